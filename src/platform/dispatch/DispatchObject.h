@@ -8,10 +8,13 @@
 namespace platform {
 
 // Base of a component class whose members are listed in a table: T provides
-// `static const DispatchTable<T>& Members()`.
-template <class T>
-class DispatchObject : public Dispatch {
+// `static const DispatchTable<T>& Members()`. `Base` is Dispatch or a class derived from it
+// that adds what the component shares with others (events, drawing).
+template <class T, class Base = Dispatch>
+class DispatchObject : public Base {
 public:
+    using Base::Base;
+
     HRESULT GetIDsOfNames(std::string_view name, DispId& id) override {
         return T::Members().GetIDsOfNames(name, id);
     }
