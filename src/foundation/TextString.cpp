@@ -175,6 +175,17 @@ TextString& TextString::operator=(TextString&& other) noexcept {
     return *this;
 }
 
+void TextString::AssignResult(std::string_view text) {
+    if (text.empty()) {
+        Clear();
+        return;
+    }
+    if (text.size() > static_cast<size_t>(kMaxLength)) {
+        throw std::length_error("text longer than the largest text a string can hold");
+    }
+    AssignBytes(text.data(), static_cast<int>(text.size()));
+}
+
 void TextString::MoveTo(TextString& target) {
     target.Copy(*this);
     Clear();
