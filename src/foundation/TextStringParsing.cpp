@@ -131,14 +131,16 @@ bool OnlyBlanks(const char* begin, const char* end) {
 // mismatch the last "*" takes one more character, so the first place where the rest fits is
 // not the only one tried.
 bool MatchWithBacktracking(const char* text, int length, const char* pattern, bool caseSensitive) {
-    const int patternLength = static_cast<int>(std::strlen(pattern));
+    const std::string_view pat(pattern);
+    const size_t patternLength = pat.size();
+    const size_t noStar = std::string_view::npos;
     int t = 0;
-    int p = 0;
-    int starPattern = -1;
+    size_t p = 0;
+    size_t starPattern = noStar;
     int starText = 0;
     for (;;) {
         if (t == length) {
-            while (p < patternLength && IsSkippableAtTextEnd(pattern[p])) {
+            while (p < patternLength && IsSkippableAtTextEnd(pat[p])) {
                 ++p;
             }
             if (p == patternLength) {
@@ -148,16 +150,16 @@ bool MatchWithBacktracking(const char* text, int length, const char* pattern, bo
             if (OnlyBlanks(text + t, text + length)) {
                 return true;
             }
-        } else if (pattern[p] == '*') {
+        } else if (pat[p] == '*') {
             starPattern = p++;
             starText = t;
             continue;
-        } else if (pattern[p] == '?' || CharsEqual(pattern[p], text[t], caseSensitive)) {
+        } else if (pat[p] == '?' || CharsEqual(pat[p], text[t], caseSensitive)) {
             ++p;
             ++t;
             continue;
         }
-        if (starPattern < 0 || starText >= length) {
+        if (starPattern == noStar || starText >= length) {
             return false;
         }
         p = starPattern + 1;
@@ -553,12 +555,9 @@ int TextString::ExpandTabs(int tabWidth) {
     int64_t expandedLength = 0;
     for (int i = 0; i < length_; ++i) {
         expandedLength += text_[i] == '\t' ? tabWidth - expandedLength % tabWidth : 1;
-        if (expandedLength > kMaxLength) {
-            throw std::length_error("text longer than the largest text a string can hold");
-        }
     }
     TextString expanded;
-    expanded.SetLength(static_cast<int>(expandedLength), false);
+    expanded.SetLength(GrownLength(expandedLength - length_), false);
     int tabs = 0;
     int column = 0;
     for (int i = 0; i < length_; ++i) {
