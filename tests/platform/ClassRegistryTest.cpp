@@ -91,6 +91,13 @@ TEST(ClassRegistryTest, RegistersCreatesCallsAndUnregistersAComponent) {
     EXPECT_EQ(Read(kClassKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
     EXPECT_FALSE(Exists(kClassKey + "\\Control"));
 
+    bool created = false;
+    RegistryKey::Create(RegistryHive::kClassesRoot, "Alias.Widget\\CurVer", {}, created)
+        .SetValue("", kRegistryString, std::string(kProgId) + '\0');
+    ClassLocation alias;
+    ASSERT_EQ(ClassRegistry::FindClass("Alias.Widget", alias), S_OK);
+    EXPECT_EQ(alias.classId, kWidgetClassId);
+
     DispatchDriver widget;
     widget.CreateDispatch("frelktestcomponent.widget");
     EXPECT_EQ(CallEntryPoint("DllCanUnloadNow"), S_FALSE);

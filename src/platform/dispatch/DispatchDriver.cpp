@@ -34,13 +34,13 @@ void DispatchDriver::SetProperty(DispId id, Variant value, std::span<Variant> in
 }
 
 Variant DispatchDriver::Invoke(DispId id, uint16_t kind, std::span<Variant> arguments,
-                               const Variant* putValue) const {
+                               Variant* putValue) const {
     Dispatch& target = Target();
     // Automation's order: the put value first, then the arguments from last to first.
     std::vector<Variant> block;
     block.reserve(arguments.size() + 1);
     if (putValue) {
-        block.push_back(*putValue);
+        block.push_back(std::move(*putValue));
     }
     block.insert(block.end(), arguments.rbegin(), arguments.rend());
     static constexpr DispId kPutName[] = {DISPID_PROPERTYPUT};

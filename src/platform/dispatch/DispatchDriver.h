@@ -33,8 +33,8 @@ public:
     void SetProperty(DispId id, Variant value, std::span<Variant> index = {}) const;
 
 private:
-    Variant Invoke(DispId id, uint16_t kind, std::span<Variant> arguments,
-                   const Variant* putValue) const;
+    // `putValue`, when given, is moved into the call.
+    Variant Invoke(DispId id, uint16_t kind, std::span<Variant> arguments, Variant* putValue) const;
     Dispatch& Target() const;
 
     Ref<Dispatch> object_;
