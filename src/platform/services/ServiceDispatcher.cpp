@@ -104,7 +104,7 @@ void Connect(const char* service_name, std::shared_ptr<ServiceThreadState> servi
     Connection& connection = TheConnection();
     std::lock_guard lock(connection.mutex);
     if (connection.running) {
-        throw SystemError(kErrorServiceAlreadyRunning);
+        throw ServiceConnectError(kErrorServiceAlreadyRunning);
     }
     connection.file.emplace(service_name);
     ServiceStatus connected;
@@ -244,13 +244,21 @@ void FinishServiceThread(std::thread& thread, ServiceThreadState& state) {
 void ServiceDispatcher::Run(const std::function<void()>& service_main) {
     const char* service_name = std::getenv("FRELK_SERVICE_NAME");
     if (service_name == nullptr || *service_name == '\0') {
-        throw SystemError(kErrorFailedServiceControllerConnect);
+        throw ServiceConnectError(kErrorFailedServiceControllerConnect);
     }
     const TerminationBlock block;
-    const sigset_t signals = TerminationSignals();
-    const Descriptor signal_fd(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
-    auto service_thread = std::make_shared<ServiceThreadState>();
-    Connect(service_name, service_thread);
+    std::optional<Descriptor> signal_fd;
+    std::shared_ptr<ServiceThreadState> service_thread;
+    try {
+        const sigset_t signals = TerminationSignals();
+        signal_fd.emplace(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
+        service_thread = std::make_shared<ServiceThreadState>();
+        Connect(service_name, service_thread);
+    } catch (const ServiceConnectError&) {
+        throw;
+    } catch (const SystemError& error) {
+        throw ServiceConnectError(error.Code());
+    }
 
     std::thread thread;
     try {
@@ -275,7 +283,7 @@ void ServiceDispatcher::Run(const std::function<void()>& service_main) {
     }
     std::exception_ptr failure;
     try {
-        failure = DispatchControls(signal_fd.Get(), *service_thread);
+        failure = DispatchControls(signal_fd->Get(), *service_thread);
     } catch (...) {
         failure = std::current_exception();
     }

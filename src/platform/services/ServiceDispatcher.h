@@ -3,9 +3,16 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/SystemError.h"
 #include "platform/services/ServiceStatus.h"
 
 namespace platform {
+
+// ServiceDispatcher::Run could not connect the process to the service manager.
+class ServiceConnectError : public SystemError {
+public:
+    using SystemError::SystemError;
+};
 
 // The service process's side of the service manager: connects the process, runs the service's
 // main function on a thread of its own, turns SIGTERM into stop controls for the registered
@@ -30,8 +37,8 @@ public:
     // runs: call it before starting other threads, which would otherwise take the signal's
     // default action.
     //
-    // Throws SystemError 1063 when the manager did not start this process, 1056 when Run is
-    // already running.
+    // Throws ServiceConnectError: 1063 when the manager did not start this process, 1056 when
+    // Run is already running, or the code of a failure to set up the connection.
     static void Run(const std::function<void()>& service_main);
 
     // Registers the handler that receives the controls; throws SystemError 1083 outside Run.
