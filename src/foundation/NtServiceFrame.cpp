@@ -122,14 +122,10 @@ void NtServiceFrame::RunServiceMain() {
         return;
     }
     int32_t result = Initialize();
-    bool stop_requested = false;
-    {
-        std::lock_guard lock(mutex_);
-        stop_requested = stop_requested_;
-    }
+    int32_t error = 0;
     // A stop that came during Initialize has already ended the run: Main is not started.
-    if (result == 0 && !stop_requested) {
-        if (const int32_t error = Report(platform::kServiceRunning, 0, 0, 0)) {
+    if (result == 0 && ReportRunningUnlessStopping(error)) {
+        if (error != 0) {
             WriteToLogWithCode("Service error: Cannot issue SetServiceStatus: %ld", error);
             return;
         }
@@ -167,12 +163,13 @@ void NtServiceFrame::ControlHandler(uint32_t code) {
 // The stopped state is reported by ServiceMain once Main has returned; only when Main does
 // not return within the stop timeout does the handler report it, so that the program ends.
 void NtServiceFrame::Stop() {
+    int32_t error = 0;
     {
         std::lock_guard lock(mutex_);
         stop_requested_ = true;
+        error = ReportLocked(platform::kServiceStopPending, 0, 0, kStopWaitHintMilliseconds);
     }
-    if (const int32_t error =
-            Report(platform::kServiceStopPending, 0, 0, kStopWaitHintMilliseconds)) {
+    if (error != 0) {
         WriteToLogWithCode("Service SetServiceStatus error: %ld", error);
         return;
     }
@@ -207,9 +204,23 @@ bool NtServiceFrame::WaitForServiceEnd() {
     }
 }
 
+bool NtServiceFrame::ReportRunningUnlessStopping(int32_t& error) {
+    std::lock_guard lock(mutex_);
+    if (stop_requested_) {
+        return false;
+    }
+    error = ReportLocked(platform::kServiceRunning, 0, 0, 0);
+    return true;
+}
+
 int32_t NtServiceFrame::Report(uint32_t state, uint32_t exit_code, uint32_t check_point,
                                uint32_t wait_hint) {
     std::lock_guard lock(mutex_);
+    return ReportLocked(state, exit_code, check_point, wait_hint);
+}
+
+int32_t NtServiceFrame::ReportLocked(uint32_t state, uint32_t exit_code, uint32_t check_point,
+                                     uint32_t wait_hint) {
     if (stopped_reported_) {
         return 0;
     }

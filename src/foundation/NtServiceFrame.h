@@ -67,6 +67,11 @@ private:
     // Sets the status (type 0x30, controls 3, service exit code 0) and reports it; returns
     // the error code of a failed report, else 0. Nothing is reported after the stopped state.
     int32_t Report(uint32_t state, uint32_t exit_code, uint32_t check_point, uint32_t wait_hint);
+    int32_t ReportLocked(uint32_t state, uint32_t exit_code, uint32_t check_point,
+                         uint32_t wait_hint);
+    // Reports running (error gets the report's error code) unless a stop has come, which
+    // gives false; in one step, so that running never follows stop pending.
+    bool ReportRunningUnlessStopping(int32_t& error);
     int32_t ReportUnchanged();
     int32_t SetStatusLocked();
     // Until ServiceMain has ended or reported stopped; false when the stop timeout ran out.

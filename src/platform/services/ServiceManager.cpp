@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -142,8 +143,10 @@ bool WaitFor(const std::function<bool()>& done) {
 pid_t LaunchService(const ServiceConfig& config) {
     const std::vector<std::string> arguments =
         SplitCommandLine(ExpandEnvironmentStrings(config.image_path));
-    return StartDetachedProcess(arguments, {{"FRELK_SERVICE_NAME", config.service_name},
-                                            {"FRELK_REGISTRY", RegistryStore::Directory()}});
+    // The service starts in "/", so it is given the registry directory as an absolute path.
+    const std::string registry = std::filesystem::absolute(RegistryStore::Directory()).string();
+    return StartDetachedProcess(
+        arguments, {{"FRELK_SERVICE_NAME", config.service_name}, {"FRELK_REGISTRY", registry}});
 }
 
 }  // namespace
