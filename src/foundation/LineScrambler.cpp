@@ -1,10 +1,157 @@
 #include "foundation/LineScrambler.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <string>
+
+#include "foundation/TextString.h"
 
 namespace {
+
+// ---- Text codec ----
+
+// 64 different characters, seen as 4 rows of 16: byte i of a coded text is written as two
+// characters of row i mod 4, its low and its high 4 bits.
+constexpr char kAlphabet[] = "pkceEK-8jbCiYudR9ISqnNoZ42g0fGl6hyPAUM1vLF5xWaDHmT_sOBV73wtXJzQr";
+static_assert(sizeof kAlphabet - 1 == 64);
+
+constexpr uint16_t kTextMultiplier = 0x6F35;
+constexpr uint16_t kTextIncrement = 0x3A1B;
+// Seeds stay below this, so that each is written in four digits.
+constexpr int kSeedLimit = 9999;
+constexpr int kSeedDigits = 4;
+constexpr int kLengthDigits = 2;
+constexpr int kFillerSteps = 8;
+// The length digits and the seed around a text, and two fillers of at most 8 characters.
+constexpr int kMaxFraming = 2 * kLengthDigits + 2 * kFillerSteps + kSeedDigits;
+
+// The next seed of the process; the counter starts from the clock.
+std::atomic<int> seedCounter{0};
+
+int TakeSeed() {
+    int current = seedCounter.load(std::memory_order_relaxed);
+    for (;;) {
+        int seed =
+            current != 0 ? current : static_cast<int>((std::time(nullptr) & 0xFFFF) % kSeedLimit);
+        if (seedCounter.compare_exchange_weak(current, (seed + 1) % kSeedLimit,
+                                              std::memory_order_relaxed)) {
+            return seed;
+        }
+    }
+}
+
+uint16_t AdvanceText(uint16_t& state) {
+    state = static_cast<uint16_t>(state * kTextMultiplier + kTextIncrement);
+    return state;
+}
+
+uint16_t ScrambleStart(int seed, int32_t key) {
+    auto start = static_cast<uint16_t>(seed);
+    if (key != 0) {
+        auto bits = static_cast<uint32_t>(key);
+        start ^= static_cast<uint16_t>(bits & 0xFFFF) ^ static_cast<uint16_t>(bits >> 16);
+    }
+    return start;
+}
+
+// The same operation scrambles and unscrambles.
+void XorWithGenerator(std::string& bytes, size_t length, uint16_t start) {
+    uint16_t state = start;
+    for (size_t i = 0; i < length; ++i) {
+        bytes[i] = static_cast<char>(bytes[i] ^ ((AdvanceText(state) & 0x0FF0) >> 4));
+    }
+}
+
+void AppendDigits(std::string& out, int value, int digits) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%0*d", digits, value);
+    out += text;
+}
+
+// The value of a run of decimal digits; -1 when a byte is not a digit.
+int ParseDigits(const char* text, int digits) {
+    int value = 0;
+    for (int i = 0; i < digits; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return -1;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+void EncodeTextOnce(TextString& out, const TextString& text, int32_t key) {
+    int seed = TakeSeed();
+    auto state = static_cast<uint16_t>(seed);
+    AdvanceText(state);
+    AdvanceText(state);
+    std::string fillerA;
+    std::string fillerB;
+    for (int step = 0; step < kFillerSteps; ++step) {
+        if ((AdvanceText(state) & 0x2000) != 0) {
+            fillerA += kAlphabet[(state >> 5) & 0x3F];
+        }
+        if ((AdvanceText(state) & 0x2000) != 0) {
+            fillerB += kAlphabet[(state >> 5) & 0x3F];
+        }
+    }
+    std::string work;
+    work.reserve(static_cast<size_t>(text.GetLength() + kMaxFraming));
+    AppendDigits(work, static_cast<int>(fillerA.size()), kLengthDigits);
+    work += fillerA;
+    work.append(text.GetText(), static_cast<size_t>(text.GetLength()));
+    work += fillerB;
+    AppendDigits(work, static_cast<int>(fillerB.size()), kLengthDigits);
+    std::reverse(work.begin(), work.end());
+    XorWithGenerator(work, work.size(), ScrambleStart(seed, key));
+    AppendDigits(work, seed, kSeedDigits);
+
+    out.SetLength(static_cast<int>(2 * work.size()), false);
+    char* coded = out.GetBuffer();
+    for (size_t i = 0; i < work.size(); ++i) {
+        auto byte = static_cast<uint8_t>(work[i]);
+        const char* row = kAlphabet + 16 * (i % 4);
+        coded[2 * i] = row[byte & 0x0F];
+        coded[2 * i + 1] = row[byte >> 4];
+    }
+}
+
+// Maps pairs of alphabet characters back to bytes; false for a character outside the alphabet or
+// an odd count.
+bool UnmapText(const TextString& coded, std::string& bytes) {
+    static const std::array<int8_t, 256> positions = [] {
+        std::array<int8_t, 256> table;
+        table.fill(-1);
+        for (int i = 0; i < 64; ++i) {
+            table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
+        }
+        return table;
+    }();
+    auto length = static_cast<size_t>(coded.GetLength());
+    if (length % 2 != 0) {
+        return false;
+    }
+    const char* text = coded.GetText();
+    bytes.resize(length / 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        int low = positions[static_cast<uint8_t>(text[2 * i])];
+        int high = positions[static_cast<uint8_t>(text[2 * i + 1])];
+        if (low < 0 || high < 0) {
+            return false;
+        }
+        auto rowStart = static_cast<unsigned>(16 * (i % 4));
+        unsigned byte = (static_cast<unsigned>(low) - rowStart) |
+                        ((static_cast<unsigned>(high) - rowStart) << 4);
+        bytes[i] = static_cast<char>(byte & 0xFF);
+    }
+    return true;
+}
+
+// ---- Stream coder ----
 
 // Escape characters, used in turn; 77 printable characters, 76 of them different.
 constexpr char kEscapes[] =
@@ -88,6 +235,57 @@ int32_t LineScrambler::KeyChecksum(const char* text) {
         sum += byte << (8 * (i % 4));
     }
     return static_cast<int32_t>(sum);
+}
+
+bool LineScrambler::EncodeText(TextString& out, const TextString& text, int32_t key, bool verify) {
+    if (text.GetLength() > TextString::kMaxLength / 2 - kMaxFraming) {
+        out.Clear();
+        return false;
+    }
+    TextString coded;
+    EncodeTextOnce(coded, text, key);
+    if (verify) {
+        TextString check;
+        if (!DecodeText(check, coded, key) || check.GetLength() != text.GetLength() ||
+            std::memcmp(check.GetText(), text.GetText(), static_cast<size_t>(text.GetLength())) !=
+                0) {
+            out.Clear();
+            return false;
+        }
+    }
+    out = std::move(coded);
+    return true;
+}
+
+// Every length read from the decoded bytes is checked before it is used: a wrong key or a
+// damaged text gives arbitrary bytes there.
+bool LineScrambler::DecodeText(TextString& out, const TextString& coded, int32_t key) {
+    auto fail = [&out, &coded] {
+        if (&out != &coded) {
+            out.Copy(coded);
+        }
+        return false;
+    };
+    std::string bytes;
+    if (!UnmapText(coded, bytes) || bytes.size() < kSeedDigits) {
+        return fail();
+    }
+    size_t bodyLength = bytes.size() - kSeedDigits;
+    int seed = ParseDigits(bytes.data() + bodyLength, kSeedDigits);
+    if (seed < 0 || bodyLength < 2 * kLengthDigits) {
+        return fail();
+    }
+    XorWithGenerator(bytes, bodyLength, ScrambleStart(seed, key));
+    std::reverse(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bodyLength));
+    int fillerA = ParseDigits(bytes.data(), kLengthDigits);
+    int fillerB = ParseDigits(bytes.data() + bodyLength - kLengthDigits, kLengthDigits);
+    if (fillerA < 0 || fillerA > kFillerSteps || fillerB < 0 || fillerB > kFillerSteps ||
+        static_cast<size_t>(2 * kLengthDigits + fillerA + fillerB) > bodyLength) {
+        return fail();
+    }
+    size_t textLength = bodyLength - 2 * kLengthDigits - static_cast<size_t>(fillerA + fillerB);
+    out.AssignBytes(bytes.data() + kLengthDigits + fillerA, static_cast<int>(textLength));
+    return true;
 }
 
 uint32_t LineScrambler::Advance() {

@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-// The system's own scrambling codec for byte streams. One object codes one stream in one
+class TextString;
+
+// The system's own scrambling codec: a text codec (EncodeText, DecodeText) that turns a text into
+// printable characters of a 64-character alphabet and back, and a coder for byte streams.
+//
+// The stream coder One object codes one stream in one
 // direction: the first Encode writes a short header (a seed and a check word) and the generator
 // and escape cursor run on across calls, so the chunks must be decoded in the order they were
 // coded, by a decoder made with the same key and line-mode bit.
@@ -40,6 +45,15 @@ public:
     // The key number of a key text: the sum, modulo 2^32, of its groups of four signed bytes
     // read as little-endian numbers. 0 for null.
     static int32_t KeyChecksum(const char* text);
+
+    // Scrambles text under key (0: none) into out. Two calls give different results; both decode
+    // to the text. With verify the result is decoded again and compared: a mismatch, or a text too
+    // long to code, empties out and gives false. out may be the text itself.
+    static bool EncodeText(TextString& out, const TextString& text, int32_t key, bool verify);
+
+    // Unscrambles a text made by EncodeText with the same key into out. A text that is not such a
+    // coded text (another key, damaged, or plain) gives false and leaves the coded text in out.
+    static bool DecodeText(TextString& out, const TextString& coded, int32_t key);
 
 private:
     using ByteTable = std::array<uint8_t, 256>;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/TextString.h"
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -54,6 +56,98 @@ std::string LineEnds(const std::string& text) {
     std::copy_if(text.begin(), text.end(), std::back_inserter(ends),
                  [](char c) { return c == '\n' || c == '\r'; });
     return ends;
+}
+
+TextString Text(const std::string& bytes) {
+    TextString text;
+    text.AssignBytes(bytes.data(), static_cast<int>(bytes.size()));
+    return text;
+}
+
+std::string Bytes(const TextString& text) {
+    return std::string(text.GetText(), static_cast<size_t>(text.GetLength()));
+}
+
+bool InAlphabet(const TextString& coded) {
+    std::string text = Bytes(coded);
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
+
+TEST(LineScramblerTest, TextsRoundTripAndOtherKeysFail) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 3000; ++round) {
+        std::string plain(std::uniform_int_distribution<size_t>(0, 200)(random), '\0');
+        for (char& byte : plain) {
+            byte = static_cast<char>(random());
+        }
+        int32_t key = round % 5 == 0 ? 0 : static_cast<int32_t>(random());
+        TextString coded;
+        ASSERT_TRUE(LineScrambler::EncodeText(coded, Text(plain), key, round % 2 == 0));
+        // Two characters per byte of: length digits, fillers of 0 to 8, the text, the seed.
+        size_t length = static_cast<size_t>(coded.GetLength());
+        ASSERT_EQ(length % 2, 0u);
+        ASSERT_GE(length, 2 * (plain.size() + 8));
+        ASSERT_LE(length, 2 * (plain.size() + 24));
+        ASSERT_TRUE(InAlphabet(coded));
+
+        TextString decoded;
+        ASSERT_TRUE(LineScrambler::DecodeText(decoded, coded, key)) << "round " << round;
+        ASSERT_EQ(Bytes(decoded), plain);
+
+        TextString wrong;
+        EXPECT_FALSE(LineScrambler::DecodeText(wrong, coded, key ^ 1)) << "round " << round;
+        EXPECT_EQ(Bytes(wrong), Bytes(coded));
+    }
+}
+
+TEST(LineScramblerTest, EncodingTwiceGivesDifferentTexts) {
+    TextString first;
+    TextString second;
+    ASSERT_TRUE(LineScrambler::EncodeText(first, "same", 42, true));
+    ASSERT_TRUE(LineScrambler::EncodeText(second, "same", 42, true));
+    EXPECT_NE(Bytes(first), Bytes(second));
+
+    TextString inPlace("same");
+    ASSERT_TRUE(LineScrambler::EncodeText(inPlace, inPlace, 42, true));
+    ASSERT_TRUE(LineScrambler::DecodeText(inPlace, inPlace, 42));
+    EXPECT_EQ(Bytes(inPlace), "same");
+}
+
+TEST(LineScramblerTest, MalformedCodedTextsAreRejected) {
+    TextString valid;
+    ASSERT_TRUE(LineScrambler::EncodeText(valid, "hello", 7, false));
+    std::string coded = Bytes(valid);
+    const std::string cases[] = {
+        "",
+        coded.substr(1),                                 // odd length
+        "!!" + coded,                                    // not in the alphabet
+        coded.substr(0, 6),                              // fewer than 4 bytes
+        coded.substr(0, coded.size() - 8) + "pppppppp",  // the seed is not decimal
+        coded.substr(8),                                 // body cut: lengths no longer fit
+    };
+    for (const std::string& text : cases) {
+        TextString out;
+        EXPECT_FALSE(LineScrambler::DecodeText(out, Text(text), 7)) << text;
+        EXPECT_EQ(Bytes(out), text);
+    }
+
+    // Any damage to a coded text is either rejected or decodes to some text, never a fault.
+    std::mt19937 random(5);
+    for (int round = 0; round < 2000; ++round) {
+        std::string damaged = coded;
+        damaged[random() % damaged.size()] = "pkce-_QrZ0"[random() % 10];
+        if (round % 3 == 0) {
+            damaged.erase(0, 8 * (random() % 3));
+        }
+        TextString out;
+        if (LineScrambler::DecodeText(out, Text(damaged), 7)) {
+            EXPECT_LE(out.GetLength(), static_cast<int>(damaged.size() / 2));
+        } else {
+            EXPECT_EQ(Bytes(out), damaged);
+        }
+    }
 }
 
 TEST(LineScramblerTest, KeyChecksumAddsSignedLittleEndianGroups) {
