@@ -63,7 +63,8 @@ public:
     // missing the keys of objects that the file did not set; each key followed by "\r\n".
     static const char* LoadTextFile(const char* path, TextString* unmatched, TextString* missing);
     static const char* SaveTextFile(const char* path, bool withTexts);
-    // Once per process: the objects made from an id alone get their texts from the table.
+    // Once per process: the objects made from an id alone get their texts from the table. The
+    // table is called with the registry locked, so it must not use national texts itself.
     static void LoadResourceTexts(const StringTable& table);
     static NationalText* FindById(int32_t id);
     // Line 1 of the text of the object with this id, cut to fit a tool tip's buffer with its
