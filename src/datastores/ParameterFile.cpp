@@ -20,6 +20,10 @@ char ToUpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+bool IsWildcardAt(std::string_view pattern, size_t position) {
+    return position < pattern.size() && (pattern[position] == '%' || pattern[position] == '?');
+}
+
 size_t SkipBlanks(std::string_view text, size_t position) {
     while (position < text.size() && text[position] == kBlank) {
         ++position;
@@ -48,8 +52,8 @@ bool MatchLinePattern(std::string_view line, std::string_view pattern, TextStrin
     std::string_view nameText;
     std::string_view valueText;
     while (at < line.size()) {
-        const char wildcard = patternAt < pattern.size() ? pattern[patternAt] : '\0';
-        if (wildcard == '%' || wildcard == '?') {
+        if (IsWildcardAt(pattern, patternAt)) {
+            const char wildcard = pattern[patternAt];
             patternAt = SkipBlanks(pattern, patternAt + 1);
             size_t end = line.size();
             if (patternAt < pattern.size()) {
@@ -64,13 +68,20 @@ bool MatchLinePattern(std::string_view line, std::string_view pattern, TextStrin
         if (at == line.size() && patternAt == pattern.size()) {
             break;
         }
+        if (IsWildcardAt(pattern, patternAt)) {
+            continue;  // a blank stood before a wildcard: "%: ?"
+        }
         if (at == line.size() || patternAt == pattern.size() || line[at] != pattern[patternAt]) {
             return false;
         }
         ++at;
         ++patternAt;
     }
+    // A wildcard the line ended before captures nothing: "x=" sets x to the empty value.
     patternAt = SkipBlanks(pattern, patternAt);
+    while (IsWildcardAt(pattern, patternAt)) {
+        patternAt = SkipBlanks(pattern, patternAt + 1);
+    }
     name = CapturedText(nameText);
     value = CapturedText(valueText);
     return patternAt == pattern.size();
