@@ -1,0 +1,982 @@
+#include "foundation/TextString.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+
+#include "foundation/TextEncoding.h"
+#include "foundation/TextStringChars.h"
+
+namespace {
+
+constexpr int kCapacityStep = 48;
+
+int CapacityFor(int length) {
+    return (length / kCapacityStep) * kCapacityStep + kCapacityStep;
+}
+
+int ZeroTerminatedLength(const char* text) {
+    return text ? static_cast<int>(std::min<size_t>(std::strlen(text), TextString::kMaxLength)) : 0;
+}
+
+// Enough for any double in fixed notation with up to 118 decimals: sign, 309 integer digits,
+// point and decimals.
+constexpr int kMaxFixedChars = 1 + std::numeric_limits<double>::max_exponent10 + 1 + 1 + 118;
+using NumberBuffer = std::array<char, kMaxFixedChars + 8>;
+
+}  // namespace
+
+// ---- Storage and construction ----
+
+TextString::TextString(const char* text) {
+    Assign(text);
+}
+
+TextString::TextString(const TextString& other) {
+    AssignBytes(other.Data(), other.length_);
+}
+
+TextString::TextString(TextString&& other) noexcept
+    : text_(std::move(other.text_)), length_(other.length_), capacity_(other.capacity_) {
+    other.length_ = 0;
+    other.capacity_ = 0;
+}
+
+void TextString::DestroyString() {
+    text_.reset();
+    length_ = 0;
+    capacity_ = 0;
+}
+
+void TextString::Resize(int newLength, bool preserve) {
+    newLength = std::max(newLength, 0);
+    if (newLength > kMaxLength) {
+        throw std::length_error("text longer than the largest text a string can hold");
+    }
+    if (length_ == 0 && newLength == 0) {
+        return;
+    }
+    const int needed = CapacityFor(newLength);
+    if (needed != capacity_) {
+        auto buffer = std::make_unique_for_overwrite<char[]>(needed);
+        if (preserve && text_) {
+            std::memcpy(buffer.get(), text_.get(), std::min(length_, newLength));
+        }
+        text_ = std::move(buffer);
+        capacity_ = needed;
+    }
+    length_ = newLength;
+    text_[newLength] = 0;
+}
+
+void TextString::SetLength(int newLength, bool keep) {
+    const int oldLength = length_;
+    Resize(newLength, keep);
+    if (keep && length_ > oldLength) {
+        std::memset(Data() + oldLength, ' ', length_ - oldLength);
+    }
+}
+
+void TextString::Clear() {
+    SetLength(0, true);
+}
+
+int TextString::GrownLength(int64_t count) const {
+    const int64_t grown = static_cast<int64_t>(length_) + count;
+    if (grown > kMaxLength) {
+        throw std::length_error("text longer than the largest text a string can hold");
+    }
+    return static_cast<int>(grown);
+}
+
+bool TextString::HoldsPointer(const void* p) const {
+    const auto* byte = static_cast<const char*>(p);
+    const std::less<const char*> before;
+    return text_ && !before(byte, text_.get()) && before(byte, text_.get() + capacity_);
+}
+
+bool TextString::IsBlank() const {
+    return std::all_of(Data(), Data() + length_, [](char c) { return IsBlankOrTab(c); });
+}
+
+const char* TextString::GetPointerAt(int position) const {
+    return text_ ? text_.get() + position : kEmptyText;
+}
+
+char TextString::GetAt(int position) const {
+    return (text_ && position >= 0 && position < length_) ? text_[position] : 0;
+}
+
+char TextString::GetLastChar() const {
+    return length_ > 0 ? text_[length_ - 1] : 0;
+}
+
+void TextString::SetAt(int position, char c) {
+    if (text_ && position >= 0 && position < length_) {
+        text_[position] = c;
+    }
+}
+
+// ---- Assignment ----
+
+void TextString::Assign(const char* text) {
+    if (!text) {
+        SetLength(0, false);
+        return;
+    }
+    AssignBytes(text, ZeroTerminatedLength(text));
+}
+
+TextString& TextString::operator=(const char* text) {
+    Assign(text);
+    return *this;
+}
+
+void TextString::AssignBytes(const void* bytes, int count) {
+    if (!bytes || count < 1) {
+        SetLength(0, false);
+        return;
+    }
+    if (HoldsPointer(bytes)) {
+        // A part of this string's own text: move it to the front before the buffer changes.
+        std::memmove(Data(), bytes, count);
+        ResizeKeeping(count);
+        return;
+    }
+    SetLength(count, false);
+    std::memcpy(Data(), bytes, count);
+}
+
+void TextString::Copy(const TextString& other) {
+    if (&other != this) {
+        AssignBytes(other.Data(), other.length_);
+    }
+}
+
+TextString& TextString::operator=(const TextString& other) {
+    Copy(other);
+    return *this;
+}
+
+TextString& TextString::operator=(TextString&& other) noexcept {
+    if (&other != this) {
+        text_ = std::move(other.text_);
+        length_ = other.length_;
+        capacity_ = other.capacity_;
+        other.length_ = 0;
+        other.capacity_ = 0;
+    }
+    return *this;
+}
+
+void TextString::MoveTo(TextString& target) {
+    target.Copy(*this);
+    Clear();
+}
+
+bool TextString::CutLeftFrom(int n, TextString& source) {
+    if (n <= 0) {
+        SetLength(0, false);
+    } else if (n >= source.length_) {
+        Copy(source);
+        source.Clear();
+    } else {
+        AssignBytes(source.Data(), n);
+        source.DeleteLeft(n);
+    }
+    return IsNotEmpty();
+}
+
+void TextString::AssignWide(const char16_t* text) {
+    const size_t count = text ? std::char_traits<char16_t>::length(text) : 0;
+    const size_t size = Utf16ToUtf8(text, count, nullptr);
+    if (size == 0) {
+        Clear();
+        return;
+    }
+    if (size > static_cast<size_t>(kMaxLength)) {
+        throw std::length_error("text longer than the largest text a string can hold");
+    }
+    SetLength(static_cast<int>(size), false);
+    Utf16ToUtf8(text, count, Data());
+}
+
+TextString& TextString::operator=(const char16_t* text) {
+    AssignWide(text);
+    return *this;
+}
+
+// ---- Appending and inserting ----
+
+void TextString::Append(const char* text) {
+    AppendBytes(text, ZeroTerminatedLength(text));
+}
+
+void TextString::Append(const TextString& other) {
+    AppendBytes(other.Data(), other.length_);
+}
+
+void TextString::AppendBytes(const void* bytes, int count) {
+    if (!bytes || count <= 0) {
+        return;
+    }
+    const int oldLength = length_;
+    if (HoldsPointer(bytes)) {
+        // Bytes of this string keep their offset when the buffer is resized.
+        const auto offset = static_cast<const char*>(bytes) - Data();
+        ResizeKeeping(GrownLength(count));
+        std::memmove(Data() + oldLength, Data() + offset, count);
+        return;
+    }
+    ResizeKeeping(GrownLength(count));
+    std::memcpy(Data() + oldLength, bytes, count);
+}
+
+void TextString::AppendChar(char c) {
+    AppendBytes(&c, 1);
+}
+
+void TextString::AppendRepeated(char c, int count) {
+    if (count <= 0) {
+        return;
+    }
+    const int oldLength = length_;
+    ResizeKeeping(GrownLength(count));
+    std::memset(Data() + oldLength, c, count);
+}
+
+void TextString::PrependBytes(const void* bytes, int count) {
+    if (!bytes || count <= 0) {
+        return;
+    }
+    const int oldLength = length_;
+    const bool own = HoldsPointer(bytes);
+    const auto offset = own ? static_cast<const char*>(bytes) - Data() : 0;
+    ResizeKeeping(GrownLength(count));
+    std::memmove(Data() + count, Data(), oldLength);
+    // Own bytes have moved right by count along with the rest of the text.
+    const char* source = own ? Data() + offset + count : static_cast<const char*>(bytes);
+    std::memmove(Data(), source, count);
+}
+
+void TextString::Prepend(const TextString& other) {
+    PrependBytes(other.Data(), other.length_);
+}
+
+void TextString::Prepend(const char* text) {
+    PrependBytes(text, ZeroTerminatedLength(text));
+}
+
+void TextString::PadLeft(int count) {
+    if (count <= 0) {
+        return;
+    }
+    const int oldLength = length_;
+    ResizeKeeping(GrownLength(count));
+    std::memmove(Data() + count, Data(), oldLength);
+    std::memset(Data(), ' ', count);
+}
+
+namespace {
+
+template <typename Integer>
+void AppendDecimal(TextString& text, Integer value) {
+    std::array<char, 24> digits;
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    text.AppendBytes(digits.data(), static_cast<int>(result.ptr - digits.data()));
+}
+
+}  // namespace
+
+void TextString::AppendNumber(int32_t value) {
+    AppendDecimal(*this, value);
+}
+
+void TextString::AppendUnsigned(uint32_t value) {
+    AppendDecimal(*this, value);
+}
+
+void TextString::AppendInt64(int64_t value) {
+    AppendDecimal(*this, value);
+}
+
+void TextString::AppendUInt64(uint64_t value) {
+    AppendDecimal(*this, value);
+}
+
+namespace {
+
+struct Picture {
+    bool plus = false;
+    bool zeroFill = false;
+    int width = 0;
+    int decimals = 0;
+};
+
+Picture ScanPicture(const char* picture) {
+    constexpr int kMaxWidth = 118;
+    Picture result;
+    bool afterPoint = false;
+    for (const char* p = picture ? picture : ""; *p; ++p) {
+        switch (*p) {
+            case '+':
+                result.plus = true;
+                ++result.width;
+                break;
+            case '.':
+                afterPoint = true;
+                ++result.width;
+                break;
+            case '0':
+            case '9':
+                result.zeroFill = result.zeroFill || *p == '0';
+                ++result.width;
+                result.decimals += afterPoint ? 1 : 0;
+                break;
+            default:
+                break;
+        }
+    }
+    result.width = std::clamp(result.width, 1, kMaxWidth);
+    result.decimals = std::min(result.decimals, result.width - 1);
+    return result;
+}
+
+}  // namespace
+
+void TextString::AppendFormatted(double value, const char* picture) {
+    // The "%[+][0]<width>.<decimals>f" form, built without the locale's decimal point.
+    const Picture form = ScanPicture(picture);
+    NumberBuffer buffer;
+    const auto converted = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::fixed, form.decimals);
+    std::string_view number(buffer.data(), converted.ptr - buffer.data());
+    std::string_view sign;
+    if (!number.empty() && number.front() == '-') {
+        sign = "-";
+        number.remove_prefix(1);
+    } else if (form.plus) {
+        sign = "+";
+    }
+    const int padding = std::max(0, form.width - static_cast<int>(sign.size() + number.size()));
+    const bool zeroFill = form.zeroFill && std::isfinite(value);
+    if (!zeroFill) {
+        AppendRepeated(' ', padding);
+    }
+    AppendBytes(sign.data(), static_cast<int>(sign.size()));
+    if (zeroFill) {
+        AppendRepeated('0', padding);
+    }
+    AppendBytes(number.data(), static_cast<int>(number.size()));
+}
+
+// ---- AssignDouble ----
+
+namespace {
+
+// The digits of a value rounded to 12 decimals without leading zeros, and the position of the
+// decimal point relative to them (the classic fixed-point conversion).
+struct FixedDigits {
+    std::string_view digits;
+    int pointPosition = 0;
+    bool negative = false;
+};
+
+FixedDigits ConvertFixed(double value, NumberBuffer& buffer) {
+    constexpr int kFixedDecimals = 12;
+    const auto converted = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::fixed, kFixedDecimals);
+    char* begin = buffer.data();
+    char* end = converted.ptr;
+    FixedDigits result;
+    result.negative = *begin == '-';
+    begin += result.negative ? 1 : 0;
+    char* point = std::find(begin, end, '.');
+    result.pointPosition = static_cast<int>(point - begin);
+    std::memmove(point, point + 1, end - point - 1);
+    --end;
+    while (begin < end && *begin == '0') {
+        ++begin;
+        --result.pointPosition;
+    }
+    result.digits = std::string_view(begin, end - begin);
+    if (result.digits.empty()) {
+        // Rounded to zero: the point position is the value's own magnitude.
+        result.pointPosition = 0;
+        if (value != 0) {
+            std::array<char, 32> scientific;
+            const auto sci = std::to_chars(scientific.data(), scientific.data() + scientific.size(),
+                                           value, std::chars_format::scientific);
+            const char* exponent = std::find(scientific.data(), sci.ptr, 'e') + 1;
+            std::from_chars(exponent + (*exponent == '+' ? 1 : 0), sci.ptr, result.pointPosition);
+            ++result.pointPosition;
+        }
+    }
+    return result;
+}
+
+// 16 significant digits in exponent form: trailing zeros of the mantissa removed, its point
+// kept, and a signed three-digit exponent ("1.e+031").
+std::string ExponentForm(double value) {
+    std::array<char, 40> buffer;
+    const auto converted = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::scientific, 15);
+    const std::string_view text(buffer.data(), converted.ptr - buffer.data());
+    const size_t e = text.find('e');
+    std::string_view mantissa = text.substr(0, e);
+    while (mantissa.back() == '0') {
+        mantissa.remove_suffix(1);
+    }
+    std::string_view exponentDigits = text.substr(e + 2);
+    std::string result(mantissa);
+    result += 'e';
+    result += text[e + 1];
+    result.append(exponentDigits.size() < 3 ? 3 - exponentDigits.size() : 0, '0');
+    result += exponentDigits;
+    return result;
+}
+
+std::string FixedForm(const FixedDigits& fixed) {
+    const int p = fixed.pointPosition;
+    std::string text;
+    if (fixed.negative && !fixed.digits.empty()) {
+        text += '-';
+    }
+    if (p > 0) {
+        for (int i = 0; i < p; ++i) {
+            text += i < static_cast<int>(fixed.digits.size()) ? fixed.digits[i] : '0';
+        }
+        text += '.';
+    } else {
+        text += "0.";
+        text.append(-p, '0');
+    }
+    if (p < static_cast<int>(fixed.digits.size())) {
+        text += fixed.digits.substr(std::max(p, 0));
+    }
+    return text;
+}
+
+void RemoveTrailingZeros(std::string& text, size_t keep) {
+    while (text.size() > keep && text.back() == '0') {
+        text.pop_back();
+    }
+}
+
+// Digits beyond the fifteenth that are not zero are noise of the binary representation: the
+// text ends before the first of them. Digits before the decimal point are never cut, so large
+// values keep their magnitude.
+void CutNoiseDigits(std::string& text) {
+    constexpr int kSignificantDigits = 15;
+    const size_t point = text.find('.');
+    int digits = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!IsDigit(text[i])) {
+            continue;
+        }
+        ++digits;
+        if (digits > kSignificantDigits && text[i] != '0' && point != std::string::npos &&
+            i > point) {
+            text.resize(i);
+            RemoveTrailingZeros(text, point + 1);
+            return;
+        }
+    }
+}
+
+void RemoveLeadingZero(std::string& text) {
+    const size_t zero = (!text.empty() && text[0] == '-') ? 1 : 0;
+    if (text.size() > zero + 1 && text[zero] == '0' && text[zero + 1] == '.') {
+        text.erase(zero, 1);
+    }
+}
+
+// Exactly decimals digits after the point (of the mantissa in exponent form).
+void FixDecimals(std::string& text, int decimals) {
+    constexpr int kMaxDecimals = 30;
+    decimals = std::min(decimals, kMaxDecimals);
+    const size_t exponent = text.find('e');
+    std::string mantissa = text.substr(0, exponent);
+    const std::string tail = exponent == std::string::npos ? "" : text.substr(exponent);
+    size_t point = mantissa.find('.');
+    if (point == std::string::npos) {
+        point = mantissa.size();
+        mantissa += '.';
+    }
+    mantissa.resize(point + 1 + decimals, '0');
+    text = mantissa + tail;
+}
+
+}  // namespace
+
+void TextString::AssignDouble(double value, int decimals, bool forcePoint, bool keepLeadingZero) {
+    constexpr int kMaxPointPosition = 30;
+    NumberBuffer buffer;
+    if (!std::isfinite(value)) {
+        const auto converted = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+        AssignBytes(buffer.data(), static_cast<int>(converted.ptr - buffer.data()));
+        return;
+    }
+    std::string text;
+    const FixedDigits fixed = ConvertFixed(value, buffer);
+    if (fixed.pointPosition < -kMaxPointPosition || fixed.pointPosition > kMaxPointPosition) {
+        text = ExponentForm(value);
+    } else {
+        text = FixedForm(fixed);
+        RemoveTrailingZeros(text, 1);
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+        CutNoiseDigits(text);
+    }
+    if (!keepLeadingZero) {
+        RemoveLeadingZero(text);
+    }
+    if (decimals >= 0) {
+        FixDecimals(text, decimals);
+    }
+    const bool hasPoint = text.find('.') != std::string::npos;
+    if (!forcePoint && text.back() == '.') {
+        text.pop_back();
+    } else if (forcePoint && !hasPoint) {
+        text += '.';
+    }
+    AssignBytes(text.data(), static_cast<int>(text.size()));
+}
+
+// ---- Comparison and search ----
+
+bool TextString::IsEqual(const char* text, bool caseSensitive) const {
+    const bool otherEmpty = !text || !*text;
+    if (IsEmpty()) {
+        return otherEmpty;
+    }
+    if (otherEmpty) {
+        return false;
+    }
+    const char* mine = GetText();
+    if (caseSensitive) {
+        return std::strcmp(mine, text) == 0;
+    }
+    for (; *mine && *text; ++mine, ++text) {
+        if (ToUpperAscii(*mine) != ToUpperAscii(*text)) {
+            return false;
+        }
+    }
+    return *mine == *text;
+}
+
+int TextString::Find(char c) const {
+    const void* hit = length_ > 0 ? std::memchr(Data(), c, length_) : nullptr;
+    return hit ? static_cast<int>(static_cast<const char*>(hit) - Data()) : -1;
+}
+
+int TextString::ReverseFind(char c) const {
+    for (int i = length_ - 1; i >= 0; --i) {
+        if (text_[i] == c) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int TextString::ReverseFindChar(int limit, char c) const {
+    if (!text_) {
+        return 0;
+    }
+    if (limit >= length_) {
+        return length_;
+    }
+    for (int i = limit - 1; i >= 0; --i) {
+        if (text_[i] == c) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int TextString::Find(const char* text, int start, bool caseSensitive) const {
+    const int needle = ZeroTerminatedLength(text);
+    start = std::max(start, 0);
+    if (needle == 0) {
+        return -1;
+    }
+    for (int i = start; i + needle <= length_; ++i) {
+        if (BytesEqual(Data() + i, text, needle, caseSensitive)) {
+            return i - start;
+        }
+    }
+    return -1;
+}
+
+bool TextString::ContainsChar(char c) const {
+    return Find(c) >= 0;
+}
+
+bool TextString::ConsistsOf(const char* set) const {
+    if (IsEmpty() || !set) {
+        return false;
+    }
+    for (const char* p = GetText(); *p; ++p) {
+        if (!std::strchr(set, *p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int TextString::CountOccurrences(const char* text, bool caseSensitive) const {
+    const int needle = ZeroTerminatedLength(text);
+    if (needle == 0 || IsEmpty()) {
+        return 0;
+    }
+    int count = 0;
+    for (int i = 0; i + needle <= length_;) {
+        if (BytesEqual(Data() + i, text, needle, caseSensitive)) {
+            ++count;
+            i += needle;
+        } else {
+            ++i;
+        }
+    }
+    return count;
+}
+
+int TextString::CountLeading(const char* text) const {
+    const int unit = ZeroTerminatedLength(text);
+    if (unit == 0 || IsEmpty()) {
+        return 0;
+    }
+    int count = 0;
+    while ((count + 1) * static_cast<int64_t>(unit) <= length_ &&
+           std::memcmp(Data() + count * unit, text, unit) == 0) {
+        ++count;
+    }
+    return count;
+}
+
+int TextString::CommonPrefixLength(const char* text) const {
+    if (IsEmpty() || !text) {
+        return 0;
+    }
+    int count = 0;
+    while (count < length_ && text[count] && text[count] == text_[count]) {
+        ++count;
+    }
+    return count;
+}
+
+// ---- Deleting and shortening ----
+
+void TextString::Delete(int position, int count) {
+    if (position < 0) {
+        count += position;
+        position = 0;
+    }
+    if (!text_ || position >= length_ || count <= 0) {
+        return;
+    }
+    count = std::min(count, length_ - position);
+    std::memmove(Data() + position, Data() + position + count, length_ - position - count);
+    ResizeKeeping(length_ - count);
+}
+
+void TextString::DeleteRight(int count) {
+    // A negative count would grow the text; deleting nothing is what the caller meant.
+    if (count > 0) {
+        SetLength(length_ - std::min(count, length_), true);
+    }
+}
+
+void TextString::RemoveChar(char c) {
+    char* end = std::remove(Data(), Data() + length_, c);
+    ResizeKeeping(static_cast<int>(end - Data()));
+}
+
+void TextString::RemoveChars(const char* set) {
+    if (!set || !*set) {
+        return;
+    }
+    const size_t setLength = std::strlen(set);
+    char* end = std::remove_if(Data(), Data() + length_,
+                               [&](char c) { return std::memchr(set, c, setLength) != nullptr; });
+    ResizeKeeping(static_cast<int>(end - Data()));
+}
+
+int TextString::TakeNumber() {
+    const char* begin = Data();
+    const char* end = Data() + length_;
+    const char* first = std::find_if(begin, end, IsDigit);
+    if (first == end) {
+        SetLength(0, false);
+        return 0;
+    }
+    const char* last = std::find_if_not(first, end, IsDigit);
+    int64_t value = 0;
+    for (const char* p = first; p < last && value <= INT32_MAX; ++p) {
+        value = value * 10 + (*p - '0');
+    }
+    Delete(0, static_cast<int>(last - begin));
+    return static_cast<int>(std::min<int64_t>(value, INT32_MAX));
+}
+
+void TextString::GetMid(int offset, int count, TextString& out) const {
+    if (&out == this) {
+        const TextString copy(*this);
+        copy.GetMid(offset, count, out);
+        return;
+    }
+    if (offset < 0) {
+        count += offset;
+        offset = 0;
+    }
+    if (count < 1) {
+        out.SetLength(0, false);
+        return;
+    }
+    const int available = std::clamp(length_ - offset, 0, count);
+    out.SetLength(count, false);
+    if (available > 0) {
+        std::memcpy(out.Data(), Data() + offset, available);
+    }
+    std::memset(out.Data() + available, ' ', count - available);
+}
+
+void TextString::GetFrom(int offset, TextString& out) const {
+    offset = std::max(offset, 0);
+    if (offset >= length_) {
+        out.SetLength(0, false);
+        return;
+    }
+    out.AssignBytes(Data() + offset, length_ - offset);
+}
+
+// ---- Trimming, alignment and case ----
+
+void TextString::TrimLeft() {
+    const char* begin = Data();
+    const char* first = std::find_if_not(begin, begin + length_, IsBlankOrTab);
+    Delete(0, static_cast<int>(first - begin));
+}
+
+void TextString::TrimRight() {
+    int end = length_;
+    while (end > 0 && IsBlankOrTab(text_[end - 1])) {
+        --end;
+    }
+    if (end < length_) {
+        SetLength(end, true);
+    }
+}
+
+void TextString::Trim() {
+    TrimRight();
+    TrimLeft();
+}
+
+void TextString::AlignLeft(int width) {
+    if (width < 0) {
+        width = length_;
+    }
+    TrimLeft();
+    SetLength(width, true);
+}
+
+namespace {
+
+// Places the trimmed text shift blanks to the right inside width, cut or blank-padded.
+void PlaceInWidth(TextString& text, int width, bool center) {
+    text.Trim();
+    const int length = text.GetLength();
+    const int shift = length < width ? (center ? (width - length) / 2 : width - length) : 0;
+    text.SetLength(std::min(length, width), true);
+    text.PadLeft(shift);
+    text.SetLength(width, true);
+}
+
+}  // namespace
+
+void TextString::AlignRight(int width) {
+    if (width < 0) {
+        width = length_;
+    }
+    if (width == 0) {
+        SetLength(0, false);
+        return;
+    }
+    PlaceInWidth(*this, width, false);
+}
+
+void TextString::Center(int width) {
+    if (width < 0) {
+        width = length_;
+    }
+    if (width == 0) {
+        SetLength(0, false);
+        return;
+    }
+    PlaceInWidth(*this, width, true);
+}
+
+void TextString::Reverse() {
+    std::reverse(Data(), Data() + length_);
+}
+
+void TextString::ConvertCase(bool upper, bool keepCase, const char* from, const char* to) {
+    if (IsEmpty()) {
+        return;
+    }
+    std::array<char, 256> map{};
+    const bool mapped = from && *from && to;
+    if (mapped) {
+        for (size_t i = 0; from[i] && to[i]; ++i) {
+            map[static_cast<unsigned char>(from[i])] = to[i];
+        }
+    }
+    for (int i = 0; i < length_; ++i) {
+        char c = text_[i];
+        if (!keepCase) {
+            c = upper ? ToUpperAscii(c) : ToLowerAscii(c);
+        }
+        if (mapped && map[static_cast<unsigned char>(c)] != 0) {
+            c = map[static_cast<unsigned char>(c)];
+        }
+        text_[i] = c;
+    }
+}
+
+void TextString::MakeUpper(const char* from, const char* to) {
+    ConvertCase(true, false, from, to);
+}
+
+void TextString::MakeLower(const char* from, const char* to) {
+    ConvertCase(false, false, from, to);
+}
+
+void TextString::Translate(const char* from, const char* to) {
+    ConvertCase(false, true, from, to);
+}
+
+void TextString::ReplaceControlChars(char replacement) {
+    std::replace_if(
+        Data(), Data() + length_, [](char c) { return c == '\n' || c == '\r' || c == '\t'; },
+        replacement);
+}
+
+void TextString::ReplaceNonPrintable(char replacement) {
+    std::replace_if(
+        Data(), Data() + length_,
+        [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7F;
+        },
+        replacement);
+}
+
+// ---- Numbers and hexadecimal ----
+
+bool TextString::IsNumeric(bool allowBlanks, bool allowSign, bool allowDecimals,
+                           bool allowExponent) const {
+    if (IsEmpty()) {
+        return false;
+    }
+    const char* p = Data();
+    const char* end = Data() + length_;
+    auto skipBlanks = [&] {
+        while (allowBlanks && p < end && *p == ' ') {
+            ++p;
+        }
+    };
+    auto countDigits = [&] {
+        const char* first = p;
+        while (p < end && IsDigit(*p)) {
+            ++p;
+        }
+        return p - first;
+    };
+    auto skipSign = [&] {
+        if (p < end && (*p == '-' || *p == '+')) {
+            ++p;
+        }
+    };
+    skipBlanks();
+    if (allowSign) {
+        skipSign();
+        skipBlanks();
+    }
+    auto digits = countDigits();
+    if (allowDecimals && p < end && *p == '.') {
+        ++p;
+        digits += countDigits();
+    }
+    skipBlanks();
+    if (allowExponent && p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        skipBlanks();
+        skipSign();
+        skipBlanks();
+        digits += countDigits();
+        skipBlanks();
+    }
+    return p == end && digits > 0;
+}
+
+int32_t TextString::ParseHex() const {
+    uint32_t value = 0;
+    for (const char* p = GetText(); *p; ++p) {
+        if (IsHexDigit(*p)) {
+            value = value * 16 + HexDigitValue(*p);
+        }
+    }
+    return static_cast<int32_t>(value);
+}
+
+void TextString::HexEncode() {
+    if (IsEmpty()) {
+        return;
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const int encodedLength = GrownLength(length_);
+    const TextString bytes(std::move(*this));
+    SetLength(encodedLength, false);
+    for (int i = 0; i < bytes.length_; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes.text_[i]);
+        text_[2 * i] = kDigits[byte >> 4];
+        text_[2 * i + 1] = kDigits[byte & 0x0F];
+    }
+}
+
+void TextString::HexDecode() {
+    const int pairs = length_ / 2;
+    for (int i = 0; i < pairs; ++i) {
+        text_[i] =
+            static_cast<char>(16 * HexDigitValue(text_[2 * i]) + HexDigitValue(text_[2 * i + 1]));
+    }
+    SetLength(pairs, true);
+}
+
+int HexDigitValue(unsigned char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return 0;
+}
+
+// ---- Conversions ----
+
+std::u16string TextString::ToBstr() const {
+    const char* text = GetText();
+    return Utf8ToUtf16(std::string_view(text, std::strlen(text)));
+}
