@@ -1,5 +1,6 @@
 #include "platform/tasking/CWinThread.h"
 
+#include "platform/tasking/MessageLoop.h"
 #include "platform/tasking/Thread.h"
 
 namespace platform {
@@ -10,11 +11,18 @@ const RuntimeClass* CWinThread::GetRuntimeClass() const {
     return &kRuntimeClass;
 }
 
-std::unique_ptr<Thread> CWinThread::CreateThread() {
-    auto thread = std::make_unique<Thread>();
-    thread_id_ = thread->GetId();
-    thread->Start([this] { RunThread(); });
-    return thread;
+void CWinThread::CreateThread(Thread& thread) {
+    thread_id_ = thread.GetId();
+    thread.Start([this] { RunThread(); });
+}
+
+int CWinThread::Run() {
+    MessageLoop& loop = MessageLoop::Current();
+    Message message;
+    while (loop.GetMessage(message) > 0) {
+        loop.DispatchMessage(message);
+    }
+    return static_cast<int>(message.wParam);
 }
 
 void CWinThread::RunThread() {
