@@ -44,10 +44,6 @@ public:
     MultiTaskingBaseCleanUp& operator=(const MultiTaskingBaseCleanUp&) = delete;
 };
 
-void* Address(const void* task) {
-    return const_cast<void*>(task);
-}
-
 void PostQuit(platform::ThreadId thread) {
     platform::MessageLoop::PostThreadMessage(thread, platform::WM_QUIT, 0, 0);
 }
@@ -232,22 +228,22 @@ MultiTaskingUserTask* MultiTaskingBase::GetFirstUserTask() {
 void MultiTaskingBase::LocalWorkThreadFunc(MultiTaskingWorkTask* task) {
     task->InternalRunTask();
     FRELK_TRACE(DebugTracer::kTaskLibrary, "LocalWorkThreadFunc", "is_closed.SetState() task=%p",
-                Address(task));
+                static_cast<const void*>(task));
     delete task;
 }
 
 void MultiTaskingBase::LocalUserThreadFunc(MultiTaskingUserTask* task) {
     task->InternalRunTask();
     FRELK_TRACE(DebugTracer::kTaskLibrary, "LocalUserThreadFunc", "is_closed.SetState() task=%p",
-                Address(task));
+                static_cast<const void*>(task));
     delete task;
 }
 
 template <class Task, class StartThread>
 bool MultiTaskingBase::InternalStart(Task* task, LinkedList& list, const char* kind,
                                      bool wait_for_start, StartThread start_thread) {
-    FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName, "InternalStart(%p) - %s", Address(task),
-                kind);
+    FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName, "InternalStart(%p) - %s",
+                static_cast<const void*>(task), kind);
     JoinClosedThreads();
     std::shared_ptr<MultiTaskingCompletion> completion = task->completion;
     std::unique_ptr<platform::Thread> thread;
@@ -276,8 +272,8 @@ bool MultiTaskingBase::InternalStart(Task* task, LinkedList& list, const char* k
 template <class Task, class RequestStop>
 int32_t MultiTaskingBase::InternalRemove(Task* task, LinkedList& list, const char* kind,
                                          RequestStop request_stop) {
-    FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName, "InternalRemove(%p) %s", Address(task),
-                kind);
+    FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName, "InternalRemove(%p) %s",
+                static_cast<const void*>(task), kind);
     registry_lock.WaitForState(INFINITE);
     if (!Contains(list, task)) {
         int32_t result = last_result;
@@ -290,7 +286,8 @@ int32_t MultiTaskingBase::InternalRemove(Task* task, LinkedList& list, const cha
     registry_lock.SetState();
     events.Wake();
     FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName,
-                "InternalRemove(%p) is_closed.WaitForState() %s", Address(task), kind);
+                "InternalRemove(%p) is_closed.WaitForState() %s", static_cast<const void*>(task),
+                kind);
     completion->WaitUntilClosed();
     JoinClosedThreads();
     return GetLastResult();
@@ -299,7 +296,7 @@ int32_t MultiTaskingBase::InternalRemove(Task* task, LinkedList& list, const cha
 template <class Task>
 int32_t MultiTaskingBase::InternalWaitForCompletion(Task* task, const LinkedList& list) {
     FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName,
-                "WaitForCompletion(%p) is_closed.WaitForState()", Address(task));
+                "WaitForCompletion(%p) is_closed.WaitForState()", static_cast<const void*>(task));
     std::shared_ptr<MultiTaskingCompletion> completion;
     registry_lock.WaitForState(INFINITE);
     if (Contains(list, task)) {
@@ -332,10 +329,10 @@ void MultiTaskingBase::RemoveEach(LinkedList& list, int32_t (*remove)(Task*), bo
         registry_lock.SetState();
         if (trace_start) {
             FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName,
-                        "InternalEmpty() Remove(%p) start", Address(first));
+                        "InternalEmpty() Remove(%p) start", static_cast<const void*>(first));
         } else {
             FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName, "InternalEmpty() Remove(%p)",
-                        Address(first));
+                        static_cast<const void*>(first));
         }
         remove(first);
         registry_lock.WaitForState(INFINITE);

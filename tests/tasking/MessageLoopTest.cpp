@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/tasking/CWinThread.h"
 #include "platform/tasking/Thread.h"
 
 namespace platform {
@@ -147,6 +148,31 @@ TEST(MessageLoop, PeekLeavesOrTakesTheMessage) {
     ASSERT_TRUE(loop.PeekMessage(message, true));
     EXPECT_EQ(message.lParam, 2);
     EXPECT_FALSE(loop.PeekMessage(message, true));
+}
+
+TEST(MessageLoop, ThreadObjectRunsItsLoopUntilQuitAndDeletesItself) {
+    struct Pumping : CWinThread {
+        Pumping(std::promise<WindowHandle>& created, std::promise<void>& deleted)
+            : created(created), deleted(deleted) {}
+        ~Pumping() override { deleted.set_value(); }
+        bool InitInstance() override {
+            WindowHandle window = MessageLoop::Current().CreateWindow(
+                [](const Message&) { MessageLoop::PostQuitMessage(0); });
+            created.set_value(window);
+            return true;
+        }
+        std::promise<WindowHandle>& created;
+        std::promise<void>& deleted;
+    };
+    std::promise<WindowHandle> created;
+    std::promise<void> deleted;
+    Thread thread;
+    auto* object = new Pumping(created, deleted);
+    object->CreateThread(thread);
+    WindowHandle window = created.get_future().get();
+    ASSERT_TRUE(MessageLoop::PostMessage(window, WM_COMMAND, 1, 0));
+    deleted.get_future().wait();
+    thread.Join();
 }
 
 }  // namespace
