@@ -18,6 +18,7 @@ std::int64_t AddressOf(const MultiTaskingTask* task) {
 MultiTaskingTask::MultiTaskingTask() : completion(std::make_shared<MultiTaskingCompletion>()) {}
 
 MultiTaskingTask::~MultiTaskingTask() {
+    // Last of the task's own destruction: a waiter released here finds the task gone.
     completion->MarkClosed();
 }
 
