@@ -1,0 +1,24 @@
+#pragma once
+
+#include <poll.h>
+
+#include "platform/tasking/WaitObject.h"
+
+namespace platform {
+
+// A descriptor the caller owns (a socket, a pipe), waited for until it is ready for the given
+// poll events; with the default, until it is readable. Errors and hang-ups end the wait too.
+class DescriptorWait final : public WaitObject {
+public:
+    explicit DescriptorWait(int descriptor, short poll_events = POLLIN);
+
+    int Descriptor() override;
+    short PollEvents() const override;
+    bool Claim() override;
+
+private:
+    int descriptor_;
+    short poll_events_;
+};
+
+}  // namespace platform

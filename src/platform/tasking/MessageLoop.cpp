@@ -1,0 +1,367 @@
+#include "platform/tasking/MessageLoop.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <system_error>
+
+namespace platform {
+
+// The part of a loop that posting threads reach. It lives as long as any poster holds it, so
+// that a post racing with the end of the thread touches a closed queue, never a freed one.
+struct MessageLoop::Queue {
+    explicit Queue(int wake_descriptor) : wake(wake_descriptor) {}
+    ~Queue() { close(wake); }
+
+    bool Post(const Message& message) {
+        bool must_wake = false;
+        {
+            std::lock_guard lock(mutex);
+            if (closed) {
+                return false;
+            }
+            messages.push_back(message);
+            must_wake = !wake_pending;
+            wake_pending = true;
+        }
+        if (must_wake) {
+            eventfd_write(wake, 1);
+        }
+        return true;
+    }
+
+    const int wake;
+    std::mutex mutex;
+    std::deque<Message> messages;
+    // Set from the post that wrote the eventfd until the loop has drained it, so that a burst
+    // of posts costs one write.
+    bool wake_pending = false;
+    bool closed = false;
+};
+
+namespace {
+
+constexpr std::uint64_t kWakeKey = ~std::uint64_t{0};
+constexpr auto kMinimumTimerInterval = std::chrono::milliseconds(10);
+
+// Where posts find their queue: by thread id and by window.
+class Directory {
+public:
+    using QueuePointer = std::shared_ptr<MessageLoop::Queue>;
+
+    void AddThread(ThreadId thread, QueuePointer queue) {
+        std::lock_guard lock(mutex_);
+        threads_[thread] = std::move(queue);
+    }
+    void AddWindow(WindowHandle window, QueuePointer queue) {
+        std::lock_guard lock(mutex_);
+        windows_[window] = std::move(queue);
+    }
+    void RemoveThread(ThreadId thread) {
+        std::lock_guard lock(mutex_);
+        threads_.erase(thread);
+    }
+    void RemoveWindow(WindowHandle window) {
+        std::lock_guard lock(mutex_);
+        windows_.erase(window);
+    }
+    QueuePointer FindThread(ThreadId thread) {
+        std::lock_guard lock(mutex_);
+        auto found = threads_.find(thread);
+        return found == threads_.end() ? nullptr : found->second;
+    }
+    QueuePointer FindWindow(WindowHandle window) {
+        std::lock_guard lock(mutex_);
+        auto found = windows_.find(window);
+        return found == windows_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<ThreadId, QueuePointer> threads_;
+    std::unordered_map<WindowHandle, QueuePointer> windows_;
+};
+
+// Never destroyed: threads that are still running while the process exits may still post.
+Directory& TheDirectory() {
+    alignas(Directory) static unsigned char storage[sizeof(Directory)];
+    static Directory* directory = ::new (storage) Directory();
+    return *directory;
+}
+
+std::atomic<ThreadId> next_thread_id{1};
+std::atomic<WindowHandle> next_window{1};
+thread_local ThreadId current_thread_id = 0;
+thread_local std::unique_ptr<MessageLoop> current_loop;
+
+ThreadId NewThreadId() {
+    ThreadId id;
+    do {
+        id = next_thread_id.fetch_add(1, std::memory_order_relaxed);
+    } while (id == 0);
+    return id;
+}
+
+int MakeDescriptor(int descriptor, const char* what) {
+    if (descriptor < 0) {
+        throw std::system_error(errno, std::generic_category(), what);
+    }
+    return descriptor;
+}
+
+}  // namespace
+
+MessageLoop& MessageLoop::Current() {
+    if (!current_loop) {
+        current_loop.reset(new MessageLoop(CurrentThreadId()));
+    }
+    return *current_loop;
+}
+
+ThreadId MessageLoop::CurrentThreadId() {
+    if (current_thread_id == 0) {
+        current_thread_id = NewThreadId();
+    }
+    return current_thread_id;
+}
+
+std::unique_ptr<MessageLoop> MessageLoop::CreateForNewThread() {
+    return std::unique_ptr<MessageLoop>(new MessageLoop(NewThreadId()));
+}
+
+void MessageLoop::Adopt(std::unique_ptr<MessageLoop> loop) {
+    current_thread_id = loop->GetThreadId();
+    current_loop = std::move(loop);
+}
+
+bool MessageLoop::PostThreadMessage(ThreadId thread, std::uint32_t message, std::uint64_t wParam,
+                                    std::int64_t lParam) {
+    auto queue = TheDirectory().FindThread(thread);
+    return queue && queue->Post(Message{0, message, wParam, lParam});
+}
+
+bool MessageLoop::PostMessage(WindowHandle window, std::uint32_t message, std::uint64_t wParam,
+                              std::int64_t lParam) {
+    auto queue = TheDirectory().FindWindow(window);
+    return queue && queue->Post(Message{window, message, wParam, lParam});
+}
+
+void MessageLoop::PostQuitMessage(int exit_code) {
+    Current().queue_->Post(Message{0, WM_QUIT, static_cast<std::uint64_t>(exit_code), 0});
+}
+
+MessageLoop::MessageLoop(ThreadId thread_id)
+    : thread_id_(thread_id),
+      queue_(std::make_shared<Queue>(
+          MakeDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), "eventfd"))),
+      epoll_(MakeDescriptor(epoll_create1(EPOLL_CLOEXEC), "epoll_create1")) {
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.u64 = kWakeKey;
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, queue_->wake, &wake) != 0) {
+        int error = errno;
+        close(epoll_);
+        throw std::system_error(error, std::generic_category(), "epoll_ctl");
+    }
+    TheDirectory().AddThread(thread_id_, queue_);
+}
+
+MessageLoop::~MessageLoop() {
+    Directory& directory = TheDirectory();
+    directory.RemoveThread(thread_id_);
+    for (const auto& window : windows_) {
+        directory.RemoveWindow(window.first);
+    }
+    {
+        std::lock_guard lock(queue_->mutex);
+        queue_->closed = true;
+        queue_->messages.clear();
+    }
+    close(epoll_);
+}
+
+int MessageLoop::GetMessage(Message& out) {
+    for (;;) {
+        if (!watches_.empty() && !Pump(0)) {
+            return -1;
+        }
+        if (Retrieve(out, true)) {
+            return out.message == WM_QUIT ? 0 : 1;
+        }
+        if (!Pump(MillisecondsToNextTimer())) {
+            return -1;
+        }
+    }
+}
+
+bool MessageLoop::PeekMessage(Message& out, bool remove) {
+    Pump(0);
+    return Retrieve(out, remove);
+}
+
+void MessageLoop::DispatchMessage(const Message& message) {
+    auto found = windows_.find(message.window);
+    if (found == windows_.end()) {
+        return;
+    }
+    // Held while it runs: the procedure may destroy its own window.
+    auto procedure = found->second;
+    (*procedure)(message);
+}
+
+WindowHandle MessageLoop::CreateWindow(WindowProcedure procedure) {
+    WindowHandle window;
+    do {
+        window = next_window.fetch_add(1, std::memory_order_relaxed);
+    } while (window == 0);
+    windows_[window] = std::make_shared<const WindowProcedure>(std::move(procedure));
+    TheDirectory().AddWindow(window, queue_);
+    return window;
+}
+
+void MessageLoop::DestroyWindow(WindowHandle window) {
+    if (windows_.erase(window) == 0) {
+        return;
+    }
+    TheDirectory().RemoveWindow(window);
+    std::erase_if(timers_, [window](const Timer& timer) { return timer.window == window; });
+}
+
+bool MessageLoop::SetTimer(WindowHandle window, std::uint64_t timer_id, std::uint32_t interval_ms) {
+    if (window != 0 && !windows_.contains(window)) {
+        return false;
+    }
+    auto interval = std::max(std::chrono::milliseconds(interval_ms), kMinimumTimerInterval);
+    auto due = Clock::now() + interval;
+    for (Timer& timer : timers_) {
+        if (timer.window == window && timer.id == timer_id) {
+            timer.interval = interval;
+            timer.due = due;
+            return true;
+        }
+    }
+    timers_.push_back(Timer{window, timer_id, interval, due});
+    return true;
+}
+
+bool MessageLoop::KillTimer(WindowHandle window, std::uint64_t timer_id) {
+    return std::erase_if(timers_, [window, timer_id](const Timer& timer) {
+               return timer.window == window && timer.id == timer_id;
+           }) > 0;
+}
+
+bool MessageLoop::WatchDescriptor(int descriptor, std::uint32_t events, DescriptorHandler handler) {
+    if (descriptor < 0 || watches_.contains(descriptor)) {
+        return false;
+    }
+    auto watch = std::make_shared<Watch>(Watch{++next_watch_serial_, std::move(handler)});
+    epoll_event registration{};
+    registration.events = events;
+    registration.data.u64 =
+        (std::uint64_t{watch->serial} << 32) | static_cast<std::uint32_t>(descriptor);
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, descriptor, &registration) != 0) {
+        return false;
+    }
+    watches_[descriptor] = std::move(watch);
+    return true;
+}
+
+bool MessageLoop::ChangeWatch(int descriptor, std::uint32_t events) {
+    auto found = watches_.find(descriptor);
+    if (found == watches_.end()) {
+        return false;
+    }
+    epoll_event registration{};
+    registration.events = events;
+    registration.data.u64 =
+        (std::uint64_t{found->second->serial} << 32) | static_cast<std::uint32_t>(descriptor);
+    return epoll_ctl(epoll_, EPOLL_CTL_MOD, descriptor, &registration) == 0;
+}
+
+void MessageLoop::UnwatchDescriptor(int descriptor) {
+    if (watches_.erase(descriptor) > 0) {
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, descriptor, nullptr);
+    }
+}
+
+bool MessageLoop::Retrieve(Message& out, bool remove) {
+    {
+        std::lock_guard lock(queue_->mutex);
+        if (!queue_->messages.empty()) {
+            out = queue_->messages.front();
+            if (remove) {
+                queue_->messages.pop_front();
+            }
+            return true;
+        }
+    }
+    return TakeDueTimer(out, remove);
+}
+
+bool MessageLoop::TakeDueTimer(Message& out, bool remove) {
+    auto now = Clock::now();
+    auto earliest = std::min_element(timers_.begin(), timers_.end(),
+                                     [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    if (earliest == timers_.end() || earliest->due > now) {
+        return false;
+    }
+    out = Message{earliest->window, WM_TIMER, earliest->id, 0};
+    if (remove) {
+        earliest->due = now + earliest->interval;
+    }
+    return true;
+}
+
+int MessageLoop::MillisecondsToNextTimer() const {
+    if (timers_.empty()) {
+        return -1;
+    }
+    auto earliest = std::min_element(timers_.begin(), timers_.end(),
+                                     [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(earliest->due - Clock::now()).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+}
+
+bool MessageLoop::Pump(int timeout_ms) {
+    std::array<epoll_event, 32> ready;
+    int count = epoll_wait(epoll_, ready.data(), static_cast<int>(ready.size()), timeout_ms);
+    if (count < 0) {
+        return errno == EINTR;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (ready[i].data.u64 == kWakeKey) {
+            DrainWake();
+        } else {
+            DispatchReady(ready[i].data.u64, ready[i].events);
+        }
+    }
+    return true;
+}
+
+void MessageLoop::DrainWake() {
+    eventfd_t count;
+    eventfd_read(queue_->wake, &count);
+    std::lock_guard lock(queue_->mutex);
+    queue_->wake_pending = false;
+}
+
+void MessageLoop::DispatchReady(std::uint64_t key, std::uint32_t events) {
+    auto found = watches_.find(static_cast<int>(key & 0xFFFFFFFF));
+    // A handler called earlier in this round may have replaced or dropped the watch.
+    if (found == watches_.end() || found->second->serial != key >> 32) {
+        return;
+    }
+    auto watch = found->second;
+    watch->handler(events);
+}
+
+}  // namespace platform

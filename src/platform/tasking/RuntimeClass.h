@@ -1,0 +1,12 @@
+#pragma once
+
+namespace platform {
+
+// The run-time class record of the window class library: a class name and the record of the
+// base class (null at the root), for objects that report what they are.
+struct RuntimeClass {
+    const char* class_name;
+    const RuntimeClass* base_class;
+};
+
+}  // namespace platform

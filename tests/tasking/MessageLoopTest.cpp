@@ -1,0 +1,179 @@
+#include "platform/tasking/MessageLoop.h"
+
+#include <gtest/gtest.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "platform/tasking/CWinThread.h"
+#include "platform/tasking/Thread.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Every test leaves the calling thread's queue empty, since that thread's loop outlives it.
+
+TEST(MessageLoop, ThreadMessagesKeepTheirOrderAcrossSenders) {
+    constexpr int kSenders = 4;
+    constexpr int kPerSender = 2500;
+    Thread receiver;
+    // Posted before the thread runs: its queue exists already.
+    ASSERT_TRUE(MessageLoop::PostThreadMessage(receiver.GetId(), WM_USER, kSenders, -1));
+
+    std::promise<std::vector<std::vector<std::int64_t>>> received;
+    receiver.Start([&] {
+        std::vector<std::vector<std::int64_t>> by_sender(kSenders + 1);
+        Message message;
+        while (MessageLoop::Current().GetMessage(message) > 0) {
+            by_sender.at(message.wParam).push_back(message.lParam);
+        }
+        received.set_value(std::move(by_sender));
+    });
+    std::vector<std::thread> senders;
+    for (int sender = 0; sender < kSenders; ++sender) {
+        senders.emplace_back([&, sender] {
+            for (int n = 0; n < kPerSender; ++n) {
+                MessageLoop::PostThreadMessage(receiver.GetId(), WM_USER, sender, n);
+            }
+        });
+    }
+    for (auto& sender : senders) {
+        sender.join();
+    }
+    ASSERT_TRUE(MessageLoop::PostThreadMessage(receiver.GetId(), WM_QUIT, 0, 0));
+
+    auto by_sender = received.get_future().get();
+    EXPECT_EQ(by_sender[kSenders], std::vector<std::int64_t>{-1});
+    for (int sender = 0; sender < kSenders; ++sender) {
+        ASSERT_EQ(by_sender[sender].size(), std::size_t{kPerSender});
+        for (int n = 0; n < kPerSender; ++n) {
+            ASSERT_EQ(by_sender[sender][n], n) << "sender " << sender;
+        }
+    }
+    receiver.Join();
+    EXPECT_FALSE(MessageLoop::PostThreadMessage(receiver.GetId(), WM_USER, 0, 0))
+        << "the queue ends with its thread";
+}
+
+TEST(MessageLoop, WindowProceduresRunOnTheOwningThread) {
+    Thread owner;
+    std::promise<WindowHandle> created;
+    std::promise<ThreadId> ran_on;
+    owner.Start([&] {
+        MessageLoop& loop = MessageLoop::Current();
+        WindowHandle window = loop.CreateWindow([&](const Message& message) {
+            EXPECT_EQ(message.message, WM_COMMAND);
+            EXPECT_EQ(message.wParam, 40001u);
+            ran_on.set_value(MessageLoop::CurrentThreadId());
+            MessageLoop::PostQuitMessage(0);
+        });
+        created.set_value(window);
+        Message message;
+        while (loop.GetMessage(message) > 0) {
+            loop.DispatchMessage(message);
+        }
+        loop.DestroyWindow(window);
+    });
+    WindowHandle window = created.get_future().get();
+    ASSERT_TRUE(MessageLoop::PostMessage(window, WM_COMMAND, 40001, 0));
+    EXPECT_EQ(ran_on.get_future().get(), owner.GetId());
+    owner.Join();
+    EXPECT_FALSE(MessageLoop::PostMessage(window, WM_COMMAND, 40001, 0));
+    EXPECT_FALSE(MessageLoop::PostThreadMessage(0, WM_USER, 0, 0));
+}
+
+TEST(MessageLoop, TimerFiresWithinTensOfMillisecondsUntilKilled) {
+    MessageLoop& loop = MessageLoop::Current();
+    WindowHandle window = loop.CreateWindow([](const Message&) {});
+    EXPECT_FALSE(loop.SetTimer(window + 1000, 7, 30)) << "not a window of this thread";
+    auto start = Clock::now();
+    ASSERT_TRUE(loop.SetTimer(window, 7, 30));
+
+    Message message;
+    ASSERT_EQ(loop.GetMessage(message), 1);
+    auto elapsed = Clock::now() - start;
+    EXPECT_EQ(message.message, WM_TIMER);
+    EXPECT_EQ(message.window, window);
+    EXPECT_EQ(message.wParam, 7u);
+    EXPECT_GE(elapsed, 30ms);
+    EXPECT_LT(elapsed, 80ms);
+
+    EXPECT_TRUE(loop.KillTimer(window, 7));
+    EXPECT_FALSE(loop.KillTimer(window, 7));
+    std::this_thread::sleep_for(40ms);
+    EXPECT_FALSE(loop.PeekMessage(message, true)) << "a killed timer delivers nothing";
+    loop.DestroyWindow(window);
+}
+
+TEST(MessageLoop, ReadableDescriptorWakesTheLoop) {
+    MessageLoop& loop = MessageLoop::Current();
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    ASSERT_TRUE(loop.WatchDescriptor(pipe_ends[0], EPOLLIN, [&](std::uint32_t events) {
+        EXPECT_TRUE(events & EPOLLIN);
+        char byte;
+        ASSERT_EQ(read(pipe_ends[0], &byte, 1), 1);
+        MessageLoop::PostThreadMessage(MessageLoop::CurrentThreadId(), WM_USER + 1, byte, 0);
+    }));
+    EXPECT_FALSE(loop.WatchDescriptor(pipe_ends[0], EPOLLIN, [](std::uint32_t) {}));
+    std::thread writer([&] {
+        std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(write(pipe_ends[1], "k", 1), 1);
+    });
+
+    Message message;
+    ASSERT_EQ(loop.GetMessage(message), 1);
+    EXPECT_EQ(message.message, WM_USER + 1);
+    EXPECT_EQ(message.wParam, std::uint64_t{'k'});
+    writer.join();
+    loop.UnwatchDescriptor(pipe_ends[0]);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+}
+
+TEST(MessageLoop, PeekLeavesOrTakesTheMessage) {
+    MessageLoop& loop = MessageLoop::Current();
+    Message message;
+    EXPECT_FALSE(loop.PeekMessage(message, false));
+    ASSERT_TRUE(MessageLoop::PostThreadMessage(loop.GetThreadId(), WM_USER, 1, 2));
+    ASSERT_TRUE(loop.PeekMessage(message, false));
+    ASSERT_TRUE(loop.PeekMessage(message, true));
+    EXPECT_EQ(message.lParam, 2);
+    EXPECT_FALSE(loop.PeekMessage(message, true));
+}
+
+TEST(MessageLoop, ThreadObjectRunsItsLoopUntilQuitAndDeletesItself) {
+    struct Pumping : CWinThread {
+        Pumping(std::promise<WindowHandle>& created, std::promise<void>& deleted)
+            : created(created), deleted(deleted) {}
+        ~Pumping() override { deleted.set_value(); }
+        bool InitInstance() override {
+            WindowHandle window = MessageLoop::Current().CreateWindow(
+                [](const Message&) { MessageLoop::PostQuitMessage(0); });
+            created.set_value(window);
+            return true;
+        }
+        std::promise<WindowHandle>& created;
+        std::promise<void>& deleted;
+    };
+    std::promise<WindowHandle> created;
+    std::promise<void> deleted;
+    Thread thread;
+    auto* object = new Pumping(created, deleted);
+    object->CreateThread(thread);
+    WindowHandle window = created.get_future().get();
+    ASSERT_TRUE(MessageLoop::PostMessage(window, WM_COMMAND, 1, 0));
+    deleted.get_future().wait();
+    thread.Join();
+}
+
+}  // namespace
+}  // namespace platform

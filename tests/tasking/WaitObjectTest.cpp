@@ -1,0 +1,118 @@
+#include "platform/tasking/WaitObject.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "platform/tasking/DescriptorWait.h"
+#include "platform/tasking/EventObject.h"
+#include "platform/tasking/WaitableTimer.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+long MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+TEST(WaitForMultiple, ReturnsTheLowestSignalledObject) {
+    EventObject first(true, false), second(true, false), third(true, false);
+    std::array<WaitObject*, 3> objects{&first, &second, &third};
+    second.Set();
+    EXPECT_EQ(WaitForMultiple(objects, 0), 1);
+    first.Set();
+    EXPECT_EQ(WaitForMultiple(objects, INFINITE), 0);
+    EXPECT_TRUE(second.Wait(0)) << "a manual-reset event stays signalled";
+}
+
+TEST(WaitForMultiple, ClearsTheAutoResetEventItReturns) {
+    EventObject automatic(false, true);
+    std::array<WaitObject*, 1> objects{&automatic};
+    EXPECT_EQ(WaitForMultiple(objects, 0), 0);
+    EXPECT_FALSE(automatic.Wait(0));
+    EXPECT_EQ(WaitForMultiple(objects, 0), kWaitTimeout);
+}
+
+TEST(WaitForMultiple, WakesWhenAnotherThreadSets) {
+    EventObject stop(true, false), item(false, false);
+    std::array<WaitObject*, 2> objects{&stop, &item};
+    std::thread setter([&] {
+        std::this_thread::sleep_for(20ms);
+        item.Set();
+    });
+    EXPECT_EQ(WaitForMultiple(objects, INFINITE), 1);
+    setter.join();
+}
+
+TEST(WaitForMultiple, OneSetOfAnAutoResetEventReleasesOneWaiter) {
+    EventObject automatic(false, false);
+    auto wait = [&] {
+        std::array<WaitObject*, 1> objects{&automatic};
+        return WaitForMultiple(objects, 300);
+    };
+    auto a = std::async(std::launch::async, wait);
+    auto b = std::async(std::launch::async, wait);
+    std::this_thread::sleep_for(30ms);
+    automatic.Set();
+    int released = (a.get() == 0) + (b.get() == 0);
+    EXPECT_EQ(released, 1);
+}
+
+TEST(WaitForMultiple, TimesOutAfterTheGivenTime) {
+    EventObject never(true, false);
+    std::array<WaitObject*, 1> objects{&never};
+    auto start = Clock::now();
+    EXPECT_EQ(WaitForMultiple(objects, 30), kWaitTimeout);
+    EXPECT_GE(MillisecondsSince(start), 30);
+}
+
+TEST(WaitForMultiple, FailsOnBadLists) {
+    DescriptorWait closed(-1);
+    std::array<WaitObject*, 1> invalid{&closed};
+    EXPECT_EQ(WaitForMultiple(invalid, 0), kWaitFailed);
+    EXPECT_EQ(WaitForMultiple({}, 0), kWaitFailed);
+    EventObject event(true, true);
+    std::array<WaitObject*, kMaximumWaitObjects + 1> too_many;
+    too_many.fill(&event);
+    EXPECT_EQ(WaitForMultiple(too_many, 0), kWaitFailed);
+}
+
+TEST(WaitForMultiple, CombinesEventsTimersAndSockets) {
+    EventObject stop(true, false);
+    WaitableTimer timer;
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    DescriptorWait readable(pipe_ends[0]);
+    std::array<WaitObject*, 3> objects{&stop, &timer, &readable};
+
+    auto start = Clock::now();
+    timer.Set(30, 0);
+    EXPECT_EQ(WaitForMultiple(objects, 1000), 1);
+    long elapsed = MillisecondsSince(start);
+    EXPECT_GE(elapsed, 30);
+    EXPECT_LT(elapsed, 80);
+    EXPECT_EQ(WaitForMultiple(objects, 0), kWaitTimeout) << "a fired one-shot timer is consumed";
+
+    std::thread writer([&] {
+        std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(write(pipe_ends[1], "x", 1), 1);
+    });
+    EXPECT_EQ(WaitForMultiple(objects, 1000), 2);
+    writer.join();
+
+    timer.Set(10, 0);
+    timer.Cancel();
+    EXPECT_EQ(WaitForMultiple(std::span(objects).first(2), 40), kWaitTimeout);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+}
+
+}  // namespace
+}  // namespace platform
