@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +20,7 @@
 
 namespace {
 
-// Bits kept with the file rather than derived from its mode, name or type.
+// Bits that come from the mode and the entry's type; they are never stored with the file.
 constexpr uint32_t kDerivedAttributes = ExternalFile::kReadOnly | ExternalFile::kDirectory;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr int kCopyBlockSize = 64 * 1024;

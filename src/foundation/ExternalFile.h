@@ -28,10 +28,10 @@
 // belongs to the thread that created it; its work text and lists are not guarded.
 class ExternalFile {
 public:
-    // Attribute bits, as the system's attribute words number them. Read-only comes from the
-    // mode bits (no write permission for anyone), hidden from a name beginning with '.', the
-    // directory bit from the entry's type; the others are kept with the file (see
-    // platform/files/FileSystem.h).
+    // Attribute bits, as the system's attribute words number them. Read-only is the mode
+    // without write permission for anyone and the directory bit the entry's type; a name
+    // beginning with '.' is hidden. Every other bit (hidden too, when set on another name) is
+    // kept with the file (see platform/files/FileSystem.h).
     static constexpr uint32_t kReadOnly = 1;
     static constexpr uint32_t kHidden = 2;
     static constexpr uint32_t kSystem = 4;

@@ -233,8 +233,9 @@ void ExternalFile::RequireTextFile() {
 
 void ExternalFile::WriteLine(const char* text) {
     RequireTextFile();
-    const size_t length = text != nullptr ? std::strlen(text) : 0;
-    if (std::fwrite(text, 1, length, textFile.get()) != length ||
+    const char* bytes = text != nullptr ? text : "";
+    const size_t length = std::strlen(bytes);
+    if (std::fwrite(bytes, 1, length, textFile.get()) != length ||
         std::fputc('\n', textFile.get()) == EOF) {
         ThrowSystemError();
     }

@@ -519,17 +519,21 @@ TEST(ExternalFileTempNames, NamesFollowTheFormatAndDoNotExist) {
     ASSERT_TRUE(std::regex_match(first, parts, format)) << first;
     EXPECT_FALSE(file.FileExists());
 
-    // An existing name is passed over.
-    const std::string counter = parts[3];
-    const std::string next = tree.Path() + "T" + std::string(parts[1]) + "_" +
-                             std::string(parts[2]) + "_" + std::to_string(std::stoi(counter) + 1) +
-                             ".tmp";
-    tree.Write(next.substr(tree.Path().size()), "taken");
+    // An existing name is passed over. The next name is taken for this second and the
+    // following one, in case the clock moves on in between.
+    const std::string start = parts[1];
+    const long long now = std::stoll(parts[2]);
+    const int counter = std::stoi(parts[3]);
+    for (const long long second : {now, now + 1}) {
+        tree.Write(
+            "T" + start + "_" + std::to_string(second) + "_" + std::to_string(counter + 1) + ".tmp",
+            "taken");
+    }
     file.MakeTempName(tree.Path().c_str());
-    const std::string second = file.GetFullName();
-    ASSERT_TRUE(std::regex_match(second, parts, format));
-    EXPECT_NE(second, next);
-    EXPECT_GT(std::stoi(parts[3]), std::stoi(counter) + 1);
+    const std::string next = file.GetFullName();
+    ASSERT_TRUE(std::regex_match(next, parts, format)) << next;
+    EXPECT_EQ(std::stoi(parts[3]), counter + 2);
+    EXPECT_FALSE(file.FileExists());
 }
 
 TEST(ExternalFileTempNames, DefaultDirectoryIsPrivate) {
