@@ -155,7 +155,7 @@ TEST(ExternalFileText, LocksKeepWritersOutAndRetriesWait) {
     EXPECT_THROW(reader.OpenInput(true), ExternalFileException);
     EXPECT_GE(std::chrono::steady_clock::now() - started, 15ms);
 
-    reader.SetRetryDelay(10ms);
+    reader.SetRetryDelay(50ms);
     std::thread release([&] {
         std::this_thread::sleep_for(50ms);
         holder.reset();
