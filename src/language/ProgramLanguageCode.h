@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/LinkedList.h"
+#include "foundation/TextString.h"
+#include "language/ProgramElement.h"
+#include "language/ProgramLanguage.h"
+#include "language/ProgramLanguageException.h"
+#include "language/ProgramValue.h"
+#include "language/ScriptToken.h"
+#include "language/SourceLine.h"
+#include "language/VariableSymbol.h"
+
+// A translated program. Script lines are added and translated once against a linked grammar
+// store: the scanner cuts them into tokens, the translator parses the tokens top-down with one
+// token of look-ahead and appends the program's operations in postfix order, so that a rule's
+// procedure runs after everything its elements produced.
+//
+// The steps are kept contiguously and every local label is resolved to a step index, so that a
+// jump costs one hash lookup.
+class ProgramLanguageCode {
+public:
+    // The store must outlive the program: the program runs the procedures the store owns.
+    explicit ProgramLanguageCode(ProgramLanguage& language);
+    ProgramLanguageCode(const ProgramLanguageCode&) = delete;
+    ProgramLanguageCode& operator=(const ProgramLanguageCode&) = delete;
+    virtual ~ProgramLanguageCode();
+
+    ProgramLanguage& GetLanguage() const { return *language; }
+
+    // A null source name leaves the line's source name empty.
+    void AddSourceLine(int32_t lineNumber, const char* text, const char* sourceName);
+    // Translates all source lines; throws ProgramLanguageException at the first error. On
+    // success the source lines are gone and the program is marked translated.
+    void Translate();
+    bool IsTranslated() const { return translated; }
+
+    // The symbol of the name (folded first when the store folds), or null.
+    VariableSymbol* FindVariable(const char* name) const;
+    VariableSymbol* FindOrCreateVariable(const char* name);
+    // The variable symbols in order of first mention (items of type VariableSymbol).
+    const LinkedList& GetVariables() const { return variables; }
+
+    const std::vector<ProgramElement>& GetElements() const { return elements; }
+    // Index of the step of the local label with these numbers (of two, the later one), or -1.
+    int32_t FindLocalLabel(int32_t levelNumber, int32_t localNumber) const;
+
+    // The value stack; the stack owns what is pushed until it is popped (null when empty).
+    void PushValue(std::unique_ptr<ProgramValue> value);
+    std::unique_ptr<ProgramValue> PopValue();
+
+private:
+    struct ParseFrame;
+
+    void ResetTranslation();
+    void FinishTranslation();
+    ProgramLanguageException Error(const TextString& message) const;
+    ProgramLanguageException Error(const char* message) const { return Error(TextString(message)); }
+
+    char ReadSourceCharacter();
+    void EnterLine(std::size_t index);
+    void ReadToken(ScriptToken& token);
+    void ReadQuotedText(char quote, TextString& text);
+    void ReadNumber(char first, TextString& text);
+    void ReadIdentifier(char first, TextString& text);
+    void ReadSymbol(char first, TextString& text);
+    void Advance() { ReadToken(lookahead); }
+
+    void Parse(const SyntaxDefinition& startRule);
+    void EnterRule(const SyntaxDefinition* rule);
+    bool RunAlternative(ParseFrame& frame);
+    void FinishElement(ParseFrame& frame) const;
+    void TranslateElement(const SyntaxElement& element, int32_t levelNumber);
+    int32_t AppendElement(ProgramElement element);
+    VariableSymbol* ExpectName(const char* missingMessage);
+
+    ProgramLanguage* language;
+
+    std::vector<SourceLine> lines;
+    std::vector<TextString> sourceNames;
+    std::size_t currentLine = 0;
+    const char* lineText = nullptr;
+    int32_t lineLength = 0;
+    int32_t column = 0;
+    char pushedBackCharacter = 0;
+    ScriptToken lookahead;
+    int32_t levelCounter = 0;
+    std::vector<ParseFrame> frames;
+
+    std::vector<ProgramElement> elements;
+    std::unordered_map<uint64_t, int32_t> localLabels;
+    LinkedList variables;
+    std::unordered_map<std::string_view, VariableSymbol*> variablesByName;
+    LinkedList valueStack;
+    bool translated = false;
+};

@@ -1,0 +1,5 @@
+#include "language/SemanticProcedure.h"
+
+SemanticProcedure::SemanticProcedure() : name("User operation") {}
+
+SemanticProcedure::~SemanticProcedure() = default;
