@@ -1,20 +1,21 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
 
 #include "foundation/TextString.h"
 #include "language/SemanticProcedure.h"
 
-// One step of a translated program. A step either owns its operation (the built-in pushes and
-// labels the translator creates) or refers to a rule's procedure, which the grammar owns.
+// One step of a translated program. The operation is either one of the built-in pushes and
+// labels, which the program owns, or a rule's procedure, which the grammar store owns; the step
+// itself owns nothing, so steps are plain values kept side by side.
 class ProgramElement {
 public:
-    explicit ProgramElement(std::unique_ptr<SemanticProcedure> owned)
-        : operation(owned.get()), ownedOperation(std::move(owned)) {}
-    explicit ProgramElement(SemanticProcedure* borrowed) : operation(borrowed) {}
+    ProgramElement(SemanticProcedure* operation, bool builtIn)
+        : operation(operation), builtIn(builtIn ? 1 : 0) {}
 
     SemanticProcedure* GetOperation() const { return operation; }
-    bool OwnsOperation() const { return ownedOperation != nullptr; }
+    // True for the program's own operations, false for a rule's procedure.
+    bool IsBuiltIn() const { return builtIn != 0; }
     // The operation's name, empty when there is none.
     TextString GetProcedureName() const {
         return operation == nullptr ? TextString() : operation->GetName();
@@ -22,5 +23,5 @@ public:
 
 private:
     SemanticProcedure* operation;
-    std::unique_ptr<SemanticProcedure> ownedOperation;
+    uint8_t builtIn;
 };

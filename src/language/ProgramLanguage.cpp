@@ -188,14 +188,6 @@ void ProgramLanguage::SetCaseMap(const char* from, const char* to) {
     }
 }
 
-void ProgramLanguage::FoldCase(TextString& text) const {
-    char* const bytes = text.GetBuffer();
-    const int32_t length = text.GetLength();
-    for (int32_t i = 0; i < length; ++i) {
-        bytes[i] = static_cast<char>(caseMap[static_cast<unsigned char>(bytes[i])]);
-    }
-}
-
 void ProgramLanguage::ClearSyntax() {
     rules.clear();
     literalPrefixes.clear();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,7 +57,8 @@ public:
     void SetCaseSensitive(uint8_t flag) { caseSensitive = flag; }
     uint8_t GetCaseSensitive() const { return caseSensitive; }
     bool FoldsCase() const { return caseSensitive == 0; }
-    void FoldCase(TextString& text) const;
+    void FoldCase(TextString& text) const { FoldBytes(text.GetBuffer(), text.GetLength()); }
+    void FoldCase(std::string& text) const { FoldBytes(text.data(), text.size()); }
     uint8_t GetCharacterClass(char character) const {
         return characterClasses[static_cast<unsigned char>(character)];
     }
@@ -92,6 +94,11 @@ private:
                           BnfToken& token);
     ProgramLanguageException LineError(const TextString& message, const char* line) const;
 
+    void FoldBytes(char* bytes, std::size_t length) const {
+        for (std::size_t i = 0; i < length; ++i) {
+            bytes[i] = static_cast<char>(caseMap[static_cast<unsigned char>(bytes[i])]);
+        }
+    }
     void SetClass(uint8_t bit, const char* characters);
     void SetSingleClass(uint8_t bit, char character);
 

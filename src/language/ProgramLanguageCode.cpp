@@ -1,11 +1,9 @@
 #include "language/ProgramLanguageCode.h"
 
 #include <climits>
+#include <string>
 
-#include "language/LabelOperation.h"
 #include "language/LanguageMessages.h"
-#include "language/PushConstantOperation.h"
-#include "language/PushVariableOperation.h"
 #include "language/SyntaxLabelElement.h"
 #include "language/SyntaxLiteralElement.h"
 #include "language/SyntaxReference.h"
@@ -66,11 +64,11 @@ void ProgramLanguageCode::AddSourceLine(int32_t lineNumber, const char* text,
 }
 
 VariableSymbol* ProgramLanguageCode::FindVariable(const char* name) const {
-    TextString folded(name);
+    std::string folded(name == nullptr ? "" : name);
     if (language->FoldsCase()) {
         language->FoldCase(folded);
     }
-    const auto found = variablesByName.find(ViewOf(folded));
+    const auto found = variablesByName.find(folded);
     return found == variablesByName.end() ? nullptr : found->second;
 }
 
@@ -133,6 +131,9 @@ void ProgramLanguageCode::ResetTranslation() {
     EnterLine(0);
     frames.clear();
     elements.clear();
+    constantPushes.clear();
+    variablePushes.clear();
+    labels.clear();
     localLabels.clear();
     variablesByName.clear();
     variables.Clear();
@@ -299,7 +300,7 @@ void ProgramLanguageCode::Parse(const SyntaxDefinition& startRule) {
         const SyntaxDefinition* rule = frames.back().rule;
         frames.pop_back();
         if (SemanticProcedure* procedure = rule->GetProcedure()) {
-            AppendElement(ProgramElement(procedure));
+            AppendElement(procedure, false);
         }
         if (!frames.empty()) {
             FinishElement(frames.back());
@@ -384,12 +385,10 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
             const auto& label = static_cast<const SyntaxLabelElement&>(element);
             if (label.IsNamed()) {
                 VariableSymbol* symbol = ExpectName(msg::kMissingLabelName);
-                symbol->SetProcedureLabel(
-                    AppendElement(ProgramElement(std::make_unique<LabelOperation>(symbol))));
+                symbol->SetProcedureLabel(AppendBuiltIn(labels, symbol));
                 Advance();
             } else {
-                const int32_t index = AppendElement(ProgramElement(
-                    std::make_unique<LabelOperation>(label.GetLocalNumber(), levelNumber)));
+                const int32_t index = AppendBuiltIn(labels, label.GetLocalNumber(), levelNumber);
                 localLabels[LabelKey(levelNumber, label.GetLocalNumber())] = index;
             }
             break;
@@ -397,13 +396,11 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
         case SyntaxElement::Kind::Level: {
             TextString number;
             number.AppendNumber(levelNumber);
-            AppendElement(ProgramElement(
-                std::make_unique<PushConstantOperation>(ProgramValue::kNumber, number)));
+            AppendBuiltIn(constantPushes, ProgramValue::kNumber, number);
             break;
         }
         case SyntaxElement::Kind::Name:
-            AppendElement(ProgramElement(
-                std::make_unique<PushVariableOperation>(ExpectName(msg::kMissingVariableName))));
+            AppendBuiltIn(variablePushes, ExpectName(msg::kMissingVariableName));
             Advance();
             break;
         case SyntaxElement::Kind::Number:
@@ -412,8 +409,8 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
             if (lookahead.kind != (number ? kNumberToken : kStringToken)) {
                 throw Error(number ? msg::kMissingNumber : msg::kMissingString);
             }
-            AppendElement(ProgramElement(std::make_unique<PushConstantOperation>(
-                number ? ProgramValue::kNumber : ProgramValue::kText, lookahead.text)));
+            AppendBuiltIn(constantPushes, number ? ProgramValue::kNumber : ProgramValue::kText,
+                          lookahead.text);
             Advance();
             break;
         }
@@ -439,10 +436,10 @@ VariableSymbol* ProgramLanguageCode::ExpectName(const char* missingMessage) {
     return FindOrCreateVariable(lookahead.text.GetText());
 }
 
-int32_t ProgramLanguageCode::AppendElement(ProgramElement element) {
+int32_t ProgramLanguageCode::AppendElement(SemanticProcedure* operation, bool builtIn) {
     if (elements.size() >= static_cast<std::size_t>(INT32_MAX)) {
         throw Error(msg::kProgramTooLarge);
     }
-    elements.push_back(std::move(element));
+    elements.emplace_back(operation, builtIn);
     return static_cast<int32_t>(elements.size() - 1);
 }

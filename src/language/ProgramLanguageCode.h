@@ -1,17 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/LinkedList.h"
 #include "foundation/TextString.h"
+#include "language/LabelOperation.h"
 #include "language/ProgramElement.h"
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageException.h"
 #include "language/ProgramValue.h"
+#include "language/PushConstantOperation.h"
+#include "language/PushVariableOperation.h"
 #include "language/ScriptToken.h"
 #include "language/SourceLine.h"
 #include "language/VariableSymbol.h"
@@ -76,7 +81,11 @@ private:
     bool RunAlternative(ParseFrame& frame);
     void FinishElement(ParseFrame& frame) const;
     void TranslateElement(const SyntaxElement& element, int32_t levelNumber);
-    int32_t AppendElement(ProgramElement element);
+    int32_t AppendElement(SemanticProcedure* operation, bool builtIn);
+    template <class Operation, class... Arguments>
+    int32_t AppendBuiltIn(std::deque<Operation>& operations, Arguments&&... arguments) {
+        return AppendElement(&operations.emplace_back(std::forward<Arguments>(arguments)...), true);
+    }
     VariableSymbol* ExpectName(const char* missingMessage);
 
     ProgramLanguage* language;
@@ -93,6 +102,10 @@ private:
     std::vector<ParseFrame> frames;
 
     std::vector<ProgramElement> elements;
+    // The operations of the built-in steps, in storage that keeps their addresses.
+    std::deque<PushConstantOperation> constantPushes;
+    std::deque<PushVariableOperation> variablePushes;
+    std::deque<LabelOperation> labels;
     std::unordered_map<uint64_t, int32_t> localLabels;
     LinkedList variables;
     std::unordered_map<std::string_view, VariableSymbol*> variablesByName;

@@ -8,7 +8,7 @@ class ProgramLanguageCode;
 // actions that grammar rules bind.
 class SemanticProcedure {
 public:
-    SemanticProcedure();
+    SemanticProcedure() = default;
     SemanticProcedure(const SemanticProcedure&) = delete;
     SemanticProcedure& operator=(const SemanticProcedure&) = delete;
     virtual ~SemanticProcedure();
@@ -16,8 +16,9 @@ public:
     // Runs the operation inside the given program; the context is the caller's run context.
     virtual void Execute(ProgramLanguageCode& program, void* context) = 0;
     virtual bool IsLabel() const { return false; }
-    // Built-in operations describe themselves on demand, as only traces and listings ask.
-    virtual TextString GetName() const { return name; }
+    // "User operation" until a subclass names itself. The built-in operations describe
+    // themselves on demand instead, as only traces and listings ask.
+    virtual TextString GetName() const;
 
 protected:
     void SetName(const char* text) { name = text; }
