@@ -1,8 +1,21 @@
 # frelk_library(NAME [DEPS lib...]): a static library of every .cpp in the calling folder
-# (subfolders included), with src/ as the include root.
+# (subfolders included, except those with a CMakeLists.txt of their own, which build their
+# own target), with src/ as the include root.
 function(frelk_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(own_list ${own_lists})
+    get_filename_component(own_dir "${own_list}" DIRECTORY)
+    set(kept)
+    foreach(source ${sources})
+      string(FIND "${source}" "${own_dir}/" position)
+      if(NOT position EQUAL 0)
+        list(APPEND kept "${source}")
+      endif()
+    endforeach()
+    set(sources ${kept})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -95,9 +95,10 @@ public:
     // the list is left as it was.
     template <class Compare>
     void Sort(Compare before) {
-        SortBy([](void* compare, const ListItem& a,
-                  const ListItem& b) -> bool { return (*static_cast<Compare*>(compare))(a, b); },
-               &before);
+        ItemOrder order = [](void* compare, const ListItem& a, const ListItem& b) -> bool {
+            return (*static_cast<Compare*>(compare))(a, b);
+        };
+        SortBy(order, &before);
     }
 
     // Moves every item, in order, to the tail of the target / from the source to this tail.

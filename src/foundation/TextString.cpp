@@ -21,8 +21,19 @@ int CapacityFor(int length) {
     return (length / kCapacityStep) * kCapacityStep + kCapacityStep;
 }
 
+[[noreturn]] void ThrowTooLong() {
+    throw std::length_error("text longer than the largest text a string can hold");
+}
+
+int CheckedLength(size_t length) {
+    if (length > static_cast<size_t>(TextString::kMaxLength)) {
+        ThrowTooLong();
+    }
+    return static_cast<int>(length);
+}
+
 int ZeroTerminatedLength(const char* text) {
-    return text ? static_cast<int>(std::min<size_t>(std::strlen(text), TextString::kMaxLength)) : 0;
+    return text ? CheckedLength(std::strlen(text)) : 0;
 }
 
 // Enough for any double in fixed notation with up to 118 decimals: sign, 309 integer digits,
@@ -57,7 +68,7 @@ void TextString::DestroyString() {
 void TextString::Resize(int newLength, bool preserve) {
     newLength = std::max(newLength, 0);
     if (newLength > kMaxLength) {
-        throw std::length_error("text longer than the largest text a string can hold");
+        ThrowTooLong();
     }
     if (length_ == 0 && newLength == 0) {
         return;
@@ -90,7 +101,7 @@ void TextString::Clear() {
 int TextString::GrownLength(int64_t count) const {
     const int64_t grown = static_cast<int64_t>(length_) + count;
     if (grown > kMaxLength) {
-        throw std::length_error("text longer than the largest text a string can hold");
+        ThrowTooLong();
     }
     return static_cast<int>(grown);
 }
@@ -175,6 +186,14 @@ TextString& TextString::operator=(TextString&& other) noexcept {
     return *this;
 }
 
+void TextString::AssignResult(std::string_view text) {
+    if (text.empty()) {
+        Clear();
+        return;
+    }
+    AssignBytes(text.data(), CheckedLength(text.size()));
+}
+
 void TextString::MoveTo(TextString& target) {
     target.Copy(*this);
     Clear();
@@ -200,10 +219,7 @@ void TextString::AssignWide(const char16_t* text) {
         Clear();
         return;
     }
-    if (size > static_cast<size_t>(kMaxLength)) {
-        throw std::length_error("text longer than the largest text a string can hold");
-    }
-    SetLength(static_cast<int>(size), false);
+    SetLength(CheckedLength(size), false);
     Utf16ToUtf8(text, count, Data());
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The growable text of the whole system: a byte buffer with an explicit length, so it carries
 // binary data (zero bytes included) as well as ordinary text. Held by value; copies are deep.
@@ -205,6 +206,8 @@ private:
     int GrownLength(int64_t count) const;
     bool HoldsPointer(const void* p) const;
     void AppendRepeated(char c, int count);
+    // Takes a rebuilt text; an empty one clears the string (keeping a buffer).
+    void AssignResult(std::string_view text);
     char* Data() { return text_.get(); }
     const char* Data() const { return text_.get(); }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -188,8 +190,11 @@ TEST(TextStringAppend, FormattedHugeValueIsNotTruncated) {
 
 TEST(TextStringAppend, FormattedIgnoresTheLocale) {
     const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        GTEST_SKIP() << "no German locale installed";
+    const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+    if (std::none_of(std::begin(commaLocales), std::end(commaLocales), [](const char* name) {
+            return std::setlocale(LC_NUMERIC, name) != nullptr;
+        })) {
+        GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     TextString formatted;
     formatted.AppendFormatted(1.5, "9.9");

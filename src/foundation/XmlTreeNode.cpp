@@ -1,0 +1,3 @@
+#include "foundation/XmlTreeNode.h"
+
+XmlTreeNode::XmlTreeNode(const char* name) : name(name) {}

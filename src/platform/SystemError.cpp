@@ -1,0 +1,58 @@
+#include "platform/SystemError.h"
+
+namespace platform {
+
+std::string SystemErrorText(int32_t code) {
+    switch (code) {
+        case kErrorSuccess:
+            return "The operation completed successfully.";
+        case kErrorFileNotFound:
+            return "The system cannot find the file specified.";
+        case kErrorAccessDenied:
+            return "Access is denied.";
+        case kErrorInvalidHandle:
+            return "The handle is invalid.";
+        case kErrorInvalidParameter:
+            return "The parameter is incorrect.";
+        case kErrorInsufficientBuffer:
+            return "The data area passed to a system call is too small.";
+        case kErrorInvalidName:
+            return "The filename, directory name, or volume label syntax is incorrect.";
+        case kErrorBadExeFormat:
+            return "The program is not a valid application.";
+        case kErrorNoMoreItems:
+            return "No more data is available.";
+        case kErrorRegistryIoFailed:
+            return "An I/O operation initiated by the registry failed unrecoverably.";
+        case kErrorKeyDeleted:
+            return "Illegal operation attempted on a registry key that has been marked for "
+                   "deletion.";
+        case kErrorServiceRequestTimeout:
+            return "The service did not respond to the start or control request in a timely "
+                   "fashion.";
+        case kErrorServiceAlreadyRunning:
+            return "An instance of the service is already running.";
+        case kErrorServiceDisabled:
+            return "The service cannot be started, either because it is disabled or because it "
+                   "has no enabled devices associated with it.";
+        case kErrorServiceDoesNotExist:
+            return "The specified service does not exist as an installed service.";
+        case kErrorServiceNotActive:
+            return "The service has not been started.";
+        case kErrorFailedServiceControllerConnect:
+            return "The service process could not connect to the service controller.";
+        case kErrorProcessAborted:
+            return "The process terminated unexpectedly.";
+        case kErrorServiceExists:
+            return "The specified service already exists.";
+        case kErrorDuplicateServiceName:
+            return "The name is already in use as either a service name or a service display "
+                   "name.";
+        default:
+            return "Unknown error " + std::to_string(code) + ".";
+    }
+}
+
+SystemError::SystemError(int32_t code) : std::runtime_error(SystemErrorText(code)), code_(code) {}
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#include "platform/dispatch/DispatchException.h"
+
+namespace platform {
+
+DispatchException::DispatchException(HRESULT code, const ExceptionInfo& exception)
+    : std::runtime_error(exception.description.empty() ? ResultMessage(code)
+                                                       : exception.description),
+      code_(code),
+      source_(exception.source) {}
+
+DispatchException::DispatchException(HRESULT code)
+    : std::runtime_error(ResultMessage(code)), code_(code) {}
+
+}  // namespace platform

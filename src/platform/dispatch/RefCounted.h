@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+
+// Base of every object of the component layer: an intrusive reference count. An object
+// starts with no reference; the last Release deletes it through its virtual destructor,
+// so an object made inside a component library is also freed there.
+class RefCounted {
+public:
+    RefCounted(const RefCounted&) = delete;
+    RefCounted& operator=(const RefCounted&) = delete;
+
+    void AddRef() const noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
+
+    void Release() const noexcept {
+        if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete this;
+        }
+    }
+
+protected:
+    RefCounted() = default;
+    virtual ~RefCounted() = default;
+
+private:
+    mutable std::atomic<int32_t> references_{0};
+};
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPainter>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dispatch/ControlCanvas.h"
+
+namespace platform {
+
+// A ControlCanvas that paints with a QPainter (for example on a QImage). Text is drawn in
+// black with the painter's font.
+class QtControlCanvas : public ControlCanvas {
+public:
+    explicit QtControlCanvas(QPainter& painter) : painter_(painter) {}
+
+    void DrawRectangle(const ControlRect& bounds) override;
+    void SetTextAlignment(TextAlignment alignment) override { alignment_ = alignment; }
+    void DrawText(int32_t x, int32_t y, std::string_view text) override;
+
+private:
+    QPainter& painter_;
+    TextAlignment alignment_ = TextAlignment::LeftTop;
+};
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+#include "platform/registry/RegistryDatabase.h"
+
+#include <unistd.h>
+
+#include "platform/SystemError.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kBusyTimeoutMilliseconds = 10000;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS reg_keys("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " parent INTEGER NOT NULL,"
+    " name BLOB NOT NULL,"
+    " folded BLOB NOT NULL,"
+    " class BLOB NOT NULL,"
+    " UNIQUE(parent, folded));"
+    "CREATE TABLE IF NOT EXISTS reg_values("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " key INTEGER NOT NULL,"
+    " name BLOB NOT NULL,"
+    " folded BLOB NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " UNIQUE(key, folded));"
+    "INSERT OR IGNORE INTO reg_keys(id, parent, name, folded, class)"
+    " VALUES(1, 0, x'', x'', x'');";
+
+}  // namespace
+
+RegistryDatabase::RegistryDatabase(const std::string& file) : owner_pid_(getpid()) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw SystemError(kErrorRegistryIoFailed);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+    Execute("PRAGMA journal_mode=WAL");
+    Execute("PRAGMA synchronous=NORMAL");
+    Transaction schema(*this, true);
+    Execute(kSchema);
+    schema.Commit();
+}
+
+RegistryDatabase::~RegistryDatabase() {
+    for (auto& [sql, statement] : statements_) {
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db_);
+}
+
+void RegistryDatabase::Execute(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Fail();
+    }
+}
+
+sqlite3_stmt* RegistryDatabase::Prepared(const char* sql) {
+    auto found = statements_.find(sql);
+    if (found != statements_.end()) {
+        return found->second;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK) {
+        Fail();
+    }
+    statements_.emplace(sql, statement);
+    return statement;
+}
+
+void RegistryDatabase::Fail() const {
+    throw SystemError(kErrorRegistryIoFailed);
+}
+
+RegistryDatabase::Statement::Statement(RegistryDatabase& database, const char* sql)
+    : statement_(database.Prepared(sql)) {}
+
+RegistryDatabase::Statement::~Statement() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+void RegistryDatabase::Statement::Check(int result) const {
+    if (result != SQLITE_OK) {
+        throw SystemError(kErrorRegistryIoFailed);
+    }
+}
+
+RegistryDatabase::Statement& RegistryDatabase::Statement::Bind(int index, int64_t value) {
+    Check(sqlite3_bind_int64(statement_, index, value));
+    return *this;
+}
+
+RegistryDatabase::Statement& RegistryDatabase::Statement::Bind(int index, std::string_view bytes) {
+    if (bytes.empty()) {
+        Check(sqlite3_bind_zeroblob(statement_, index, 0));
+    } else {
+        Check(sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_STATIC));
+    }
+    return *this;
+}
+
+bool RegistryDatabase::Statement::Step() {
+    const int result = sqlite3_step(statement_);
+    if (result == SQLITE_ROW) {
+        return true;
+    }
+    if (result == SQLITE_DONE) {
+        return false;
+    }
+    throw SystemError(kErrorRegistryIoFailed);
+}
+
+int64_t RegistryDatabase::Statement::Integer(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
+
+std::string RegistryDatabase::Statement::Bytes(int column) const {
+    const void* bytes = sqlite3_column_blob(statement_, column);
+    const int length = sqlite3_column_bytes(statement_, column);
+    if (bytes == nullptr || length <= 0) {
+        return {};
+    }
+    return std::string(static_cast<const char*>(bytes), static_cast<size_t>(length));
+}
+
+RegistryDatabase::Transaction::Transaction(RegistryDatabase& database, bool write)
+    : database_(database), lock_(database.mutex_) {
+    database_.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+RegistryDatabase::Transaction::~Transaction() {
+    if (open_) {
+        sqlite3_exec(database_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void RegistryDatabase::Transaction::Commit() {
+    database_.Execute("COMMIT");
+    open_ = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace platform {
+
+// One process's connection to the database of one hive. The database holds a tree of keys
+// (root key id 1) and the values of each key. Several processes may use the same file: it runs
+// in WAL mode and waits for the other writers. Any SQLite failure is thrown as a SystemError
+// with the registry's I/O failure code.
+class RegistryDatabase {
+public:
+    // Row id of the hive's top key.
+    static constexpr int64_t kRootKey = 1;
+
+    explicit RegistryDatabase(const std::string& file);
+    ~RegistryDatabase();
+    RegistryDatabase(const RegistryDatabase&) = delete;
+    RegistryDatabase& operator=(const RegistryDatabase&) = delete;
+
+    // The process that opened the connection; a forked child must open its own.
+    pid_t OwnerPid() const { return owner_pid_; }
+
+    // One prepared statement, taken from the connection's cache; reset when it goes.
+    class Statement {
+    public:
+        Statement(RegistryDatabase& database, const char* sql);
+        ~Statement();
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+
+        Statement& Bind(int index, int64_t value);
+        // Binds the bytes as a blob (never as NULL, also when empty).
+        Statement& Bind(int index, std::string_view bytes);
+        // Runs to the next row; false when there is none.
+        bool Step();
+        int64_t Integer(int column) const;
+        std::string Bytes(int column) const;
+
+    private:
+        void Check(int result) const;
+
+        sqlite3_stmt* statement_;
+    };
+
+    // Holds the connection for the calling thread and runs one transaction on it. A write
+    // transaction takes the database's write lock at once. Rolled back unless committed.
+    class Transaction {
+    public:
+        Transaction(RegistryDatabase& database, bool write);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+        void Commit();
+
+    private:
+        RegistryDatabase& database_;
+        std::unique_lock<std::mutex> lock_;
+        bool open_ = true;
+    };
+
+private:
+    void Execute(const char* sql);
+    sqlite3_stmt* Prepared(const char* sql);
+    [[noreturn]] void Fail() const;
+
+    sqlite3* db_ = nullptr;
+    pid_t owner_pid_;
+    std::mutex mutex_;
+    // Keyed by the address of the SQL literal: each call site has its own statement.
+    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+}  // namespace platform

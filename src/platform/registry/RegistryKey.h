@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/registry/RegistryDatabase.h"
+#include "platform/registry/RegistryHive.h"
+
+namespace platform {
+
+// Registry value types this layer itself writes; any other 32-bit type is stored as given.
+enum RegistryValueType : uint32_t {
+    kRegistryString = 1,
+    kRegistryExpandString = 2,
+    kRegistryDword = 4,
+};
+
+// A value's type and its bytes exactly as stored.
+struct RegistryValueData {
+    uint32_t type = 0;
+    std::string data;
+};
+
+// An open key of the registry store. A sub key path names keys below the top key, separated
+// by backslashes (one trailing backslash is allowed; the empty path is the top key itself).
+// Key and value names compare without regard to ASCII case and keep the case they were
+// created with. Every operation is one transaction; failures throw SystemError with the
+// Windows code: 2 missing key or value, 5 writing a read-only key or deleting a key that still
+// has sub keys, 87 a malformed path or an oversized name or value, 1018 a key deleted since it
+// was opened.
+class RegistryKey {
+public:
+    static constexpr size_t kMaxKeyNameBytes = 255;
+    static constexpr size_t kMaxValueNameBytes = 16383;
+    static constexpr size_t kMaxClassBytes = 16383;
+    static constexpr size_t kMaxValueBytes = 16 * 1024 * 1024;
+    static constexpr size_t kMaxDepth = 512;
+
+    static RegistryKey Open(RegistryHive hive, std::string_view sub_key, bool read_only);
+    static RegistryKey Open(RegistryDatabase& database, std::string_view sub_key, bool read_only);
+
+    // Opens the key with full access, creating it and any missing keys above it. The class is
+    // given to a key created here; created tells whether the key itself was new.
+    static RegistryKey Create(RegistryHive hive, std::string_view sub_key,
+                              std::string_view class_name, bool& created);
+    static RegistryKey Create(RegistryDatabase& database, std::string_view sub_key,
+                              std::string_view class_name, bool& created);
+
+    // Deletes a key without sub keys, with its values. The top key cannot be deleted.
+    static void Delete(RegistryHive hive, std::string_view sub_key);
+
+    std::string Class() const;
+    // Sub key names, sorted without regard to case.
+    std::vector<std::string> SubKeyNames() const;
+    // Value names in the order the values were created.
+    std::vector<std::string> ValueNames() const;
+    RegistryValueData QueryValue(std::string_view name) const;
+    // Creates the value, or replaces type and data of the existing one (which keeps its place).
+    void SetValue(std::string_view name, uint32_t type, std::string_view data);
+    void DeleteValue(std::string_view name);
+
+private:
+    RegistryKey(RegistryDatabase& database, int64_t id, bool read_only)
+        : database_(&database), id_(id), read_only_(read_only) {}
+
+    void RequireExisting() const;
+    void RequireWritable() const;
+
+    RegistryDatabase* database_;  // owned by the process-wide store
+    int64_t id_;
+    bool read_only_;
+};
+
+}  // namespace platform

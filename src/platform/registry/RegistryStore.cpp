@@ -1,0 +1,115 @@
+#include "platform/registry/RegistryStore.h"
+
+#include <pthread.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/SystemError.h"
+#include "platform/registry/ProcessorIdentifier.h"
+#include "platform/registry/RegistryKey.h"
+
+namespace platform {
+
+namespace {
+
+std::string HomeDirectory() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    std::string buffer(16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr) {
+        return found->pw_dir;
+    }
+    return "/tmp";
+}
+
+// mkdir -p, private to the user for the directories it creates.
+void MakeDirectories(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw SystemError(kErrorRegistryIoFailed);
+        }
+        if (slash == std::string::npos) {
+            return;
+        }
+    }
+}
+
+bool HasValue(const RegistryKey& key, std::string_view name, std::string_view data) {
+    try {
+        return key.QueryValue(name).data == data;
+    } catch (const SystemError&) {
+        return false;
+    }
+}
+
+// Keeps the processor's description where programs look for it, refreshed once per process.
+void DescribeProcessor(RegistryDatabase& database) {
+    bool created = false;
+    RegistryKey key = RegistryKey::Create(
+        database, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", {}, created);
+    std::string identifier = ProcessorIdentifier();
+    identifier.push_back('\0');
+    if (!HasValue(key, "Identifier", identifier)) {
+        key.SetValue("Identifier", kRegistryString, identifier);
+    }
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore() {
+    // A fork while another thread holds the cache would leave the child's copy locked.
+    pthread_atfork([] { Instance().mutex_.lock(); }, [] { Instance().mutex_.unlock(); },
+                   [] { Instance().mutex_.unlock(); });
+}
+
+RegistryStore& RegistryStore::Instance() {
+    // Never destroyed: other threads may still use a connection while the process exits.
+    static RegistryStore* const store = new RegistryStore();
+    return *store;
+}
+
+std::string RegistryStore::Directory() {
+    if (const char* configured = std::getenv("FRELK_REGISTRY");
+        configured != nullptr && *configured != '\0') {
+        return configured;
+    }
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
+        return std::string(data) + "/frelk/registry";
+    }
+    return HomeDirectory() + "/.local/share/frelk/registry";
+}
+
+RegistryDatabase& RegistryStore::Database(RegistryHive hive) {
+    return Instance().Open(hive);
+}
+
+RegistryDatabase& RegistryStore::Open(RegistryHive hive) {
+    const std::string directory = Directory();
+    std::string file = directory + "/" + std::string(RegistryHiveName(hive)) + ".db";
+    std::lock_guard lock(mutex_);
+    auto found = databases_.find(file);
+    if (found != databases_.end()) {
+        if (found->second->OwnerPid() == getpid()) {
+            return *found->second;
+        }
+        inherited_.push_back(std::move(found->second));
+        databases_.erase(found);
+    }
+    MakeDirectories(directory);
+    auto database = std::make_unique<RegistryDatabase>(file);
+    if (hive == RegistryHive::kLocalMachine) {
+        DescribeProcessor(*database);
+    }
+    return *databases_.emplace(std::move(file), std::move(database)).first->second;
+}
+
+}  // namespace platform

@@ -1,0 +1,215 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/CFrelkDllApp.h"
+#include "foundation/FrelkControl.h"
+#include "foundation/FrelkDllIdentifiers.h"
+#include "platform/SystemError.h"
+#include "platform/TemporaryRegistry.h"
+#include "platform/dispatch/ClassRegistry.h"
+#include "platform/dispatch/ComponentLibrary.h"
+#include "platform/dispatch/DispatchDriver.h"
+#include "platform/registry/RegistryKey.h"
+
+using namespace platform;
+
+namespace {
+
+std::string ModulePath() {
+    return ComponentLibrary::PathBesideProgram("FrelkDllTestModule");
+}
+
+HRESULT CallEntryPoint(const char* name) {
+    void* library = dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        ADD_FAILURE() << dlerror();
+        return E_FAIL;
+    }
+    auto entryPoint = reinterpret_cast<HRESULT (*)()>(dlsym(library, name));
+    HRESULT result = entryPoint ? entryPoint() : E_FAIL;
+    dlclose(library);
+    return result;
+}
+
+std::optional<std::string> Read(const std::string& key, std::string_view value = "") {
+    try {
+        std::string data =
+            RegistryKey::Open(RegistryHive::kClassesRoot, key, true).QueryValue(value).data;
+        return data.substr(0, data.find('\0'));
+    } catch (const SystemError&) {
+        return std::nullopt;
+    }
+}
+
+bool Exists(const std::string& key) {
+    try {
+        RegistryKey::Open(RegistryHive::kClassesRoot, key, true);
+        return true;
+    } catch (const SystemError&) {
+        return false;
+    }
+}
+
+const std::string kClassKey = "CLSID\\" + CLSID_Frelk.ToString();
+
+struct DrawCall {
+    std::string what;
+    friend bool operator==(const DrawCall&, const DrawCall&) = default;
+};
+
+class RecordingCanvas : public ControlCanvas {
+public:
+    void DrawRectangle(const ControlRect& r) override {
+        calls.push_back({"rectangle " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                         std::to_string(r.right) + "," + std::to_string(r.bottom)});
+    }
+    void SetTextAlignment(TextAlignment alignment) override {
+        calls.push_back(
+            {alignment == TextAlignment::CenterBaseline ? "centre baseline" : "left top"});
+    }
+    void DrawText(int32_t x, int32_t y, std::string_view text) override {
+        calls.push_back(
+            {"text " + std::to_string(x) + "," + std::to_string(y) + " " + std::string(text)});
+    }
+    std::vector<DrawCall> calls;
+};
+
+}  // namespace
+
+TEST(FrelkDllModuleTest, RegistrationWritesTheClassAsAControl) {
+    TemporaryRegistry registry;
+    ASSERT_EQ(CallEntryPoint("DllRegisterServer"), S_OK);
+    const std::string module = ModulePath();
+    const std::string library = "TypeLib\\" + LIBID_FRELKDLLLib.ToString() + "\\1.0";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"FrelkDll.Frelk.1", "Frelk Class"},
+        {"FrelkDll.Frelk.1\\CLSID", CLSID_Frelk.ToString()},
+        {"FrelkDll.Frelk", "Frelk Class"},
+        {"FrelkDll.Frelk\\CLSID", CLSID_Frelk.ToString()},
+        {"FrelkDll.Frelk\\CurVer", "FrelkDll.Frelk.1"},
+        {kClassKey, "Frelk Class"},
+        {kClassKey + "\\ProgID", "FrelkDll.Frelk.1"},
+        {kClassKey + "\\VersionIndependentProgID", "FrelkDll.Frelk"},
+        {kClassKey + "\\InprocServer32", module},
+        {kClassKey + "\\ToolboxBitmap32", module + ", 102"},
+        {kClassKey + "\\MiscStatus", "0"},
+        {kClassKey + "\\MiscStatus\\1", "132497"},
+        {kClassKey + "\\TypeLib", LIBID_FRELKDLLLib.ToString()},
+        {kClassKey + "\\Version", "1.0"},
+        {library, "FrelkDll 1.0 Type Library"},
+        {library + "\\0\\win32", module},
+        {"Interface\\" + IID_IFrelk.ToString(), "IFrelk"},
+        {"Interface\\" + DIID__IFrelkEvents.ToString(), "_IFrelkEvents"},
+    };
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(Read(key), value) << key;
+    }
+    EXPECT_EQ(Read(kClassKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    for (const char* marker : {"\\Programmable", "\\Control", "\\Insertable"}) {
+        EXPECT_TRUE(Exists(kClassKey + marker)) << marker;
+    }
+}
+
+TEST(FrelkDllModuleTest, TheClassKeyIsCreatedAnewAndRemovedButTheClsidKeyStays) {
+    TemporaryRegistry registry;
+    bool created = false;
+    RegistryKey::Create(RegistryHive::kClassesRoot, kClassKey + "\\Stale", {}, created);
+    RegistryKey::Create(RegistryHive::kClassesRoot, "CLSID\\{Another}", {}, created);
+    ASSERT_EQ(CallEntryPoint("DllRegisterServer"), S_OK);
+    EXPECT_FALSE(Exists(kClassKey + "\\Stale"));
+
+    ASSERT_EQ(CallEntryPoint("DllUnregisterServer"), S_OK);
+    EXPECT_FALSE(Exists("FrelkDll.Frelk.1"));
+    EXPECT_FALSE(Exists("FrelkDll.Frelk"));
+    EXPECT_FALSE(Exists(kClassKey));
+    EXPECT_FALSE(Exists("TypeLib\\" + LIBID_FRELKDLLLib.ToString()));
+    EXPECT_FALSE(Exists("Interface\\" + IID_IFrelk.ToString()));
+    EXPECT_TRUE(Exists("CLSID\\{Another}"));
+}
+
+TEST(FrelkDllModuleTest, TheModuleCannotUnloadWhileAnEngineLives) {
+    TemporaryRegistry registry;
+    ASSERT_EQ(CallEntryPoint("DllRegisterServer"), S_OK);
+    ClassLocation location;
+    ASSERT_EQ(ClassRegistry::FindClass("FrelkDll.Frelk", location), S_OK);
+    EXPECT_EQ(location.classId, CLSID_Frelk);
+    EXPECT_EQ(ClassRegistry::ServerPath(CLSID_Frelk), ModulePath());
+
+    EXPECT_EQ(CallEntryPoint("DllCanUnloadNow"), S_OK);
+    {
+        DispatchDriver engine;
+        engine.CreateDispatch("FrelkDll.Frelk");
+        EXPECT_EQ(engine.GetProperty(engine.MemberId("FrelkVersion")).AsString(), "4.4");
+        EXPECT_EQ(CallEntryPoint("DllCanUnloadNow"), S_FALSE);
+    }
+    EXPECT_EQ(CallEntryPoint("DllCanUnloadNow"), S_OK);
+}
+
+TEST(FrelkDllModuleTest, ApplicationObjectStartsAndEndsTheModule) {
+    ComponentModule module;
+    const ComponentClass objectMap[] = {FrelkControl::ObjectMapEntry(nullptr)};
+    CFrelkDllApp app(module, objectMap);
+    EXPECT_EQ(app.GetProfileKeyPath(), "");
+
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.GetApplicationName(), "Frelk");
+    EXPECT_EQ(app.GetRegistryKey(), "Kelvaro");
+    EXPECT_EQ(app.GetProfileKeyPath(), "HKEY_CURRENT_USER\\Software\\Kelvaro\\Frelk");
+    ASSERT_EQ(module.Classes().size(), 1u);
+    EXPECT_EQ(module.Classes()[0].progId, "FrelkDll.Frelk.1");
+
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_TRUE(module.Classes().empty());
+    void* factory = nullptr;
+    EXPECT_EQ(module.GetClassObject(CLSID_Frelk, IID_IClassFactory, &factory),
+              CLASS_E_CLASSNOTAVAILABLE);
+}
+
+namespace {
+
+class Control : public FrelkControl {
+public:
+    explicit Control(ComponentModule& module) : FrelkControl(module) {}
+    HRESULT GetIDsOfNames(std::string_view, DispId&) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DispId, uint16_t, const DispatchParams&, Variant*, ExceptionInfo*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
+}  // namespace
+
+TEST(FrelkControlTest, SupportsErrorInformationForIFrelkOnly) {
+    ComponentModule module;
+    auto control = MakeRef<Control>(module);
+    EXPECT_EQ(module.LockCount(), 1);
+    EXPECT_EQ(control->InterfaceSupportsErrorInfo(IID_IFrelk), S_OK);
+    Guid nearlyIFrelk = IID_IFrelk;
+    nearlyIFrelk.data4[7] ^= 1;
+    for (const Guid& other : {nearlyIFrelk, DIID__IFrelkEvents, IID_IDispatch, IID_NULL}) {
+        EXPECT_EQ(control->InterfaceSupportsErrorInfo(other), S_FALSE);
+    }
+    control.Reset();
+    EXPECT_EQ(module.LockCount(), 0);
+}
+
+TEST(FrelkControlTest, DrawsAFramedRectangleWithTheVersionCentred) {
+    ComponentModule module;
+    auto control = MakeRef<Control>(module);
+    RecordingCanvas canvas;
+    EXPECT_EQ(control->OnDraw(canvas, {0, 0, 100, 40}), S_OK);
+    EXPECT_EQ(control->OnDraw(canvas, {1, 1, 100, 42}), S_OK);
+    EXPECT_EQ(control->OnDraw(canvas, {2147483000, -5, 2147483600, 0}), S_OK);
+    EXPECT_EQ(canvas.calls, (std::vector<DrawCall>{{"rectangle 0,0,100,40"},
+                                                   {"centre baseline"},
+                                                   {"text 50,20 Frelk V4.4"},
+                                                   {"rectangle 1,1,100,42"},
+                                                   {"centre baseline"},
+                                                   {"text 50,21 Frelk V4.4"},
+                                                   {"rectangle 2147483000,-5,2147483600,0"},
+                                                   {"centre baseline"},
+                                                   {"text 2147483300,-2 Frelk V4.4"}}));
+}

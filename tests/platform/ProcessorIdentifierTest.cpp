@@ -1,0 +1,33 @@
+#include "platform/registry/ProcessorIdentifier.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(ProcessorIdentifierTest, DescribesTheFirstProcessor) {
+    const char* const amd =
+        "processor\t: 0\nvendor_id\t: AuthenticAMD\ncpu family\t: 23\nmodel\t\t: 49\n"
+        "model name\t: AMD EPYC\nstepping\t: 0\n\nprocessor\t: 1\nstepping\t: 9\n";
+    const char* const intel =
+        "vendor_id : GenuineIntel\ncpu family : 6\nmodel : 158\nstepping : 10\n";
+    const char* const arm = "processor : 0\nBogoMIPS : 50.00\n\nmodel name : ARMv8 Processor\n";
+    struct Case {
+        const char* cpuinfo;
+        const char* machine;
+        const char* expected;
+    } const cases[] = {
+        {amd, "x86_64", "AMD64 Family 23 Model 49 Stepping 0"},
+        {intel, "x86_64", "Intel64 Family 6 Model 158 Stepping 10"},
+        {intel, "i686", "x86 Family 6 Model 158 Stepping 10"},
+        {"model name : Some CPU\n", "riscv64", "Some CPU"},
+        {arm, "aarch64", "aarch64"},
+        {"", "aarch64", "aarch64"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(ProcessorIdentifier(test.cpuinfo, test.machine), test.expected) << test.cpuinfo;
+    }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,231 @@
+#include "platform/registry/RegistryKey.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/SystemError.h"
+#include "platform/TemporaryRegistry.h"
+#include "platform/registry/RegistryHive.h"
+#include "platform/registry/RegistryStore.h"
+
+namespace platform {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr RegistryHive kMachine = RegistryHive::kLocalMachine;
+constexpr RegistryHive kUser = RegistryHive::kCurrentUser;
+
+RegistryKey CreateKey(RegistryHive hive, std::string_view path) {
+    bool created = false;
+    return RegistryKey::Create(hive, path, {}, created);
+}
+
+int32_t ErrorOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const SystemError& error) {
+        return error.Code();
+    }
+    return kErrorSuccess;
+}
+
+// Runs the body in a forked child and returns its exit status (0 when it ran through).
+int InChildProcess(const std::function<void()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            body();
+            _exit(0);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+class RegistryKeyTest : public testing::Test {
+protected:
+    TemporaryRegistry registry_;
+};
+
+TEST_F(RegistryKeyTest, HiveNamesCompareExactly) {
+    EXPECT_EQ(RegistryHiveFromName("HKEY_LOCAL_MACHINE"), RegistryHive::kLocalMachine);
+    EXPECT_EQ(RegistryHiveFromName("HKEY_DYN_DATA"), RegistryHive::kDynData);
+    EXPECT_EQ(RegistryHiveFromName("hkey_local_machine"), std::nullopt);
+    EXPECT_EQ(RegistryHiveName(RegistryHive::kClassesRoot), "HKEY_CLASSES_ROOT");
+}
+
+TEST_F(RegistryKeyTest, SubKeysAreOneKeyWhateverTheirCaseAndKeepTheirFirstSpelling) {
+    bool created = false;
+    RegistryKey::Create(kMachine, "SOFTWARE\\Kelvaro\\Frelk", "the class", created);
+    EXPECT_TRUE(created);
+    RegistryKey again =
+        RegistryKey::Create(kMachine, "Software\\KELVARO\\frelk\\", "other", created);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(again.Class(), "the class");
+    again.SetValue("Installdir", kRegistryString, std::string_view("/opt\0", 5));
+
+    const RegistryKey read = RegistryKey::Open(kMachine, "software\\kelvaro\\FRELK", true);
+    EXPECT_EQ(read.QueryValue("INSTALLDIR").data, std::string_view("/opt\0", 5));
+    EXPECT_THAT(RegistryKey::Open(kMachine, "Software", true).SubKeyNames(),
+                ElementsAre("Kelvaro"));
+    EXPECT_THAT(read.ValueNames(), ElementsAre("Installdir"));
+    // The same path under another hive is another key.
+    EXPECT_EQ(ErrorOf([] { RegistryKey::Open(kUser, "SOFTWARE\\Kelvaro", true); }),
+              kErrorFileNotFound);
+}
+
+TEST_F(RegistryKeyTest, ValuesKeepTypeBytesAndCreationOrder) {
+    RegistryKey key = CreateKey(kUser, "Values");
+    const std::string multi("a\0b\0\0", 5);
+    const std::string binary("\x00\xff\x01\x80", 4);
+    key.SetValue("multi", 7, multi);
+    key.SetValue("", 1, std::string_view("default\0", 8));
+    key.SetValue("binary", 3, binary);
+    key.SetValue("empty", 3, "");
+    key.SetValue("odd type", 11, "x");
+    key.SetValue("MULTI", 4, std::string_view("\x02\x01\0\0", 4));
+
+    EXPECT_THAT(key.ValueNames(), ElementsAre("multi", "", "binary", "empty", "odd type"));
+    const RegistryValueData replaced = key.QueryValue("multi");
+    EXPECT_EQ(replaced.type, 4u);
+    EXPECT_EQ(replaced.data, std::string_view("\x02\x01\0\0", 4));
+    EXPECT_EQ(key.QueryValue("binary").data, binary);
+    EXPECT_EQ(key.QueryValue("empty").data, "");
+    EXPECT_EQ(key.QueryValue("odd type").type, 11u);
+
+    key.DeleteValue("Binary");
+    EXPECT_THAT(key.ValueNames(), ElementsAre("multi", "", "empty", "odd type"));
+}
+
+TEST_F(RegistryKeyTest, SubKeysAreListedWithoutRegardToCase) {
+    for (const char* name : {"beta", "Alpha", "GAMMA", "alpha2"}) {
+        CreateKey(kUser, std::string("List\\") + name);
+    }
+    EXPECT_THAT(RegistryKey::Open(kUser, "List", true).SubKeyNames(),
+                ElementsAre("Alpha", "alpha2", "beta", "GAMMA"));
+    EXPECT_THAT(RegistryKey::Open(kUser, "List\\beta", true).SubKeyNames(), ElementsAre());
+}
+
+TEST_F(RegistryKeyTest, FailuresCarryTheWindowsCodes) {
+    CreateKey(kUser, "Parent\\Child");
+    const std::string long_name(256, 'k');
+    struct Case {
+        const char* what;
+        std::function<void()> operation;
+        int32_t code;
+    };
+    const std::vector<Case> cases{
+        {"missing key", [] { RegistryKey::Open(kUser, "Parent\\Nope", false); },
+         kErrorFileNotFound},
+        {"missing value", [] { RegistryKey::Open(kUser, "Parent", true).QueryValue("v"); },
+         kErrorFileNotFound},
+        {"delete missing value", [] { RegistryKey::Open(kUser, "Parent", false).DeleteValue("v"); },
+         kErrorFileNotFound},
+        {"write read-only", [] { RegistryKey::Open(kUser, "Parent", true).SetValue("v", 1, ""); },
+         kErrorAccessDenied},
+        {"delete key with sub keys", [] { RegistryKey::Delete(kUser, "Parent"); },
+         kErrorAccessDenied},
+        {"delete top key", [] { RegistryKey::Delete(kUser, ""); }, kErrorAccessDenied},
+        {"empty name in path", [] { RegistryKey::Open(kUser, "Parent\\\\Child", true); },
+         kErrorInvalidParameter},
+        {"leading backslash", [] { RegistryKey::Open(kUser, "\\Parent", true); },
+         kErrorInvalidParameter},
+        {"key name too long", [&] { CreateKey(kUser, long_name); }, kErrorInvalidParameter},
+        {"value too large",
+         [] {
+             RegistryKey::Open(kUser, "Parent", false)
+                 .SetValue("v", 3, std::string(RegistryKey::kMaxValueBytes + 1, 'x'));
+         },
+         kErrorInvalidParameter},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(ErrorOf(test.operation), test.code) << test.what;
+    }
+}
+
+TEST_F(RegistryKeyTest, DeletedKeyCanNoLongerBeUsedThroughOpenHandle) {
+    RegistryKey key = CreateKey(kUser, "Doomed");
+    key.SetValue("v", 4, std::string(4, '\0'));
+    RegistryKey::Delete(kUser, "doomed");
+    EXPECT_EQ(ErrorOf([&] { key.QueryValue("v"); }), kErrorKeyDeleted);
+    EXPECT_EQ(ErrorOf([&] { key.SetValue("v", 1, ""); }), kErrorKeyDeleted);
+    // A key of the same name created later is a new key without the old values.
+    EXPECT_THAT(CreateKey(kUser, "Doomed").ValueNames(), ElementsAre());
+    EXPECT_EQ(ErrorOf([&] { key.ValueNames(); }), kErrorKeyDeleted);
+}
+
+TEST_F(RegistryKeyTest, OtherProcessesSeeWrites) {
+    RegistryKey key = CreateKey(kMachine, "Shared");
+    key.SetValue("from parent", 1, "p");
+    // The child inherits the parent's open connection and must not use it.
+    EXPECT_EQ(InChildProcess([] {
+                  RegistryKey shared = RegistryKey::Open(kMachine, "SHARED", false);
+                  if (shared.QueryValue("from parent").data != "p") {
+                      throw std::runtime_error("parent's write not seen");
+                  }
+                  shared.SetValue("from child", 1, "c");
+              }),
+              0);
+    EXPECT_EQ(key.QueryValue("From Child").data, "c");
+}
+
+TEST_F(RegistryKeyTest, ConcurrentWritersLoseNothing) {
+    CreateKey(kUser, "Busy");
+    constexpr int kWrites = 40;
+    const auto writer = [](const std::string& prefix) {
+        RegistryKey key = RegistryKey::Open(kUser, "Busy", false);
+        for (int i = 0; i < kWrites; ++i) {
+            key.SetValue(prefix + std::to_string(i), 4, std::string(4, static_cast<char>(i)));
+        }
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            writer("process");
+            _exit(0);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    std::thread first(writer, "first");
+    std::thread second(writer, "second");
+    first.join();
+    second.join();
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(RegistryKey::Open(kUser, "Busy", true).ValueNames().size(), 3u * kWrites);
+}
+
+TEST_F(RegistryKeyTest, DatabasesFollowTheConfiguredDirectory) {
+    CreateKey(kUser, "Here");
+    {
+        TemporaryRegistry other;
+        EXPECT_EQ(RegistryStore::Directory(), other.Directory());
+        EXPECT_EQ(ErrorOf([] { RegistryKey::Open(kUser, "Here", true); }), kErrorFileNotFound);
+    }
+    setenv("FRELK_REGISTRY", registry_.Directory().c_str(), 1);
+    EXPECT_EQ(ErrorOf([] { RegistryKey::Open(kUser, "Here", true); }), kErrorSuccess);
+}
+
+TEST_F(RegistryKeyTest, LocalMachineDescribesTheProcessor) {
+    const RegistryValueData identifier =
+        RegistryKey::Open(kMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", true)
+            .QueryValue("Identifier");
+    EXPECT_EQ(identifier.type, kRegistryString);
+    ASSERT_GE(identifier.data.size(), 2u);
+    EXPECT_EQ(identifier.data.back(), '\0');
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,135 @@
+// A component library for the tests of the component layer: one class with a method, a
+// plain and an indexed property, an error, an event and an output argument.
+#include "platform/component/TestComponent.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/dispatch/ComponentModule.h"
+#include "platform/dispatch/DispatchObject.h"
+#include "platform/dispatch/EventSource.h"
+
+namespace {
+
+using namespace platform;
+using namespace test_component;
+
+ComponentModule module;
+
+class Widget final : public DispatchObject<Widget> {
+public:
+    Widget() : lock_(module) {}
+
+    static const DispatchTable<Widget>& Members() {
+        static const DispatchTable<Widget> table(
+            kProgId, {
+                         {"Add", kAdd, DISPATCH_METHOD, 2, &Widget::Add},
+                         {"Text", kText, DISPATCH_PROPERTYGET, 0, &Widget::GetText},
+                         {"Text", kText, DISPATCH_PROPERTYPUT, 0, &Widget::PutText},
+                         {"Cell", kCell, DISPATCH_PROPERTYGET, 2, &Widget::GetCell},
+                         {"Cell", kCell, DISPATCH_PROPERTYPUT, 2, &Widget::PutCell},
+                         {"Fail", kFail, DISPATCH_METHOD, 0, &Widget::Fail},
+                         {"Notify", kNotify, DISPATCH_METHOD, 1, &Widget::Notify},
+                         {"Divide", kDivide, DISPATCH_METHOD, 3, &Widget::Divide},
+                     });
+        return table;
+    }
+
+    HRESULT Advise(const Ref<Dispatch>& sink, uint32_t& cookie) override {
+        return events_.Advise(sink, cookie);
+    }
+    HRESULT Unadvise(uint32_t cookie) override { return events_.Unadvise(cookie); }
+
+private:
+    HRESULT Add(DispatchCall& call) {
+        int32_t a = 0;
+        int32_t b = 0;
+        if (HRESULT r = call.Read(call.Argument(0), a); Failed(r)) {
+            return r;
+        }
+        if (HRESULT r = call.Read(call.Argument(1), b); Failed(r)) {
+            return r;
+        }
+        call.SetResult(a + b);
+        return S_OK;
+    }
+
+    HRESULT GetText(DispatchCall& call) {
+        call.SetResult(text_);
+        return S_OK;
+    }
+
+    HRESULT PutText(DispatchCall& call) { return call.Read(call.PutValue(), text_); }
+
+    HRESULT ReadCell(DispatchCall& call, std::pair<int32_t, int32_t>& cell) {
+        if (HRESULT r = call.Read(call.Argument(0), cell.first); Failed(r)) {
+            return r;
+        }
+        return call.Read(call.Argument(1), cell.second);
+    }
+
+    HRESULT GetCell(DispatchCall& call) {
+        std::pair<int32_t, int32_t> cell;
+        if (HRESULT r = ReadCell(call, cell); Failed(r)) {
+            return r;
+        }
+        auto found = cells_.find(cell);
+        call.SetResult(found == cells_.end() ? std::string() : found->second);
+        return S_OK;
+    }
+
+    HRESULT PutCell(DispatchCall& call) {
+        std::pair<int32_t, int32_t> cell;
+        if (HRESULT r = ReadCell(call, cell); Failed(r)) {
+            return r;
+        }
+        return call.Read(call.PutValue(), cells_[cell]);
+    }
+
+    HRESULT Fail(DispatchCall& call) { return call.Raise("Widget failure"); }
+
+    HRESULT Notify(DispatchCall& call) {
+        const Variant arguments[] = {call.Argument(0)};
+        return events_.Fire(kNotifiedEvent, arguments);
+    }
+
+    HRESULT Divide(DispatchCall& call) {
+        int32_t dividend = 0;
+        int32_t divisor = 0;
+        if (HRESULT r = call.Read(call.Argument(0), dividend); Failed(r)) {
+            return r;
+        }
+        if (HRESULT r = call.Read(call.Argument(1), divisor); Failed(r)) {
+            return r;
+        }
+        if (divisor == 0) {
+            return call.Raise("Division by zero");
+        }
+        call.Argument(2) = dividend % divisor;
+        call.SetResult(dividend / divisor);
+        return S_OK;
+    }
+
+    ComponentModule::ObjectLock lock_;
+    EventSource events_;
+    std::string text_;
+    std::map<std::pair<int32_t, int32_t>, std::string> cells_;
+};
+
+HRESULT CreateWidget(Ref<Dispatch>& object) {
+    object = MakeRef<Widget>();
+    return S_OK;
+}
+
+const ComponentClass kClasses[] = {{kWidgetClassId, "Widget Class", kProgId,
+                                    kVersionIndependentProgId, "Apartment", std::nullopt,
+                                    &CreateWidget}};
+
+struct ModuleStart {
+    ModuleStart() { module.Init(kClasses); }
+} moduleStart;
+
+}  // namespace
+
+FRELK_COMPONENT_ENTRY_POINTS(module)
