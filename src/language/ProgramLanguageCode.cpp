@@ -292,9 +292,9 @@ void ProgramLanguageCode::ReadSymbol(char first, TextString& text) {
 // Parses the start rule. Rules referenced inside one another are kept on an explicit stack of
 // frames rather than the call stack, so nesting depth is limited by kMaxParseDepth alone.
 void ProgramLanguageCode::Parse(const SyntaxDefinition& startRule) {
-    EnterRule(&startRule);
+    ParseDefinition(&startRule);
     while (!frames.empty()) {
-        if (!RunAlternative(frames.back())) {
+        if (!ParseAlternative(frames.back())) {
             continue;
         }
         const SyntaxDefinition* rule = frames.back().rule;
@@ -308,9 +308,9 @@ void ProgramLanguageCode::Parse(const SyntaxDefinition& startRule) {
     }
 }
 
-// Chooses the first alternative of the rule that can begin with the look-ahead and starts
-// parsing it under a new level number.
-void ProgramLanguageCode::EnterRule(const SyntaxDefinition* rule) {
+// Begins parsing the rule: chooses its first alternative that can begin with the look-ahead and
+// puts a frame for it, under a new level number, on the stack.
+void ProgramLanguageCode::ParseDefinition(const SyntaxDefinition* rule) {
     if (rule == nullptr) {
         throw Error(msg::kSyntaxError);
     }
@@ -337,7 +337,7 @@ void ProgramLanguageCode::EnterRule(const SyntaxDefinition* rule) {
 // Walks the frame's elements from where it stands. Returns false when it stopped at a reference
 // to parse the referenced rule first (a new frame is on the stack), true when the alternative
 // is done.
-bool ProgramLanguageCode::RunAlternative(ParseFrame& frame) {
+bool ProgramLanguageCode::ParseAlternative(ParseFrame& frame) {
     const auto& alternativeElements = frame.alternative->GetElements();
     for (;;) {
         while (frame.next < alternativeElements.size()) {
@@ -350,7 +350,7 @@ bool ProgramLanguageCode::RunAlternative(ParseFrame& frame) {
                 frame.groupStart = static_cast<int64_t>(frame.next);
             }
             if (element.IsReference()) {
-                EnterRule(static_cast<const SyntaxReference&>(element).GetTarget());
+                ParseDefinition(static_cast<const SyntaxReference&>(element).GetTarget());
                 return false;
             }
             TranslateElement(element, frame.levelNumber);

@@ -77,8 +77,8 @@ private:
     void Advance() { ReadToken(lookahead); }
 
     void Parse(const SyntaxDefinition& startRule);
-    void EnterRule(const SyntaxDefinition* rule);
-    bool RunAlternative(ParseFrame& frame);
+    void ParseDefinition(const SyntaxDefinition* rule);
+    bool ParseAlternative(ParseFrame& frame);
     void FinishElement(ParseFrame& frame) const;
     void TranslateElement(const SyntaxElement& element, int32_t levelNumber);
     int32_t AppendElement(SemanticProcedure* operation, bool builtIn);
