@@ -211,6 +211,15 @@ TEST_F(Translation, ReportsErrorsWithTheReadersLine) {
     }
 }
 
+TEST_F(Translation, CaseSensitiveStoreFoldsNothing) {
+    language.SetCaseSensitive(1);
+    Define(std::initializer_list<Rule>{{"s ::= 'Go' <name> [ <name> ]"}});
+    EXPECT_EQ(Translate({"Go abc 'x y'"}),
+              (Steps{"Push var 'abc' on stack", "Push var 'x y' on stack"}));
+    EXPECT_EQ(program->FindVariable("ABC"), nullptr);
+    EXPECT_STREQ(TranslateError({"GO abc"}).GetMessage().GetText(), "Syntax error");
+}
+
 TEST_F(Translation, NumberAndStringElementsRequireTheirTokens) {
     Define(std::initializer_list<Rule>{{"s ::= 'N' <number> | 'S' <string>"}});
     EXPECT_STREQ(TranslateError({"N x"}).GetMessage().GetText(), "Missing number");
