@@ -1,20 +1,16 @@
 #include "language/LanguageMessages.h"
 
-namespace language_messages {
+#include <string>
 
-TextString Fill(const char* message, std::string_view value) {
-    static constexpr std::string_view kMarker = "*1*";
-    const std::string_view text(message);
-    TextString filled;
-    std::size_t start = 0;
-    for (std::size_t marker = text.find(kMarker); marker != std::string_view::npos;
-         marker = text.find(kMarker, start)) {
-        filled.AppendBytes(text.data() + start, static_cast<int32_t>(marker - start));
-        filled.AppendBytes(value.data(), static_cast<int32_t>(value.size()));
-        start = marker + kMarker.size();
-    }
-    filled.AppendBytes(text.data() + start, static_cast<int32_t>(text.size() - start));
-    return filled;
+#include "foundation/ParameterText.h"
+
+const LanguageMessages& LanguageMessages::Get() {
+    static const LanguageMessages messages;
+    return messages;
 }
 
-}  // namespace language_messages
+TextString LanguageMessages::Fill(const NationalText& message, std::string_view value) {
+    ParameterText text(message.GetText().GetText());
+    text.ReplaceParameter(1, std::string(value).c_str());
+    return text.GetText();
+}

@@ -16,7 +16,7 @@
 #include "language/SyntaxReference.h"
 #include "language/SyntaxStringElement.h"
 
-namespace msg = language_messages;
+using msg = LanguageMessages;
 
 namespace {
 
@@ -93,8 +93,8 @@ bool MarkGroupRepeat(SyntaxAlternative& alternative) {
     return false;
 }
 
-TextString ErrorWithRest(const char* message, const char* rest) {
-    TextString error(message);
+TextString ErrorWithRest(const NationalText& message, const char* rest) {
+    TextString error(message.GetText());
     error.Append(" (");
     error.Append(rest);
     error.Append(")");
@@ -251,7 +251,7 @@ int ProgramLanguage::ReadSyntaxToken(const char*& cursor, BnfToken& token) {
                 cursor += 3;
             } else {
                 token.code = kBnfError;
-                token.error.Assign(msg::kIllegalAssignment);
+                token.error = msg::Get().illegalAssignment.GetText();
             }
             break;
         case '.':
@@ -261,7 +261,7 @@ int ProgramLanguage::ReadSyntaxToken(const char*& cursor, BnfToken& token) {
                 cursor += 3;
             } else {
                 token.code = kBnfError;
-                token.error.Assign(msg::kIllegalRepeat);
+                token.error = msg::Get().illegalRepeat.GetText();
             }
             break;
         case '<':
@@ -271,10 +271,10 @@ int ProgramLanguage::ReadSyntaxToken(const char*& cursor, BnfToken& token) {
             const char* const closing = std::strchr(cursor + 1, '\'');
             if (closing == nullptr) {
                 token.code = kBnfError;
-                token.error = ErrorWithRest(msg::kMissingLiteralQuote, callStart);
+                token.error = ErrorWithRest(msg::Get().missingLiteralQuote, callStart);
             } else if (closing == cursor + 1) {
                 token.code = kBnfError;
-                token.error.Assign(msg::kEmptySyntaxName);
+                token.error = msg::Get().emptySyntaxName.GetText();
             } else {
                 token.code = kBnfLiteral;
                 token.text.AssignBytes(cursor + 1, static_cast<int32_t>(closing - cursor - 1));
@@ -293,7 +293,7 @@ int ProgramLanguage::ReadSyntaxToken(const char*& cursor, BnfToken& token) {
                 cursor = end;
             } else {
                 token.code = kBnfError;
-                token.error = ErrorWithRest(msg::kUndefinedSyntaxCharacter, cursor);
+                token.error = ErrorWithRest(msg::Get().undefinedSyntaxCharacter, cursor);
             }
             break;
     }
@@ -327,7 +327,7 @@ void ProgramLanguage::ReadAngleElement(const char*& cursor, BnfToken& token) {
         return;
     }
     token.code = kBnfError;
-    token.error.Assign(msg::kIllegalAngleElement);
+    token.error = msg::Get().illegalAngleElement.GetText();
 }
 
 void ProgramLanguage::AddSyntaxLine(const char* line,
@@ -340,11 +340,11 @@ void ProgramLanguage::AddSyntaxLine(const char* line,
     }
     ++syntaxLineCount;
     if (first != kBnfRuleName) {
-        throw LineError(TextString(msg::kMissingLeadingName), line);
+        throw LineError(msg::Get().missingLeadingName.GetText(), line);
     }
     const TextString name(token.text);
     if (ReadSyntaxToken(cursor, token) != kBnfDefinition) {
-        throw LineError(TextString(msg::kMissingAssignment), line);
+        throw LineError(msg::Get().missingAssignment.GetText(), line);
     }
     SyntaxDefinition& rule =
         *rules.emplace_back(std::make_unique<SyntaxDefinition>(name, std::move(procedure)));
@@ -402,7 +402,7 @@ void ProgramLanguage::ReadLineElements(const char* line, const char*& cursor,
                 break;
             case kBnfGroupOpen:
                 if (groupPending || inGroup) {
-                    throw LineError(TextString(msg::kNestedOptional), line);
+                    throw LineError(msg::Get().nestedOptional.GetText(), line);
                 }
                 groupPending = true;
                 inGroup = true;
@@ -417,16 +417,16 @@ void ProgramLanguage::ReadLineElements(const char* line, const char*& cursor,
                 if (!inGroup) {
                     alternative->MarkRepeated();
                 } else if (!MarkGroupRepeat(*alternative)) {
-                    throw LineError(TextString(msg::kMisplacedRepeat), line);
+                    throw LineError(msg::Get().misplacedRepeat.GetText(), line);
                 }
                 break;
             case kBnfDefinition:
-                throw LineError(TextString(msg::kTooManyAssignments), line);
+                throw LineError(msg::Get().tooManyAssignments.GetText(), line);
             case kBnfError:
                 throw LineError(token.error, line);
             default:
                 if (groupPending) {
-                    throw LineError(TextString(msg::kMissingOptionalEnd), line);
+                    throw LineError(msg::Get().missingOptionalEnd.GetText(), line);
                 }
                 return;
         }
@@ -483,8 +483,8 @@ void ProgramLanguage::MergeRules() {
         if (!target.HasProcedure()) {
             target.TakeProcedureOf(merged);
         } else if (merged.HasProcedure()) {
-            failure.emplace(msg::Fill(msg::kMoreThanOneProcedure, merged.GetNameView()), 0, nullptr,
-                            nullptr);
+            failure.emplace(msg::Fill(msg::Get().moreThanOneProcedure, merged.GetNameView()), 0,
+                            nullptr, nullptr);
         }
         rules[i].reset();
     }
@@ -510,8 +510,8 @@ void ProgramLanguage::ResolveReferences() {
                 const auto target = rulesByName.find(reference.GetRuleNameView());
                 if (target == rulesByName.end()) {
                     throw ProgramLanguageException(
-                        msg::Fill(msg::kNameNotDefined, reference.GetRuleNameView()), 0, nullptr,
-                        nullptr);
+                        msg::Fill(msg::Get().nameNotDefined, reference.GetRuleNameView()), 0,
+                        nullptr, nullptr);
                 }
                 reference.SetTarget(target->second);
                 target->second->MarkUsed();
@@ -523,8 +523,8 @@ void ProgramLanguage::ResolveReferences() {
 void ProgramLanguage::CheckUse() const {
     for (std::size_t i = 1; i < rules.size(); ++i) {
         if (!rules[i]->IsUsed()) {
-            throw ProgramLanguageException(msg::Fill(msg::kNameNotUsed, rules[i]->GetNameView()), 0,
-                                           nullptr, nullptr);
+            throw ProgramLanguageException(
+                msg::Fill(msg::Get().nameNotUsed, rules[i]->GetNameView()), 0, nullptr, nullptr);
         }
     }
 }
@@ -553,8 +553,8 @@ void ProgramLanguage::ComputeRuleStart(
     const auto [state, unseen] = states.try_emplace(&rule, RuleState::Visiting);
     if (!unseen) {
         if (state->second == RuleState::Visiting) {
-            throw ProgramLanguageException(msg::Fill(msg::kLeftRecursive, rule.GetNameView()), 0,
-                                           nullptr, nullptr);
+            throw ProgramLanguageException(msg::Fill(msg::Get().leftRecursive, rule.GetNameView()),
+                                           0, nullptr, nullptr);
         }
         return;
     }

@@ -8,7 +8,7 @@
 #include "language/SyntaxLiteralElement.h"
 #include "language/SyntaxReference.h"
 
-namespace msg = language_messages;
+using msg = LanguageMessages;
 
 namespace {
 
@@ -114,11 +114,11 @@ void ProgramLanguageCode::Translate() {
     if (lookahead.kind != kEndToken) {
         const auto& rules = language->GetRules();
         if (rules.empty()) {
-            throw Error(msg::kNoSyntax);
+            throw Error(msg::Get().noSyntax);
         }
         Parse(*rules.front());
         if (lookahead.kind != kEndToken) {
-            throw Error(msg::kSyntaxError);
+            throw Error(msg::Get().syntaxError);
         }
     }
     FinishTranslation();
@@ -216,7 +216,7 @@ void ProgramLanguageCode::ReadToken(ScriptToken& token) {
         token.kind = kNameToken;
     } else {
         // The character itself is named: a character that begins no literal leaves no text.
-        throw Error(msg::Fill(msg::kIllegalCharacter, std::string_view(&first, 1)));
+        throw Error(msg::Fill(msg::Get().illegalCharacter, std::string_view(&first, 1)));
     }
 }
 
@@ -225,7 +225,7 @@ void ProgramLanguageCode::ReadQuotedText(char quote, TextString& text) {
     for (;;) {
         const char character = ReadSourceCharacter();
         if (character == 0) {
-            throw Error(msg::kMissingEndingQuote);
+            throw Error(msg::Get().missingEndingQuote);
         }
         if (character == quote) {
             const char following = ReadSourceCharacter();
@@ -251,7 +251,7 @@ void ProgramLanguageCode::ReadNumber(char first, TextString& text) {
             text.AppendChar(character);
         } else if ((characterClass & ProgramLanguage::kDecimalPoint) != 0) {
             if (hasDecimalPoint) {
-                throw Error(msg::kSecondDecimalPoint);
+                throw Error(msg::Get().secondDecimalPoint);
             }
             hasDecimalPoint = true;
             text.AppendChar(character);
@@ -312,7 +312,7 @@ void ProgramLanguageCode::Parse(const SyntaxDefinition& startRule) {
 // puts a frame for it, under a new level number, on the stack.
 void ProgramLanguageCode::ParseDefinition(const SyntaxDefinition* rule) {
     if (rule == nullptr) {
-        throw Error(msg::kSyntaxError);
+        throw Error(msg::Get().syntaxError);
     }
     const SyntaxAlternative* chosen = nullptr;
     for (const auto& alternative : rule->GetAlternatives()) {
@@ -323,13 +323,13 @@ void ProgramLanguageCode::ParseDefinition(const SyntaxDefinition* rule) {
         }
     }
     if (chosen == nullptr) {
-        throw Error(msg::kSyntaxError);
+        throw Error(msg::Get().syntaxError);
     }
     if (frames.size() >= kMaxParseDepth) {
-        throw Error(msg::kNestingTooDeep);
+        throw Error(msg::Get().nestingTooDeep);
     }
     if (levelCounter == INT32_MAX) {
-        throw Error(msg::kProgramTooLarge);
+        throw Error(msg::Get().programTooLarge);
     }
     frames.push_back(ParseFrame{rule, chosen, ++levelCounter});
 }
@@ -384,7 +384,7 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
         case SyntaxElement::Kind::Label: {
             const auto& label = static_cast<const SyntaxLabelElement&>(element);
             if (label.IsNamed()) {
-                VariableSymbol* symbol = ExpectName(msg::kMissingLabelName);
+                VariableSymbol* symbol = ExpectName(msg::Get().missingLabelName);
                 symbol->SetProcedureLabel(AppendBuiltIn(labels, symbol));
                 Advance();
             } else {
@@ -400,14 +400,14 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
             break;
         }
         case SyntaxElement::Kind::Name:
-            AppendBuiltIn(variablePushes, ExpectName(msg::kMissingVariableName));
+            AppendBuiltIn(variablePushes, ExpectName(msg::Get().missingVariableName));
             Advance();
             break;
         case SyntaxElement::Kind::Number:
         case SyntaxElement::Kind::String: {
             const bool number = element.IsNumberElement();
             if (lookahead.kind != (number ? kNumberToken : kStringToken)) {
-                throw Error(number ? msg::kMissingNumber : msg::kMissingString);
+                throw Error(number ? msg::Get().missingNumber : msg::Get().missingString);
             }
             AppendBuiltIn(constantPushes, number ? ProgramValue::kNumber : ProgramValue::kText,
                           lookahead.text);
@@ -418,7 +418,7 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
             const SyntaxLiteral* literal =
                 static_cast<const SyntaxLiteralElement&>(element).GetLiteral();
             if (lookahead.kind != kLiteralToken || lookahead.literal != literal) {
-                throw Error(msg::Fill(msg::kMissingOperator, literal->GetView()));
+                throw Error(msg::Fill(msg::Get().missingOperator, literal->GetView()));
             }
             Advance();
             break;
@@ -429,7 +429,7 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
 }
 
 // The symbol of the name token in the look-ahead; the message when there is none.
-VariableSymbol* ProgramLanguageCode::ExpectName(const char* missingMessage) {
+VariableSymbol* ProgramLanguageCode::ExpectName(const NationalText& missingMessage) {
     if (lookahead.kind != kNameToken) {
         throw Error(missingMessage);
     }
@@ -438,7 +438,7 @@ VariableSymbol* ProgramLanguageCode::ExpectName(const char* missingMessage) {
 
 int32_t ProgramLanguageCode::AppendElement(SemanticProcedure* operation, bool builtIn) {
     if (elements.size() >= static_cast<std::size_t>(INT32_MAX)) {
-        throw Error(msg::kProgramTooLarge);
+        throw Error(msg::Get().programTooLarge);
     }
     elements.emplace_back(operation, builtIn);
     return static_cast<int32_t>(elements.size() - 1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/LinkedList.h"
+#include "foundation/NationalText.h"
 #include "foundation/TextString.h"
 #include "language/LabelOperation.h"
 #include "language/ProgramElement.h"
@@ -65,7 +66,9 @@ private:
     void ResetTranslation();
     void FinishTranslation();
     ProgramLanguageException Error(const TextString& message) const;
-    ProgramLanguageException Error(const char* message) const { return Error(TextString(message)); }
+    ProgramLanguageException Error(const NationalText& message) const {
+        return Error(message.GetText());
+    }
 
     char ReadSourceCharacter();
     void EnterLine(std::size_t index);
@@ -86,7 +89,7 @@ private:
     int32_t AppendBuiltIn(std::deque<Operation>& operations, Arguments&&... arguments) {
         return AppendElement(&operations.emplace_back(std::forward<Arguments>(arguments)...), true);
     }
-    VariableSymbol* ExpectName(const char* missingMessage);
+    VariableSymbol* ExpectName(const NationalText& missingMessage);
 
     ProgramLanguage* language;
 
