@@ -103,8 +103,8 @@ TextString ErrorWithRest(const NationalText& message, const char* rest) {
 
 }  // namespace
 
-// One token of a BNF line: its code, its text, the number of a local label and, for code 0,
-// the error text.
+// One token of a BNF line: its code; the text of a rule name or literal; the number of a local
+// label; for code 0, the error text.
 struct ProgramLanguage::BnfToken {
     int code = kBnfEnd;
     TextString text;
@@ -115,9 +115,6 @@ struct ProgramLanguage::BnfToken {
 enum class ProgramLanguage::RuleState : uint8_t { Visiting, Done };
 
 ProgramLanguage::ProgramLanguage() {
-    for (int c = 0; c < 256; ++c) {
-        caseMap[c] = static_cast<uint8_t>(c);
-    }
     SetIdentifierStartCharacters(kLetters);
     SetIdentifierCharacters(kIdentifierCharacters);
     SetFirstQuoteCharacter(0);
@@ -241,13 +238,11 @@ int ProgramLanguage::ReadSyntaxToken(const char*& cursor, BnfToken& token) {
         case ']':
         case '|':
             token.code = first == '[' ? kBnfGroupOpen : first == ']' ? kBnfGroupClose : kBnfBar;
-            token.text.AppendChar(first);
             ++cursor;
             break;
         case ':':
             if (StartsWith(cursor, "::=")) {
                 token.code = kBnfDefinition;
-                token.text.Assign("::=");
                 cursor += 3;
             } else {
                 token.code = kBnfError;
@@ -257,7 +252,6 @@ int ProgramLanguage::ReadSyntaxToken(const char*& cursor, BnfToken& token) {
         case '.':
             if (StartsWith(cursor, "...")) {
                 token.code = kBnfRepeat;
-                token.text.Assign("...");
                 cursor += 3;
             } else {
                 token.code = kBnfError;
@@ -312,7 +306,6 @@ void ProgramLanguage::ReadAngleElement(const char*& cursor, BnfToken& token) {
     for (const auto& form : kForms) {
         if (StartsWith(cursor, form.form)) {
             token.code = form.code;
-            token.text.AssignBytes(form.form.data(), static_cast<int32_t>(form.form.size()));
             cursor += form.form.size();
             return;
         }
@@ -321,7 +314,6 @@ void ProgramLanguage::ReadAngleElement(const char*& cursor, BnfToken& token) {
     if (StartsWith(cursor, kLocal)) {
         token.code = kBnfLocalLabel;
         token.localNumber = ReadLocalNumber(cursor + kLocal.size());
-        token.text.AppendNumber(token.localNumber);
         const char* const closing = std::strchr(cursor, '>');
         cursor = closing == nullptr ? cursor + std::strlen(cursor) : closing + 1;
         return;
