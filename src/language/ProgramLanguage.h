@@ -15,8 +15,6 @@
 #include "language/SyntaxDefinition.h"
 #include "language/SyntaxLiteral.h"
 
-class SyntaxAlternative;
-
 // The grammar store: a language's rules written as BNF lines, each optionally bound to a
 // semantic procedure, with the character classes and the case folding the script scanner uses
 // and the table of the keywords and symbols the rules mention.
