@@ -1,0 +1,68 @@
+// Defining and linking the script grammar happens on every run of a script, and every line of
+// every script is translated: both must stay cheap.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "language/ProgramLanguageCode.h"
+#include "language/ScriptGrammar.h"
+
+namespace {
+
+void DefineAndLinkGrammar(benchmark::State& state) {
+    for (auto _ : state) {
+        ProgramLanguage language;
+        script_grammar::Define(language);
+        language.LinkSyntax();
+        benchmark::DoNotOptimize(language.GetRules().size());
+    }
+}
+BENCHMARK(DefineAndLinkGrammar)->Unit(benchmark::kMillisecond);
+
+// A block of typical statements; the benchmark repeats it to the wanted number of lines.
+const char* const kScriptBlock[] = {
+    "cnt = 0;",
+    "ttl = \"Frelk\" & UPPER(\"script\");",
+    "IF cnt = 0 THEN res = (cnt + 2) * 3; ELSE res = cnt - 1;",
+    "WHILE cnt < 10;",
+    "  cnt = cnt + 1;",
+    "WEND;",
+    "CALL report;",
+    "PROC report:",
+    "  summary = \"Count: \" & cnt;",
+    "RETURN;",
+};
+
+void TranslateScript(benchmark::State& state) {
+    ProgramLanguage language;
+    script_grammar::Define(language);
+    language.LinkSyntax();
+    const auto lineCount = static_cast<int32_t>(state.range(0));
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < lineCount; ++i) {
+        std::string line = kScriptBlock[i % std::size(kScriptBlock)];
+        // Distinct procedure names, so that every block defines its own procedure.
+        if (line.starts_with("CALL") || line.starts_with("PROC")) {
+            line.insert(line.find("report") + 6, std::to_string(i / std::size(kScriptBlock)));
+        }
+        lines.push_back(std::move(line));
+    }
+    for (auto _ : state) {
+        ProgramLanguageCode program(language);
+        for (int32_t i = 0; i < lineCount; ++i) {
+            program.AddSourceLine(i + 1, lines[i].c_str(), "bench.frk");
+        }
+        program.Translate();
+        benchmark::DoNotOptimize(program.GetElements().size());
+    }
+    state.SetComplexityN(lineCount);
+    state.SetItemsProcessed(state.iterations() * lineCount);
+}
+BENCHMARK(TranslateScript)
+    ->RangeMultiplier(10)
+    ->Range(100, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string_view>
+
+#include "foundation/NationalText.h"
+#include "foundation/TextString.h"
+
+// Messages of the grammar store and the translator, translatable like every user-visible text.
+// "*1*" marks where a message names the rule, literal or character concerned.
+struct LanguageMessages {
+    NationalText missingLeadingName{"Missing leading syntax element name"};
+    NationalText missingAssignment{"Missing syntax assignment operator"};
+    NationalText tooManyAssignments{"Too many syntax assignment operators"};
+    NationalText nestedOptional{"Cannot have nested optional syntax"};
+    NationalText misplacedRepeat{"Illegally placed repeat operator in syntax"};
+    NationalText missingOptionalEnd{"Missing ending optional operator in syntax"};
+    NationalText illegalAssignment{"Illegal BNN assignment operator"};
+    NationalText illegalRepeat{"Illegal BNN repeat operator"};
+    NationalText illegalAngleElement{"Illegal <number>, <string> or <name> syntax element"};
+    NationalText missingLiteralQuote{"Missing ending quote after syntax element"};
+    NationalText emptySyntaxName{"Empty syntax name"};
+    NationalText undefinedSyntaxCharacter{"Undefined syntax character"};
+    NationalText moreThanOneProcedure{
+        "Syntax definition '*1*' has more than one semantic procedure"};
+    NationalText nameNotDefined{"Syntax name '*1*' is not defined anywhere in syntax"};
+    NationalText nameNotUsed{"Syntax name '*1*' is not used anywhere in syntax"};
+    NationalText leftRecursive{"Syntax name '*1*' is left recursive"};
+    NationalText noSyntax{"No syntax has been defined for language"};
+    NationalText syntaxError{"Syntax error"};
+    NationalText missingLabelName{"Missing label name"};
+    NationalText missingVariableName{"Missing variable name"};
+    NationalText missingNumber{"Missing number"};
+    NationalText missingString{"Missing string"};
+    NationalText missingOperator{"Missing '*1*' operator"};
+    NationalText illegalCharacter{"Illegal character '*1*'"};
+    NationalText missingEndingQuote{"Missing ending quote character"};
+    NationalText secondDecimalPoint{"More than one decimal point in number"};
+    NationalText nestingTooDeep{"Statements nested too deeply"};
+    NationalText programTooLarge{"Program too large to translate"};
+
+    // Made on first use: made during static initialisation, they could outlive the registry of
+    // national texts at exit.
+    static const LanguageMessages& Get();
+
+    // The message's current text with every "*1*" replaced by the value.
+    static TextString Fill(const NationalText& message, std::string_view value);
+};

@@ -1,0 +1,445 @@
+#include "language/ProgramLanguageCode.h"
+
+#include <climits>
+#include <string>
+
+#include "language/LanguageMessages.h"
+#include "language/SyntaxLabelElement.h"
+#include "language/SyntaxLiteralElement.h"
+#include "language/SyntaxReference.h"
+
+using msg = LanguageMessages;
+
+namespace {
+
+// Bounds the rules being parsed inside one another, so that a hostile script costs a bounded
+// amount of memory and ends in an error rather than exhausting the machine.
+constexpr std::size_t kMaxParseDepth = 100000;
+
+std::string_view ViewOf(const TextString& text) {
+    return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
+}
+
+uint64_t LabelKey(int32_t levelNumber, int32_t localNumber) {
+    return (uint64_t{static_cast<uint32_t>(levelNumber)} << 32) |
+           static_cast<uint32_t>(localNumber);
+}
+
+// Index of the element after the group that begins at the index: after its first group end, or
+// the end of the alternative when the group is not closed.
+std::size_t IndexAfterGroup(const SyntaxAlternative::Elements& elements, std::size_t index) {
+    for (; index < elements.size(); ++index) {
+        if (elements[index]->IsGroupEnd()) {
+            return index + 1;
+        }
+    }
+    return elements.size();
+}
+
+}  // namespace
+
+// One alternative being parsed: where it stands and the level number of this parse.
+struct ProgramLanguageCode::ParseFrame {
+    const SyntaxDefinition* rule;
+    const SyntaxAlternative* alternative;
+    int32_t levelNumber;
+    // The element to handle next (while a referenced rule is parsed: the reference).
+    std::size_t next = 0;
+    // The start of the optional group being walked, or -1.
+    int64_t groupStart = -1;
+};
+
+ProgramLanguageCode::ProgramLanguageCode(ProgramLanguage& language) : language(&language) {}
+
+ProgramLanguageCode::~ProgramLanguageCode() = default;
+
+void ProgramLanguageCode::AddSourceLine(int32_t lineNumber, const char* text,
+                                        const char* sourceName) {
+    const std::string_view name = sourceName == nullptr ? std::string_view() : sourceName;
+    if (sourceNames.empty() || ViewOf(sourceNames.back()) != name) {
+        sourceNames.emplace_back(sourceName);
+    }
+    lines.push_back(
+        SourceLine{TextString(text), lineNumber, static_cast<uint32_t>(sourceNames.size() - 1)});
+}
+
+VariableSymbol* ProgramLanguageCode::FindVariable(const char* name) const {
+    std::string folded(name == nullptr ? "" : name);
+    if (language->FoldsCase()) {
+        language->FoldCase(folded);
+    }
+    const auto found = variablesByName.find(folded);
+    return found == variablesByName.end() ? nullptr : found->second;
+}
+
+VariableSymbol* ProgramLanguageCode::FindOrCreateVariable(const char* name) {
+    if (VariableSymbol* found = FindVariable(name)) {
+        return found;
+    }
+    TextString folded(name);
+    if (language->FoldsCase()) {
+        language->FoldCase(folded);
+    }
+    auto* symbol = variables.AppendItem(std::make_unique<VariableSymbol>(folded));
+    variablesByName.emplace(symbol->GetNameView(), symbol);
+    return symbol;
+}
+
+int32_t ProgramLanguageCode::FindLocalLabel(int32_t levelNumber, int32_t localNumber) const {
+    const auto found = localLabels.find(LabelKey(levelNumber, localNumber));
+    return found == localLabels.end() ? -1 : found->second;
+}
+
+void ProgramLanguageCode::PushValue(std::unique_ptr<ProgramValue> value) {
+    valueStack.AddHead(std::move(value));
+}
+
+std::unique_ptr<ProgramValue> ProgramLanguageCode::PopValue() {
+    return std::unique_ptr<ProgramValue>(
+        static_cast<ProgramValue*>(valueStack.RemoveHead().release()));
+}
+
+ProgramLanguageException ProgramLanguageCode::Error(const TextString& message) const {
+    if (currentLine >= lines.size()) {
+        return ProgramLanguageException(message, 0, nullptr, nullptr);
+    }
+    const SourceLine& line = lines[currentLine];
+    return ProgramLanguageException(message, line.lineNumber, line.text.GetText(),
+                                    sourceNames[line.sourceName].GetText());
+}
+
+void ProgramLanguageCode::Translate() {
+    ResetTranslation();
+    Advance();
+    if (lookahead.kind != kEndToken) {
+        const auto& rules = language->GetRules();
+        if (rules.empty()) {
+            throw Error(msg::Get().noSyntax);
+        }
+        Parse(*rules.front());
+        if (lookahead.kind != kEndToken) {
+            throw Error(msg::Get().syntaxError);
+        }
+    }
+    FinishTranslation();
+}
+
+void ProgramLanguageCode::ResetTranslation() {
+    translated = false;
+    levelCounter = 0;
+    pushedBackCharacter = 0;
+    EnterLine(0);
+    frames.clear();
+    elements.clear();
+    constantPushes.clear();
+    variablePushes.clear();
+    labels.clear();
+    localLabels.clear();
+    variablesByName.clear();
+    variables.Clear();
+}
+
+void ProgramLanguageCode::FinishTranslation() {
+    lines.clear();
+    sourceNames.clear();
+    EnterLine(0);
+    lookahead.text.Clear();
+    translated = true;
+}
+
+// Character reader: the lines read as one stream in which every line end is one blank.
+// Returns 0 at the end of input.
+char ProgramLanguageCode::ReadSourceCharacter() {
+    if (pushedBackCharacter != 0) {
+        const char character = pushedBackCharacter;
+        pushedBackCharacter = 0;
+        return character;
+    }
+    if (lineText == nullptr) {
+        return 0;
+    }
+    if (column < lineLength) {
+        return lineText[column++];
+    }
+    EnterLine(currentLine + 1);
+    return ' ';
+}
+
+void ProgramLanguageCode::EnterLine(std::size_t index) {
+    currentLine = index;
+    column = 0;
+    if (index < lines.size()) {
+        lineText = lines[index].text.GetText();
+        lineLength = lines[index].text.GetLength();
+    } else {
+        lineText = nullptr;
+        lineLength = 0;
+    }
+}
+
+void ProgramLanguageCode::ReadToken(ScriptToken& token) {
+    token.literal = nullptr;
+    char first = ReadSourceCharacter();
+    while (first == ' ') {
+        first = ReadSourceCharacter();
+    }
+    token.text.Clear();
+    if (first == 0) {
+        token.kind = kEndToken;
+        return;
+    }
+    const uint8_t characterClass = language->GetCharacterClass(first);
+    bool word = true;
+    if ((characterClass & ProgramLanguage::kFirstQuote) != 0) {
+        ReadQuotedText(first, token.text);
+    } else if ((characterClass & ProgramLanguage::kSecondQuote) != 0) {
+        ReadQuotedText(first, token.text);
+        token.kind = kStringToken;
+        return;
+    } else if ((characterClass & ProgramLanguage::kNumberStart) != 0) {
+        ReadNumber(first, token.text);
+        token.kind = kNumberToken;
+        return;
+    } else if ((characterClass & ProgramLanguage::kIdentifierStart) != 0) {
+        ReadIdentifier(first, token.text);
+    } else {
+        ReadSymbol(first, token.text);
+        word = false;
+    }
+    if (language->FoldsCase()) {
+        language->FoldCase(token.text);
+    }
+    token.literal = language->FindLiteral(ViewOf(token.text));
+    if (token.literal != nullptr) {
+        token.kind = kLiteralToken;
+    } else if (word) {
+        token.kind = kNameToken;
+    } else {
+        // The character itself is named: a character that begins no literal leaves no text.
+        throw Error(msg::Fill(msg::Get().illegalCharacter, std::string_view(&first, 1)));
+    }
+}
+
+// Reads up to the closing quote; a doubled quote stands for one.
+void ProgramLanguageCode::ReadQuotedText(char quote, TextString& text) {
+    for (;;) {
+        const char character = ReadSourceCharacter();
+        if (character == 0) {
+            throw Error(msg::Get().missingEndingQuote);
+        }
+        if (character == quote) {
+            const char following = ReadSourceCharacter();
+            if (following != quote) {
+                pushedBackCharacter = following;
+                return;
+            }
+        }
+        text.AppendChar(character);
+    }
+}
+
+void ProgramLanguageCode::ReadNumber(char first, TextString& text) {
+    text.AppendChar(first);
+    bool hasDecimalPoint = false;
+    for (;;) {
+        const char character = ReadSourceCharacter();
+        if (character == 0) {
+            return;
+        }
+        const uint8_t characterClass = language->GetCharacterClass(character);
+        if ((characterClass & ProgramLanguage::kNumberPart) != 0) {
+            text.AppendChar(character);
+        } else if ((characterClass & ProgramLanguage::kDecimalPoint) != 0) {
+            if (hasDecimalPoint) {
+                throw Error(msg::Get().secondDecimalPoint);
+            }
+            hasDecimalPoint = true;
+            text.AppendChar(character);
+        } else {
+            pushedBackCharacter = character;
+            return;
+        }
+    }
+}
+
+void ProgramLanguageCode::ReadIdentifier(char first, TextString& text) {
+    text.AppendChar(first);
+    for (;;) {
+        const char character = ReadSourceCharacter();
+        if ((language->GetCharacterClass(character) & ProgramLanguage::kIdentifierPart) == 0) {
+            pushedBackCharacter = character;
+            return;
+        }
+        text.AppendChar(character);
+    }
+}
+
+// The longest run of characters that begins some literal. Whether it is a literal itself is
+// decided by the caller's lookup.
+void ProgramLanguageCode::ReadSymbol(char first, TextString& text) {
+    text.AppendChar(first);
+    while (language->IsLiteralPrefix(ViewOf(text))) {
+        const char character = ReadSourceCharacter();
+        if (character == 0) {
+            return;
+        }
+        text.AppendChar(character);
+    }
+    pushedBackCharacter = text.GetLastChar();
+    text.DeleteRight(1);
+}
+
+// Parses the start rule. Rules referenced inside one another are kept on an explicit stack of
+// frames rather than the call stack, so nesting depth is limited by kMaxParseDepth alone.
+void ProgramLanguageCode::Parse(const SyntaxDefinition& startRule) {
+    ParseDefinition(&startRule);
+    while (!frames.empty()) {
+        if (!ParseAlternative(frames.back())) {
+            continue;
+        }
+        const SyntaxDefinition* rule = frames.back().rule;
+        frames.pop_back();
+        if (SemanticProcedure* procedure = rule->GetProcedure()) {
+            AppendElement(procedure, false);
+        }
+        if (!frames.empty()) {
+            FinishElement(frames.back());
+        }
+    }
+}
+
+// Begins parsing the rule: chooses its first alternative that can begin with the look-ahead and
+// puts a frame for it, under a new level number, on the stack.
+void ProgramLanguageCode::ParseDefinition(const SyntaxDefinition* rule) {
+    if (rule == nullptr) {
+        throw Error(msg::Get().syntaxError);
+    }
+    const SyntaxAlternative* chosen = nullptr;
+    for (const auto& alternative : rule->GetAlternatives()) {
+        const auto& alternativeElements = alternative->GetElements();
+        if (!alternativeElements.empty() && alternativeElements.front()->CanStartWith(lookahead)) {
+            chosen = alternative.get();
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        throw Error(msg::Get().syntaxError);
+    }
+    if (frames.size() >= kMaxParseDepth) {
+        throw Error(msg::Get().nestingTooDeep);
+    }
+    if (levelCounter == INT32_MAX) {
+        throw Error(msg::Get().programTooLarge);
+    }
+    frames.push_back(ParseFrame{rule, chosen, ++levelCounter});
+}
+
+// Walks the frame's elements from where it stands. Returns false when it stopped at a reference
+// to parse the referenced rule first (a new frame is on the stack), true when the alternative
+// is done.
+bool ProgramLanguageCode::ParseAlternative(ParseFrame& frame) {
+    const auto& alternativeElements = frame.alternative->GetElements();
+    for (;;) {
+        while (frame.next < alternativeElements.size()) {
+            const SyntaxElement& element = *alternativeElements[frame.next];
+            if (element.IsGroupStart()) {
+                if (!element.CanStartWith(lookahead)) {
+                    frame.next = IndexAfterGroup(alternativeElements, frame.next);
+                    continue;
+                }
+                frame.groupStart = static_cast<int64_t>(frame.next);
+            }
+            if (element.IsReference()) {
+                ParseDefinition(static_cast<const SyntaxReference&>(element).GetTarget());
+                return false;
+            }
+            TranslateElement(element, frame.levelNumber);
+            FinishElement(frame);
+        }
+        if (!frame.alternative->IsRepeated() || alternativeElements.empty() ||
+            !alternativeElements.front()->CanStartWith(lookahead)) {
+            return true;
+        }
+        frame.next = 0;
+    }
+}
+
+// Moves past the element just handled. An optional group is entered again as long as its first
+// element can begin with the look-ahead.
+void ProgramLanguageCode::FinishElement(ParseFrame& frame) const {
+    const auto& alternativeElements = frame.alternative->GetElements();
+    if (alternativeElements[frame.next]->IsGroupEnd() && frame.groupStart >= 0) {
+        const auto start = static_cast<std::size_t>(frame.groupStart);
+        frame.groupStart = -1;
+        if (alternativeElements[start]->CanStartWith(lookahead)) {
+            frame.next = start;
+            return;
+        }
+    }
+    ++frame.next;
+}
+
+void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t levelNumber) {
+    switch (element.GetKind()) {
+        case SyntaxElement::Kind::Label: {
+            const auto& label = static_cast<const SyntaxLabelElement&>(element);
+            if (label.IsNamed()) {
+                VariableSymbol* symbol = ExpectName(msg::Get().missingLabelName);
+                symbol->SetProcedureLabel(AppendBuiltIn(labels, symbol));
+                Advance();
+            } else {
+                const int32_t index = AppendBuiltIn(labels, label.GetLocalNumber(), levelNumber);
+                localLabels[LabelKey(levelNumber, label.GetLocalNumber())] = index;
+            }
+            break;
+        }
+        case SyntaxElement::Kind::Level: {
+            TextString number;
+            number.AppendNumber(levelNumber);
+            AppendBuiltIn(constantPushes, ProgramValue::kNumber, number);
+            break;
+        }
+        case SyntaxElement::Kind::Name:
+            AppendBuiltIn(variablePushes, ExpectName(msg::Get().missingVariableName));
+            Advance();
+            break;
+        case SyntaxElement::Kind::Number:
+        case SyntaxElement::Kind::String: {
+            const bool number = element.IsNumberElement();
+            if (lookahead.kind != (number ? kNumberToken : kStringToken)) {
+                throw Error(number ? msg::Get().missingNumber : msg::Get().missingString);
+            }
+            AppendBuiltIn(constantPushes, number ? ProgramValue::kNumber : ProgramValue::kText,
+                          lookahead.text);
+            Advance();
+            break;
+        }
+        case SyntaxElement::Kind::Literal: {
+            const SyntaxLiteral* literal =
+                static_cast<const SyntaxLiteralElement&>(element).GetLiteral();
+            if (lookahead.kind != kLiteralToken || lookahead.literal != literal) {
+                throw Error(msg::Fill(msg::Get().missingOperator, literal->GetView()));
+            }
+            Advance();
+            break;
+        }
+        case SyntaxElement::Kind::Reference:
+            break;
+    }
+}
+
+// The symbol of the name token in the look-ahead; the message when there is none.
+VariableSymbol* ProgramLanguageCode::ExpectName(const NationalText& missingMessage) {
+    if (lookahead.kind != kNameToken) {
+        throw Error(missingMessage);
+    }
+    return FindOrCreateVariable(lookahead.text.GetText());
+}
+
+int32_t ProgramLanguageCode::AppendElement(SemanticProcedure* operation, bool builtIn) {
+    if (elements.size() >= static_cast<std::size_t>(INT32_MAX)) {
+        throw Error(msg::Get().programTooLarge);
+    }
+    elements.emplace_back(operation, builtIn);
+    return static_cast<int32_t>(elements.size() - 1);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/TextString.h"
+#include "language/SemanticProcedure.h"
+
+// Pushes a constant: a number or level number (type 1) or a text (type 2).
+class PushConstantOperation : public SemanticProcedure {
+public:
+    PushConstantOperation(int32_t type, const TextString& text) : type(type), text(text) {}
+
+    void Execute(ProgramLanguageCode& program, void* context) override;
+    TextString GetName() const override;
+    int32_t GetType() const { return type; }
+    const TextString& GetText() const { return text; }
+
+private:
+    int32_t type;
+    TextString text;
+};

@@ -1,0 +1,3 @@
+#include "language/SyntaxElement.h"
+
+SyntaxElement::~SyntaxElement() = default;

@@ -1,0 +1,44 @@
+// Feeds arbitrary script text, line by line, to the translator of the script language.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "language/ProgramLanguageCode.h"
+#include "language/ScriptGrammar.h"
+
+namespace {
+
+ProgramLanguage& LinkedScriptGrammar() {
+    static ProgramLanguage language;
+    static const bool linked = [] {
+        script_grammar::Define(language);
+        language.LinkSyntax();
+        return true;
+    }();
+    (void)linked;
+    return language;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    ProgramLanguageCode program(LinkedScriptGrammar());
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    int32_t lineNumber = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        // Lines are zero-terminated texts: an embedded zero byte ends its line early.
+        program.AddSourceLine(++lineNumber, text.substr(start, end - start).c_str(), "fuzz.frk");
+        start = end + 1;
+    }
+    try {
+        program.Translate();
+    } catch (const ProgramLanguageException&) {
+        // Rejected scripts are expected; only crashes and sanitizer reports count.
+    }
+    return 0;
+}
