@@ -1,0 +1,52 @@
+#include "foundation/TextLineReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/TempDirectory.h"
+
+namespace {
+
+std::vector<std::string> ReadAll(TextLineReader& reader) {
+    std::vector<std::string> lines;
+    TextString line;
+    while (reader.ReadLine(line)) {
+        lines.emplace_back(line.GetText(), static_cast<size_t>(line.GetLength()));
+    }
+    return lines;
+}
+
+TEST(TextLineReaderTest, ReadsLinesWithOrWithoutFinalLineEnd) {
+    struct Case {
+        const char* content;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"\n\nx\n", {"", "", "x"}},
+    };
+    TempDirectory dir;
+    for (const Case& c : cases) {
+        const std::string file = dir.Write("in.txt", c.content);
+        TextLineReader reader(file.c_str());
+        ASSERT_TRUE(reader.IsOpen());
+        EXPECT_EQ(c.lines, ReadAll(reader)) << c.content;
+        EXPECT_EQ(static_cast<int32_t>(c.lines.size()), reader.GetLineCount());
+        TextString line;
+        EXPECT_FALSE(reader.ReadLine(line));
+    }
+}
+
+TEST(TextLineReaderTest, MissingFileReadsNothing) {
+    TempDirectory dir;
+    TextLineReader reader(dir.File("missing.txt").c_str());
+    EXPECT_FALSE(reader.IsOpen());
+    TextString line;
+    EXPECT_FALSE(reader.ReadLine(line));
+}
+
+}  // namespace

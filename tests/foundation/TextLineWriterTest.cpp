@@ -1,0 +1,69 @@
+#include "foundation/TextLineWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/TempDirectory.h"
+
+namespace {
+
+TEST(TextLineWriterTest, IndentsEveryLineThatReceivesBytes) {
+    TempDirectory dir;
+    const std::string file = dir.File("out.txt");
+    int32_t lines;
+    {
+        TextLineWriter writer(file.c_str(), false, false);
+        ASSERT_TRUE(writer.IsOpen());
+        writer.SetIndent(17) << "a\nb";
+        writer.SetIndent(0) << "\n\nc\n";
+        lines = writer.GetLineCount();
+    }
+    const std::string blanks(17, ' ');
+    EXPECT_EQ(blanks + "a\n" + blanks + "b\n\nc\n", TempDirectory::Read(file));
+    EXPECT_EQ(4, lines);
+}
+
+TEST(TextLineWriterTest, IndentChangedMidLineAppliesFromTheNextLine) {
+    TempDirectory dir;
+    const std::string file = dir.File("out.txt");
+    {
+        TextLineWriter writer(file.c_str(), false, false);
+        writer << "name";
+        writer.SetIndent(4) << " help\nmore";
+    }
+    EXPECT_EQ("name help\n    more", TempDirectory::Read(file));
+}
+
+TEST(TextLineWriterTest, AppendKeepsAndCreateReplacesTheFile) {
+    TempDirectory dir;
+    const std::string file = dir.Write("out.txt", "old\n");
+    { TextLineWriter(file.c_str(), true, false) << "new\n"; }
+    EXPECT_EQ("old\nnew\n", TempDirectory::Read(file));
+    { TextLineWriter(file.c_str(), false, true) << "x"; }
+    EXPECT_EQ("x", TempDirectory::Read(file));
+}
+
+TEST(TextLineWriterTest, UnopenableFileWritesNothingButCountsLines) {
+    TempDirectory dir;
+    const std::string file = dir.File("missing/out.txt");
+    TextLineWriter writer(file.c_str(), false, false);
+    EXPECT_FALSE(writer.IsOpen());
+    writer << "a\nb\n";
+    writer.PutChar('c');
+    EXPECT_EQ(2, writer.GetLineCount());
+}
+
+TEST(TextLineWriterTest, WithoutNameWritesToStandardOutputAndLeavesItOpen) {
+    testing::internal::CaptureStdout();
+    {
+        TextLineWriter writer(nullptr, false, false);
+        EXPECT_TRUE(writer.IsOpen());
+        writer << "first\n";
+    }
+    fputs("second\n", stdout);
+    fflush(stdout);
+    EXPECT_EQ("first\nsecond\n", testing::internal::GetCapturedStdout());
+}
+
+}  // namespace
