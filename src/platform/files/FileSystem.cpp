@@ -1,0 +1,98 @@
+#include "platform/files/FileSystem.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kAttributeName = "user.frelk.attributes";
+
+bool IsUnsupported(int error) {
+    return error == ENOTSUP || error == ENOSYS;
+}
+
+}  // namespace
+
+bool TryLockFile(int fd, bool exclusive) {
+    int result;
+    do {
+        result = flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool GetAttributeBits(const char* path, uint32_t& bits) {
+    bits = 0;
+    char text[16];
+    const ssize_t length = getxattr(path, kAttributeName, text, sizeof text);
+    if (length < 0) {
+        // The file itself must exist; a missing attribute only means no bits.
+        if (errno == ENODATA || IsUnsupported(errno)) {
+            struct stat info;
+            return stat(path, &info) == 0;
+        }
+        return false;
+    }
+    // A value that is not a decimal number (written by someone else) counts as no bits.
+    std::from_chars(text, text + length, bits);
+    return true;
+}
+
+bool SetAttributeBits(const char* path, uint32_t bits) {
+    if (bits == 0) {
+        if (removexattr(path, kAttributeName) == 0 || errno == ENODATA || IsUnsupported(errno)) {
+            struct stat info;
+            return stat(path, &info) == 0;
+        }
+        return false;
+    }
+    char text[16];
+    const auto result = std::to_chars(text, text + sizeof text, bits);
+    return setxattr(path, kAttributeName, text, static_cast<size_t>(result.ptr - text), 0) == 0;
+}
+
+int RenameWithoutReplacing(const char* from, const char* to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    // Some file systems lack the flag: check, then rename. EINVAL may also mean a bad target,
+    // which the plain rename reports again.
+    struct stat info;
+    if (lstat(to, &info) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from, to);
+}
+
+bool GetDescriptorPath(int fd, std::string& path) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink(link.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            return false;
+        }
+        if (static_cast<size_t>(length) < buffer.size()) {
+            buffer.resize(static_cast<size_t>(length));
+            path = std::move(buffer);
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace platform

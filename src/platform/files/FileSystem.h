@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// File-system facilities that the system's file layer needs beyond POSIX: the stand-ins for
+// share modes and for the file attributes that POSIX has no bits for.
+namespace platform {
+
+// Takes an advisory whole-file lock on an open file without waiting: shared for a reader that
+// keeps writers out, exclusive for a writer that keeps every other locking opener out. False
+// with errno EWOULDBLOCK when another open file holds a conflicting lock. Only this system's own
+// processes honour these locks.
+bool TryLockFile(int fd, bool exclusive);
+
+// The attribute bits kept for a file beyond what its mode and name say (archive, system,
+// temporary, ...), stored in a user extended attribute. A file without the attribute, or on a
+// file system without extended attributes, has none. False (errno set) when the file cannot be
+// asked.
+bool GetAttributeBits(const char* path, uint32_t& bits);
+
+// Stores the bits; 0 removes the attribute. False (errno set) on failure, also when the file
+// system keeps no extended attributes and bits is not 0.
+bool SetAttributeBits(const char* path, uint32_t bits);
+
+// Renames without ever replacing an existing target: fails with EEXIST instead. 0 on success,
+// -1 with errno set on failure, as rename does.
+int RenameWithoutReplacing(const char* from, const char* to);
+
+// The absolute path of the file an open descriptor refers to; false when it cannot be learnt.
+bool GetDescriptorPath(int fd, std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,556 @@
+#include "foundation/ExternalFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "foundation/TempTree.h"
+#include "platform/files/FileSystem.h"
+
+namespace {
+
+std::vector<std::string> Components(const ExternalFile& file) {
+    std::vector<std::string> result;
+    for (int i = 0; i < file.GetComponentCount(); ++i) {
+        result.emplace_back(file.GetComponent(i));
+    }
+    return result;
+}
+
+std::vector<std::string> Found(const ExternalFile& file) {
+    std::vector<std::string> result;
+    ExternalFileListPosition position;
+    for (position.First(file); position.IsValid(); position.Next()) {
+        result.emplace_back(position.GetText());
+    }
+    return result;
+}
+
+std::vector<std::string> Subdirectories(const ExternalFile& file) {
+    std::vector<std::string> result;
+    ExternalFileListPosition position;
+    for (position.FirstDirectory(file); position.IsValid(); position.Next()) {
+        result.emplace_back(position.GetText());
+    }
+    return result;
+}
+
+// Catches the exception of an operation; fails the test when nothing was thrown.
+template <class Operation>
+ExternalFileException Thrown(Operation operation) {
+    try {
+        operation();
+    } catch (const ExternalFileException& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no ExternalFileException";
+    return ExternalFileException("", "");
+}
+
+std::string SystemText(int error) {
+    errno = error;
+    TextString text;
+    GetLastErrorText(text);
+    return text.GetText();
+}
+
+// ---- Paths ----
+
+struct WindowsPathCase {
+    const char* path;
+    const char* drive;
+    std::vector<std::string> components;
+    const char* name;
+    const char* directoryPath;
+    const char* rootText;
+};
+
+TEST(ExternalFilePath, ParsesWindowsStylePaths) {
+    const WindowsPathCase cases[] = {
+        {"C:\\dir\\sub\\file.txt", "C", {"", "dir", "sub"}, "file.txt", "C:\\dir\\sub\\", "C:"},
+        {"\\\\srv\\share\\a\\b",
+         "\\\\srv\\share",
+         {"a"},
+         "b",
+         "\\\\srv\\share\\a\\",
+         "\\\\srv\\share"},
+        {"\\\\srv\\share", "\\\\srv\\share", {}, "", "\\\\srv\\share\\", "\\\\srv\\share"},
+        {"dir\\", "", {"dir"}, "", "dir\\", ""},
+        {"dir\\x", "", {"dir"}, "x", "dir\\", ""},
+        {"C:file", "C", {}, "file", "C:", "C:"},
+        {"C:", "C", {}, "", "C:", "C:"},
+        {"C:\\dir\\", "C", {"", "dir"}, "", "C:\\dir\\", "C:"},
+        {"  \"C:\\temp\\new.txt\"  ", "C", {"", "temp"}, "new.txt", "C:\\temp\\", "C:"},
+        {"\"a\"\"b\"", "", {}, "a\"b", "", ""},
+        {"", "", {}, "", "", ""},
+    };
+    for (const WindowsPathCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        ExternalFile file;
+        file.SetSeparators('\\', ':');
+        file.SetFileName(c.path);
+        EXPECT_EQ(file.HasDrivePart(), *c.drive != 0);
+        EXPECT_EQ(Components(file), c.components);
+        EXPECT_STREQ(file.GetName(), c.name);
+        EXPECT_STREQ(file.GetDirectoryPath(), c.directoryPath);
+        EXPECT_EQ(std::string(file.GetFullName()), std::string(c.directoryPath) + c.name);
+        EXPECT_STREQ(file.GetRootText(), c.rootText);
+        TextString drive;
+        TextString name;
+        LinkedList components;
+        file.ParsePath(c.path, drive, name, components);
+        EXPECT_STREQ(drive.GetText(), c.drive);
+    }
+}
+
+TEST(ExternalFilePath, PosixPathsAcceptBothSeparatorsAndWriteSlashes) {
+    const struct {
+        const char* path;
+        std::vector<std::string> components;
+        const char* fullName;
+    } cases[] = {
+        {"/tmp/a/b.txt", {"", "tmp", "a"}, "/tmp/a/b.txt"},
+        {"a\\b/c", {"a", "b"}, "a/b/c"},
+        {"C:\\x", {"C:"}, "C:/x"},  // no drive letters here
+        {"./../x", {".", ".."}, "./../x"},
+        {"/", {""}, "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ExternalFile file(c.path);
+        EXPECT_FALSE(file.HasDrivePart());
+        EXPECT_EQ(Components(file), c.components);
+        EXPECT_STREQ(file.GetFullName(), c.fullName);
+        EXPECT_STREQ(file.GetRootText(), "");
+    }
+}
+
+TEST(ExternalFilePath, DefaultDirectoryGoesInFront) {
+    ExternalFile windows;
+    windows.SetSeparators('\\', ':');
+    windows.SetFileName("sub\\file.txt");
+    windows.SetDefaultDirectory("C:\\data");
+    EXPECT_STREQ(windows.GetFullName(), "C:\\data\\sub\\file.txt");
+
+    windows.SetFileName("");
+    windows.SetDefaultDirectory("C:\\base");
+    EXPECT_STREQ(windows.GetDirectoryPath(), "C:\\base\\");
+    EXPECT_STREQ(windows.GetName(), "");
+
+    ExternalFile posix("x.txt");
+    posix.SetDefaultDirectory("/base/");
+    EXPECT_STREQ(posix.GetFullName(), "/base/x.txt");
+}
+
+TEST(ExternalFilePath, NameParts) {
+    ExternalFile file("/d/archive.tar.gz");
+    EXPECT_STREQ(file.GetExtension(), "gz");
+    EXPECT_STREQ(file.GetNameWithoutExtension(), "archive.tar");
+    EXPECT_FALSE(file.HasWildcards());
+    file.SetName("*.t?t");
+    EXPECT_TRUE(file.HasWildcards());
+    file.SetName("README");
+    EXPECT_STREQ(file.GetExtension(), "");
+    EXPECT_STREQ(file.GetNameWithoutExtension(), "README");
+    file.SetName("");
+    EXPECT_FALSE(file.HasWildcards());
+}
+
+TEST(ExternalFilePath, ComponentsByIndex) {
+    ExternalFile file("a/b/name");
+    EXPECT_STREQ(file.GetComponent(-3), "a");
+    EXPECT_STREQ(file.GetComponent(1), "b");
+    EXPECT_STREQ(file.GetComponent(2), "");
+    file.SetComponent(-1, "ignored");
+    file.SetComponent(3, "d");
+    EXPECT_STREQ(file.GetFullName(), "a/b//d/name");
+    file.SetComponent(0, "z");
+    EXPECT_STREQ(file.GetFullName(), "z/b//d/name");
+}
+
+TEST(ExternalFilePath, PatternListsIgnoreCase) {
+    EXPECT_EQ(MatchesPatternList("Report.TXT", "*.doc; *.txt ;x"), 2);
+    EXPECT_EQ(MatchesPatternList("report.txt", "*.doc"), 0);
+    EXPECT_EQ(MatchesPatternList("a.txt.txt", "*.txt"), 1);
+    ExternalFile file("x/TMP/f.dat");
+    EXPECT_TRUE(file.NameMatches("*.DAT"));
+    EXPECT_TRUE(file.LastComponentMatches("tmp"));
+    EXPECT_FALSE(ExternalFile("f.dat").LastComponentMatches("tmp"));
+}
+
+// ---- Listing ----
+
+class ExternalFileTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.Write("a.txt", "a");
+        tree.Write("B.Txt", "b");
+        tree.Write("c.doc", "c");
+        tree.MakeDirectory("d.txt");
+        tree.Write("sub/x.txt", "x");
+        tree.Write("sub/deeper/y.txt", "y");
+        // A link back to the root would walk in circles if it were entered.
+        std::filesystem::create_directory_symlink(tree.Path(), tree.Path("sub/loop"));
+    }
+
+    TempTree tree;
+};
+
+TEST_F(ExternalFileTree, ListsFilesMatchingWithoutCase) {
+    ExternalFile file(tree.Path("*.TXT").c_str());
+    EXPECT_EQ(file.FindFiles(0), 2);
+    EXPECT_EQ(Found(file), (std::vector<std::string>{"B.Txt", "a.txt"}));
+}
+
+TEST_F(ExternalFileTree, DescendsDepthFirstWithoutFollowingLinks) {
+    ExternalFile file(tree.Path("*.txt").c_str());
+    EXPECT_EQ(file.FindFiles(ExternalFile::kDescend), 4);
+    EXPECT_EQ(Found(file),
+              (std::vector<std::string>{"B.Txt", "a.txt", "sub/x.txt", "sub/deeper/y.txt"}));
+}
+
+TEST_F(ExternalFileTree, ListsDirectoriesWithTrailingSeparator) {
+    ExternalFile file(tree.Path("*").c_str());
+    EXPECT_EQ(file.FindFiles(ExternalFile::kListDirectories), 2);
+    EXPECT_EQ(Found(file), (std::vector<std::string>{"d.txt/", "sub/"}));
+    file.FindFiles(ExternalFile::kListDirectories | ExternalFile::kDescend);
+    EXPECT_EQ(Found(file),
+              (std::vector<std::string>{"d.txt/", "sub/", "sub/deeper/", "sub/loop/"}));
+}
+
+TEST_F(ExternalFileTree, EmptyNameAndMissingDirectoryFindNothing) {
+    EXPECT_EQ(ExternalFile(tree.Path().c_str()).FindFiles(ExternalFile::kDescend), 0);
+    EXPECT_EQ(ExternalFile(tree.Path("none/*").c_str()).FindFiles(0), 0);
+}
+
+TEST_F(ExternalFileTree, FiltersDecideWhatIsEnteredAndListed) {
+    class Filtered : public ExternalFile {
+    public:
+        using ExternalFile::ExternalFile;
+
+    protected:
+        bool AcceptSubdirectory(const char* name) override { return std::string(name) != "deeper"; }
+        bool AcceptEntry(const char* name) override { return std::string(name) != "a.txt"; }
+    };
+    Filtered file(tree.Path("*.txt").c_str());
+    file.FindFiles(ExternalFile::kDescend);
+    EXPECT_EQ(Found(file), (std::vector<std::string>{"B.Txt", "sub/x.txt"}));
+}
+
+TEST_F(ExternalFileTree, FindDirectoriesByPatternList) {
+    ExternalFile file(tree.Path().c_str());
+    EXPECT_EQ(file.FindDirectories("S*;D*"), 2);
+    EXPECT_EQ(Subdirectories(file), (std::vector<std::string>{"d.txt", "sub"}));
+    EXPECT_EQ(file.FindDirectories("none"), 0);
+}
+
+TEST_F(ExternalFileTree, ConstructFromListPosition) {
+    ExternalFile list(tree.Path("sub/*").c_str());
+    list.FindFiles(ExternalFile::kDescend);
+    ExternalFileListPosition position;
+    position.First(list);
+    ExternalFile entry(position);
+    entry.SetDefaultDirectory(tree.Path("sub").c_str());
+    EXPECT_TRUE(entry.FileExists());
+    ASSERT_NE(position.Next(), nullptr);
+    EXPECT_STREQ(position.GetText(), "deeper/y.txt");
+    EXPECT_EQ(position.Next(), nullptr);
+    EXPECT_EQ(position.Next(), nullptr);
+    EXPECT_STREQ(position.GetText(), "");
+}
+
+TEST_F(ExternalFileTree, ExistenceOfFilesAndDirectories) {
+    EXPECT_TRUE(ExternalFile::FileExists(tree.Path("a.txt").c_str()));
+    EXPECT_TRUE(ExternalFile::FileExists(tree.Path("*.DOC").c_str()));
+    EXPECT_FALSE(ExternalFile::FileExists(tree.Path("*.none").c_str()));
+    EXPECT_FALSE(ExternalFile::FileExists(tree.Path("sub").c_str()));
+    EXPECT_FALSE(ExternalFile::FileExists(""));
+    EXPECT_FALSE(ExternalFile::FileExists(nullptr));
+
+    EXPECT_TRUE(ExternalFile::DirectoryExists(""));
+    EXPECT_TRUE(ExternalFile::DirectoryExists("/"));
+    EXPECT_TRUE(ExternalFile::DirectoryExists(tree.Path("sub/").c_str()));
+    EXPECT_TRUE(ExternalFile::DirectoryExists(tree.Path("sub\\deeper").c_str()));
+    EXPECT_FALSE(ExternalFile::DirectoryExists(tree.Path("a.txt").c_str()));
+    EXPECT_TRUE(ExternalFile(tree.Path("sub/missing.txt").c_str()).Exists());
+    EXPECT_FALSE(ExternalFile(tree.Path("none/x").c_str()).Exists());
+}
+
+// ---- Renaming, deleting, copying ----
+
+TEST_F(ExternalFileTree, RenameMovesAndTakesTheNewPath) {
+    ExternalFile file(tree.Path("a.txt").c_str());
+    file.Rename(tree.Path("sub\\renamed.txt").c_str());
+    EXPECT_STREQ(file.GetFullName(), tree.Path("sub/renamed.txt").c_str());
+    EXPECT_EQ(tree.Read("sub/renamed.txt"), "a");
+    EXPECT_FALSE(tree.Exists("a.txt"));
+}
+
+TEST_F(ExternalFileTree, RenameErrors) {
+    const std::string missing = tree.Path("missing.txt");
+    ExternalFile file(missing.c_str());
+    ExternalFileException error = Thrown([&] { file.Rename(tree.Path("new.txt").c_str()); });
+    EXPECT_STREQ(error.GetErrorText(), "File not found");
+    EXPECT_STREQ(error.GetFileName(), missing.c_str());
+    EXPECT_STREQ(file.GetFullName(), missing.c_str());
+
+    // An existing entry is never replaced.
+    ExternalFile source(tree.Path("a.txt").c_str());
+    error = Thrown([&] { source.Rename(tree.Path("c.doc").c_str()); });
+    EXPECT_STREQ(error.GetErrorText(), "Illegal new path or entry already exists");
+    EXPECT_EQ(tree.Read("c.doc"), "c");
+
+    error = Thrown(
+        [&] { ExternalFile(tree.Path("sub").c_str()).Rename(tree.Path("sub/deeper/s").c_str()); });
+    EXPECT_STREQ(error.GetErrorText(), "Illegal new filename");
+}
+
+TEST_F(ExternalFileTree, DeleteByPatternAndByName) {
+    ExternalFile(tree.Path("*.TXT").c_str()).Delete();
+    EXPECT_FALSE(tree.Exists("a.txt"));
+    EXPECT_FALSE(tree.Exists("B.Txt"));
+    EXPECT_TRUE(tree.Exists("c.doc"));
+    EXPECT_TRUE(tree.Exists("d.txt"));
+    EXPECT_TRUE(tree.Exists("sub/x.txt"));
+
+    // A plain name deletes that file only, not others spelt in another case.
+    tree.Write("Case.txt", "1");
+    tree.Write("case.txt", "2");
+    ExternalFile(tree.Path("case.txt").c_str()).Delete();
+    EXPECT_TRUE(tree.Exists("Case.txt"));
+    EXPECT_FALSE(tree.Exists("case.txt"));
+
+    EXPECT_NO_THROW(ExternalFile(tree.Path("*.none").c_str()).Delete());
+    EXPECT_NO_THROW(ExternalFile(tree.Path("none.txt").c_str()).Delete());
+}
+
+TEST_F(ExternalFileTree, CopyKeepsContentsTimesAndPermissions) {
+    const std::string source = tree.Write("big.bin", std::string(200000, '\x07') + "end");
+    chmod(source.c_str(), 0640);
+    const struct timeval times[2] = {{1000000000, 0}, {1100000000, 0}};
+    utimes(source.c_str(), times);
+
+    ExternalFile(source.c_str()).Copy(tree.Path("sub\\copy.bin").c_str(), false, false);
+    EXPECT_EQ(tree.Read("sub/copy.bin"), tree.Read("big.bin"));
+    struct stat info;
+    ASSERT_EQ(stat(tree.Path("sub/copy.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, 1100000000);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    ExternalFile(tree.Path("a.txt").c_str()).Copy(tree.Path("c.doc").c_str(), true, false);
+    EXPECT_EQ(tree.Read("c.doc"), "a");
+}
+
+TEST_F(ExternalFileTree, CopyErrors) {
+    const std::string source = tree.Path("a.txt");
+    const std::string target = tree.Path("c.doc");
+    ExternalFileException error =
+        Thrown([&] { ExternalFile(source.c_str()).Copy(target.c_str(), false, false); });
+    EXPECT_EQ(std::string(error.GetErrorText()), SystemText(EEXIST) + " (Copy to: " + target + ")");
+    EXPECT_STREQ(error.GetFileName(), source.c_str());
+    EXPECT_EQ(tree.Read("c.doc"), "c");
+
+    error = Thrown([&] { ExternalFile(source.c_str()).Copy(target.c_str(), true, true); });
+    EXPECT_STREQ(error.GetErrorText(), "Decompression not supported in this version");
+
+    // Copying a file onto itself must not empty it.
+    error = Thrown([&] { ExternalFile(source.c_str()).Copy(source.c_str(), true, false); });
+    EXPECT_EQ(tree.Read("a.txt"), "a");
+
+    // A read-only target is not replaced, whoever runs the copy.
+    chmod(target.c_str(), 0444);
+    error = Thrown([&] { ExternalFile(source.c_str()).Copy(target.c_str(), true, false); });
+    EXPECT_EQ(std::string(error.GetErrorText()), SystemText(EACCES) + " (Copy to: " + target + ")");
+    EXPECT_EQ(tree.Read("c.doc"), "c");
+
+    error =
+        Thrown([&] { ExternalFile(tree.Path("none").c_str()).Copy(target.c_str(), true, false); });
+    EXPECT_EQ(std::string(error.GetErrorText()), SystemText(ENOENT) + " (Copy to: " + target + ")");
+}
+
+// ---- Directory trees ----
+
+TEST(ExternalFileDirectories, CreateEveryLevelAndRemoveTheTree) {
+    TempTree tree;
+    ExternalFile file(tree.Path("one\\two/three/x.txt").c_str());
+    EXPECT_FALSE(file.Exists());
+    EXPECT_TRUE(file.CreateDirectoryPath());
+    EXPECT_TRUE(file.Exists());
+    EXPECT_TRUE(file.CreateDirectoryPath());
+
+    tree.Write("one/f1", "1");
+    tree.Write("one/two/f2", "2");
+    tree.Write("one/two/three/f3", "3");
+    tree.MakeDirectory("one/empty");
+    // A link inside the tree goes; what it points at stays.
+    tree.Write("outside/keep.txt", "keep");
+    std::filesystem::create_directory_symlink(tree.Path("outside"), tree.Path("one/two/link"));
+
+    ExternalFile top(tree.Path("one/").c_str());
+    const ExternalFileException error = Thrown([&] { top.RemoveDirectoryPath(false, false); });
+    EXPECT_STREQ(error.GetErrorText(), SystemText(ENOTEMPTY).c_str());
+    EXPECT_STREQ(error.GetFileName(), tree.Path("one").c_str());
+
+    top.RemoveDirectoryPath(true, true);
+    EXPECT_FALSE(tree.Exists("one"));
+    EXPECT_EQ(tree.Read("outside/keep.txt"), "keep");
+}
+
+TEST(ExternalFileDirectories, RelativePathsAndTheCurrentDirectory) {
+    TempTree tree;
+    ASSERT_TRUE(ChangeCurrentDirectory(tree.Path().c_str()));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(tree.Path("")).parent_path());
+    EXPECT_TRUE(ExternalFile("a\\b\\").CreateDirectoryPath());
+    EXPECT_TRUE(tree.Exists("a/b"));
+
+    EXPECT_TRUE(ChangeCurrentDirectory("  a/b  "));
+    ExternalFile here;
+    ASSERT_TRUE(here.SetToCurrentDirectory());
+    EXPECT_STREQ(here.GetName(), "b");
+    EXPECT_STREQ(here.GetFullName(), tree.Path("a/b").c_str());
+
+    EXPECT_TRUE(ChangeCurrentDirectory(""));
+    EXPECT_FALSE(ChangeCurrentDirectory(tree.Path("none").c_str()));
+    const ExternalFileException error =
+        Thrown([&] { ExternalFile(tree.Path("none/x").c_str()).ChangeDirectory(); });
+    EXPECT_STREQ(error.GetFileName(), tree.Path("none/").c_str());
+}
+
+// ---- Information ----
+
+TEST(ExternalFileInformation, SizesRoundToUnits) {
+    TempTree tree;
+    tree.Write("511", std::string(511, 'x'));
+    tree.Write("512", std::string(512, 'x'));
+    EXPECT_EQ(ExternalFile(tree.Path("511").c_str()).GetSizeKilobytes(), 0);
+    EXPECT_EQ(ExternalFile(tree.Path("512").c_str()).GetSizeKilobytes(), 1);
+    EXPECT_EQ(ExternalFile(tree.Path("5*").c_str()).GetSize(), 511u);
+
+    const std::string big = tree.Write("big", "");
+    ASSERT_EQ(truncate(big.c_str(), 5LL * 1024 * 1024 * 1024), 0);
+    ExternalFile file(big.c_str());
+    uint32_t high = 0;
+    uint32_t low = 0;
+    file.GetSizeParts(high, low);
+    EXPECT_EQ(high, 1u);
+    EXPECT_EQ(low, 1073741824u);
+    EXPECT_EQ(file.GetSize(), 1073741824u);
+    EXPECT_EQ(file.GetSizeKilobytes(), 5242880);
+    EXPECT_EQ(file.GetSizeMegabytes(), 5120);
+
+    EXPECT_EQ(ExternalFile(tree.Path("none").c_str()).GetSize(), 0u);
+    EXPECT_EQ(ExternalFile(tree.Path().c_str()).GetSize(), 0u);
+    EXPECT_GT(ExternalFile(tree.Path().c_str()).GetFreeSpaceKilobytes(), 0);
+}
+
+TEST(ExternalFileInformation, ModifiedTime) {
+    TempTree tree;
+    const std::string path = tree.Write("f", "x");
+    const struct timeval times[2] = {{1, 0}, {1234567890, 0}};
+    utimes(path.c_str(), times);
+    EXPECT_EQ(ExternalFile(path.c_str()).GetModifiedTime(), 1234567890);
+    EXPECT_EQ(ExternalFile(tree.Path("sub").c_str()).GetModifiedTime(), 0);
+    tree.MakeDirectory("dir");
+    EXPECT_EQ(ExternalFile(tree.Path("dir").c_str()).GetModifiedTime(), 0);
+}
+
+TEST(ExternalFileInformation, Attributes) {
+    TempTree tree;
+    const std::string path = tree.Write("f.txt", "x");
+    tree.Write(".hidden", "x");
+    ExternalFile file(path.c_str());
+    EXPECT_FALSE(file.IsReadOnly());
+    file.SetReadOnly(true);
+    EXPECT_TRUE(file.IsReadOnly());
+    file.SetReadOnly(false);
+    EXPECT_FALSE(file.IsReadOnly());
+    EXPECT_TRUE(ExternalFile(tree.Path(".hidden").c_str()).IsHidden());
+    EXPECT_FALSE(file.IsHidden());
+    EXPECT_TRUE(ExternalFile(tree.Path("").c_str()).HasAttributes(ExternalFile::kDirectory));
+
+    const ExternalFileException error =
+        Thrown([&] { ExternalFile(tree.Path("none").c_str()).SetArchive(true); });
+    EXPECT_STREQ(error.GetErrorText(), SystemText(ENOENT).c_str());
+
+    if (!platform::SetAttributeBits(path.c_str(), 0x20)) {
+        GTEST_SKIP() << "no extended attributes on this file system";
+    }
+    platform::SetAttributeBits(path.c_str(), 0);
+    file.SetArchive(true);
+    file.SetSystem(true);
+    EXPECT_TRUE(file.IsArchive());
+    EXPECT_TRUE(file.IsSystem());
+    EXPECT_FALSE(file.IsTemporary());
+    file.SetArchive(false);
+    EXPECT_FALSE(file.IsArchive());
+    EXPECT_TRUE(file.IsSystem());
+}
+
+TEST(ExternalFileInformation, ShortPathIsTheFullNameOfAnExistingEntry) {
+    TempTree tree;
+    const std::string path = tree.Write("f", "x");
+    EXPECT_STREQ(ExternalFile(path.c_str()).GetShortPath(), path.c_str());
+    const ExternalFileException error =
+        Thrown([&] { ExternalFile(tree.Path("none").c_str()).GetShortPath(); });
+    EXPECT_STREQ(error.GetErrorText(), SystemText(ENOENT).c_str());
+
+    TextString out("old");
+    EXPECT_FALSE(ExternalFile(path.c_str()).GetVersionText(out));
+    EXPECT_STREQ(out.GetText(), "");
+}
+
+// ---- Temporary names and error texts ----
+
+TEST(ExternalFileTempNames, NamesFollowTheFormatAndDoNotExist) {
+    TempTree tree;
+    ExternalFile file;
+    file.MakeTempName((tree.Path() + " ").c_str());
+    const std::string first = file.GetFullName();
+    const std::regex format(tree.Path() + "T(\\d+)_(\\d+)_(\\d+)\\.tmp");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(first, parts, format)) << first;
+    EXPECT_FALSE(file.FileExists());
+
+    // An existing name is passed over.
+    const std::string counter = parts[3];
+    const std::string next = tree.Path() + "T" + std::string(parts[1]) + "_" +
+                             std::string(parts[2]) + "_" + std::to_string(std::stoi(counter) + 1) +
+                             ".tmp";
+    tree.Write(next.substr(tree.Path().size()), "taken");
+    file.MakeTempName(tree.Path().c_str());
+    const std::string second = file.GetFullName();
+    ASSERT_TRUE(std::regex_match(second, parts, format));
+    EXPECT_NE(second, next);
+    EXPECT_GT(std::stoi(parts[3]), std::stoi(counter) + 1);
+}
+
+TEST(ExternalFileTempNames, DefaultDirectoryIsPrivate) {
+    TempTree tree;
+    setenv("TMPDIR", tree.Path("").c_str(), 1);
+    ExternalFile file;
+    file.MakeTempName(nullptr);
+    EXPECT_STREQ(file.GetDirectoryPath(), tree.Path().c_str());
+
+    unsetenv("TMPDIR");
+    file.MakeTempName("");
+    const std::string directory = "/tmp/frelk-" + std::to_string(geteuid()) + "/";
+    EXPECT_STREQ(file.GetDirectoryPath(), directory.c_str());
+    struct stat info;
+    ASSERT_EQ(stat(directory.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(ExternalFileErrors, LastErrorTextComesFromErrno) {
+    EXPECT_EQ(SystemText(ENOENT), "No such file or directory");
+    EXPECT_EQ(SystemText(EACCES), "Permission denied");
+}
+
+}  // namespace
