@@ -1,5 +1,7 @@
 #include "platform/SystemError.h"
 
+#include <cerrno>
+
 namespace platform {
 
 std::string SystemErrorText(int32_t code) {
@@ -8,10 +10,16 @@ std::string SystemErrorText(int32_t code) {
             return "The operation completed successfully.";
         case kErrorFileNotFound:
             return "The system cannot find the file specified.";
+        case kErrorTooManyOpenFiles:
+            return "The system cannot open the file.";
         case kErrorAccessDenied:
             return "Access is denied.";
         case kErrorInvalidHandle:
             return "The handle is invalid.";
+        case kErrorNotEnoughMemory:
+            return "Not enough memory resources are available to process this command.";
+        case kErrorDiskFull:
+            return "There is not enough space on the disk.";
         case kErrorInvalidParameter:
             return "The parameter is incorrect.";
         case kErrorInsufficientBuffer:
@@ -48,8 +56,36 @@ std::string SystemErrorText(int32_t code) {
         case kErrorDuplicateServiceName:
             return "The name is already in use as either a service name or a service display "
                    "name.";
+        case kErrorServiceNotInExe:
+            return "The executable program that this service is configured to run in does not "
+                   "implement the service.";
+        case kErrorIoDevice:
+            return "The request could not be performed because of an I/O device error.";
         default:
             return "Unknown error " + std::to_string(code) + ".";
+    }
+}
+
+int32_t SystemErrorFromErrno(int errnum) {
+    switch (errnum) {
+        case ENOENT:
+        case ENOTDIR:
+            return kErrorFileNotFound;
+        case EACCES:
+        case EPERM:
+            return kErrorAccessDenied;
+        case ENOEXEC:
+            return kErrorBadExeFormat;
+        case EMFILE:
+        case ENFILE:
+            return kErrorTooManyOpenFiles;
+        case ENOMEM:
+        case EAGAIN:
+            return kErrorNotEnoughMemory;
+        case ENOSPC:
+            return kErrorDiskFull;
+        default:
+            return kErrorIoDevice;
     }
 }
 

@@ -11,12 +11,15 @@ namespace platform {
 enum SystemErrorCode : int32_t {
     kErrorSuccess = 0,
     kErrorFileNotFound = 2,
+    kErrorTooManyOpenFiles = 4,
     kErrorAccessDenied = 5,
     kErrorInvalidHandle = 6,
-    kErrorBadExeFormat = 193,
+    kErrorNotEnoughMemory = 8,
     kErrorInvalidParameter = 87,
+    kErrorDiskFull = 112,
     kErrorInsufficientBuffer = 122,
     kErrorInvalidName = 123,
+    kErrorBadExeFormat = 193,
     kErrorNoMoreItems = 259,
     kErrorRegistryIoFailed = 1016,
     kErrorKeyDeleted = 1018,
@@ -29,10 +32,15 @@ enum SystemErrorCode : int32_t {
     kErrorProcessAborted = 1067,
     kErrorServiceExists = 1073,
     kErrorDuplicateServiceName = 1078,
+    kErrorServiceNotInExe = 1083,
+    kErrorIoDevice = 1117,
 };
 
 // The message text of a code, as the system words it; unknown codes get a generic text.
 std::string SystemErrorText(int32_t code);
+
+// The code that stands for a Linux errno value.
+int32_t SystemErrorFromErrno(int errnum);
 
 // A failed platform operation: the code, with its message text as what().
 class SystemError : public std::runtime_error {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "foundation/TempDirectory.h"
@@ -44,14 +45,15 @@ TEST(TextLineWriterTest, AppendKeepsAndCreateReplacesTheFile) {
     EXPECT_EQ("x", TempDirectory::Read(file));
 }
 
-TEST(TextLineWriterTest, UnopenableFileWritesNothingButCountsLines) {
+TEST(TextLineWriterTest, UnopenableFileWritesNothing) {
     TempDirectory dir;
     const std::string file = dir.File("missing/out.txt");
     TextLineWriter writer(file.c_str(), false, false);
     EXPECT_FALSE(writer.IsOpen());
     writer << "a\nb\n";
     writer.PutChar('c');
-    EXPECT_EQ(2, writer.GetLineCount());
+    EXPECT_EQ(0, writer.GetLineCount());
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(TextLineWriterTest, WithoutNameWritesToStandardOutputAndLeavesItOpen) {

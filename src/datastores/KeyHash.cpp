@@ -1,0 +1,134 @@
+#include "datastores/KeyHash.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int kWidthWithoutSlots = 24;
+constexpr char kBlank = ' ';
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Only digits, blanks, one point and one leading sign, with at least one digit or point.
+bool IsNumericPart(std::string_view part) {
+    bool seenPoint = false;
+    bool seenSign = false;
+    bool seenDigit = false;
+    for (const char c : part) {
+        if (IsDigit(c)) {
+            seenDigit = true;
+        } else if (c == '.') {
+            if (seenPoint) {
+                return false;
+            }
+            seenPoint = true;
+        } else if (c == '+' || c == '-') {
+            if (seenSign || seenDigit || seenPoint) {
+                return false;
+            }
+            seenSign = true;
+        } else if (c != kBlank) {
+            return false;
+        }
+    }
+    return seenDigit || seenPoint;
+}
+
+// The value the C library's atof gives for a numeric part, read without regard to the locale:
+// leading blanks, a sign, then the longest run of digits with at most one point.
+double NumericValue(std::string_view part) {
+    // Longer texts are cut to their first 248 characters before they are read.
+    constexpr size_t kLongestRead = 249;
+    constexpr size_t kReadOfLonger = 248;
+    if (part.size() > kLongestRead) {
+        part = part.substr(0, kReadOfLonger);
+    }
+    const size_t start = part.find_first_not_of(kBlank);
+    if (start == std::string_view::npos) {
+        return 0.0;
+    }
+    part.remove_prefix(start);
+    const bool negative = part.front() == '-';
+    if (part.front() == '+' || part.front() == '-') {
+        part.remove_prefix(1);
+    }
+    double value = 0.0;
+    const auto result =
+        std::from_chars(part.data(), part.data() + part.size(), value, std::chars_format::fixed);
+    if (result.ec != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+void KeyHash::Start(uint32_t slots) {
+    slots_ = slots;
+    value_ = 0;
+    partCount_ = 0;
+    width_ = static_cast<int16_t>(slots == 0 ? kWidthWithoutSlots : std::bit_width(slots) - 1);
+}
+
+void KeyHash::Add(const char* bytes, int length) {
+    if (bytes && length < 0) {
+        length = static_cast<int>(std::strlen(bytes));
+    }
+    uint32_t part = 0;
+    if (bytes && length > 0) {
+        const std::string_view text(bytes, static_cast<size_t>(length));
+        if (IsNumericPart(text)) {
+            const uint64_t bits = std::bit_cast<uint64_t>(NumericValue(text));
+            std::array<unsigned char, sizeof bits> image;
+            for (size_t i = 0; i < image.size(); ++i) {
+                image[i] = static_cast<unsigned char>(bits >> (8 * i));
+            }
+            part = PartValue(image.data(), static_cast<int>(image.size()));
+        } else {
+            part = PartValue(reinterpret_cast<const unsigned char*>(bytes), length);
+        }
+    }
+    value_ ^= part << (partCount_ & 31);
+    ++partCount_;
+}
+
+uint32_t KeyHash::GetBucket() const {
+    return slots_ == 0 ? 0 : value_ % slots_;
+}
+
+// The first non-blank byte seeds a 16-bit generator; every later non-blank byte is mixed with
+// the generator's next high byte and added at a shift that cycles through the width.
+uint32_t KeyHash::PartValue(const unsigned char* bytes, int length) const {
+    if (length == 1) {
+        return bytes[0];
+    }
+    uint32_t value = 0;
+    uint32_t generator = 0;
+    int shift = 0;
+    bool seeded = false;
+    for (int i = 0; i < length; ++i) {
+        const unsigned char c = bytes[i];
+        if (c == kBlank) {
+            continue;
+        }
+        if (!seeded) {
+            seeded = true;
+            value = c;
+            generator = i + 1 < length ? c | (uint32_t{bytes[i + 1]} << 8) : c;
+            continue;
+        }
+        generator = (generator * 43133 + 13849) & 0xFFFF;
+        value += uint32_t{static_cast<unsigned char>(c ^ ((generator >> 8) & 0xFF))} << shift;
+        shift += 4;
+        if (shift >= width_) {
+            shift = 0;
+        }
+    }
+    return value;
+}

@@ -1,0 +1,47 @@
+#include "foundation/ParameterText.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+ParameterText::ParameterText(const char* text) : text_(text) {}
+
+const TextString& ParameterText::Assign(const char* text) {
+    text_ = text;
+    return text_;
+}
+
+// The text is scanned from its end towards its start, so a value put in is never scanned again.
+bool ParameterText::ReplaceParameter(int k, const char* value) {
+    char marker[32];
+    int markerLength = std::snprintf(marker, sizeof marker, "%c%d%c", openMarker_, k, closeMarker_);
+    std::string text(text_.GetText(), static_cast<size_t>(text_.GetLength()));
+    if (value == nullptr || markerLength <= 0 || text.size() < static_cast<size_t>(markerLength)) {
+        return false;
+    }
+    size_t valueLength = std::strlen(value);
+    bool replaced = false;
+    for (size_t position = text.size() - static_cast<size_t>(markerLength) + 1; position-- > 0;) {
+        if (text.compare(position, static_cast<size_t>(markerLength), marker) == 0) {
+            text.replace(position, static_cast<size_t>(markerLength), value, valueLength);
+            replaced = true;
+        }
+    }
+    if (replaced) {
+        text_.AssignBytes(text.data(), static_cast<int>(text.size()));
+    }
+    return replaced;
+}
+
+const TextString& ParameterText::FillParameters(const char* p1, const char* p2, const char* p3,
+                                                const char* p4, const char* p5, const char* p6,
+                                                const char* p7, const char* p8, const char* p9,
+                                                const char* p10) {
+    const char* values[] = {p1, p2, p3, p4, p5, p6, p7, p8, p9, p10};
+    for (int k = 1; k <= 10; ++k) {
+        if (values[k - 1] != nullptr) {
+            ReplaceParameter(k, values[k - 1]);
+        }
+    }
+    return text_;
+}

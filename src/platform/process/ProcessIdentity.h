@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Identifiers as the operating system shows them (ps, /proc), used in trace texts.
+int32_t CurrentProcessId() noexcept;
+int32_t CurrentThreadId() noexcept;
+
+}  // namespace platform

@@ -1,0 +1,326 @@
+#include "platform/services/ServiceDispatcher.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/SystemError.h"
+#include "platform/services/ProcessStartTime.h"
+#include "platform/services/ServiceStatusFile.h"
+
+namespace platform {
+
+namespace {
+
+// What the status shows from the connection until the service's first report.
+constexpr uint32_t kConnectWaitHintMilliseconds = 2000;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {
+        if (fd_ < 0) {
+            throw SystemError(SystemErrorFromErrno(errno));
+        }
+    }
+    ~Descriptor() { close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Wakes the dispatching thread. Shared with the service thread, which may outlive Run.
+class Wakeup {
+public:
+    Wakeup() : event_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    int Fd() const { return event_.Get(); }
+    void Signal() const {
+        const uint64_t one = 1;
+        (void)!write(event_.Get(), &one, sizeof one);
+    }
+    void Clear() const {
+        uint64_t count = 0;
+        (void)!read(event_.Get(), &count, sizeof count);
+    }
+
+private:
+    Descriptor event_;
+};
+
+// The service thread's outcome, shared between the thread and Run.
+struct ServiceThreadState {
+    std::mutex mutex;
+    std::condition_variable finished_changed;
+    bool finished = false;
+    std::exception_ptr failure;
+    Wakeup wakeup;
+};
+
+// The process's connection to the manager; only one per process.
+struct Connection {
+    std::mutex mutex;
+    bool running = false;
+    std::optional<ServiceStatusFile> file;
+    ServiceDispatcher::ControlHandler handler = nullptr;
+    ServiceDispatcher::StatusHandle handle = 0;
+    ServiceDispatcher::StatusHandle last_handle = 0;
+    bool stopped_reported = false;
+    std::shared_ptr<ServiceThreadState> service_thread;
+};
+
+Connection& TheConnection() {
+    // Never destroyed: a service thread left running may still report while the process ends.
+    static Connection* const connection = new Connection();
+    return *connection;
+}
+
+// Writes the record under the service's lock; the connection's mutex is held by the caller.
+void WriteStatus(const Connection& connection, const ServiceStatus& status) {
+    ServiceStatusRecord record;
+    record.status = status;
+    record.pid = getpid();
+    record.start_time = ProcessStartTime(record.pid).value_or(0);
+    const ServiceStatusFile::Lock lock(*connection.file);
+    connection.file->Write(record);
+}
+
+void Connect(const char* service_name, std::shared_ptr<ServiceThreadState> service_thread) {
+    Connection& connection = TheConnection();
+    std::lock_guard lock(connection.mutex);
+    if (connection.running) {
+        throw ServiceConnectError(kErrorServiceAlreadyRunning);
+    }
+    connection.file.emplace(service_name);
+    ServiceStatus connected;
+    connected.service_type = kServiceWin32OwnProcess;
+    connected.current_state = kServiceStartPending;
+    connected.check_point = 1;
+    connected.wait_hint = kConnectWaitHintMilliseconds;
+    WriteStatus(connection, connected);
+    connection.running = true;
+    connection.stopped_reported = false;
+    connection.handler = nullptr;
+    connection.handle = 0;
+    connection.service_thread = std::move(service_thread);
+}
+
+void Disconnect() {
+    Connection& connection = TheConnection();
+    std::lock_guard lock(connection.mutex);
+    if (!connection.stopped_reported) {
+        ServiceStatus aborted;
+        aborted.service_type = kServiceWin32OwnProcess;
+        aborted.win32_exit_code = kErrorProcessAborted;
+        try {
+            WriteStatus(connection, aborted);
+        } catch (const SystemError&) {
+            // The manager reads a service whose process has gone as stopped anyway.
+        }
+    }
+    connection.running = false;
+    connection.file.reset();
+    connection.handler = nullptr;
+    connection.handle = 0;
+    connection.service_thread.reset();
+}
+
+bool StoppedReported() {
+    Connection& connection = TheConnection();
+    std::lock_guard lock(connection.mutex);
+    return connection.stopped_reported;
+}
+
+ServiceDispatcher::ControlHandler CurrentHandler() {
+    Connection& connection = TheConnection();
+    std::lock_guard lock(connection.mutex);
+    return connection.handler;
+}
+
+sigset_t TerminationSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+// Blocks SIGTERM in the calling thread while it lives; consumes what is still pending before
+// it restores the former mask.
+class TerminationBlock {
+public:
+    TerminationBlock() {
+        const sigset_t signals = TerminationSignals();
+        pthread_sigmask(SIG_BLOCK, &signals, &former_);
+    }
+    ~TerminationBlock() {
+        const sigset_t signals = TerminationSignals();
+        const timespec no_wait{};
+        while (sigtimedwait(&signals, nullptr, &no_wait) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &former_, nullptr);
+    }
+    TerminationBlock(const TerminationBlock&) = delete;
+    TerminationBlock& operator=(const TerminationBlock&) = delete;
+
+private:
+    sigset_t former_{};
+};
+
+bool ReadTermination(int signal_fd) {
+    signalfd_siginfo info{};
+    return read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+}
+
+bool HasFinished(ServiceThreadState& service_thread) {
+    std::lock_guard lock(service_thread.mutex);
+    return service_thread.finished;
+}
+
+// Delivers stop controls until the service has reported stopped or its thread has ended. A
+// stop that comes before the service has registered its handler waits for the handler.
+std::exception_ptr DispatchControls(int signal_fd, ServiceThreadState& service_thread) {
+    pollfd watched[2] = {{signal_fd, POLLIN, 0}, {service_thread.wakeup.Fd(), POLLIN, 0}};
+    bool stop_requested = false;
+    while (!HasFinished(service_thread) && !StoppedReported()) {
+        if (stop_requested) {
+            if (ServiceDispatcher::ControlHandler handler = CurrentHandler()) {
+                stop_requested = false;
+                try {
+                    handler(kServiceControlStop);
+                } catch (...) {
+                    return std::current_exception();
+                }
+                continue;
+            }
+        }
+        if (poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw SystemError(SystemErrorFromErrno(errno));
+        }
+        if ((watched[1].revents & POLLIN) != 0) {
+            service_thread.wakeup.Clear();
+        }
+        if ((watched[0].revents & POLLIN) != 0 && ReadTermination(signal_fd)) {
+            stop_requested = true;
+        }
+    }
+    return nullptr;
+}
+
+// Joins the service thread, or leaves it to the end of the process when it does not finish
+// within the grace time.
+void FinishServiceThread(std::thread& thread, ServiceThreadState& state) {
+    std::unique_lock lock(state.mutex);
+    const bool finished = state.finished_changed.wait_for(
+        lock, std::chrono::milliseconds(ServiceDispatcher::kServiceThreadGraceMilliseconds),
+        [&state] { return state.finished; });
+    lock.unlock();
+    if (finished) {
+        thread.join();
+    } else {
+        thread.detach();
+    }
+}
+
+}  // namespace
+
+void ServiceDispatcher::Run(const std::function<void()>& service_main) {
+    const char* service_name = std::getenv("FRELK_SERVICE_NAME");
+    if (service_name == nullptr || *service_name == '\0') {
+        throw ServiceConnectError(kErrorFailedServiceControllerConnect);
+    }
+    const TerminationBlock block;
+    std::optional<Descriptor> signal_fd;
+    std::shared_ptr<ServiceThreadState> service_thread;
+    try {
+        const sigset_t signals = TerminationSignals();
+        signal_fd.emplace(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
+        service_thread = std::make_shared<ServiceThreadState>();
+        Connect(service_name, service_thread);
+    } catch (const ServiceConnectError&) {
+        throw;
+    } catch (const SystemError& error) {
+        throw ServiceConnectError(error.Code());
+    }
+
+    std::thread thread;
+    try {
+        thread = std::thread([service_thread, service_main] {
+            std::exception_ptr failure;
+            try {
+                service_main();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                std::lock_guard lock(service_thread->mutex);
+                service_thread->finished = true;
+                service_thread->failure = failure;
+            }
+            service_thread->finished_changed.notify_all();
+            service_thread->wakeup.Signal();
+        });
+    } catch (...) {
+        Disconnect();
+        throw;
+    }
+    std::exception_ptr failure;
+    try {
+        failure = DispatchControls(signal_fd->Get(), *service_thread);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    FinishServiceThread(thread, *service_thread);
+    Disconnect();
+    if (!failure) {
+        std::lock_guard lock(service_thread->mutex);
+        failure = service_thread->failure;
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+ServiceDispatcher::StatusHandle ServiceDispatcher::RegisterControlHandler(ControlHandler handler) {
+    Connection& connection = TheConnection();
+    std::lock_guard lock(connection.mutex);
+    if (!connection.running) {
+        throw SystemError(kErrorServiceNotInExe);
+    }
+    connection.handler = handler;
+    connection.handle = ++connection.last_handle;
+    connection.service_thread->wakeup.Signal();
+    return connection.handle;
+}
+
+void ServiceDispatcher::SetStatus(StatusHandle handle, const ServiceStatus& status) {
+    Connection& connection = TheConnection();
+    std::lock_guard lock(connection.mutex);
+    if (!connection.running || handle == 0 || handle != connection.handle) {
+        throw SystemError(kErrorInvalidHandle);
+    }
+    WriteStatus(connection, status);
+    if (status.current_state == kServiceStopped) {
+        connection.stopped_reported = true;
+        connection.service_thread->wakeup.Signal();
+    }
+}
+
+}  // namespace platform

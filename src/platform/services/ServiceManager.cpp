@@ -1,0 +1,284 @@
+#include "platform/services/ServiceManager.h"
+
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "platform/SystemError.h"
+#include "platform/registry/EnvironmentExpansion.h"
+#include "platform/registry/RegistryKey.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/services/CommandLine.h"
+#include "platform/services/DetachedProcess.h"
+#include "platform/services/ProcessStartTime.h"
+#include "platform/services/ServiceStatusFile.h"
+
+namespace platform {
+
+namespace {
+
+constexpr RegistryHive kMachine = RegistryHive::kLocalMachine;
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+// What the status shows between the start and the process's first report.
+constexpr uint32_t kStartWaitHintMilliseconds = 2000;
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ServiceKeyPath(std::string_view service_name) {
+    return std::string(ServiceManager::kServicesKey) + "\\" + std::string(service_name);
+}
+
+std::string StringData(std::string_view text) {
+    std::string data(text);
+    data.push_back('\0');
+    return data;
+}
+
+std::string StringValue(const RegistryKey& key, std::string_view name) {
+    const std::string data = key.QueryValue(name).data;
+    return data.substr(0, data.find('\0'));
+}
+
+uint32_t DwordValue(const RegistryKey& key, std::string_view name) {
+    const std::string data = key.QueryValue(name).data;
+    if (data.size() < 4) {
+        return 0;
+    }
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(data[static_cast<size_t>(i)]);
+    }
+    return value;
+}
+
+std::string DwordData(uint32_t value) {
+    std::string data(4, '\0');
+    for (size_t i = 0; i < 4; ++i) {
+        data[i] = static_cast<char>(value >> (8 * i) & 0xFF);
+    }
+    return data;
+}
+
+// The service's configuration, or nothing for a key that is not a service (no image path).
+std::optional<ServiceConfig> ReadConfig(const std::string& service_name) {
+    try {
+        const RegistryKey key = RegistryKey::Open(kMachine, ServiceKeyPath(service_name), true);
+        ServiceConfig config;
+        config.service_name = service_name;
+        config.image_path = StringValue(key, "ImagePath");
+        config.display_name = StringValue(key, "DisplayName");
+        config.start_type = DwordValue(key, "Start");
+        config.account = StringValue(key, "ObjectName");
+        return config;
+    } catch (const SystemError& error) {
+        if (error.Code() == kErrorFileNotFound) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
+std::vector<std::string> ServiceKeyNames() {
+    try {
+        return RegistryKey::Open(kMachine, ServiceManager::kServicesKey, true).SubKeyNames();
+    } catch (const SystemError& error) {
+        if (error.Code() == kErrorFileNotFound) {
+            return {};
+        }
+        throw;
+    }
+}
+
+void DeleteKeyTree(const std::string& path) {
+    for (const std::string& sub_key : RegistryKey::Open(kMachine, path, true).SubKeyNames()) {
+        DeleteKeyTree(path + "\\" + sub_key);
+    }
+    RegistryKey::Delete(kMachine, path);
+}
+
+// A status reported by a process that has gone since means the service stopped.
+ServiceStatus EffectiveStatus(const std::optional<ServiceStatusRecord>& record) {
+    if (!record) {
+        return ServiceStatus{};
+    }
+    ServiceStatus status = record->status;
+    if (status.current_state != kServiceStopped &&
+        ProcessStartTime(record->pid) != record->start_time) {
+        status = ServiceStatus{};
+        status.service_type = record->status.service_type;
+        status.win32_exit_code = kErrorProcessAborted;
+    }
+    return status;
+}
+
+// Polls until done returns true; false when the time runs out first.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(ServiceManager::kResponseTimeoutMilliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return true;
+}
+
+pid_t LaunchService(const ServiceConfig& config) {
+    const std::vector<std::string> arguments =
+        SplitCommandLine(ExpandEnvironmentStrings(config.image_path));
+    // The service starts in "/", so it is given the registry directory as an absolute path.
+    const std::string registry = std::filesystem::absolute(RegistryStore::Directory()).string();
+    return StartDetachedProcess(
+        arguments, {{"FRELK_SERVICE_NAME", config.service_name}, {"FRELK_REGISTRY", registry}});
+}
+
+}  // namespace
+
+bool ServiceManager::IsAvailable() {
+    try {
+        bool created = false;
+        RegistryKey::Create(kMachine, kServicesKey, {}, created);
+        return true;
+    } catch (const SystemError&) {
+        return false;
+    }
+}
+
+void ServiceManager::Create(const ServiceConfig& config) {
+    ServiceStatusFile::ValidateServiceName(config.service_name);
+    const std::string_view display_name =
+        config.display_name.empty() ? config.service_name : config.display_name;
+    for (const ServiceConfig& other : List()) {
+        if (EqualIgnoringCase(other.service_name, config.service_name)) {
+            throw SystemError(kErrorServiceExists);
+        }
+        if (EqualIgnoringCase(other.display_name, display_name) ||
+            EqualIgnoringCase(other.service_name, display_name) ||
+            EqualIgnoringCase(other.display_name, config.service_name)) {
+            throw SystemError(kErrorDuplicateServiceName);
+        }
+    }
+    const std::string path = ServiceKeyPath(config.service_name);
+    bool created = false;
+    RegistryKey key = RegistryKey::Create(kMachine, path, {}, created);
+    if (!created) {
+        throw SystemError(kErrorServiceExists);
+    }
+    try {
+        key.SetValue("DisplayName", kRegistryString, StringData(display_name));
+        key.SetValue("ImagePath", kRegistryExpandString, StringData(config.image_path));
+        key.SetValue("Start", kRegistryDword, DwordData(config.start_type));
+        key.SetValue("ObjectName", kRegistryString, StringData(config.account));
+    } catch (const SystemError&) {
+        DeleteKeyTree(path);
+        throw;
+    }
+}
+
+void ServiceManager::Delete(std::string_view service_name) {
+    const ServiceConfig config = QueryConfig(service_name);
+    DeleteKeyTree(ServiceKeyPath(config.service_name));
+    ServiceStatusFile(config.service_name).Remove();
+}
+
+std::vector<ServiceConfig> ServiceManager::List() {
+    std::vector<ServiceConfig> services;
+    for (const std::string& name : ServiceKeyNames()) {
+        if (std::optional<ServiceConfig> config = ReadConfig(name)) {
+            services.push_back(std::move(*config));
+        }
+    }
+    return services;
+}
+
+ServiceConfig ServiceManager::QueryConfig(std::string_view service_name) {
+    for (const std::string& name : ServiceKeyNames()) {
+        if (EqualIgnoringCase(name, service_name)) {
+            if (std::optional<ServiceConfig> config = ReadConfig(name)) {
+                return *config;
+            }
+        }
+    }
+    throw SystemError(kErrorServiceDoesNotExist);
+}
+
+ServiceStatus ServiceManager::QueryStatus(std::string_view service_name) {
+    const ServiceConfig config = QueryConfig(service_name);
+    return EffectiveStatus(ServiceStatusFile(config.service_name).Read());
+}
+
+void ServiceManager::Start(std::string_view service_name) {
+    const ServiceConfig config = QueryConfig(service_name);
+    if (config.start_type == kServiceDisabled) {
+        throw SystemError(kErrorServiceDisabled);
+    }
+    const ServiceStatusFile file(config.service_name);
+    pid_t pid = 0;
+    {
+        // Held until the first record is written, so the service's own reports come after it.
+        const ServiceStatusFile::Lock lock(file);
+        if (EffectiveStatus(file.Read()).current_state != kServiceStopped) {
+            throw SystemError(kErrorServiceAlreadyRunning);
+        }
+        pid = LaunchService(config);
+        ServiceStatusRecord pending;
+        pending.status.service_type = kServiceWin32OwnProcess;
+        pending.status.current_state = kServiceStartPending;
+        pending.status.wait_hint = kStartWaitHintMilliseconds;
+        pending.pid = pid;
+        pending.start_time = ProcessStartTime(pid).value_or(0);
+        file.Write(pending);
+    }
+    bool connected = false;
+    WaitFor([&] {
+        const std::optional<ServiceStatusRecord> record = file.Read();
+        connected = record && record->pid == pid &&
+                    (record->status.current_state != kServiceStartPending ||
+                     record->status.check_point != 0);
+        return connected || EffectiveStatus(record).current_state == kServiceStopped;
+    });
+    if (!connected) {
+        throw SystemError(kErrorServiceRequestTimeout);
+    }
+}
+
+ServiceStatus ServiceManager::Stop(std::string_view service_name) {
+    const ServiceConfig config = QueryConfig(service_name);
+    const ServiceStatusFile file(config.service_name);
+    const std::optional<ServiceStatusRecord> record = file.Read();
+    if (EffectiveStatus(record).current_state == kServiceStopped) {
+        throw SystemError(kErrorServiceNotActive);
+    }
+    if (kill(record->pid, SIGTERM) != 0) {
+        throw SystemError(SystemErrorFromErrno(errno));
+    }
+    ServiceStatus status;
+    const bool reacted = WaitFor([&] {
+        status = EffectiveStatus(file.Read());
+        return status.current_state == kServiceStopPending ||
+               status.current_state == kServiceStopped;
+    });
+    if (!reacted) {
+        throw SystemError(kErrorServiceRequestTimeout);
+    }
+    return status;
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/services/ServiceStatus.h"
+
+namespace platform {
+
+// One installed service.
+struct ServiceConfig {
+    std::string service_name;
+    std::string display_name;
+    // The whole command line the manager runs; %NAME% parts are expanded at start.
+    std::string image_path;
+    uint32_t start_type = kServiceDemandStart;
+    // The account to run under; stored for the programs that show it, never used to log on.
+    std::string account;
+};
+
+// The service manager. The service database is the registry key
+// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services: one sub key per service with the
+// values "DisplayName", "ImagePath", "Start" and "ObjectName". A started service is a detached
+// process that finds its name in FRELK_SERVICE_NAME and keeps its status in a status file
+// (ServiceStatusFile); a stop control is SIGTERM to that process. A service whose process is
+// gone reads as stopped. Service names compare without regard to case. Failures throw
+// SystemError with the Windows code.
+class ServiceManager {
+public:
+    static constexpr const char* kServicesKey = "SYSTEM\\CurrentControlSet\\Services";
+    // How long Start waits for the process to connect and Stop for the service to react.
+    static constexpr int kResponseTimeoutMilliseconds = 30000;
+
+    // True when the service database can be opened.
+    static bool IsAvailable();
+
+    // 1073 when the service name exists; 1078 when the display name is taken by another
+    // service's display or service name; 123 for an invalid service name. An empty display
+    // name means the service name.
+    static void Create(const ServiceConfig& config);
+    // Removes the service from the database; a running process is left to end by itself.
+    static void Delete(std::string_view service_name);
+    // Every installed service, sorted by service name without regard to case.
+    static std::vector<ServiceConfig> List();
+    // 1060 when there is no such service.
+    static ServiceConfig QueryConfig(std::string_view service_name);
+    static ServiceStatus QueryStatus(std::string_view service_name);
+
+    // Starts the service's process and returns once it has connected (its dispatcher runs).
+    // 1058 disabled, 1056 already running, 2/5/193 the program cannot be run, 1053 the process
+    // ended or did not connect in time.
+    static void Start(std::string_view service_name);
+    // Sends the stop control and returns the status once the service has taken it (stop
+    // pending or stopped). 1062 when the service is not running, 1053 when it did not react.
+    static ServiceStatus Stop(std::string_view service_name);
+};
+
+}  // namespace platform

@@ -1,0 +1,187 @@
+#include "platform/services/ServiceStatusFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/SystemError.h"
+#include "platform/registry/RegistryStore.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kMaxStatusFileBytes = 4096;
+
+std::string FileName(std::string_view service_name) {
+    ServiceStatusFile::ValidateServiceName(service_name);
+    std::string name(service_name);
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return name;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& number) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseField(std::string_view name, std::string_view value, ServiceStatusRecord& record) {
+    ServiceStatus& status = record.status;
+    if (name == "type")
+        return ParseNumber(value, status.service_type);
+    if (name == "state")
+        return ParseNumber(value, status.current_state);
+    if (name == "controls")
+        return ParseNumber(value, status.controls_accepted);
+    if (name == "exitcode")
+        return ParseNumber(value, status.win32_exit_code);
+    if (name == "specificexitcode")
+        return ParseNumber(value, status.service_specific_exit_code);
+    if (name == "checkpoint")
+        return ParseNumber(value, status.check_point);
+    if (name == "waithint")
+        return ParseNumber(value, status.wait_hint);
+    if (name == "pid")
+        return ParseNumber(value, record.pid);
+    if (name == "start")
+        return ParseNumber(value, record.start_time);
+    return true;
+}
+
+std::string Format(const ServiceStatusRecord& record) {
+    const ServiceStatus& status = record.status;
+    std::string text;
+    const auto line = [&text](const char* name, auto value) {
+        text.append(name).append(" ").append(std::to_string(value)).append("\n");
+    };
+    line("type", status.service_type);
+    line("state", status.current_state);
+    line("controls", status.controls_accepted);
+    line("exitcode", status.win32_exit_code);
+    line("specificexitcode", status.service_specific_exit_code);
+    line("checkpoint", status.check_point);
+    line("waithint", status.wait_hint);
+    line("pid", record.pid);
+    line("start", record.start_time);
+    return text;
+}
+
+[[noreturn]] void FailWithErrno() {
+    throw SystemError(SystemErrorFromErrno(errno));
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno != EINTR) {
+            FailWithErrno();
+        }
+        bytes.remove_prefix(written > 0 ? static_cast<size_t>(written) : 0);
+    }
+}
+
+}  // namespace
+
+void ServiceStatusFile::ValidateServiceName(std::string_view service_name) {
+    if (service_name.empty() || service_name.size() > kMaxServiceNameBytes ||
+        service_name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
+        throw SystemError(kErrorInvalidName);
+    }
+}
+
+ServiceStatusFile::ServiceStatusFile(std::string_view service_name)
+    : directory_(RegistryStore::Directory() + "/services") {
+    const std::string name = FileName(service_name);
+    status_path_ = directory_ + "/" + name + ".status";
+    lock_path_ = directory_ + "/" + name + ".lock";
+}
+
+void ServiceStatusFile::MakeDirectory() const {
+    std::error_code error;
+    std::filesystem::create_directories(directory_, error);
+    if (error) {
+        throw SystemError(SystemErrorFromErrno(error.value()));
+    }
+}
+
+ServiceStatusFile::Lock::Lock(const ServiceStatusFile& file) {
+    file.MakeDirectory();
+    fd_ = open(file.lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        FailWithErrno();
+    }
+    while (flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const int error = errno;
+            close(fd_);
+            throw SystemError(SystemErrorFromErrno(error));
+        }
+    }
+}
+
+ServiceStatusFile::Lock::~Lock() {
+    close(fd_);
+}
+
+std::optional<ServiceStatusRecord> ServiceStatusFile::Read() const {
+    std::ifstream file(status_path_, std::ios::binary);
+    std::string text(kMaxStatusFileBytes, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    ServiceStatusRecord record;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(line.size() + 1, rest.size()));
+        const size_t blank = line.find(' ');
+        if (blank == std::string_view::npos ||
+            !ParseField(line.substr(0, blank), line.substr(blank + 1), record)) {
+            return std::nullopt;
+        }
+    }
+    return record;
+}
+
+void ServiceStatusFile::Write(const ServiceStatusRecord& record) const {
+    MakeDirectory();
+    const std::string temporary = status_path_ + "." + std::to_string(getpid()) + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        FailWithErrno();
+    }
+    try {
+        WriteAll(fd, Format(record));
+    } catch (const SystemError&) {
+        close(fd);
+        unlink(temporary.c_str());
+        throw;
+    }
+    close(fd);
+    if (rename(temporary.c_str(), status_path_.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        throw SystemError(SystemErrorFromErrno(error));
+    }
+}
+
+void ServiceStatusFile::Remove() const {
+    // The lock file stays: removing it could let two writers lock different files.
+    unlink(status_path_.c_str());
+}
+
+}  // namespace platform

@@ -1,0 +1,277 @@
+#include "foundation/NtServiceFrame.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/TemporaryRegistry.h"
+#include "platform/services/ProcessStartTime.h"
+#include "platform/services/ServiceManager.h"
+#include "platform/services/ServiceStatusFile.h"
+
+namespace {
+
+using platform::ServiceManager;
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+std::string StateName(uint32_t state) {
+    switch (state) {
+        case platform::kServiceStopped:
+            return "stopped";
+        case platform::kServiceStartPending:
+            return "start pending";
+        case platform::kServiceStopPending:
+            return "stop pending";
+        case platform::kServiceRunning:
+            return "running";
+        default:
+            return "state " + std::to_string(state);
+    }
+}
+
+// A frame that records its hooks and messages; in service mode also the state the manager
+// shows at each hook. The body is given by the test.
+class RecordingFrame : public NtServiceFrame {
+public:
+    explicit RecordingFrame(const char* service_name = "Frelk") : NtServiceFrame(service_name) {}
+
+    std::function<int32_t()> initialize = [] { return 0; };
+    std::function<int32_t()> body = [] { return 0; };
+    const char* service = nullptr;  // set for runs under the manager
+
+    std::vector<std::string> Events() {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    void WaitForEvent(const std::string& event) {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                for (const std::string& seen : events_) {
+                    if (seen == event) {
+                        return;
+                    }
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+protected:
+    int32_t Initialize() override {
+        Record("Initialize");
+        return initialize();
+    }
+    int32_t Main() override {
+        Record("Main");
+        return body();
+    }
+    void WriteInfo(const char* text) override { Record(std::string("info: ") + text); }
+    void WriteToLog(const char* text) override { Record(std::string("log: ") + text); }
+    void BeginRun() override { Record("BeginRun"); }
+    void EndRun() override { Record("EndRun"); }
+
+private:
+    void Record(const std::string& event) {
+        std::string entry = event;
+        if (service != nullptr) {
+            entry += " (" + StateName(ServiceManager::QueryStatus(service).current_state) + ")";
+        }
+        std::lock_guard lock(mutex_);
+        events_.push_back(entry);
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+TEST(NtServiceFrameTest, RunsMainOnTheCallingThread) {
+    RecordingFrame frame;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id body_thread;
+    frame.body = [&] {
+        body_thread = std::this_thread::get_id();
+        return 17;
+    };
+    EXPECT_EQ(frame.Start(false), 17);
+    EXPECT_EQ(body_thread, caller);
+    EXPECT_THAT(frame.Events(), ElementsAre("BeginRun", "Main", "EndRun"));
+
+    RecordingFrame failing;
+    failing.body = []() -> int32_t { throw std::runtime_error("body failed"); };
+    EXPECT_THROW(failing.Start(false), std::runtime_error);
+    EXPECT_THAT(failing.Events(), ElementsAre("BeginRun", "Main", "EndRun"));
+}
+
+TEST(NtServiceFrameTest, CannotStartAsServiceOutsideTheManager) {
+    unsetenv("FRELK_SERVICE_NAME");
+    RecordingFrame frame;
+    EXPECT_EQ(frame.Start(true), 0);
+    EXPECT_THAT(frame.Events(),
+                ElementsAre("BeginRun", "log: Cannot start service Frelk", "EndRun"));
+    RecordingFrame gateway("FrelkSap");
+    gateway.Start(true);
+    EXPECT_THAT(gateway.Events(),
+                ElementsAre("BeginRun", "log: Cannot start service FrelkSap", "EndRun"));
+}
+
+// Runs frames as the installed service "InProcess" inside the test process.
+class NtServiceFrameInProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::ServiceConfig config;
+        config.service_name = "InProcess";
+        config.image_path = "/bin/false";
+        ServiceManager::Create(config);
+        setenv("FRELK_SERVICE_NAME", "InProcess", 1);
+        frame_.service = "InProcess";
+    }
+    void TearDown() override { unsetenv("FRELK_SERVICE_NAME"); }
+
+    platform::ServiceStatus Status() { return ServiceManager::QueryStatus("InProcess"); }
+
+    TemporaryRegistry registry_;
+    RecordingFrame frame_;
+};
+
+TEST_F(NtServiceFrameInProcessTest, StopDuringMainEndsTheRunBeforeReportingStopped) {
+    std::atomic<bool> main_returned{false};
+    frame_.body = [&] {
+        kill(getpid(), SIGTERM);
+        frame_.WaitForEvent("EndRun (stop pending)");
+        // Still inside Main: the manager must not see the service stopped yet.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(Status().current_state, platform::kServiceStopPending);
+        main_returned = true;
+        return 0;
+    };
+    EXPECT_EQ(frame_.Start(true), 0);
+    EXPECT_TRUE(main_returned);
+    EXPECT_THAT(frame_.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
+                                             "Main (running)", "EndRun (stop pending)",
+                                             "info: Stop service command received (stop pending)"));
+    EXPECT_EQ(Status().current_state, platform::kServiceStopped);
+    EXPECT_EQ(Status().win32_exit_code, 0u);
+}
+
+TEST_F(NtServiceFrameInProcessTest, FailedInitializeSkipsMain) {
+    frame_.initialize = [] { return 5; };
+    EXPECT_EQ(frame_.Start(true), 0);
+    EXPECT_THAT(frame_.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
+                                             "EndRun (stopped)"));
+    EXPECT_EQ(Status().win32_exit_code, 5u);
+}
+
+TEST_F(NtServiceFrameInProcessTest, UnknownControlsAreLoggedAndAnswerTheStatus) {
+    frame_.body = [&] {
+        frame_.ControlHandler(2);
+        frame_.ControlHandler(platform::kServiceControlInterrogate);
+        return 7;
+    };
+    frame_.Start(true);
+    EXPECT_THAT(frame_.Events(),
+                ElementsAre("BeginRun (stopped)", "Initialize (start pending)", "Main (running)",
+                            "log: Service Unrecognized opcode: 2 (running)", "EndRun (stopped)"));
+    EXPECT_EQ(Status().win32_exit_code, 7u);
+}
+
+TEST_F(NtServiceFrameInProcessTest, ExceptionFromMainEndsTheRunAndReachesTheCaller) {
+    frame_.body = []() -> int32_t { throw std::runtime_error("body failed"); };
+    EXPECT_THROW(frame_.Start(true), std::runtime_error);
+    EXPECT_THAT(frame_.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
+                                             "Main (running)", "EndRun (running)"));
+    EXPECT_EQ(Status().current_state, platform::kServiceStopped);
+}
+
+// The test service program, installed and driven through the service manager.
+class NtServiceFrameProcessTest : public testing::Test {
+protected:
+    void Install(const std::string& name, const std::string& mode = "") {
+        platform::ServiceConfig config;
+        config.service_name = name;
+        config.display_name = name + " display";
+        config.image_path = "\"" FRELK_TEST_SERVICE "\" \"" + log_ + "\" " + mode;
+        ServiceManager::Create(config);
+    }
+
+    static uint32_t WaitForState(const std::string& name, uint32_t state) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        uint32_t current = 0;
+        while ((current = ServiceManager::QueryStatus(name).current_state) != state &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return current;
+    }
+
+    std::vector<std::string> LogLines() const {
+        std::ifstream file(log_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    TemporaryRegistry registry_;
+    const std::string log_ = registry_.Directory() + "/service.log";
+};
+
+TEST_F(NtServiceFrameProcessTest, StartsStopsAndNoticesAKilledService) {
+    Install("FrelkTestService");
+    ServiceManager::Start("FrelkTestService");
+    EXPECT_EQ(WaitForState("FrelkTestService", platform::kServiceRunning),
+              platform::kServiceRunning);
+    ServiceManager::Stop("FrelkTestService");
+    EXPECT_EQ(WaitForState("FrelkTestService", platform::kServiceStopped),
+              platform::kServiceStopped);
+    EXPECT_EQ(ServiceManager::QueryStatus("FrelkTestService").win32_exit_code, 0u);
+    // Main may return while the stop control is still writing its message.
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_THAT(std::vector(lines.begin(), lines.begin() + 3),
+                ElementsAre("BeginRun", "Main", "EndRun"));
+    EXPECT_THAT(std::vector(lines.begin() + 3, lines.end()),
+                UnorderedElementsAre("info: Stop service command received", "Main returns"));
+
+    ServiceManager::Start("FrelkTestService");
+    EXPECT_EQ(WaitForState("FrelkTestService", platform::kServiceRunning),
+              platform::kServiceRunning);
+    const auto record = platform::ServiceStatusFile("FrelkTestService").Read();
+    ASSERT_TRUE(record.has_value());
+    kill(record->pid, SIGKILL);
+    EXPECT_EQ(WaitForState("FrelkTestService", platform::kServiceStopped),
+              platform::kServiceStopped);
+}
+
+TEST_F(NtServiceFrameProcessTest, ReportsStoppedWhenMainIgnoresTheStop) {
+    Install("Stubborn", "stubborn");
+    ServiceManager::Start("Stubborn");
+    EXPECT_EQ(WaitForState("Stubborn", platform::kServiceRunning), platform::kServiceRunning);
+    const auto stop_sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(ServiceManager::Stop("Stubborn").current_state, platform::kServiceStopPending);
+    EXPECT_EQ(WaitForState("Stubborn", platform::kServiceStopped), platform::kServiceStopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - stop_sent, std::chrono::seconds(10));
+    const pid_t pid = platform::ServiceStatusFile("Stubborn").Read()->pid;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (platform::ProcessStartTime(pid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(platform::ProcessStartTime(pid), std::nullopt) << "the process still runs";
+    EXPECT_THAT(LogLines(),
+                ElementsAre("BeginRun", "Main", "EndRun", "info: Stop service command received"));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// A service on the service frame for the frame's tests. It appends one line per hook and
+// message to the log file named by its first argument. Main waits until EndRun asks it to
+// end; with "stubborn" as the second argument it never ends, and the stop timeout is short.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "foundation/NtServiceFrame.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kStubbornStopTimeout{500};
+
+class TestService : public NtServiceFrame {
+public:
+    TestService(const char* log_path, bool stubborn)
+        : NtServiceFrame("Frelk", stubborn ? kStubbornStopTimeout : kDefaultStopTimeout),
+          log_(open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)),
+          stubborn_(stubborn) {}
+    ~TestService() override { close(log_); }
+
+protected:
+    int32_t Main() override {
+        Log("Main");
+        std::unique_lock lock(mutex_);
+        ended_changed_.wait(lock, [this] { return end_requested_ && !stubborn_; });
+        Log("Main returns");
+        return 0;
+    }
+    void WriteInfo(const char* text) override { Log(std::string("info: ") + text); }
+    void WriteToLog(const char* text) override { Log(std::string("log: ") + text); }
+    void BeginRun() override { Log("BeginRun"); }
+    void EndRun() override {
+        Log("EndRun");
+        {
+            std::lock_guard lock(mutex_);
+            end_requested_ = true;
+        }
+        ended_changed_.notify_all();
+    }
+
+private:
+    void Log(const std::string& line) {
+        const std::string text = line + "\n";
+        (void)!write(log_, text.data(), text.size());
+    }
+
+    const int log_;
+    const bool stubborn_;
+    std::mutex mutex_;
+    std::condition_variable ended_changed_;
+    bool end_requested_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return 2;
+    }
+    TestService service(argv[1], argc > 2 && std::string_view(argv[2]) == "stubborn");
+    return service.Start(true);
+}

@@ -1,0 +1,132 @@
+#include "platform/services/ServiceDispatcher.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/SystemError.h"
+#include "platform/TemporaryRegistry.h"
+#include "platform/services/ServiceManager.h"
+
+namespace platform {
+namespace {
+
+int32_t ErrorOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const SystemError& error) {
+        return error.Code();
+    }
+    return kErrorSuccess;
+}
+
+// Runs the dispatcher in this process as the installed service "InProcess".
+class ServiceDispatcherTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ServiceConfig config;
+        config.service_name = "InProcess";
+        config.image_path = "/bin/false";
+        ServiceManager::Create(config);
+        setenv("FRELK_SERVICE_NAME", "InProcess", 1);
+    }
+    void TearDown() override { unsetenv("FRELK_SERVICE_NAME"); }
+
+    static ServiceStatus Status(uint32_t state, uint32_t exit_code = 0) {
+        ServiceStatus status;
+        status.service_type = 0x30;
+        status.current_state = state;
+        status.controls_accepted = 3;
+        status.win32_exit_code = exit_code;
+        return status;
+    }
+
+    TemporaryRegistry registry_;
+};
+
+std::atomic<int> stop_controls{0};
+std::atomic<std::thread::id> control_thread;
+
+void CountStops(uint32_t control) {
+    if (control == kServiceControlStop) {
+        control_thread = std::this_thread::get_id();
+        ++stop_controls;
+    }
+}
+
+TEST_F(ServiceDispatcherTest, RefusesOutsideTheManager) {
+    unsetenv("FRELK_SERVICE_NAME");
+    bool ran = false;
+    EXPECT_EQ(ErrorOf([&] { ServiceDispatcher::Run([&] { ran = true; }); }),
+              kErrorFailedServiceControllerConnect);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(ErrorOf([] { ServiceDispatcher::RegisterControlHandler(CountStops); }),
+              kErrorServiceNotInExe);
+    EXPECT_EQ(ErrorOf([] { ServiceDispatcher::SetStatus(1, ServiceStatus{}); }),
+              kErrorInvalidHandle);
+}
+
+TEST_F(ServiceDispatcherTest, TurnsTerminationIntoAStopControlOnTheCallingThread) {
+    stop_controls = 0;
+    ServiceStatus seen_while_running;
+    ServiceDispatcher::Run([&] {
+        const auto handle = ServiceDispatcher::RegisterControlHandler(CountStops);
+        EXPECT_EQ(ErrorOf([&] { ServiceDispatcher::SetStatus(handle + 1, Status(4)); }),
+                  kErrorInvalidHandle);
+        ServiceDispatcher::SetStatus(handle, Status(kServiceRunning));
+        seen_while_running = ServiceManager::QueryStatus("InProcess");
+        kill(getpid(), SIGTERM);
+        while (stop_controls == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ServiceDispatcher::SetStatus(handle, Status(kServiceStopped, 42));
+    });
+    EXPECT_EQ(seen_while_running.current_state, kServiceRunning);
+    EXPECT_EQ(stop_controls, 1);
+    EXPECT_EQ(control_thread.load(), std::this_thread::get_id());
+    const ServiceStatus final_status = ServiceManager::QueryStatus("InProcess");
+    EXPECT_EQ(final_status.current_state, kServiceStopped);
+    EXPECT_EQ(final_status.win32_exit_code, 42u);
+}
+
+TEST_F(ServiceDispatcherTest, HoldsAnEarlyStopUntilAHandlerIsRegistered) {
+    stop_controls = 0;
+    ServiceDispatcher::Run([] {
+        kill(getpid(), SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(stop_controls, 0);
+        const auto handle = ServiceDispatcher::RegisterControlHandler(CountStops);
+        while (stop_controls == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ServiceDispatcher::SetStatus(handle, Status(kServiceStopped));
+    });
+    EXPECT_EQ(stop_controls, 1);
+}
+
+TEST_F(ServiceDispatcherTest, ReportsAServiceThatEndsWithoutStoppingAndPassesOnItsException) {
+    EXPECT_THROW(ServiceDispatcher::Run([] {
+                     ServiceDispatcher::SetStatus(
+                         ServiceDispatcher::RegisterControlHandler(CountStops),
+                         Status(kServiceRunning));
+                     throw std::logic_error("service failed");
+                 }),
+                 std::logic_error);
+    const ServiceStatus status = ServiceManager::QueryStatus("InProcess");
+    EXPECT_EQ(status.current_state, kServiceStopped);
+    EXPECT_EQ(status.win32_exit_code, static_cast<uint32_t>(kErrorProcessAborted));
+    // The connection is closed again: the next run may register anew.
+    ServiceDispatcher::Run([] {
+        ServiceDispatcher::SetStatus(ServiceDispatcher::RegisterControlHandler(CountStops),
+                                     Status(kServiceStopped));
+    });
+    EXPECT_EQ(ServiceManager::QueryStatus("InProcess").win32_exit_code, 0u);
+}
+
+}  // namespace
+}  // namespace platform
