@@ -8,9 +8,10 @@
 
 #include "foundation/CommandLineOptions.h"
 #include "foundation/TextString.h"
+#include "platform/SystemError.h"
 #include "platform/process/ChildProcess.h"
-#include "platform/process/CommandLineWords.h"
 #include "platform/process/StandardOutput.h"
+#include "platform/services/CommandLine.h"
 
 namespace {
 
@@ -42,6 +43,12 @@ std::string_view RemoveProgramName(std::string_view line) {
     return line.substr(position);
 }
 
+void WriteStartFailure(const char* reason) {
+    platform::WriteStandardOutput(kErrorMarker);
+    platform::WriteStandardOutput(reason);
+    platform::WriteStandardOutput(kEndMarker);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,11 +58,14 @@ int main(int argc, char** argv) {
                                 static_cast<size_t>(commandLine.GetLength()));
 
     platform::ChildProcess command;
-    const int error = command.Start(platform::SplitCommandLine(RemoveProgramName(line)));
-    if (error != 0) {
-        platform::WriteStandardOutput(kErrorMarker);
-        platform::WriteStandardOutput(std::strerror(error));
-        platform::WriteStandardOutput(kEndMarker);
+    try {
+        const int error = command.Start(platform::SplitCommandLine(RemoveProgramName(line)));
+        if (error != 0) {
+            WriteStartFailure(std::strerror(error));
+            return 1;
+        }
+    } catch (const platform::SystemError& tooManyWords) {
+        WriteStartFailure(tooManyWords.what());
         return 1;
     }
     const int exitCode = command.Wait();

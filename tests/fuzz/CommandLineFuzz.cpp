@@ -11,13 +11,19 @@
 
 #include "foundation/CommandLineOptions.h"
 #include "foundation/TextString.h"
-#include "platform/process/CommandLineWords.h"
+#include "platform/SystemError.h"
+#include "platform/services/CommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Words travel as C texts, so the line ends at its first zero byte.
     std::string_view line(reinterpret_cast<const char*>(data), size);
     line = line.substr(0, line.find('\0'));
-    const std::vector<std::string> words = platform::SplitCommandLine(line);
+    std::vector<std::string> words;
+    try {
+        words = platform::SplitCommandLine(line);
+    } catch (const platform::SystemError&) {
+        return 0;  // more words than a command line may hold
+    }
 
     std::vector<const char*> argv;
     for (const std::string& word : words) {
