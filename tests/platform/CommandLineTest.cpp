@@ -20,6 +20,13 @@ TEST(CommandLineTest, SplitsOnBlanksOutsideQuotes) {
     EXPECT_THAT(SplitCommandLine(""), ElementsAre());
 }
 
+TEST(CommandLineTest, TwoQuotesInAQuotedPartStandForOne) {
+    EXPECT_THAT(SplitCommandLine("\"a \"\"quoted\"\" b\" x\"y z\"w"),
+                ElementsAre("a \"quoted\" b", "xy zw"));
+    EXPECT_THAT(SplitCommandLine("\"\"\"\" \"\"\"\"\"\""), ElementsAre("\"", "\"\""));
+    EXPECT_THAT(SplitCommandLine("c:\\dir\\ \"d\\\""), ElementsAre("c:\\dir\\", "d\\"));
+}
+
 TEST(CommandLineTest, BoundsTheWordCount) {
     std::string line;
     for (size_t i = 0; i < kMaxCommandLineWords + 1; ++i) {

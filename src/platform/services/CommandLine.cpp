@@ -17,9 +17,15 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line) {
         word.clear();
         in_word = false;
     };
-    for (char c : command_line) {
+    for (size_t i = 0; i < command_line.size(); ++i) {
+        const char c = command_line[i];
         if (c == '"') {
-            quoted = !quoted;
+            if (quoted && i + 1 < command_line.size() && command_line[i + 1] == '"') {
+                word.push_back('"');
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
             in_word = true;
         } else if ((c == ' ' || c == '\t') && !quoted) {
             if (in_word) {
