@@ -10,6 +10,7 @@
 
 #include "engine/EngineTestSupport.h"
 #include "engine/Frelk.h"
+#include "engine/ScriptFileReader.h"
 #include "foundation/TextItem.h"
 #include "platform/dispatch/DispatchDriver.h"
 
@@ -176,6 +177,49 @@ TEST_F(FrelkEngineTest, ProductAndApplicationProperties) {
         EXPECT_EQ(driver.GetProperty(id).AsString(), "") << id;
     }
     EXPECT_EQ(driver.MemberId("cancelexecution"), Frelk::kCancelExecution);
+}
+
+TEST_F(FrelkEngineTest, ScriptHeaderReplacesTheBannerAndSetsTheApplicationTexts) {
+    ScriptFileReader writer(PathOf("packaged.frk").c_str());
+    writer.SetKey(ScriptFileReader::kEngineScriptKey);
+    const char* const values[][2] = {
+        {"program_name", "Tool"},
+        {"program_version", "2"},
+        {"program_release", "1"},
+        {"program_copyright", "(C) Tool makers"},
+        {"program_email", "tool@x.invalid"},
+        {"program_author", "Ann"},
+        {"program_author_email", "ann@x.invalid"},
+        {"program_compiled", "today"},
+    };
+    for (const auto& value : values) {
+        writer.SetValue(value[0], value[1]);
+    }
+    writer.OpenOutput(true, false, false);
+    writer.WriteLine("STOP;");
+    writer.CloseText();
+
+    EXPECT_EQ(engine->Execute(("-a @" + PathOf("packaged.frk")).c_str()), 0);
+    EXPECT_THAT(sink->Texts(), ElementsAre("Tool Version: 2.1, Compiled: today",
+                                           "Copyright: (C) Tool makers (E-mail: tool@x.invalid)",
+                                           "Author: Ann (E-mail: ann@x.invalid)"));
+    platform::DispatchDriver driver(engine);
+    EXPECT_EQ(driver.GetProperty(Frelk::kApplicationName).AsString(), "Tool");
+    EXPECT_EQ(driver.GetProperty(Frelk::kApplicationVersion).AsString(), "2.1");
+    EXPECT_EQ(driver.GetProperty(Frelk::kApplicationAuthor).AsString(),
+              "Ann (E-mail: ann@x.invalid)");
+    EXPECT_EQ(driver.GetProperty(Frelk::kApplicationCompiled).AsString(), "today");
+
+    // The texts stay after the run and are cleared by the next one.
+    EXPECT_EQ(engine->Execute("-q -a"), 0);
+    EXPECT_EQ(driver.GetProperty(Frelk::kApplicationName).AsString(), "");
+}
+
+TEST_F(FrelkEngineTest, NamedTraceFileReceivesTheTraceOfTheRun) {
+    EXPECT_EQ(engine->Execute(("-q -a #" + PathOf("trace.txt")).c_str()), 0);
+    const std::string trace = ReadFile("trace.txt");
+    EXPECT_THAT(trace, HasSubstr("Main() start"));
+    EXPECT_THAT(trace, HasSubstr("Main() - return 0"));
 }
 
 TEST_F(FrelkEngineTest, CancelOutsideARunDoesNothing) {
