@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TempTree.h"
 #include "platform/files/FileSystem.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ protected:
         std::filesystem::create_directory_symlink(tree.Path(), tree.Path("sub/loop"));
     }
 
-    TempTree tree;
+    TempDirectory tree;
 };
 
 TEST_F(ExternalFileTree, ListsFilesMatchingWithoutCase) {
@@ -379,7 +379,7 @@ TEST_F(ExternalFileTree, CopyErrors) {
 // ---- Directory trees ----
 
 TEST(ExternalFileDirectories, CreateEveryLevelAndRemoveTheTree) {
-    TempTree tree;
+    TempDirectory tree;
     ExternalFile file(tree.Path("one\\two/three/x.txt").c_str());
     EXPECT_FALSE(file.Exists());
     EXPECT_TRUE(file.CreateDirectoryPath());
@@ -405,7 +405,7 @@ TEST(ExternalFileDirectories, CreateEveryLevelAndRemoveTheTree) {
 }
 
 TEST(ExternalFileDirectories, RelativePathsAndTheCurrentDirectory) {
-    TempTree tree;
+    TempDirectory tree;
     ASSERT_TRUE(ChangeCurrentDirectory(tree.Path().c_str()));
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(tree.Path("")).parent_path());
     EXPECT_TRUE(ExternalFile("a\\b\\").CreateDirectoryPath());
@@ -427,7 +427,7 @@ TEST(ExternalFileDirectories, RelativePathsAndTheCurrentDirectory) {
 // ---- Information ----
 
 TEST(ExternalFileInformation, SizesRoundToUnits) {
-    TempTree tree;
+    TempDirectory tree;
     tree.Write("511", std::string(511, 'x'));
     tree.Write("512", std::string(512, 'x'));
     EXPECT_EQ(ExternalFile(tree.Path("511").c_str()).GetSizeKilobytes(), 0);
@@ -452,7 +452,7 @@ TEST(ExternalFileInformation, SizesRoundToUnits) {
 }
 
 TEST(ExternalFileInformation, ModifiedTime) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("f", "x");
     const struct timeval times[2] = {{1, 0}, {1234567890, 0}};
     utimes(path.c_str(), times);
@@ -463,7 +463,7 @@ TEST(ExternalFileInformation, ModifiedTime) {
 }
 
 TEST(ExternalFileInformation, Attributes) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("f.txt", "x");
     tree.Write(".hidden", "x");
     ExternalFile file(path.c_str());
@@ -495,7 +495,7 @@ TEST(ExternalFileInformation, Attributes) {
 }
 
 TEST(ExternalFileInformation, ShortPathIsTheFullNameOfAnExistingEntry) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("f", "x");
     EXPECT_STREQ(ExternalFile(path.c_str()).GetShortPath(), path.c_str());
     const ExternalFileException error =
@@ -510,7 +510,7 @@ TEST(ExternalFileInformation, ShortPathIsTheFullNameOfAnExistingEntry) {
 // ---- Temporary names and error texts ----
 
 TEST(ExternalFileTempNames, NamesFollowTheFormatAndDoNotExist) {
-    TempTree tree;
+    TempDirectory tree;
     ExternalFile file;
     file.MakeTempName((tree.Path() + " ").c_str());
     const std::string first = file.GetFullName();
@@ -537,7 +537,7 @@ TEST(ExternalFileTempNames, NamesFollowTheFormatAndDoNotExist) {
 }
 
 TEST(ExternalFileTempNames, DefaultDirectoryIsPrivate) {
-    TempTree tree;
+    TempDirectory tree;
     setenv("TMPDIR", tree.Path("").c_str(), 1);
     ExternalFile file;
     file.MakeTempName(nullptr);

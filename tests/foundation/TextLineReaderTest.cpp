@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TempDirectory.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(TextLineReaderTest, ReadsLinesWithOrWithoutFinalLineEnd) {
 
 TEST(TextLineReaderTest, MissingFileReadsNothing) {
     TempDirectory dir;
-    TextLineReader reader(dir.File("missing.txt").c_str());
+    TextLineReader reader(dir.Path("missing.txt").c_str());
     EXPECT_FALSE(reader.IsOpen());
     TextString line;
     EXPECT_FALSE(reader.ReadLine(line));
