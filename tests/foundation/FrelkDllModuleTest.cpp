@@ -9,11 +9,11 @@
 #include "foundation/FrelkControl.h"
 #include "foundation/FrelkDllIdentifiers.h"
 #include "platform/SystemError.h"
-#include "platform/TemporaryRegistry.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/dispatch/ComponentLibrary.h"
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/registry/RegistryKey.h"
+#include "support/TemporaryRegistry.h"
 
 using namespace platform;
 

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/TemporaryRegistry.h"
 #include "platform/services/ProcessStartTime.h"
 #include "platform/services/ServiceManager.h"
 #include "platform/services/ServiceStatusFile.h"
 #include "support/TempDirectory.h"
+#include "support/TemporaryRegistry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "foundation/StringList.h"
 #include "foundation/TextItem.h"
-#include "platform/TemporaryRegistry.h"
+#include "support/TemporaryRegistry.h"
 
 namespace {
 

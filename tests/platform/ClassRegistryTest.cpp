@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/SystemError.h"
-#include "platform/TemporaryRegistry.h"
 #include "platform/component/TestComponent.h"
 #include "platform/dispatch/ComponentLibrary.h"
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/registry/RegistryKey.h"
+#include "support/TemporaryRegistry.h"
 
 using namespace platform;
 using namespace test_component;

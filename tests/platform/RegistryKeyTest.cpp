@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/SystemError.h"
-#include "platform/TemporaryRegistry.h"
 #include "platform/registry/RegistryHive.h"
 #include "platform/registry/RegistryStore.h"
+#include "support/TemporaryRegistry.h"
 
 namespace platform {
 namespace {

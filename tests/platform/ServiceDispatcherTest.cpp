@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "platform/SystemError.h"
-#include "platform/TemporaryRegistry.h"
 #include "platform/services/ServiceManager.h"
+#include "support/TemporaryRegistry.h"
 
 namespace platform {
 namespace {

@@ -8,10 +8,10 @@
 #include <functional>
 
 #include "platform/SystemError.h"
-#include "platform/TemporaryRegistry.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/services/ProcessStartTime.h"
 #include "platform/services/ServiceStatusFile.h"
+#include "support/TemporaryRegistry.h"
 
 namespace platform {
 namespace {
