@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/SystemError.h"
 #include "platform/registry/RegistryHive.h"
 #include "platform/registry/RegistryStore.h"
+#include "support/SystemErrorOf.h"
 #include "support/TemporaryRegistry.h"
 
 namespace platform {
@@ -25,15 +27,6 @@ constexpr RegistryHive kUser = RegistryHive::kCurrentUser;
 RegistryKey CreateKey(RegistryHive hive, std::string_view path) {
     bool created = false;
     return RegistryKey::Create(hive, path, {}, created);
-}
-
-int32_t ErrorOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const SystemError& error) {
-        return error.Code();
-    }
-    return kErrorSuccess;
 }
 
 // Runs the body in a forked child and returns its exit status (0 when it ran through).
