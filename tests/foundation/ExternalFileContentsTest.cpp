@@ -12,6 +12,7 @@
 
 #include "foundation/ExternalFile.h"
 #include "support/TempDirectory.h"
+#include "support/TextBytes.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::vector<std::string> ReadAllLines(ExternalFile& file) {
     std::vector<std::string> lines;
     TextString line;
     while (file.ReadLine(line)) {
-        lines.emplace_back(line.GetText(), line.GetLength());
+        lines.push_back(Bytes(line));
     }
     return lines;
 }
@@ -210,7 +211,7 @@ TEST(ExternalFileBinary, ReadsStopAtTheRecordedLength) {
     file.OpenBinary(ExternalFile::kBinaryReadOnly, false);
     TextString out;
     file.ReadBinaryText(out, 100);
-    EXPECT_EQ(std::string(out.GetText(), out.GetLength()), std::string("ab\0cd", 5));
+    EXPECT_EQ(Bytes(out), std::string("ab\0cd", 5));
     EXPECT_EQ(file.ReadBinary(nullptr, 10), 0);
     file.ReadBinaryText(out, 10);
     EXPECT_EQ(out.GetLength(), 0);
@@ -272,8 +273,7 @@ TEST(ExternalFileWhole, ReadAndWriteByteRanges) {
     for (const auto& c : cases) {
         TextString out("stale");
         file.ReadBytes(out, c.offset, c.length);
-        EXPECT_EQ(std::string(out.GetText(), out.GetLength()), c.expected)
-            << c.offset << "," << c.length;
+        EXPECT_EQ(Bytes(out), c.expected) << c.offset << "," << c.length;
     }
 
     file.WriteBytes(TextString("x"), false, false);

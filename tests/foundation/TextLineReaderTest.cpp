@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/TempDirectory.h"
+#include "support/TextBytes.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ std::vector<std::string> ReadAll(TextLineReader& reader) {
     std::vector<std::string> lines;
     TextString line;
     while (reader.ReadLine(line)) {
-        lines.emplace_back(line.GetText(), static_cast<size_t>(line.GetLength()));
+        lines.push_back(Bytes(line));
     }
     return lines;
 }
