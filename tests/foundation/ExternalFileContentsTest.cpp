@@ -13,21 +13,11 @@
 #include "foundation/ExternalFile.h"
 #include "support/TempDirectory.h"
 #include "support/TextBytes.h"
+#include "support/ThrownFileError.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class Operation>
-ExternalFileException Thrown(Operation operation) {
-    try {
-        operation();
-    } catch (const ExternalFileException& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ExternalFileException";
-    return ExternalFileException("", "");
-}
 
 std::vector<std::string> ReadAllLines(ExternalFile& file) {
     std::vector<std::string> lines;

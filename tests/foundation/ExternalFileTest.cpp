@@ -14,6 +14,7 @@
 
 #include "platform/files/FileSystem.h"
 #include "support/TempDirectory.h"
+#include "support/ThrownFileError.h"
 
 namespace {
 
@@ -41,18 +42,6 @@ std::vector<std::string> Subdirectories(const ExternalFile& file) {
         result.emplace_back(position.GetText());
     }
     return result;
-}
-
-// Catches the exception of an operation; fails the test when nothing was thrown.
-template <class Operation>
-ExternalFileException Thrown(Operation operation) {
-    try {
-        operation();
-    } catch (const ExternalFileException& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ExternalFileException";
-    return ExternalFileException("", "");
 }
 
 std::string SystemText(int error) {
