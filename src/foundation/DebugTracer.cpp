@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "foundation/HexDigits.h"
 #include "platform/locks/SystemLock.h"
 #include "platform/process/ProcessIdentity.h"
 
@@ -109,10 +110,9 @@ std::string FormatLocalTime(int64_t seconds) {
 }
 
 void AppendHexDump(std::string& out, const uint8_t* data, size_t length, size_t indent) {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
     for (size_t i = 0; i < length; ++i) {
-        out += kHexDigits[data[i] >> 4];
-        out += kHexDigits[data[i] & 0x0F];
+        out += UpperHexDigit(data[i] >> 4);
+        out += UpperHexDigit(data[i]);
     }
     out += '\n';
     out.append(indent, ' ');
