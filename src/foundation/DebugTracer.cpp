@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/HexDigits.h"
+#include "foundation/LittleEndian.h"
 #include "platform/locks/SystemLock.h"
 #include "platform/process/ProcessIdentity.h"
 
@@ -37,26 +38,6 @@ constexpr uint64_t kFrameOverhead = 12;
 constexpr uint8_t kBinaryKind = 1;
 constexpr uint8_t kTextKind = 2;
 
-void PutLe32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-void PutLe64(uint8_t* at, uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-uint32_t GetLe32(const uint8_t* at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | at[i];
-    }
-    return value;
-}
-
 // The little-endian word of the record bytes from offset on, zero beyond the record's end.
 uint32_t PackWord(const uint8_t* record, uint32_t length, uint32_t offset) {
     uint32_t word = 0;
@@ -64,14 +45,6 @@ uint32_t PackWord(const uint8_t* record, uint32_t length, uint32_t offset) {
         word |= static_cast<uint32_t>(record[offset + i]) << (8 * i);
     }
     return word;
-}
-
-uint64_t GetLe64(const uint8_t* at) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) {
-        value = (value << 8) | at[i];
-    }
-    return value;
 }
 
 // Copies at most 29 characters and zero-pads the rest of the 30-byte field.
