@@ -807,8 +807,16 @@ void TextString::AlignLeft(int width) {
 
 namespace {
 
-// Places the trimmed text shift blanks to the right inside width, cut or blank-padded.
+// Places the trimmed text shift blanks to the right inside width, cut or blank-padded. A
+// negative width is the text's length; a width of 0 empties the text.
 void PlaceInWidth(TextString& text, int width, bool center) {
+    if (width < 0) {
+        width = text.GetLength();
+    }
+    if (width == 0) {
+        text.SetLength(0, false);
+        return;
+    }
     text.Trim();
     const int length = text.GetLength();
     const int shift = length < width ? (center ? (width - length) / 2 : width - length) : 0;
@@ -820,24 +828,10 @@ void PlaceInWidth(TextString& text, int width, bool center) {
 }  // namespace
 
 void TextString::AlignRight(int width) {
-    if (width < 0) {
-        width = length_;
-    }
-    if (width == 0) {
-        SetLength(0, false);
-        return;
-    }
     PlaceInWidth(*this, width, false);
 }
 
 void TextString::Center(int width) {
-    if (width < 0) {
-        width = length_;
-    }
-    if (width == 0) {
-        SetLength(0, false);
-        return;
-    }
     PlaceInWidth(*this, width, true);
 }
 
