@@ -198,6 +198,8 @@ void DebugTracer::StoreRecord(const uint8_t* record, int32_t length) {
     uint32_t frameLength = (static_cast<uint32_t>(length) + 3) / 4 * 4;
     uint64_t start =
         writeOffset_.fetch_add(frameLength + kFrameOverhead, std::memory_order_relaxed);
+    // Pairs with the dump's fence: a dump that reads any word of this record also sees the claim.
+    std::atomic_thread_fence(std::memory_order_release);
     uint64_t firstWord = start / 4;
     uint64_t wordCount = bufferSize_ / 4;
     auto slot = [&](uint64_t i) -> Word& { return ring[(firstWord + i) % wordCount]; };
@@ -266,6 +268,12 @@ void DebugTracer::Dump(const char* traceFileName, bool append) {
         if (file != nullptr) {
             for (uint64_t offset = 0; offset < frameLength; offset += 4) {
                 PutLe32(record + offset, LoadWord(ring, position + 4 + offset));
+            }
+            // Writers that lapped the ring since the walk may have overwritten this record while
+            // it was copied; the records after it are then gone as well.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (writeOffset_.load(std::memory_order_relaxed) > position + bufferSize_) {
+                break;
             }
             text.clear();
             AppendRecordText(text, record, frameLength);
