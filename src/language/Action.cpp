@@ -241,7 +241,8 @@ void Action::PushPaddedInteger(int32_t value, int32_t width) {
     TextString digits;
     digits.AppendNumber(value);
     const bool negative = value < 0;
-    const int32_t zeros = std::max(std::min(width, kMaxPaddedWidth) - digits.GetLength(), 0);
+    const int32_t fieldWidth = std::clamp(width, 0, kMaxPaddedWidth);
+    const int32_t zeros = std::max(fieldWidth - digits.GetLength(), 0);
     TextString text;
     text.SetLength(digits.GetLength() + zeros, false);
     char* out = text.GetBuffer();
