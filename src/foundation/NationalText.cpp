@@ -298,6 +298,10 @@ NationalText::NationalText(int32_t id) : id_(id) {
 
 NationalText::~NationalText() {
     std::lock_guard<std::mutex> lock(registryMutex);
+    // A static text of another library can outlive the registry at program exit.
+    if (!registry) {
+        return;
+    }
     registry->Leave(this);
     if (--registry->objectCount == 0) {
         registry.reset();
