@@ -9,8 +9,8 @@
 
 #include "foundation/ExternalFileException.h"
 #include "foundation/LineScrambler.h"
-#include "foundation/TempDirectory.h"
 #include "foundation/TextString.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -90,10 +90,10 @@ const std::vector<std::string> kProgram = {"LOG \"first\"", "", "X = 1;  * tail"
 
 TEST(ScriptFileReaderTest, ScrambledFileReadsBackItsValuesAndLines) {
     TempDirectory directory;
-    const std::string path = directory.File("app.frk");
+    const std::string path = directory.Path("app.frk");
     WriteScript(path, kKey, {{"program_name", "Demo"}, {" Program_Version ", "2.1"}}, kProgram);
 
-    const std::string raw = TempDirectory::Read(path);
+    const std::string raw = ReadFileBytes(path);
     EXPECT_EQ(SplitLines(raw).size(), 1u + 2u + kProgram.size());
     EXPECT_EQ(raw.find("first"), std::string::npos);
 
@@ -132,9 +132,9 @@ TEST(ScriptFileReaderTest, PlainFilesReadAsThemselvesWithOrWithoutKey) {
 
 TEST(ScriptFileReaderTest, PlainWritingWithoutKey) {
     TempDirectory directory;
-    const std::string path = directory.File("plain.frk");
+    const std::string path = directory.Path("plain.frk");
     WriteScript(path, 0, {{"ignored", "1"}}, kProgram);
-    EXPECT_EQ(TempDirectory::Read(path), "LOG \"first\"\n\nX = 1;  * tail\n");
+    EXPECT_EQ(ReadFileBytes(path), "LOG \"first\"\n\nX = 1;  * tail\n");
 }
 
 TEST(ScriptFileReaderTest, MalformedHeadersMakeTheFilePlain) {
@@ -178,7 +178,7 @@ TEST(ScriptFileReaderTest, HeaderWithoutValuesAndSkippedValues) {
         "bare.frk", CodedFile(ScriptFileReader::kHeaderMagic, 0, {"LOG 1", "LOG 2"}));
     EXPECT_EQ(ReadAll(bare, kKey), (std::vector<std::string>{"LOG 1", "LOG 2"}));
 
-    const std::string path = directory.File("skip.frk");
+    const std::string path = directory.Path("skip.frk");
     WriteScript(path, kKey, {{"program_name", "Demo"}}, kProgram);
     ScriptFileReader reader(path.c_str());
     reader.SetKey(kKey);
@@ -197,7 +197,7 @@ TEST(ScriptFileReaderTest, HeaderCountsHoldingLineEndBytesRoundTrip) {
         for (int i = 0; i < count; ++i) {
             values.emplace_back("v" + std::to_string(i), std::to_string(i * 7));
         }
-        const std::string path = directory.File("many.frk");
+        const std::string path = directory.Path("many.frk");
         WriteScript(path, kKey, values, kProgram);
         ScriptFileReader reader(path.c_str());
         reader.SetKey(kKey);
@@ -209,7 +209,7 @@ TEST(ScriptFileReaderTest, HeaderCountsHoldingLineEndBytesRoundTrip) {
 
 TEST(ScriptFileReaderTest, TooManyHeaderValuesAreRefused) {
     TempDirectory directory;
-    const std::string path = directory.File("huge.frk");
+    const std::string path = directory.Path("huge.frk");
     ScriptFileReader writer(path.c_str());
     writer.SetKey(kKey);
     for (int i = 0; i <= ScriptFileReader::kMaxHeaderValues; ++i) {
@@ -218,25 +218,25 @@ TEST(ScriptFileReaderTest, TooManyHeaderValuesAreRefused) {
     writer.OpenOutput(true, false, false);
     EXPECT_THROW(writer.WriteLine("LOG 1"), ExternalFileException);
     writer.CloseText();
-    EXPECT_EQ(TempDirectory::Read(path), "");
+    EXPECT_EQ(ReadFileBytes(path), "");
 }
 
 TEST(ScriptFileReaderTest, WrongKeyReadsTheCodedLinesAsTheyAre) {
     TempDirectory directory;
-    const std::string path = directory.File("app.frk");
+    const std::string path = directory.Path("app.frk");
     WriteScript(path, kKey, {{"program_name", "Demo"}}, kProgram);
     ScriptFileReader reader(path.c_str());
     reader.SetKey(kKey + 1);
     EXPECT_FALSE(reader.HasHeader());
-    EXPECT_EQ(ReadAll(path, kKey + 1), SplitLines(TempDirectory::Read(path)));
+    EXPECT_EQ(ReadAll(path, kKey + 1), SplitLines(ReadFileBytes(path)));
     EXPECT_STREQ(reader.GetValue("program_name"), "");
 }
 
 TEST(ScriptFileReaderTest, DamagedScrambledFilesFailCleanly) {
     TempDirectory directory;
-    const std::string path = directory.File("app.frk");
+    const std::string path = directory.Path("app.frk");
     WriteScript(path, kKey, {{"a", "1"}, {"b", "2"}}, kProgram);
-    const std::vector<std::string> lines = SplitLines(TempDirectory::Read(path));
+    const std::vector<std::string> lines = SplitLines(ReadFileBytes(path));
 
     // Cut inside the header: the header line proves the file scrambled, so this is an error.
     const std::string cut = directory.Write("cut.frk", lines[0] + "\n" + lines[1] + "\n");
@@ -270,7 +270,7 @@ TEST(ScriptFileReaderTest, DamagedScrambledFilesFailCleanly) {
 
 TEST(ScriptFileReaderTest, MissingFileHasNoHeader) {
     TempDirectory directory;
-    ScriptFileReader reader(directory.File("missing.frk").c_str());
+    ScriptFileReader reader(directory.Path("missing.frk").c_str());
     reader.SetKey(kKey);
     EXPECT_FALSE(reader.HasHeader());
 }
