@@ -5,7 +5,8 @@
 #include "foundation/NationalText.h"
 #include "foundation/TextString.h"
 
-// Messages of the grammar store and the translator, translatable like every user-visible text.
+// Messages of the grammar store, the translator and the executor, translatable like every
+// user-visible text.
 // "*1*" marks where a message names the rule, literal or character concerned.
 struct LanguageMessages {
     NationalText missingLeadingName{"Missing leading syntax element name"};
@@ -37,6 +38,12 @@ struct LanguageMessages {
     NationalText secondDecimalPoint{"More than one decimal point in number"};
     NationalText nestingTooDeep{"Statements nested too deeply"};
     NationalText programTooLarge{"Program too large to translate"};
+    NationalText userOperation{"User operation"};
+    NationalText notTranslated{"Program has not been translated"};
+    NationalText stepLimitExceeded{"Program loop: more than *1* program steps executed"};
+    NationalText missingStackValue{"Missing value on the program stack in action *1*"};
+    NationalText notAVariable{"No variable on the program stack in action *1*"};
+    NationalText noEnvironment{"No program environment for action *1*"};
 
     // Made on first use: made during static initialisation, they could outlive the registry of
     // national texts at exit.

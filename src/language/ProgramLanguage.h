@@ -15,6 +15,8 @@
 #include "language/SyntaxDefinition.h"
 #include "language/SyntaxLiteral.h"
 
+class ProgramEnvironment;
+
 // The grammar store: a language's rules written as BNF lines, each optionally bound to a
 // semantic procedure, with the character classes and the case folding the script scanner uses
 // and the table of the keywords and symbols the rules mention.
@@ -76,6 +78,10 @@ public:
     const SyntaxLiteral* FindLiteral(std::string_view text) const;
     // Whether some literal begins with the text.
     bool IsLiteralPrefix(std::string_view text) const { return literalPrefixes.contains(text); }
+
+    // The environment that the actions of programs of this language receive. The store alone has
+    // none; the interpreter's language object, which derives from it, returns the one of its run.
+    virtual ProgramEnvironment* GetEnvironment() { return nullptr; }
 
     // Rules in order; the first is the start rule of translation.
     const Rules& GetRules() const { return rules; }

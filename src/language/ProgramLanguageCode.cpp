@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "foundation/DebugTracer.h"
 #include "language/LanguageMessages.h"
 #include "language/SyntaxLabelElement.h"
 #include "language/SyntaxLiteralElement.h"
@@ -15,6 +16,8 @@ namespace {
 // Bounds the rules being parsed inside one another, so that a hostile script costs a bounded
 // amount of memory and ends in an error rather than exhausting the machine.
 constexpr std::size_t kMaxParseDepth = 100000;
+
+constexpr const char* kTraceName = "ProgramLanguageCode";
 
 std::string_view ViewOf(const TextString& text) {
     return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
@@ -97,6 +100,96 @@ void ProgramLanguageCode::PushValue(std::unique_ptr<ProgramValue> value) {
 std::unique_ptr<ProgramValue> ProgramLanguageCode::PopValue() {
     return std::unique_ptr<ProgramValue>(
         static_cast<ProgramValue*>(valueStack.RemoveHead().release()));
+}
+
+int32_t ProgramLanguageCode::Execute(TextString& outMessage, void* context, int32_t stepLimit) {
+    FRELK_TRACE(DebugTracer::kExecutor, kTraceName, "Execute(text,%p,%ld) - start", context,
+                static_cast<long>(stepLimit));
+    valueStack.Clear();
+    if (translated) {
+        {
+            std::lock_guard guard(stopLock);
+            // A stop asked for before the run is kept, so that a cancel arriving between loading
+            // and running is not lost.
+            if (stopFlag.load() == 0) {
+                resultCode = 0;
+                message.Clear();
+            }
+        }
+        RunSteps(context, stepLimit);
+        valueStack.Clear();
+    } else {
+        StopProgram(kFailedRun, msg::Get().notTranslated.GetText());
+    }
+    int32_t result = 0;
+    {
+        std::lock_guard guard(stopLock);
+        outMessage = std::move(message);
+        message.Clear();
+        result = resultCode;
+        stopFlag.store(0);
+    }
+    FRELK_TRACE(DebugTracer::kExecutor, kTraceName, "Execute() - return %ld",
+                static_cast<long>(result));
+    return result;
+}
+
+void ProgramLanguageCode::RunSteps(void* context, int32_t stepLimit) {
+    int64_t stepCount = 0;
+    std::size_t current = 0;
+    jumpAddress = kNoJump;
+    while (current < elements.size() && stopFlag.load(std::memory_order_acquire) == 0) {
+        const ProgramElement& element = elements[current];
+        FRELK_TRACE(DebugTracer::kExecutor, kTraceName,
+                    "Execute() - next elm: %p %s, operation=%p, jump_address=%p",
+                    static_cast<const void*>(&element), element.GetProcedureName().GetText(),
+                    static_cast<void*>(element.GetOperation()),
+                    static_cast<const void*>(ElementAt(jumpAddress)));
+        if (SemanticProcedure* operation = element.GetOperation()) {
+            operation->Execute(*this, context);
+        }
+        if (jumpAddress != kNoJump) {
+            current = static_cast<std::size_t>(jumpAddress);
+            jumpAddress = kNoJump;
+        } else {
+            ++current;
+        }
+        if (stepLimit > 0) {
+            ++stepCount;
+            FRELK_TRACE(DebugTracer::kExecutor, kTraceName, "Execute() - loop counter: %ld",
+                        static_cast<long>(stepCount));
+            if (stepCount > stepLimit) {
+                TextString limit;
+                limit.AppendNumber(stepLimit);
+                StopProgram(kFailedRun, msg::Fill(msg::Get().stepLimitExceeded, ViewOf(limit)));
+                break;
+            }
+        }
+    }
+}
+
+void ProgramLanguageCode::StopProgram(int32_t code, const char* text) {
+    std::lock_guard guard(stopLock);
+    message = text;
+    resultCode = code;
+    stopFlag.store(1, std::memory_order_release);
+}
+
+bool ProgramLanguageCode::JumpToLabel(int32_t levelNumber, int32_t localNumber) {
+    jumpAddress = FindLocalLabel(levelNumber, localNumber);
+    return jumpAddress != kNoJump;
+}
+
+bool ProgramLanguageCode::JumpToProcedure(const VariableSymbol* symbol) {
+    if (symbol == nullptr) {
+        return false;
+    }
+    jumpAddress = symbol->GetProcedureLabel();
+    return jumpAddress != kNoJump;
+}
+
+bool ProgramLanguageCode::JumpToProcedureByName(const char* name) {
+    return JumpToProcedure(FindVariable(name));
 }
 
 ProgramLanguageException ProgramLanguageCode::Error(const TextString& message) const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -29,8 +31,16 @@
 //
 // The steps are kept contiguously and every local label is resolved to a step index, so that a
 // jump costs one hash lookup.
+//
+// A translated program runs its steps from the first to the last, following the jumps its
+// operations ask for, until it runs past its end or a stop is requested. The executor keeps no
+// call stack: a procedure call is a jump to the procedure's label, and the return is a jump to a
+// local label that the caller keeps.
 class ProgramLanguageCode {
 public:
+    // Result of a run that could not start or went on too long.
+    static constexpr int32_t kFailedRun = 999;
+
     // The store must outlive the program: the program runs the procedures the store owns.
     explicit ProgramLanguageCode(ProgramLanguage& language);
     ProgramLanguageCode(const ProgramLanguageCode&) = delete;
@@ -59,6 +69,28 @@ public:
     // The value stack; the stack owns what is pushed until it is popped (null when empty).
     void PushValue(std::unique_ptr<ProgramValue> value);
     std::unique_ptr<ProgramValue> PopValue();
+
+    // Runs the program on the calling thread and returns its result code: 0 when it ran past
+    // its last step, the code of the last StopProgram when one stopped it, kFailedRun when it is
+    // not translated or ran more steps than the limit (0: no limit). The message receives the
+    // stop's text, or the reason of the failure. A stop requested before the run ends it before
+    // its first step. The value stack is empty at the start and at the end of every run.
+    int32_t Execute(TextString& message, void* context, int32_t stepLimit);
+    // Asks the running program to stop once the operation that is running finishes. Any thread
+    // may ask, the running operations included; of several requests the last one's code and
+    // message are returned.
+    void StopProgram(int32_t resultCode, const char* message);
+
+    // Each makes the step of its label the next to run and returns true; when there is no such
+    // label it returns false and execution goes on with the next step. Only the running
+    // operations jump.
+    bool JumpToLabel(int32_t levelNumber, int32_t localNumber);
+    // A null symbol gives false and leaves a jump already asked for.
+    bool JumpToProcedure(const VariableSymbol* symbol);
+    bool JumpToProcedureByName(const char* name);
+    bool LabelExists(int32_t levelNumber, int32_t localNumber) const {
+        return FindLocalLabel(levelNumber, localNumber) >= 0;
+    }
 
 private:
     struct ParseFrame;
@@ -91,6 +123,13 @@ private:
     }
     VariableSymbol* ExpectName(const NationalText& missingMessage);
 
+    static constexpr int32_t kNoJump = -1;
+
+    void RunSteps(void* context, int32_t stepLimit);
+    const ProgramElement* ElementAt(int32_t index) const {
+        return index >= 0 ? &elements[static_cast<std::size_t>(index)] : nullptr;
+    }
+
     ProgramLanguage* language;
 
     std::vector<SourceLine> lines;
@@ -114,4 +153,13 @@ private:
     std::unordered_map<std::string_view, VariableSymbol*> variablesByName;
     LinkedList valueStack;
     bool translated = false;
+
+    // The step to run next instead of the following one, or kNoJump.
+    int32_t jumpAddress = kNoJump;
+    // Read once per step without the lock; the lock guards it together with the result code
+    // and the message, which StopProgram sets from any thread.
+    std::atomic<uint8_t> stopFlag{0};
+    std::mutex stopLock;
+    int32_t resultCode = 0;
+    TextString message;
 };

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "foundation/ListItem.h"
 #include "foundation/TextString.h"
 
+class ProgramVariable;
 class VariableSymbol;
 
 // An element of a program's value stack. The engine's variable objects derive from it and
@@ -19,9 +21,13 @@ public:
 
     ProgramValue() = default;
     ProgramValue(const TextString& text, int32_t type) : type(type), text(text) {}
+    ProgramValue(TextString&& text, int32_t type) : type(type), text(std::move(text)) {}
 
     virtual const TextString& GetText() { return text; }
     virtual void SetText(const TextString& newText) { text = newText; }
+    // The engine's variable object, which overrides this to return itself; null for a plain
+    // value. Lets the front end hand out variables while knowing their class by name only.
+    virtual ProgramVariable* AsVariable() { return nullptr; }
 
     int32_t GetType() const { return type; }
     // The variable of a reference, not owned; null for the other types.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "language/Action.h"
+#include "language/StatementOptions.h"
+
+// The action of a clause that names a variable: option slot Index receives the variable.
+template <int32_t Index>
+class OptionSlotSetter : public Action {
+    static_assert(Index >= 0 && Index < StatementOptions::kSlotCount);
+
+public:
+    using Action::Action;
+
+    void Perform(ProgramEnvironment& environment) final {
+        ProgramVariable* variable = PopReference();
+        GetStatementOptions(environment).optionSlots[Index].Set(variable);
+    }
+};

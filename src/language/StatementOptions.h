@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "foundation/TextString.h"
+#include "language/OptionFlag.h"
+#include "language/OptionSlot.h"
+
+class ProgramEnvironment;
+
+// The options of the statement being run. The grammar binds every option of a statement to a
+// setter action of its own, and a line's action runs after everything its elements produce, so
+// the setters of all options written in a statement run before the statement's procedure. Each
+// setter leaves its option here; the procedure then takes the options it owns: a flag with
+// OptionFlag::Take, a slot with OptionSlot::Take, a text with TextString::MoveTo.
+//
+// Nothing clears the record wholesale: an option that no procedure takes stays for the next
+// statement that reads it. A procedure therefore takes every option it owns at its start, before
+// anything can make it return early. A function of the same family nested inside an option's
+// operand, as in FIND(a, b, NOCASE, SEPARATOR FIND(c, d)), runs first and takes the options set
+// so far, the outer call's included: that is the language's meaning of such a nesting.
+class StatementOptions {
+public:
+    static constexpr int32_t kFlagCount = 228;
+    static constexpr int32_t kTextCount = 255;
+    static constexpr int32_t kSlotCount = 148;
+
+    std::array<OptionFlag, kFlagCount> optionFlags{};
+    std::array<TextString, kTextCount> optionTexts{};
+    std::array<OptionSlot, kSlotCount> optionSlots{};
+};
+
+// The record at the start of the environment. The interpreter core, which defines the
+// environment, defines this function; the front end knows the environment by name only.
+StatementOptions& GetStatementOptions(ProgramEnvironment& environment);

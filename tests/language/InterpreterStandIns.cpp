@@ -1,0 +1,5 @@
+#include "language/InterpreterStandIns.h"
+
+StatementOptions& GetStatementOptions(ProgramEnvironment& environment) {
+    return environment;
+}

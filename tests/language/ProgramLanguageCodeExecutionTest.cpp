@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/DebugTracer.h"
+#include "language/InterpreterStandIns.h"
+#include "language/ProgramLanguageCode.h"
+
+namespace {
+
+// A language whose statements are single operations of the test:
+//   X                    counts a step
+//   STOP                 asks to stop twice, with code 7 and then code 5
+//   LOOP                 jumps back to its own label for ever
+//   MISSING              jumps to a local label that no statement has
+//   CALL <name>          jumps to the procedure of the name
+//   PROC <label> :       the procedure's label
+//   <string> PUSH        leaves the string on the stack
+//   PEEK                 pops a value, if there is one
+class ExecutionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Bind("prog    ::= stmt ...", nullptr);
+        Bind("stmt    ::= x | stop | loop | missing | call | proc | push | peek", nullptr);
+        Bind("x       ::= 'X'", [this](Action&) { ++counted; });
+        Bind("stop    ::= 'STOP'", [](Action& action) {
+            action.GetProgram()->StopProgram(7, "first");
+            action.GetProgram()->StopProgram(5, "last");
+        });
+        Bind("loop    ::= 'LOOP' <local-1> <level>", [this](Action& action) {
+            const int32_t level = action.ExtractLevelNumberFromStack();
+            looping.store(true);
+            action.GetProgram()->JumpToLabel(level, 1);
+        });
+        Bind("missing ::= 'MISSING' <level>", [this](Action& action) {
+            const int32_t level = action.ExtractLevelNumberFromStack();
+            jumped = action.GetProgram()->JumpToLabel(level + 1000, 1) ||
+                     action.GetProgram()->LabelExists(level + 1000, 1);
+        });
+        Bind("call    ::= 'CALL' <name>", [this](Action& action) {
+            const std::unique_ptr<ProgramValue> reference = action.GetProgram()->PopValue();
+            jumped = action.GetProgram()->JumpToProcedure(reference->GetSymbol());
+        });
+        Bind("proc    ::= 'PROC' <label> ':'", nullptr);
+        Bind("push    ::= <string> 'PUSH'", nullptr);
+        Bind("peek    ::= 'PEEK'",
+             [this](Action& action) { sawValue = action.GetProgram()->PopValue() != nullptr; });
+        language.LinkSyntax();
+    }
+
+    void Bind(const char* line, std::function<void(Action&)> body) {
+        language.AddSyntaxLine(
+            line,
+            body ? std::make_unique<LambdaAction>(
+                       "TestAction", [body](Action& action, ProgramEnvironment&) { body(action); })
+                 : nullptr);
+    }
+
+    ProgramLanguageCode& Translate(const char* script) {
+        program = std::make_unique<ProgramLanguageCode>(language);
+        program->AddSourceLine(1, script, "test.frk");
+        program->Translate();
+        return *program;
+    }
+
+    int32_t Run(const char* script, int32_t stepLimit = 0) {
+        return Translate(script).Execute(message, nullptr, stepLimit);
+    }
+
+    TestLanguage language;
+    std::unique_ptr<ProgramLanguageCode> program;
+    TextString message{"not set"};
+    int counted = 0;
+    bool jumped = true;
+    bool sawValue = false;
+    std::atomic<bool> looping{false};
+};
+
+TEST_F(ExecutionTest, UntranslatedOrEmptyProgram) {
+    ProgramLanguageCode untranslated(language);
+    EXPECT_EQ(untranslated.Execute(message, nullptr, 0), 999);
+    EXPECT_STREQ(message.GetText(), "Program has not been translated");
+
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_STREQ(message.GetText(), "");
+}
+
+TEST_F(ExecutionTest, StepLimitCountsEveryStepAndStopsAfterTheOneBeyondIt) {
+    struct Case {
+        const char* script;
+        int32_t limit;
+        int32_t result;
+        int counted;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"X X X", 1, 999, 2, "Program loop: more than 1 program steps executed"},
+        {"X X X X X X X", 5, 999, 6, "Program loop: more than 5 program steps executed"},
+        {"X", 1, 0, 1, ""},
+        {"X X X", 3, 0, 3, ""},
+        {"X X X", 0, 0, 3, ""},
+        {"X LOOP", 10, 999, 1, "Program loop: more than 10 program steps executed"},
+    };
+    for (const Case& c : cases) {
+        counted = 0;
+        EXPECT_EQ(Run(c.script, c.limit), c.result) << c.script << " / " << c.limit;
+        EXPECT_EQ(counted, c.counted) << c.script << " / " << c.limit;
+        EXPECT_STREQ(message.GetText(), c.message);
+    }
+}
+
+TEST_F(ExecutionTest, StopEndsTheRunAfterItsStepWithTheLastRequest) {
+    EXPECT_EQ(Run("X STOP X"), 5);
+    EXPECT_STREQ(message.GetText(), "last");
+    EXPECT_EQ(counted, 1);
+
+    EXPECT_EQ(program->Execute(message, nullptr, 0), 5) << "a new run starts afresh";
+    EXPECT_EQ(counted, 2);
+}
+
+TEST_F(ExecutionTest, StopAskedForBeforeTheRunIsNotLost) {
+    Translate("X X");
+    program->StopProgram(3, "cancelled");
+    EXPECT_EQ(program->Execute(message, nullptr, 0), 3);
+    EXPECT_STREQ(message.GetText(), "cancelled");
+    EXPECT_EQ(counted, 0);
+
+    EXPECT_EQ(program->Execute(message, nullptr, 0), 0) << "the request served one run";
+    EXPECT_EQ(counted, 2);
+}
+
+TEST_F(ExecutionTest, StopFromAnotherThreadEndsAnEndlessLoop) {
+    Translate("LOOP X");
+    int32_t result = -1;
+    std::thread runner([&] { result = program->Execute(message, nullptr, 0); });
+    while (!looping.load()) {
+        std::this_thread::yield();
+    }
+    program->StopProgram(1, "stopped from outside");
+    runner.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_STREQ(message.GetText(), "stopped from outside");
+    EXPECT_EQ(counted, 0);
+}
+
+TEST_F(ExecutionTest, JumpsToProceduresAndMissingLabels) {
+    EXPECT_EQ(Run("CALL P X PROC P : X"), 0);
+    EXPECT_TRUE(jumped);
+    EXPECT_EQ(counted, 1) << "the first X is jumped over";
+
+    counted = 0;
+    EXPECT_EQ(Run("CALL Q X"), 0);
+    EXPECT_FALSE(jumped) << "Q has no procedure label";
+    EXPECT_EQ(counted, 1);
+
+    counted = 0;
+    jumped = true;
+    EXPECT_EQ(Run("MISSING X"), 0);
+    EXPECT_FALSE(jumped);
+    EXPECT_EQ(counted, 1) << "execution goes on with the next step";
+
+    Translate("PROC P : X");
+    EXPECT_TRUE(program->JumpToProcedureByName("p")) << "names fold as the script's do";
+    EXPECT_FALSE(program->JumpToProcedureByName("NOPE"));
+    EXPECT_FALSE(program->JumpToProcedure(nullptr));
+}
+
+TEST_F(ExecutionTest, ValuesLeftOnTheStackAreDeletedAtTheEndOfTheRun) {
+    EXPECT_EQ(Run("\"a\" PUSH PEEK \"b\" PUSH"), 0);
+    EXPECT_TRUE(sawValue);
+    EXPECT_EQ(program->PopValue(), nullptr);
+
+    Translate("PEEK");
+    program->PushValue(std::make_unique<ProgramValue>(TextString("stale"), ProgramValue::kText));
+    EXPECT_EQ(program->Execute(message, nullptr, 0), 0);
+    EXPECT_FALSE(sawValue) << "a run starts with an empty stack";
+}
+
+TEST(ExecutionTrace, TracesTheRunWhenTheExecutorBitIsSet) {
+    const char* root = std::getenv("FRELK_TEST_TMP");
+    const std::filesystem::path traceFile = std::filesystem::path(root != nullptr ? root : "/tmp") /
+                                            ("executor-trace-" + std::to_string(getpid()) + ".txt");
+
+    ProgramLanguage language;
+    language.AddSyntaxLine("prog ::= <string>", nullptr);
+    language.LinkSyntax();
+    ProgramLanguageCode program(language);
+    program.AddSourceLine(1, "\"a\"", nullptr);
+    program.Translate();
+
+    DebugTracer& tracer = DebugTracer::Process();
+    tracer.Activate(64, DebugTracer::kExecutor);
+    TextString message;
+    program.Execute(message, nullptr, 4);
+    tracer.Dump(traceFile.c_str(), false);
+    tracer.Activate(64, 0);
+
+    std::ifstream in(traceFile);
+    std::vector<std::string> texts;
+    const std::regex record(R"( T ProgramLanguageCode +\d{6,}/\d{6,} (.*)$)");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, record)) {
+            texts.push_back(match[1]);
+        }
+    }
+    std::filesystem::remove(traceFile);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "Execute(text,(nil),4) - start");
+    EXPECT_TRUE(std::regex_match(
+        texts[1], std::regex(R"(Execute\(\) - next elm: 0x[0-9a-f]+ Push type 2 constant 'a' on )"
+                             R"(stack, operation=0x[0-9a-f]+, jump_address=\(nil\))")))
+        << texts[1];
+    EXPECT_EQ(texts[2], "Execute() - loop counter: 1");
+    EXPECT_EQ(texts[3], "Execute() - return 0");
+}
+
+}  // namespace
