@@ -249,8 +249,7 @@ void ProgramVariable::Sort(bool nocase, bool unique, bool decreasing) {
     const ListItem* kept = nullptr;
     for (std::unique_ptr<ListItem>& item : sorted) {
         if (unique && kept != nullptr &&
-            CompareLines(View(static_cast<const TextLine*>(kept)->text), text(item), nocase) ==
-                0) {
+            CompareLines(View(static_cast<const TextLine*>(kept)->text), text(item), nocase) == 0) {
             continue;  // the duplicate is deleted with the array
         }
         kept = item.get();

@@ -27,6 +27,7 @@ public:
     const TextString& GetText() override;
     // Replaces the value by one line holding the text (no line for an empty text).
     void SetText(const TextString& text) override;
+    ProgramVariable* AsVariable() override { return this; }
     void SetBool(bool flag);
     void SetInteger(int32_t number);
 
@@ -83,6 +84,8 @@ public:
     const char* GetName() const;
     VariableSymbol* GetSymbol() const { return symbol; }
     RunContext* GetRunContext() const { return runContext; }
+    // Called when the run ends: the variable no longer prompts or writes the profile.
+    void LeaveRunContext() { runContext = nullptr; }
 
     // Appends every line of the variable to the list; nothing for a null variable.
     static void AddVariableLines(StringList& list, const ProgramVariable* variable);

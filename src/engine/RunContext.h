@@ -8,8 +8,8 @@ class ProgramLanguageCode;
 class ProgramVariable;
 
 // The state of one run of a translated program. The run keeps it on its stack; while it
-// exists the environment hands it out, and it takes itself back from the environment when the
-// run ends, so nothing can reach it afterwards.
+// exists the environment hands it out. When the run ends it takes itself back from the
+// environment and from the program's variables, so nothing can reach it afterwards.
 class RunContext {
 public:
     // None of the arguments is owned; the program may be null (nothing to stop).
