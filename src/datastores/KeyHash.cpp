@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/LittleEndian.h"
+
 namespace {
 
 constexpr int kWidthWithoutSlots = 24;
@@ -85,10 +87,8 @@ void KeyHash::Add(const char* bytes, int length) {
         const std::string_view text(bytes, static_cast<size_t>(length));
         if (IsNumericPart(text)) {
             const uint64_t bits = std::bit_cast<uint64_t>(NumericValue(text));
-            std::array<unsigned char, sizeof bits> image;
-            for (size_t i = 0; i < image.size(); ++i) {
-                image[i] = static_cast<unsigned char>(bits >> (8 * i));
-            }
+            std::array<uint8_t, sizeof bits> image;
+            PutLe64(image.data(), bits);
             part = PartValue(image.data(), static_cast<int>(image.size()));
         } else {
             part = PartValue(reinterpret_cast<const unsigned char*>(bytes), length);

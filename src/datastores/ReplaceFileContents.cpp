@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/files/WriteAll.h"
+
 namespace {
 
 // Closes the descriptor and removes the temporary file unless it was renamed into place.
@@ -48,19 +50,7 @@ public:
         return false;
     }
 
-    bool WriteAll(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return false;
-            }
-            bytes.remove_prefix(static_cast<size_t>(written));
-        }
-        return true;
-    }
+    bool WriteAll(std::string_view bytes) { return platform::WriteAll(fd_, bytes); }
 
     bool CopyModeFrom(const struct stat& original) {
         return ::fchmod(fd_, original.st_mode & 07777) == 0;

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "foundation/HexDigits.h"
+#include "foundation/LittleEndian.h"
 #include "platform/locks/SystemLock.h"
 #include "platform/process/ProcessIdentity.h"
 
@@ -36,26 +38,6 @@ constexpr uint64_t kFrameOverhead = 12;
 constexpr uint8_t kBinaryKind = 1;
 constexpr uint8_t kTextKind = 2;
 
-void PutLe32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-void PutLe64(uint8_t* at, uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-uint32_t GetLe32(const uint8_t* at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | at[i];
-    }
-    return value;
-}
-
 // The little-endian word of the record bytes from offset on, zero beyond the record's end.
 uint32_t PackWord(const uint8_t* record, uint32_t length, uint32_t offset) {
     uint32_t word = 0;
@@ -63,14 +45,6 @@ uint32_t PackWord(const uint8_t* record, uint32_t length, uint32_t offset) {
         word |= static_cast<uint32_t>(record[offset + i]) << (8 * i);
     }
     return word;
-}
-
-uint64_t GetLe64(const uint8_t* at) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) {
-        value = (value << 8) | at[i];
-    }
-    return value;
 }
 
 // Copies at most 29 characters and zero-pads the rest of the 30-byte field.
@@ -109,10 +83,9 @@ std::string FormatLocalTime(int64_t seconds) {
 }
 
 void AppendHexDump(std::string& out, const uint8_t* data, size_t length, size_t indent) {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
     for (size_t i = 0; i < length; ++i) {
-        out += kHexDigits[data[i] >> 4];
-        out += kHexDigits[data[i] & 0x0F];
+        out += UpperHexDigit(data[i] >> 4);
+        out += UpperHexDigit(data[i]);
     }
     out += '\n';
     out.append(indent, ' ');
@@ -225,6 +198,8 @@ void DebugTracer::StoreRecord(const uint8_t* record, int32_t length) {
     uint32_t frameLength = (static_cast<uint32_t>(length) + 3) / 4 * 4;
     uint64_t start =
         writeOffset_.fetch_add(frameLength + kFrameOverhead, std::memory_order_relaxed);
+    // Pairs with the dump's fence: a dump that reads any word of this record also sees the claim.
+    std::atomic_thread_fence(std::memory_order_release);
     uint64_t firstWord = start / 4;
     uint64_t wordCount = bufferSize_ / 4;
     auto slot = [&](uint64_t i) -> Word& { return ring[(firstWord + i) % wordCount]; };
@@ -293,6 +268,12 @@ void DebugTracer::Dump(const char* traceFileName, bool append) {
         if (file != nullptr) {
             for (uint64_t offset = 0; offset < frameLength; offset += 4) {
                 PutLe32(record + offset, LoadWord(ring, position + 4 + offset));
+            }
+            // Writers that lapped the ring since the walk may have overwritten this record while
+            // it was copied; the records after it are then gone as well.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (writeOffset_.load(std::memory_order_relaxed) > position + bufferSize_) {
+                break;
             }
             text.clear();
             AppendRecordText(text, record, frameLength);

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/TempNameGenerator.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/WriteAll.h"
 
 namespace {
 
@@ -157,16 +159,8 @@ bool CopyBytes(int from, int to) {
             }
             return false;
         }
-        for (ssize_t written = 0; written < count;) {
-            const ssize_t n =
-                write(to, buffer.data() + written, static_cast<size_t>(count - written));
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return false;
-            }
-            written += n;
+        if (!platform::WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(count)))) {
+            return false;
         }
     }
 }

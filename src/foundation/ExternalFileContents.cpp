@@ -12,11 +12,13 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "foundation/ExternalFile.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/WriteAll.h"
 
 namespace {
 
@@ -90,21 +92,6 @@ int64_t ReadAt(int fd, char* buffer, int64_t count, int64_t offset) {
     return done;
 }
 
-bool WriteAll(int fd, const char* bytes, int64_t count) {
-    while (count > 0) {
-        const ssize_t n = write(fd, bytes, static_cast<size_t>(count));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        bytes += n;
-        count -= n;
-    }
-    return true;
-}
-
 bool WriteAllAt(int fd, const char* bytes, int64_t count, int64_t offset) {
     while (count > 0) {
         const ssize_t n = pwrite(fd, bytes, static_cast<size_t>(count), offset);
@@ -148,7 +135,7 @@ private:
 
 // Writes bytes to a new file beside path and puts it in path's place, keeping path's
 // permissions: the old contents stay whole until the new ones are complete on disk.
-bool ReplaceContents(const std::string& path, int originalFd, const char* bytes, int64_t count) {
+bool ReplaceContents(const std::string& path, int originalFd, std::string_view contents) {
     const size_t slash = path.find_last_of('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     std::string temporary = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".XXXXXX";
@@ -160,7 +147,7 @@ bool ReplaceContents(const std::string& path, int originalFd, const char* bytes,
     struct stat original;
     uint32_t attributes = 0;
     bool done = fstat(originalFd, &original) == 0 && fchmod(fd, original.st_mode & 07777) == 0 &&
-                WriteAll(fd, bytes, count) && fsync(fd) == 0 && file.Close() &&
+                platform::WriteAll(fd, contents) && fsync(fd) == 0 && file.Close() &&
                 platform::GetAttributeBits(path.c_str(), attributes) &&
                 platform::SetAttributeBits(temporary.c_str(), attributes) &&
                 rename(temporary.c_str(), path.c_str()) == 0;
@@ -390,7 +377,8 @@ void ExternalFile::WriteBinary(const void* bytes, int count) {
     if (count <= 0) {
         return;
     }
-    if (!WriteAll(binaryFile, static_cast<const char*>(bytes), count)) {
+    if (!platform::WriteAll(binaryFile, std::string_view(static_cast<const char*>(bytes),
+                                                         static_cast<size_t>(count)))) {
         ThrowSystemError();
     }
     binaryLength = std::max(binaryLength, position + count);
@@ -418,7 +406,8 @@ void ExternalFile::SeekBinary(int offset) {
     static constexpr std::array<char, kZeroBlockSize> kZeros{};
     while (position < offset) {
         const int64_t block = std::min<int64_t>(offset - position, kZeroBlockSize);
-        if (!WriteAll(binaryFile, kZeros.data(), block)) {
+        if (!platform::WriteAll(binaryFile,
+                                std::string_view(kZeros.data(), static_cast<size_t>(block)))) {
             ThrowSystemError();
         }
         position += block;
@@ -481,7 +470,8 @@ void ExternalFile::WriteBytes(const TextString& text, bool append, bool createDi
     BuildFullName(path);
     ScopedFd file(OpenLocked(path, O_WRONLY | O_CREAT | (append ? O_APPEND : 0),
                              ShareLock::Exclusive, !append, false, false));
-    if (!WriteAll(file.Get(), text.GetText(), text.GetLength()) || !file.Close()) {
+    const std::string_view bytes(text.GetText(), static_cast<size_t>(text.GetLength()));
+    if (!platform::WriteAll(file.Get(), bytes) || !file.Close()) {
         ThrowSystemError(path);
     }
 }
@@ -563,7 +553,8 @@ void ExternalFile::Truncate(int keep, bool fromEnd, bool wholeLines) {
             --end;
         }
     }
-    if (!ReplaceContents(SystemPath(path), original.Get(), begin, end - begin)) {
+    if (!ReplaceContents(SystemPath(path), original.Get(),
+                         std::string_view(begin, static_cast<size_t>(end - begin)))) {
         ThrowSystemError(path);
     }
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "foundation/LittleEndian.h"
 #include "foundation/TextString.h"
 
 namespace {
@@ -179,17 +180,6 @@ constexpr size_t kMaxHeaderInput = 256;
 constexpr size_t kMaxResultLength = std::numeric_limits<int32_t>::max();
 
 constexpr char kEmptyResult[] = "";
-
-uint32_t GetLe32(const uint8_t* at) {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-
-void PutLe32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
 
 // A run length never equals a line feed or a carriage return, so that the packed data holds
 // those bytes only where the input did.

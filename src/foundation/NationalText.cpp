@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,6 +101,19 @@ void SetErrorStatus(TextString& status, int error) {
     if (status.GetLength() > kMaxStatusLength) {
         status.DeleteRight(status.GetLength() - kMaxStatusLength);
     }
+}
+
+// Closes a file that was read or written: the errno of the first failure, the transfer's or
+// the close's, or nothing when both went well.
+std::optional<int> CloseReportingError(std::FILE* file, bool transferFailed) {
+    const int transferError = errno;
+    if (std::fclose(file) != 0 && !transferFailed) {
+        return errno;
+    }
+    if (transferFailed) {
+        return transferError;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -428,14 +442,8 @@ const char* NationalText::LoadTextFile(const char* path, TextString* unmatched,
         return status;
     }
     registry->ReadTextFile(file, unmatched);
-    bool failed = std::ferror(file) != 0;
-    int error = errno;
-    if (std::fclose(file) != 0 && !failed) {
-        failed = true;
-        error = errno;
-    }
-    if (failed) {
-        SetErrorStatus(status, error);
+    if (const std::optional<int> error = CloseReportingError(file, std::ferror(file) != 0)) {
+        SetErrorStatus(status, *error);
         return status;
     }
     if (missing != nullptr) {
@@ -460,14 +468,9 @@ const char* NationalText::SaveTextFile(const char* path, bool withTexts) {
         return status;
     }
     std::string text = registry->SavedText(withTexts);
-    bool failed = std::fwrite(text.data(), 1, text.size(), file) != text.size();
-    int error = errno;
-    if (std::fclose(file) != 0 && !failed) {
-        failed = true;
-        error = errno;
-    }
-    if (failed) {
-        SetErrorStatus(status, error);
+    const bool failed = std::fwrite(text.data(), 1, text.size(), file) != text.size();
+    if (const std::optional<int> error = CloseReportingError(file, failed)) {
+        SetErrorStatus(status, *error);
     }
     return status;
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "foundation/HexDigits.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/TextStringChars.h"
 
@@ -806,8 +807,16 @@ void TextString::AlignLeft(int width) {
 
 namespace {
 
-// Places the trimmed text shift blanks to the right inside width, cut or blank-padded.
+// Places the trimmed text shift blanks to the right inside width, cut or blank-padded. A
+// negative width is the text's length; a width of 0 empties the text.
 void PlaceInWidth(TextString& text, int width, bool center) {
+    if (width < 0) {
+        width = text.GetLength();
+    }
+    if (width == 0) {
+        text.SetLength(0, false);
+        return;
+    }
     text.Trim();
     const int length = text.GetLength();
     const int shift = length < width ? (center ? (width - length) / 2 : width - length) : 0;
@@ -819,24 +828,10 @@ void PlaceInWidth(TextString& text, int width, bool center) {
 }  // namespace
 
 void TextString::AlignRight(int width) {
-    if (width < 0) {
-        width = length_;
-    }
-    if (width == 0) {
-        SetLength(0, false);
-        return;
-    }
     PlaceInWidth(*this, width, false);
 }
 
 void TextString::Center(int width) {
-    if (width < 0) {
-        width = length_;
-    }
-    if (width == 0) {
-        SetLength(0, false);
-        return;
-    }
     PlaceInWidth(*this, width, true);
 }
 
@@ -957,14 +952,13 @@ void TextString::HexEncode() {
     if (IsEmpty()) {
         return;
     }
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     const int encodedLength = GrownLength(length_);
     const TextString bytes(std::move(*this));
     SetLength(encodedLength, false);
     for (int i = 0; i < bytes.length_; ++i) {
         const auto byte = static_cast<unsigned char>(bytes.text_[i]);
-        text_[2 * i] = kDigits[byte >> 4];
-        text_[2 * i + 1] = kDigits[byte & 0x0F];
+        text_[2 * i] = UpperHexDigit(byte >> 4);
+        text_[2 * i + 1] = UpperHexDigit(byte);
     }
 }
 
@@ -978,16 +972,7 @@ void TextString::HexDecode() {
 }
 
 int HexDigitValue(unsigned char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return 0;
+    return std::max(ParseHexDigit(static_cast<char>(c)), 0);
 }
 
 // ---- Conversions ----

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/HexDigits.h"
+
 // Byte classification shared by the text string's members. Only ASCII letters and digits are
 // letters and digits, whatever the process locale.
 
@@ -12,7 +14,7 @@ inline bool IsDigit(char c) {
 }
 
 inline bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return ParseHexDigit(c) >= 0;
 }
 
 inline bool IsAsciiLetterOrDigit(char c) {

@@ -179,7 +179,7 @@ void Action::PopText(TextString& text) {
     switch (value->GetType()) {
         case ProgramValue::kNumber:
         case ProgramValue::kText:
-            text = value->GetText();
+            text = value->TakeText();
             break;
         case ProgramValue::kReference: {
             ProgramValue* variable =
@@ -234,14 +234,15 @@ void Action::PushText(const char* text) {
 void Action::PushInteger(int32_t value) {
     TextString text;
     text.AppendNumber(value);
-    program->PushValue(std::make_unique<ProgramValue>(text, ProgramValue::kText));
+    program->PushValue(std::make_unique<ProgramValue>(std::move(text), ProgramValue::kText));
 }
 
 void Action::PushPaddedInteger(int32_t value, int32_t width) {
     TextString digits;
     digits.AppendNumber(value);
     const bool negative = value < 0;
-    const int32_t zeros = std::max(std::min(width, kMaxPaddedWidth) - digits.GetLength(), 0);
+    const int32_t fieldWidth = std::clamp(width, 0, kMaxPaddedWidth);
+    const int32_t zeros = std::max(fieldWidth - digits.GetLength(), 0);
     TextString text;
     text.SetLength(digits.GetLength() + zeros, false);
     char* out = text.GetBuffer();
@@ -251,13 +252,13 @@ void Action::PushPaddedInteger(int32_t value, int32_t width) {
     out = std::fill_n(out, zeros, '0');
     const int32_t sign = negative ? 1 : 0;
     std::copy_n(digits.GetText() + sign, digits.GetLength() - sign, out);
-    program->PushValue(std::make_unique<ProgramValue>(text, ProgramValue::kText));
+    program->PushValue(std::make_unique<ProgramValue>(std::move(text), ProgramValue::kText));
 }
 
 void Action::PushDouble(double value) {
     TextString text;
     text.AssignDouble(value, -1, false, true);
-    program->PushValue(std::make_unique<ProgramValue>(text, ProgramValue::kText));
+    program->PushValue(std::make_unique<ProgramValue>(std::move(text), ProgramValue::kText));
 }
 
 void Action::PushBool(bool value) {
@@ -267,7 +268,7 @@ void Action::PushBool(bool value) {
 void Action::PushLevelNumberOnStack(int32_t levelNumber) {
     TextString text;
     text.AppendNumber(levelNumber);
-    program->PushValue(std::make_unique<ProgramValue>(text, ProgramValue::kNumber));
+    program->PushValue(std::make_unique<ProgramValue>(std::move(text), ProgramValue::kNumber));
 }
 
 void Action::StopProgramOk() {

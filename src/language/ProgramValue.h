@@ -29,6 +29,10 @@ public:
     // value. Lets the front end hand out variables while knowing their class by name only.
     virtual ProgramVariable* AsVariable() { return nullptr; }
 
+    // Moves the value's own text out, leaving it empty: a popped value gives its text away
+    // instead of copying it.
+    TextString TakeText() { return std::move(text); }
+
     int32_t GetType() const { return type; }
     // The variable of a reference, not owned; null for the other types.
     VariableSymbol* GetSymbol() const { return symbol; }

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
+
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -15,31 +15,18 @@ namespace fs = std::filesystem;
 
 class ParameterFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("FRELK_TEST_TMP");
-        std::string pattern = (base ? fs::path(base) : fs::temp_directory_path()) / "parmXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        path_ = (directory_ / "settings.ini").string();
-    }
-    void TearDown() override { fs::remove_all(directory_); }
-
     void WriteFile(const std::string& text) const {
         std::ofstream(path_, std::ios::binary) << text;
     }
-    std::string ReadFile() const {
-        std::ostringstream text;
-        text << std::ifstream(path_, std::ios::binary).rdbuf();
-        return text.str();
-    }
+    std::string ReadFile() const { return ReadFileBytes(path_); }
     std::unique_ptr<ParameterFile> Open() const {
         auto file = std::make_unique<ParameterFile>();
         file->SetFileName(path_.c_str());
         return file;
     }
 
-    fs::path directory_;
-    std::string path_;
+    TempDirectory directory_;
+    std::string path_ = directory_.Path("settings.ini");
 };
 
 TEST_F(ParameterFileTest, ReadsAndWritesBackGroupsParametersAndComments) {
@@ -216,23 +203,23 @@ TEST_F(ParameterFileTest, CreatesAMissingFile) {
 }
 
 TEST_F(ParameterFileTest, AnUnreadableFileIsReportedAndNotOverwritten) {
-    path_ = directory_.string();
+    path_ = directory_.Root();
     auto file = Open();
     EXPECT_FALSE(file->SetValue("x", "1", ""));
     EXPECT_EQ(file->GetErrorText(), ("Cannot open input file '" + path_ + "'").c_str());
     EXPECT_STREQ(file->GetValue("x", "").GetText(), "1");
     EXPECT_TRUE(file->WriteBack());
-    EXPECT_TRUE(fs::is_directory(directory_));
+    EXPECT_TRUE(fs::is_directory(directory_.Root()));
 }
 
 TEST_F(ParameterFileTest, AFailedWriteKeepsTheChange) {
-    path_ = (directory_ / "missing" / "x.ini").string();
+    path_ = directory_.Path("missing/x.ini");
     auto file = Open();
     EXPECT_TRUE(file->SetValue("x", "1", ""));
     EXPECT_FALSE(file->WriteBack());
     EXPECT_EQ(file->GetErrorText(), ("Cannot open output file '" + path_ + "'").c_str());
     EXPECT_TRUE(file->IsModified());
-    fs::create_directory(directory_ / "missing");
+    directory_.MakeDirectory("missing");
     EXPECT_TRUE(file->WriteBack());
     EXPECT_FALSE(file->IsModified());
     EXPECT_EQ(ReadFile(), "x=1\n");

@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -22,25 +22,7 @@ const std::regex kHeader(
 
 class DebugTracerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* root = std::getenv("FRELK_TEST_TMP");
-        directory_ = std::filesystem::path(root != nullptr ? root : "/tmp") /
-                     ("tracer-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(directory_);
-        std::filesystem::create_directories(directory_);
-        traceFile_ = (directory_ / "trace.txt").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
-
-    std::vector<std::string> TraceLines() const {
-        std::ifstream in(traceFile_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> TraceLines() const { return ReadFileLines(traceFile_); }
 
     static void WriteTextRecord(DebugTracer& tracer, const std::string& text) {
         tracer.WriteTrace(1, "Test", false, text.data(), static_cast<int32_t>(text.size()),
@@ -59,8 +41,8 @@ protected:
         return sequence;
     }
 
-    std::filesystem::path directory_;
-    std::string traceFile_;
+    TempDirectory directory_;
+    const std::string traceFile_ = directory_.Path("trace.txt");
 };
 
 std::string Pad30(const std::string& text) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/ExternalFile.h"
-#include "foundation/TempTree.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -61,19 +61,19 @@ struct SyncCase {
     std::map<std::string, std::string> after;
 };
 
-void Put(const TempTree& tree, const std::string& path, const FileSpec& file) {
+void Put(const TempDirectory& tree, const std::string& path, const FileSpec& file) {
     const std::string full = tree.Write(path, file.contents);
     const struct timeval times[2] = {{file.modified, 0}, {file.modified, 0}};
     utimes(full.c_str(), times);
 }
 
-std::string Contents(const TempTree& tree, const std::string& path) {
+std::string Contents(const TempDirectory& tree, const std::string& path) {
     return tree.Exists(path) ? tree.Read(path) : "";
 }
 
 void RunCase(const SyncCase& c) {
     SCOPED_TRACE(c.title);
-    TempTree tree;
+    TempDirectory tree;
     tree.MakeDirectory("src");
     tree.MakeDirectory("dst");
     for (const FileSpec& file : c.source) {
@@ -237,7 +237,7 @@ TEST(DirectorySync, RuleTable) {
 }
 
 TEST(DirectorySync, EventsAreKeptInOrderUnlessDiscarded) {
-    TempTree tree;
+    TempDirectory tree;
     tree.Write("src/a/f", "x");
     tree.Write("dst/gone", "x");
     DirectorySync sync;
@@ -262,7 +262,7 @@ TEST(DirectorySync, EventsAreKeptInOrderUnlessDiscarded) {
 }
 
 TEST(DirectorySync, CopyErrorsEndTheRunUnlessAccepted) {
-    TempTree tree;
+    TempDirectory tree;
     tree.Write("src/a", "new a");
     tree.Write("src/b", "new b");
     const std::string locked = tree.Write("dst/a", "old");
@@ -294,7 +294,7 @@ TEST(DirectorySync, CopyErrorsEndTheRunUnlessAccepted) {
 }
 
 TEST(DirectorySync, CopiedFilesCountAsTheSameOnTheNextRun) {
-    TempTree tree;
+    TempDirectory tree;
     tree.Write("src/x/f", "data");
     RecordingSync first;
     first.SetRecursive(true);

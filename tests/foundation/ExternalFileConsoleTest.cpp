@@ -4,14 +4,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/DebugTracer.h"
-#include "foundation/TempTree.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -44,7 +42,7 @@ TEST(ExternalFileConsole, AssemblesLinesAndEchoesThem) {
 }
 
 TEST(ExternalFileConsole, LogsEveryLineWithTimeStampsWhenAsked) {
-    TempTree tree;
+    TempDirectory tree;
     RecordingConsole console;
     console.SetEcho(false);
     console.SetLogFileName(tree.Path("logs/run.log").c_str());
@@ -67,7 +65,7 @@ TEST(ExternalFileConsole, LogsEveryLineWithTimeStampsWhenAsked) {
 }
 
 TEST(ExternalFileConsole, TrimsTheLogOnceADay) {
-    TempTree tree;
+    TempDirectory tree;
     std::string old;
     for (int i = 0; i < 100; ++i) {
         old += "old line " + std::to_string(1000 + i) + "\n";  // 14 bytes
@@ -89,7 +87,7 @@ TEST(ExternalFileConsole, TrimsTheLogOnceADay) {
 }
 
 TEST(ExternalFileConsole, TracesOutputLines) {
-    TempTree tree;
+    TempDirectory tree;
     DebugTracer::Process().Activate(64, DebugTracer::kConsoleOutput);
     ExternalFileConsole console;
     console.SetEcho(false);
@@ -97,14 +95,11 @@ TEST(ExternalFileConsole, TracesOutputLines) {
     const std::string dump = tree.Path("trace.txt");
     DebugTracer::Process().Dump(dump.c_str(), false);
     DebugTracer::Process().Activate(64, 0);
-    std::ifstream in(dump);
-    std::stringstream contents;
-    contents << in.rdbuf();
+    const std::string contents = tree.Read("trace.txt");
     char expected[64];
     std::snprintf(expected, sizeof expected, "%06d/", static_cast<int>(getpid()));
-    EXPECT_NE(contents.str().find(expected), std::string::npos);
-    EXPECT_NE(contents.str().find("  -----OUTPUT-----> traced line"), std::string::npos)
-        << contents.str();
+    EXPECT_NE(contents.find(expected), std::string::npos);
+    EXPECT_NE(contents.find("  -----OUTPUT-----> traced line"), std::string::npos) << contents;
 }
 
 // Feeds standard input from a pipe for the rest of the test.

@@ -11,28 +11,19 @@
 #include <vector>
 
 #include "foundation/ExternalFile.h"
-#include "foundation/TempTree.h"
+#include "support/TempDirectory.h"
+#include "support/TextBytes.h"
+#include "support/ThrownFileError.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-template <class Operation>
-ExternalFileException Thrown(Operation operation) {
-    try {
-        operation();
-    } catch (const ExternalFileException& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ExternalFileException";
-    return ExternalFileException("", "");
-}
-
 std::vector<std::string> ReadAllLines(ExternalFile& file) {
     std::vector<std::string> lines;
     TextString line;
     while (file.ReadLine(line)) {
-        lines.emplace_back(line.GetText(), line.GetLength());
+        lines.push_back(Bytes(line));
     }
     return lines;
 }
@@ -40,7 +31,7 @@ std::vector<std::string> ReadAllLines(ExternalFile& file) {
 // ---- Text files ----
 
 TEST(ExternalFileText, WritesLinesWithLineFeedsAndReadsThemBack) {
-    TempTree tree;
+    TempDirectory tree;
     ExternalFile file(tree.Path("out.txt").c_str());
     file.OpenOutput(false, false, false);
     file.WriteLine("first");
@@ -64,7 +55,7 @@ TEST(ExternalFileText, WritesLinesWithLineFeedsAndReadsThemBack) {
 }
 
 TEST(ExternalFileText, OutputWithoutReplaceRefusesAnExistingFile) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("f.txt", "keep\n");
     for (const bool append : {false, true}) {
         ExternalFile file(path.c_str());
@@ -76,7 +67,7 @@ TEST(ExternalFileText, OutputWithoutReplaceRefusesAnExistingFile) {
 }
 
 TEST(ExternalFileText, OperationsOnAClosedFile) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("f.txt", "x\n");
     ExternalFile file(path.c_str());
     TextString line;
@@ -108,7 +99,7 @@ TEST(ExternalFileText, OperationsOnAClosedFile) {
 }
 
 TEST(ExternalFileText, FormFeedsSplitLines) {
-    TempTree tree;
+    TempDirectory tree;
     ExternalFile file(tree.Write("ff.txt", "a\fb\fc\nx\r\r\nlast").c_str());
     file.OpenInput(false);
     EXPECT_EQ(ReadAllLines(file), (std::vector<std::string>{"a", "b", "c", "x", "last"}));
@@ -126,7 +117,7 @@ TEST(ExternalFileText, FormFeedsSplitLines) {
 }
 
 TEST(ExternalFileText, RawLinesLeaveThePushedBackRestInPlace) {
-    TempTree tree;
+    TempDirectory tree;
     ExternalFile file(tree.Write("ff.txt", "a\fb\nnext\nthird\n").c_str());
     file.OpenInput(false);
     TextString line;
@@ -142,7 +133,7 @@ TEST(ExternalFileText, RawLinesLeaveThePushedBackRestInPlace) {
 }
 
 TEST(ExternalFileText, LocksKeepWritersOutAndRetriesWait) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("locked.txt", "x\n");
     auto holder = std::make_unique<ExternalFile>(path.c_str());
     holder->OpenOutput(true, true, false);
@@ -176,7 +167,7 @@ TEST(ExternalFileText, LocksKeepWritersOutAndRetriesWait) {
 // ---- Binary files ----
 
 TEST(ExternalFileBinary, SeekBeyondTheEndFillsWithZeros) {
-    TempTree tree;
+    TempDirectory tree;
     ExternalFile file(tree.Path("b.bin").c_str());
     file.OpenBinary(ExternalFile::kBinaryCreate, false);
     file.SeekBinary(5000);
@@ -204,13 +195,13 @@ TEST(ExternalFileBinary, SeekBeyondTheEndFillsWithZeros) {
 }
 
 TEST(ExternalFileBinary, ReadsStopAtTheRecordedLength) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("b.bin", std::string("ab\0cd", 5));
     ExternalFile file(path.c_str());
     file.OpenBinary(ExternalFile::kBinaryReadOnly, false);
     TextString out;
     file.ReadBinaryText(out, 100);
-    EXPECT_EQ(std::string(out.GetText(), out.GetLength()), std::string("ab\0cd", 5));
+    EXPECT_EQ(Bytes(out), std::string("ab\0cd", 5));
     EXPECT_EQ(file.ReadBinary(nullptr, 10), 0);
     file.ReadBinaryText(out, 10);
     EXPECT_EQ(out.GetLength(), 0);
@@ -218,7 +209,7 @@ TEST(ExternalFileBinary, ReadsStopAtTheRecordedLength) {
 }
 
 TEST(ExternalFileBinary, ModesCreateKeepOrRequireTheFile) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Path("m.bin");
     EXPECT_THROW(ExternalFile(path.c_str()).OpenBinary(ExternalFile::kBinaryUpdate, false),
                  ExternalFileException);
@@ -241,7 +232,7 @@ TEST(ExternalFileBinary, ModesCreateKeepOrRequireTheFile) {
 // ---- Whole-file operations ----
 
 TEST(ExternalFileWhole, ReadAndWriteByteRanges) {
-    TempTree tree;
+    TempDirectory tree;
     ExternalFile file(tree.Path("new/dir/w.bin").c_str());
     file.WriteBytes(TextString("0123"), false, true);
     TextString tail;
@@ -272,8 +263,7 @@ TEST(ExternalFileWhole, ReadAndWriteByteRanges) {
     for (const auto& c : cases) {
         TextString out("stale");
         file.ReadBytes(out, c.offset, c.length);
-        EXPECT_EQ(std::string(out.GetText(), out.GetLength()), c.expected)
-            << c.offset << "," << c.length;
+        EXPECT_EQ(Bytes(out), c.expected) << c.offset << "," << c.length;
     }
 
     file.WriteBytes(TextString("x"), false, false);
@@ -286,7 +276,7 @@ TEST(ExternalFileWhole, ReadAndWriteByteRanges) {
 }
 
 TEST(ExternalFileWhole, TranslateBytesMapsAndCounts) {
-    TempTree tree;
+    TempDirectory tree;
     // Longer than one block, so a change in the second block is written at its own place.
     std::string contents = std::string(30000, '-') + "ab-ba";
     contents[5] = 'a';
@@ -307,7 +297,7 @@ TEST(ExternalFileWhole, TranslateBytesMapsAndCounts) {
 }
 
 TEST(ExternalFileWhole, TruncateKeepsWholeLines) {
-    TempTree tree;
+    TempDirectory tree;
     std::string lines;
     for (int i = 0; i < 100; ++i) {
         lines += "line " + std::string(1, static_cast<char>('0' + i % 10)) + "\r\n";  // 8 bytes
@@ -341,7 +331,7 @@ TEST(ExternalFileWhole, TruncateKeepsWholeLines) {
 }
 
 TEST(ExternalFileWhole, TruncateLeavesTheFileWholeWhenItCannotBeReplaced) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("dir/log.txt", "one\ntwo\nthree\n");
     // Writers are kept out while the file is rewritten, so a locked file is left alone.
     ExternalFile holder(path.c_str());
@@ -361,7 +351,7 @@ TEST(ExternalFileWhole, TruncateLeavesTheFileWholeWhenItCannotBeReplaced) {
 }
 
 TEST(ExternalFileWhole, OpenFilePathIsAbsolute) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("p.txt", "x");
     ASSERT_EQ(chdir(tree.Path().c_str()), 0);
     ExternalFile file("./p.txt");

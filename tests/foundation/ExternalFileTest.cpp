@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TempTree.h"
 #include "platform/files/FileSystem.h"
+#include "support/TempDirectory.h"
+#include "support/ThrownFileError.h"
 
 namespace {
 
@@ -41,18 +42,6 @@ std::vector<std::string> Subdirectories(const ExternalFile& file) {
         result.emplace_back(position.GetText());
     }
     return result;
-}
-
-// Catches the exception of an operation; fails the test when nothing was thrown.
-template <class Operation>
-ExternalFileException Thrown(Operation operation) {
-    try {
-        operation();
-    } catch (const ExternalFileException& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ExternalFileException";
-    return ExternalFileException("", "");
 }
 
 std::string SystemText(int error) {
@@ -201,7 +190,7 @@ protected:
         std::filesystem::create_directory_symlink(tree.Path(), tree.Path("sub/loop"));
     }
 
-    TempTree tree;
+    TempDirectory tree;
 };
 
 TEST_F(ExternalFileTree, ListsFilesMatchingWithoutCase) {
@@ -379,7 +368,7 @@ TEST_F(ExternalFileTree, CopyErrors) {
 // ---- Directory trees ----
 
 TEST(ExternalFileDirectories, CreateEveryLevelAndRemoveTheTree) {
-    TempTree tree;
+    TempDirectory tree;
     ExternalFile file(tree.Path("one\\two/three/x.txt").c_str());
     EXPECT_FALSE(file.Exists());
     EXPECT_TRUE(file.CreateDirectoryPath());
@@ -405,7 +394,7 @@ TEST(ExternalFileDirectories, CreateEveryLevelAndRemoveTheTree) {
 }
 
 TEST(ExternalFileDirectories, RelativePathsAndTheCurrentDirectory) {
-    TempTree tree;
+    TempDirectory tree;
     ASSERT_TRUE(ChangeCurrentDirectory(tree.Path().c_str()));
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(tree.Path("")).parent_path());
     EXPECT_TRUE(ExternalFile("a\\b\\").CreateDirectoryPath());
@@ -427,7 +416,7 @@ TEST(ExternalFileDirectories, RelativePathsAndTheCurrentDirectory) {
 // ---- Information ----
 
 TEST(ExternalFileInformation, SizesRoundToUnits) {
-    TempTree tree;
+    TempDirectory tree;
     tree.Write("511", std::string(511, 'x'));
     tree.Write("512", std::string(512, 'x'));
     EXPECT_EQ(ExternalFile(tree.Path("511").c_str()).GetSizeKilobytes(), 0);
@@ -452,7 +441,7 @@ TEST(ExternalFileInformation, SizesRoundToUnits) {
 }
 
 TEST(ExternalFileInformation, ModifiedTime) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("f", "x");
     const struct timeval times[2] = {{1, 0}, {1234567890, 0}};
     utimes(path.c_str(), times);
@@ -463,7 +452,7 @@ TEST(ExternalFileInformation, ModifiedTime) {
 }
 
 TEST(ExternalFileInformation, Attributes) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("f.txt", "x");
     tree.Write(".hidden", "x");
     ExternalFile file(path.c_str());
@@ -495,7 +484,7 @@ TEST(ExternalFileInformation, Attributes) {
 }
 
 TEST(ExternalFileInformation, ShortPathIsTheFullNameOfAnExistingEntry) {
-    TempTree tree;
+    TempDirectory tree;
     const std::string path = tree.Write("f", "x");
     EXPECT_STREQ(ExternalFile(path.c_str()).GetShortPath(), path.c_str());
     const ExternalFileException error =
@@ -510,7 +499,7 @@ TEST(ExternalFileInformation, ShortPathIsTheFullNameOfAnExistingEntry) {
 // ---- Temporary names and error texts ----
 
 TEST(ExternalFileTempNames, NamesFollowTheFormatAndDoNotExist) {
-    TempTree tree;
+    TempDirectory tree;
     ExternalFile file;
     file.MakeTempName((tree.Path() + " ").c_str());
     const std::string first = file.GetFullName();
@@ -537,7 +526,7 @@ TEST(ExternalFileTempNames, NamesFollowTheFormatAndDoNotExist) {
 }
 
 TEST(ExternalFileTempNames, DefaultDirectoryIsPrivate) {
-    TempTree tree;
+    TempDirectory tree;
     setenv("TMPDIR", tree.Path("").c_str(), 1);
     ExternalFile file;
     file.MakeTempName(nullptr);

@@ -1,19 +1,17 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/CFrelkDllApp.h"
 #include "foundation/FrelkControl.h"
 #include "foundation/FrelkDllIdentifiers.h"
-#include "platform/SystemError.h"
-#include "platform/TemporaryRegistry.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/dispatch/ComponentLibrary.h"
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/registry/RegistryKey.h"
+#include "support/ClassesRoot.h"
+#include "support/TemporaryRegistry.h"
 
 using namespace platform;
 
@@ -24,34 +22,7 @@ std::string ModulePath() {
 }
 
 HRESULT CallEntryPoint(const char* name) {
-    void* library = dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        ADD_FAILURE() << dlerror();
-        return E_FAIL;
-    }
-    auto entryPoint = reinterpret_cast<HRESULT (*)()>(dlsym(library, name));
-    HRESULT result = entryPoint ? entryPoint() : E_FAIL;
-    dlclose(library);
-    return result;
-}
-
-std::optional<std::string> Read(const std::string& key, std::string_view value = "") {
-    try {
-        std::string data =
-            RegistryKey::Open(RegistryHive::kClassesRoot, key, true).QueryValue(value).data;
-        return data.substr(0, data.find('\0'));
-    } catch (const SystemError&) {
-        return std::nullopt;
-    }
-}
-
-bool Exists(const std::string& key) {
-    try {
-        RegistryKey::Open(RegistryHive::kClassesRoot, key, true);
-        return true;
-    } catch (const SystemError&) {
-        return false;
-    }
+    return CallLibraryEntryPoint(ModulePath(), name);
 }
 
 const std::string kClassKey = "CLSID\\" + CLSID_Frelk.ToString();
@@ -106,11 +77,11 @@ TEST(FrelkDllModuleTest, RegistrationWritesTheClassAsAControl) {
         {"Interface\\" + DIID__IFrelkEvents.ToString(), "_IFrelkEvents"},
     };
     for (const auto& [key, value] : expected) {
-        EXPECT_EQ(Read(key), value) << key;
+        EXPECT_EQ(ClassesRootValue(key), value) << key;
     }
-    EXPECT_EQ(Read(kClassKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(ClassesRootValue(kClassKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
     for (const char* marker : {"\\Programmable", "\\Control", "\\Insertable"}) {
-        EXPECT_TRUE(Exists(kClassKey + marker)) << marker;
+        EXPECT_TRUE(ClassesRootKeyExists(kClassKey + marker)) << marker;
     }
 }
 
@@ -120,15 +91,15 @@ TEST(FrelkDllModuleTest, TheClassKeyIsCreatedAnewAndRemovedButTheClsidKeyStays) 
     RegistryKey::Create(RegistryHive::kClassesRoot, kClassKey + "\\Stale", {}, created);
     RegistryKey::Create(RegistryHive::kClassesRoot, "CLSID\\{Another}", {}, created);
     ASSERT_EQ(CallEntryPoint("DllRegisterServer"), S_OK);
-    EXPECT_FALSE(Exists(kClassKey + "\\Stale"));
+    EXPECT_FALSE(ClassesRootKeyExists(kClassKey + "\\Stale"));
 
     ASSERT_EQ(CallEntryPoint("DllUnregisterServer"), S_OK);
-    EXPECT_FALSE(Exists("FrelkDll.Frelk.1"));
-    EXPECT_FALSE(Exists("FrelkDll.Frelk"));
-    EXPECT_FALSE(Exists(kClassKey));
-    EXPECT_FALSE(Exists("TypeLib\\" + LIBID_FRELKDLLLib.ToString()));
-    EXPECT_FALSE(Exists("Interface\\" + IID_IFrelk.ToString()));
-    EXPECT_TRUE(Exists("CLSID\\{Another}"));
+    EXPECT_FALSE(ClassesRootKeyExists("FrelkDll.Frelk.1"));
+    EXPECT_FALSE(ClassesRootKeyExists("FrelkDll.Frelk"));
+    EXPECT_FALSE(ClassesRootKeyExists(kClassKey));
+    EXPECT_FALSE(ClassesRootKeyExists("TypeLib\\" + LIBID_FRELKDLLLib.ToString()));
+    EXPECT_FALSE(ClassesRootKeyExists("Interface\\" + IID_IFrelk.ToString()));
+    EXPECT_TRUE(ClassesRootKeyExists("CLSID\\{Another}"));
 }
 
 TEST(FrelkDllModuleTest, TheModuleCannotUnloadWhileAnEngineLives) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/TextString.h"
+#include "support/TextBytes.h"
 
 #include <algorithm>
 #include <random>
@@ -62,10 +63,6 @@ TextString Text(const std::string& bytes) {
     TextString text;
     text.AssignBytes(bytes.data(), static_cast<int>(bytes.size()));
     return text;
-}
-
-std::string Bytes(const TextString& text) {
-    return std::string(text.GetText(), static_cast<size_t>(text.GetLength()));
 }
 
 bool InAlphabet(const TextString& coded) {

@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "foundation/TempDirectory.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -26,13 +26,12 @@ TEST(LogFileWriterTest, WritesStampedRecords) {
     EXPECT_EQ(3, log.GetTotalLines());
     const std::string expected =
         std::string("earlier\n") + kStamp + " job7 started\n" + kStamp + " job7 two\nlines\n";
-    EXPECT_TRUE(std::regex_match(TempDirectory::Read(file), std::regex(expected)))
-        << TempDirectory::Read(file);
+    EXPECT_TRUE(std::regex_match(ReadFileBytes(file), std::regex(expected))) << ReadFileBytes(file);
 }
 
 TEST(LogFileWriterTest, RecordWithoutLineEndStaysOpen) {
     TempDirectory dir;
-    const std::string file = dir.File("run.log");
+    const std::string file = dir.Path("run.log");
     LogFileWriter log(file.c_str());
     log.Open();
     log.Close();
@@ -40,13 +39,12 @@ TEST(LogFileWriterTest, RecordWithoutLineEndStaysOpen) {
     log.Open();
     *log.GetWriter() << "text\n";
     log.Close();
-    EXPECT_TRUE(
-        std::regex_match(TempDirectory::Read(file), std::regex(std::string(kStamp) + " text\n")));
+    EXPECT_TRUE(std::regex_match(ReadFileBytes(file), std::regex(std::string(kStamp) + " text\n")));
 }
 
 TEST(LogFileWriterTest, DisabledWriterWritesNothing) {
     TempDirectory dir;
-    const std::string file = dir.File("run.log");
+    const std::string file = dir.Path("run.log");
     LogFileWriter log(file.c_str());
     log.SetEnabled(false);
     log.Open();

@@ -1,46 +1,26 @@
 #include "foundation/NationalText.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/UiCommandUpdate.h"
 #include "foundation/UiMenu.h"
 #include "foundation/UiWindow.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
 class NationalTextTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* root = std::getenv("FRELK_TEST_TMP");
-        directory_ = std::filesystem::path(root != nullptr ? root : "/tmp") /
-                     ("national-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(directory_);
-        std::filesystem::create_directories(directory_);
-        file_ = (directory_ / "texts.txt").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
+    void WriteFile(const std::string& content) const { directory_.Write("texts.txt", content); }
 
-    void WriteFile(const std::string& content) const { std::ofstream(file_) << content; }
+    std::string ReadFile() const { return directory_.Read("texts.txt"); }
 
-    std::string ReadFile() const {
-        std::ifstream in(file_);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-
-    std::filesystem::path directory_;
-    std::string file_;
+    TempDirectory directory_;
+    const std::string file_ = directory_.Path("texts.txt");
 };
 
 TEST_F(NationalTextTest, LoadingSetsTranslationsAndReportsUnmatchedAndMissing) {
@@ -130,7 +110,7 @@ TEST_F(NationalTextTest, FileOperationsReportTheirStatus) {
     EXPECT_STREQ(text.GetText(), "Set") << "a blank path changes nothing";
     EXPECT_STREQ(unmatched.GetText(), "kept");
 
-    std::string absent = (directory_ / "absent" / "texts.txt").string();
+    std::string absent = directory_.Path("absent/texts.txt");
     EXPECT_STREQ(NationalText::LoadTextFile(absent.c_str(), nullptr, nullptr),
                  "No such file or directory");
     EXPECT_STREQ(NationalText::SaveTextFile(absent.c_str(), true), "No such file or directory");

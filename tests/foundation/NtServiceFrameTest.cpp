@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -15,10 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/TemporaryRegistry.h"
 #include "platform/services/ProcessStartTime.h"
 #include "platform/services/ServiceManager.h"
 #include "platform/services/ServiceStatusFile.h"
+#include "support/TempDirectory.h"
+#include "support/TemporaryRegistry.h"
 
 namespace {
 
@@ -216,14 +216,7 @@ protected:
         return current;
     }
 
-    std::vector<std::string> LogLines() const {
-        std::ifstream file(log_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(file, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return ReadFileLines(log_); }
 
     TemporaryRegistry registry_;
     const std::string log_ = registry_.Directory() + "/service.log";

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/TempDirectory.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ TEST(ProgramOptionsTest, BadLineFailsTheFileButEveryLineIsRead) {
     EXPECT_FALSE(options.ReadControlFile(file.c_str()));
     EXPECT_STREQ("1", options.GetOptionValue("a"));
     EXPECT_STREQ("2", options.GetOptionValue("b"));
-    EXPECT_FALSE(options.ReadControlFile(dir.File("missing.txt").c_str()));
+    EXPECT_FALSE(options.ReadControlFile(dir.Path("missing.txt").c_str()));
 }
 
 TEST(ProgramOptionsTest, EmptyFileNameReadsStandardInput) {
@@ -192,7 +192,7 @@ TEST(ProgramOptionsTest, UsageListsTheOptions) {
     Define(options, "empty", ProgramOption::kIndexed, "", "No defaults");
 
     TempDirectory dir;
-    const std::string file = dir.File("usage.txt");
+    const std::string file = dir.Path("usage.txt");
     {
         TextLineWriter writer(file.c_str(), false, false);
         options.WriteUsage(writer);
@@ -228,17 +228,17 @@ TEST(ProgramOptionsTest, UsageListsTheOptions) {
         indent + "hosts(a)=\"alpha\"\n" + indent + "hosts(b)=\"beta\"\n" +
         "\n"
         "empty(index)=\"value\" ...... No defaults\n";
-    EXPECT_EQ(expected, TempDirectory::Read(file));
+    EXPECT_EQ(expected, ReadFileBytes(file));
 }
 
 TEST(ProgramOptionsTest, UsageWithoutOptionsHasOnlyTheFormat) {
     TempDirectory dir;
-    const std::string file = dir.File("usage.txt");
+    const std::string file = dir.Path("usage.txt");
     {
         TextLineWriter writer(file.c_str(), false, false);
         ProgramOptions().WriteUsage(writer);
     }
-    const std::string usage = TempDirectory::Read(file);
+    const std::string usage = ReadFileBytes(file);
     EXPECT_EQ(0u, usage.find("\nThe control file has the general format:\n"));
     EXPECT_EQ(std::string::npos, usage.find("The options defined"));
 }

@@ -5,7 +5,7 @@
 #include "foundation/ProfileInteger.h"
 #include "foundation/ProfileString.h"
 #include "foundation/RegistryAccess.h"
-#include "platform/TemporaryRegistry.h"
+#include "support/TemporaryRegistry.h"
 
 namespace {
 

@@ -7,20 +7,9 @@
 
 #include "foundation/StringList.h"
 #include "foundation/TextItem.h"
+#include "support/TextBytes.h"
 
 namespace {
-
-std::string Bytes(const TextString& text) {
-    return std::string(text.GetText(), static_cast<size_t>(text.GetLength()));
-}
-
-std::vector<std::string> Items(const LinkedList& list) {
-    std::vector<std::string> items;
-    for (const ListItem* item = list.GetFirst(); item != nullptr; item = item->GetNext()) {
-        items.push_back(Bytes(static_cast<const TextItem*>(item)->text));
-    }
-    return items;
-}
 
 RegistryValue Value(int32_t type, const std::string& bytes) {
     RegistryValue value;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/TextBytes.h"
+
 namespace {
 
 TEST(StringListTest, FindsTextIgnoringCase) {
@@ -24,7 +26,7 @@ TEST(StringListTest, TakeFirstTextKeepsEveryByte) {
     list.AddString("next");
     TextString taken("old");
     ASSERT_TRUE(list.TakeFirstText(taken));
-    EXPECT_EQ(std::string(taken.GetText(), taken.GetLength()), std::string("a\0b", 3));
+    EXPECT_EQ(Bytes(taken), std::string("a\0b", 3));
     ASSERT_TRUE(list.TakeFirstText(taken));
     EXPECT_STREQ(taken.GetText(), "next");
     EXPECT_FALSE(list.TakeFirstText(taken));

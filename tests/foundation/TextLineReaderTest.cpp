@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TempDirectory.h"
+#include "support/TempDirectory.h"
+#include "support/TextBytes.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ std::vector<std::string> ReadAll(TextLineReader& reader) {
     std::vector<std::string> lines;
     TextString line;
     while (reader.ReadLine(line)) {
-        lines.emplace_back(line.GetText(), static_cast<size_t>(line.GetLength()));
+        lines.push_back(Bytes(line));
     }
     return lines;
 }
@@ -43,7 +44,7 @@ TEST(TextLineReaderTest, ReadsLinesWithOrWithoutFinalLineEnd) {
 
 TEST(TextLineReaderTest, MissingFileReadsNothing) {
     TempDirectory dir;
-    TextLineReader reader(dir.File("missing.txt").c_str());
+    TextLineReader reader(dir.Path("missing.txt").c_str());
     EXPECT_FALSE(reader.IsOpen());
     TextString line;
     EXPECT_FALSE(reader.ReadLine(line));

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/TempDirectory.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
 TEST(TextLineWriterTest, IndentsEveryLineThatReceivesBytes) {
     TempDirectory dir;
-    const std::string file = dir.File("out.txt");
+    const std::string file = dir.Path("out.txt");
     int32_t lines;
     {
         TextLineWriter writer(file.c_str(), false, false);
@@ -21,33 +21,33 @@ TEST(TextLineWriterTest, IndentsEveryLineThatReceivesBytes) {
         lines = writer.GetLineCount();
     }
     const std::string blanks(17, ' ');
-    EXPECT_EQ(blanks + "a\n" + blanks + "b\n\nc\n", TempDirectory::Read(file));
+    EXPECT_EQ(blanks + "a\n" + blanks + "b\n\nc\n", ReadFileBytes(file));
     EXPECT_EQ(4, lines);
 }
 
 TEST(TextLineWriterTest, IndentChangedMidLineAppliesFromTheNextLine) {
     TempDirectory dir;
-    const std::string file = dir.File("out.txt");
+    const std::string file = dir.Path("out.txt");
     {
         TextLineWriter writer(file.c_str(), false, false);
         writer << "name";
         writer.SetIndent(4) << " help\nmore";
     }
-    EXPECT_EQ("name help\n    more", TempDirectory::Read(file));
+    EXPECT_EQ("name help\n    more", ReadFileBytes(file));
 }
 
 TEST(TextLineWriterTest, AppendKeepsAndCreateReplacesTheFile) {
     TempDirectory dir;
     const std::string file = dir.Write("out.txt", "old\n");
     { TextLineWriter(file.c_str(), true, false) << "new\n"; }
-    EXPECT_EQ("old\nnew\n", TempDirectory::Read(file));
+    EXPECT_EQ("old\nnew\n", ReadFileBytes(file));
     { TextLineWriter(file.c_str(), false, true) << "x"; }
-    EXPECT_EQ("x", TempDirectory::Read(file));
+    EXPECT_EQ("x", ReadFileBytes(file));
 }
 
 TEST(TextLineWriterTest, UnopenableFileWritesNothing) {
     TempDirectory dir;
-    const std::string file = dir.File("missing/out.txt");
+    const std::string file = dir.Path("missing/out.txt");
     TextLineWriter writer(file.c_str(), false, false);
     EXPECT_FALSE(writer.IsOpen());
     writer << "a\nb\n";

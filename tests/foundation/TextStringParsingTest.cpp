@@ -6,12 +6,9 @@
 #include <string>
 
 #include "foundation/TextString.h"
+#include "support/TextBytes.h"
 
 namespace {
-
-std::string Bytes(const TextString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
 
 struct Token {
     int kind;

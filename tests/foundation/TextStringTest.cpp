@@ -7,11 +7,9 @@
 #include <iterator>
 #include <string>
 
-namespace {
+#include "support/TextBytes.h"
 
-std::string Bytes(const TextString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
+namespace {
 
 TEST(TextStringStorage, DefaultStringHasNoBufferAndReadsEmpty) {
     TextString s;

@@ -182,6 +182,7 @@ TEST_F(ActionTest, PushesWriteTheirKindAndText) {
         {[](Action& a) { a.PushPaddedInteger(1234, 2); }, ProgramValue::kText, "1234"},
         {[](Action& a) { a.PushPaddedInteger(-3, 4); }, ProgramValue::kText, "-003"},
         {[](Action& a) { a.PushPaddedInteger(7, -5); }, ProgramValue::kText, "7"},
+        {[](Action& a) { a.PushPaddedInteger(-11, kMin); }, ProgramValue::kText, "-11"},
         {[](Action& a) { a.PushPaddedInteger(kMin, 12); }, ProgramValue::kText, "-02147483648"},
         {[](Action& a) { a.PushPaddedInteger(5, kMax); }, ProgramValue::kText,
          std::string(Action::kMaxPaddedWidth - 1, '0') + "5"},

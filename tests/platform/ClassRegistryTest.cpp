@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/SystemError.h"
-#include "platform/TemporaryRegistry.h"
 #include "platform/component/TestComponent.h"
 #include "platform/dispatch/ComponentLibrary.h"
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/registry/RegistryKey.h"
+#include "support/ClassesRoot.h"
+#include "support/TemporaryRegistry.h"
 
 using namespace platform;
 using namespace test_component;
@@ -46,34 +46,7 @@ std::string LibraryPath() {
 
 // Calls an entry point of the test component library, as a registration tool would.
 HRESULT CallEntryPoint(const char* name) {
-    void* library = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        ADD_FAILURE() << dlerror();
-        return E_FAIL;
-    }
-    auto entryPoint = reinterpret_cast<HRESULT (*)()>(dlsym(library, name));
-    HRESULT result = entryPoint ? entryPoint() : E_FAIL;
-    dlclose(library);
-    return result;
-}
-
-std::optional<std::string> Read(const std::string& key, std::string_view value = "") {
-    try {
-        std::string data =
-            RegistryKey::Open(RegistryHive::kClassesRoot, key, true).QueryValue(value).data;
-        return data.substr(0, data.find('\0'));
-    } catch (const SystemError&) {
-        return std::nullopt;
-    }
-}
-
-bool Exists(const std::string& key) {
-    try {
-        RegistryKey::Open(RegistryHive::kClassesRoot, key, true);
-        return true;
-    } catch (const SystemError&) {
-        return false;
-    }
+    return CallLibraryEntryPoint(LibraryPath(), name);
 }
 
 const std::string kClassKey = "CLSID\\" + kWidgetClassId.ToString();
@@ -83,13 +56,14 @@ const std::string kClassKey = "CLSID\\" + kWidgetClassId.ToString();
 TEST(ClassRegistryTest, RegistersCreatesCallsAndUnregistersAComponent) {
     TemporaryRegistry registry;
     ASSERT_EQ(CallEntryPoint("DllRegisterServer"), S_OK);
-    EXPECT_EQ(Read("FrelkTestComponent.Widget.1"), "Widget Class");
-    EXPECT_EQ(Read("FrelkTestComponent.Widget.1\\CLSID"), kWidgetClassId.ToString());
-    EXPECT_EQ(Read("FrelkTestComponent.Widget\\CurVer"), "FrelkTestComponent.Widget.1");
-    EXPECT_EQ(Read(kClassKey + "\\VersionIndependentProgID"), "FrelkTestComponent.Widget");
-    EXPECT_EQ(Read(kClassKey + "\\InprocServer32"), LibraryPath());
-    EXPECT_EQ(Read(kClassKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
-    EXPECT_FALSE(Exists(kClassKey + "\\Control"));
+    EXPECT_EQ(ClassesRootValue("FrelkTestComponent.Widget.1"), "Widget Class");
+    EXPECT_EQ(ClassesRootValue("FrelkTestComponent.Widget.1\\CLSID"), kWidgetClassId.ToString());
+    EXPECT_EQ(ClassesRootValue("FrelkTestComponent.Widget\\CurVer"), "FrelkTestComponent.Widget.1");
+    EXPECT_EQ(ClassesRootValue(kClassKey + "\\VersionIndependentProgID"),
+              "FrelkTestComponent.Widget");
+    EXPECT_EQ(ClassesRootValue(kClassKey + "\\InprocServer32"), LibraryPath());
+    EXPECT_EQ(ClassesRootValue(kClassKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_FALSE(ClassesRootKeyExists(kClassKey + "\\Control"));
 
     bool created = false;
     RegistryKey::Create(RegistryHive::kClassesRoot, "Alias.Widget\\CurVer", {}, created)
@@ -142,10 +116,10 @@ TEST(ClassRegistryTest, RegistersCreatesCallsAndUnregistersAComponent) {
     EXPECT_EQ(CallEntryPoint("DllCanUnloadNow"), S_OK);
 
     ASSERT_EQ(CallEntryPoint("DllUnregisterServer"), S_OK);
-    EXPECT_FALSE(Exists("FrelkTestComponent.Widget.1"));
-    EXPECT_FALSE(Exists("FrelkTestComponent.Widget"));
-    EXPECT_FALSE(Exists(kClassKey));
-    EXPECT_TRUE(Exists("CLSID"));
+    EXPECT_FALSE(ClassesRootKeyExists("FrelkTestComponent.Widget.1"));
+    EXPECT_FALSE(ClassesRootKeyExists("FrelkTestComponent.Widget"));
+    EXPECT_FALSE(ClassesRootKeyExists(kClassKey));
+    EXPECT_TRUE(ClassesRootKeyExists("CLSID"));
 }
 
 TEST(ClassRegistryTest, UnknownOrMalformedProgIdsAreInvalidClassStrings) {

@@ -5,14 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/SystemError.h"
-#include "platform/TemporaryRegistry.h"
 #include "platform/registry/RegistryHive.h"
 #include "platform/registry/RegistryStore.h"
+#include "support/SystemErrorOf.h"
+#include "support/TemporaryRegistry.h"
 
 namespace platform {
 namespace {
@@ -25,15 +27,6 @@ constexpr RegistryHive kUser = RegistryHive::kCurrentUser;
 RegistryKey CreateKey(RegistryHive hive, std::string_view path) {
     bool created = false;
     return RegistryKey::Create(hive, path, {}, created);
-}
-
-int32_t ErrorOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const SystemError& error) {
-        return error.Code();
-    }
-    return kErrorSuccess;
 }
 
 // Runs the body in a forked child and returns its exit status (0 when it ran through).

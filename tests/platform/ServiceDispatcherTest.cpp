@@ -10,20 +10,12 @@
 #include <thread>
 
 #include "platform/SystemError.h"
-#include "platform/TemporaryRegistry.h"
 #include "platform/services/ServiceManager.h"
+#include "support/SystemErrorOf.h"
+#include "support/TemporaryRegistry.h"
 
 namespace platform {
 namespace {
-
-int32_t ErrorOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const SystemError& error) {
-        return error.Code();
-    }
-    return kErrorSuccess;
-}
 
 // Runs the dispatcher in this process as the installed service "InProcess".
 class ServiceDispatcherTest : public testing::Test {

@@ -8,24 +8,16 @@
 #include <functional>
 
 #include "platform/SystemError.h"
-#include "platform/TemporaryRegistry.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/services/ProcessStartTime.h"
 #include "platform/services/ServiceStatusFile.h"
+#include "support/SystemErrorOf.h"
+#include "support/TemporaryRegistry.h"
 
 namespace platform {
 namespace {
 
 using testing::ElementsAre;
-
-int32_t ErrorOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const SystemError& error) {
-        return error.Code();
-    }
-    return kErrorSuccess;
-}
 
 ServiceConfig Config(const std::string& name, const std::string& display,
                      const std::string& image = "/bin/true") {

@@ -23,6 +23,7 @@
 #include "foundation/MultiTaskingUserTask.h"
 #include "foundation/MultiTaskingWorkTask.h"
 #include "platform/tasking/MessageLoop.h"
+#include "support/NumberedItem.h"
 
 namespace {
 
@@ -45,18 +46,6 @@ struct Probe {
     std::vector<std::string> log;
     std::atomic<int> deleted = 0;
     std::atomic<int> end_task_calls = 0;
-};
-
-struct Numbered : ListItem {
-    Numbered(int number, std::atomic<int>* deletions = nullptr)
-        : number(number), deletions(deletions) {}
-    ~Numbered() override {
-        if (deletions != nullptr) {
-            ++*deletions;
-        }
-    }
-    int number;
-    std::atomic<int>* deletions;
 };
 
 // A work task with its body given by the test.

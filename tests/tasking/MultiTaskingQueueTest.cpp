@@ -10,22 +10,11 @@
 #include <vector>
 
 #include "platform/tasking/WaitObject.h"
+#include "support/NumberedItem.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Numbered : ListItem {
-    Numbered(int number, std::atomic<int>* deletions = nullptr)
-        : number(number), deletions(deletions) {}
-    ~Numbered() override {
-        if (deletions != nullptr) {
-            ++*deletions;
-        }
-    }
-    int number;
-    std::atomic<int>* deletions;
-};
 
 std::unique_ptr<ListItem> Item(int number, std::atomic<int>* deletions = nullptr) {
     return std::make_unique<Numbered>(number, deletions);

@@ -179,20 +179,26 @@ std::optional<Guid> RegisteredClassId(std::string_view progId) {
     return std::nullopt;
 }
 
-}  // namespace
-
-HRESULT ClassRegistry::RegisterClass(const ComponentClass& componentClass,
-                                     std::string_view modulePath) {
+// Runs a change of the registry's entries; a failed change is REGDB_E_WRITEREGDB.
+template <class Change>
+HRESULT ChangeRegistry(Change change) {
     try {
-        WriteClass(componentClass, modulePath);
+        change();
         return S_OK;
     } catch (const SystemError&) {
         return REGDB_E_WRITEREGDB;
     }
 }
 
+}  // namespace
+
+HRESULT ClassRegistry::RegisterClass(const ComponentClass& componentClass,
+                                     std::string_view modulePath) {
+    return ChangeRegistry([&] { WriteClass(componentClass, modulePath); });
+}
+
 HRESULT ClassRegistry::UnregisterClass(const ComponentClass& componentClass) {
-    try {
+    return ChangeRegistry([&] {
         if (!componentClass.progId.empty()) {
             DeleteTree(std::string(componentClass.progId));
         }
@@ -200,29 +206,16 @@ HRESULT ClassRegistry::UnregisterClass(const ComponentClass& componentClass) {
             DeleteTree(std::string(componentClass.versionIndependentProgId));
         }
         DeleteTree(ClassKey(componentClass.classId));
-        return S_OK;
-    } catch (const SystemError&) {
-        return REGDB_E_WRITEREGDB;
-    }
+    });
 }
 
 HRESULT ClassRegistry::RegisterTypeLibrary(const TypeLibraryRegistration& typeLibrary,
                                            std::string_view modulePath) {
-    try {
-        WriteTypeLibrary(typeLibrary, modulePath);
-        return S_OK;
-    } catch (const SystemError&) {
-        return REGDB_E_WRITEREGDB;
-    }
+    return ChangeRegistry([&] { WriteTypeLibrary(typeLibrary, modulePath); });
 }
 
 HRESULT ClassRegistry::UnregisterTypeLibrary(const TypeLibraryRegistration& typeLibrary) {
-    try {
-        DeleteTypeLibrary(typeLibrary);
-        return S_OK;
-    } catch (const SystemError&) {
-        return REGDB_E_WRITEREGDB;
-    }
+    return ChangeRegistry([&] { DeleteTypeLibrary(typeLibrary); });
 }
 
 HRESULT ClassRegistry::FindClass(std::string_view progId, ClassLocation& location) {

@@ -3,11 +3,19 @@
 namespace platform {
 namespace {
 
-HRESULT ReadAs(const Variant& value, VarType type, Variant& converted) {
+// Converts the value to the type and, when that succeeds, stores what the accessor gives of it.
+template <class Target, class Value>
+HRESULT ReadAs(const Variant& value, VarType type, Target& target,
+               Value (Variant::*accessor)() const) {
     if (value.IsMissing()) {
         return DISP_E_PARAMNOTOPTIONAL;
     }
-    return value.ConvertTo(type, converted);
+    Variant converted;
+    const HRESULT result = value.ConvertTo(type, converted);
+    if (Succeeded(result)) {
+        target = (converted.*accessor)();
+    }
+    return result;
 }
 
 }  // namespace
@@ -32,39 +40,19 @@ HRESULT DispatchCall::CheckShape(const DispatchParams& params, bool isPut, size_
 }
 
 HRESULT DispatchCall::Read(const Variant& value, std::string& text) {
-    Variant converted;
-    HRESULT result = ReadAs(value, VarType::String, converted);
-    if (Succeeded(result)) {
-        text = converted.AsString();
-    }
-    return result;
+    return ReadAs(value, VarType::String, text, &Variant::AsString);
 }
 
 HRESULT DispatchCall::Read(const Variant& value, int32_t& number) {
-    Variant converted;
-    HRESULT result = ReadAs(value, VarType::I4, converted);
-    if (Succeeded(result)) {
-        number = converted.AsI4();
-    }
-    return result;
+    return ReadAs(value, VarType::I4, number, &Variant::AsI4);
 }
 
 HRESULT DispatchCall::Read(const Variant& value, double& number) {
-    Variant converted;
-    HRESULT result = ReadAs(value, VarType::R8, converted);
-    if (Succeeded(result)) {
-        number = converted.AsR8();
-    }
-    return result;
+    return ReadAs(value, VarType::R8, number, &Variant::AsR8);
 }
 
 HRESULT DispatchCall::Read(const Variant& value, bool& flag) {
-    Variant converted;
-    HRESULT result = ReadAs(value, VarType::Bool, converted);
-    if (Succeeded(result)) {
-        flag = converted.AsBool();
-    }
-    return result;
+    return ReadAs(value, VarType::Bool, flag, &Variant::AsBool);
 }
 
 HRESULT DispatchCall::Raise(std::string description, HRESULT code) {

@@ -126,6 +126,11 @@ std::optional<double> NumericValue(const Variant& value) {
     }
 }
 
+// The numeric value of a value or of the number a text spells.
+std::optional<double> NumberOf(const Variant& value) {
+    return value.Type() == VarType::String ? ParseNumber(value.AsString()) : NumericValue(value);
+}
+
 HRESULT ToString(const Variant& value, Variant& converted) {
     std::string text;
     switch (value.Type()) {
@@ -156,8 +161,7 @@ HRESULT ToString(const Variant& value, Variant& converted) {
 }
 
 HRESULT ToI4(const Variant& value, Variant& converted) {
-    std::optional<double> number =
-        value.Type() == VarType::String ? ParseNumber(value.AsString()) : NumericValue(value);
+    const std::optional<double> number = NumberOf(value);
     if (!number) {
         return DISP_E_TYPEMISMATCH;
     }
@@ -170,8 +174,7 @@ HRESULT ToI4(const Variant& value, Variant& converted) {
 }
 
 HRESULT ToR8(const Variant& value, Variant& converted) {
-    std::optional<double> number =
-        value.Type() == VarType::String ? ParseNumber(value.AsString()) : NumericValue(value);
+    const std::optional<double> number = NumberOf(value);
     if (!number) {
         return DISP_E_TYPEMISMATCH;
     }

@@ -2,22 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/files/WriteAll.h"
 
 namespace platform {
 
 bool WriteStandardOutput(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
+    return WriteAll(STDOUT_FILENO, bytes);
 }
 
 }  // namespace platform

@@ -162,10 +162,10 @@ std::string RegistryKey::Class() const {
     return read.Bytes(0);
 }
 
-std::vector<std::string> RegistryKey::SubKeyNames() const {
+std::vector<std::string> RegistryKey::ListNames(const char* query) const {
     Transaction transaction(*database_, false);
     RequireExisting();
-    Statement list(*database_, "SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY folded");
+    Statement list(*database_, query);
     list.Bind(1, id_);
     std::vector<std::string> names;
     while (list.Step()) {
@@ -174,16 +174,12 @@ std::vector<std::string> RegistryKey::SubKeyNames() const {
     return names;
 }
 
+std::vector<std::string> RegistryKey::SubKeyNames() const {
+    return ListNames("SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY folded");
+}
+
 std::vector<std::string> RegistryKey::ValueNames() const {
-    Transaction transaction(*database_, false);
-    RequireExisting();
-    Statement list(*database_, "SELECT name FROM reg_values WHERE key = ?1 ORDER BY id");
-    list.Bind(1, id_);
-    std::vector<std::string> names;
-    while (list.Step()) {
-        names.push_back(list.Bytes(0));
-    }
-    return names;
+    return ListNames("SELECT name FROM reg_values WHERE key = ?1 ORDER BY id");
 }
 
 RegistryValueData RegistryKey::QueryValue(std::string_view name) const {

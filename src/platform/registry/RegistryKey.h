@@ -67,6 +67,8 @@ private:
 
     void RequireExisting() const;
     void RequireWritable() const;
+    // The names a query of one column gives for this key (bound as ?1).
+    std::vector<std::string> ListNames(const char* query) const;
 
     RegistryDatabase* database_;  // owned by the process-wide store
     int64_t id_;

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "platform/SystemError.h"
+#include "platform/files/WriteAll.h"
 #include "platform/registry/RegistryStore.h"
 
 namespace platform {
@@ -80,16 +81,6 @@ std::string Format(const ServiceStatusRecord& record) {
 
 [[noreturn]] void FailWithErrno() {
     throw SystemError(SystemErrorFromErrno(errno));
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno != EINTR) {
-            FailWithErrno();
-        }
-        bytes.remove_prefix(written > 0 ? static_cast<size_t>(written) : 0);
-    }
 }
 
 }  // namespace
@@ -164,12 +155,11 @@ void ServiceStatusFile::Write(const ServiceStatusRecord& record) const {
     if (fd < 0) {
         FailWithErrno();
     }
-    try {
-        WriteAll(fd, Format(record));
-    } catch (const SystemError&) {
+    if (!WriteAll(fd, Format(record))) {
+        const int error = errno;
         close(fd);
         unlink(temporary.c_str());
-        throw;
+        throw SystemError(SystemErrorFromErrno(error));
     }
     close(fd);
     if (rename(temporary.c_str(), status_path_.c_str()) != 0) {

@@ -3,24 +3,7 @@
 #include <string>
 
 #include "foundation/ExternalFileException.h"
-
-namespace {
-
-// 0..15, or -1 for a character that is no hexadecimal digit.
-int HexDigitOf(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-}  // namespace
+#include "foundation/HexDigits.h"
 
 void HexCopier::Copy(ExternalFile& input, ExternalFile& output) {
     for (;;) {
@@ -52,11 +35,10 @@ const char* HexCopier::GetResult() const {
 }
 
 int HexCopier::EncodeBlock(int count) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     for (int i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(inputBlock[i]);
-        hexBlock[2 * i] = kDigits[byte >> 4];
-        hexBlock[2 * i + 1] = kDigits[byte & 0x0F];
+        hexBlock[2 * i] = UpperHexDigit(byte >> 4);
+        hexBlock[2 * i + 1] = UpperHexDigit(byte);
     }
     return 2 * count;
 }
@@ -67,8 +49,8 @@ int HexCopier::EncodeBlock(int count) {
 int HexCopier::DecodeBlock(ExternalFile& input, int count) {
     const int pairs = count / 2;
     for (int i = 0; i < pairs; ++i) {
-        const int high = HexDigitOf(inputBlock[2 * i]);
-        const int low = HexDigitOf(inputBlock[2 * i + 1]);
+        const int high = ParseHexDigit(inputBlock[2 * i]);
+        const int low = ParseHexDigit(inputBlock[2 * i + 1]);
         if (high < 0 || low < 0) {
             const int64_t offset = bytesRead + 2 * i + (high < 0 ? 0 : 1);
             const std::string text =

@@ -42,13 +42,18 @@ public:
     HRESULT Unadvise(uint32_t cookie) override { return events_.Unadvise(cookie); }
 
 private:
+    // Reads the first two arguments as numbers.
+    static HRESULT ReadTwoNumbers(DispatchCall& call, int32_t& first, int32_t& second) {
+        if (HRESULT r = call.Read(call.Argument(0), first); Failed(r)) {
+            return r;
+        }
+        return call.Read(call.Argument(1), second);
+    }
+
     HRESULT Add(DispatchCall& call) {
         int32_t a = 0;
         int32_t b = 0;
-        if (HRESULT r = call.Read(call.Argument(0), a); Failed(r)) {
-            return r;
-        }
-        if (HRESULT r = call.Read(call.Argument(1), b); Failed(r)) {
+        if (HRESULT r = ReadTwoNumbers(call, a, b); Failed(r)) {
             return r;
         }
         call.SetResult(a + b);
@@ -62,16 +67,9 @@ private:
 
     HRESULT PutText(DispatchCall& call) { return call.Read(call.PutValue(), text_); }
 
-    HRESULT ReadCell(DispatchCall& call, std::pair<int32_t, int32_t>& cell) {
-        if (HRESULT r = call.Read(call.Argument(0), cell.first); Failed(r)) {
-            return r;
-        }
-        return call.Read(call.Argument(1), cell.second);
-    }
-
     HRESULT GetCell(DispatchCall& call) {
         std::pair<int32_t, int32_t> cell;
-        if (HRESULT r = ReadCell(call, cell); Failed(r)) {
+        if (HRESULT r = ReadTwoNumbers(call, cell.first, cell.second); Failed(r)) {
             return r;
         }
         auto found = cells_.find(cell);
@@ -81,7 +79,7 @@ private:
 
     HRESULT PutCell(DispatchCall& call) {
         std::pair<int32_t, int32_t> cell;
-        if (HRESULT r = ReadCell(call, cell); Failed(r)) {
+        if (HRESULT r = ReadTwoNumbers(call, cell.first, cell.second); Failed(r)) {
             return r;
         }
         return call.Read(call.PutValue(), cells_[cell]);
@@ -97,10 +95,7 @@ private:
     HRESULT Divide(DispatchCall& call) {
         int32_t dividend = 0;
         int32_t divisor = 0;
-        if (HRESULT r = call.Read(call.Argument(0), dividend); Failed(r)) {
-            return r;
-        }
-        if (HRESULT r = call.Read(call.Argument(1), divisor); Failed(r)) {
+        if (HRESULT r = ReadTwoNumbers(call, dividend, divisor); Failed(r)) {
             return r;
         }
         if (divisor == 0) {

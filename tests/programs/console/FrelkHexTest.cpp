@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "programs/console/ProgramRun.h"
+#include "support/ProgramRun.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -49,21 +50,21 @@ std::string UpperHex(const std::string& bytes) {
 }
 
 TEST(FrelkHexTest, HexFormRoundTripsAcrossBlocks) {
-    ProgramTestDirectory directory;
+    TempDirectory directory;
     const std::string bytes = AllByteValues(2 * 10240 + 7);
     const std::string input = directory.Write("in.bin", bytes);
-    const std::string hex = directory.File("out dir/sub/out file.hex");
+    const std::string hex = directory.Path("out dir/sub/out file.hex");
 
-    const ProgramRun toHex = directory.Run(kHex, {"FrelkHex", "-x", input, hex});
+    const ProgramRun toHex = RunProgram(directory, kHex, {"FrelkHex", "-x", input, hex});
     EXPECT_EQ(toHex.exitCode, 0);
     EXPECT_TRUE(EndsWith(toHex.out, "\nBytes read: 20487, bytes written: 40974\n")) << toHex.out;
-    EXPECT_EQ(ProgramTestDirectory::Read(hex), UpperHex(bytes));
+    EXPECT_EQ(ReadFileBytes(hex), UpperHex(bytes));
 
-    const std::string back = directory.File("back.bin");
-    const ProgramRun toBinary = directory.Run(kHex, {"FrelkHex", "-B", hex, back});
+    const std::string back = directory.Path("back.bin");
+    const ProgramRun toBinary = RunProgram(directory, kHex, {"FrelkHex", "-B", hex, back});
     EXPECT_EQ(toBinary.exitCode, 0);
     EXPECT_TRUE(EndsWith(toBinary.out, "\nBytes read: 40974, bytes written: 20487\n"));
-    EXPECT_EQ(ProgramTestDirectory::Read(back), bytes);
+    EXPECT_EQ(ReadFileBytes(back), bytes);
 }
 
 TEST(FrelkHexTest, ConvertsSmallFiles) {
@@ -79,24 +80,25 @@ TEST(FrelkHexTest, ConvertsSmallFiles) {
         {{"-b", "-x"}, "ab", "6162"},    // -x wins over -b
         {{}, "as is\r\n", "as is\r\n"},  // neither: an unchanged copy
     };
-    ProgramTestDirectory directory;
+    TempDirectory directory;
     for (const Case& test : cases) {
         const std::string input = directory.Write("in", test.input);
-        const std::string output = directory.File("out");
+        const std::string output = directory.Path("out");
         std::vector<std::string> arguments = {"FrelkHex", "-s"};
         arguments.insert(arguments.end(), test.flags.begin(), test.flags.end());
         arguments.insert(arguments.end(), {input, output});
-        const ProgramRun run = directory.Run(kHex, arguments);
+        const ProgramRun run = RunProgram(directory, kHex, arguments);
         EXPECT_EQ(run.exitCode, 0) << test.input;
         EXPECT_EQ(run.out, "") << test.input;
-        EXPECT_EQ(ProgramTestDirectory::Read(output), test.output) << test.input;
+        EXPECT_EQ(ReadFileBytes(output), test.output) << test.input;
     }
 }
 
 TEST(FrelkHexTest, BannerAndCountsUnlessSilent) {
-    ProgramTestDirectory directory;
+    TempDirectory directory;
     const std::string input = directory.Write("in", "");
-    const ProgramRun run = directory.Run(kHex, {"FrelkHex", "-x", input, directory.File("out")});
+    const ProgramRun run =
+        RunProgram(directory, kHex, {"FrelkHex", "-x", input, directory.Path("out")});
     EXPECT_EQ(run.out.rfind("\nFrelkHex Version:   4.4 compiled:    ", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("\n         Author:    "), std::string::npos);
     EXPECT_NE(run.out.find(", E-mail: "), std::string::npos);
@@ -106,56 +108,56 @@ TEST(FrelkHexTest, BannerAndCountsUnlessSilent) {
 }
 
 TEST(FrelkHexTest, UsageWhenAskedOrAnOutputFileIsMissing) {
-    ProgramTestDirectory directory;
+    TempDirectory directory;
     const std::string input = directory.Write("in", "x");
     for (const auto& arguments : {std::vector<std::string>{"FrelkHex"},
                                   std::vector<std::string>{"FrelkHex", "-H", input, "out"},
                                   std::vector<std::string>{"FrelkHex", "-x", input}}) {
-        const ProgramRun run = directory.Run(kHex, arguments);
+        const ProgramRun run = RunProgram(directory, kHex, arguments);
         EXPECT_EQ(run.exitCode, 0) << arguments.size();
         EXPECT_TRUE(EndsWith(run.out, "Copyright: (C) Frelk developers\n" + kUsage)) << run.out;
     }
-    EXPECT_FALSE(Exists(directory.File("out")));
+    EXPECT_FALSE(Exists(directory.Path("out")));
 
-    const ProgramRun silent = directory.Run(kHex, {"FrelkHex", "-s", "-h"});
+    const ProgramRun silent = RunProgram(directory, kHex, {"FrelkHex", "-s", "-h"});
     EXPECT_EQ(silent.out, kUsage);
 }
 
 TEST(FrelkHexTest, IllegalOptionGivesTheOptionError) {
-    ProgramTestDirectory directory;
-    const ProgramRun run = directory.Run(kHex, {"FrelkHex", "-x", "-y", "in", "out"});
+    TempDirectory directory;
+    const ProgramRun run = RunProgram(directory, kHex, {"FrelkHex", "-x", "-y", "in", "out"});
     EXPECT_EQ(run.out, "Illegal option starting with: -y in out\n");
     EXPECT_EQ(run.exitCode, 1);
 }
 
 TEST(FrelkHexTest, MissingInputIsReportedByItsFullName) {
-    ProgramTestDirectory directory;
-    for (const std::string& input : {directory.File("missing.bin"), directory.File("")}) {
+    TempDirectory directory;
+    for (const std::string& input : {directory.Path("missing.bin"), directory.Path("")}) {
         const ProgramRun run =
-            directory.Run(kHex, {"FrelkHex", "-s", "-x", input, directory.File("out")});
+            RunProgram(directory, kHex, {"FrelkHex", "-s", "-x", input, directory.Path("out")});
         EXPECT_EQ(run.out, "Error: Input file " + input + " not found.\n");
         EXPECT_EQ(run.exitCode, 1);
     }
-    EXPECT_FALSE(Exists(directory.File("out")));
+    EXPECT_FALSE(Exists(directory.Path("out")));
 }
 
 TEST(FrelkHexTest, DeleteRemovesOnlyTheNamedInputAfterSuccess) {
-    ProgramTestDirectory directory;
+    TempDirectory directory;
     const std::string named = directory.Write("data?.bin", "x");
     const std::string lookalike = directory.Write("data1.bin", "y");
     const ProgramRun run =
-        directory.Run(kHex, {"FrelkHex", "-s", "-d", "-x", named, directory.File("out")});
+        RunProgram(directory, kHex, {"FrelkHex", "-s", "-d", "-x", named, directory.Path("out")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(ProgramTestDirectory::Read(directory.File("out")), "78");
+    EXPECT_EQ(ReadFileBytes(directory.Path("out")), "78");
     EXPECT_FALSE(Exists(named));
     EXPECT_TRUE(Exists(lookalike));
 }
 
 TEST(FrelkHexTest, CharacterThatIsNoDigitStopsDecodingAndKeepsTheInput) {
-    ProgramTestDirectory directory;
+    TempDirectory directory;
     const std::string input = directory.Write("lines.hex", "4142\n4344");
     const ProgramRun run =
-        directory.Run(kHex, {"FrelkHex", "-s", "-d", "-b", input, directory.File("out")});
+        RunProgram(directory, kHex, {"FrelkHex", "-s", "-d", "-b", input, directory.Path("out")});
     EXPECT_EQ(run.out,
               "IO error: Not a hexadecimal digit at offset 4 of the file [" + input + "]\n");
     EXPECT_EQ(run.exitCode, 1);
@@ -163,11 +165,11 @@ TEST(FrelkHexTest, CharacterThatIsNoDigitStopsDecodingAndKeepsTheInput) {
 }
 
 TEST(FrelkHexTest, FileErrorIsReportedWithTheFileName) {
-    ProgramTestDirectory directory;
+    TempDirectory directory;
     const std::string input = directory.Write("in", "x");
     const std::string blocker = directory.Write("file", "");
     const std::string output = blocker + "/out";
-    const ProgramRun run = directory.Run(kHex, {"FrelkHex", "-s", "-x", input, output});
+    const ProgramRun run = RunProgram(directory, kHex, {"FrelkHex", "-s", "-x", input, output});
     EXPECT_EQ(run.out, "IO error: Not a directory [" + output + "]\n");
     EXPECT_EQ(run.exitCode, 1);
 }
