@@ -1,17 +1,65 @@
 #include "engine/Language.h"
 
-#include <string_view>
+#include <memory>
+#include <span>
 
 #include "engine/EngineApp.h"
 #include "engine/OutputTarget.h"
+#include "engine/ProductTexts.h"
 #include "engine/ProgramEnvironment.h"
+#include "engine/ProgramVariable.h"
+#include "engine/RunContext.h"
 #include "engine/ScriptFileReader.h"
 #include "foundation/DebugTracer.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileException.h"
+#include "foundation/RegistryProfileStore.h"
+#include "language/Actions.h"
 #include "language/ProgramLanguageException.h"
+#include "language/VariableSymbol.h"
 
 namespace {
+
+using ActionFactory = std::unique_ptr<SemanticProcedure> (*)();
+
+template <class ActionClass>
+std::unique_ptr<SemanticProcedure> MakeAction() {
+    return std::make_unique<ActionClass>();
+}
+
+// The grammar tables write NONE for a line without an action.
+struct NONE;
+
+template <class ActionClass>
+constexpr ActionFactory kActionFactory = &MakeAction<ActionClass>;
+template <>
+constexpr ActionFactory kActionFactory<NONE> = nullptr;
+
+struct GrammarLine {
+    const char* text;
+    ActionFactory makeAction;
+};
+
+#define LINE(place, text, action) {text, kActionFactory<action>},
+constexpr GrammarLine kBuilder1[] = {
+#include "language/grammar/grammar_b1.def"
+};
+constexpr GrammarLine kBuilder2[] = {
+#include "language/grammar/grammar_b2.def"
+};
+constexpr GrammarLine kBuilder3[] = {
+#include "language/grammar/grammar_b3.def"
+};
+constexpr GrammarLine kBuilder4[] = {
+#include "language/grammar/grammar_b4.def"
+};
+#undef LINE
+
+void AddLines(ProgramLanguage& language, std::span<const GrammarLine> lines) {
+    for (const GrammarLine& line : lines) {
+        language.AddSyntaxLine(line.text, line.makeAction != nullptr ? line.makeAction() : nullptr);
+    }
+}
 
 constexpr const char* kIncludeKeyword = "#INCLUDE";
 constexpr int kIncludeKeywordLength = 8;
@@ -43,26 +91,42 @@ private:
 }  // namespace
 
 Language::Language(EngineApp& application)
-    : application(application), environment(std::make_unique<ProgramEnvironment>(application)) {}
+    : application(application), environment(std::make_unique<ProgramEnvironment>()) {}
 
 Language::~Language() = default;
 
 bool Language::DefineGrammar(TextString& errorText) {
-    SetFirstQuoteCharacter('\'');
     SetSecondQuoteCharacter('"');
+    SetFirstQuoteCharacter('\'');
     SetCaseSensitive(0);
     try {
         ClearSyntax();
-        DefineSyntax1(*this);
-        DefineSyntax2(*this);
-        DefineSyntax3(*this);
-        DefineSyntax4(*this);
+        DefineSyntax1();
+        DefineSyntax2();
+        DefineSyntax3();
+        DefineSyntax4();
         LinkSyntax();
     } catch (const ProgramLanguageException& error) {
         errorText = error.GetMessage();
         return false;
     }
     return true;
+}
+
+void Language::DefineSyntax1() {
+    AddLines(*this, kBuilder1);
+}
+
+void Language::DefineSyntax2() {
+    AddLines(*this, kBuilder2);
+}
+
+void Language::DefineSyntax3() {
+    AddLines(*this, kBuilder3);
+}
+
+void Language::DefineSyntax4() {
+    AddLines(*this, kBuilder4);
 }
 
 void Language::Load(const char* fileName, const char* statements) {
@@ -172,7 +236,7 @@ void Language::IncludeFromLine(const TextString& line) {
     Include(name, path, optional, false);
 }
 
-bool Language::Run(int32_t mode, TextString& errorText, bool debug) {
+bool Language::Run(int32_t /*mode*/, TextString& errorText, bool debug) {
     runEnded.ResetState();
     const RunEndedNotice notice(runEnded);
     if (stopRequested.TestState() || program == nullptr) {
@@ -183,7 +247,7 @@ bool Language::Run(int32_t mode, TextString& errorText, bool debug) {
         return true;
     }
     bool succeeded = false;
-    ExecuteProgram(mode, errorText, succeeded);
+    ExecuteProgram(errorText, succeeded);
     return succeeded;
 }
 
@@ -197,9 +261,11 @@ void Language::WriteDebugListing() {
     output << "DEBUG mode - program not executed\n\n";
 }
 
-void Language::ExecuteProgram(int32_t mode, TextString& errorText, bool& succeeded) {
-    RunContext context(mode, *program, application);
-    environment->SetRunContext(&context);
+void Language::ExecuteProgram(TextString& errorText, bool& succeeded) {
+    RunContext context(*environment, program.get());
+    context.SetOutput(&application.GetOutput());
+    RegistryProfileStore profile(ProductTexts::kApplicationProfileKey);
+    context.SetApplicationProfile(&profile);
     for (ListItem* item = program->GetVariables().GetFirst(); item != nullptr;
          item = item->GetNext()) {
         auto* symbol = static_cast<VariableSymbol*>(item);
@@ -210,8 +276,6 @@ void Language::ExecuteProgram(int32_t mode, TextString& errorText, bool& succeed
     if (result != 0) {
         errorText = message;
     }
-    environment->SetRunContext(nullptr);
-    environment->GetPostProcessing().SetRunFinished();
     succeeded = result == 0;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/IncludeException.h"
 #include "foundation/MultiTaskingEvent.h"
 #include "foundation/TextString.h"
+#include "language/Action.h"
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageCode.h"
 
@@ -31,12 +32,21 @@ public:
     explicit Language(EngineApp& application);
     ~Language() override;
 
-    // Builds the grammar; false with the reason in the error text.
+    // Sets the quote characters and case folding, clears the store, runs the four grammar
+    // builders in order and links the rules. On a grammar error the message goes to errorText,
+    // the store stays as far as it got and the result is false.
     bool DefineGrammar(TextString& errorText);
+    // The grammar builders: each adds its lines in order, every line that has an action with a
+    // new object of the action's class. They expect the store to be cleared before the first.
+    void DefineSyntax1();
+    void DefineSyntax2();
+    void DefineSyntax3();
+    void DefineSyntax4();
     // Reads the statements (as line 0 of "Command Line") and the script file with its include
     // files, then translates them. Throws IncludeException naming the file and the problem.
     void Load(const char* fileName, const char* statements);
-    // Runs the program, or with debug only lists it; true when it ended with result 0.
+    // Runs the program, or with debug only lists it; true when it ended with result 0. The
+    // mode is always 0 (a normal run).
     bool Run(int32_t mode, TextString& errorText, bool debug);
     // Asks the program to stop with the result and message; a later Run refuses to start.
     void StopProgram(int32_t resultCode, const char* message);
@@ -44,6 +54,11 @@ public:
     bool WaitForStop();
 
     ProgramEnvironment* GetEnvironment() override { return environment.get(); }
+    // The run whose program the action is executing: every program the engine runs is one of
+    // a Language.
+    static EngineApp& RunOf(const Action& action) {
+        return static_cast<Language*>(action.GetLanguage())->GetApplication();
+    }
     EngineApp& GetApplication() const { return application; }
     // Null until Load.
     ProgramLanguageCode* GetProgram() const { return program.get(); }
@@ -56,7 +71,7 @@ private:
     void ReadIncludedLines(ScriptFileReader& reader, const char* sourceName, int32_t& lineCount);
     void IncludeFromLine(const TextString& line);
     void WriteDebugListing();
-    void ExecuteProgram(int32_t mode, TextString& errorText, bool& succeeded);
+    void ExecuteProgram(TextString& errorText, bool& succeeded);
 
     EngineApp& application;
     // Guards the program pointer, which a stop from another thread reads while Load sets it.

@@ -12,6 +12,9 @@ struct ProductTexts {
     static constexpr const char* kEmail = "developers@frelk.invalid";
     static constexpr const char* kAuthor = "Frelk developers";
     static constexpr const char* kAuthorEmail = "developers@frelk.invalid";
+    // The engine module's application profile, where REGSAVE keeps variables.
+    static constexpr const char* kApplicationProfileKey =
+        "HKEY_CURRENT_USER\\Software\\Kelvaro\\Frelk";
 
     // When the engine was built, as "Jun 28 2002 13:32:08".
     static const char* Compiled();

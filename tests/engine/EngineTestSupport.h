@@ -5,10 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "platform/dispatch/ComponentModule.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/Variant.h"
+#include "support/TempDirectory.h"
 
 namespace engine_test {
 
@@ -78,30 +76,18 @@ protected:
     void SetUp() override {
         uint32_t cookie = 0;
         ASSERT_EQ(engine->Advise(sink, cookie), platform::S_OK);
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        const char* base = std::getenv("FRELK_TEST_TMP");
-        directory = std::filesystem::path(base != nullptr ? base : "/tmp") / "engine" /
-                    (std::string(test->test_suite_name()) + "." + test->name());
-        std::filesystem::remove_all(directory);
-        std::filesystem::create_directories(directory);
     }
 
-    std::string PathOf(const std::string& name) const { return (directory / name).string(); }
-
+    std::string PathOf(const std::string& name) const { return directory.Path(name); }
     void WriteFile(const std::string& name, const std::string& text) const {
-        std::ofstream(PathOf(name), std::ios::binary) << text;
+        directory.Write(name, text);
     }
-    std::string ReadFile(const std::string& name) const {
-        std::ifstream file(PathOf(name), std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string ReadFile(const std::string& name) const { return directory.Read(name); }
 
     platform::ComponentModule module;
     platform::Ref<Frelk> engine = platform::MakeRef<Frelk>(module);
     platform::Ref<LogSink> sink = platform::MakeRef<LogSink>();
-    std::filesystem::path directory;
+    TempDirectory directory;
 };
 
 }  // namespace engine_test

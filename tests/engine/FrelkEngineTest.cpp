@@ -131,8 +131,8 @@ TEST_F(FrelkEngineTest, ClearLogReplacesTheNamedFileOnly) {
 
 TEST_F(FrelkEngineTest, CurrentDirectoryOptionEntersTheDirectory) {
     const std::filesystem::path before = std::filesystem::current_path();
-    EXPECT_EQ(engine->Execute(("-q -a -f " + directory.string()).c_str()), 0);
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(directory));
+    EXPECT_EQ(engine->Execute(("-q -a -f " + directory.Root()).c_str()), 0);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(directory.Root()));
     std::filesystem::current_path(before);
 
     EXPECT_EQ(engine->Execute("-q -a -f /no/such/directory"), 0);

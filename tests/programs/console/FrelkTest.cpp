@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "programs/console/ProgramRun.h"
+#include "support/ProgramRun.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -25,15 +26,15 @@ const std::string kRunner = FRELK_PROGRAM;
 // Each run finds the engine beside the runner, through a registry of its own.
 class FrelkTest : public testing::Test {
 protected:
-    void SetUp() override { setenv("FRELK_REGISTRY", directory.File("registry").c_str(), 1); }
+    void SetUp() override { setenv("FRELK_REGISTRY", directory.Path("registry").c_str(), 1); }
     void TearDown() override { unsetenv("FRELK_REGISTRY"); }
 
     ProgramRun Run(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(), "Frelk");
-        return directory.Run(kRunner, arguments);
+        return RunProgram(directory, kRunner, arguments);
     }
 
-    ProgramTestDirectory directory;
+    TempDirectory directory;
 };
 
 TEST_F(FrelkTest, WithoutArgumentsTheUsageIsShownAndTheExitCodeIsZero) {
@@ -55,9 +56,9 @@ TEST_F(FrelkTest, AnIllegalOptionFailsWithExitCodeOne) {
 }
 
 TEST_F(FrelkTest, AnEngineThatCannotBeCreatedFailsWithExitCodeOne) {
-    const std::string lonely = directory.File("Frelk");
+    const std::string lonely = directory.Path("Frelk");
     std::filesystem::copy_file(kRunner, lonely);
-    const ProgramRun run = directory.Run(lonely, {"Frelk", "-a"});
+    const ProgramRun run = RunProgram(directory, lonely, {"Frelk", "-a"});
     EXPECT_THAT(run.out, StartsWith("ERROR: Cannot open the FrelkDll.dll ActiveX component - "));
     EXPECT_THAT(run.out, EndsWith("\n\n"));
     EXPECT_EQ(run.exitCode, 1);
