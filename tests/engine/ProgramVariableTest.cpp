@@ -14,7 +14,7 @@
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageCode.h"
 #include "language/VariableSymbol.h"
-#include "platform/TemporaryRegistry.h"
+#include "support/TemporaryRegistry.h"
 
 namespace {
 
