@@ -1,7 +1,6 @@
 #include "engine/ProgramVariable.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
