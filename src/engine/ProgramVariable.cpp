@@ -101,7 +101,7 @@ bool IsBlankOrTab(char c) {
 }
 
 // Where a text longer than width is broken: the piece is text[0, pieceLength), the rest starts
-// at restStart. Both lie past 0, so every split shortens the text.
+// at restStart, which lies past 0, so every split shortens the text.
 struct Split {
     std::size_t pieceLength;
     std::size_t restStart;
