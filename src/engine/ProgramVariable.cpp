@@ -55,6 +55,40 @@ int CompareLines(std::string_view a, std::string_view b, bool nocase) {
     return a.size() < b.size() ? -1 : 1;
 }
 
+bool SameBytes(std::string_view a, std::string_view b, bool nocase) {
+    return a.size() == b.size() && (nocase ? CompareLines(a, b, true) == 0 : a == b);
+}
+
+// Where the first occurrence of the text starts (without regard to case with nocase), or npos.
+std::size_t FindText(std::string_view text, std::string_view wanted, bool nocase) {
+    if (!nocase) {
+        return text.find(wanted);
+    }
+    for (std::size_t i = 0; i + wanted.size() <= text.size(); ++i) {
+        if (SameBytes(text.substr(i, wanted.size()), wanted, true)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The part of a line that ContainsLine compares: without its first skip characters, cut to
+// width characters and before the first occurrence of until. With nocase the parts compare
+// without regard to case, which is the same as comparing them upper-cased.
+std::string_view LineKey(std::string_view line, bool nocase, std::string_view until, int32_t skip,
+                         int32_t width) {
+    if (skip > 0) {
+        line.remove_prefix(std::min(line.size(), static_cast<std::size_t>(skip)));
+    }
+    if (width > 0 && static_cast<std::size_t>(width) < line.size()) {
+        line = line.substr(0, static_cast<std::size_t>(width));
+    }
+    if (!until.empty()) {
+        line = line.substr(0, std::min(line.size(), FindText(line, until, nocase)));
+    }
+    return line;
+}
+
 std::string Folded(std::string_view text) {
     std::string folded(text);
     for (char& c : folded) {
@@ -117,11 +151,14 @@ const TextString& ProgramVariable::GetText() {
 
 void ProgramVariable::SetText(const TextString& text) {
     isSet = true;
+    // The copy is made before the old lines go, as the text may be one of them.
+    auto line = std::make_unique<TextLine>(text);
     lines.Clear();
-    if (text.GetLength() > 0) {
-        lines.AddTail(std::make_unique<TextLine>(text));
+    if (line->text.GetLength() == 0) {
+        WriteProfile(EmptyText());
+        return;
     }
-    WriteProfile(text);
+    WriteProfile(lines.AppendItem(std::move(line))->text);
 }
 
 void ProgramVariable::SetBool(bool flag) {
@@ -216,6 +253,9 @@ void ProgramVariable::RemoveLine(TextLine* line) {
 }
 
 void ProgramVariable::CopyLinesFrom(const LinkedList& source) {
+    if (&source == &lines) {
+        return;
+    }
     lines.Clear();
     for (const ListItem* item = source.GetFirst(); item != nullptr; item = item->GetNext()) {
         lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->text));
@@ -288,34 +328,13 @@ void ProgramVariable::RemoveLinesFoundIn(const ProgramVariable& other, bool noca
     }
 }
 
-void ProgramVariable::LineKey(TextString& key, bool nocase, const TextString& until, int32_t skip,
-                              int32_t width) {
-    if (nocase) {
-        key.MakeUpper();
-    }
-    if (skip > 0) {
-        key.DeleteLeft(skip);
-    }
-    if (width > 0 && width < key.GetLength()) {
-        key.SetLength(width, true);
-    }
-    if (until.GetLength() > 0) {
-        const int position = key.Find(until.GetText(), 0, !nocase);
-        if (position >= 0) {
-            key.SetLength(position, true);
-        }
-    }
-}
-
 bool ProgramVariable::ContainsLine(const TextString& text, bool nocase, const TextString& until,
                                    int32_t skip, int32_t width) const {
-    TextString wanted(text);
-    LineKey(wanted, nocase, until, skip, width);
-    TextString key;
+    const std::string_view wanted = LineKey(View(text), nocase, View(until), skip, width);
     for (const ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
-        key = static_cast<const TextLine*>(item)->text;
-        LineKey(key, nocase, until, skip, width);
-        if (View(key) == View(wanted)) {
+        const std::string_view key = LineKey(View(static_cast<const TextLine*>(item)->text), nocase,
+                                             View(until), skip, width);
+        if (SameBytes(key, wanted, nocase)) {
             return true;
         }
     }

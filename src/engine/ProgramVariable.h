@@ -67,7 +67,9 @@ public:
     void Sort(bool nocase, bool unique, bool decreasing);
     // Deletes every line whose text is also a line of the other variable.
     void RemoveLinesFoundIn(const ProgramVariable& other, bool nocase);
-    // True when a line's key equals the text's key; see LineKey.
+    // True when a line's key equals the text's key. The key of a text is the text without its
+    // first skip characters, cut to width characters (when above 0) and before the first
+    // occurrence of until (when not empty); nocase compares without regard to case.
     bool ContainsLine(const TextString& text, bool nocase, const TextString& until, int32_t skip,
                       int32_t width) const;
     // Breaks lines longer than width (below 1: 60) at the separator character (the first of
@@ -100,9 +102,6 @@ private:
     // Writes the text to the application profile when bound.
     void WriteProfile(const TextString& text);
     void WriteProfileWithFirstLine();
-    // The comparison key of ContainsLine.
-    static void LineKey(TextString& key, bool nocase, const TextString& until, int32_t skip,
-                        int32_t width);
 
     bool profileBound = false;
     TextString profileSection;

@@ -1,20 +1,14 @@
 #include "engine/ParmStatements.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/EngineScript.h"
 #include "language/OptionSetterActions.h"
+#include "support/TempDirectory.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(ParmSets, NamesIgnoreCaseButNotBlanks) {
     ProgramEnvironment environment;
@@ -52,11 +46,6 @@ TEST(ParmSets, DefineOpensASetWithoutNoCase) {
 class ParmStatementsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("FRELK_TEST_TMP");
-        std::string pattern = (base ? fs::path(base) : fs::temp_directory_path()) / "parmXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
-
         script.Bind("prog      ::= stmt ...", nullptr);
         script.Bind("stmt      ::= 'PARM' parm ';' | get ';'", nullptr);
         script.Bind("parm      ::= folder | define | set | close", nullptr);
@@ -85,21 +74,14 @@ protected:
         script.BindAction<GetparmGroupAction>("getgroup  ::= 'GROUP' <string>");
         script.LinkSyntax();
     }
-    void TearDown() override { fs::remove_all(directory); }
+    std::string Path(const char* name) const { return directory.Path(name); }
 
-    std::string Path(const char* name) const { return (directory / name).string(); }
-    std::string Contents(const char* name) const {
-        std::ostringstream text;
-        text << std::ifstream(Path(name), std::ios::binary).rdbuf();
-        return text.str();
-    }
-
-    fs::path directory;
+    TempDirectory directory;
     EngineScript script;
 };
 
 TEST_F(ParmStatementsTest, SetsReadAndWriteTheirFiles) {
-    std::ofstream(Path("kept.ini")) << "[g]\nsize=1\n";
+    directory.Write("kept.ini", "[g]\nsize=1\n");
     const std::string text =
         "PARM FOLDER \"kept\" FILE \"" + Path("kept.ini") + "\" NOCASE;" +
         "PARM FOLDER \"scratch\" FILE \"" + Path("scratch.ini") + "\" NOSAVE;" +
@@ -114,8 +96,8 @@ TEST_F(ParmStatementsTest, SetsReadAndWriteTheirFiles) {
     EXPECT_EQ(script.Lines("OLD"), "2");
     EXPECT_EQ(script.Lines("NONE"), "");
     EXPECT_EQ(script.Lines("DEF"), "d");
-    EXPECT_EQ(Contents("kept.ini"), "[g]\nsize=2\n");
-    EXPECT_FALSE(fs::exists(Path("scratch.ini")));
+    EXPECT_EQ(directory.Read("kept.ini"), "[g]\nsize=2\n");
+    EXPECT_FALSE(directory.Exists("scratch.ini"));
 }
 
 }  // namespace

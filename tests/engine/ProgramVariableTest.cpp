@@ -14,7 +14,7 @@
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageCode.h"
 #include "language/VariableSymbol.h"
-#include "platform/TemporaryRegistry.h"
+#include "support/TemporaryRegistry.h"
 
 namespace {
 
@@ -70,6 +70,19 @@ TEST(ProgramVariable, LinesHoldAnyBytes) {
     EXPECT_STREQ(variable.GetText().GetText(), "-42");
     variable.SetBool(false);
     EXPECT_STREQ(variable.GetText().GetText(), "FALSE");
+}
+
+TEST(ProgramVariable, TakesItsOwnLinesAsNewValue) {
+    ProgramVariable variable(nullptr, nullptr);
+    Fill(variable, {"first", "second"});
+    variable.SetText(variable.GetText());
+    EXPECT_EQ(LinesOf(variable), (Lines{"first"}));
+    Fill(variable, {"a", "b"});
+    variable.CopyLinesFrom(variable.GetLineList());
+    EXPECT_EQ(LinesOf(variable), (Lines{"a", "b"}));
+    variable.AppendLine(variable.GetLineText(1));
+    variable.SetLineText(4, variable.GetLineText(2));
+    EXPECT_EQ(LinesOf(variable), (Lines{"a", "b", "a", "b"}));
 }
 
 TEST(ProgramVariable, TakeOperations) {

@@ -8,7 +8,7 @@
 
 #include "engine/ProgramVariable.h"
 #include "foundation/ExternalFileConsole.h"
-#include "foundation/TempTree.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::vector<std::string> LinesOf(const ProgramVariable& variable) {
 }
 
 TEST(ScriptDirectorySync, CollectsAndLogsEveryEntry) {
-    TempTree tree;
+    TempDirectory tree;
     tree.Write("src/a.txt", "new");
     tree.Write("src/sub/b.txt", "b");
     tree.Write("src/blocked", "file in the source, directory in the target");
@@ -68,7 +68,7 @@ TEST(ScriptDirectorySync, CollectsAndLogsEveryEntry) {
 }
 
 TEST(ScriptDirectorySync, FillsTheVariablesWithoutLog) {
-    TempTree tree;
+    TempDirectory tree;
     tree.Write("src/same.txt", "same");
     tree.MakeDirectory("dst");
     ProgramVariable copied(nullptr, nullptr);
