@@ -12,6 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/ProgramEnvironment.h"
 #include "language/ProgramLanguageCode.h"
 
 namespace {
@@ -1108,6 +1109,46 @@ TEST(LanguageGrammar, AcceptsTheFormsTheGrammarAllows) {
         {"x = WEEKSTART; WEEKSTART x;", "WeekstartFunctionAction AssignAction WeekstartAction"},
     };
     ExpectActions(cases);
+}
+
+// The language with an environment of its own, so that its programs can run.
+class RunnableLanguage : public Language {
+public:
+    ProgramEnvironment* GetEnvironment() override { return &environment; }
+
+    ProgramEnvironment environment;
+};
+
+TEST(LanguageGrammar, ProceduresNotBuiltStopTheRunNamingTheirStatement) {
+    RunnableLanguage language;
+    TextString error;
+    ASSERT_TRUE(language.DefineGrammar(error)) << error.GetText();
+    struct Case {
+        const char* script;
+        const char* keyword;
+    };
+    const Case cases[] = {
+        {"EXEC \"ls\" NOWAIT;", "EXEC"},
+        {"TIMER AT t CALL p;", "TIMER AT"},
+        {"CACHE c PUT v;", "CACHE PUT"},
+        {"ODBC db SQL q VALUE v AS INTEGER;", "ODBC SQL"},
+        {"DOC d ADD HYPERTEXT t LOCAL TOP;", "DOC ADD"},
+        {"x = UPPER(a);", "UPPER"},
+        {"x = a + b;", "+"},
+        {"x = a <= b;", "<="},
+    };
+    for (const Case& c : cases) {
+        ProgramLanguageCode program(language);
+        program.AddSourceLine(1, c.script, "test.frk");
+        program.Translate();
+        TextString message;
+        EXPECT_EQ(program.Execute(message, nullptr, 0), 1) << c.script;
+        EXPECT_EQ(message,
+                  ("Statement not available in this build: " + std::string(c.keyword)).c_str())
+            << c.script;
+    }
+    // The option setters are built: NOWAIT was set before EXEC stopped the run.
+    EXPECT_EQ(language.environment.optionFlags[26].Take(), 1);
 }
 
 }  // namespace
