@@ -5,104 +5,77 @@
 #include <string>
 #include <string_view>
 
-#include "engine/BasicFunctions.h"
 #include "engine/EngineScript.h"
-#include "engine/ExpressionOperators.h"
-#include "engine/ProgramControlStatements.h"
-#include "language/ScriptGrammar.h"
+#include "language/Actions.h"
 
-// The whole script grammar over the real environment, with the operators, basic functions and
-// control statements bound to their procedures and a plain assignment, so that a test runs
-// real script text. Lines of other statements only carry their action's name.
+namespace interpreter_core_script {
+
+using Factory = std::unique_ptr<SemanticProcedure> (*)();
+
+template <class ActionClass>
+std::unique_ptr<SemanticProcedure> Make() {
+    return std::make_unique<ActionClass>();
+}
+
+// The grammar tables write NONE for a line without an action.
+struct NONE;
+template <class ActionClass>
+constexpr Factory kFactory = &Make<ActionClass>;
+template <>
+constexpr Factory kFactory<NONE> = nullptr;
+
+struct Line {
+    const char* text;
+    std::string_view action;
+    Factory make;
+};
+
+#define LINE(place, text, action) {text, #action, kFactory<action>},
+inline constexpr Line kLines[] = {
+#include "language/grammar/grammar_b1.def"
+#include "language/grammar/grammar_b2.def"
+#include "language/grammar/grammar_b3.def"
+#include "language/grammar/grammar_b4.def"
+};
+#undef LINE
+
+}  // namespace interpreter_core_script
+
+// The whole script grammar with its real action classes over the real environment, so that a
+// test runs script text as the engine runs it. Three procedures of statements built elsewhere
+// are stood in for: the plain assignment, and the two steps that end every program, which here
+// do nothing.
 class InterpreterCoreScript : public EngineScript {
 public:
     InterpreterCoreScript() {
-        const std::map<std::string_view, Body> bodies = Bodies();
-        for (const auto& builder : script_grammar::kBuilders) {
-            for (const script_grammar::Line& line : builder) {
-                const auto bound = line.action ? bodies.find(line.action) : bodies.end();
-                if (bound != bodies.end()) {
-                    Bind(line.text, bound->second);
-                } else {
-                    AddSyntaxLine(line.text,
-                                  line.action
-                                      ? std::make_unique<script_grammar::NamedAction>(line.action)
-                                      : nullptr);
-                }
-            }
-        }
-        LinkSyntax();
-    }
-
-    // Runs the script and returns the text of the variable (empty when the run failed).
-    std::string Evaluate(const std::string& script, const char* variable) {
-        if (Run(script.c_str()) != 0) {
-            return "<" + std::string(message.GetText()) + ">";
-        }
-        return Variable(variable).GetText().GetText();
-    }
-
-private:
-    static std::map<std::string_view, Body> Bodies() {
-        using E = ExpressionOperators;
-        using F = BasicFunctions;
-        using C = ProgramControlStatements;
-        return {
+        const std::map<std::string_view, Body> standIns{
             {"AssignAction",
              [](Action& action, ProgramEnvironment&) {
                  TextString value;
                  action.PopText(value);
                  action.PopReference()->SetText(value);
              }},
-            {"TextConcatAction", E::TextConcat},
-            {"AndAction", E::And},
-            {"OrAction", E::Or},
-            {"NotAction", E::Not},
-            {"EqualAction", E::Equal},
-            {"NotEqualAction", E::NotEqual},
-            {"LessAction", E::Less},
-            {"LessEqualAction", E::LessEqual},
-            {"GreaterAction", E::Greater},
-            {"GreaterEqualAction", E::GreaterEqual},
-            {"PlusAction", E::Plus},
-            {"MinusAction", E::Minus},
-            {"MultiplyAction", E::Multiply},
-            {"DivideAction", E::Divide},
-            {"NumberAction", E::Number},
-            {"MinusnumberAction", E::Minusnumber},
-            {"TrueAction", F::True},
-            {"FalseAction", F::False},
-            {"EmptyAction", F::Empty},
-            {"IntAction", F::Int},
-            {"FracAction", F::Frac},
-            {"AbsAction", F::Abs},
-            {"ModAction", F::Mod},
-            {"ChrAction", F::Chr},
-            {"AscAction", F::Asc},
-            {"HexAction", F::Hex},
-            {"DecAction", F::Dec},
-            {"RgbAction", F::Rgb},
-            {"RedAction", F::Red},
-            {"GreenAction", F::Green},
-            {"BlueAction", F::Blue},
-            {"LengthAction", F::Length},
-            {"HashAction", F::Hash},
-            {"RandomAction", F::Random},
-            {"FormatAction", F::Format},
-            {"RandomseedAction", F::RandomSeed},
-            {"CallAction", C::Call},
-            {"ProcedureAction", C::Procedure},
-            {"ReturnAction", C::Return},
-            {"IfAction", C::If},
-            {"ElseAction", C::Else},
-            {"WhileAction", C::While},
-            {"WendAction", C::Wend},
-            {"ForToAction", C::ForTo},
-            {"ForInExpressionAction", C::ForInExpression},
-            {"ForInAction", C::ForIn},
-            {"ForNextAction", C::ForNext},
-            {"ForExitAction", C::ForExit},
-            {"ClearAction", C::Clear},
+            {"PostProcessingAction",
+             [](Action& action, ProgramEnvironment&) { action.ExtractLevelNumberFromStack(); }},
+            {"EndProgramAction", [](Action&, ProgramEnvironment&) {}},
         };
+        for (const interpreter_core_script::Line& line : interpreter_core_script::kLines) {
+            const auto standIn = standIns.find(line.action);
+            if (standIn != standIns.end()) {
+                Bind(line.text, standIn->second);
+            } else {
+                AddSyntaxLine(line.text, line.make != nullptr ? line.make() : nullptr);
+            }
+        }
+        LinkSyntax();
+    }
+
+    // Runs the script and returns the variable's text, or the stop message in angle brackets
+    // when the run failed.
+    std::string Evaluate(const std::string& script, const char* variable) {
+        if (Run(script.c_str()) != 0) {
+            return "<" + std::string(message.GetText()) + ">";
+        }
+        return Variable(variable).GetText().GetText();
     }
 };

@@ -1134,8 +1134,7 @@ TEST(LanguageGrammar, ProceduresNotBuiltStopTheRunNamingTheirStatement) {
         {"ODBC db SQL q VALUE v AS INTEGER;", "ODBC SQL"},
         {"DOC d ADD HYPERTEXT t LOCAL TOP;", "DOC ADD"},
         {"x = UPPER(a);", "UPPER"},
-        {"x = a + b;", "+"},
-        {"x = a <= b;", "<="},
+        {"x = a(1);", "<name> ("},
     };
     for (const Case& c : cases) {
         ProgramLanguageCode program(language);

@@ -1,5 +1,3 @@
-#include "engine/ProgramControlStatements.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,14 +6,14 @@
 
 namespace {
 
-class ProgramControlStatementsTest : public ::testing::Test {
+class ProgramControlActionsTest : public ::testing::Test {
 protected:
     std::string Evaluate(const std::string& text) { return script.Evaluate(text, "R"); }
 
     InterpreterCoreScript script;
 };
 
-TEST_F(ProgramControlStatementsTest, IfTakesTheElseBranchOnlyForFalseTexts) {
+TEST_F(ProgramControlActionsTest, IfTakesTheElseBranchOnlyForFalseTexts) {
     struct Case {
         const char* condition;
         const char* branch;
@@ -33,7 +31,7 @@ TEST_F(ProgramControlStatementsTest, IfTakesTheElseBranchOnlyForFalseTexts) {
     }
 }
 
-TEST_F(ProgramControlStatementsTest, IfWithoutElseAndNestedIfs) {
+TEST_F(ProgramControlActionsTest, IfWithoutElseAndNestedIfs) {
     EXPECT_EQ(Evaluate("R = \"a\"; IF 0 THEN R = \"b\"; R = R & \"c\";"), "ac");
     EXPECT_EQ(Evaluate("R = \"a\"; IF 1 THEN R = \"b\"; R = R & \"c\";"), "bc");
     // An ELSE binds to the innermost IF that can take it, so an inner IF with an ELSE of its
@@ -47,7 +45,7 @@ TEST_F(ProgramControlStatementsTest, IfWithoutElseAndNestedIfs) {
     EXPECT_EQ(Evaluate(std::string("X = -1; ") + nested), "negative");
 }
 
-TEST_F(ProgramControlStatementsTest, WhileLoops) {
+TEST_F(ProgramControlActionsTest, WhileLoops) {
     EXPECT_EQ(Evaluate("I = 0; R = \"\"; WHILE I < 4; I = I + 1; R = R & I; WEND;"), "1234");
     EXPECT_EQ(Evaluate("R = \"x\"; WHILE FALSE; R = \"body\"; WEND;"), "x");
     EXPECT_EQ(Evaluate("I = 0; R = \"\"; WHILE I < 2; I = I + 1; J = 0; "
@@ -55,7 +53,7 @@ TEST_F(ProgramControlStatementsTest, WhileLoops) {
               "11 12 21 22 ");
 }
 
-TEST_F(ProgramControlStatementsTest, ForLoops) {
+TEST_F(ProgramControlActionsTest, ForLoops) {
     EXPECT_EQ(Evaluate("R = \"\"; FOR I = 1.9 TO 3.2; R = R & I; NEXT;"), "123");
     EXPECT_EQ(Evaluate("R = \"x\"; FOR I = 5 TO 1; R = \"body\"; NEXT;"), "x");
     EXPECT_EQ(Evaluate("R = \"\"; FOR W IN \"a\", \"b\" & \"c\", 3 * 2; R = R & W; NEXT; "
@@ -66,7 +64,7 @@ TEST_F(ProgramControlStatementsTest, ForLoops) {
               "1a1b2a2b3a3b");
 }
 
-TEST_F(ProgramControlStatementsTest, ExitForEndsOnlyTheInnermostLoop) {
+TEST_F(ProgramControlActionsTest, ExitForEndsOnlyTheInnermostLoop) {
     EXPECT_EQ(Evaluate("R = \"\"; FOR I = 1 TO 3; FOR J = 1 TO 3; IF J = 2 THEN EXITFOR; "
                        "R = R & I & J & \" \"; NEXT; NEXT;"),
               "11 21 31 ");
@@ -76,11 +74,11 @@ TEST_F(ProgramControlStatementsTest, ExitForEndsOnlyTheInnermostLoop) {
     EXPECT_EQ(Evaluate("R = \"a\"; EXITFOR; R = R & \"b\";"), "ab");
 }
 
-TEST_F(ProgramControlStatementsTest, ForToReachesTheLargestNumber) {
+TEST_F(ProgramControlActionsTest, ForToReachesTheLargestNumber) {
     EXPECT_EQ(Evaluate("R = 0; FOR I = 2147483646 TO 2147483647; R = R + 1; NEXT;"), "2");
 }
 
-TEST_F(ProgramControlStatementsTest, ProceduresNestAndRecurse) {
+TEST_F(ProgramControlActionsTest, ProceduresNestAndRecurse) {
     const char* factorial =
         "PROC FACT: IF N > 1 THEN DO; F = F * N; N = N - 1; CALL FACT; END; RETURN; "
         "N = 5; F = 1; CALL FACT; R = F;";
@@ -93,7 +91,7 @@ TEST_F(ProgramControlStatementsTest, ProceduresNestAndRecurse) {
               "13");
 }
 
-TEST_F(ProgramControlStatementsTest, ReturnInsideAForLeavesThatLoop) {
+TEST_F(ProgramControlActionsTest, ReturnInsideAForLeavesThatLoop) {
     // The procedure leaves its loop by RETURN; the caller's NEXT must continue the caller's
     // loop, not the procedure's.
     EXPECT_EQ(Evaluate("R = \"\"; PROC P: FOR J = 1 TO 9; IF J = 2 THEN EXITPROC; "
@@ -102,25 +100,25 @@ TEST_F(ProgramControlStatementsTest, ReturnInsideAForLeavesThatLoop) {
               "1-1 1-2 ");
 }
 
-TEST_F(ProgramControlStatementsTest, CallOfAnUndefinedProcedureStops) {
+TEST_F(ProgramControlActionsTest, CallOfAnUndefinedProcedureStops) {
     EXPECT_EQ(script.Run("R = 1; CALL NOWHERE; R = 2;"), 1);
     EXPECT_STREQ(script.message.GetText(), "Undefined procedure name in CALL statement: NOWHERE");
     EXPECT_STREQ(script.Variable("R").GetText().GetText(), "1");
 }
 
-TEST_F(ProgramControlStatementsTest, ReturnOutsideACallEndsTheRun) {
+TEST_F(ProgramControlActionsTest, ReturnOutsideACallEndsTheRun) {
     EXPECT_EQ(script.Run("R = 1; EXITPROC; R = 2;"), 0);
     EXPECT_STREQ(script.message.GetText(), "OK");
     EXPECT_STREQ(script.Variable("R").GetText().GetText(), "1");
 }
 
-TEST_F(ProgramControlStatementsTest, EndlessRecursionStops) {
+TEST_F(ProgramControlActionsTest, EndlessRecursionStops) {
     EXPECT_EQ(script.Run("PROC DEEP: CALL DEEP; RETURN; CALL DEEP;"), 1);
     EXPECT_STREQ(script.message.GetText(),
                  "Procedure calls nested too deeply in CALL statement: DEEP");
 }
 
-TEST_F(ProgramControlStatementsTest, ClearEmptiesEveryNamedVariable) {
+TEST_F(ProgramControlActionsTest, ClearEmptiesEveryNamedVariable) {
     ASSERT_EQ(script.Run("A = 1; B = 2; C = 3; D = 4; CLEAR A, B, C;"), 0)
         << script.message.GetText();
     for (const char* name : {"A", "B", "C"}) {

@@ -1,5 +1,3 @@
-#include "engine/ExpressionOperators.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +20,7 @@ void ExpectResults(std::initializer_list<Case> cases) {
     }
 }
 
-TEST(ExpressionOperators, ArithmeticAndNumberTexts) {
+TEST(OperatorActions, ArithmeticAndNumberTexts) {
     ExpectResults({
         {"2 + 3 * 4", "14"},
         {"(2 + 3) * 4", "20"},
@@ -42,7 +40,7 @@ TEST(ExpressionOperators, ArithmeticAndNumberTexts) {
     });
 }
 
-TEST(ExpressionOperators, DivisionByZeroStopsTheRun) {
+TEST(OperatorActions, DivisionByZeroStopsTheRun) {
     for (const char* divisor : {"0", "\"abc\"", "0.0", "\" 0\""}) {
         InterpreterCoreScript script;
         const std::string text = std::string("R = 1; R = 5 / ") + divisor + "; R = 2;";
@@ -52,7 +50,7 @@ TEST(ExpressionOperators, DivisionByZeroStopsTheRun) {
     }
 }
 
-TEST(ExpressionOperators, OrderingComparisonsReadRealNumbers) {
+TEST(OperatorActions, OrderingComparisonsReadRealNumbers) {
     ExpectResults({
         {"1.5 >= 1.7", "FALSE"},
         {"1.7 >= 1.5", "TRUE"},
@@ -67,7 +65,7 @@ TEST(ExpressionOperators, OrderingComparisonsReadRealNumbers) {
     });
 }
 
-TEST(ExpressionOperators, EqualityComparesNumbersOrTrimmedTexts) {
+TEST(OperatorActions, EqualityComparesNumbersOrTrimmedTexts) {
     ExpectResults({
         {"\"1e2\" = 100", "TRUE"},
         {"\"1.0\" = 1", "TRUE"},
@@ -86,16 +84,23 @@ TEST(ExpressionOperators, EqualityComparesNumbersOrTrimmedTexts) {
     });
 }
 
-TEST(ExpressionOperators, NumberTest) {
-    for (const char* number : {"1", "-1.5", "+ 2 . 5", ".5", "5.", "e5", "1E-3", "1 e 3"}) {
-        EXPECT_TRUE(ExpressionOperators::IsNumberText(number)) << number;
-    }
-    for (const char* text : {"", "-", ".", "e", "1 2", "1e2e3", "0x10", "1,5", "--1"}) {
-        EXPECT_FALSE(ExpressionOperators::IsNumberText(text)) << text;
-    }
+TEST(OperatorActions, EqualityTakesNumbersWithBlanksBetweenTheirParts) {
+    ExpectResults({
+        {"\"+ 2 . 5\" = 2.5", "TRUE"},
+        {"\".5\" = 0.5", "TRUE"},
+        {"\"5.\" = 5", "TRUE"},
+        {"\"1E-3\" = 0.001", "TRUE"},
+        {"\"1 e 3\" = 1000", "TRUE"},
+        {"\"1e2e3\" = 100", "FALSE"},
+        {"\"0x10\" = 0", "FALSE"},
+        {"\"1,5\" = 1", "FALSE"},
+        {"\"--1\" = 1", "FALSE"},
+        {"\"-\" = 0", "FALSE"},
+        {"\".\" = 0", "FALSE"},
+    });
 }
 
-TEST(ExpressionOperators, LogicBindsOrTighterThanAnd) {
+TEST(OperatorActions, LogicBindsOrTighterThanAnd) {
     ExpectResults({
         {"FALSE AND FALSE OR TRUE", "FALSE"},
         {"TRUE OR FALSE AND FALSE", "FALSE"},
@@ -107,7 +112,7 @@ TEST(ExpressionOperators, LogicBindsOrTighterThanAnd) {
     });
 }
 
-TEST(ExpressionOperators, ConcatenationBindsLoosest) {
+TEST(OperatorActions, ConcatenationBindsLoosest) {
     ExpectResults({
         {"\"N=\" & 1 + 1", "N=2"},
         {"\"A\" & \"B\" & \"C\"", "ABC"},

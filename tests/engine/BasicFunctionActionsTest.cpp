@@ -1,5 +1,3 @@
-#include "engine/BasicFunctions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +19,7 @@ void ExpectResults(std::initializer_list<Case> cases) {
     }
 }
 
-TEST(BasicFunctions, Numbers) {
+TEST(BasicFunctionActions, Numbers) {
     ExpectResults({
         {"INT(-2.9)", "-2"},
         {"INT(\" 1 2 \")", "12"},
@@ -41,7 +39,7 @@ TEST(BasicFunctions, Numbers) {
     });
 }
 
-TEST(BasicFunctions, CharactersAndHexadecimal) {
+TEST(BasicFunctionActions, CharactersAndHexadecimal) {
     ExpectResults({
         {"CHR(65)", "A"},
         {"CHR(321)", "A"},
@@ -65,13 +63,12 @@ TEST(BasicFunctions, CharactersAndHexadecimal) {
     });
 }
 
-TEST(BasicFunctions, HexWidthIsBounded) {
+TEST(BasicFunctionActions, HexWidthIsBounded) {
     InterpreterCoreScript script;
-    EXPECT_EQ(script.Evaluate("R = LENGTH(HEX(1, 2000000000));", "R"),
-              std::to_string(BasicFunctions::kMaxHexWidth));
+    EXPECT_EQ(script.Evaluate("R = LENGTH(HEX(1, 2000000000));", "R"), "1024");
 }
 
-TEST(BasicFunctions, Colours) {
+TEST(BasicFunctionActions, Colours) {
     ExpectResults({
         {"RGB(255, 0, 0)", "16711680"},
         {"RGB(300, -5, 128)", "16711808"},
@@ -82,7 +79,7 @@ TEST(BasicFunctions, Colours) {
     });
 }
 
-TEST(BasicFunctions, Format) {
+TEST(BasicFunctionActions, Format) {
     ExpectResults({
         {"FORMAT(3.14159, \"0000.00\")", "0003.14"},
         {"FORMAT(2.5, \"+99.9\")", " +2.5"},
@@ -91,7 +88,7 @@ TEST(BasicFunctions, Format) {
     });
 }
 
-TEST(BasicFunctions, HashPlacesEqualKeysTogether) {
+TEST(BasicFunctionActions, HashPlacesEqualKeysTogether) {
     ExpectResults({
         {"HASH(\"abc\", 0)", "0"},
         {"HASH(\"12\", 97) = HASH(\"12.0\", 97)", "TRUE"},
@@ -99,7 +96,7 @@ TEST(BasicFunctions, HashPlacesEqualKeysTogether) {
     });
 }
 
-TEST(BasicFunctions, TruthAndEmptiness) {
+TEST(BasicFunctionActions, TruthAndEmptiness) {
     ExpectResults({
         {"TRUE", "TRUE"},
         {"FALSE", "FALSE"},
@@ -109,7 +106,7 @@ TEST(BasicFunctions, TruthAndEmptiness) {
     EXPECT_EQ(script.Evaluate("X = \"a\"; R = EMPTY(X);", "R"), "FALSE");
 }
 
-TEST(BasicFunctions, RandomSequenceFollowsTheSeed) {
+TEST(BasicFunctionActions, RandomSequenceFollowsTheSeed) {
     InterpreterCoreScript script;
     EXPECT_EQ(script.Evaluate("RANDOMSEED 0; R = RANDOM(1000) & \",\" & RANDOM(1000) & \",\" & "
                               "RANDOM(1000) & \",\" & RANDOM(0);",
