@@ -5,16 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/Language.h"
 #include "language/ProgramLanguageCode.h"
-#include "language/ScriptGrammar.h"
 
 namespace {
 
 void DefineAndLinkGrammar(benchmark::State& state) {
     for (auto _ : state) {
-        ProgramLanguage language;
-        script_grammar::Define(language);
-        language.LinkSyntax();
+        Language language;
+        TextString error;
+        if (!language.DefineGrammar(error)) {
+            state.SkipWithError(error.GetText());
+            break;
+        }
         benchmark::DoNotOptimize(language.GetRules().size());
     }
 }
@@ -35,9 +38,12 @@ const char* const kScriptBlock[] = {
 };
 
 void TranslateScript(benchmark::State& state) {
-    ProgramLanguage language;
-    script_grammar::Define(language);
-    language.LinkSyntax();
+    Language language;
+    TextString error;
+    if (!language.DefineGrammar(error)) {
+        state.SkipWithError(error.GetText());
+        return;
+    }
     const auto lineCount = static_cast<int32_t>(state.range(0));
     std::vector<std::string> lines;
     for (int32_t i = 0; i < lineCount; ++i) {

@@ -1,28 +1,30 @@
 // Feeds arbitrary script text, line by line, to the translator of the script language.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "engine/Language.h"
 #include "language/ProgramLanguageCode.h"
-#include "language/ScriptGrammar.h"
 
 namespace {
 
-ProgramLanguage& LinkedScriptGrammar() {
-    static ProgramLanguage language;
-    static const bool linked = [] {
-        script_grammar::Define(language);
-        language.LinkSyntax();
-        return true;
+Language& ScriptLanguage() {
+    static Language language;
+    static const bool defined = [] {
+        TextString error;
+        return language.DefineGrammar(error);
     }();
-    (void)linked;
+    if (!defined) {
+        std::abort();
+    }
     return language;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    ProgramLanguageCode program(LinkedScriptGrammar());
+    ProgramLanguageCode program(ScriptLanguage());
     const std::string text(reinterpret_cast<const char*>(data), size);
     int32_t lineNumber = 0;
     std::size_t start = 0;

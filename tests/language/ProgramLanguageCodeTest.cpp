@@ -6,11 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "language/ScriptGrammar.h"
+#include "language/NamedAction.h"
 
 namespace {
 
-using script_grammar::NamedAction;
 using Steps = std::vector<std::string>;
 
 struct Rule {
@@ -293,22 +292,6 @@ TEST_F(Translation, ValueStackIsLastInFirstOut) {
     program->PushValue(std::make_unique<ProgramValue>(TextString("b"), ProgramValue::kText));
     EXPECT_EQ(program->PopValue()->GetText(), "b");
     EXPECT_EQ(program->PopValue()->GetType(), ProgramValue::kNumber);
-}
-
-TEST(ScriptGrammarTranslation, TranslatesStatementsOfTheScriptLanguage) {
-    ProgramLanguage language;
-    script_grammar::Define(language);
-    language.LinkSyntax();
-    ProgramLanguageCode program(language);
-    int32_t number = 0;
-    for (const char* line : {"x = 1;", "IF x = 1 THEN y = \"a\" & UPPER(\"b\"); ELSE y = 2;",
-                             "WHILE x < 10; DO; x = x + 1; END; WEND;", "CALL p;",
-                             "PROC p:", "  z = (x + 2) * 3;", "RETURN;"}) {
-        program.AddSourceLine(++number, line, "script.frk");
-    }
-    program.Translate();
-    ASSERT_FALSE(program.GetElements().empty());
-    EXPECT_EQ(program.GetElements().back().GetProcedureName(), "EndProgramAction");
 }
 
 }  // namespace

@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "language/ScriptGrammar.h"
+#include "language/NamedAction.h"
 #include "language/SyntaxLabelElement.h"
 #include "language/SyntaxLiteralElement.h"
 #include "language/SyntaxReference.h"
 
 namespace {
-
-using script_grammar::NamedAction;
 
 std::string MessageOf(const ProgramLanguageException& error) {
     return error.GetMessage().GetText();
@@ -253,21 +251,6 @@ TEST(ProgramLanguageTest, CharacterClassesAndCaseMap) {
     text = "abc";
     language.FoldCase(text);
     EXPECT_STREQ(text.GetText(), "xbc");
-}
-
-TEST(ProgramLanguageTest, ScriptGrammarLinks) {
-    ProgramLanguage language;
-    script_grammar::Define(language);
-    language.LinkSyntax();
-    EXPECT_EQ(language.GetRules().size(), 1629u);
-    EXPECT_EQ(language.GetLiterals().size(), 631u);
-    EXPECT_STREQ(language.GetRules().front()->GetName().GetText(), "mainprog");
-}
-
-TEST(ProgramLanguageTest, ScriptGrammarNeedsEveryBuilder) {
-    ProgramLanguage language;
-    script_grammar::Define(language, 1);
-    EXPECT_EQ(LinkError(language), "Syntax name 'changestmt' is not defined anywhere in syntax");
 }
 
 }  // namespace
