@@ -87,8 +87,9 @@ private:
     EngineApp& application;
     // Guards the program pointer, which a stop from another thread reads while Load sets it.
     std::mutex programMutex;
-    std::unique_ptr<ProgramLanguageCode> program;
+    // The environment outlives the program, which is deleted first.
     std::unique_ptr<ProgramEnvironment> environment;
+    std::unique_ptr<ProgramLanguageCode> program;
     MultiTaskingEvent runEnded;
     MultiTaskingEvent stopRequested;
     // The files being read, outermost first, by their resolved paths.
