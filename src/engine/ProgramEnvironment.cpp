@@ -1,7 +1,286 @@
 #include "engine/ProgramEnvironment.h"
 
-ProgramEnvironment::~ProgramEnvironment() = default;
+#include <algorithm>
+#include <ctime>
+#include <utility>
+
+#include "engine/ChangeRule.h"
+#include "engine/PendingVariable.h"
+#include "engine/ProgramVariable.h"
+#include "engine/ReturnPoint.h"
+#include "engine/RunContext.h"
+#include "engine/TimeArgumentFrame.h"
+#include "foundation/MultiTaskingBase.h"
+
+namespace {
+
+template <class Item>
+std::unique_ptr<Item> TakeHead(LinkedList& list) {
+    return std::unique_ptr<Item>(static_cast<Item*>(list.RemoveHead().release()));
+}
+
+}  // namespace
 
 StatementOptions& GetStatementOptions(ProgramEnvironment& environment) {
     return environment;
+}
+
+ProgramEnvironment::ProgramEnvironment()
+    : randomSeed(static_cast<uint32_t>(std::time(nullptr))),
+      valueStacks(std::make_unique<ValueStackList>()) {}
+
+// The families go first, in this order: post-processing, TIMER SET, NTSERVICE, SERVICE, SER,
+// COM, MERGE, the PUSH/PULL stacks, mail, registry, buffers, FTP, MASK, objects, HTML, EXTERNAL,
+// documents, script files, XML, SNMP, TREE, ODBC; those that keep a pointer to the object
+// store do not use it while they are destroyed. The lists and texts follow as members.
+ProgramEnvironment::~ProgramEnvironment() {
+    valueStacks.reset();
+}
+
+InputWindowInterface* ProgramEnvironment::GetInputWindow() const {
+    return runContext != nullptr ? runContext->GetInputWindow() : nullptr;
+}
+
+// ---- Call stack and FOR loops ----
+
+void ProgramEnvironment::PushReturnLevel(int32_t level, int32_t label) {
+    returnPoints.AddHead(std::make_unique<ReturnPoint>(level, label, forLoops.GetCount()));
+}
+
+bool ProgramEnvironment::PopReturnLevel(int32_t& level, int32_t& label) {
+    const std::unique_ptr<ReturnPoint> point = TakeHead<ReturnPoint>(returnPoints);
+    if (point == nullptr) {
+        return false;
+    }
+    while (forLoops.GetCount() > point->forLoopDepth) {
+        PopForLoop();
+    }
+    level = point->level;
+    label = point->label;
+    return true;
+}
+
+void ProgramEnvironment::PushForLoop(std::unique_ptr<ForLoopIterator> iterator) {
+    forLoops.AddHead(std::move(iterator));
+}
+
+void ProgramEnvironment::PopForLoop() {
+    std::unique_ptr<ListItem> loop = forLoops.RemoveHead();
+}
+
+// ---- Pending values ----
+
+void ProgramEnvironment::AddListValue(const TextString& text) {
+    listValues.AddTail(std::make_unique<TextLine>(text));
+}
+
+std::unique_ptr<TextLine> ProgramEnvironment::TakeListValue() {
+    return TakeHead<TextLine>(listValues);
+}
+
+void ProgramEnvironment::AddListValuesFromVariable(const ProgramVariable& variable) {
+    if (variable.IsEmptyValue()) {
+        return;
+    }
+    for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        AddListValue(static_cast<const TextLine*>(item)->text);
+    }
+}
+
+void ProgramEnvironment::AddForInValue(const TextString& text) {
+    forInValues.AddTail(std::make_unique<TextLine>(text));
+}
+
+std::unique_ptr<TextLine> ProgramEnvironment::TakeForInValue() {
+    return TakeHead<TextLine>(forInValues);
+}
+
+void ProgramEnvironment::AddPendingVariable(ProgramVariable* variable) {
+    pendingVariables.AddTail(std::make_unique<PendingVariable>(variable));
+}
+
+ProgramVariable* ProgramEnvironment::GetFirstPendingVariable() const {
+    const auto* first = static_cast<const PendingVariable*>(pendingVariables.GetFirst());
+    return first != nullptr ? first->variable : nullptr;
+}
+
+ProgramVariable* ProgramEnvironment::TakePendingVariable() {
+    const std::unique_ptr<PendingVariable> first = TakeHead<PendingVariable>(pendingVariables);
+    return first != nullptr ? first->variable : nullptr;
+}
+
+void ProgramEnvironment::AddColumnClause(std::unique_ptr<ColumnClause> clause) {
+    columnClauses.AddTail(std::move(clause));
+}
+
+void ProgramEnvironment::BeginTimeArguments() {
+    timeArguments.AddHead(std::make_unique<TimeArgumentFrame>());
+}
+
+void ProgramEnvironment::AddTimeArgument(const TextString& text) {
+    if (StringList* arguments = GetTimeArguments()) {
+        arguments->AddString(text.GetText());
+    }
+}
+
+StringList* ProgramEnvironment::GetTimeArguments() const {
+    auto* frame = static_cast<TimeArgumentFrame*>(timeArguments.GetFirst());
+    return frame != nullptr ? &frame->arguments : nullptr;
+}
+
+void ProgramEnvironment::EndTimeArguments() {
+    std::unique_ptr<ListItem> frame = timeArguments.RemoveHead();
+}
+
+// ---- CHANGE rules ----
+
+ChangeRule* ProgramEnvironment::FindChangeRule(const TextString& from) const {
+    for (ListItem* item = changeRules.GetFirst(); item != nullptr; item = item->GetNext()) {
+        auto* rule = static_cast<ChangeRule*>(item);
+        if (rule->GetFromText().IsEqual(from.GetText(), true)) {
+            return rule;
+        }
+    }
+    return nullptr;
+}
+
+void ProgramEnvironment::RemoveChangeRule(const TextString& from) {
+    std::unique_ptr<ListItem> removed = changeRules.Remove(FindChangeRule(from));
+}
+
+void ProgramEnvironment::DefineChangeRule(const TextString& from, const TextString& to,
+                                          const TextString& condition) {
+    ChangeRule* rule = FindChangeRule(from);
+    if (rule == nullptr) {
+        rule = changeRules.AppendItem(std::make_unique<ChangeRule>(from, to, condition));
+    }
+    rule->Define(to, condition, changeNoCasePending);
+    changeNoCasePending = false;
+}
+
+bool ProgramEnvironment::ApplyChangeRules(TextString& text) const {
+    if (!changeOn) {
+        return false;
+    }
+    bool changed = false;
+    for (const ListItem* item = changeRules.GetFirst(); item != nullptr; item = item->GetNext()) {
+        changed = static_cast<const ChangeRule*>(item)->Apply(text) || changed;
+    }
+    return changed;
+}
+
+// ---- PARM sets ----
+
+ParmSet* ProgramEnvironment::FindParmSet(const TextString& name) const {
+    TextString wanted(name);
+    wanted.MakeUpper();
+    for (ListItem* item = parmSets.GetFirst(); item != nullptr; item = item->GetNext()) {
+        auto* set = static_cast<ParmSet*>(item);
+        if (set->GetName().IsEqual(wanted.GetText(), true)) {
+            return set;
+        }
+    }
+    return nullptr;
+}
+
+void ProgramEnvironment::CloseParmSet(const TextString& name) {
+    std::unique_ptr<ListItem> closed = parmSets.Remove(FindParmSet(name));
+}
+
+void ProgramEnvironment::OpenParmSet(TextString& status, const TextString& name,
+                                     const TextString& file, const TextString& format,
+                                     const TextString& group, const TextString& comment, bool all,
+                                     bool check, bool nocase, bool quoted, bool nosave) {
+    CloseParmSet(name);
+    auto parameters = std::make_unique<ParameterFile>();
+    if (file.GetLength() > 0) {
+        parameters->SetFileName(file);
+    }
+    if (format.GetLength() > 0) {
+        parameters->SetParameterPattern(format);
+    }
+    if (group.GetLength() > 0) {
+        parameters->SetGroupPattern(group);
+    }
+    if (comment.GetLength() > 0) {
+        parameters->SetCommentMarker(comment);
+    }
+    parameters->SetAll(all);
+    parameters->SetCheck(check);
+    parameters->SetNoCase(nocase);
+    parameters->SetQuoted(quoted);
+    parameters->SetNoSave(nosave);
+    parmSets.AddTail(std::make_unique<ParmSet>(name, std::move(parameters)));
+    status = "OK";
+}
+
+void ProgramEnvironment::DefineParm(const TextString& setName, const TextString& name,
+                                    const TextString& group, const TextString& value) {
+    ParmSet* set = FindParmSet(setName);
+    if (set == nullptr) {
+        const TextString none;
+        TextString status;
+        OpenParmSet(status, setName, none, none, none, none, false, false, false, false, false);
+        set = FindParmSet(setName);
+    }
+    set->GetParameterFile().Define(name, value, group);
+}
+
+void ProgramEnvironment::SetParmValue(TextString& status, const TextString& setName,
+                                      const TextString& name, const TextString& group,
+                                      const TextString& value) {
+    ParmSet* set = FindParmSet(setName);
+    if (set == nullptr) {
+        status = "Unknown Parm set '";
+        status.Append(setName);
+        status.Append("'");
+        return;
+    }
+    ParameterFile& parameters = set->GetParameterFile();
+    if (parameters.SetValue(name, value, group)) {
+        status = "OK";
+    } else {
+        status = parameters.GetErrorText();
+    }
+}
+
+TextString ProgramEnvironment::GetParmValue(const TextString& setName, const TextString& name,
+                                            const TextString& group) const {
+    const ParmSet* set = FindParmSet(setName);
+    return set != nullptr ? set->GetParameterFile().GetValue(name, group) : TextString();
+}
+
+// ---- Other services ----
+
+void ProgramEnvironment::SetWeekStart(int32_t day) {
+    weekStart = std::clamp(day, 1, 7);
+}
+
+uint32_t ProgramEnvironment::NextRandomNumber(int32_t n) {
+    randomSeed = randomSeed * static_cast<uint32_t>(-67851) + 907633385u;
+    return randomSeed % static_cast<uint32_t>(std::max(n, 1));
+}
+
+void ProgramEnvironment::FormatNumberText(double value, const char* picture, TextString& text) {
+    text.SetLength(0, false);
+    text.AppendFormatted(value, picture);
+}
+
+void ProgramEnvironment::JoinVariableLines(const ProgramVariable& variable,
+                                           const TextString& separator, TextString& text) {
+    text.SetLength(0, false);
+    for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        if (item != variable.GetLineList().GetFirst()) {
+            text.Append(separator);
+        }
+        text.Append(static_cast<const TextLine*>(item)->text);
+    }
+}
+
+// The waits of the families come first (SERVICE START, SER ... WAIT, then the background event
+// loop), so that nothing still waits on a task when the tasks are removed.
+void ProgramEnvironment::StopBackgroundWork() {
+    MultiTaskingBase::Empty();
 }

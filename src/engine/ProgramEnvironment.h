@@ -1,13 +1,200 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "engine/ColumnClause.h"
+#include "engine/ForLoopIterator.h"
+#include "engine/ParmSet.h"
+#include "engine/TextLine.h"
+#include "engine/ValueStackList.h"
+#include "foundation/LinkedList.h"
+#include "foundation/StringList.h"
+#include "foundation/TextString.h"
 #include "language/StatementOptions.h"
 
+class ChangeRule;
+class InputWindowInterface;
+class ProgramVariable;
+class RunContext;
+
 // The per-run record that every action's procedure receives. It begins with the options of the
-// statement being run, which the option setters fill and the statement procedures take.
+// statement being run, which the option setters fill and the statement procedures take. Then
+// come the interpreter's working state (call and FOR stacks, the values that clauses collect
+// for the statement that follows them, CHANGE rules, PARM sets, names of months and days, the
+// random generator) and one object per statement family.
+//
+// The environment belongs to the thread that runs the script; only StopBackgroundWork may be
+// called from another thread.
 class ProgramEnvironment : public StatementOptions {
 public:
-    ProgramEnvironment() = default;
+    ProgramEnvironment();
     ProgramEnvironment(const ProgramEnvironment&) = delete;
     ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
     ~ProgramEnvironment();
+
+    const TextString& GetScriptFileName() const { return scriptFileName; }
+    void SetScriptFileName(const TextString& name) { scriptFileName = name; }
+
+    // The context of the running program; null outside a run (RunContext sets and clears it).
+    RunContext* GetRunContext() const { return runContext; }
+    void SetRunContext(RunContext* context) { runContext = context; }
+    // The run's input window; null outside a run or when the run has none.
+    InputWindowInterface* GetInputWindow() const;
+
+    // ---- Call stack ----
+
+    void PushReturnLevel(int32_t level, int32_t label);
+    // False when no call is active. FOR loops entered since the call are left.
+    bool PopReturnLevel(int32_t& level, int32_t& label);
+
+    // ---- FOR loops, innermost first ----
+
+    void PushForLoop(std::unique_ptr<ForLoopIterator> iterator);
+    ForLoopIterator* GetCurrentForLoop() const {
+        return static_cast<ForLoopIterator*>(forLoops.GetFirst());
+    }
+    void PopForLoop();
+
+    // ---- Values that clauses collect for the statement that follows ----
+    // The statement takes them from the head, so it sees them in the order of the text; each
+    // take hands over the first item (null when there is none).
+
+    void AddListValue(const TextString& text);
+    std::unique_ptr<TextLine> TakeListValue();
+    // A copy of every line of the variable; nothing for an empty value.
+    void AddListValuesFromVariable(const ProgramVariable& variable);
+    void AddForInValue(const TextString& text);
+    std::unique_ptr<TextLine> TakeForInValue();
+    void AddPendingVariable(ProgramVariable* variable);
+    ProgramVariable* GetFirstPendingVariable() const;
+    ProgramVariable* TakePendingVariable();
+    void AddColumnClause(std::unique_ptr<ColumnClause> clause);
+    ColumnClause* GetFirstColumnClause() const {
+        return static_cast<ColumnClause*>(columnClauses.GetFirst());
+    }
+    void ClearColumnClauses() { columnClauses.Clear(); }
+    void AddOverlayText(const TextString& text) { overlayTexts.AddString(text.GetText()); }
+    TextItem* GetFirstOverlayText() const {
+        return static_cast<TextItem*>(overlayTexts.GetFirst());
+    }
+    void ClearOverlayTexts() { overlayTexts.Clear(); }
+
+    // ---- TIME( ... ) argument frames, innermost first ----
+
+    void BeginTimeArguments();
+    // Nothing when no frame is open.
+    void AddTimeArgument(const TextString& text);
+    // The innermost frame's texts; null when none is open.
+    StringList* GetTimeArguments() const;
+    void EndTimeArguments();
+
+    // ---- CHANGE rules ----
+
+    void SetChangeOn(bool on) { changeOn = on; }
+    bool IsChangeOn() const { return changeOn; }
+    int32_t GetChangeRuleCount() const { return changeRules.GetCount(); }
+    bool HasActiveChangeRules() const { return changeOn && !changeRules.IsEmpty(); }
+    void ClearChangeRules() { changeRules.Clear(); }
+    // Deletes the rule with exactly that from-text, if any.
+    void RemoveChangeRule(const TextString& from);
+    // The NOCASE of the next rule definition.
+    void SetChangeNoCase(bool nocase) { changeNoCasePending = nocase; }
+    // Replaces the to-text and condition of the rule with that from-text, or appends a new
+    // rule; the pending NOCASE goes to the rule and is reset.
+    void DefineChangeRule(const TextString& from, const TextString& to,
+                          const TextString& condition);
+    // The first rule whose from-text equals the text exactly; null when none.
+    ChangeRule* FindChangeRule(const TextString& from) const;
+    // While CHANGE is on, applies every rule in order to the text in place; true when one
+    // replaced something.
+    bool ApplyChangeRules(TextString& text) const;
+    // The rules (items of type ChangeRule) in definition order.
+    const LinkedList& GetChangeRules() const { return changeRules; }
+
+    // ---- PARM sets ----
+
+    // The set whose name equals the given one upper-cased; null when none.
+    ParmSet* FindParmSet(const TextString& name) const;
+    // Deletes the set, which writes its file back unless it is marked no-save.
+    void CloseParmSet(const TextString& name);
+    // Replaces a set of the same name by a new one; the texts are used when not empty. The
+    // status becomes "OK".
+    void OpenParmSet(TextString& status, const TextString& name, const TextString& file,
+                     const TextString& format, const TextString& group, const TextString& comment,
+                     bool all, bool check, bool nocase, bool quoted, bool nosave);
+    // Defines the parameter, opening a set with the default settings and no flags when the
+    // name has none.
+    void DefineParm(const TextString& setName, const TextString& name, const TextString& group,
+                    const TextString& value);
+    // The status is "OK", the file's error text, or "Unknown Parm set '<name>'".
+    void SetParmValue(TextString& status, const TextString& setName, const TextString& name,
+                      const TextString& group, const TextString& value);
+    // Empty when the set or the parameter does not exist.
+    TextString GetParmValue(const TextString& setName, const TextString& name,
+                            const TextString& group) const;
+
+    // ---- ODBC ----
+
+    // The type of the next SQL VALUE (0 none), set by the ODBC type clauses.
+    int32_t GetOdbcValueKind() const { return odbcValueKind; }
+    void SetOdbcValueKind(int32_t kind) { odbcValueKind = kind; }
+
+    // ---- Names of months and days, first day of the week ----
+
+    const TextString& GetMonthNames() const { return monthNames; }
+    void SetMonthNames(const TextString& names) { monthNames = names; }
+    const TextString& GetDayNames() const { return dayNames; }
+    void SetDayNames(const TextString& names) { dayNames = names; }
+    // 1 = Monday ... 7 = Sunday.
+    int32_t GetWeekStart() const { return weekStart; }
+    // Values outside 1..7 are taken as the nearest end.
+    void SetWeekStart(int32_t day);
+
+    // ---- Other services ----
+
+    // The next number of the random sequence, modulo n (n below 1 counts as 1).
+    uint32_t NextRandomNumber(int32_t n);
+    void SetRandomSeed(uint32_t seed) { randomSeed = seed; }
+    // The value formatted by a picture of '0', '9', '.' and '+' positions (FORMAT).
+    static void FormatNumberText(double value, const char* picture, TextString& text);
+    // The variable's lines with the separator between them (CON); never prompts.
+    static void JoinVariableLines(const ProgramVariable& variable, const TextString& separator,
+                                  TextString& text);
+    // Releases what background work the program waits for, when the program is asked to stop.
+    // May be called from any thread.
+    void StopBackgroundWork();
+
+    // ---- Statement families ----
+
+    // The named stacks of PUSH and PULL.
+    ValueStackList& GetValueStack() const { return *valueStacks; }
+
+private:
+    TextString scriptFileName;
+    bool changeOn = true;
+    bool changeNoCasePending = false;
+    LinkedList changeRules;
+    RunContext* runContext = nullptr;
+    LinkedList forLoops;
+    LinkedList returnPoints;
+    LinkedList timeArguments;
+    StringList overlayTexts;
+    LinkedList listValues;
+    LinkedList forInValues;
+    LinkedList pendingVariables;
+    LinkedList columnClauses;
+    LinkedList parmSets;
+    int32_t weekStart = 1;
+    uint32_t randomSeed;
+    int32_t odbcValueKind = 0;
+    TextString monthNames = "JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC";
+    TextString dayNames = "MON TUE WED THU FRI SAT SUN";
+
+    // The statement families' objects. They are created in this order: post-processing, ODBC,
+    // TREE, script files, documents, objects, XML, HTML, SNMP, MASK, FTP, buffers, registry,
+    // the PUSH/PULL stacks, mail, MERGE, COM, SER, SERVICE, NTSERVICE, TIMER SET, EXTERNAL; the
+    // object store comes before the four that keep a pointer to it. The destructor deletes
+    // them in its own fixed order. Each family takes its place here when it is built.
+    std::unique_ptr<ValueStackList> valueStacks;
 };

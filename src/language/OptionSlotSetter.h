@@ -11,6 +11,9 @@ class OptionSlotSetter : public Action {
     static_assert(Index >= 0 && Index < StatementOptions::kSlotCount);
 
 public:
+    // The option's place in its array of the record, for the procedures that take it.
+    static constexpr int32_t kIndex = Index;
+
     using Action::Action;
 
     void Perform(ProgramEnvironment& environment) final {

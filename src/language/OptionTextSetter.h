@@ -15,6 +15,9 @@ class OptionTextSetter : public Action {
     static_assert(Index >= 0 && Index < StatementOptions::kTextCount);
 
 public:
+    // The option's place in its array of the record, for the procedures that take it.
+    static constexpr int32_t kIndex = Index;
+
     using Action::Action;
 
     void Perform(ProgramEnvironment& environment) final {

@@ -1,0 +1,18 @@
+#include "engine/SavedVariable.h"
+
+#include <memory>
+#include <utility>
+
+SavedVariable::SavedVariable(ProgramVariable& variable) : variable(&variable) {
+    for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->text));
+    }
+}
+
+void SavedVariable::Restore() {
+    variable->Clear();
+    while (std::unique_ptr<ListItem> line = lines.RemoveHead()) {
+        variable->AppendLine(std::move(static_cast<TextLine&>(*line).text));
+    }
+}

@@ -1,0 +1,15 @@
+#include "engine/ValueStackFrame.h"
+
+#include <memory>
+
+#include "engine/SavedVariable.h"
+
+void ValueStackFrame::Save(ProgramVariable& variable) {
+    entries.AddTail(std::make_unique<SavedVariable>(variable));
+}
+
+void ValueStackFrame::Restore() {
+    for (ListItem* item = entries.GetFirst(); item != nullptr; item = item->GetNext()) {
+        static_cast<SavedVariable*>(item)->Restore();
+    }
+}

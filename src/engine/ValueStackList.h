@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/ValueStack.h"
+#include "foundation/LinkedList.h"
+#include "foundation/TextString.h"
+
+// The named stacks of PUSH and PULL, in order of creation.
+class ValueStackList : public LinkedList {
+public:
+    // The stack whose name equals the given one trimmed and upper-cased, or null.
+    ValueStack* Find(const TextString& name) const;
+    // A new frame on the named stack, which is made when missing.
+    ValueStackFrame& PushFrame(const TextString& name);
+    // Restores the variables of the newest frame and drops it; with clear, deletes the whole
+    // stack and restores nothing. A missing or empty stack does nothing.
+    void Pull(const TextString& name, bool clear);
+    // The number of frames; 0 for a missing stack.
+    int32_t GetStackSize(const TextString& name) const;
+};

@@ -1,0 +1,360 @@
+#include "engine/ProgramVariable.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/InputWindowInterface.h"
+#include "engine/ProgramEnvironment.h"
+#include "engine/RunContext.h"
+#include "foundation/ExternalFileConsole.h"
+#include "foundation/RegistryProfileStore.h"
+#include "language/ProgramLanguage.h"
+#include "language/ProgramLanguageCode.h"
+#include "language/VariableSymbol.h"
+#include "support/TemporaryRegistry.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines LinesOf(const ProgramVariable& variable) {
+    Lines lines;
+    for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        const TextString& text = static_cast<const TextLine*>(item)->text;
+        lines.emplace_back(text.GetText(), text.GetLength());
+    }
+    return lines;
+}
+
+void Fill(ProgramVariable& variable, std::initializer_list<const char*> lines) {
+    variable.Clear();
+    for (const char* line : lines) {
+        variable.AppendLine(line);
+    }
+}
+
+TEST(ProgramVariable, EmptyValuesAndLineNumbers) {
+    ProgramVariable variable(nullptr, nullptr);
+    EXPECT_FALSE(variable.IsSet());
+    variable.SetText("");
+    EXPECT_TRUE(variable.IsSet());
+    EXPECT_TRUE(variable.IsEmptyValue());
+    EXPECT_EQ(variable.GetLineCount(), 0);
+
+    Fill(variable, {""});
+    EXPECT_TRUE(variable.IsEmptyValue());
+    Fill(variable, {"", ""});
+    EXPECT_FALSE(variable.IsEmptyValue());
+
+    Fill(variable, {"a", "b"});
+    variable.SetLineText(5, "x");
+    EXPECT_EQ(LinesOf(variable), (Lines{"a", "b", "", "", "x"}));
+    variable.SetLineText(0, "ignored");
+    EXPECT_EQ(variable.GetLineCount(), 5);
+    EXPECT_STREQ(variable.GetLineText(2).GetText(), "b");
+    EXPECT_STREQ(variable.GetLineText(6).GetText(), "");
+    EXPECT_STREQ(variable.GetLineText(0).GetText(), "");
+}
+
+TEST(ProgramVariable, LinesHoldAnyBytes) {
+    ProgramVariable variable(nullptr, nullptr);
+    TextString binary;
+    binary.AssignBytes("a\0b", 3);
+    variable.SetText(binary);
+    EXPECT_EQ(variable.GetText().GetLength(), 3);
+    variable.SetInteger(-42);
+    EXPECT_STREQ(variable.GetText().GetText(), "-42");
+    variable.SetBool(false);
+    EXPECT_STREQ(variable.GetText().GetText(), "FALSE");
+}
+
+TEST(ProgramVariable, TakesItsOwnLinesAsNewValue) {
+    ProgramVariable variable(nullptr, nullptr);
+    Fill(variable, {"first", "second"});
+    variable.SetText(variable.GetText());
+    EXPECT_EQ(LinesOf(variable), (Lines{"first"}));
+    Fill(variable, {"a", "b"});
+    variable.CopyLinesFrom(variable.GetLineList());
+    EXPECT_EQ(LinesOf(variable), (Lines{"a", "b"}));
+    variable.AppendLine(variable.GetLineText(1));
+    variable.SetLineText(4, variable.GetLineText(2));
+    EXPECT_EQ(LinesOf(variable), (Lines{"a", "b", "a", "b"}));
+}
+
+TEST(ProgramVariable, TakeOperations) {
+    ProgramVariable variable(nullptr, nullptr);
+    Fill(variable, {"a", "b", "c", "d"});
+    TextString text = "stale";
+    variable.TakeLine(text, 0);
+    EXPECT_STREQ(text.GetText(), "");
+    EXPECT_EQ(variable.GetLineCount(), 4);
+    variable.TakeLine(text, 2);
+    EXPECT_STREQ(text.GetText(), "b");
+    variable.TakeLastLine(text);
+    EXPECT_STREQ(text.GetText(), "d");
+    variable.TakeFirstLine(text);
+    EXPECT_STREQ(text.GetText(), "a");
+    EXPECT_EQ(LinesOf(variable), (Lines{"c"}));
+    variable.TakeFirstLine(text);
+    text = "stale";
+    variable.TakeLastLine(text);
+    EXPECT_STREQ(text.GetText(), "");
+    EXPECT_TRUE(variable.IsSet());
+}
+
+TEST(ProgramVariable, SortOrders) {
+    struct Case {
+        bool nocase;
+        bool unique;
+        bool decreasing;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {false, false, false, {"B", "a", "b"}}, {true, false, false, {"a", "b", "B"}},
+        {true, true, false, {"a", "b"}},        {false, false, true, {"b", "a", "B"}},
+        {true, false, true, {"B", "b", "a"}},   {false, true, false, {"B", "a", "b"}},
+    };
+    for (const Case& c : cases) {
+        ProgramVariable variable(nullptr, nullptr);
+        Fill(variable, {"b", "a", "B"});
+        variable.Sort(c.nocase, c.unique, c.decreasing);
+        EXPECT_EQ(LinesOf(variable), c.expected)
+            << "nocase " << c.nocase << " unique " << c.unique << " decreasing " << c.decreasing;
+    }
+    ProgramVariable variable(nullptr, nullptr);
+    Fill(variable, {"ab", "a", "b", "a", "ab"});
+    variable.Sort(false, true, false);
+    EXPECT_EQ(LinesOf(variable), (Lines{"a", "ab", "b"}));
+}
+
+TEST(ProgramVariable, InvertReversesTheLines) {
+    ProgramVariable variable(nullptr, nullptr);
+    Fill(variable, {"1", "2", "3"});
+    variable.Invert();
+    EXPECT_EQ(LinesOf(variable), (Lines{"3", "2", "1"}));
+}
+
+TEST(ProgramVariable, Reformat) {
+    struct Case {
+        Lines input;
+        bool flow;
+        const char* separator;
+        int32_t width;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {{"aaaa bbbb cccc"}, false, "", 10, {"aaaa bbbb", "cccc"}},
+        {{std::string(25, 'w')}, false, "", 10, {"wwwwwwwwww", "wwwwwwwwww", "wwwww"}},
+        {{"a b", "c"}, true, "", 0, {"a b c"}},
+        {{"short", "", "line   \t"}, false, "", 10, {"short", "", "line"}},
+        {{"a,b,c,d"}, false, ",", 4, {"a,b", "c,d"}},
+        // Only separators within the first width characters are break points.
+        {{"aa bb", "cc dd", "ee"}, true, "", 5, {"aa", "bb", "cc", "dd ee"}},
+        {{"one two", "three four five"}, true, "", 9, {"one two", "three", "four five"}},
+        {{"x    yyyy"}, false, "", 5, {"x", "yyyy"}},
+    };
+    for (const Case& c : cases) {
+        ProgramVariable variable(nullptr, nullptr);
+        variable.Clear();
+        for (const std::string& line : c.input) {
+            variable.AppendLine(line.c_str());
+        }
+        variable.Reformat(c.flow, c.separator, c.width);
+        EXPECT_EQ(LinesOf(variable), c.expected) << c.input.front() << " width " << c.width;
+    }
+}
+
+TEST(ProgramVariable, ContainsLineComparesKeys) {
+    ProgramVariable variable(nullptr, nullptr);
+    Fill(variable, {"abCDef", "key=value"});
+    struct Case {
+        const char* text;
+        bool nocase;
+        const char* until;
+        int32_t skip;
+        int32_t width;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"abCDef", false, "", 0, 0, true},
+        {"abcdef", false, "", 0, 0, false},
+        {"abcdef", true, "", 0, 0, true},
+        {"xxCDyy", false, "", 2, 2, true},  // COMMON FROM 3 WIDTH 2
+        {"xxCEyy", false, "", 2, 2, false},
+        {"key=other", false, "=", 0, 0, true},
+        {"KEY:x", true, ":", 0, 0, false},
+        {"abC", false, "", 0, 3, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(variable.ContainsLine(c.text, c.nocase, c.until, c.skip, c.width), c.expected)
+            << c.text;
+    }
+}
+
+TEST(ProgramVariable, RemoveLinesFoundIn) {
+    ProgramVariable list(nullptr, nullptr);
+    ProgramVariable found(nullptr, nullptr);
+    Fill(found, {"B", "c"});
+    Fill(list, {"a", "b", "c", "C", "c"});
+    list.RemoveLinesFoundIn(found, false);
+    EXPECT_EQ(LinesOf(list), (Lines{"a", "b", "C"}));
+    list.RemoveLinesFoundIn(found, true);
+    EXPECT_EQ(LinesOf(list), (Lines{"a"}));
+    EXPECT_EQ(LinesOf(found), (Lines{"B", "c"}));
+    list.RemoveLinesFoundIn(list, false);
+    EXPECT_EQ(list.GetLineCount(), 0);
+}
+
+// Collects the fields of the value prompt and answers them as a user would.
+class ScriptedInputWindow : public InputWindowInterface {
+public:
+    void AddField(ProgramVariable* variable, const char* prompt, bool /*file*/,
+                  const char* /*suffix*/, bool /*number*/, bool /*password*/, bool multiLine,
+                  int32_t lines) override {
+        fields.push_back(std::string(prompt) + (multiLine ? " multi " : " single ") +
+                         std::to_string(lines));
+        pending = variable;
+    }
+    bool Show() override {
+        if (cancel) {
+            return false;
+        }
+        pending->SetText(answer);
+        return true;
+    }
+
+    std::vector<std::string> fields;
+    ProgramVariable* pending = nullptr;
+    bool cancel = false;
+    const char* answer = "typed";
+};
+
+class ValuePromptTest : public ::testing::Test {
+protected:
+    ValuePromptTest() : program(Translated(language)), context(environment, &program) {
+        context.SetInputWindow(&window);
+        context.SetOutput(&output);
+    }
+
+    ProgramVariable& Variable(const char* name) {
+        VariableSymbol* symbol = program.FindOrCreateVariable(name);
+        symbol->SetValue(std::make_unique<ProgramVariable>(symbol, &context));
+        return *symbol->GetVariable()->AsVariable();
+    }
+
+    static ProgramLanguage& Translated(ProgramLanguage& grammar) {
+        grammar.AddSyntaxLine("prog ::= 'GO'", nullptr);
+        grammar.LinkSyntax();
+        return grammar;
+    }
+
+    ProgramLanguage language;
+    ProgramLanguageCode program;
+    ProgramEnvironment environment;
+    ScriptedInputWindow window;
+    ExternalFileConsole output;
+    RunContext context;
+};
+
+TEST_F(ValuePromptTest, AnUnsetVariableIsAskedForOnce) {
+    ProgramVariable& text = Variable("NAME");
+    EXPECT_STREQ(text.GetText().GetText(), "typed");
+    EXPECT_STREQ(text.GetText().GetText(), "typed");
+    ProgramVariable& list = Variable("LIST");
+    list.GetLines();
+    ProgramVariable& line = Variable("LINE");
+    line.GetLineText(3);
+    EXPECT_EQ(window.fields,
+              (std::vector<std::string>{"NAME single 1", "LIST multi 10", "LINE multi 3"}));
+
+    ProgramVariable& set = Variable("SET");
+    set.Clear();
+    EXPECT_STREQ(set.GetText().GetText(), "");
+    EXPECT_TRUE(set.IsEmptyValue());
+    EXPECT_EQ(window.fields.size(), 3u);
+}
+
+TEST_F(ValuePromptTest, CancelSetsTheCancelVariableOrStopsTheProgram) {
+    window.cancel = true;
+    ProgramVariable& cancelled = Variable("CANCELLED");
+    cancelled.SetText("unchanged");
+    context.SetCancelVariable(&cancelled);
+    EXPECT_STREQ(Variable("A").GetText().GetText(), "");
+    EXPECT_STREQ(cancelled.GetText().GetText(), "TRUE");
+    window.cancel = false;
+    Variable("B").GetText();
+    EXPECT_STREQ(cancelled.GetText().GetText(), "FALSE");
+
+    context.SetCancelVariable(nullptr);
+    window.cancel = true;
+    Variable("C").GetText();
+    program.AddSourceLine(1, "GO", nullptr);
+    program.Translate();
+    TextString message;
+    EXPECT_EQ(program.Execute(message, nullptr, 0), 1);
+    EXPECT_STREQ(message.GetText(), "Program cancelled by user");
+}
+
+TEST(RunContext, IsForgottenWhenTheRunEnds) {
+    ProgramLanguage language;
+    ProgramLanguageCode program(language);
+    ProgramEnvironment environment;
+    VariableSymbol* symbol = program.FindOrCreateVariable("V");
+    {
+        RunContext context(environment, &program);
+        symbol->SetValue(std::make_unique<ProgramVariable>(symbol, &context));
+        EXPECT_EQ(environment.GetRunContext(), &context);
+    }
+    EXPECT_EQ(environment.GetRunContext(), nullptr);
+    EXPECT_EQ(environment.GetInputWindow(), nullptr);
+    EXPECT_EQ(symbol->GetVariable()->AsVariable()->GetRunContext(), nullptr);
+    EXPECT_STREQ(symbol->GetVariable()->GetText().GetText(), "");
+}
+
+class ProfileBindingTest : public ValuePromptTest {
+protected:
+    ProfileBindingTest() { context.SetApplicationProfile(&profile); }
+
+    std::string Stored(const char* section, const char* name) {
+        TextString value = "<missing>";
+        profile.GetString(section, name, value);
+        return value.GetText();
+    }
+
+    TemporaryRegistry registry;
+    RegistryProfileStore profile{"HKEY_CURRENT_USER\\Software\\FrelkTest\\Frelk"};
+};
+
+TEST_F(ProfileBindingTest, KeepsTheValueInTheProfile) {
+    VariableSymbol* symbol = program.FindOrCreateVariable("COLOUR");
+    symbol->GetSecondText() = "red";
+    ProgramVariable& colour = Variable("COLOUR");
+    colour.SetProfileSection("  ");
+    EXPECT_TRUE(colour.IsSet());
+    EXPECT_STREQ(colour.GetText().GetText(), "red");
+    EXPECT_EQ(Stored("Variable_values", "COLOUR"), "red");
+
+    colour.SetText("blue");
+    colour.AppendLine("second");
+    EXPECT_EQ(Stored("Variable_values", "COLOUR"), "blue");
+    colour.Clear();
+    EXPECT_EQ(Stored("Variable_values", "COLOUR"), "");
+    colour.AppendLine("green");
+    EXPECT_EQ(Stored("Variable_values", "COLOUR"), "green");
+
+    ProgramVariable& again = Variable("COLOUR");
+    again.SetProfileSection("Variable_values");
+    EXPECT_STREQ(again.GetText().GetText(), "green");
+
+    ProgramVariable& other = Variable("OTHER");
+    other.SetProfileSection(" Mine ");
+    other.SetText("x");
+    EXPECT_EQ(Stored("Mine", "OTHER"), "x");
+    EXPECT_EQ(Stored("Variable_values", "OTHER"), "<missing>");
+}
+
+}  // namespace
