@@ -1145,9 +1145,9 @@ TEST(LanguageGrammar, ProceduresNotBuiltStopTheRunNamingTheirStatement) {
         program.Translate();
         TextString message;
         EXPECT_EQ(program.Execute(message, nullptr, 0), 1) << c.script;
-        EXPECT_EQ(message,
-                  ("Statement not available in this build: " + std::string(c.keyword)).c_str())
-            << c.script;
+        const std::string expected =
+            "Statement not available in this build: " + std::string(c.keyword);
+        EXPECT_STREQ(message.GetText(), expected.c_str()) << c.script;
     }
     // The option setters are built: NOWAIT was set before EXEC stopped the run.
     EXPECT_EQ(language.environment.optionFlags[26].Take(), 1);
