@@ -123,7 +123,7 @@ TEST_F(LanguageTest, CancelFromAnotherThreadEndsAnEndlessRun) {
     });
     const auto start = std::chrono::steady_clock::now();
     const int32_t code = engine->Execute(
-        ("-q +" + PathOf("run.log") + " LOG \"looping\"; WHILE TRUE; X = 1; WEND;").c_str());
+        ("-q +" + PathOf("run.log") + " LOG \"looping\"; WHILE TRUE; CLEAR X; WEND;").c_str());
     canceller.join();
     EXPECT_EQ(code, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
