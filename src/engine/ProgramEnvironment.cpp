@@ -29,6 +29,10 @@ ProgramEnvironment::ProgramEnvironment()
     : randomSeed(static_cast<uint32_t>(std::time(nullptr))),
       valueStacks(std::make_unique<ValueStackList>()) {}
 
+// The families go first, in this order: post-processing, TIMER SET, NTSERVICE, SERVICE, SER,
+// COM, MERGE, the PUSH/PULL stacks, mail, registry, buffers, FTP, MASK, objects, HTML, EXTERNAL,
+// documents, script files, XML, SNMP, TREE, ODBC; those that keep a pointer to the object
+// store do not use it while they are destroyed. The lists and texts follow as members.
 ProgramEnvironment::~ProgramEnvironment() {
     valueStacks.reset();
 }

@@ -1,7 +1,6 @@
 #include "engine/ProgramVariable.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,7 +101,7 @@ bool IsBlankOrTab(char c) {
 }
 
 // Where a text longer than width is broken: the piece is text[0, pieceLength), the rest starts
-// at restStart. Both lie past 0, so every split shortens the text.
+// at restStart, which lies past 0, so every split shortens the text.
 struct Split {
     std::size_t pieceLength;
     std::size_t restStart;
