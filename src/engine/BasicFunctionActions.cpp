@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "datastores/KeyHash.h"
+#include "engine/EngineApp.h"
+#include "engine/Language.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/ProgramVariable.h"
 #include "foundation/HexDigits.h"
@@ -67,6 +69,10 @@ void TrueAction::Perform(ProgramEnvironment& /*environment*/) {
 
 void FalseAction::Perform(ProgramEnvironment& /*environment*/) {
     PushBool(false);
+}
+
+void ConsolemodeAction::Perform(ProgramEnvironment& /*environment*/) {
+    PushBool(!Language::RunOf(*this).IsWindowsMode());
 }
 
 void EmptyAction::Perform(ProgramEnvironment& /*environment*/) {

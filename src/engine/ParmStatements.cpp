@@ -3,6 +3,7 @@
 #include "engine/ProgramEnvironment.h"
 #include "engine/ProgramVariable.h"
 #include "language/Action.h"
+#include "language/Actions.h"
 #include "language/OptionSetterActions.h"
 
 namespace {
@@ -81,4 +82,24 @@ void ParmStatements::GetParm(Action& action, ProgramEnvironment& environment) {
     action.PopText(name);
     action.PopText(setName);
     action.PushText(environment.GetParmValue(setName, name, group).GetText());
+}
+
+void ParmFolderAction::Perform(ProgramEnvironment& environment) {
+    ParmStatements::Folder(*this, environment);
+}
+
+void ParmDefAction::Perform(ProgramEnvironment& environment) {
+    ParmStatements::Define(*this, environment);
+}
+
+void ParmSetAction::Perform(ProgramEnvironment& environment) {
+    ParmStatements::Set(*this, environment);
+}
+
+void ParmCloseAction::Perform(ProgramEnvironment& environment) {
+    ParmStatements::Close(*this, environment);
+}
+
+void GetparmAction::Perform(ProgramEnvironment& environment) {
+    ParmStatements::GetParm(*this, environment);
 }

@@ -1,6 +1,6 @@
-// The statements that steer a run: procedure calls, conditions, loops and CLEAR. The translator
-// places numbered labels around every such statement; the procedures pop the statement's level
-// number and jump to them:
+// The statements that steer a run: procedure calls, conditions, loops, CLEAR and TRACEDUMP. The
+// translator places numbered labels around every such statement; the procedures pop the
+// statement's level number and jump to them:
 //
 //   IF     label 1 starts the ELSE part, label 2 lies behind the statement
 //   WHILE  label 1 lies in front of the condition, label 2 behind WEND
@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/EngineApp.h"
 #include "engine/ForInIterator.h"
 #include "engine/ForToIterator.h"
+#include "engine/Language.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/ProgramVariable.h"
+#include "foundation/DebugTracer.h"
 #include "language/Actions.h"
 #include "language/ProgramLanguageCode.h"
 
@@ -150,4 +153,13 @@ void ForExitAction::Perform(ProgramEnvironment& environment) {
 // Each name of CLEAR has its own action; the first name is cleared last.
 void ClearAction::Perform(ProgramEnvironment& /*environment*/) {
     PopReference()->Clear();
+}
+
+// Writes the trace kept in memory to the run's trace file, when the run has one.
+void TracedumpAction::Perform(ProgramEnvironment& environment) {
+    const bool append = environment.optionFlags[TracedumpAppendAction::kIndex].Take() != 0;
+    const TextString& traceFile = Language::RunOf(*this).GetTraceFileName();
+    if (traceFile.IsNotEmpty()) {
+        DebugTracer::Process().Dump(traceFile, append);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/ProgramVariable.h"
 #include "language/Action.h"
+#include "language/Actions.h"
 #include "language/ProgramLanguageCode.h"
 #include "language/VariableSymbol.h"
 
@@ -22,4 +23,8 @@ void RegsaveStatement::Run(Action& action, ProgramEnvironment& /*environment*/) 
             variable->SetProfileSection(section);
         }
     }
+}
+
+void RegsaveAction::Perform(ProgramEnvironment& environment) {
+    RegsaveStatement::Run(*this, environment);
 }

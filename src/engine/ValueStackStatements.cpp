@@ -3,6 +3,7 @@
 #include "engine/ProgramEnvironment.h"
 #include "engine/ProgramVariable.h"
 #include "language/Action.h"
+#include "language/Actions.h"
 #include "language/OptionSetterActions.h"
 
 void ValueStackStatements::ParseVar(Action& action, ProgramEnvironment& environment) {
@@ -29,4 +30,20 @@ void ValueStackStatements::StackSize(Action& action, ProgramEnvironment& environ
     TextString stackName;
     action.PopText(stackName);
     action.PushInteger(environment.GetValueStack().GetStackSize(stackName));
+}
+
+void ParseVarAction::Perform(ProgramEnvironment& environment) {
+    ValueStackStatements::ParseVar(*this, environment);
+}
+
+void PushAction::Perform(ProgramEnvironment& environment) {
+    ValueStackStatements::Push(*this, environment);
+}
+
+void PullAction::Perform(ProgramEnvironment& environment) {
+    ValueStackStatements::Pull(*this, environment);
+}
+
+void StacksizeAction::Perform(ProgramEnvironment& environment) {
+    ValueStackStatements::StackSize(*this, environment);
 }

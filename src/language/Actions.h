@@ -3,8 +3,6 @@
 #include "language/Action.h"
 #include "language/OptionSetterActions.h"
 
-class ProgramEnvironment;
-
 // Every action class of the script grammar, one for each row of the action class table: the
 // option setters, and the statement, function and operator procedures declared here. Each
 // procedure class defines its Perform in the library of the subsystem that owns its statement,

@@ -42,9 +42,9 @@ inline constexpr Line kLines[] = {
 }  // namespace interpreter_core_script
 
 // The whole script grammar with its real action classes over the real environment, so that a
-// test runs script text as the engine runs it. Three procedures of statements built elsewhere
-// are stood in for: the plain assignment, and the two steps that end every program, which here
-// do nothing.
+// test runs script text as the engine runs it. Stand-ins take the place of the assignment, which
+// is built elsewhere, and of the two steps that end every program, which serve the background
+// events of an engine run and here have none to serve.
 class InterpreterCoreScript : public EngineScript {
 public:
     InterpreterCoreScript() {

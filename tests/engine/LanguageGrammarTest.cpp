@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -134,11 +135,12 @@ std::string Listing(std::string_view script) {
     std::map<std::string, char> letters;
     std::string text;
     for (std::string step : steps) {
-        const auto split = step[0] == '#' ? 1 : step.find('/') + 1;
-        if (split != 0 && levels.contains(step.substr(split))) {
+        // A level number follows the '#' of a push or the '/' of a label.
+        const auto mark = step[0] == '#' ? 0 : step.find('/');
+        if (mark != std::string::npos && levels.contains(step.substr(mark + 1))) {
             const auto letter =
-                letters.try_emplace(step.substr(split), static_cast<char>('a' + letters.size()));
-            step = step.substr(0, split) + letter.first->second;
+                letters.try_emplace(step.substr(mark + 1), static_cast<char>('a' + letters.size()));
+            step = step.substr(0, mark + 1) + letter.first->second;
         }
         text += (text.empty() ? "" : " ") + step;
     }
@@ -211,7 +213,7 @@ TEST(LanguageGrammar, DefinesAndLinksTheWholeGrammarAgainAndAgain) {
     LanguageOfRun run;
     Language& language = run.Get();
     for (int round = 0; round < 2; ++round) {
-        TextString error("not empty");
+        TextString error;
         ASSERT_TRUE(language.DefineGrammar(error)) << error.GetText();
         EXPECT_EQ(language.GetRules().size(), 1629u);
         EXPECT_EQ(language.GetLiterals().size(), 631u);

@@ -260,7 +260,9 @@ TEST(ScriptFileReaderTest, DamagedScrambledFilesFailCleanly) {
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string copy = lines[i];
         if (i >= 3 && !copy.empty()) {
-            copy[copy.size() / 2] = static_cast<char>(copy[copy.size() / 2] ^ 0x5A);
+            // Another printable byte: flipping bits could make a line end and split the line.
+            char& middle = copy[copy.size() / 2];
+            middle = middle == 'A' ? 'B' : 'A';
         }
         damaged += copy + "\n";
     }
