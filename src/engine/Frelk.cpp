@@ -100,12 +100,6 @@ void ReportRunException(EngineApp& application, const char* what) {
 
 }  // namespace
 
-void WinHostExchange::Clear() {
-    status.Clear();
-    resultLines.Clear();
-    inputLines.Clear();
-}
-
 Frelk::Frelk(platform::ComponentModule& module) : DispatchObject(module) {}
 
 const platform::DispatchTable<Frelk>& Frelk::Members() {

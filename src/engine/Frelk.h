@@ -31,8 +31,6 @@ struct WinHostExchange {
     TextString status;
     LinkedList resultLines;  // TextItem lines the host returned
     LinkedList inputLines;   // TextItem lines the script offers the host
-
-    void Clear();
 };
 
 // The engine object, class Frelk with interface IFrelk: every host reaches the interpreter

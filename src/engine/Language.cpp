@@ -254,9 +254,7 @@ bool Language::Run(int32_t /*mode*/, TextString& errorText, bool debug) {
         WriteDebugListing();
         return true;
     }
-    bool succeeded = false;
-    ExecuteProgram(errorText, succeeded);
-    return succeeded;
+    return ExecuteProgram(errorText);
 }
 
 void Language::WriteDebugListing() {
@@ -269,7 +267,7 @@ void Language::WriteDebugListing() {
     output << "DEBUG mode - program not executed\n\n";
 }
 
-void Language::ExecuteProgram(TextString& errorText, bool& succeeded) {
+bool Language::ExecuteProgram(TextString& errorText) {
     RunContext context(*environment, program.get());
     context.SetOutput(&application.GetOutput());
     RegistryProfileStore profile(ProductTexts::kApplicationProfileKey);
@@ -284,7 +282,7 @@ void Language::ExecuteProgram(TextString& errorText, bool& succeeded) {
     if (result != 0) {
         errorText = message;
     }
-    succeeded = result == 0;
+    return result == 0;
 }
 
 void Language::StopProgram(int32_t resultCode, const char* message) {

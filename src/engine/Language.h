@@ -60,8 +60,6 @@ public:
         return static_cast<Language*>(action.GetLanguage())->GetApplication();
     }
     EngineApp& GetApplication() const { return application; }
-    // Null until Load.
-    ProgramLanguageCode* GetProgram() const { return program.get(); }
 
 private:
     // Reads the file at path into the program, its lines named after sourceName (the name as
@@ -70,7 +68,8 @@ private:
     void ReadIncludedLines(ScriptFileReader& reader, const char* sourceName, int32_t& lineCount);
     void IncludeFromLine(const TextString& line);
     void WriteDebugListing();
-    void ExecuteProgram(TextString& errorText, bool& succeeded);
+    // True when the program ended with result 0; else its stop message is the error text.
+    bool ExecuteProgram(TextString& errorText);
 
     // Marks a file as being read while it lives; refuses a file that is being read already.
     class OpenFile {

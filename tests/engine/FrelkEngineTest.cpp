@@ -172,6 +172,61 @@ TEST_F(FrelkEngineTest, WinHostAnswersReplaceTheStatusAndAppendResults) {
     EXPECT_STREQ(static_cast<TextItem*>(exchange.resultLines.GetLast())->GetText(), "b");
 }
 
+// A host that answers WinHost requests through the engine's interface while the event runs:
+// it takes every offered line and returns them, reversed, as its result.
+class ReversingHost final : public platform::Dispatch {
+public:
+    explicit ReversingHost(platform::Ref<platform::Dispatch> engine) : engine(std::move(engine)) {}
+
+    platform::HRESULT GetIDsOfNames(std::string_view, platform::DispId&) override {
+        return platform::DISP_E_UNKNOWNNAME;
+    }
+    platform::HRESULT Invoke(platform::DispId id, uint16_t, const platform::DispatchParams& params,
+                             Variant*, platform::ExceptionInfo*) override {
+        if (id != Frelk::kWinHostEvent) {
+            return platform::S_OK;
+        }
+        // Arguments arrive last first: ListLineCount, ValueText, Command.
+        requests.push_back(params.arguments[2].AsString() + " " + params.arguments[1].AsString() +
+                           " " + std::to_string(params.arguments[0].AsI4()));
+        for (;;) {
+            Variant line[] = {Variant(int32_t{0}), Variant("")};
+            engine.InvokeMethod(Frelk::kWinHostList, line);
+            if (line[0].AsI4() == 0) {
+                break;
+            }
+            std::string text = line[1].AsString();
+            engine.SetProperty(Frelk::kWinHostResult,
+                               Variant(std::string(text.rbegin(), text.rend())));
+        }
+        engine.SetProperty(Frelk::kWinHostStatus, Variant("reversed"));
+        return platform::S_OK;
+    }
+
+    std::vector<std::string> requests;
+
+private:
+    platform::DispatchDriver engine;
+};
+
+TEST_F(FrelkEngineTest, WinHostRequestIsAnsweredByTheHostDuringTheEvent) {
+    auto host = platform::MakeRef<ReversingHost>(engine);
+    uint32_t cookie = 0;
+    ASSERT_EQ(engine->Advise(host, cookie), platform::S_OK);
+    WinHostExchange& exchange = engine->GetWinHostExchange();
+    exchange.inputLines.AppendItem(std::make_unique<TextItem>("abc"));
+    exchange.inputLines.AppendItem(std::make_unique<TextItem>("xy"));
+    platform::ExceptionInfo exception;
+    EXPECT_EQ(engine->Fire_WinHost("SORT", "value", 2, exception), platform::S_OK);
+    EXPECT_THAT(host->requests, ElementsAre("SORT value 2"));
+    EXPECT_STREQ(exchange.status.GetText(), "reversed");
+    ASSERT_EQ(exchange.resultLines.GetCount(), 2);
+    EXPECT_STREQ(static_cast<TextItem*>(exchange.resultLines.GetFirst())->GetText(), "cba");
+    EXPECT_STREQ(static_cast<TextItem*>(exchange.resultLines.GetLast())->GetText(), "yx");
+    EXPECT_EQ(exchange.inputLines.GetCount(), 0);
+    engine->Unadvise(cookie);
+}
+
 TEST_F(FrelkEngineTest, ProductAndApplicationProperties) {
     platform::DispatchDriver driver(engine);
     EXPECT_EQ(driver.GetProperty(Frelk::kFrelkVersion).AsString(), "4.4");
