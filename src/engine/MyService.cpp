@@ -74,11 +74,7 @@ int32_t MyService::Main() {
     }
     if (!options.about->IsSet()) {
         if (options.pause->IsSet() && !application.IsBackground()) {
-            if (!quiet) {
-                output << "Press RETURN to continue ...";
-            }
-            TextString answer;
-            output.ReadLine(answer);
+            WaitForReturnKey(quiet);
         }
         if (failed) {
             Pause();
@@ -89,6 +85,15 @@ int32_t MyService::Main() {
     FRELK_TRACE(DebugTracer::kEngineRun, kTraceClass, "Main() - return %ld",
                 static_cast<long>(result));
     return result;
+}
+
+// The prompt is the pending text of the read, not a line of the log.
+void MyService::WaitForReturnKey(bool quiet) {
+    if (!quiet) {
+        output << "Press RETURN to continue ...";
+    }
+    TextString answer;
+    output.ReadLine(answer);
 }
 
 void MyService::StartTrace() {

@@ -27,6 +27,7 @@ private:
     void WriteUsage();
     void WriteStartMessage();
     void WriteEndMessage();
+    void WaitForReturnKey(bool quiet);
     // Defines the grammar, loads the script and runs it (unless only checked); false when any
     // of them failed, after its message was written.
     bool LoadAndRun();
