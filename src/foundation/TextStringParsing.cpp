@@ -197,7 +197,7 @@ bool IsAllowed(char c, const char* allowed) {
         return false;
     }
     if (allowed && *allowed) {
-        return std::strchr(allowed, c) != nullptr;
+        return c != 0 && std::strchr(allowed, c) != nullptr;
     }
     return IsAsciiLetterOrDigit(c);
 }

@@ -386,6 +386,11 @@ TEST(TextStringFilters, KeepCharsAndMask) {
     s = "a b.c";
     s.KeepChars(false, nullptr, ". ");
     EXPECT_EQ(".", Bytes(s));  // blanks are never kept
+    s = "a";
+    s.AppendChar(0);
+    s.Append("b");
+    s.KeepChars(false, "_", "ab");
+    EXPECT_EQ("a_b", Bytes(s));  // a zero byte is not one of the allowed characters
     s = "   ";
     s.KeepChars(false, "_", nullptr);
     EXPECT_TRUE(s.IsEmpty());
