@@ -663,12 +663,12 @@ void TextString::Overwrite(int position, int count, const char* source) {
         count += position;
         position = 0;
     }
-    if (count <= 0) {
-        return;
-    }
     const int end = GrownLength(int64_t{position} + count - length_);
     if (length_ < end) {
         SetLength(end, true);
+    }
+    if (count <= 0) {
+        return;
     }
     const int copied = std::min(count, available);
     std::memmove(Data() + position, from, copied);

@@ -446,6 +446,8 @@ TEST(TextStringRanges, OverlayAndOverwrite) {
     EXPECT_EQ("34cdef", Bytes(s));
     s.Overwrite(-5, 3, "12");
     EXPECT_EQ("34cdef", Bytes(s));
+    s.Overwrite(8, 0, "Q");  // nothing to write, but the text still reaches the position
+    EXPECT_EQ("34cdef  ", Bytes(s));
 }
 
 TEST(TextStringRanges, ExtractBetween) {
