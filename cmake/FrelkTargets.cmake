@@ -35,3 +35,22 @@ function(frelk_unit_tests folder)
   gtest_discover_tests(${folder}_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${folder} ENVIRONMENT "FRELK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
+
+# frelk_script_tests(FOLDER): one CTest test script.NAME per FOLDER/NAME.frk. The test runs the
+# console runner on the script in FOLDER, by default as "Frelk -q @NAME.frk" (a first script
+# line "* options: ..." gives the options instead of -q), and compares its standard output,
+# time stamps masked and the exit code appended, with FOLDER/NAME.expected (see
+# tests/scripts/CompareScriptOutput.cmake).
+function(frelk_script_tests folder)
+  file(GLOB scripts CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.frk")
+  foreach(script ${scripts})
+    get_filename_component(name "${script}" NAME_WE)
+    add_test(NAME script.${name}
+      COMMAND ${CMAKE_COMMAND} -DFRELK=$<TARGET_FILE:Frelk> -DNAME=${name}
+              "-DFOLDER=${CMAKE_CURRENT_SOURCE_DIR}/${folder}"
+              "-DACTUAL_FOLDER=${CMAKE_BINARY_DIR}/test-tmp/${folder}"
+              -P "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CompareScriptOutput.cmake")
+    set_tests_properties(script.${name} PROPERTIES LABELS scripts
+      ENVIRONMENT "FRELK_REGISTRY=${CMAKE_BINARY_DIR}/test-tmp/script-registry")
+  endforeach()
+endfunction()

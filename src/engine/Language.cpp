@@ -3,8 +3,20 @@
 #include <memory>
 #include <span>
 
+#include "engine/EngineApp.h"
+#include "engine/OutputTarget.h"
+#include "engine/ProductTexts.h"
+#include "engine/ProgramEnvironment.h"
+#include "engine/ProgramVariable.h"
+#include "engine/RunContext.h"
+#include "engine/ScriptFileReader.h"
+#include "foundation/DebugTracer.h"
+#include "foundation/ExternalFile.h"
+#include "foundation/ExternalFileException.h"
+#include "foundation/RegistryProfileStore.h"
 #include "language/Actions.h"
 #include "language/ProgramLanguageException.h"
+#include "language/VariableSymbol.h"
 
 namespace {
 
@@ -49,12 +61,44 @@ void AddLines(ProgramLanguage& language, std::span<const GrammarLine> lines) {
     }
 }
 
+constexpr const char* kIncludeKeyword = "#INCLUDE";
+constexpr int kIncludeKeywordLength = 8;
+constexpr const char* kCommandLineSource = "Command Line";
+
+bool IsIncludeLine(const TextString& line) {
+    TextString head;
+    line.GetMid(0, kIncludeKeywordLength, head);
+    head.MakeUpper();
+    return head.IsEqual(kIncludeKeyword);
+}
+
+bool IsAbsolutePath(const TextString& path) {
+    return path.GetAt(0) == '/' || path.GetAt(0) == '\\';
+}
+
+// Sets the event when the run ends, whichever way it ends.
+class RunEndedNotice {
+public:
+    explicit RunEndedNotice(MultiTaskingEvent& runEnded) : runEnded(runEnded) {}
+    ~RunEndedNotice() { runEnded.SetState(); }
+    RunEndedNotice(const RunEndedNotice&) = delete;
+    RunEndedNotice& operator=(const RunEndedNotice&) = delete;
+
+private:
+    MultiTaskingEvent& runEnded;
+};
+
 }  // namespace
+
+Language::Language(EngineApp& application)
+    : application(application), environment(std::make_unique<ProgramEnvironment>()) {}
+
+Language::~Language() = default;
 
 bool Language::DefineGrammar(TextString& errorText) {
     SetSecondQuoteCharacter('"');
-    SetCaseSensitive(0);
     SetFirstQuoteCharacter('\'');
+    SetCaseSensitive(0);
     try {
         ClearSyntax();
         DefineSyntax1();
@@ -62,8 +106,8 @@ bool Language::DefineGrammar(TextString& errorText) {
         DefineSyntax3();
         DefineSyntax4();
         LinkSyntax();
-    } catch (const ProgramLanguageException& exception) {
-        errorText = exception.GetMessage();
+    } catch (const ProgramLanguageException& error) {
+        errorText = error.GetMessage();
         return false;
     }
     return true;
@@ -83,4 +127,171 @@ void Language::DefineSyntax3() {
 
 void Language::DefineSyntax4() {
     AddLines(*this, kBuilder4);
+}
+
+void Language::Load(const char* fileName, const char* statements) {
+    {
+        std::lock_guard lock(programMutex);
+        program = std::make_unique<ProgramLanguageCode>(*this);
+    }
+    try {
+        if (statements != nullptr && *statements != '\0') {
+            program->AddSourceLine(0, statements, kCommandLineSource);
+        }
+        if (fileName != nullptr && *fileName != '\0') {
+            Include(fileName, fileName, false, true);
+        }
+        program->Translate();
+    } catch (const ProgramLanguageException& error) {
+        TextString message(error.GetMessage());
+        message.Append("\n     in line ");
+        message.AppendNumber(error.GetLineNumber());
+        message.Append(": ");
+        message.Append(error.GetLineText());
+        throw IncludeException(error.GetSourceName(), message);
+    }
+}
+
+void Language::Include(const char* sourceName, const char* path, bool optional, bool topLevel) {
+    ScriptFileReader reader(path);
+    if (!optional) {
+        reader.SetKey(ScriptFileReader::kEngineScriptKey);
+        reader.SkipHeaderValues();
+    }
+    int32_t lineCount = 0;
+    bool complete = false;
+    try {
+        reader.OpenInput(false);
+        const std::string resolvedPath = reader.GetOpenFilePath();
+        if (topLevel) {
+            environment->SetScriptFileName(resolvedPath.c_str());
+        }
+        EnterFile(sourceName, resolvedPath);
+        ReadIncludedLines(reader, sourceName, lineCount);
+        includeStack.pop_back();
+        reader.CloseText();
+        complete = true;
+    } catch (const ExternalFileException& error) {
+        if (!optional) {
+            throw IncludeException(error.GetFileName(), error.GetErrorText());
+        }
+    }
+    if (optional) {
+        program->AddSourceLine(lineCount, complete ? "INCLUDED = TRUE;" : "INCLUDED = FALSE;",
+                               sourceName);
+    }
+}
+
+// A file that includes itself, directly or through others, would be read without end.
+void Language::EnterFile(const char* sourceName, const std::string& resolvedPath) {
+    for (const std::string& open : includeStack) {
+        if (open == resolvedPath) {
+            throw IncludeException(sourceName, "#INCLUDE of a file that is already being read");
+        }
+    }
+    if (includeStack.size() > kMaxIncludeDepth) {
+        throw IncludeException(sourceName, "Too many nested #INCLUDE files");
+    }
+    includeStack.push_back(resolvedPath);
+}
+
+void Language::ReadIncludedLines(ScriptFileReader& reader, const char* sourceName,
+                                 int32_t& lineCount) {
+    TextString line;
+    while (reader.ReadLine(line)) {
+        ++lineCount;
+        if (line.IsEmpty() || line.GetAt(0) == '*') {
+            continue;
+        }
+        line.TrimLeft();
+        if (line.IsEmpty()) {
+            continue;
+        }
+        line.ReplaceControlChars(' ');
+        if (line.GetAt(0) == '#' && IsIncludeLine(line)) {
+            IncludeFromLine(line);
+            continue;
+        }
+        program->AddSourceLine(lineCount, line, sourceName);
+    }
+}
+
+void Language::IncludeFromLine(const TextString& line) {
+    TextString rest;
+    line.GetFrom(kIncludeKeywordLength, rest);
+    TextString name;
+    TextString option;
+    rest.TakeToken(name, ' ', false, nullptr, nullptr);
+    rest.TakeToken(option, ' ', false, nullptr, nullptr);
+    option.MakeUpper();
+    const bool optional = option.IsEqual("OPTIONAL");
+    const TextString& includeDirectory = application.GetIncludeDirectory();
+    if (includeDirectory.IsEmpty() || IsAbsolutePath(name)) {
+        Include(name, name, optional, false);
+        return;
+    }
+    ExternalFile located(name);
+    located.SetDefaultDirectory(includeDirectory);
+    const TextString path(located.GetFullName());
+    Include(name, path, optional, false);
+}
+
+bool Language::Run(int32_t /*mode*/, TextString& errorText, bool debug) {
+    runEnded.ResetState();
+    const RunEndedNotice notice(runEnded);
+    if (stopRequested.TestState() || program == nullptr) {
+        return false;
+    }
+    if (debug) {
+        WriteDebugListing();
+        return true;
+    }
+    bool succeeded = false;
+    ExecuteProgram(errorText, succeeded);
+    return succeeded;
+}
+
+void Language::WriteDebugListing() {
+    OutputTarget& output = application.GetOutput();
+    output << "\n----- Internally generated program: ----------\n\n";
+    for (const ProgramElement& element : program->GetElements()) {
+        output << element.GetProcedureName().GetText() << "\n";
+    }
+    output << "\n----- End of internally generated program ----\n\n";
+    output << "DEBUG mode - program not executed\n\n";
+}
+
+void Language::ExecuteProgram(TextString& errorText, bool& succeeded) {
+    RunContext context(*environment, program.get());
+    context.SetOutput(&application.GetOutput());
+    RegistryProfileStore profile(ProductTexts::kApplicationProfileKey);
+    context.SetApplicationProfile(&profile);
+    for (ListItem* item = program->GetVariables().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        auto* symbol = static_cast<VariableSymbol*>(item);
+        symbol->SetValue(std::make_unique<ProgramVariable>(symbol, &context));
+    }
+    TextString message;
+    const int32_t result = program->Execute(message, &context, 0);
+    if (result != 0) {
+        errorText = message;
+    }
+    succeeded = result == 0;
+}
+
+void Language::StopProgram(int32_t resultCode, const char* message) {
+    FRELK_TRACE(0xFFFFFFFF, "Language", "StopProgram(%ld,%s)", static_cast<long>(resultCode),
+                message);
+    stopRequested.SetState();
+    {
+        std::lock_guard lock(programMutex);
+        if (program != nullptr) {
+            program->StopProgram(resultCode, message);
+        }
+    }
+    environment->StopBackgroundWork();
+}
+
+bool Language::WaitForStop() {
+    return runEnded.WaitForState(kStopWaitMilliseconds);
 }

@@ -1,20 +1,85 @@
 #pragma once
 
-#include "foundation/TextString.h"
-#include "language/ProgramLanguage.h"
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
-// The script language: a grammar store that holds the language's own grammar.
+#include "engine/IncludeException.h"
+#include "foundation/MultiTaskingEvent.h"
+#include "foundation/TextString.h"
+#include "language/Action.h"
+#include "language/ProgramLanguage.h"
+#include "language/ProgramLanguageCode.h"
+
+class EngineApp;
+class ProgramEnvironment;
+class ScriptFileReader;
+
+// The script language of one engine run: the grammar, the program loaded from the script file
+// and the command-line statements, and the run's program environment. The runner defines the
+// grammar, loads and runs the program, once each and in this order, on the script's thread;
+// other threads (a cancel, a console interrupt, a service stop) may stop the program and wait
+// for the run to end.
 class Language : public ProgramLanguage {
 public:
+    // The nesting of #INCLUDE files allowed below the script file.
+    static constexpr int kMaxIncludeDepth = 64;
+    // How long WaitForStop waits for the run to end.
+    static constexpr uint32_t kStopWaitMilliseconds = 6000;
+
+    explicit Language(EngineApp& application);
+    ~Language() override;
+
     // Sets the quote characters and case folding, clears the store, runs the four grammar
     // builders in order and links the rules. On a grammar error the message goes to errorText,
     // the store stays as far as it got and the result is false.
     bool DefineGrammar(TextString& errorText);
-
     // The grammar builders: each adds its lines in order, every line that has an action with a
     // new object of the action's class. They expect the store to be cleared before the first.
     void DefineSyntax1();
     void DefineSyntax2();
     void DefineSyntax3();
     void DefineSyntax4();
+    // Reads the statements (as line 0 of "Command Line") and the script file with its include
+    // files, then translates them. Throws IncludeException naming the file and the problem.
+    void Load(const char* fileName, const char* statements);
+    // Runs the program, or with debug only lists it; true when it ended with result 0. The
+    // mode is always 0 (a normal run).
+    bool Run(int32_t mode, TextString& errorText, bool debug);
+    // Asks the program to stop with the result and message; a later Run refuses to start.
+    void StopProgram(int32_t resultCode, const char* message);
+    // Waits up to kStopWaitMilliseconds for Run to return; true when it has.
+    bool WaitForStop();
+
+    ProgramEnvironment* GetEnvironment() override { return environment.get(); }
+    // The run whose program the action is executing: every program the engine runs is one of
+    // a Language.
+    static EngineApp& RunOf(const Action& action) {
+        return static_cast<Language*>(action.GetLanguage())->GetApplication();
+    }
+    EngineApp& GetApplication() const { return application; }
+    // Null until Load.
+    ProgramLanguageCode* GetProgram() const { return program.get(); }
+
+private:
+    // Reads the file at path into the program, its lines named after sourceName (the name as
+    // the include line or the '@' option wrote it).
+    void Include(const char* sourceName, const char* path, bool optional, bool topLevel);
+    void EnterFile(const char* sourceName, const std::string& resolvedPath);
+    void ReadIncludedLines(ScriptFileReader& reader, const char* sourceName, int32_t& lineCount);
+    void IncludeFromLine(const TextString& line);
+    void WriteDebugListing();
+    void ExecuteProgram(TextString& errorText, bool& succeeded);
+
+    EngineApp& application;
+    // Guards the program pointer, which a stop from another thread reads while Load sets it.
+    std::mutex programMutex;
+    std::unique_ptr<ProgramLanguageCode> program;
+    std::unique_ptr<ProgramEnvironment> environment;
+    MultiTaskingEvent runEnded;
+    MultiTaskingEvent stopRequested;
+    // The files being read, outermost first, by their resolved paths.
+    std::vector<std::string> includeStack;
 };

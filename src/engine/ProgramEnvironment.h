@@ -47,6 +47,8 @@ public:
     void PushReturnLevel(int32_t level, int32_t label);
     // False when no call is active. FOR loops entered since the call are left.
     bool PopReturnLevel(int32_t& level, int32_t& label);
+    // The number of active calls.
+    int32_t GetCallDepth() const { return returnPoints.GetCount(); }
 
     // ---- FOR loops, innermost first ----
 

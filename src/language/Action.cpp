@@ -211,6 +211,10 @@ double Action::PopDouble() {
     return ReadDecimal(ViewOf(text));
 }
 
+double Action::ReadReal(std::string_view text) {
+    return ReadDecimal(text);
+}
+
 bool Action::PopBool() {
     TextString text;
     PopText(text);
@@ -229,6 +233,10 @@ int32_t Action::ExtractLevelNumberFromStack() {
 
 void Action::PushText(const char* text) {
     program->PushValue(std::make_unique<ProgramValue>(TextString(text), ProgramValue::kText));
+}
+
+void Action::PushText(TextString&& text) {
+    program->PushValue(std::make_unique<ProgramValue>(std::move(text), ProgramValue::kText));
 }
 
 void Action::PushInteger(int32_t value) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "foundation/TextString.h"
 #include "language/ProgramValue.h"
@@ -53,10 +54,16 @@ public:
     // False for an empty text, "FALSE" in any case and "0", blanks and tabs around them
     // ignored; true for any other text.
     bool PopBool();
+    // The real reading of a text: its longest leading decimal number (after white space), as
+    // PopDouble reads it; 0 when there is none.
+    static double ReadReal(std::string_view text);
+
     // The level number of a number value; 0 for a value of any other kind.
     int32_t ExtractLevelNumberFromStack();
 
     void PushText(const char* text);
+    // Hands the text over to the new value instead of copying it.
+    void PushText(TextString&& text);
     void PushInteger(int32_t value);
     // Zero-padded to at least width characters, the sign included; a negative width pads
     // nothing, and widths beyond kMaxPaddedWidth count as that.

@@ -13,16 +13,30 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/ProgramEnvironment.h"
+#include "engine/EngineApp.h"
+#include "engine/Frelk.h"
 #include "language/ProgramLanguageCode.h"
+#include "platform/dispatch/ComponentModule.h"
 
 namespace {
+
+// A Language belongs to the run of an engine object.
+class LanguageOfRun {
+public:
+    Language& Get() { return application.GetLanguage(); }
+
+private:
+    platform::ComponentModule module;
+    platform::Ref<Frelk> engine = platform::MakeRef<Frelk>(module);
+    EngineApp application{*engine};
+};
 
 using Steps = std::vector<std::string>;
 
 // The grammar is defined once: translating a script does not change it.
 Language& ScriptLanguage() {
-    static Language language;
+    static LanguageOfRun run;
+    static Language& language = run.Get();
     static const TextString error = [] {
         TextString text;
         language.DefineGrammar(text);
@@ -145,16 +159,22 @@ void ExpectActions(std::span<const StatementCase> cases) {
 }
 
 TEST(LanguageGrammar, BuildersAddTheirLinesInOrderEachBoundLineWithItsOwnAction) {
-    Language language;
+    LanguageOfRun run;
+    Language& language = run.Get();
     language.ClearSyntax();
-    const std::size_t linesPerBuilder[] = {289, 467, 495, 379};
-    void (Language::*const builders[])() = {&Language::DefineSyntax1, &Language::DefineSyntax2,
-                                            &Language::DefineSyntax3, &Language::DefineSyntax4};
+    const struct {
+        void (Language::*define)();
+        std::size_t lines;
+    } builders[] = {{&Language::DefineSyntax1, 289},
+                    {&Language::DefineSyntax2, 467},
+                    {&Language::DefineSyntax3, 495},
+                    {&Language::DefineSyntax4, 379}};
     std::size_t lines = 0;
-    for (std::size_t b = 0; b < 4; ++b) {
-        (language.*builders[b])();
-        lines += linesPerBuilder[b];
-        EXPECT_EQ(language.GetRules().size(), lines) << "builder " << b + 1;
+    int number = 0;
+    for (const auto& builder : builders) {
+        (language.*builder.define)();
+        lines += builder.lines;
+        EXPECT_EQ(language.GetRules().size(), lines) << "builder " << ++number;
     }
     std::set<const SemanticProcedure*> actions;
     std::map<std::string, const SemanticProcedure*> byRule;
@@ -190,7 +210,8 @@ TEST(LanguageGrammar, BuildersAddTheirLinesInOrderEachBoundLineWithItsOwnAction)
 }
 
 TEST(LanguageGrammar, DefinesAndLinksTheWholeGrammarAgainAndAgain) {
-    Language language;
+    LanguageOfRun run;
+    Language& language = run.Get();
     for (int round = 0; round < 2; ++round) {
         TextString error;
         ASSERT_TRUE(language.DefineGrammar(error)) << error.GetText();
@@ -203,7 +224,8 @@ TEST(LanguageGrammar, DefinesAndLinksTheWholeGrammarAgainAndAgain) {
 }
 
 TEST(LanguageGrammar, FirstBuilderAloneDoesNotLink) {
-    Language language;
+    LanguageOfRun run;
+    Language& language = run.Get();
     language.ClearSyntax();
     language.DefineSyntax1();
     try {
@@ -1111,46 +1133,6 @@ TEST(LanguageGrammar, AcceptsTheFormsTheGrammarAllows) {
         {"x = WEEKSTART; WEEKSTART x;", "WeekstartFunctionAction AssignAction WeekstartAction"},
     };
     ExpectActions(cases);
-}
-
-// The language with an environment of its own, so that its programs can run.
-class RunnableLanguage : public Language {
-public:
-    ProgramEnvironment* GetEnvironment() override { return &environment; }
-
-    ProgramEnvironment environment;
-};
-
-TEST(LanguageGrammar, ProceduresNotBuiltStopTheRunNamingTheirStatement) {
-    RunnableLanguage language;
-    TextString error;
-    ASSERT_TRUE(language.DefineGrammar(error)) << error.GetText();
-    struct Case {
-        const char* script;
-        const char* keyword;
-    };
-    const Case cases[] = {
-        {"EXEC \"ls\" NOWAIT;", "EXEC"},
-        {"TIMER AT t CALL p;", "TIMER AT"},
-        {"CACHE c PUT v;", "CACHE PUT"},
-        {"ODBC db SQL q VALUE v AS INTEGER;", "ODBC SQL"},
-        {"DOC d ADD HYPERTEXT t LOCAL TOP;", "DOC ADD"},
-        {"x = UPPER(a);", "UPPER"},
-        {"x = a + b;", "+"},
-        {"x = a <= b;", "<="},
-    };
-    for (const Case& c : cases) {
-        ProgramLanguageCode program(language);
-        program.AddSourceLine(1, c.script, "test.frk");
-        program.Translate();
-        TextString message;
-        EXPECT_EQ(program.Execute(message, nullptr, 0), 1) << c.script;
-        const std::string expected =
-            "Statement not available in this build: " + std::string(c.keyword);
-        EXPECT_STREQ(message.GetText(), expected.c_str()) << c.script;
-    }
-    // The option setters are built: NOWAIT was set before EXEC stopped the run.
-    EXPECT_EQ(language.environment.optionFlags[26].Take(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+// The built-in functions that compute with numbers, truth values and single characters, and the
+// RANDOMSEED statement. Each function pops its arguments, the last one first, and pushes one
+// result text.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "datastores/KeyHash.h"
+#include "engine/EngineApp.h"
+#include "engine/Language.h"
+#include "engine/ProgramEnvironment.h"
+#include "engine/ProgramVariable.h"
+#include "foundation/HexDigits.h"
+#include "foundation/TextString.h"
+#include "language/Actions.h"
+
+namespace {
+
+constexpr int32_t kColourMax = 255;
+// The widest HEX result; wider widths count as this.
+constexpr int32_t kMaxHexWidth = 1024;
+
+// The byte of a colour value at the shift; 0 for a negative value.
+int32_t ColourPart(int32_t colour, int shift) {
+    return colour < 0 ? 0 : (colour >> shift) & kColourMax;
+}
+
+// The upper-case hexadecimal digits of the value's 32-bit pattern. A width above 0 pads with
+// zeros or keeps only the rightmost digits, so that exactly width digits remain.
+void HexText(int32_t value, int32_t width, TextString& text) {
+    constexpr int kDigits = 8;
+    char digits[kDigits];
+    auto pattern = static_cast<uint32_t>(value);
+    int count = 0;
+    do {
+        digits[kDigits - 1 - count++] = UpperHexDigit(pattern);
+        pattern >>= 4;
+    } while (pattern != 0);
+    const int32_t fieldWidth = std::min(width, kMaxHexWidth);
+    text.Clear();
+    if (fieldWidth > count) {
+        text.SetLength(fieldWidth - count, false);
+        std::fill_n(text.GetBuffer(), fieldWidth - count, '0');
+    } else if (fieldWidth > 0) {
+        count = fieldWidth;
+    }
+    text.AppendBytes(digits + kDigits - count, count);
+}
+
+// The hexadecimal digits of the text read in order, other bytes skipped, wrapping at 32 bits.
+int32_t HexValue(const TextString& text) {
+    uint32_t value = 0;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const int digit = ParseHexDigit(text.GetAt(i));
+        if (digit >= 0) {
+            value = value * 16 + static_cast<uint32_t>(digit);
+        }
+    }
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+void TrueAction::Perform(ProgramEnvironment& /*environment*/) {
+    PushBool(true);
+}
+
+void FalseAction::Perform(ProgramEnvironment& /*environment*/) {
+    PushBool(false);
+}
+
+void ConsolemodeAction::Perform(ProgramEnvironment& /*environment*/) {
+    PushBool(!Language::RunOf(*this).IsWindowsMode());
+}
+
+void EmptyAction::Perform(ProgramEnvironment& /*environment*/) {
+    PushBool(PopReference()->IsEmptyValue());
+}
+
+void IntAction::Perform(ProgramEnvironment& /*environment*/) {
+    PushInteger(PopNumber());
+}
+
+void FracAction::Perform(ProgramEnvironment& /*environment*/) {
+    double whole = 0.0;
+    // Adding +0 writes the -0 of a negative whole number as 0.
+    PushDouble(std::modf(PopDouble(), &whole) + 0.0);
+}
+
+void AbsAction::Perform(ProgramEnvironment& /*environment*/) {
+    PushDouble(std::fabs(PopDouble()));
+}
+
+// The remainder takes the sign of the dividend. Computed in 64 bits, so that the one quotient
+// beyond the 32-bit range (-2147483648 / -1) cannot trap.
+void ModAction::Perform(ProgramEnvironment& /*environment*/) {
+    const int32_t divisor = PopNumber();
+    const int32_t dividend = PopNumber();
+    PushInteger(divisor == 0 ? 0 : static_cast<int32_t>(static_cast<int64_t>(dividend) % divisor));
+}
+
+void ChrAction::Perform(ProgramEnvironment& /*environment*/) {
+    const auto code = static_cast<char>(PopNumber() & 0xFF);
+    TextString text;
+    text.AppendChar(code == 0 ? ' ' : code);
+    PushText(std::move(text));
+}
+
+void AscAction::Perform(ProgramEnvironment& /*environment*/) {
+    TextString text;
+    PopText(text);
+    PushInteger(text.IsEmpty() ? 0 : static_cast<unsigned char>(text.GetAt(0)));
+}
+
+void HexAction::Perform(ProgramEnvironment& /*environment*/) {
+    const int32_t width = PopNumber();
+    const int32_t value = PopNumber();
+    TextString text;
+    HexText(value, width, text);
+    PushText(std::move(text));
+}
+
+void DecAction::Perform(ProgramEnvironment& /*environment*/) {
+    TextString text;
+    PopText(text);
+    PushInteger(HexValue(text));
+}
+
+void RgbAction::Perform(ProgramEnvironment& /*environment*/) {
+    const int32_t blue = std::clamp(PopNumber(), 0, kColourMax);
+    const int32_t green = std::clamp(PopNumber(), 0, kColourMax);
+    const int32_t red = std::clamp(PopNumber(), 0, kColourMax);
+    PushInteger(red * 65536 + green * 256 + blue);
+}
+
+void RedAction::Perform(ProgramEnvironment& /*environment*/) {
+    PushInteger(ColourPart(PopNumber(), 16));
+}
+
+void GreenAction::Perform(ProgramEnvironment& /*environment*/) {
+    PushInteger(ColourPart(PopNumber(), 8));
+}
+
+void BlueAction::Perform(ProgramEnvironment& /*environment*/) {
+    PushInteger(ColourPart(PopNumber(), 0));
+}
+
+void LengthAction::Perform(ProgramEnvironment& /*environment*/) {
+    TextString text;
+    PopText(text);
+    PushInteger(text.GetLength());
+}
+
+void HashAction::Perform(ProgramEnvironment& /*environment*/) {
+    const int32_t size = std::max(PopNumber(), 1);
+    TextString text;
+    PopText(text);
+    KeyHash hash;
+    hash.Start(static_cast<uint32_t>(size));
+    hash.Add(text.GetText(), text.GetLength());
+    PushInteger(static_cast<int32_t>(hash.GetBucket()));
+}
+
+void RandomAction::Perform(ProgramEnvironment& environment) {
+    PushInteger(static_cast<int32_t>(environment.NextRandomNumber(PopNumber())));
+}
+
+void FormatAction::Perform(ProgramEnvironment& /*environment*/) {
+    TextString picture;
+    PopText(picture);
+    const double value = PopDouble();
+    TextString text;
+    ProgramEnvironment::FormatNumberText(value, picture.GetText(), text);
+    PushText(std::move(text));
+}
+
+void RandomseedAction::Perform(ProgramEnvironment& environment) {
+    environment.SetRandomSeed(static_cast<uint32_t>(PopNumber()));
+}

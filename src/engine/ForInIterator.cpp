@@ -1,0 +1,21 @@
+#include "engine/ForInIterator.h"
+
+#include "engine/ProgramEnvironment.h"
+#include "engine/TextLine.h"
+
+ForInIterator::ForInIterator(ProgramVariable* variable, int32_t level,
+                             ProgramEnvironment& environment)
+    : ForLoopIterator(variable, level) {
+    while (std::unique_ptr<TextLine> value = environment.TakeForInValue()) {
+        values.AddTail(std::move(value));
+    }
+}
+
+bool ForInIterator::Next() {
+    const std::unique_ptr<ListItem> value = values.RemoveHead();
+    if (value == nullptr) {
+        return false;
+    }
+    SetLoopVariable(static_cast<const TextLine&>(*value).text);
+    return true;
+}

@@ -1,0 +1,5 @@
+#include "engine/ProductTexts.h"
+
+const char* ProductTexts::Compiled() {
+    return __DATE__ " " __TIME__;
+}

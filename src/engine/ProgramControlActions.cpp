@@ -1,0 +1,165 @@
+// The statements that steer a run: procedure calls, conditions, loops, CLEAR and TRACEDUMP. The
+// translator places numbered labels around every such statement; the procedures pop the
+// statement's level number and jump to them:
+//
+//   IF     label 1 starts the ELSE part, label 2 lies behind the statement
+//   WHILE  label 1 lies in front of the condition, label 2 behind WEND
+//   FOR    label 1 starts the body, label 2 lies in front of NEXT, label 3 behind it
+//   CALL   label 1 lies behind the CALL; PROC's label 1 lies behind the procedure body
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/EngineApp.h"
+#include "engine/ForInIterator.h"
+#include "engine/ForToIterator.h"
+#include "engine/Language.h"
+#include "engine/ProgramEnvironment.h"
+#include "engine/ProgramVariable.h"
+#include "foundation/DebugTracer.h"
+#include "language/Actions.h"
+#include "language/ProgramLanguageCode.h"
+
+namespace {
+
+constexpr int32_t kCallReturnLabel = 1;
+constexpr int32_t kProcedureEndLabel = 1;
+constexpr int32_t kIfElseLabel = 1;
+constexpr int32_t kIfEndLabel = 2;
+constexpr int32_t kWhileConditionLabel = 1;
+constexpr int32_t kWhileEndLabel = 2;
+constexpr int32_t kForBodyLabel = 1;
+constexpr int32_t kForNextLabel = 2;
+constexpr int32_t kForEndLabel = 3;
+
+// The deepest nesting of procedure calls. Every active call keeps a return point, so an
+// endless recursion would otherwise take all memory.
+constexpr int32_t kMaxCallDepth = 100'000;
+
+void StopWithName(Action& action, const char* message, const char* name) {
+    TextString text(message);
+    text.Append(name);
+    action.StopProgramWithError(text);
+}
+
+// Puts a new loop on the FOR list and lets NEXT fetch its first value.
+void StartLoop(Action& action, ProgramEnvironment& environment,
+               std::unique_ptr<ForLoopIterator> iterator) {
+    const int32_t level = iterator->GetLevel();
+    environment.PushForLoop(std::move(iterator));
+    action.GetProgram()->JumpToLabel(level, kForNextLabel);
+}
+
+}  // namespace
+
+void CallAction::Perform(ProgramEnvironment& environment) {
+    ProgramVariable* procedure = PopReference();
+    const int32_t level = ExtractLevelNumberFromStack();
+    if (environment.GetCallDepth() >= kMaxCallDepth) {
+        StopWithName(*this,
+                     "Procedure calls nested too deeply in CALL statement: ", procedure->GetName());
+        return;
+    }
+    environment.PushReturnLevel(level, kCallReturnLabel);
+    if (!GetProgram()->JumpToProcedure(procedure->GetSymbol())) {
+        StopWithName(*this, "Undefined procedure name in CALL statement: ", procedure->GetName());
+    }
+}
+
+// PROC reached in the normal flow: the body runs only when called.
+void ProcedureAction::Perform(ProgramEnvironment& /*environment*/) {
+    GetProgram()->JumpToLabel(ExtractLevelNumberFromStack(), kProcedureEndLabel);
+}
+
+// RETURN and EXITPROC. The environment also leaves the FOR loops entered since the call.
+// Outside a call the program ends normally.
+void ReturnAction::Perform(ProgramEnvironment& environment) {
+    int32_t level = 0;
+    int32_t label = 0;
+    if (!environment.PopReturnLevel(level, label)) {
+        StopProgramOk();
+        return;
+    }
+    GetProgram()->JumpToLabel(level, label);
+}
+
+void IfAction::Perform(ProgramEnvironment& /*environment*/) {
+    const bool condition = PopBool();
+    const int32_t level = ExtractLevelNumberFromStack();
+    if (!condition && !GetProgram()->JumpToLabel(level, kIfElseLabel)) {
+        GetProgram()->JumpToLabel(level, kIfEndLabel);
+    }
+}
+
+void ElseAction::Perform(ProgramEnvironment& /*environment*/) {
+    GetProgram()->JumpToLabel(ExtractLevelNumberFromStack(), kIfEndLabel);
+}
+
+void WhileAction::Perform(ProgramEnvironment& /*environment*/) {
+    const bool condition = PopBool();
+    const int32_t level = ExtractLevelNumberFromStack();
+    if (!condition) {
+        GetProgram()->JumpToLabel(level, kWhileEndLabel);
+    }
+}
+
+void WendAction::Perform(ProgramEnvironment& /*environment*/) {
+    GetProgram()->JumpToLabel(ExtractLevelNumberFromStack(), kWhileConditionLabel);
+}
+
+void ForToAction::Perform(ProgramEnvironment& environment) {
+    const int32_t last = PopNumber();
+    const int32_t first = PopNumber();
+    ProgramVariable* variable = PopReference();
+    const int32_t level = ExtractLevelNumberFromStack();
+    StartLoop(*this, environment, std::make_unique<ForToIterator>(variable, level, first, last));
+}
+
+// One expression of FOR ... IN: its value waits for the loop.
+void ForInExpressionAction::Perform(ProgramEnvironment& environment) {
+    TextString value;
+    PopText(value);
+    environment.AddForInValue(value);
+}
+
+void ForInAction::Perform(ProgramEnvironment& environment) {
+    ProgramVariable* variable = PopReference();
+    const int32_t level = ExtractLevelNumberFromStack();
+    StartLoop(*this, environment, std::make_unique<ForInIterator>(variable, level, environment));
+}
+
+void ForNextAction::Perform(ProgramEnvironment& environment) {
+    ForLoopIterator* loop = environment.GetCurrentForLoop();
+    if (loop == nullptr) {
+        return;
+    }
+    if (loop->Next()) {
+        GetProgram()->JumpToLabel(loop->GetLevel(), kForBodyLabel);
+    } else {
+        environment.PopForLoop();
+    }
+}
+
+void ForExitAction::Perform(ProgramEnvironment& environment) {
+    const ForLoopIterator* loop = environment.GetCurrentForLoop();
+    if (loop == nullptr) {
+        return;
+    }
+    const int32_t level = loop->GetLevel();
+    environment.PopForLoop();
+    GetProgram()->JumpToLabel(level, kForEndLabel);
+}
+
+// Each name of CLEAR has its own action; the first name is cleared last.
+void ClearAction::Perform(ProgramEnvironment& /*environment*/) {
+    PopReference()->Clear();
+}
+
+// Writes the trace kept in memory to the run's trace file, when the run has one.
+void TracedumpAction::Perform(ProgramEnvironment& environment) {
+    const bool append = environment.optionFlags[TracedumpAppendAction::kIndex].Take() != 0;
+    const TextString& traceFile = Language::RunOf(*this).GetTraceFileName();
+    if (traceFile.IsNotEmpty()) {
+        DebugTracer::Process().Dump(traceFile, append);
+    }
+}

@@ -1,0 +1,181 @@
+#include "platform/process/ConsoleControl.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/SystemError.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::array<int, 3> kSignals = {SIGINT, SIGHUP, SIGTERM};
+// Tells the signal thread to end; no signal has the number 0.
+constexpr unsigned char kStopByte = 0;
+
+// The write end of the pipe through which the signal handler hands signals to the thread; -1
+// while no handler is installed. The only state the signal handler touches.
+std::atomic<int> signalPipe{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnSignal(int signal) {
+    const int savedErrno = errno;
+    const int pipe = signalPipe.load();
+    if (pipe >= 0) {
+        const auto byte = static_cast<unsigned char>(signal);
+        (void)!write(pipe, &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+// Hands a signal that no handler took to the disposition it had before this chain existed.
+void PassOn(const struct sigaction& previous, int signal) {
+    if (previous.sa_flags & SA_SIGINFO) {
+        siginfo_t info{};
+        info.si_signo = signal;
+        previous.sa_sigaction(signal, &info, nullptr);
+    } else if (previous.sa_handler == SIG_DFL) {
+        std::signal(signal, SIG_DFL);
+        kill(getpid(), signal);
+    } else if (previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal);
+    }
+}
+
+class Chain {
+public:
+    static Chain& Instance() {
+        static Chain chain;
+        return chain;
+    }
+
+    // A program that ends by exit() with a handler still installed stops the thread here.
+    ~Chain() {
+        if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+            (void)!write(signalPipe.exchange(-1), &kStopByte, 1);
+            thread_.join();
+        }
+    }
+
+    uint64_t Add(ConsoleControl::Handler handler) {
+        std::lock_guard lock(mutex_);
+        if (handlers_.empty()) {
+            StartLocked();
+        }
+        const uint64_t id = nextId_++;
+        handlers_.emplace_back(id, std::move(handler));
+        return id;
+    }
+
+    void Remove(uint64_t id) {
+        std::thread thread;
+        int readEnd = -1;
+        int writeEnd = -1;
+        {
+            std::lock_guard lock(mutex_);
+            std::erase_if(handlers_, [id](const auto& entry) { return entry.first == id; });
+            if (!handlers_.empty() || !thread_.joinable()) {
+                return;
+            }
+            for (size_t i = 0; i < kSignals.size(); ++i) {
+                sigaction(kSignals[i], &previous_[i], nullptr);
+            }
+            writeEnd = signalPipe.exchange(-1);
+            (void)!write(writeEnd, &kStopByte, 1);
+            thread = std::move(thread_);
+            readEnd = std::exchange(readEnd_, -1);
+        }
+        thread.join();
+        close(readEnd);
+        close(writeEnd);
+    }
+
+private:
+    void StartLocked() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            throw SystemError(SystemErrorFromErrno(errno));
+        }
+        // A burst of signals must never block the signal handler; bytes beyond the pipe's
+        // capacity are dropped.
+        fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        readEnd_ = ends[0];
+        thread_ = std::thread([this, readEnd = ends[0]] { Watch(readEnd); });
+        signalPipe.store(ends[1]);
+        struct sigaction action {};
+        action.sa_handler = &OnSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < kSignals.size(); ++i) {
+            sigaction(kSignals[i], &action, &previous_[i]);
+        }
+    }
+
+    void Watch(int readEnd) {
+        for (;;) {
+            unsigned char byte = 0;
+            const ssize_t count = read(readEnd, &byte, 1);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0 || byte == kStopByte) {
+                return;
+            }
+            Dispatch(byte);
+        }
+    }
+
+    // Runs under the lock, so that a registration is not removed while its handler runs.
+    void Dispatch(int signal) {
+        std::lock_guard lock(mutex_);
+        for (auto entry = handlers_.rbegin(); entry != handlers_.rend(); ++entry) {
+            if (entry->second(signal)) {
+                return;
+            }
+        }
+        for (size_t i = 0; i < kSignals.size(); ++i) {
+            if (kSignals[i] == signal) {
+                PassOn(previous_[i], signal);
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<std::pair<uint64_t, ConsoleControl::Handler>> handlers_;
+    uint64_t nextId_ = 1;
+    std::thread thread_;
+    int readEnd_ = -1;
+    std::array<struct sigaction, kSignals.size()> previous_{};
+};
+
+}  // namespace
+
+ConsoleControl::Registration& ConsoleControl::Registration::operator=(
+    Registration&& other) noexcept {
+    if (this != &other) {
+        Remove();
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+void ConsoleControl::Registration::Remove() {
+    if (id_ != 0) {
+        Chain::Instance().Remove(std::exchange(id_, 0));
+    }
+}
+
+ConsoleControl::Registration ConsoleControl::Install(Handler handler) {
+    return Registration(Chain::Instance().Add(std::move(handler)));
+}
+
+}  // namespace platform

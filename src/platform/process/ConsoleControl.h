@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// The chain of console control handlers of a program: a Ctrl-C (SIGINT), a hang-up of the
+// terminal (SIGHUP) or a termination request (SIGTERM) is handed to the installed handlers on a
+// thread of their own, never inside a signal handler, so that a handler may take locks, write
+// output and wait. The handler installed last is asked first; the first that returns true takes
+// the event. When none takes it, the event goes to whatever handled the signal before the first
+// handler was installed (for the default action: the process ends by the signal).
+//
+// Each loaded copy of this code (the program and every shared library that links it) keeps a
+// chain of its own and passes untaken events to the copy that was installed before it, as the
+// signals' previous dispositions; install and remove in nested order.
+class ConsoleControl {
+public:
+    using Handler = std::function<bool(int signal)>;
+
+    // Keeps a handler installed for its own lifetime. Destroying it waits until a call of its
+    // handler in progress has returned; it must not be destroyed by its own handler.
+    class Registration {
+    public:
+        Registration() = default;
+        Registration(Registration&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+        Registration& operator=(Registration&& other) noexcept;
+        Registration(const Registration&) = delete;
+        Registration& operator=(const Registration&) = delete;
+        ~Registration() { Remove(); }
+
+        void Remove();
+
+    private:
+        friend class ConsoleControl;
+        explicit Registration(uint64_t id) : id_(id) {}
+        uint64_t id_ = 0;
+    };
+
+    // Throws SystemError when the signal thread or its pipe cannot be set up.
+    [[nodiscard]] static Registration Install(Handler handler);
+};
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+// Runs one script from a console: creates the engine object by its ProgID, hands it the
+// program's own command line and ends with the run's return code (0 success, 1 failure, 4 when
+// a console interrupt ended the process). Given -B it runs as the service "Frelk" instead.
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "foundation/CommandLineOptions.h"
+#include "foundation/NtServiceFrame.h"
+#include "foundation/TextString.h"
+#include "platform/dispatch/DispatchDriver.h"
+#include "platform/dispatch/DispatchException.h"
+#include "platform/dispatch/Variant.h"
+#include "platform/process/ConsoleControl.h"
+
+namespace {
+
+constexpr const char* kEngineProgId = "FrelkDll.Frelk";
+constexpr platform::DispId kExecute = 1;
+constexpr platform::DispId kConsoleIoMode = 7;
+constexpr platform::DispId kCancelExecution = 21;
+constexpr size_t kMaxErrorLength = 2048;
+constexpr int kInterruptExitCode = 4;
+
+void WriteLine(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// True when a blank-separated word of the command line is -B in any case.
+bool AsksForServiceForm(const TextString& commandLine) {
+    std::string_view rest(commandLine.GetText(), static_cast<size_t>(commandLine.GetLength()));
+    while (!rest.empty()) {
+        const size_t end = rest.find(' ');
+        const std::string_view word = rest.substr(0, end);
+        if (word.size() == 2 && word[0] == '-' && (word[1] == 'b' || word[1] == 'B')) {
+            return true;
+        }
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return false;
+}
+
+class ConsoleRunner : public NtServiceFrame {
+public:
+    ConsoleRunner(bool serviceForm, const TextString& engineCommandLine)
+        : NtServiceFrame("Frelk"),
+          serviceForm(serviceForm),
+          engineCommandLine(engineCommandLine.GetText(),
+                            static_cast<size_t>(engineCommandLine.GetLength())) {}
+
+    int32_t Run() {
+        const int32_t result = Start(serviceForm);
+        // A service that never got to run its script has failed, not succeeded.
+        return serviceForm && !mainStarted ? 1 : result;
+    }
+
+protected:
+    int32_t Main() override;
+    void WriteToLog(const char* text) override { WriteLine(text); }
+    // The frame's stop of the service: its text, then the cancel of the run (EndRun).
+    void WriteInfo(const char* text) override { WriteLine(text); }
+    void EndRun() override { CancelRun(); }
+
+private:
+    bool CreateEngine(std::string& errorText);
+    int32_t ExecuteScript(std::string& errorText);
+    void CancelRun();
+    void OnConsoleControl();
+
+    const bool serviceForm;
+    const std::string engineCommandLine;
+    bool mainStarted = false;
+    // Guards the engine driver: a console event or a service stop cancels through it from
+    // another thread while Main runs the script.
+    std::mutex engineMutex;
+    platform::DispatchDriver engine;
+};
+
+int32_t ConsoleRunner::Main() {
+    mainStarted = true;
+    std::string errorText;
+    const int32_t result = CreateEngine(errorText) ? ExecuteScript(errorText) : 1;
+    {
+        std::lock_guard lock(engineMutex);
+        engine.ReleaseDispatch();
+    }
+    if (!errorText.empty()) {
+        WriteLine(errorText.substr(0, kMaxErrorLength));
+    }
+    WriteLine("");
+    return result;
+}
+
+bool ConsoleRunner::CreateEngine(std::string& errorText) {
+    std::lock_guard lock(engineMutex);
+    try {
+        engine.CreateDispatch(kEngineProgId);
+        return true;
+    } catch (const platform::DispatchException& error) {
+        errorText =
+            std::string("ERROR: Cannot open the FrelkDll.dll ActiveX component - ") + error.what();
+        return false;
+    }
+}
+
+int32_t ConsoleRunner::ExecuteScript(std::string& errorText) {
+    platform::ConsoleControl::Registration interruptHandler;
+    try {
+        if (!serviceForm) {
+            engine.InvokeMethod(kConsoleIoMode);
+            interruptHandler = platform::ConsoleControl::Install([this](int) {
+                OnConsoleControl();
+                return true;
+            });
+        }
+        platform::Variant arguments[] = {platform::Variant(engineCommandLine),
+                                         platform::Variant(int32_t{0})};
+        engine.InvokeMethod(kExecute, arguments);
+        if (platform::Failed(arguments[1].ChangeType(platform::VarType::I4))) {
+            return 1;
+        }
+        return arguments[1].AsI4();
+    } catch (const platform::DispatchException& error) {
+        errorText = std::string("ERROR: ") + error.what();
+        return 1;
+    }
+}
+
+void ConsoleRunner::CancelRun() {
+    std::lock_guard lock(engineMutex);
+    if (engine.Object()) {
+        try {
+            engine.InvokeMethod(kCancelExecution);
+        } catch (const platform::DispatchException& error) {
+            WriteLine(std::string("ERROR: ") + error.what());
+        }
+    }
+}
+
+// A console event that the engine's own handler did not take (it takes those during a run):
+// the run is cancelled and the process ends.
+void ConsoleRunner::OnConsoleControl() {
+    CancelRun();
+    WriteLine("");
+    std::_Exit(kInterruptExitCode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TextString commandLine;
+    CommandLineOptions::BuildCommandLine(argc, argv, commandLine);
+    TextString engineCommandLine;
+    CommandLineOptions::BuildCommandLine(argc - 1, argv + 1, engineCommandLine);
+    ConsoleRunner runner(AsksForServiceForm(commandLine), engineCommandLine);
+    return runner.Run();
+}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/InterpreterCoreScript.h"
+
+namespace {
+
+struct Case {
+    const char* expression;
+    const char* result;
+};
+
+void ExpectResults(std::initializer_list<Case> cases) {
+    InterpreterCoreScript script;
+    for (const Case& c : cases) {
+        EXPECT_EQ(script.Evaluate(std::string("R = ") + c.expression + ";", "R"), c.result)
+            << c.expression;
+    }
+}
+
+TEST(BasicFunctionActions, Numbers) {
+    ExpectResults({
+        {"INT(-2.9)", "-2"},
+        {"INT(\" 1 2 \")", "12"},
+        {"FRAC(-2.75)", "-0.75"},
+        {"FRAC(3)", "0"},
+        {"FRAC(-3)", "0"},
+        {"FRAC(-0.5)", "-0.5"},
+        {"ABS(-2.5)", "2.5"},
+        {"ABS(\"x\")", "0"},
+        {"MOD(-7, 3)", "-1"},
+        {"MOD(7, -3)", "1"},
+        {"MOD(5, 0)", "0"},
+        {"MOD(-2147483648, -1)", "0"},
+        {"MOD(2147483647, 2)", "1"},
+        {"LENGTH(\"abc\")", "3"},
+        {"LENGTH(\"\")", "0"},
+    });
+}
+
+TEST(BasicFunctionActions, CharactersAndHexadecimal) {
+    ExpectResults({
+        {"CHR(65)", "A"},
+        {"CHR(321)", "A"},
+        {"CHR(0)", " "},
+        {"CHR(256)", " "},
+        {"ASC(\"AB\")", "65"},
+        {"ASC(\"\")", "0"},
+        {"ASC(CHR(200))", "200"},
+        {"HEX(255, 4)", "00FF"},
+        {"HEX(4660, 2)", "34"},
+        {"HEX(10, 0)", "A"},
+        {"HEX(0, 0)", "0"},
+        {"HEX(-1, 0)", "FFFFFFFF"},
+        {"HEX(-1, 4)", "FFFF"},
+        {"HEX(-1, -3)", "FFFFFFFF"},
+        {"DEC(\"0x1F\")", "31"},
+        {"DEC(\"ff\")", "255"},
+        {"DEC(\"\")", "0"},
+        {"DEC(\"FFFFFFFF\")", "-1"},
+        {"DEC(\"1FFFFFFFF\")", "-1"},
+    });
+}
+
+TEST(BasicFunctionActions, HexWidthIsBounded) {
+    InterpreterCoreScript script;
+    EXPECT_EQ(script.Evaluate("R = LENGTH(HEX(1, 2000000000));", "R"), "1024");
+}
+
+TEST(BasicFunctionActions, Colours) {
+    ExpectResults({
+        {"RGB(255, 0, 0)", "16711680"},
+        {"RGB(300, -5, 128)", "16711808"},
+        {"RED(16711680)", "255"},
+        {"RED(-1)", "0"},
+        {"RGREEN(RGB(1, 2, 3))", "2"},
+        {"BLUE(16711808)", "128"},
+    });
+}
+
+TEST(BasicFunctionActions, Format) {
+    ExpectResults({
+        {"FORMAT(3.14159, \"0000.00\")", "0003.14"},
+        {"FORMAT(2.5, \"+99.9\")", " +2.5"},
+        {"FORMAT(5, \"99\")", " 5"},
+        {"FORMAT(-3.14159, \"x\")", "-3"},
+    });
+}
+
+TEST(BasicFunctionActions, HashPlacesEqualKeysTogether) {
+    ExpectResults({
+        {"HASH(\"abc\", 0)", "0"},
+        {"HASH(\"12\", 97) = HASH(\"12.0\", 97)", "TRUE"},
+        {"HASH(\"abc\", 97) < 97", "TRUE"},
+    });
+}
+
+TEST(BasicFunctionActions, TruthAndEmptiness) {
+    ExpectResults({
+        {"TRUE", "TRUE"},
+        {"FALSE", "FALSE"},
+        {"EMPTY(X)", "TRUE"},
+    });
+    InterpreterCoreScript script;
+    EXPECT_EQ(script.Evaluate("X = \"a\"; R = EMPTY(X);", "R"), "FALSE");
+}
+
+TEST(BasicFunctionActions, RandomSequenceFollowsTheSeed) {
+    InterpreterCoreScript script;
+    EXPECT_EQ(script.Evaluate("RANDOMSEED 0; R = RANDOM(1000) & \",\" & RANDOM(1000) & \",\" & "
+                              "RANDOM(1000) & \",\" & RANDOM(0);",
+                              "R"),
+              "385,94,503,0");
+    EXPECT_EQ(script.Evaluate("RANDOMSEED 0; R = RANDOM(2000000000);", "R"), "907633385");
+    // A negative seed keeps its 32-bit pattern: 907633385 - 67851 * 0xFFFFFFFF wraps to
+    // 907633385 + 67851.
+    EXPECT_EQ(script.Evaluate("RANDOMSEED -1; R = RANDOM(2000000000);", "R"), "907701236");
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/InterpreterCoreScript.h"
+
+namespace {
+
+struct Case {
+    const char* expression;
+    const char* result;
+};
+
+// Each expression is assigned to R by a script run of its own.
+void ExpectResults(std::initializer_list<Case> cases) {
+    InterpreterCoreScript script;
+    for (const Case& c : cases) {
+        EXPECT_EQ(script.Evaluate(std::string("R = ") + c.expression + ";", "R"), c.result)
+            << c.expression;
+    }
+}
+
+TEST(OperatorActions, ArithmeticAndNumberTexts) {
+    ExpectResults({
+        {"2 + 3 * 4", "14"},
+        {"(2 + 3) * 4", "20"},
+        {"8 / 2 / 2", "2"},
+        {"10 - 4 - 3", "3"},
+        {"10-4", "6"},
+        {"3 * -1", "-3"},
+        {"+7", "7"},
+        {"-0", "0"},
+        {"007.50", "7.5"},
+        {"1 / 3", "0.333333333333"},
+        {"2 / 3", "0.666666666667"},
+        {"0.1 + 0.2", "0.3"},
+        {"10 / 4", "2.5"},
+        {"\"1 2\" + 1", "2"},
+        {"\"abc\" * 2", "0"},
+    });
+}
+
+TEST(OperatorActions, DivisionByZeroStopsTheRun) {
+    for (const char* divisor : {"0", "\"abc\"", "0.0", "\" 0\""}) {
+        InterpreterCoreScript script;
+        const std::string text = std::string("R = 1; R = 5 / ") + divisor + "; R = 2;";
+        EXPECT_EQ(script.Run(text.c_str()), 1) << divisor;
+        EXPECT_STREQ(script.message.GetText(), "Division by zero");
+        EXPECT_STREQ(script.Variable("R").GetText().GetText(), "1");
+    }
+}
+
+TEST(OperatorActions, OrderingComparisonsReadRealNumbers) {
+    ExpectResults({
+        {"1.5 >= 1.7", "FALSE"},
+        {"1.7 >= 1.5", "TRUE"},
+        {"1.5 >= 1.5", "TRUE"},
+        {"-1.5 >= -1.2", "FALSE"},
+        {"1.5 < 1.7", "TRUE"},
+        {"1.7 > 1.5", "TRUE"},
+        {"2 <= 2", "TRUE"},
+        {"3 < 2", "FALSE"},
+        {"\"10\" > \"9\"", "TRUE"},
+        {"\"1 2\" < 1.5", "TRUE"},
+    });
+}
+
+TEST(OperatorActions, EqualityComparesNumbersOrTrimmedTexts) {
+    ExpectResults({
+        {"\"1e2\" = 100", "TRUE"},
+        {"\"1.0\" = 1", "TRUE"},
+        {"\" 5\" = \"5 \"", "TRUE"},
+        {"\"- 5\" = -5", "TRUE"},
+        {"\"e5\" = 0", "TRUE"},
+        {"\"abc\" = \"abc \"", "TRUE"},
+        {"\"abc\" = \"ABC\"", "FALSE"},
+        {"\"\" = \"\"", "TRUE"},
+        {"\"1 2\" = 12", "FALSE"},
+        {"\"12a\" = 12", "FALSE"},
+        {"3 <> 4", "TRUE"},
+        {"3 < > 3", "FALSE"},
+        {"\"abc\" <> \"abc\"", "FALSE"},
+        {"1 = 1 = \"TRUE\"", "TRUE"},
+    });
+}
+
+TEST(OperatorActions, EqualityTakesNumbersWithBlanksBetweenTheirParts) {
+    ExpectResults({
+        {"\"+ 2 . 5\" = 2.5", "TRUE"},
+        {"\".5\" = 0.5", "TRUE"},
+        {"\"5.\" = 5", "TRUE"},
+        {"\"1E-3\" = 0.001", "TRUE"},
+        {"\"1 e 3\" = 1000", "TRUE"},
+        {"\"1e2e3\" = 100", "FALSE"},
+        {"\"0x10\" = 0", "FALSE"},
+        {"\"1,5\" = 1", "FALSE"},
+        {"\"--1\" = 1", "FALSE"},
+        {"\"-\" = 0", "FALSE"},
+        {"\".\" = 0", "FALSE"},
+    });
+}
+
+TEST(OperatorActions, LogicBindsOrTighterThanAnd) {
+    ExpectResults({
+        {"FALSE AND FALSE OR TRUE", "FALSE"},
+        {"TRUE OR FALSE AND FALSE", "FALSE"},
+        {"TRUE AND \"0.0\"", "TRUE"},
+        {"\"no\" AND \" false \"", "FALSE"},
+        {"NOT 1 = 2", "TRUE"},
+        {"NOT \"\"", "TRUE"},
+        {"NOT 0.5", "FALSE"},
+    });
+}
+
+TEST(OperatorActions, ConcatenationBindsLoosest) {
+    ExpectResults({
+        {"\"N=\" & 1 + 1", "N=2"},
+        {"\"A\" & \"B\" & \"C\"", "ABC"},
+        {"\"A\" & 1 = 1", "ATRUE"},
+    });
+}
+
+}  // namespace

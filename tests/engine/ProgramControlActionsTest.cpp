@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/InterpreterCoreScript.h"
+
+namespace {
+
+class ProgramControlActionsTest : public ::testing::Test {
+protected:
+    std::string Evaluate(const std::string& text) { return script.Evaluate(text, "R"); }
+
+    InterpreterCoreScript script;
+};
+
+TEST_F(ProgramControlActionsTest, IfTakesTheElseBranchOnlyForFalseTexts) {
+    struct Case {
+        const char* condition;
+        const char* branch;
+    };
+    const Case cases[] = {
+        {"0", "else"},      {"\"FALSE\"", "else"}, {"\" false \"", "else"}, {"\"\"", "else"},
+        {"\"  \"", "else"}, {"1 > 2", "else"},     {"\"NO\"", "then"},      {"\"0.0\"", "then"},
+        {"\"00\"", "then"}, {"TRUE", "then"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            Evaluate(std::string("IF ") + c.condition + " THEN R = \"then\"; ELSE R = \"else\";"),
+            c.branch)
+            << c.condition;
+    }
+}
+
+TEST_F(ProgramControlActionsTest, IfWithoutElseAndNestedIfs) {
+    EXPECT_EQ(Evaluate("R = \"a\"; IF 0 THEN R = \"b\"; R = R & \"c\";"), "ac");
+    EXPECT_EQ(Evaluate("R = \"a\"; IF 1 THEN R = \"b\"; R = R & \"c\";"), "bc");
+    // An ELSE binds to the innermost IF that can take it, so an inner IF with an ELSE of its
+    // own goes into DO ... END.
+    const char* nested =
+        "IF X > 0 THEN DO; IF X > 5 THEN R = \"big\"; ELSE R = \"small\"; END; "
+        "ELSE IF X < 0 THEN R = \"negative\"; ELSE DO; R = \"none\"; R = R & \"!\"; END;";
+    EXPECT_EQ(Evaluate(std::string("X = 7; ") + nested), "big");
+    EXPECT_EQ(Evaluate(std::string("X = 3; ") + nested), "small");
+    EXPECT_EQ(Evaluate(std::string("X = 0; ") + nested), "none!");
+    EXPECT_EQ(Evaluate(std::string("X = -1; ") + nested), "negative");
+}
+
+TEST_F(ProgramControlActionsTest, WhileLoops) {
+    EXPECT_EQ(Evaluate("I = 0; R = \"\"; WHILE I < 4; I = I + 1; R = R & I; WEND;"), "1234");
+    EXPECT_EQ(Evaluate("R = \"x\"; WHILE FALSE; R = \"body\"; WEND;"), "x");
+    EXPECT_EQ(Evaluate("I = 0; R = \"\"; WHILE I < 2; I = I + 1; J = 0; "
+                       "WHILE J < 2; J = J + 1; R = R & I & J & \" \"; WEND; WEND;"),
+              "11 12 21 22 ");
+}
+
+TEST_F(ProgramControlActionsTest, ForLoops) {
+    EXPECT_EQ(Evaluate("R = \"\"; FOR I = 1.9 TO 3.2; R = R & I; NEXT;"), "123");
+    EXPECT_EQ(Evaluate("R = \"x\"; FOR I = 5 TO 1; R = \"body\"; NEXT;"), "x");
+    EXPECT_EQ(Evaluate("R = \"\"; FOR W IN \"a\", \"b\" & \"c\", 3 * 2; R = R & W; NEXT; "
+                       "R = R & W;"),
+              "abc66");
+    EXPECT_EQ(Evaluate("R = \"\"; FOR I = 1 TO 3; FOR J IN \"a\", \"b\"; R = R & I & J; NEXT; "
+                       "NEXT;"),
+              "1a1b2a2b3a3b");
+}
+
+TEST_F(ProgramControlActionsTest, ExitForEndsOnlyTheInnermostLoop) {
+    EXPECT_EQ(Evaluate("R = \"\"; FOR I = 1 TO 3; FOR J = 1 TO 3; IF J = 2 THEN EXITFOR; "
+                       "R = R & I & J & \" \"; NEXT; NEXT;"),
+              "11 21 31 ");
+    EXPECT_EQ(Evaluate("R = \"\"; FOR I = 1 TO 5; IF I = 3 THEN EXITFOR; R = R & I; NEXT; "
+                       "R = R & \"/\" & I;"),
+              "12/3");
+    EXPECT_EQ(Evaluate("R = \"a\"; EXITFOR; R = R & \"b\";"), "ab");
+}
+
+TEST_F(ProgramControlActionsTest, ForToReachesTheLargestNumber) {
+    EXPECT_EQ(Evaluate("R = 0; FOR I = 2147483646 TO 2147483647; R = R + 1; NEXT;"), "2");
+}
+
+TEST_F(ProgramControlActionsTest, ProceduresNestAndRecurse) {
+    const char* factorial =
+        "PROC FACT: IF N > 1 THEN DO; F = F * N; N = N - 1; CALL FACT; END; RETURN; "
+        "N = 5; F = 1; CALL FACT; R = F;";
+    EXPECT_EQ(Evaluate(factorial), "120");
+    EXPECT_EQ(Evaluate("R = \"\"; PROC A: R = R & \"a\"; CALL B; R = R & \"A\"; RETURN; "
+                       "PROC B: R = R & \"b\"; RETURN; CALL A; CALL B; R = R & \".\";"),
+              "abAb.");
+    EXPECT_EQ(Evaluate("R = \"\"; PROC P: R = R & \"1\"; EXITPROC; R = R & \"2\"; RETURN; "
+                       "CALL P; R = R & \"3\";"),
+              "13");
+}
+
+TEST_F(ProgramControlActionsTest, ReturnInsideAForLeavesThatLoop) {
+    // The procedure leaves its loop by RETURN; the caller's NEXT must continue the caller's
+    // loop, not the procedure's.
+    EXPECT_EQ(Evaluate("R = \"\"; PROC P: FOR J = 1 TO 9; IF J = 2 THEN EXITPROC; "
+                       "R = R & J; NEXT; R = R & \"never\"; RETURN; "
+                       "FOR I = 1 TO 2; CALL P; R = R & \"-\" & I & \" \"; NEXT;"),
+              "1-1 1-2 ");
+}
+
+TEST_F(ProgramControlActionsTest, CallOfAnUndefinedProcedureStops) {
+    EXPECT_EQ(script.Run("R = 1; CALL NOWHERE; R = 2;"), 1);
+    EXPECT_STREQ(script.message.GetText(), "Undefined procedure name in CALL statement: NOWHERE");
+    EXPECT_STREQ(script.Variable("R").GetText().GetText(), "1");
+}
+
+TEST_F(ProgramControlActionsTest, ReturnOutsideACallEndsTheRun) {
+    EXPECT_EQ(script.Run("R = 1; EXITPROC; R = 2;"), 0);
+    EXPECT_STREQ(script.message.GetText(), "OK");
+    EXPECT_STREQ(script.Variable("R").GetText().GetText(), "1");
+}
+
+TEST_F(ProgramControlActionsTest, EndlessRecursionStops) {
+    EXPECT_EQ(script.Run("PROC DEEP: CALL DEEP; RETURN; CALL DEEP;"), 1);
+    EXPECT_STREQ(script.message.GetText(),
+                 "Procedure calls nested too deeply in CALL statement: DEEP");
+}
+
+TEST_F(ProgramControlActionsTest, ClearEmptiesEveryNamedVariable) {
+    ASSERT_EQ(script.Run("A = 1; B = 2; C = 3; D = 4; CLEAR A, B, C;"), 0)
+        << script.message.GetText();
+    for (const char* name : {"A", "B", "C"}) {
+        EXPECT_EQ(script.Variable(name).GetLineCount(), 0) << name;
+        EXPECT_TRUE(script.Variable(name).IsSet()) << name;
+    }
+    EXPECT_STREQ(script.Variable("D").GetText().GetText(), "4");
+}
+
+}  // namespace

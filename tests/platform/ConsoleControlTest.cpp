@@ -1,0 +1,123 @@
+#include "platform/process/ConsoleControl.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the handlers saw, in order, and on which thread.
+class Calls {
+public:
+    void Add(const std::string& call) {
+        {
+            std::lock_guard lock(mutex_);
+            text_ += call + ";";
+            thread_ = std::this_thread::get_id();
+        }
+        changed_.notify_all();
+    }
+    // Waits until the text has the expected form; gives it either way.
+    std::string WaitFor(const std::string& expected) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 5s, [&] { return text_ == expected; });
+        return text_;
+    }
+    std::thread::id Thread() {
+        std::lock_guard lock(mutex_);
+        return thread_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string text_;
+    std::thread::id thread_;
+};
+
+Calls* previousCalls = nullptr;
+void PreviousHandler(int signal) {
+    previousCalls->Add("previous " + std::to_string(signal));
+}
+
+TEST(ConsoleControlTest, LastInstalledHandlerIsAskedFirstOnItsOwnThread) {
+    Calls calls;
+    auto outer = ConsoleControl::Install([&](int signal) {
+        calls.Add("outer " + std::to_string(signal));
+        return true;
+    });
+    {
+        auto inner = ConsoleControl::Install([&](int signal) {
+            calls.Add("inner " + std::to_string(signal));
+            return signal == SIGINT;
+        });
+        kill(getpid(), SIGINT);
+        EXPECT_EQ(calls.WaitFor("inner 2;"), "inner 2;");
+        kill(getpid(), SIGTERM);
+        EXPECT_EQ(calls.WaitFor("inner 2;inner 15;outer 15;"), "inner 2;inner 15;outer 15;");
+        EXPECT_NE(calls.Thread(), std::this_thread::get_id());
+    }
+    kill(getpid(), SIGHUP);
+    EXPECT_EQ(calls.WaitFor("inner 2;inner 15;outer 15;outer 1;"),
+              "inner 2;inner 15;outer 15;outer 1;");
+}
+
+TEST(ConsoleControlTest, UntakenEventGoesToThePreviousDispositionWhichIsRestoredAfterwards) {
+    Calls calls;
+    previousCalls = &calls;
+    struct sigaction previous {};
+    previous.sa_handler = &PreviousHandler;
+    sigemptyset(&previous.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &previous, nullptr), 0);
+    {
+        auto declining = ConsoleControl::Install([&](int) {
+            calls.Add("declined");
+            return false;
+        });
+        kill(getpid(), SIGINT);
+        EXPECT_EQ(calls.WaitFor("declined;previous 2;"), "declined;previous 2;");
+    }
+    struct sigaction current {};
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &current), 0);
+    EXPECT_EQ(current.sa_handler, &PreviousHandler);
+    signal(SIGINT, SIG_DFL);
+    previousCalls = nullptr;
+}
+
+TEST(ConsoleControlTest, RemovalWaitsForTheRunningHandler) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool finished = false;
+    auto registration = ConsoleControl::Install([&](int) {
+        {
+            std::lock_guard lock(mutex);
+            entered = true;
+        }
+        changed.notify_all();
+        std::this_thread::sleep_for(200ms);
+        std::lock_guard lock(mutex);
+        finished = true;
+        return true;
+    });
+    kill(getpid(), SIGINT);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return entered; }));
+    }
+    registration.Remove();
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace platform
