@@ -162,13 +162,15 @@ void Language::Include(const char* sourceName, const char* path, bool optional, 
     bool complete = false;
     try {
         reader.OpenInput(false);
-        const std::string resolvedPath = reader.GetOpenFilePath();
+        std::string resolvedPath = reader.GetOpenFilePath();
+        if (resolvedPath.empty()) {
+            resolvedPath = path;
+        }
         if (topLevel) {
             environment->SetScriptFileName(resolvedPath.c_str());
         }
-        EnterFile(sourceName, resolvedPath);
+        const OpenFile open(*this, sourceName, resolvedPath);
         ReadIncludedLines(reader, sourceName, lineCount);
-        includeStack.pop_back();
         reader.CloseText();
         complete = true;
     } catch (const ExternalFileException& error) {
@@ -183,7 +185,9 @@ void Language::Include(const char* sourceName, const char* path, bool optional, 
 }
 
 // A file that includes itself, directly or through others, would be read without end.
-void Language::EnterFile(const char* sourceName, const std::string& resolvedPath) {
+Language::OpenFile::OpenFile(Language& language, const char* sourceName,
+                             const std::string& resolvedPath)
+    : includeStack(language.includeStack) {
     for (const std::string& open : includeStack) {
         if (open == resolvedPath) {
             throw IncludeException(sourceName, "#INCLUDE of a file that is already being read");
@@ -193,6 +197,10 @@ void Language::EnterFile(const char* sourceName, const std::string& resolvedPath
         throw IncludeException(sourceName, "Too many nested #INCLUDE files");
     }
     includeStack.push_back(resolvedPath);
+}
+
+Language::OpenFile::~OpenFile() {
+    includeStack.pop_back();
 }
 
 void Language::ReadIncludedLines(ScriptFileReader& reader, const char* sourceName,

@@ -67,17 +67,29 @@ private:
     // Reads the file at path into the program, its lines named after sourceName (the name as
     // the include line or the '@' option wrote it).
     void Include(const char* sourceName, const char* path, bool optional, bool topLevel);
-    void EnterFile(const char* sourceName, const std::string& resolvedPath);
     void ReadIncludedLines(ScriptFileReader& reader, const char* sourceName, int32_t& lineCount);
     void IncludeFromLine(const TextString& line);
     void WriteDebugListing();
     void ExecuteProgram(TextString& errorText, bool& succeeded);
 
+    // Marks a file as being read while it lives; refuses a file that is being read already.
+    class OpenFile {
+    public:
+        OpenFile(Language& language, const char* sourceName, const std::string& resolvedPath);
+        ~OpenFile();
+        OpenFile(const OpenFile&) = delete;
+        OpenFile& operator=(const OpenFile&) = delete;
+
+    private:
+        std::vector<std::string>& includeStack;
+    };
+
     EngineApp& application;
     // Guards the program pointer, which a stop from another thread reads while Load sets it.
     std::mutex programMutex;
-    std::unique_ptr<ProgramLanguageCode> program;
+    // The environment outlives the program, which is deleted first.
     std::unique_ptr<ProgramEnvironment> environment;
+    std::unique_ptr<ProgramLanguageCode> program;
     MultiTaskingEvent runEnded;
     MultiTaskingEvent stopRequested;
     // The files being read, outermost first, by their resolved paths.

@@ -113,6 +113,14 @@ TEST_F(FrelkEngineTest, LogFileReceivesTheLinesAlsoWithoutEvents) {
     EXPECT_THAT(ReadFile("run.log"), testing::EndsWith(std::string(kAuthorLine) + "\n"));
 }
 
+TEST_F(FrelkEngineTest, LogSizeOptionCutsTheLogFile) {
+    WriteFile("big.log", std::string(2000, 'x') + "\n");
+    EXPECT_EQ(engine->Execute(("-n -a -m 100 +" + PathOf("big.log")).c_str()), 0);
+    const std::string log = ReadFile("big.log");
+    EXPECT_LT(log.size(), 400u);
+    EXPECT_THAT(log, testing::EndsWith(std::string(kAuthorLine) + "\n"));
+}
+
 TEST_F(FrelkEngineTest, ClearLogReplacesTheNamedFileOnly) {
     WriteFile("old.log", "old line\n");
     WriteFile("other.log", "other\n");

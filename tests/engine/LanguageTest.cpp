@@ -85,6 +85,14 @@ TEST_F(LanguageTest, FilesThatCannotBeReadOrIncludeThemselvesAreLoadErrors) {
     EXPECT_EQ(cycle[1], "     filename: " + PathOf("self.frk"));
     EXPECT_EQ(cycle[2], "     message:  #INCLUDE of a file that is already being read");
 
+    for (int i = 0; i < 100; ++i) {
+        WriteFile("chain" + std::to_string(i) + ".frk",
+                  "#include " + PathOf("chain" + std::to_string(i + 1) + ".frk") + "\n");
+    }
+    const std::vector<std::string> deep = RunQuietly("@" + PathOf("chain0.frk"), 1);
+    ASSERT_EQ(deep.size(), 3u);
+    EXPECT_EQ(deep[2], "     message:  Too many nested #INCLUDE files");
+
     const std::vector<std::string> missing = RunQuietly("@" + PathOf("missing.frk"), 1);
     ASSERT_EQ(missing.size(), 3u);
     EXPECT_THAT(missing[1], HasSubstr("missing.frk"));
@@ -123,7 +131,8 @@ TEST_F(LanguageTest, CancelFromAnotherThreadEndsAnEndlessRun) {
     });
     const auto start = std::chrono::steady_clock::now();
     const int32_t code = engine->Execute(
-        ("-q +" + PathOf("run.log") + " LOG \"looping\"; WHILE TRUE; CLEAR X; WEND;").c_str());
+        ("-q +" + PathOf("run.log") + " LOG \"looping\"; WHILE TRUE; IF FALSE THEN STOP; WEND;")
+            .c_str());
     canceller.join();
     EXPECT_EQ(code, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);

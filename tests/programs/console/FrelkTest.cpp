@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/services/ServiceManager.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
+#include "support/TemporaryRegistry.h"
 
 namespace {
 
@@ -144,6 +146,60 @@ TEST_F(FrelkTest, StatementsAndScriptsRunToTheirEnd) {
         directory, kRunner, {"Frelk", "-q", "@" + directory.Path("hello.frk"), "LOG \"first\";"});
     EXPECT_EQ(run.out, "first\nfrom the file\n\n");
     EXPECT_EQ(run.exitCode, 0);
+}
+
+// The runner as the service "Frelk": the script's lines reach only the log file, and a stop of
+// the service cancels the script.
+class FrelkServiceTest : public testing::Test {
+protected:
+    void Install(const std::string& arguments) {
+        platform::ServiceConfig config;
+        config.service_name = "Frelk";
+        config.image_path = "\"" + kRunner + "\" -B +" + log + " " + arguments;
+        platform::ServiceManager::Create(config);
+    }
+
+    static uint32_t WaitForState(uint32_t state) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        uint32_t current = 0;
+        while ((current = platform::ServiceManager::QueryStatus("Frelk").current_state) != state &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return current;
+    }
+
+    bool WaitForLog(const std::string& text) const {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (ReadFileBytes(log).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    TemporaryRegistry registry;
+    const std::string log = registry.Directory() + "/service.log";
+};
+
+TEST_F(FrelkServiceTest, ScriptRunsToItsEndAsAService) {
+    Install("-q \"LOG \"\"as a service\"\";\"");
+    platform::ServiceManager::Start("Frelk");
+    EXPECT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
+    EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32_exit_code, 0u);
+    EXPECT_EQ(ReadFileBytes(log), "as a service\n");
+}
+
+TEST_F(FrelkServiceTest, StoppingTheServiceCancelsTheScript) {
+    Install("-q \"LOG \"\"looping\"\"; WHILE TRUE; IF FALSE THEN STOP; WEND;\"");
+    platform::ServiceManager::Start("Frelk");
+    ASSERT_TRUE(WaitForLog("looping\n")) << ReadFileBytes(log);
+    platform::ServiceManager::Stop("Frelk");
+    EXPECT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
+    EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32_exit_code, 1u);
+    EXPECT_EQ(ReadFileBytes(log), "looping\nPROGRAM INTERRUPTED: Cancelled by user\n");
 }
 
 TEST_F(FrelkTest, ServiceFormOutsideTheServiceManagerFails) {
