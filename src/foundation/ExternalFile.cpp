@@ -585,8 +585,14 @@ void ExternalFile::Delete() {
         }
         return;
     }
-    FindFiles(0);
-    for (const ListItem* item = foundEntries.GetFirst(); item != nullptr; item = item->GetNext()) {
+    // A listing of its own: this object's last listing stays, and its filters do not apply.
+    BuildFullName(path);
+    ExternalFile matches;
+    matches.SetSeparators(directorySeparator, driveSeparator);
+    matches.SetFileName(path);
+    matches.FindFiles(0);
+    for (const ListItem* item = matches.foundEntries.GetFirst(); item != nullptr;
+         item = item->GetNext()) {
         path.Assign(directory);
         path.Append(static_cast<const PathItem*>(item)->text);
         if (FileExists(path) && unlink(SystemPath(path).c_str()) != 0) {

@@ -10,10 +10,10 @@ class TextString;
 // The system's own scrambling codec: a text codec (EncodeText, DecodeText) that turns a text into
 // printable characters of a 64-character alphabet and back, and a coder for byte streams.
 //
-// The stream coder One object codes one stream in one
-// direction: the first Encode writes a short header (a seed and a check word) and the generator
-// and escape cursor run on across calls, so the chunks must be decoded in the order they were
-// coded, by a decoder made with the same key and line-mode bit.
+// One stream coder object codes one stream in one direction: the first Encode writes a short
+// header (a seed and a check word) and the generator and escape cursor run on across calls, so
+// the chunks must be decoded in the order they were coded, by a decoder made with the same key
+// and line-mode bit.
 //
 // A decoder gathers the header even when it arrives split over several chunks; until it is
 // complete Decode gives an empty result. A stream whose header does not check out (another key,

@@ -462,6 +462,7 @@ std::string ExponentForm(double value) {
 std::string FixedForm(const FixedDigits& fixed) {
     const int p = fixed.pointPosition;
     std::string text;
+    // A value that rounds to zero (negative zero too) is written "0", never "-0".
     if (fixed.negative && !fixed.digits.empty()) {
         text += '-';
     }

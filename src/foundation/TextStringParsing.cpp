@@ -197,7 +197,7 @@ bool IsAllowed(char c, const char* allowed) {
         return false;
     }
     if (allowed && *allowed) {
-        return std::strchr(allowed, c) != nullptr;
+        return c != 0 && std::strchr(allowed, c) != nullptr;
     }
     return IsAsciiLetterOrDigit(c);
 }
@@ -663,12 +663,12 @@ void TextString::Overwrite(int position, int count, const char* source) {
         count += position;
         position = 0;
     }
-    if (count <= 0) {
-        return;
-    }
     const int end = GrownLength(int64_t{position} + count - length_);
     if (length_ < end) {
         SetLength(end, true);
+    }
+    if (count <= 0) {
+        return;
     }
     const int copied = std::min(count, available);
     std::memmove(Data() + position, from, copied);

@@ -1,17 +1,18 @@
 #include "language/LabelOperation.h"
 
+#include "foundation/ParameterText.h"
+#include "language/LanguageMessages.h"
+
 TextString LabelOperation::GetName() const {
-    TextString name("Label: ");
+    const LanguageMessages& messages = LanguageMessages::Get();
     if (symbol != nullptr) {
-        name.Append("'");
-        name.Append(symbol->GetName());
-        name.Append("'");
-    } else {
-        name.Append("<local-");
-        name.AppendNumber(localNumber);
-        name.Append("/");
-        name.AppendNumber(levelNumber);
-        name.Append(">");
+        ParameterText name(messages.procedureLabelName.GetText().GetText());
+        return name.FillParameters(symbol->GetName());
     }
-    return name;
+    TextString local;
+    local.AppendNumber(localNumber);
+    TextString level;
+    level.AppendNumber(levelNumber);
+    ParameterText name(messages.localLabelName.GetText().GetText());
+    return name.FillParameters(local.GetText(), level.GetText());
 }

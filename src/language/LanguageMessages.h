@@ -5,9 +5,10 @@
 #include "foundation/NationalText.h"
 #include "foundation/TextString.h"
 
-// Messages of the grammar store, the translator and the executor, translatable like every
-// user-visible text.
-// "*1*" marks where a message names the rule, literal or character concerned.
+// Messages of the grammar store, the translator and the executor, and the names of the built-in
+// program steps, translatable like every user-visible text.
+// "*1*" marks where a message names the rule, literal or character concerned; in the step names
+// "*1*" and "*2*" mark the step's values.
 struct LanguageMessages {
     NationalText missingLeadingName{"Missing leading syntax element name"};
     NationalText missingAssignment{"Missing syntax assignment operator"};
@@ -39,6 +40,10 @@ struct LanguageMessages {
     NationalText nestingTooDeep{"Statements nested too deeply"};
     NationalText programTooLarge{"Program too large to translate"};
     NationalText userOperation{"User operation"};
+    NationalText pushVariableName{"Push var '*1*' on stack"};
+    NationalText pushConstantName{"Push type *1* constant '*2*' on stack"};
+    NationalText localLabelName{"Label: <local-*1*/*2*>"};
+    NationalText procedureLabelName{"Label: '*1*'"};
     NationalText notTranslated{"Program has not been translated"};
     NationalText stepLimitExceeded{"Program loop: more than *1* program steps executed"};
     NationalText missingStackValue{"Missing value on the program stack in action *1*"};

@@ -106,21 +106,25 @@ int32_t ProgramLanguageCode::Execute(TextString& outMessage, void* context, int3
     FRELK_TRACE(DebugTracer::kExecutor, kTraceName, "Execute(text,%p,%ld) - start", context,
                 static_cast<long>(stepLimit));
     valueStack.Clear();
-    if (translated) {
-        {
-            std::lock_guard guard(stopLock);
-            // A stop asked for before the run is kept, so that a cancel arriving between loading
-            // and running is not lost.
-            if (stopFlag.load() == 0) {
-                resultCode = 0;
-                message.Clear();
-            }
-        }
-        RunSteps(context, stepLimit);
-        valueStack.Clear();
-    } else {
-        StopProgram(kFailedRun, msg::Get().notTranslated.GetText());
+    if (!translated) {
+        std::lock_guard guard(stopLock);
+        stopFlag.store(0);
+        resultCode = 0;
+        message.Clear();
+        outMessage = msg::Get().notTranslated.GetText();
+        return kFailedRun;
     }
+    {
+        std::lock_guard guard(stopLock);
+        // A stop asked for before the run is kept, so that a cancel arriving between loading
+        // and running is not lost.
+        if (stopFlag.load() == 0) {
+            resultCode = 0;
+            message.Clear();
+        }
+    }
+    RunSteps(context, stepLimit);
+    valueStack.Clear();
     int32_t result = 0;
     {
         std::lock_guard guard(stopLock);

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "foundation/ParameterText.h"
+#include "language/LanguageMessages.h"
 #include "language/ProgramLanguageCode.h"
 
 void PushConstantOperation::Execute(ProgramLanguageCode& program, void* /*context*/) {
@@ -9,10 +11,8 @@ void PushConstantOperation::Execute(ProgramLanguageCode& program, void* /*contex
 }
 
 TextString PushConstantOperation::GetName() const {
-    TextString name("Push type ");
-    name.AppendNumber(type);
-    name.Append(" constant '");
-    name.Append(text);
-    name.Append("' on stack");
-    return name;
+    TextString typeText;
+    typeText.AppendNumber(type);
+    ParameterText name(LanguageMessages::Get().pushConstantName.GetText().GetText());
+    return name.FillParameters(typeText.GetText(), text.GetText());
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "foundation/ParameterText.h"
+#include "language/LanguageMessages.h"
 #include "language/ProgramLanguageCode.h"
 
 void PushVariableOperation::Execute(ProgramLanguageCode& program, void* /*context*/) {
@@ -11,8 +13,6 @@ void PushVariableOperation::Execute(ProgramLanguageCode& program, void* /*contex
 }
 
 TextString PushVariableOperation::GetName() const {
-    TextString name("Push var '");
-    name.Append(symbol->GetName());
-    name.Append("' on stack");
-    return name;
+    ParameterText name(LanguageMessages::Get().pushVariableName.GetText().GetText());
+    return name.FillParameters(symbol->GetName());
 }

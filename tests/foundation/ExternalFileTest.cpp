@@ -321,6 +321,26 @@ TEST_F(ExternalFileTree, DeleteByPatternAndByName) {
     EXPECT_NO_THROW(ExternalFile(tree.Path("none.txt").c_str()).Delete());
 }
 
+TEST_F(ExternalFileTree, DeleteLeavesTheObjectsListingAndFiltersAlone) {
+    class Filtered : public ExternalFile {
+    public:
+        using ExternalFile::ExternalFile;
+
+    protected:
+        bool AcceptEntry(const char* name) override { return std::string(name) != "a.txt"; }
+    };
+    Filtered file(tree.Path("*.txt").c_str());
+    file.FindFiles(ExternalFile::kDescend);
+    const std::vector<std::string> listed = Found(file);
+
+    // The files are found by a listing of their own, which the object's filters do not narrow
+    // and which does not replace the object's last listing.
+    file.Delete();
+    EXPECT_FALSE(tree.Exists("a.txt"));
+    EXPECT_FALSE(tree.Exists("B.Txt"));
+    EXPECT_EQ(Found(file), listed);
+}
+
 TEST_F(ExternalFileTree, CopyKeepsContentsTimesAndPermissions) {
     const std::string source = tree.Write("big.bin", std::string(200000, '\x07') + "end");
     chmod(source.c_str(), 0640);

@@ -386,6 +386,11 @@ TEST(TextStringFilters, KeepCharsAndMask) {
     s = "a b.c";
     s.KeepChars(false, nullptr, ". ");
     EXPECT_EQ(".", Bytes(s));  // blanks are never kept
+    s = "a";
+    s.AppendChar(0);
+    s.Append("b");
+    s.KeepChars(false, "_", "ab");
+    EXPECT_EQ("a_b", Bytes(s));  // a zero byte is not one of the allowed characters
     s = "   ";
     s.KeepChars(false, "_", nullptr);
     EXPECT_TRUE(s.IsEmpty());
@@ -441,6 +446,8 @@ TEST(TextStringRanges, OverlayAndOverwrite) {
     EXPECT_EQ("34cdef", Bytes(s));
     s.Overwrite(-5, 3, "12");
     EXPECT_EQ("34cdef", Bytes(s));
+    s.Overwrite(8, 0, "Q");  // nothing to write, but the text still reaches the position
+    EXPECT_EQ("34cdef  ", Bytes(s));
 }
 
 TEST(TextStringRanges, ExtractBetween) {

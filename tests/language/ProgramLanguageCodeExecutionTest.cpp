@@ -203,6 +203,8 @@ TEST(ExecutionTrace, TracesTheRunWhenTheExecutorBitIsSet) {
     tracer.Activate(64, DebugTracer::kExecutor);
     TextString message;
     program.Execute(message, nullptr, 4);
+    ProgramLanguageCode untranslated(language);
+    untranslated.Execute(message, nullptr, 0);
     tracer.Dump(traceFile.c_str(), false);
     tracer.Activate(64, 0);
 
@@ -216,7 +218,8 @@ TEST(ExecutionTrace, TracesTheRunWhenTheExecutorBitIsSet) {
         }
     }
     std::filesystem::remove(traceFile);
-    ASSERT_EQ(texts.size(), 4u);
+    // A program that is not translated traces its start only.
+    ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0], "Execute(text,(nil),4) - start");
     EXPECT_TRUE(std::regex_match(
         texts[1], std::regex(R"(Execute\(\) - next elm: 0x[0-9a-f]+ Push type 2 constant 'a' on )"
@@ -224,6 +227,7 @@ TEST(ExecutionTrace, TracesTheRunWhenTheExecutorBitIsSet) {
         << texts[1];
     EXPECT_EQ(texts[2], "Execute() - loop counter: 1");
     EXPECT_EQ(texts[3], "Execute() - return 0");
+    EXPECT_EQ(texts[4], "Execute(text,(nil),0) - start");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/NationalText.h"
+#include "language/LanguageMessages.h"
 #include "language/NamedAction.h"
 
 namespace {
@@ -273,6 +275,23 @@ TEST_F(Translation, ProcedureLabelsBindTheirNames) {
         names.emplace_back(item->GetName());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"P", "X"}));
+}
+
+TEST_F(Translation, BuiltInStepNamesAreTranslatable) {
+    Define(kIfGrammar);
+    LanguageMessages::Get();
+    const char* const keys[] = {"Push var '*1*' on stack", "Push type *1* constant '*2*' on stack",
+                                "Label: <local-*1*/*2*>", "Label: '*1*'"};
+    const char* const translations[] = {"Var *1*", "Konst *1*/*2*", "Marke *2*.*1*", "Proz *1*"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(NationalText::SetTextByKey(keys[i], translations[i]), 1) << keys[i];
+    }
+    const Steps steps = Translate({"PROC p: IF x THEN y = \"*1*\";"});
+    for (const char* key : keys) {
+        NationalText::SetTextByKey(key, key);
+    }
+    EXPECT_EQ(steps, (Steps{"Proz P", "Konst 1/5", "Var X", "IfAction", "Var Y", "Konst 2/*1*",
+                            "AssignAction", "Marke 5.2"}));
 }
 
 TEST_F(Translation, DeepNestingFailsCleanly) {
