@@ -6,19 +6,6 @@
 
 namespace {
 
-struct Case {
-    const char* expression;
-    const char* result;
-};
-
-void ExpectResults(std::initializer_list<Case> cases) {
-    InterpreterCoreScript script;
-    for (const Case& c : cases) {
-        EXPECT_EQ(script.Evaluate(std::string("R = ") + c.expression + ";", "R"), c.result)
-            << c.expression;
-    }
-}
-
 TEST(BasicFunctionActions, Numbers) {
     ExpectResults({
         {"INT(-2.9)", "-2"},

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,3 +82,18 @@ public:
         return Variable(variable).GetText().GetText();
     }
 };
+
+// One expression and the text it must give.
+struct ExpressionCase {
+    const char* expression;
+    const char* result;
+};
+
+// Each expression is assigned to R by a script run of its own.
+inline void ExpectResults(std::initializer_list<ExpressionCase> cases) {
+    InterpreterCoreScript script;
+    for (const ExpressionCase& c : cases) {
+        EXPECT_EQ(script.Evaluate(std::string("R = ") + c.expression + ";", "R"), c.result)
+            << c.expression;
+    }
+}

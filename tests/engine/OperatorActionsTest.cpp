@@ -6,20 +6,6 @@
 
 namespace {
 
-struct Case {
-    const char* expression;
-    const char* result;
-};
-
-// Each expression is assigned to R by a script run of its own.
-void ExpectResults(std::initializer_list<Case> cases) {
-    InterpreterCoreScript script;
-    for (const Case& c : cases) {
-        EXPECT_EQ(script.Evaluate(std::string("R = ") + c.expression + ";", "R"), c.result)
-            << c.expression;
-    }
-}
-
 TEST(OperatorActions, ArithmeticAndNumberTexts) {
     ExpectResults({
         {"2 + 3 * 4", "14"},
