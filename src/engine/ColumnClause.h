@@ -5,7 +5,7 @@
 #include "foundation/ListItem.h"
 #include "foundation/TextString.h"
 
-class ProgramVariable;
+class ScriptVariable;
 
 // One element of ASSIGN COLUMN: a column taken from a variable, or a fixed text.
 class ColumnClause : public ListItem {
@@ -17,7 +17,7 @@ public:
     // text, else 0.
     int32_t GetEffectiveWidth() const;
 
-    ProgramVariable* source = nullptr;  // not owned; null for a fixed text
+    ScriptVariable* source = nullptr;  // not owned; null for a fixed text
     TextString fixedText;
     TextString timeFormat;
     TextString format;

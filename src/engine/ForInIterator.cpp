@@ -1,9 +1,9 @@
 #include "engine/ForInIterator.h"
 
 #include "engine/ProgramEnvironment.h"
-#include "engine/TextLine.h"
+#include "language/TextLine.h"
 
-ForInIterator::ForInIterator(ProgramVariable* variable, int32_t level,
+ForInIterator::ForInIterator(ScriptVariable* variable, int32_t level,
                              ProgramEnvironment& environment)
     : ForLoopIterator(variable, level) {
     while (std::unique_ptr<TextLine> value = environment.TakeForInValue()) {

@@ -11,7 +11,7 @@ class ProgramEnvironment;
 class ForInIterator : public ForLoopIterator {
 public:
     // Takes every pending FOR IN value out of the environment.
-    ForInIterator(ProgramVariable* variable, int32_t level, ProgramEnvironment& environment);
+    ForInIterator(ScriptVariable* variable, int32_t level, ProgramEnvironment& environment);
 
     bool Next() override;
 

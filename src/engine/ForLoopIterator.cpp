@@ -1,6 +1,6 @@
 #include "engine/ForLoopIterator.h"
 
-#include "engine/ProgramVariable.h"
+#include "language/ScriptVariable.h"
 
 void ForLoopIterator::SetLoopVariable(const TextString& text) {
     variable->SetText(text);

@@ -8,7 +8,7 @@
 // value is kept in 64 bits so that a loop up to the largest 32-bit number ends.
 class ForToIterator : public ForLoopIterator {
 public:
-    ForToIterator(ProgramVariable* variable, int32_t level, int32_t first, int32_t last)
+    ForToIterator(ScriptVariable* variable, int32_t level, int32_t first, int32_t last)
         : ForLoopIterator(variable, level), next(first), last(last) {}
 
     bool Next() override;

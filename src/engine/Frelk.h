@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/FrelkControl.h"
+#include "foundation/FrelkDllIdentifiers.h"
 #include "foundation/LinkedList.h"
 #include "foundation/TextString.h"
 #include "platform/dispatch/ComponentModule.h"
@@ -37,30 +38,8 @@ struct WinHostExchange {
 // through it. Execute runs one engine command line to its end on the calling thread; meanwhile
 // the object fires LogMessage for each finished output line and WinHost for the script's host
 // requests, and CancelExecution may stop the run from another thread.
-class Frelk final : public platform::DispatchObject<Frelk, FrelkControl> {
+class Frelk final : public platform::DispatchObject<Frelk, FrelkControl>, public FrelkDispatchIds {
 public:
-    enum : platform::DispId {
-        kExecute = 1,
-        kFrelkVersion = 2,
-        kFrelkCopyright = 3,
-        kFrelkAuthor = 4,
-        kFrelkEmail = 5,
-        kFrelkCompiled = 6,
-        kConsoleIoMode = 7,
-        kWinHostStatus = 8,
-        kWinHostResult = 9,
-        kWinHostList = 10,
-        kApplicationName = 11,
-        kApplicationVersion = 12,
-        kApplicationCopyright = 13,
-        kApplicationAuthor = 14,
-        kApplicationEmail = 15,
-        kApplicationCompiled = 16,
-        kCancelExecution = 21,
-    };
-    // The members of the event interface _IFrelkEvents.
-    enum : platform::DispId { kLogMessageEvent = 1, kWinHostEvent = 2 };
-
     // Each object holds a lock on the module that serves it.
     explicit Frelk(platform::ComponentModule& module);
 

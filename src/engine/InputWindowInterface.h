@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class ProgramVariable;
+class ScriptVariable;
 
 // The run's input window as the interpreter core uses it: the value prompt of a variable that
 // is read before it was set queues an edit field and shows the window at once. The system
@@ -12,7 +12,7 @@ public:
     virtual ~InputWindowInterface() = default;
 
     // Queues an edit field whose entry is stored into the variable.
-    virtual void AddField(ProgramVariable* variable, const char* prompt, bool file,
+    virtual void AddField(ScriptVariable* variable, const char* prompt, bool file,
                           const char* suffix, bool number, bool password, bool multiLine,
                           int32_t lines) = 0;
     // Asks for every queued item and empties the queue; false when the user cancelled.

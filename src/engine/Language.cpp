@@ -1,10 +1,10 @@
 #include "engine/Language.h"
 
 #include <memory>
-#include <span>
 
 #include "engine/EngineApp.h"
 #include "engine/OutputTarget.h"
+#include "engine/ProcedureFactory.h"
 #include "engine/ProductTexts.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/ProgramVariable.h"
@@ -14,51 +14,29 @@
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileException.h"
 #include "foundation/RegistryProfileStore.h"
-#include "language/Actions.h"
+#include "language/Action.h"
 #include "language/ProgramLanguageException.h"
 #include "language/VariableSymbol.h"
+#include "language/grammar/GrammarTables.h"
 
 namespace {
 
-using ActionFactory = std::unique_ptr<SemanticProcedure> (*)();
-
-template <class ActionClass>
-std::unique_ptr<SemanticProcedure> MakeAction() {
-    return std::make_unique<ActionClass>();
-}
-
-// The grammar tables write NONE for a line without an action.
-struct NONE;
-
-template <class ActionClass>
-constexpr ActionFactory kActionFactory = &MakeAction<ActionClass>;
-template <>
-constexpr ActionFactory kActionFactory<NONE> = nullptr;
-
-struct GrammarLine {
-    const char* text;
-    ActionFactory makeAction;
-};
-
-#define LINE(place, text, action) {text, kActionFactory<action>},
-constexpr GrammarLine kBuilder1[] = {
-#include "language/grammar/grammar_b1.def"
-};
-constexpr GrammarLine kBuilder2[] = {
-#include "language/grammar/grammar_b2.def"
-};
-constexpr GrammarLine kBuilder3[] = {
-#include "language/grammar/grammar_b3.def"
-};
-constexpr GrammarLine kBuilder4[] = {
-#include "language/grammar/grammar_b4.def"
-};
-#undef LINE
-
-void AddLines(ProgramLanguage& language, std::span<const GrammarLine> lines) {
-    for (const GrammarLine& line : lines) {
-        language.AddSyntaxLine(line.text, line.makeAction != nullptr ? line.makeAction() : nullptr);
+// A grammar line's action: the test's stand-in when it has one for the class, else a new object
+// of the class.
+std::unique_ptr<SemanticProcedure> MakeLineAction(const GrammarLine& line,
+                                                  const Language::StandIns& standIns) {
+    if (line.action == ActionClassId::NONE) {
+        return nullptr;
     }
+    if (standIns) {
+        if (std::unique_ptr<Action> standIn = standIns(line.action)) {
+            return standIn;
+        }
+    }
+    if (std::unique_ptr<Action> setter = MakeOptionSetter(line.action)) {
+        return setter;
+    }
+    return MakeProcedure(line.action);
 }
 
 constexpr const char* kIncludeKeyword = "#INCLUDE";
@@ -91,11 +69,12 @@ private:
 }  // namespace
 
 Language::Language(EngineApp& application)
-    : application(application), environment(std::make_unique<ProgramEnvironment>()) {}
+    : application(application), environment(std::make_unique<ProgramEnvironment>(&application)) {}
 
 Language::~Language() = default;
 
-bool Language::DefineGrammar(TextString& errorText) {
+bool Language::DefineGrammar(TextString& errorText, const StandIns& standIns) {
+    this->standIns = standIns;
     SetSecondQuoteCharacter('"');
     SetFirstQuoteCharacter('\'');
     SetCaseSensitive(0);
@@ -114,19 +93,25 @@ bool Language::DefineGrammar(TextString& errorText) {
 }
 
 void Language::DefineSyntax1() {
-    AddLines(*this, kBuilder1);
+    AddBuilderLines(1);
 }
 
 void Language::DefineSyntax2() {
-    AddLines(*this, kBuilder2);
+    AddBuilderLines(2);
 }
 
 void Language::DefineSyntax3() {
-    AddLines(*this, kBuilder3);
+    AddBuilderLines(3);
 }
 
 void Language::DefineSyntax4() {
-    AddLines(*this, kBuilder4);
+    AddBuilderLines(4);
+}
+
+void Language::AddBuilderLines(int builder) {
+    for (const GrammarLine& line : GrammarBuilderLines(builder)) {
+        AddSyntaxLine(line.text, MakeLineAction(line, standIns));
+    }
 }
 
 void Language::Load(const char* fileName, const char* statements) {
@@ -278,7 +263,7 @@ bool Language::ExecuteProgram(TextString& errorText) {
         symbol->SetValue(std::make_unique<ProgramVariable>(symbol, &context));
     }
     TextString message;
-    const int32_t result = program->Execute(message, &context, 0);
+    const int32_t result = program->Execute(message, 0);
     if (result != 0) {
         errorText = message;
     }

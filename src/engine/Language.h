@@ -1,17 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/IncludeException.h"
+#include "engine/ProgramEnvironment.h"
 #include "foundation/MultiTaskingEvent.h"
 #include "foundation/TextString.h"
 #include "language/Action.h"
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageCode.h"
+#include "language/grammar/GrammarTables.h"
 
 class EngineApp;
 class ProgramEnvironment;
@@ -32,10 +35,14 @@ public:
     explicit Language(EngineApp& application);
     ~Language() override;
 
+    // Gives a test's own action for a class of the grammar, or null to keep the class.
+    using StandIns = std::function<std::unique_ptr<Action>(ActionClassId)>;
+
     // Sets the quote characters and case folding, clears the store, runs the four grammar
     // builders in order and links the rules. On a grammar error the message goes to errorText,
-    // the store stays as far as it got and the result is false.
-    bool DefineGrammar(TextString& errorText);
+    // the store stays as far as it got and the result is false. A test may stand in for
+    // action classes; the engine itself gives none.
+    bool DefineGrammar(TextString& errorText, const StandIns& standIns = nullptr);
     // The grammar builders: each adds its lines in order, every line that has an action with a
     // new object of the action's class. They expect the store to be cleared before the first.
     void DefineSyntax1();
@@ -54,14 +61,11 @@ public:
     bool WaitForStop();
 
     ProgramEnvironment* GetEnvironment() override { return environment.get(); }
-    // The run whose program the action is executing: every program the engine runs is one of
-    // a Language.
-    static EngineApp& RunOf(const Action& action) {
-        return static_cast<Language*>(action.GetLanguage())->GetApplication();
-    }
-    EngineApp& GetApplication() const { return application; }
+    // The loaded program; null before Load.
+    ProgramLanguageCode* GetProgram() const { return program.get(); }
 
 private:
+    void AddBuilderLines(int builder);
     // Reads the file at path into the program, its lines named after sourceName (the name as
     // the include line or the '@' option wrote it).
     void Include(const char* sourceName, const char* path, bool optional, bool topLevel);
@@ -84,6 +88,7 @@ private:
     };
 
     EngineApp& application;
+    StandIns standIns;
     // Guards the program pointer, which a stop from another thread reads while Load sets it.
     std::mutex programMutex;
     // The environment outlives the program, which is deleted first.

@@ -2,12 +2,12 @@
 
 #include "foundation/ListItem.h"
 
-class ProgramVariable;
+class ScriptVariable;
 
 // A variable named by a variable-list clause, kept for the statement that follows (not owned).
 class PendingVariable : public ListItem {
 public:
-    explicit PendingVariable(ProgramVariable* variable) : variable(variable) {}
+    explicit PendingVariable(ScriptVariable* variable) : variable(variable) {}
 
-    ProgramVariable* variable;
+    ScriptVariable* variable;
 };

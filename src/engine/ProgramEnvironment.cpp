@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "engine/ChangeRule.h"
+#include "engine/EngineApp.h"
+#include "engine/OutputTarget.h"
 #include "engine/PendingVariable.h"
-#include "engine/ProgramVariable.h"
 #include "engine/ReturnPoint.h"
 #include "engine/RunContext.h"
 #include "engine/TimeArgumentFrame.h"
 #include "foundation/MultiTaskingBase.h"
+#include "language/ScriptVariable.h"
 
 namespace {
 
@@ -21,20 +23,20 @@ std::unique_ptr<Item> TakeHead(LinkedList& list) {
 
 }  // namespace
 
-StatementOptions& GetStatementOptions(ProgramEnvironment& environment) {
-    return environment;
+ProgramEnvironment::ProgramEnvironment(EngineApp* application)
+    : application(application), randomSeed(static_cast<uint32_t>(std::time(nullptr))) {}
+
+// The families go first, while the run's services that they may use still exist; the lists and
+// texts follow as members.
+ProgramEnvironment::~ProgramEnvironment() {
+    DeleteFamilies();
 }
 
-ProgramEnvironment::ProgramEnvironment()
-    : randomSeed(static_cast<uint32_t>(std::time(nullptr))),
-      valueStacks(std::make_unique<ValueStackList>()) {}
-
-// The families go first, in this order: post-processing, TIMER SET, NTSERVICE, SERVICE, SER,
-// COM, MERGE, the PUSH/PULL stacks, mail, registry, buffers, FTP, MASK, objects, HTML, EXTERNAL,
-// documents, script files, XML, SNMP, TREE, ODBC; those that keep a pointer to the object
-// store do not use it while they are destroyed. The lists and texts follow as members.
-ProgramEnvironment::~ProgramEnvironment() {
-    valueStacks.reset();
+void ProgramEnvironment::WriteOutputLine(int32_t messageType, const TextString& text) {
+    OutputTarget& output = application->GetOutput();
+    output.SetMessageType(messageType);
+    output << text.GetText() << "\n";
+    output.Flush();
 }
 
 InputWindowInterface* ProgramEnvironment::GetInputWindow() const {
@@ -78,7 +80,7 @@ std::unique_ptr<TextLine> ProgramEnvironment::TakeListValue() {
     return TakeHead<TextLine>(listValues);
 }
 
-void ProgramEnvironment::AddListValuesFromVariable(const ProgramVariable& variable) {
+void ProgramEnvironment::AddListValuesFromVariable(const ScriptVariable& variable) {
     if (variable.IsEmptyValue()) {
         return;
     }
@@ -96,16 +98,16 @@ std::unique_ptr<TextLine> ProgramEnvironment::TakeForInValue() {
     return TakeHead<TextLine>(forInValues);
 }
 
-void ProgramEnvironment::AddPendingVariable(ProgramVariable* variable) {
+void ProgramEnvironment::AddPendingVariable(ScriptVariable* variable) {
     pendingVariables.AddTail(std::make_unique<PendingVariable>(variable));
 }
 
-ProgramVariable* ProgramEnvironment::GetFirstPendingVariable() const {
+ScriptVariable* ProgramEnvironment::GetFirstPendingVariable() const {
     const auto* first = static_cast<const PendingVariable*>(pendingVariables.GetFirst());
     return first != nullptr ? first->variable : nullptr;
 }
 
-ProgramVariable* ProgramEnvironment::TakePendingVariable() {
+ScriptVariable* ProgramEnvironment::TakePendingVariable() {
     const std::unique_ptr<PendingVariable> first = TakeHead<PendingVariable>(pendingVariables);
     return first != nullptr ? first->variable : nullptr;
 }
@@ -170,87 +172,6 @@ bool ProgramEnvironment::ApplyChangeRules(TextString& text) const {
     return changed;
 }
 
-// ---- PARM sets ----
-
-ParmSet* ProgramEnvironment::FindParmSet(const TextString& name) const {
-    TextString wanted(name);
-    wanted.MakeUpper();
-    for (ListItem* item = parmSets.GetFirst(); item != nullptr; item = item->GetNext()) {
-        auto* set = static_cast<ParmSet*>(item);
-        if (set->GetName().IsEqual(wanted.GetText(), true)) {
-            return set;
-        }
-    }
-    return nullptr;
-}
-
-void ProgramEnvironment::CloseParmSet(const TextString& name) {
-    std::unique_ptr<ListItem> closed = parmSets.Remove(FindParmSet(name));
-}
-
-void ProgramEnvironment::OpenParmSet(TextString& status, const TextString& name,
-                                     const TextString& file, const TextString& format,
-                                     const TextString& group, const TextString& comment, bool all,
-                                     bool check, bool nocase, bool quoted, bool nosave) {
-    CloseParmSet(name);
-    auto parameters = std::make_unique<ParameterFile>();
-    if (file.GetLength() > 0) {
-        parameters->SetFileName(file);
-    }
-    if (format.GetLength() > 0) {
-        parameters->SetParameterPattern(format);
-    }
-    if (group.GetLength() > 0) {
-        parameters->SetGroupPattern(group);
-    }
-    if (comment.GetLength() > 0) {
-        parameters->SetCommentMarker(comment);
-    }
-    parameters->SetAll(all);
-    parameters->SetCheck(check);
-    parameters->SetNoCase(nocase);
-    parameters->SetQuoted(quoted);
-    parameters->SetNoSave(nosave);
-    parmSets.AddTail(std::make_unique<ParmSet>(name, std::move(parameters)));
-    status = "OK";
-}
-
-void ProgramEnvironment::DefineParm(const TextString& setName, const TextString& name,
-                                    const TextString& group, const TextString& value) {
-    ParmSet* set = FindParmSet(setName);
-    if (set == nullptr) {
-        const TextString none;
-        TextString status;
-        OpenParmSet(status, setName, none, none, none, none, false, false, false, false, false);
-        set = FindParmSet(setName);
-    }
-    set->GetParameterFile().Define(name, value, group);
-}
-
-void ProgramEnvironment::SetParmValue(TextString& status, const TextString& setName,
-                                      const TextString& name, const TextString& group,
-                                      const TextString& value) {
-    ParmSet* set = FindParmSet(setName);
-    if (set == nullptr) {
-        status = "Unknown Parm set '";
-        status.Append(setName);
-        status.Append("'");
-        return;
-    }
-    ParameterFile& parameters = set->GetParameterFile();
-    if (parameters.SetValue(name, value, group)) {
-        status = "OK";
-    } else {
-        status = parameters.GetErrorText();
-    }
-}
-
-TextString ProgramEnvironment::GetParmValue(const TextString& setName, const TextString& name,
-                                            const TextString& group) const {
-    const ParmSet* set = FindParmSet(setName);
-    return set != nullptr ? set->GetParameterFile().GetValue(name, group) : TextString();
-}
-
 // ---- Other services ----
 
 void ProgramEnvironment::SetWeekStart(int32_t day) {
@@ -267,7 +188,7 @@ void ProgramEnvironment::FormatNumberText(double value, const char* picture, Tex
     text.AppendFormatted(value, picture);
 }
 
-void ProgramEnvironment::JoinVariableLines(const ProgramVariable& variable,
+void ProgramEnvironment::JoinVariableLines(const ScriptVariable& variable,
                                            const TextString& separator, TextString& text) {
     text.SetLength(0, false);
     for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
@@ -282,5 +203,6 @@ void ProgramEnvironment::JoinVariableLines(const ProgramVariable& variable,
 // The waits of the families come first (SERVICE START, SER ... WAIT, then the background event
 // loop), so that nothing still waits on a task when the tasks are removed.
 void ProgramEnvironment::StopBackgroundWork() {
+    ActionEnvironment::StopBackgroundWork();
     MultiTaskingBase::Empty();
 }

@@ -5,35 +5,49 @@
 
 #include "engine/ColumnClause.h"
 #include "engine/ForLoopIterator.h"
-#include "engine/ParmSet.h"
-#include "engine/TextLine.h"
-#include "engine/ValueStackList.h"
 #include "foundation/LinkedList.h"
 #include "foundation/StringList.h"
 #include "foundation/TextString.h"
-#include "language/StatementOptions.h"
+#include "language/ActionEnvironment.h"
+#include "language/TextLine.h"
 
 class ChangeRule;
+class EngineApp;
 class InputWindowInterface;
-class ProgramVariable;
 class RunContext;
+class ScriptVariable;
 
-// The per-run record that every action's procedure receives. It begins with the options of the
-// statement being run, which the option setters fill and the statement procedures take. Then
-// come the interpreter's working state (call and FOR stacks, the values that clauses collect
-// for the statement that follows them, CHANGE rules, PARM sets, names of months and days, the
-// random generator) and one object per statement family.
+// The interpreter's environment of one run, which every action's procedure receives. It begins
+// with the options of the statement being run, which the option setters fill and the statement
+// procedures take. Then come the interpreter's working state (call and FOR stacks, the values
+// that clauses collect for the statement that follows them, CHANGE rules, names of months and
+// days, the random generator) and the states of the statement families.
 //
 // The environment belongs to the thread that runs the script; only StopBackgroundWork may be
 // called from another thread.
-class ProgramEnvironment : public StatementOptions {
+class ProgramEnvironment final : public ActionEnvironment {
 public:
-    ProgramEnvironment();
+    // The application is the engine run the environment serves; it is null only where an
+    // environment is made without a run (unit tests of the working state).
+    explicit ProgramEnvironment(EngineApp* application = nullptr);
     ProgramEnvironment(const ProgramEnvironment&) = delete;
     ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
-    ~ProgramEnvironment();
+    ~ProgramEnvironment() override;
 
-    const TextString& GetScriptFileName() const { return scriptFileName; }
+    // The interpreter's own environment: every environment that the engine's programs run with
+    // is one of these, as the engine alone runs them.
+    static ProgramEnvironment& Of(ActionEnvironment& environment) {
+        return static_cast<ProgramEnvironment&>(environment);
+    }
+
+    // The engine run; only an environment made with one may be asked.
+    EngineApp& GetApplication() const { return *application; }
+
+    void WriteOutputLine(int32_t messageType, const TextString& text) override;
+    const TextString& GetScriptFileName() const override { return scriptFileName; }
+    // The families' waits first, then the task library's background loop.
+    void StopBackgroundWork() override;
+
     void SetScriptFileName(const TextString& name) { scriptFileName = name; }
 
     // The context of the running program; null outside a run (RunContext sets and clears it).
@@ -65,12 +79,12 @@ public:
     void AddListValue(const TextString& text);
     std::unique_ptr<TextLine> TakeListValue();
     // A copy of every line of the variable; nothing for an empty value.
-    void AddListValuesFromVariable(const ProgramVariable& variable);
+    void AddListValuesFromVariable(const ScriptVariable& variable);
     void AddForInValue(const TextString& text);
     std::unique_ptr<TextLine> TakeForInValue();
-    void AddPendingVariable(ProgramVariable* variable);
-    ProgramVariable* GetFirstPendingVariable() const;
-    ProgramVariable* TakePendingVariable();
+    void AddPendingVariable(ScriptVariable* variable);
+    ScriptVariable* GetFirstPendingVariable() const;
+    ScriptVariable* TakePendingVariable();
     void AddColumnClause(std::unique_ptr<ColumnClause> clause);
     ColumnClause* GetFirstColumnClause() const {
         return static_cast<ColumnClause*>(columnClauses.GetFirst());
@@ -114,28 +128,6 @@ public:
     // The rules (items of type ChangeRule) in definition order.
     const LinkedList& GetChangeRules() const { return changeRules; }
 
-    // ---- PARM sets ----
-
-    // The set whose name equals the given one upper-cased; null when none.
-    ParmSet* FindParmSet(const TextString& name) const;
-    // Deletes the set, which writes its file back unless it is marked no-save.
-    void CloseParmSet(const TextString& name);
-    // Replaces a set of the same name by a new one; the texts are used when not empty. The
-    // status becomes "OK".
-    void OpenParmSet(TextString& status, const TextString& name, const TextString& file,
-                     const TextString& format, const TextString& group, const TextString& comment,
-                     bool all, bool check, bool nocase, bool quoted, bool nosave);
-    // Defines the parameter, opening a set with the default settings and no flags when the
-    // name has none.
-    void DefineParm(const TextString& setName, const TextString& name, const TextString& group,
-                    const TextString& value);
-    // The status is "OK", the file's error text, or "Unknown Parm set '<name>'".
-    void SetParmValue(TextString& status, const TextString& setName, const TextString& name,
-                      const TextString& group, const TextString& value);
-    // Empty when the set or the parameter does not exist.
-    TextString GetParmValue(const TextString& setName, const TextString& name,
-                            const TextString& group) const;
-
     // ---- ODBC ----
 
     // The type of the next SQL VALUE (0 none), set by the ODBC type clauses.
@@ -161,18 +153,11 @@ public:
     // The value formatted by a picture of '0', '9', '.' and '+' positions (FORMAT).
     static void FormatNumberText(double value, const char* picture, TextString& text);
     // The variable's lines with the separator between them (CON); never prompts.
-    static void JoinVariableLines(const ProgramVariable& variable, const TextString& separator,
+    static void JoinVariableLines(const ScriptVariable& variable, const TextString& separator,
                                   TextString& text);
-    // Releases what background work the program waits for, when the program is asked to stop.
-    // May be called from any thread.
-    void StopBackgroundWork();
-
-    // ---- Statement families ----
-
-    // The named stacks of PUSH and PULL.
-    ValueStackList& GetValueStack() const { return *valueStacks; }
 
 private:
+    EngineApp* application;
     TextString scriptFileName;
     bool changeOn = true;
     bool changeNoCasePending = false;
@@ -186,17 +171,9 @@ private:
     LinkedList forInValues;
     LinkedList pendingVariables;
     LinkedList columnClauses;
-    LinkedList parmSets;
     int32_t weekStart = 1;
     uint32_t randomSeed;
     int32_t odbcValueKind = 0;
     TextString monthNames = "JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC";
     TextString dayNames = "MON TUE WED THU FRI SAT SUN";
-
-    // The statement families' objects. They are created in this order: post-processing, ODBC,
-    // TREE, script files, documents, objects, XML, HTML, SNMP, MASK, FTP, buffers, registry,
-    // the PUSH/PULL stacks, mail, MERGE, COM, SER, SERVICE, NTSERVICE, TIMER SET, EXTERNAL; the
-    // object store comes before the four that keep a pointer to it. The destructor deletes
-    // them in its own fixed order. Each family takes its place here when it is built.
-    std::unique_ptr<ValueStackList> valueStacks;
 };

@@ -1,137 +1,19 @@
 #include "engine/ProgramVariable.h"
 
-#include <algorithm>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <unordered_set>
-#include <utility>
-#include <vector>
-
 #include "engine/InputWindowInterface.h"
 #include "engine/RunContext.h"
 #include "foundation/ExternalFileConsole.h"
 #include "foundation/ProfileStore.h"
-#include "foundation/StringList.h"
 #include "language/VariableSymbol.h"
 
 namespace {
 
 constexpr const char* kDefaultProfileSection = "Variable_values";
-constexpr int32_t kDefaultReformatWidth = 60;
-constexpr int32_t kPromptLinesForWholeValue = 10;
-
-const TextString& EmptyText() {
-    static const TextString empty;
-    return empty;
-}
-
-std::string_view View(const TextString& text) {
-    return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
-}
-
-unsigned char LowerAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-// Byte-wise order of two lines; nocase compares letters as lower case.
-int CompareLines(std::string_view a, std::string_view b, bool nocase) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (nocase) {
-            x = LowerAscii(x);
-            y = LowerAscii(y);
-        }
-        if (x != y) {
-            return x < y ? -1 : 1;
-        }
-    }
-    if (a.size() == b.size()) {
-        return 0;
-    }
-    return a.size() < b.size() ? -1 : 1;
-}
-
-bool SameBytes(std::string_view a, std::string_view b, bool nocase) {
-    return a.size() == b.size() && (nocase ? CompareLines(a, b, true) == 0 : a == b);
-}
-
-// Where the first occurrence of the text starts (without regard to case with nocase), or npos.
-std::size_t FindText(std::string_view text, std::string_view wanted, bool nocase) {
-    if (!nocase) {
-        return text.find(wanted);
-    }
-    for (std::size_t i = 0; i + wanted.size() <= text.size(); ++i) {
-        if (SameBytes(text.substr(i, wanted.size()), wanted, true)) {
-            return i;
-        }
-    }
-    return std::string_view::npos;
-}
-
-// The part of a line that ContainsLine compares: without its first skip characters, cut to
-// width characters and before the first occurrence of until. With nocase the parts compare
-// without regard to case, which is the same as comparing them upper-cased.
-std::string_view LineKey(std::string_view line, bool nocase, std::string_view until, int32_t skip,
-                         int32_t width) {
-    if (skip > 0) {
-        line.remove_prefix(std::min(line.size(), static_cast<std::size_t>(skip)));
-    }
-    if (width > 0 && static_cast<std::size_t>(width) < line.size()) {
-        line = line.substr(0, static_cast<std::size_t>(width));
-    }
-    if (!until.empty()) {
-        line = line.substr(0, std::min(line.size(), FindText(line, until, nocase)));
-    }
-    return line;
-}
-
-std::string Folded(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        c = static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
-    }
-    return folded;
-}
-
-bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// Where a text longer than width is broken: the piece is text[0, pieceLength), the rest starts
-// at restStart, which lies past 0, so every split shortens the text.
-struct Split {
-    std::size_t pieceLength;
-    std::size_t restStart;
-};
-
-Split SplitPiece(std::string_view text, std::size_t width, char separator) {
-    std::size_t splitAt = width;
-    const std::size_t lastSeparator = text.substr(0, width).rfind(separator);
-    if (lastSeparator != std::string_view::npos && lastSeparator > 0) {
-        splitAt = lastSeparator;
-    }
-    std::size_t pieceLength = splitAt;
-    while (pieceLength > 0 && text[pieceLength - 1] == separator) {
-        --pieceLength;
-    }
-    std::size_t restStart = splitAt;
-    while (restStart < text.size() && text[restStart] == separator) {
-        ++restStart;
-    }
-    return {pieceLength, restStart};
-}
 
 }  // namespace
 
-const char* ProgramVariable::GetName() const {
-    return symbol != nullptr ? symbol->GetName() : "";
-}
-
 void ProgramVariable::PromptWhenUnset(bool multiLine, int32_t lineCount) {
-    if (isSet || runContext == nullptr || runContext->GetInputWindow() == nullptr) {
+    if (IsSet() || runContext == nullptr || runContext->GetInputWindow() == nullptr) {
         return;
     }
     runContext->GetInputWindow()->AddField(this, GetName(), false, "", false, false, multiLine,
@@ -142,247 +24,6 @@ void ProgramVariable::PromptWhenUnset(bool multiLine, int32_t lineCount) {
     runContext->CheckInputCancelled();
 }
 
-const TextString& ProgramVariable::GetText() {
-    PromptWhenUnset(false, 1);
-    const TextLine* first = GetFirstLine();
-    return first != nullptr ? first->text : EmptyText();
-}
-
-void ProgramVariable::SetText(const TextString& text) {
-    isSet = true;
-    // The copy is made before the old lines go, as the text may be one of them.
-    auto line = std::make_unique<TextLine>(text);
-    lines.Clear();
-    if (line->text.GetLength() == 0) {
-        WriteProfile(EmptyText());
-        return;
-    }
-    WriteProfile(lines.AppendItem(std::move(line))->text);
-}
-
-void ProgramVariable::SetBool(bool flag) {
-    SetText(flag ? "TRUE" : "FALSE");
-}
-
-void ProgramVariable::SetInteger(int32_t number) {
-    TextString text;
-    text.AppendNumber(number);
-    SetText(text);
-}
-
-void ProgramVariable::AppendLine(const TextString& text) {
-    lines.AddTail(std::make_unique<TextLine>(text));
-    isSet = true;
-    if (lines.GetCount() == 1) {
-        WriteProfile(text);
-    }
-}
-
-void ProgramVariable::InsertFirstLine(const TextString& text) {
-    lines.AddHead(std::make_unique<TextLine>(text));
-    isSet = true;
-    if (lines.GetCount() == 1) {
-        WriteProfile(text);
-    }
-}
-
-void ProgramVariable::Clear() {
-    isSet = true;
-    ClearLines();
-}
-
-void ProgramVariable::ClearLines() {
-    lines.Clear();
-    WriteProfile(EmptyText());
-}
-
-LinkedList& ProgramVariable::GetLines() {
-    PromptWhenUnset(true, kPromptLinesForWholeValue);
-    return lines;
-}
-
-const TextString& ProgramVariable::GetLineText(int32_t n) {
-    PromptWhenUnset(true, n);
-    const TextLine* line = LineAt(n);
-    return line != nullptr ? line->text : EmptyText();
-}
-
-bool ProgramVariable::IsEmptyValue() const {
-    const TextLine* first = GetFirstLine();
-    return first == nullptr || (lines.GetCount() == 1 && first->text.GetLength() == 0);
-}
-
-TextLine* ProgramVariable::LineAt(int32_t n) const {
-    return static_cast<TextLine*>(lines.GetAt(n));
-}
-
-void ProgramVariable::SetLineText(int32_t n, const TextString& text) {
-    if (n < 1) {
-        return;
-    }
-    while (lines.GetCount() < n) {
-        lines.AddTail(std::make_unique<TextLine>());
-    }
-    LineAt(n)->text = text;
-}
-
-void ProgramVariable::TakeOut(TextLine* line, TextString& text) {
-    if (line == nullptr) {
-        text.SetLength(0, false);
-        return;
-    }
-    std::unique_ptr<ListItem> item = lines.Remove(line);
-    text = std::move(line->text);
-}
-
-void ProgramVariable::TakeFirstLine(TextString& text) {
-    TakeOut(GetFirstLine(), text);
-}
-
-void ProgramVariable::TakeLastLine(TextString& text) {
-    TakeOut(static_cast<TextLine*>(lines.GetLast()), text);
-}
-
-void ProgramVariable::TakeLine(TextString& text, int32_t n) {
-    TakeOut(LineAt(n), text);
-}
-
-void ProgramVariable::RemoveLine(TextLine* line) {
-    std::unique_ptr<ListItem> removed = lines.Remove(line);
-}
-
-void ProgramVariable::CopyLinesFrom(const LinkedList& source) {
-    if (&source == &lines) {
-        return;
-    }
-    lines.Clear();
-    for (const ListItem* item = source.GetFirst(); item != nullptr; item = item->GetNext()) {
-        lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->text));
-    }
-}
-
-void ProgramVariable::Invert() {
-    LinkedList reversed;
-    while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
-        reversed.AddHead(std::move(item));
-    }
-    lines = std::move(reversed);
-    WriteProfileWithFirstLine();
-}
-
-void ProgramVariable::Sort(bool nocase, bool unique, bool decreasing) {
-    if (lines.GetCount() < 2) {
-        return;
-    }
-    std::vector<std::unique_ptr<ListItem>> sorted;
-    sorted.reserve(static_cast<std::size_t>(lines.GetCount()));
-    while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
-        sorted.push_back(std::move(item));
-    }
-    auto text = [](const std::unique_ptr<ListItem>& item) {
-        return View(static_cast<const TextLine&>(*item).text);
-    };
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
-        return CompareLines(text(a), text(b), nocase) < 0;
-    });
-    const ListItem* kept = nullptr;
-    for (std::unique_ptr<ListItem>& item : sorted) {
-        if (unique && kept != nullptr &&
-            CompareLines(View(static_cast<const TextLine*>(kept)->text), text(item), nocase) == 0) {
-            continue;  // the duplicate is deleted with the array
-        }
-        kept = item.get();
-        if (decreasing) {
-            lines.AddHead(std::move(item));
-        } else {
-            lines.AddTail(std::move(item));
-        }
-    }
-    WriteProfileWithFirstLine();
-}
-
-void ProgramVariable::RemoveLinesFoundIn(const ProgramVariable& other, bool nocase) {
-    if (&other == this) {
-        lines.Clear();
-        return;
-    }
-    std::unordered_set<std::string_view> exact;
-    std::unordered_set<std::string> folded;
-    for (const ListItem* item = other.lines.GetFirst(); item != nullptr; item = item->GetNext()) {
-        const std::string_view line = View(static_cast<const TextLine*>(item)->text);
-        if (nocase) {
-            folded.insert(Folded(line));
-        } else {
-            exact.insert(line);
-        }
-    }
-    ListItem* item = lines.GetFirst();
-    while (item != nullptr) {
-        ListItem* next = item->GetNext();
-        const std::string_view line = View(static_cast<const TextLine*>(item)->text);
-        if (nocase ? folded.contains(Folded(line)) : exact.contains(line)) {
-            std::unique_ptr<ListItem> removed = lines.Remove(item);
-        }
-        item = next;
-    }
-}
-
-bool ProgramVariable::ContainsLine(const TextString& text, bool nocase, const TextString& until,
-                                   int32_t skip, int32_t width) const {
-    const std::string_view wanted = LineKey(View(text), nocase, View(until), skip, width);
-    for (const ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
-        const std::string_view key = LineKey(View(static_cast<const TextLine*>(item)->text), nocase,
-                                             View(until), skip, width);
-        if (SameBytes(key, wanted, nocase)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void ProgramVariable::Reformat(bool flow, const TextString& separatorText, int32_t width) {
-    const std::size_t limit = static_cast<std::size_t>(width < 1 ? kDefaultReformatWidth : width);
-    const char separator = separatorText.GetLength() > 0 ? separatorText.GetAt(0) : ' ';
-    LinkedList old = std::move(lines);
-    auto appendPiece = [this](std::string_view piece) {
-        auto line = std::make_unique<TextLine>();
-        line->text.AssignBytes(piece.data(), static_cast<int>(piece.size()));
-        lines.AddTail(std::move(line));
-    };
-    // Appends the pieces of text longer than the limit; returns where the rest starts.
-    auto breakLong = [&](std::string_view text) {
-        std::size_t start = 0;
-        while (text.size() - start > limit) {
-            const Split split = SplitPiece(text.substr(start), limit, separator);
-            appendPiece(text.substr(start, split.pieceLength));
-            start += split.restStart;
-        }
-        return start;
-    };
-    std::string running;
-    for (const ListItem* item = old.GetFirst(); item != nullptr; item = item->GetNext()) {
-        std::string_view line = View(static_cast<const TextLine*>(item)->text);
-        while (!line.empty() && IsBlankOrTab(line.back())) {
-            line.remove_suffix(1);
-        }
-        if (!flow) {
-            appendPiece(line.substr(breakLong(line)));
-            continue;
-        }
-        while (!line.empty() && IsBlankOrTab(line.front())) {
-            line.remove_prefix(1);
-        }
-        if (!running.empty()) {
-            running.push_back(separator);
-        }
-        running.append(line);
-        running.erase(0, breakLong(running));
-    }
-    if (!running.empty()) {
-        appendPiece(running);
-    }
-}
-
 void ProgramVariable::SetProfileSection(const TextString& section) {
     profileBound = true;
     profileSection = section;
@@ -391,8 +32,8 @@ void ProgramVariable::SetProfileSection(const TextString& section) {
         profileSection = kDefaultProfileSection;
     }
     TextString value;
-    if (symbol != nullptr) {
-        value = symbol->GetSecondText();
+    if (GetSymbol() != nullptr) {
+        value = GetSymbol()->GetSecondText();
     }
     ProfileStore* profile = runContext != nullptr ? runContext->GetApplicationProfile() : nullptr;
     if (profile != nullptr) {
@@ -401,36 +42,11 @@ void ProgramVariable::SetProfileSection(const TextString& section) {
     SetText(value);
 }
 
-void ProgramVariable::WriteProfile(const TextString& text) {
+void ProgramVariable::FirstLineChanged(const TextString& text) {
     if (!profileBound || runContext == nullptr) {
         return;
     }
     if (ProfileStore* profile = runContext->GetApplicationProfile()) {
         profile->SetString(profileSection.GetText(), GetName(), text.GetText());
-    }
-}
-
-void ProgramVariable::WriteProfileWithFirstLine() {
-    const TextLine* first = GetFirstLine();
-    WriteProfile(first != nullptr ? first->text : EmptyText());
-}
-
-void ProgramVariable::AddVariableLines(StringList& list, const ProgramVariable* variable) {
-    if (variable == nullptr) {
-        return;
-    }
-    for (const ListItem* item = variable->lines.GetFirst(); item != nullptr;
-         item = item->GetNext()) {
-        list.AddString(static_cast<const TextLine*>(item)->text.GetText());
-    }
-}
-
-void ProgramVariable::CopyToVariable(const StringList& list, ProgramVariable* variable) {
-    if (variable == nullptr) {
-        return;
-    }
-    variable->Clear();
-    for (const ListItem* item = list.GetFirst(); item != nullptr; item = item->GetNext()) {
-        variable->AppendLine(static_cast<const TextItem*>(item)->text);
     }
 }

@@ -23,7 +23,7 @@ RunContext::~RunContext() {
     for (ListItem* item = program->GetVariables().GetFirst(); item != nullptr;
          item = item->GetNext()) {
         ProgramValue* bound = static_cast<VariableSymbol*>(item)->GetVariable();
-        ProgramVariable* variable = bound != nullptr ? bound->AsVariable() : nullptr;
+        auto* variable = dynamic_cast<ProgramVariable*>(bound);
         if (variable != nullptr && variable->GetRunContext() == this) {
             variable->LeaveRunContext();
         }

@@ -5,7 +5,7 @@ class InputWindowInterface;
 class ProfileStore;
 class ProgramEnvironment;
 class ProgramLanguageCode;
-class ProgramVariable;
+class ScriptVariable;
 
 // The state of one run of a translated program. The run keeps it on its stack; while it
 // exists the environment hands it out. When the run ends it takes itself back from the
@@ -31,8 +31,8 @@ public:
     void SetApplicationProfile(ProfileStore* profile) { applicationProfile = profile; }
     // INPUT CANCEL's variable: it receives "TRUE" or "FALSE" instead of a cancel stopping
     // the program.
-    ProgramVariable* GetCancelVariable() const { return cancelVariable; }
-    void SetCancelVariable(ProgramVariable* variable) { cancelVariable = variable; }
+    ScriptVariable* GetCancelVariable() const { return cancelVariable; }
+    void SetCancelVariable(ScriptVariable* variable) { cancelVariable = variable; }
 
     // Shows the input window with the fields queued so far. A cancel sets the cancel variable
     // or, without one, stops the program with "Program cancelled by user".
@@ -44,5 +44,5 @@ private:
     ExternalFileConsole* output = nullptr;
     InputWindowInterface* inputWindow = nullptr;
     ProfileStore* applicationProfile = nullptr;
-    ProgramVariable* cancelVariable = nullptr;
+    ScriptVariable* cancelVariable = nullptr;
 };

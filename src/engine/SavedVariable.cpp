@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-SavedVariable::SavedVariable(ProgramVariable& variable) : variable(&variable) {
+SavedVariable::SavedVariable(ScriptVariable& variable) : variable(&variable) {
     for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
          item = item->GetNext()) {
         lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->text));

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "engine/ProgramVariable.h"
 #include "foundation/LinkedList.h"
 #include "foundation/ListItem.h"
+#include "language/ScriptVariable.h"
 
 // One variable saved by PUSH: the variable (not owned) and copies of its lines at that time.
 class SavedVariable : public ListItem {
 public:
-    explicit SavedVariable(ProgramVariable& variable);
+    explicit SavedVariable(ScriptVariable& variable);
 
     // Clears the variable and moves the saved lines back into it.
     void Restore();
 
 private:
-    ProgramVariable* variable;
+    ScriptVariable* variable;
     LinkedList lines;
 };

@@ -1,11 +1,11 @@
 #include "engine/ScriptDirectorySync.h"
 
-#include "engine/ProgramVariable.h"
 #include "foundation/ExternalFileConsole.h"
 #include "foundation/SyncEvent.h"
+#include "language/ScriptVariable.h"
 
-ScriptDirectorySync::ScriptDirectorySync(bool log, ProgramVariable* copied,
-                                         ProgramVariable* deleted, ExternalFileConsole& output)
+ScriptDirectorySync::ScriptDirectorySync(bool log, ScriptVariable* copied, ScriptVariable* deleted,
+                                         ExternalFileConsole& output)
     : output(output), log(log), copied(copied), deleted(deleted) {
     if (copied != nullptr) {
         copied->Clear();

@@ -3,7 +3,7 @@
 #include "foundation/DirectorySync.h"
 
 class ExternalFileConsole;
-class ProgramVariable;
+class ScriptVariable;
 class SyncEvent;
 
 // The directory synchroniser of the SYNC statement: collects the paths of copied and deleted
@@ -13,7 +13,7 @@ class ScriptDirectorySync : public DirectorySync {
 public:
     // Either variable may be null; those given are cleared (set and empty) at once. None of
     // the arguments is owned.
-    ScriptDirectorySync(bool log, ProgramVariable* copied, ProgramVariable* deleted,
+    ScriptDirectorySync(bool log, ScriptVariable* copied, ScriptVariable* deleted,
                         ExternalFileConsole& output);
 
 protected:
@@ -28,6 +28,6 @@ private:
 
     ExternalFileConsole& output;
     bool log;
-    ProgramVariable* copied;
-    ProgramVariable* deleted;
+    ScriptVariable* copied;
+    ScriptVariable* deleted;
 };

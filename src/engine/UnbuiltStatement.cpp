@@ -12,9 +12,9 @@ void StopUnbuiltStatement(Action& action, const char* keyword) {
 }
 
 // The Perform of every procedure class that grammar/unbuilt_statements.def lists.
-#define UNBUILT(identifier, keyword)                                \
-    void identifier::Perform(ProgramEnvironment& /*environment*/) { \
-        StopUnbuiltStatement(*this, keyword);                       \
+#define UNBUILT(identifier, keyword)                               \
+    void identifier::Perform(ActionEnvironment& /*environment*/) { \
+        StopUnbuiltStatement(*this, keyword);                      \
     }
 #include "engine/grammar/unbuilt_statements.def"
 #undef UNBUILT

@@ -4,7 +4,7 @@
 
 #include "engine/SavedVariable.h"
 
-void ValueStackFrame::Save(ProgramVariable& variable) {
+void ValueStackFrame::Save(ScriptVariable& variable) {
     entries.AddTail(std::make_unique<SavedVariable>(variable));
 }
 

@@ -5,9 +5,10 @@
 #include "engine/ValueStack.h"
 #include "foundation/LinkedList.h"
 #include "foundation/TextString.h"
+#include "language/FamilyState.h"
 
-// The named stacks of PUSH and PULL, in order of creation.
-class ValueStackList : public LinkedList {
+// The run's named stacks of PUSH and PULL, in order of creation.
+class ValueStackList : public LinkedList, public FamilyState {
 public:
     // The stack whose name equals the given one trimmed and upper-cased, or null.
     ValueStack* Find(const TextString& name) const;

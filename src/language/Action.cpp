@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "language/ActionEnvironment.h"
 #include "language/LanguageMessages.h"
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageCode.h"
@@ -139,10 +140,9 @@ Action::Action(const char* className) {
     SetName(className);
 }
 
-void Action::Execute(ProgramLanguageCode& runningProgram, void* /*context*/) {
+void Action::Execute(ProgramLanguageCode& runningProgram) {
     program = &runningProgram;
-    language = &runningProgram.GetLanguage();
-    ProgramEnvironment* environment = language->GetEnvironment();
+    ActionEnvironment* environment = runningProgram.GetLanguage().GetEnvironment();
     if (environment == nullptr) {
         StopProgramWithError(msg::Fill(msg::Get().noEnvironment, ViewOf(GetName())));
         return;
@@ -162,12 +162,12 @@ std::unique_ptr<ProgramValue> Action::PopChecked() {
     return value;
 }
 
-ProgramVariable* Action::PopReference() {
+ScriptVariable* Action::PopReference() {
     const std::unique_ptr<ProgramValue> value = PopChecked();
     ProgramValue* bound = value->GetType() == ProgramValue::kReference && value->GetSymbol()
                               ? value->GetSymbol()->GetVariable()
                               : nullptr;
-    ProgramVariable* variable = bound != nullptr ? bound->AsVariable() : nullptr;
+    ScriptVariable* variable = bound != nullptr ? bound->AsVariable() : nullptr;
     if (variable == nullptr) {
         throw StackValueError{msg::Fill(msg::Get().notAVariable, ViewOf(GetName()))};
     }

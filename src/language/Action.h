@@ -8,14 +8,13 @@
 #include "language/ProgramValue.h"
 #include "language/SemanticProcedure.h"
 
-class ProgramEnvironment;
-class ProgramLanguage;
+class ActionEnvironment;
 class ProgramLanguageCode;
-class ProgramVariable;
+class ScriptVariable;
 
 // Base of the action classes that grammar lines bind: statement procedures, functions and option
 // setters. When the program reaches a step that holds an action, the action runs its Perform with
-// the program environment of the program's language.
+// the environment of the program's language.
 //
 // One object serves every place in every program where its grammar line is used; it belongs to
 // the grammar store and remembers the program of its latest execution. The value stack members
@@ -33,16 +32,15 @@ public:
     // The name is the action class's name.
     explicit Action(const char* className);
 
-    void Execute(ProgramLanguageCode& program, void* context) final;
+    void Execute(ProgramLanguageCode& program) final;
     // The statement procedure, function or option setter of the action class.
-    virtual void Perform(ProgramEnvironment& environment) = 0;
+    virtual void Perform(ActionEnvironment& environment) = 0;
 
-    // The program of the latest execution and its language; null before the first.
+    // The program of the latest execution; null before the first.
     ProgramLanguageCode* GetProgram() const { return program; }
-    ProgramLanguage* GetLanguage() const { return language; }
 
-    // The variable object of a variable reference.
-    ProgramVariable* PopReference();
+    // The variable of a variable reference.
+    ScriptVariable* PopReference();
     // A number's or text's own text, the current text of a referenced variable, or empty for an
     // empty value. A value of any other kind leaves the text as it was.
     void PopText(TextString& text);
@@ -82,5 +80,4 @@ private:
     std::unique_ptr<ProgramValue> PopChecked();
 
     ProgramLanguageCode* program = nullptr;
-    ProgramLanguage* language = nullptr;
 };

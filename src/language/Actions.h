@@ -1,17 +1,20 @@
 #pragma once
 
 #include "language/Action.h"
-#include "language/OptionSetterActions.h"
+#include "language/ActionEnvironment.h"
+#include "language/ScriptVariable.h"
+#include "language/grammar/OptionIndex.h"
 
-// Every action class of the script grammar, one for each row of the action class table: the
-// option setters, and the statement, function and operator procedures declared here. Each
-// procedure class defines its Perform in the library of the subsystem that owns its statement,
-// so that a procedure defined twice, or not at all, fails to link.
-#define PROC(identifier, name)                                  \
-    class identifier final : public Action {                    \
-    public:                                                     \
-        identifier() : Action(name) {}                          \
-        void Perform(ProgramEnvironment& environment) override; \
+// The procedure classes of the script grammar, one for each PROC row of the action class table:
+// the statement, function and operator procedures. (The option setters of the FLAG, TEXT and
+// SLOT rows are the three setter classes.) Each procedure class defines its Perform in the
+// family file of the library that owns its statement, so that a procedure defined twice, or not
+// at all, fails to link.
+#define PROC(identifier, name)                                 \
+    class identifier final : public Action {                   \
+    public:                                                    \
+        identifier() : Action(name) {}                         \
+        void Perform(ActionEnvironment& environment) override; \
     };
 #define FLAG(identifier, name, index)
 #define TEXT(identifier, name, index)

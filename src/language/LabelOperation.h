@@ -15,7 +15,7 @@ public:
     // A procedure label.
     explicit LabelOperation(VariableSymbol* symbol) : symbol(symbol) {}
 
-    void Execute(ProgramLanguageCode& /*program*/, void* /*context*/) override {}
+    void Execute(ProgramLanguageCode& /*program*/) override {}
     bool IsLabel() const override { return true; }
     TextString GetName() const override;
 

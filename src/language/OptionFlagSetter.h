@@ -3,21 +3,16 @@
 #include <cstdint>
 
 #include "language/Action.h"
-#include "language/StatementOptions.h"
 
-// The action of a keyword option: marks option flag Index as given. It reads nothing from the
+// The action of a keyword option: marks its option flag as given. It reads nothing from the
 // value stack.
-template <int32_t Index>
-class OptionFlagSetter : public Action {
-    static_assert(Index >= 0 && Index < StatementOptions::kFlagCount);
-
+class OptionFlagSetter final : public Action {
 public:
-    // The option's place in its array of the record, for the procedures that take it.
-    static constexpr int32_t kIndex = Index;
+    // The index must lie below StatementOptions::kFlagCount.
+    OptionFlagSetter(const char* className, int32_t index);
 
-    using Action::Action;
+    void Perform(ActionEnvironment& environment) override;
 
-    void Perform(ProgramEnvironment& environment) final {
-        GetStatementOptions(environment).optionFlags[Index].Set(1);
-    }
+private:
+    int32_t index;
 };

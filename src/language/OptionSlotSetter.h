@@ -3,21 +3,15 @@
 #include <cstdint>
 
 #include "language/Action.h"
-#include "language/StatementOptions.h"
 
-// The action of a clause that names a variable: option slot Index receives the variable.
-template <int32_t Index>
-class OptionSlotSetter : public Action {
-    static_assert(Index >= 0 && Index < StatementOptions::kSlotCount);
-
+// The action of a clause that names a variable: its option slot receives the variable.
+class OptionSlotSetter final : public Action {
 public:
-    // The option's place in its array of the record, for the procedures that take it.
-    static constexpr int32_t kIndex = Index;
+    // The index must lie below StatementOptions::kSlotCount.
+    OptionSlotSetter(const char* className, int32_t index);
 
-    using Action::Action;
+    void Perform(ActionEnvironment& environment) override;
 
-    void Perform(ProgramEnvironment& environment) final {
-        ProgramVariable* variable = PopReference();
-        GetStatementOptions(environment).optionSlots[Index].Set(variable);
-    }
+private:
+    int32_t index;
 };

@@ -15,7 +15,7 @@
 #include "language/SyntaxDefinition.h"
 #include "language/SyntaxLiteral.h"
 
-class ProgramEnvironment;
+class ActionEnvironment;
 
 // The grammar store: a language's rules written as BNF lines, each optionally bound to a
 // semantic procedure, with the character classes and the case folding the script scanner uses
@@ -81,7 +81,7 @@ public:
 
     // The environment that the actions of programs of this language receive. The store alone has
     // none; the interpreter's language object, which derives from it, returns the one of its run.
-    virtual ProgramEnvironment* GetEnvironment() { return nullptr; }
+    virtual ActionEnvironment* GetEnvironment() { return nullptr; }
 
     // Rules in order; the first is the start rule of translation.
     const Rules& GetRules() const { return rules; }

@@ -102,9 +102,9 @@ std::unique_ptr<ProgramValue> ProgramLanguageCode::PopValue() {
         static_cast<ProgramValue*>(valueStack.RemoveHead().release()));
 }
 
-int32_t ProgramLanguageCode::Execute(TextString& outMessage, void* context, int32_t stepLimit) {
-    FRELK_TRACE(DebugTracer::kExecutor, kTraceName, "Execute(text,%p,%ld) - start", context,
-                static_cast<long>(stepLimit));
+int32_t ProgramLanguageCode::Execute(TextString& outMessage, int32_t stepLimit) {
+    FRELK_TRACE(DebugTracer::kExecutor, kTraceName, "Execute(text,%p,%ld) - start",
+                static_cast<void*>(language->GetEnvironment()), static_cast<long>(stepLimit));
     valueStack.Clear();
     if (!translated) {
         std::lock_guard guard(stopLock);
@@ -123,7 +123,7 @@ int32_t ProgramLanguageCode::Execute(TextString& outMessage, void* context, int3
             message.Clear();
         }
     }
-    RunSteps(context, stepLimit);
+    RunSteps(stepLimit);
     valueStack.Clear();
     int32_t result = 0;
     {
@@ -138,7 +138,7 @@ int32_t ProgramLanguageCode::Execute(TextString& outMessage, void* context, int3
     return result;
 }
 
-void ProgramLanguageCode::RunSteps(void* context, int32_t stepLimit) {
+void ProgramLanguageCode::RunSteps(int32_t stepLimit) {
     int64_t stepCount = 0;
     std::size_t current = 0;
     jumpAddress = kNoJump;
@@ -150,7 +150,7 @@ void ProgramLanguageCode::RunSteps(void* context, int32_t stepLimit) {
                     static_cast<void*>(element.GetOperation()),
                     static_cast<const void*>(ElementAt(jumpAddress)));
         if (SemanticProcedure* operation = element.GetOperation()) {
-            operation->Execute(*this, context);
+            operation->Execute(*this);
         }
         if (jumpAddress != kNoJump) {
             current = static_cast<std::size_t>(jumpAddress);

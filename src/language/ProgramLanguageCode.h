@@ -75,7 +75,7 @@ public:
     // not translated or ran more steps than the limit (0: no limit). The message receives the
     // stop's text, or the reason of the failure. A stop requested before the run ends it before
     // its first step. The value stack is empty at the start and at the end of every run.
-    int32_t Execute(TextString& message, void* context, int32_t stepLimit);
+    int32_t Execute(TextString& message, int32_t stepLimit);
     // Asks the running program to stop once the operation that is running finishes. Any thread
     // may ask, the running operations included; of several requests the last one's code and
     // message are returned.
@@ -125,7 +125,7 @@ private:
 
     static constexpr int32_t kNoJump = -1;
 
-    void RunSteps(void* context, int32_t stepLimit);
+    void RunSteps(int32_t stepLimit);
     const ProgramElement* ElementAt(int32_t index) const {
         return index >= 0 ? &elements[static_cast<std::size_t>(index)] : nullptr;
     }

@@ -6,11 +6,11 @@
 #include "foundation/ListItem.h"
 #include "foundation/TextString.h"
 
-class ProgramVariable;
+class ScriptVariable;
 class VariableSymbol;
 
-// An element of a program's value stack. The engine's variable objects derive from it and
-// override the text operations.
+// An element of a program's value stack. Script variables derive from it and override the text
+// operations.
 class ProgramValue : public ListItem {
 public:
     // Value types.
@@ -25,9 +25,8 @@ public:
 
     virtual const TextString& GetText() { return text; }
     virtual void SetText(const TextString& newText) { text = newText; }
-    // The engine's variable object, which overrides this to return itself; null for a plain
-    // value. Lets the front end hand out variables while knowing their class by name only.
-    virtual ProgramVariable* AsVariable() { return nullptr; }
+    // The variable itself for a script variable; null for a plain value.
+    virtual ScriptVariable* AsVariable() { return nullptr; }
 
     // Moves the value's own text out, leaving it empty: a popped value gives its text away
     // instead of copying it.

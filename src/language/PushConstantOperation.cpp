@@ -6,7 +6,7 @@
 #include "language/LanguageMessages.h"
 #include "language/ProgramLanguageCode.h"
 
-void PushConstantOperation::Execute(ProgramLanguageCode& program, void* /*context*/) {
+void PushConstantOperation::Execute(ProgramLanguageCode& program) {
     program.PushValue(std::make_unique<ProgramValue>(text, type));
 }
 

@@ -10,7 +10,7 @@ class PushConstantOperation : public SemanticProcedure {
 public:
     PushConstantOperation(int32_t type, const TextString& text) : type(type), text(text) {}
 
-    void Execute(ProgramLanguageCode& program, void* context) override;
+    void Execute(ProgramLanguageCode& program) override;
     TextString GetName() const override;
     int32_t GetType() const { return type; }
     const TextString& GetText() const { return text; }

@@ -6,7 +6,7 @@
 #include "language/LanguageMessages.h"
 #include "language/ProgramLanguageCode.h"
 
-void PushVariableOperation::Execute(ProgramLanguageCode& program, void* /*context*/) {
+void PushVariableOperation::Execute(ProgramLanguageCode& program) {
     auto value = std::make_unique<ProgramValue>(TextString(), ProgramValue::kReference);
     value->SetSymbol(symbol);
     program.PushValue(std::move(value));

@@ -8,7 +8,7 @@ class PushVariableOperation : public SemanticProcedure {
 public:
     explicit PushVariableOperation(VariableSymbol* symbol) : symbol(symbol) {}
 
-    void Execute(ProgramLanguageCode& program, void* context) override;
+    void Execute(ProgramLanguageCode& program) override;
     TextString GetName() const override;
     VariableSymbol* GetSymbol() const { return symbol; }
 

@@ -13,8 +13,8 @@ public:
     SemanticProcedure& operator=(const SemanticProcedure&) = delete;
     virtual ~SemanticProcedure();
 
-    // Runs the operation inside the given program; the context is the caller's run context.
-    virtual void Execute(ProgramLanguageCode& program, void* context) = 0;
+    // Runs the operation inside the given program.
+    virtual void Execute(ProgramLanguageCode& program) = 0;
     virtual bool IsLabel() const { return false; }
     // "User operation" until a subclass names itself. The built-in operations describe
     // themselves on demand instead, as only traces and listings ask.

@@ -7,8 +7,6 @@
 #include "language/OptionFlag.h"
 #include "language/OptionSlot.h"
 
-class ProgramEnvironment;
-
 // The options of the statement being run. The grammar binds every option of a statement to a
 // setter action of its own, and a line's action runs after everything its elements produce, so
 // the setters of all options written in a statement run before the statement's procedure. Each
@@ -30,7 +28,3 @@ public:
     std::array<TextString, kTextCount> optionTexts{};
     std::array<OptionSlot, kSlotCount> optionSlots{};
 };
-
-// The record at the start of the environment. The interpreter core, which defines the
-// environment, defines this function; the front end knows the environment by name only.
-StatementOptions& GetStatementOptions(ProgramEnvironment& environment);

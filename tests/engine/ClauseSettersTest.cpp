@@ -1,40 +1,31 @@
 #include <gtest/gtest.h>
 
-#include "engine/EngineScript.h"
-#include "language/OptionSetterActions.h"
+#include "engine/InterpreterCoreScript.h"
+#include "language/grammar/OptionIndex.h"
 
 namespace {
 
-// A statement in the manner of EXAMINE: its procedure takes the three clauses it owns and
-// reports which were given.
+// EXAMINE with a stand-in procedure: it takes the clauses it owns and reports which were given.
 TEST(ClauseSetters, EachClauseFillsItsOwnSlotForOneStatement) {
-    EngineScript script;
-    script.Bind("prog    ::= stmt ...", nullptr);
-    script.Bind("stmt    ::= examine ';' | set ';'", nullptr);
-    script.Bind(
-        "examine ::= 'EXAMINE' <name> [ examopt ... ]",
-        [](Action& action, ProgramEnvironment& environment) {
-            ProgramVariable* status = environment.optionSlots[ExamineStatusAction::kIndex].Take();
-            ProgramVariable* examined = environment.optionSlots[ExamineListAction::kIndex].Take();
-            ProgramVariable* wanted = environment.optionSlots[ExamineFindvarAction::kIndex].Take();
-            ProgramVariable* report = action.PopReference();
-            report->AppendLine(examined != nullptr ? examined->GetName() : "-");
-            report->AppendLine(wanted != nullptr ? wanted->GetName() : "-");
-            if (status != nullptr) {
-                status->SetText("OK");
-            }
-        });
-    script.Bind("examopt ::= examstat | examlist | examfind", nullptr);
-    script.BindAction<ExamineStatusAction>("examstat ::= 'STATUS' <name>");
-    script.BindAction<ExamineListAction>("examlist ::= 'LIST' '(' <name> ')'");
-    script.BindAction<ExamineFindvarAction>("examfind ::= 'FIND' 'LIST' '(' <name> ')'");
-    script.Bind("set     ::= 'CLEAR' <name>",
-                [](Action& action, ProgramEnvironment&) { action.PopReference()->SetText(""); });
-    script.LinkSyntax();
-
-    ASSERT_EQ(script.Run("EXAMINE R1 FIND LIST(F) LIST(L) STATUS S; CLEAR S; EXAMINE R2;"), 0)
+    InterpreterCoreScript script;
+    script.StandIn(ActionClassId::ExamineAction, [](Action&, ActionEnvironment& environment) {
+        ScriptVariable* status = environment.optionSlots[OptionIndex::ExamineStatusAction].Take();
+        ScriptVariable* into = environment.optionSlots[OptionIndex::ExamineIntoAction].Take();
+        ScriptVariable* count = environment.optionSlots[OptionIndex::ExamineCountAction].Take();
+        ScriptVariable* examined = environment.optionSlots[OptionIndex::ExamineListAction].Take();
+        if (examined != nullptr) {
+            examined->AppendLine(into != nullptr ? into->GetName() : "-");
+            examined->AppendLine(count != nullptr ? count->GetName() : "-");
+        }
+        if (status != nullptr) {
+            status->SetText("OK");
+        }
+    });
+    ASSERT_EQ(script.Run("R1 = \"\"; R2 = \"\"; S = \"\";"
+                         "EXAMINE LIST(R1) COUNT C INTO I STATUS S; S = \"\"; EXAMINE LIST(R2);"),
+              0)
         << script.message.GetText();
-    EXPECT_EQ(script.Lines("R1"), "L|F");
+    EXPECT_EQ(script.Lines("R1"), "I|C");
     EXPECT_EQ(script.Lines("R2"), "-|-");
     EXPECT_EQ(script.Variable("S").GetLineCount(), 0);
 }

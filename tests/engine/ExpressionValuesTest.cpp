@@ -7,22 +7,23 @@
 #include <memory>
 #include <string>
 
-#include "engine/EngineScript.h"
+#include "engine/InterpreterCoreScript.h"
+#include "language/ProgramLanguageCode.h"
 
 namespace {
 
-// Every reading of a text is checked twice: on a computed value and through a variable.
+// Every reading of a text is checked twice: on a computed value and through a variable. CLEAR V
+// stands in for the check.
 class ExpressionValuesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        script.Bind("prog ::= 'CHECK' <name>", [this](Action& action, ProgramEnvironment&) {
+        script.StandIn(ActionClassId::ClearAction, [this](Action& action, ActionEnvironment&) {
             check(action, *action.PopReference());
         });
-        script.LinkSyntax();
     }
 
     // Pushes the text as a value of kind 2, then as a reference to the variable holding it.
-    static void PushBoth(Action& action, ProgramVariable& variable, const char* text) {
+    static void PushBoth(Action& action, ScriptVariable& variable, const char* text) {
         action.PushText(text);
         variable.SetText(text);
         auto reference = std::make_unique<ProgramValue>(TextString(), ProgramValue::kReference);
@@ -30,13 +31,13 @@ protected:
         action.GetProgram()->PushValue(std::move(reference));
     }
 
-    void Run(std::function<void(Action&, ProgramVariable&)> body) {
+    void Run(std::function<void(Action&, ScriptVariable&)> body) {
         check = std::move(body);
-        ASSERT_EQ(script.Run("CHECK V"), 0) << script.message.GetText();
+        ASSERT_EQ(script.Run("CLEAR V;"), 0) << script.message.GetText();
     }
 
-    EngineScript script;
-    std::function<void(Action&, ProgramVariable&)> check;
+    InterpreterCoreScript script;
+    std::function<void(Action&, ScriptVariable&)> check;
 };
 
 TEST_F(ExpressionValuesTest, IntegerAndRealReadings) {
@@ -63,7 +64,7 @@ TEST_F(ExpressionValuesTest, IntegerAndRealReadings) {
         {"1e999", 2147483647, HUGE_VAL},
         {"-99999999999", -2147483647 - 1, -99999999999.0},
     };
-    Run([&](Action& action, ProgramVariable& variable) {
+    Run([&](Action& action, ScriptVariable& variable) {
         for (const Case& c : cases) {
             PushBoth(action, variable, c.text);
             EXPECT_EQ(action.PopNumber(), c.integer) << "variable " << c.text;
@@ -83,7 +84,7 @@ TEST_F(ExpressionValuesTest, TruthRule) {
     const Case cases[] = {{"", false},   {" false ", false}, {"\tFalse\t", false},
                           {"0", false},  {"0.0", true},      {"NO", true},
                           {"OFF", true}, {"00", true},       {"TRUE", true}};
-    Run([&](Action& action, ProgramVariable& variable) {
+    Run([&](Action& action, ScriptVariable& variable) {
         for (const Case& c : cases) {
             PushBoth(action, variable, c.text);
             EXPECT_EQ(action.PopBool(), c.truth) << "variable " << c.text;
@@ -112,7 +113,7 @@ TEST_F(ExpressionValuesTest, NumberTexts) {
         {123456789.123456789, "123456789.123456"},
         {100000000000000.5, "100000000000000"},
     };
-    Run([&](Action& action, ProgramVariable&) {
+    Run([&](Action& action, ScriptVariable&) {
         for (const Case& c : cases) {
             TextString text;
             FormatDouble(c.value, text);
@@ -133,7 +134,7 @@ TEST_F(ExpressionValuesTest, NumberTexts) {
 }
 
 TEST_F(ExpressionValuesTest, PaddedIntegers) {
-    Run([&](Action& action, ProgramVariable&) {
+    Run([&](Action& action, ScriptVariable&) {
         TextString text;
         action.PushPaddedInteger(7, 4);
         action.PopText(text);

@@ -2,75 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
+#include <utility>
 
-#include "engine/EngineScript.h"
-#include "language/Actions.h"
+#include "engine/EngineApp.h"
+#include "engine/Frelk.h"
+#include "engine/Language.h"
+#include "language/Action.h"
+#include "language/ProgramLanguageCode.h"
+#include "language/ScriptVariable.h"
+#include "language/VariableSymbol.h"
+#include "platform/dispatch/ComponentModule.h"
 
-namespace interpreter_core_script {
-
-using Factory = std::unique_ptr<SemanticProcedure> (*)();
-
-template <class ActionClass>
-std::unique_ptr<SemanticProcedure> Make() {
-    return std::make_unique<ActionClass>();
-}
-
-// The grammar tables write NONE for a line without an action.
-struct NONE;
-template <class ActionClass>
-constexpr Factory kFactory = &Make<ActionClass>;
-template <>
-constexpr Factory kFactory<NONE> = nullptr;
-
-struct Line {
-    const char* text;
-    std::string_view action;
-    Factory make;
-};
-
-#define LINE(place, text, action) {text, #action, kFactory<action>},
-inline constexpr Line kLines[] = {
-#include "language/grammar/grammar_b1.def"
-#include "language/grammar/grammar_b2.def"
-#include "language/grammar/grammar_b3.def"
-#include "language/grammar/grammar_b4.def"
-};
-#undef LINE
-
-}  // namespace interpreter_core_script
-
-// The whole script grammar with its real action classes over the real environment, so that a
-// test runs script text as the engine runs it. Stand-ins take the place of the assignment, which
-// is built elsewhere, and of the two steps that end every program, which serve the background
-// events of an engine run and here have none to serve.
-class InterpreterCoreScript : public EngineScript {
+// Scripts run as the engine runs them: each Run makes a new run record of an engine object,
+// defines the whole grammar through its Language, loads the script as command-line statements
+// and runs it. A test may stand in for action classes of the grammar.
+class InterpreterCoreScript {
 public:
-    InterpreterCoreScript() {
-        const std::map<std::string_view, Body> standIns{
-            {"AssignAction",
-             [](Action& action, ProgramEnvironment&) {
-                 TextString value;
-                 action.PopText(value);
-                 action.PopReference()->SetText(value);
-             }},
-            {"PostProcessingAction",
-             [](Action& action, ProgramEnvironment&) { action.ExtractLevelNumberFromStack(); }},
-            {"EndProgramAction", [](Action&, ProgramEnvironment&) {}},
-        };
-        for (const interpreter_core_script::Line& line : interpreter_core_script::kLines) {
-            const auto standIn = standIns.find(line.action);
-            if (standIn != standIns.end()) {
-                Bind(line.text, standIn->second);
-            } else {
-                AddSyntaxLine(line.text, line.make != nullptr ? line.make() : nullptr);
-            }
-        }
-        LinkSyntax();
+    using Body = std::function<void(Action&, ActionEnvironment&)>;
+
+    // From the next Run on, the class's lines are bound to the body instead of the class.
+    void StandIn(ActionClassId id, Body body) { standIns[id] = std::move(body); }
+
+    // Loads and runs the script; 0 when it ended with result 0, else 1 with the message.
+    int32_t Run(const char* script) {
+        run.reset();
+        run = std::make_unique<EngineApp>(*engine);
+        Language& language = run->GetLanguage();
+        TextString error;
+        EXPECT_TRUE(language.DefineGrammar(error, [this](ActionClassId id) {
+            return MakeStandIn(id);
+        })) << error.GetText();
+        message.Clear();
+        language.Load(nullptr, script);
+        return language.Run(0, message, false) ? 0 : 1;
     }
 
     // Runs the script and returns the variable's text, or the stop message in angle brackets
@@ -81,6 +50,48 @@ public:
         }
         return Variable(variable).GetText().GetText();
     }
+
+    // A variable of the latest run.
+    ScriptVariable& Variable(const char* name) const {
+        return *run->GetLanguage().GetProgram()->FindVariable(name)->GetVariable()->AsVariable();
+    }
+    // The variable's lines joined by '|'.
+    std::string Lines(const char* name) const {
+        std::string joined;
+        const LinkedList& lines = Variable(name).GetLineList();
+        for (const ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+            joined += item == lines.GetFirst() ? "" : "|";
+            joined += static_cast<const TextLine*>(item)->text.GetText();
+        }
+        return joined;
+    }
+    // The environment of the latest run.
+    ProgramEnvironment& Environment() const { return *run->GetLanguage().GetEnvironment(); }
+
+    TextString message;
+
+private:
+    class StandInAction : public Action {
+    public:
+        StandInAction(const char* name, Body body) : Action(name), body(std::move(body)) {}
+        void Perform(ActionEnvironment& environment) override { body(*this, environment); }
+
+    private:
+        Body body;
+    };
+
+    std::unique_ptr<Action> MakeStandIn(ActionClassId id) const {
+        const auto standIn = standIns.find(id);
+        if (standIn == standIns.end()) {
+            return nullptr;
+        }
+        return std::make_unique<StandInAction>(ActionClassRowOf(id).name, standIn->second);
+    }
+
+    platform::ComponentModule module;
+    platform::Ref<Frelk> engine = platform::MakeRef<Frelk>(module);
+    std::map<ActionClassId, Body> standIns;
+    std::unique_ptr<EngineApp> run;
 };
 
 // One expression and the text it must give.

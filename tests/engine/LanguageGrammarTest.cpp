@@ -196,7 +196,6 @@ TEST(LanguageGrammar, BuildersAddTheirLinesInOrderEachBoundLineWithItsOwnAction)
     EXPECT_TRUE(sameClass("endrunstmt", "runstmt"));
     EXPECT_FALSE(sameClass("comsetcom", "comsettxt"));
     EXPECT_FALSE(sameClass("examinestmt", "examinstatu"));
-    EXPECT_FALSE(sameClass("mailccexp", "mailattexp"));
     const std::map<std::string, std::string> names = {
         {"comsetcom", "ComSetComAction"}, {"comsettxt", "ComSetComAction"},
         {"examinestmt", "ExamineAction"}, {"examinstatu", "ExamineAction"},

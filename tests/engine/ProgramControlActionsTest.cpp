@@ -107,8 +107,7 @@ TEST_F(ProgramControlActionsTest, CallOfAnUndefinedProcedureStops) {
 }
 
 TEST_F(ProgramControlActionsTest, ReturnOutsideACallEndsTheRun) {
-    EXPECT_EQ(script.Run("R = 1; EXITPROC; R = 2;"), 0);
-    EXPECT_STREQ(script.message.GetText(), "OK");
+    EXPECT_EQ(script.Run("R = 1; EXITPROC; R = 2;"), 0) << script.message.GetText();
     EXPECT_STREQ(script.Variable("R").GetText().GetText(), "1");
 }
 

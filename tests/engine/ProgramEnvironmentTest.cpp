@@ -8,9 +8,10 @@
 
 #include "engine/ProgramVariable.h"
 
-#include "language/OptionSetterActions.h"
+#include "language/Action.h"
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageCode.h"
+#include "language/grammar/GrammarTables.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ public:
 TEST(ProgramEnvironment, OptionSettersReachItsRecord) {
     EnvironmentLanguage language;
     language.AddSyntaxLine("stmt ::= nowait 'GO'", nullptr);
-    language.AddSyntaxLine("nowait ::= 'NOWAIT'", std::make_unique<ExecNowaitAction>());
+    language.AddSyntaxLine("nowait ::= 'NOWAIT'",
+                           MakeOptionSetter(ActionClassId::ExecNowaitAction));
     language.LinkSyntax();
     ProgramLanguageCode program(language);
     program.AddSourceLine(1, "NOWAIT GO", nullptr);
@@ -32,10 +34,8 @@ TEST(ProgramEnvironment, OptionSettersReachItsRecord) {
 
     ASSERT_EQ(language.environment.optionFlags[26].Get(), 0);
     TextString message;
-    EXPECT_EQ(program.Execute(message, nullptr, 0), 0) << message.GetText();
+    EXPECT_EQ(program.Execute(message, 0), 0) << message.GetText();
     EXPECT_EQ(language.environment.optionFlags[26].Take(), 1);
-    EXPECT_EQ(&GetStatementOptions(language.environment),
-              static_cast<StatementOptions*>(&language.environment));
 }
 
 }  // namespace

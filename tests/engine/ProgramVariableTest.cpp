@@ -212,7 +212,7 @@ TEST(ProgramVariable, RemoveLinesFoundIn) {
 // Collects the fields of the value prompt and answers them as a user would.
 class ScriptedInputWindow : public InputWindowInterface {
 public:
-    void AddField(ProgramVariable* variable, const char* prompt, bool /*file*/,
+    void AddField(ScriptVariable* variable, const char* prompt, bool /*file*/,
                   const char* /*suffix*/, bool /*number*/, bool /*password*/, bool multiLine,
                   int32_t lines) override {
         fields.push_back(std::string(prompt) + (multiLine ? " multi " : " single ") +
@@ -228,7 +228,7 @@ public:
     }
 
     std::vector<std::string> fields;
-    ProgramVariable* pending = nullptr;
+    ScriptVariable* pending = nullptr;
     bool cancel = false;
     const char* answer = "typed";
 };
@@ -242,8 +242,10 @@ protected:
 
     ProgramVariable& Variable(const char* name) {
         VariableSymbol* symbol = program.FindOrCreateVariable(name);
-        symbol->SetValue(std::make_unique<ProgramVariable>(symbol, &context));
-        return *symbol->GetVariable()->AsVariable();
+        auto variable = std::make_unique<ProgramVariable>(symbol, &context);
+        ProgramVariable& bound = *variable;
+        symbol->SetValue(std::move(variable));
+        return bound;
     }
 
     static ProgramLanguage& Translated(ProgramLanguage& grammar) {
@@ -295,7 +297,7 @@ TEST_F(ValuePromptTest, CancelSetsTheCancelVariableOrStopsTheProgram) {
     program.AddSourceLine(1, "GO", nullptr);
     program.Translate();
     TextString message;
-    EXPECT_EQ(program.Execute(message, nullptr, 0), 1);
+    EXPECT_EQ(program.Execute(message, 0), 1);
     EXPECT_STREQ(message.GetText(), "Program cancelled by user");
 }
 
@@ -311,7 +313,7 @@ TEST(RunContext, IsForgottenWhenTheRunEnds) {
     }
     EXPECT_EQ(environment.GetRunContext(), nullptr);
     EXPECT_EQ(environment.GetInputWindow(), nullptr);
-    EXPECT_EQ(symbol->GetVariable()->AsVariable()->GetRunContext(), nullptr);
+    EXPECT_EQ(static_cast<ProgramVariable*>(symbol->GetVariable())->GetRunContext(), nullptr);
     EXPECT_STREQ(symbol->GetVariable()->GetText().GetText(), "");
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 class FuzzLanguage : public ProgramLanguage {
 public:
-    ProgramEnvironment* GetEnvironment() override { return &environment; }
+    ActionEnvironment* GetEnvironment() override { return &environment; }
 
     ProgramEnvironment environment;
 };
@@ -24,7 +24,7 @@ class ReadingAction : public Action {
 public:
     ReadingAction() : Action("ReadingAction") {}
 
-    void Perform(ProgramEnvironment& /*environment*/) override {
+    void Perform(ActionEnvironment& /*environment*/) override {
         const int32_t width = PopNumber();
         const int32_t number = PopNumber();
         PushPaddedInteger(number, width);
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         program.PushValue(std::make_unique<ProgramValue>(std::move(value), ProgramValue::kText));
     }
     ReadingAction action;
-    action.Execute(program, nullptr);
+    action.Execute(program);
     return 0;
 }

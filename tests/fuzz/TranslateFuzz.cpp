@@ -4,13 +4,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/EngineApp.h"
+#include "engine/Frelk.h"
 #include "engine/Language.h"
+#include "platform/dispatch/ComponentModule.h"
 #include "language/ProgramLanguageCode.h"
 
 namespace {
 
 Language& ScriptLanguage() {
-    static Language language;
+    static platform::ComponentModule module;
+    static platform::Ref<Frelk> engine = platform::MakeRef<Frelk>(module);
+    static EngineApp run(*engine);
+    static Language& language = run.GetLanguage();
     static const bool defined = [] {
         TextString error;
         return language.DefineGrammar(error);

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "language/InterpreterStandIns.h"
 #include "language/ProgramLanguageCode.h"
+#include "language/TestLanguage.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ protected:
         language.AddSyntaxLine("stmt ::= go | <name> | <number> | <string>", nullptr);
         language.AddSyntaxLine("go   ::= 'GO'",
                                std::make_unique<LambdaAction>(
-                                   "TestAction", [this](Action& action, ProgramEnvironment& env) {
+                                   "TestAction", [this](Action& action, ActionEnvironment& env) {
                                        performed(action, env);
                                    }));
         language.LinkSyntax();
@@ -48,9 +48,9 @@ protected:
         program->Translate();
         for (const Variable& variable : variables) {
             program->FindOrCreateVariable(variable.name)
-                ->SetValue(std::make_unique<ProgramVariable>(variable.text));
+                ->SetValue(std::make_unique<TestVariable>(variable.text));
         }
-        return program->Execute(message, nullptr, 0);
+        return program->Execute(message, 0);
     }
 
     // The value an action's push left on top of the stack, popped.
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(ActionTest, PopTextReadsEveryKindOfOperand) {
     std::vector<std::string> texts;
-    auto popAll = [&](Action& action, ProgramEnvironment&) {
+    auto popAll = [&](Action& action, ActionEnvironment&) {
         for (int i = 0; i < 3; ++i) {
             TextString text("unchanged");
             action.PopText(text);
@@ -107,7 +107,7 @@ TEST_F(ActionTest, PopNumberRemovesBlanksReadsDecimalsAndSaturates) {
     for (const auto& [operand, expected] : cases) {
         int32_t number = -1;
         Run(std::string(operand) + " GO",
-            [&](Action& action, ProgramEnvironment&) { number = action.PopNumber(); });
+            [&](Action& action, ActionEnvironment&) { number = action.PopNumber(); });
         EXPECT_EQ(number, expected) << operand;
     }
 }
@@ -130,7 +130,7 @@ TEST_F(ActionTest, PopDoubleReadsTheTextAsItStands) {
     for (const auto& [operand, expected] : cases) {
         double number = -1;
         Run(std::string(operand) + " GO",
-            [&](Action& action, ProgramEnvironment&) { number = action.PopDouble(); });
+            [&](Action& action, ActionEnvironment&) { number = action.PopDouble(); });
         EXPECT_DOUBLE_EQ(number, expected) << operand;
     }
 }
@@ -144,7 +144,7 @@ TEST_F(ActionTest, PopBoolIsFalseOnlyForEmptyFalseAndZero) {
     for (const auto& [operand, expected] : cases) {
         bool value = !expected;
         Run(std::string(operand) + " GO",
-            [&](Action& action, ProgramEnvironment&) { value = action.PopBool(); });
+            [&](Action& action, ActionEnvironment&) { value = action.PopBool(); });
         EXPECT_EQ(value, expected) << operand;
     }
 }
@@ -152,7 +152,7 @@ TEST_F(ActionTest, PopBoolIsFalseOnlyForEmptyFalseAndZero) {
 TEST_F(ActionTest, LevelNumberComesOnlyFromANumberValue) {
     std::vector<int32_t> levels;
     Run("A \"12\" 12 GO",
-        [&](Action& action, ProgramEnvironment&) {
+        [&](Action& action, ActionEnvironment&) {
             for (int i = 0; i < 3; ++i) {
                 levels.push_back(action.ExtractLevelNumberFromStack());
             }
@@ -189,7 +189,7 @@ TEST_F(ActionTest, PushesWriteTheirKindAndText) {
     };
     for (const Case& c : cases) {
         std::unique_ptr<ProgramValue> value;
-        Run("GO", [&](Action& action, ProgramEnvironment&) { value = Pushed(action, c.push); });
+        Run("GO", [&](Action& action, ActionEnvironment&) { value = Pushed(action, c.push); });
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->GetType(), c.kind) << c.text;
         EXPECT_EQ(value->GetText().GetText(), c.text);
@@ -236,8 +236,8 @@ TEST_F(ActionTest, PopWithoutItsValueStopsTheProgram) {
 }
 
 TEST_F(ActionTest, PopReferenceGivesTheBoundVariable) {
-    ProgramVariable* popped = nullptr;
-    Run("A GO", [&](Action& action, ProgramEnvironment&) { popped = action.PopReference(); },
+    ScriptVariable* popped = nullptr;
+    Run("A GO", [&](Action& action, ActionEnvironment&) { popped = action.PopReference(); },
         {{"A", "x"}});
     EXPECT_EQ(popped, program->FindVariable("A")->GetVariable());
 }
@@ -245,7 +245,7 @@ TEST_F(ActionTest, PopReferenceGivesTheBoundVariable) {
 TEST_F(ActionTest, StopHelpersEndTheRunAfterTheirStep) {
     int runs = 0;
     EXPECT_EQ(Run("GO GO",
-                  [&](Action& action, ProgramEnvironment&) {
+                  [&](Action& action, ActionEnvironment&) {
                       ++runs;
                       action.StopProgramOk();
                   }),
@@ -254,7 +254,7 @@ TEST_F(ActionTest, StopHelpersEndTheRunAfterTheirStep) {
     EXPECT_EQ(runs, 1);
 
     EXPECT_EQ(Run("GO GO", [&](Action& action,
-                               ProgramEnvironment&) { action.StopProgramWithError("broken"); }),
+                               ActionEnvironment&) { action.StopProgramWithError("broken"); }),
               1);
     EXPECT_EQ(message.GetText(), std::string("broken"));
 }
@@ -264,13 +264,13 @@ TEST(ActionWithoutEnvironment, StopsTheProgramInsteadOfPerforming) {
     bool performed = false;
     store.AddSyntaxLine("prog ::= 'GO'",
                         std::make_unique<LambdaAction>(
-                            "TestAction", [&](Action&, ProgramEnvironment&) { performed = true; }));
+                            "TestAction", [&](Action&, ActionEnvironment&) { performed = true; }));
     store.LinkSyntax();
     ProgramLanguageCode program(store);
     program.AddSourceLine(1, "GO", nullptr);
     program.Translate();
     TextString message;
-    EXPECT_EQ(program.Execute(message, nullptr, 0), 1);
+    EXPECT_EQ(program.Execute(message, 0), 1);
     EXPECT_EQ(message.GetText(), std::string("No program environment for action TestAction"));
     EXPECT_FALSE(performed);
 }

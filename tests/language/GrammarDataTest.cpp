@@ -7,67 +7,34 @@
 #include <string_view>
 #include <vector>
 
+#include "language/grammar/GrammarTables.h"
+
 namespace {
 
-// One enumerator per action class: an identifier listed twice fails to compile, and so does a
-// grammar line naming a class the class table lacks.
-enum class ActionClass {
-    NONE,
-#define PROC(ident, name) ident,
-#define FLAG(ident, name, index) ident,
-#define TEXT(ident, name, index) ident,
-#define SLOT(ident, name, index) ident,
-#include "language/grammar/action_classes.def"
-#undef PROC
-#undef FLAG
-#undef TEXT
-#undef SLOT
-};
-
-enum class Kind { Proc, Flag, Text, Slot };
+using Kind = ActionKind;
 
 struct ClassRow {
-    ActionClass id;
+    ActionClassId id;
     std::string_view ident;
     std::string_view name;
     Kind kind;
     int index;
 };
 
-constexpr ClassRow kClasses[] = {
-#define PROC(ident, name) {ActionClass::ident, #ident, name, Kind::Proc, -1},
-#define FLAG(ident, name, index) {ActionClass::ident, #ident, name, Kind::Flag, index},
-#define TEXT(ident, name, index) {ActionClass::ident, #ident, name, Kind::Text, index},
-#define SLOT(ident, name, index) {ActionClass::ident, #ident, name, Kind::Slot, index},
-#include "language/grammar/action_classes.def"
-#undef PROC
-#undef FLAG
-#undef TEXT
-#undef SLOT
-};
+std::vector<ClassRow> ReadClasses() {
+    std::vector<ClassRow> classes;
+    for (const ActionClassRow& row : ActionClassRows()) {
+        classes.push_back({static_cast<ActionClassId>(classes.size()), row.identifier, row.name,
+                           row.kind, row.index});
+    }
+    return classes;
+}
 
-struct LineRow {
-    int place;
-    std::string_view text;
-    ActionClass action;
-};
-
-#define LINE(place, text, action) {place, text, ActionClass::action},
-constexpr LineRow kBuilder1[] = {
-#include "language/grammar/grammar_b1.def"
-};
-constexpr LineRow kBuilder2[] = {
-#include "language/grammar/grammar_b2.def"
-};
-constexpr LineRow kBuilder3[] = {
-#include "language/grammar/grammar_b3.def"
-};
-constexpr LineRow kBuilder4[] = {
-#include "language/grammar/grammar_b4.def"
-};
-#undef LINE
-
-const std::span<const LineRow> kBuilders[] = {kBuilder1, kBuilder2, kBuilder3, kBuilder4};
+const std::vector<ClassRow> kClasses = ReadClasses();
+using LineRow = GrammarLine;
+using ActionClass = ActionClassId;
+const std::span<const LineRow> kBuilders[] = {GrammarBuilderLines(1), GrammarBuilderLines(2),
+                                              GrammarBuilderLines(3), GrammarBuilderLines(4)};
 
 TEST(GrammarData, EachBuilderHoldsItsLinesInPlaceOrder) {
     const size_t expected[] = {289, 467, 495, 379};
@@ -107,10 +74,10 @@ TEST(GrammarData, ClassTableCountsPerKind) {
         ++perKind[row.kind];
     }
     EXPECT_EQ(std::size(kClasses), 1211u);
-    EXPECT_EQ(perKind[Kind::Proc], 584);
-    EXPECT_EQ(perKind[Kind::Flag], 228);
-    EXPECT_EQ(perKind[Kind::Text], 253);
-    EXPECT_EQ(perKind[Kind::Slot], 146);
+    EXPECT_EQ(perKind[Kind::kProcedure], 584);
+    EXPECT_EQ(perKind[Kind::kFlag], 228);
+    EXPECT_EQ(perKind[Kind::kText], 253);
+    EXPECT_EQ(perKind[Kind::kSlot], 146);
 }
 
 // Only the classes whose name text is shared (or is the base class's own name) carry an
@@ -140,9 +107,9 @@ TEST(GrammarData, SetterIndicesAreUniqueAndFitTheOptionRecord) {
         std::set<int> unset;
     };
     const Family families[] = {
-        {Kind::Flag, 228, {}},
-        {Kind::Text, 255, {4, 101}},
-        {Kind::Slot, 148, {42, 43}},
+        {Kind::kFlag, 228, {}},
+        {Kind::kText, 255, {4, 101}},
+        {Kind::kSlot, 148, {42, 43}},
     };
     for (const Family& family : families) {
         SCOPED_TRACE(family.size);

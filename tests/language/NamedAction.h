@@ -7,5 +7,5 @@
 class NamedAction : public SemanticProcedure {
 public:
     explicit NamedAction(const char* name) { SetName(name); }
-    void Execute(ProgramLanguageCode& /*program*/, void* /*context*/) override {}
+    void Execute(ProgramLanguageCode& /*program*/) override {}
 };

@@ -5,41 +5,47 @@
 #include <string>
 #include <vector>
 
-#include "language/InterpreterStandIns.h"
-#include "language/OptionSetterActions.h"
 #include "language/ProgramLanguageCode.h"
+#include "language/TestLanguage.h"
+#include "language/grammar/GrammarTables.h"
 
 namespace {
 
 enum class Kind { Flag, Text, Slot };
 
 struct SetterRow {
-    std::function<std::unique_ptr<Action>()> make;
+    ActionClassId id;
     const char* name;
     Kind kind;
     int32_t index;
 };
 
-// Every setter class of the action class table, made through its own generated type.
+// Every setter row of the action class table.
 const std::vector<SetterRow>& SetterRows() {
-    static const std::vector<SetterRow> rows = {
-#define PROC(identifier, name)
-#define FLAG(identifier, name, index)                                                          \
-    {[] { return std::unique_ptr<Action>(std::make_unique<identifier>()); }, name, Kind::Flag, \
-     index},
-#define TEXT(identifier, name, index)                                                          \
-    {[] { return std::unique_ptr<Action>(std::make_unique<identifier>()); }, name, Kind::Text, \
-     index},
-#define SLOT(identifier, name, index)                                                          \
-    {[] { return std::unique_ptr<Action>(std::make_unique<identifier>()); }, name, Kind::Slot, \
-     index},
-#include "language/grammar/action_classes.def"
-#undef PROC
-#undef FLAG
-#undef TEXT
-#undef SLOT
-    };
+    static const std::vector<SetterRow> rows = [] {
+        std::vector<SetterRow> setters;
+        std::size_t id = 0;
+        for (const ActionClassRow& row : ActionClassRows()) {
+            const auto classId = static_cast<ActionClassId>(id++);
+            if (row.kind == ActionKind::kFlag) {
+                setters.push_back({classId, row.name, Kind::Flag, row.index});
+            } else if (row.kind == ActionKind::kText) {
+                setters.push_back({classId, row.name, Kind::Text, row.index});
+            } else if (row.kind == ActionKind::kSlot) {
+                setters.push_back({classId, row.name, Kind::Slot, row.index});
+            }
+        }
+        return setters;
+    }();
     return rows;
+}
+
+template <ActionClassId First, ActionClassId Second>
+std::vector<std::unique_ptr<Action>> Make() {
+    std::vector<std::unique_ptr<Action>> setters;
+    setters.push_back(MakeOptionSetter(First));
+    setters.push_back(MakeOptionSetter(Second));
+    return setters;
 }
 
 // Runs option setters the way a statement's line does: its operands pushed, then the setter.
@@ -50,7 +56,7 @@ protected:
     // setters bound to OPT1, OPT2 and a statement GO whose procedure is the given one, and runs.
     int32_t Run(
         const char* script, std::vector<std::unique_ptr<Action>> setters,
-        LambdaAction::Body statement = [](Action&, ProgramEnvironment&) {}) {
+        LambdaAction::Body statement = [](Action&, ActionEnvironment&) {}) {
         language.ClearSyntax();
         language.AddSyntaxLine("prog ::= stmt ...", nullptr);
         language.AddSyntaxLine("stmt ::= opt1 | opt2 | set | go", nullptr);
@@ -59,7 +65,7 @@ protected:
         language.AddSyntaxLine("operand ::= <name> | <string>", nullptr);
         language.AddSyntaxLine(
             "set ::= 'SET' <name> <string>",
-            std::make_unique<LambdaAction>("SetAction", [](Action& action, ProgramEnvironment&) {
+            std::make_unique<LambdaAction>("SetAction", [](Action& action, ActionEnvironment&) {
                 TextString text;
                 action.PopText(text);
                 action.PopReference()->SetText(text);
@@ -72,19 +78,12 @@ protected:
         program->Translate();
         for (ListItem* item = program->GetVariables().GetFirst(); item != nullptr;
              item = item->GetNext()) {
-            static_cast<VariableSymbol*>(item)->SetValue(std::make_unique<ProgramVariable>(""));
+            static_cast<VariableSymbol*>(item)->SetValue(std::make_unique<TestVariable>(""));
         }
-        return program->Execute(message, nullptr, 0);
+        return program->Execute(message, 0);
     }
 
-    template <class... Setters>
-    static std::vector<std::unique_ptr<Action>> Make() {
-        std::vector<std::unique_ptr<Action>> setters;
-        (setters.push_back(std::make_unique<Setters>()), ...);
-        return setters;
-    }
-
-    ProgramVariable* Variable(const char* name) const {
+    ScriptVariable* Variable(const char* name) const {
         return program->FindVariable(name)->GetVariable()->AsVariable();
     }
 
@@ -99,19 +98,19 @@ TEST(OptionSetterClasses, EachSetsExactlyItsOwnMember) {
     const std::size_t counts[] = {228, 253, 146};
     std::size_t seen[3] = {};
     for (const SetterRow& row : SetterRows()) {
-        const std::unique_ptr<Action> setter = row.make();
+        const std::unique_ptr<Action> setter = MakeOptionSetter(row.id);
         EXPECT_EQ(setter->GetName().GetText(), std::string(row.name));
 
         TestLanguage language;
         ProgramLanguageCode program(language);
         auto* symbol = program.FindOrCreateVariable("V");
-        symbol->SetValue(std::make_unique<ProgramVariable>("text"));
+        symbol->SetValue(std::make_unique<TestVariable>("text"));
         auto reference = std::make_unique<ProgramValue>(TextString(), ProgramValue::kReference);
         reference->SetSymbol(symbol);
         if (row.kind != Kind::Flag) {
             program.PushValue(std::move(reference));
         }
-        setter->Execute(program, nullptr);
+        setter->Execute(program);
 
         StatementOptions expected;
         switch (row.kind) {
@@ -146,38 +145,42 @@ TEST(OptionSetterClasses, EachSetsExactlyItsOwnMember) {
 
 TEST_F(OptionSetterTest, FlagGivenTwiceIsOneGivenOptionAndTakingResetsIt) {
     std::vector<uint8_t> taken;
-    auto takeFlag = [&](Action&, ProgramEnvironment& environment) {
-        taken.push_back(GetStatementOptions(environment).optionFlags[26].Take());
+    auto takeFlag = [&](Action&, ActionEnvironment& environment) {
+        taken.push_back(environment.optionFlags[26].Take());
     };
-    Run("OPT1 OPT2 GO GO", Make<ExecNowaitAction, ExecNowaitAction>(), takeFlag);
+    Run("OPT1 OPT2 GO GO", Make<ActionClassId::ExecNowaitAction, ActionClassId::ExecNowaitAction>(),
+        takeFlag);
     EXPECT_EQ(taken, (std::vector<uint8_t>{1, 0}));
 }
 
 TEST_F(OptionSetterTest, TextOptionCopiesTheCurrentTextAndTheLaterOneWins) {
     TextString seen;
-    Run("SET X \"first\" OPT1 X SET X \"changed\" GO", Make<ExecDirectoryAction, ParmFileAction>(),
-        [&](Action&, ProgramEnvironment& environment) {
-            GetStatementOptions(environment).optionTexts[15].MoveTo(seen);
-        });
+    Run("SET X \"first\" OPT1 X SET X \"changed\" GO",
+        Make<ActionClassId::ExecDirectoryAction, ActionClassId::ParmFileAction>(),
+        [&](Action&, ActionEnvironment& environment) { environment.optionTexts[15].MoveTo(seen); });
     EXPECT_STREQ(seen.GetText(), "first") << "the variable's text when the option was set";
     EXPECT_TRUE(options().optionTexts[15].IsEmpty()) << "taken";
 
-    Run("OPT1 \"a\" OPT2 \"b\" OPT1 \"c\"", Make<ExecDirectoryAction, ExecDirectoryAction>());
+    Run("OPT1 \"a\" OPT2 \"b\" OPT1 \"c\"",
+        Make<ActionClassId::ExecDirectoryAction, ActionClassId::ExecDirectoryAction>());
     EXPECT_STREQ(options().optionTexts[15].GetText(), "c");
 }
 
 TEST_F(OptionSetterTest, SlotOptionKeepsTheLaterVariableUntilTaken) {
-    ProgramVariable* taken = nullptr;
-    Run("OPT1 A OPT2 B GO", Make<ExecReturnAction, ExecReturnAction>(),
-        [&](Action&, ProgramEnvironment& environment) {
-            taken = GetStatementOptions(environment).optionSlots[2].Take();
+    ScriptVariable* taken = nullptr;
+    Run("OPT1 A OPT2 B GO",
+        Make<ActionClassId::ExecReturnAction, ActionClassId::ExecReturnAction>(),
+        [&](Action&, ActionEnvironment& environment) {
+            taken = environment.optionSlots[2].Take();
         });
     EXPECT_EQ(taken, Variable("B"));
     EXPECT_EQ(options().optionSlots[2].Get(), nullptr);
 }
 
 TEST_F(OptionSetterTest, SlotOptionWithoutAVariableStopsTheProgram) {
-    EXPECT_EQ(Run("OPT1 \"text\" GO", Make<ExecReturnAction, ExecOutputAction>()), 1);
+    EXPECT_EQ(Run("OPT1 \"text\" GO",
+                  Make<ActionClassId::ExecReturnAction, ActionClassId::ExecOutputAction>()),
+              1);
     EXPECT_STREQ(message.GetText(), "No variable on the program stack in action ExecReturnAction");
     EXPECT_EQ(options().optionSlots[2].Get(), nullptr);
 }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "foundation/DebugTracer.h"
-#include "language/InterpreterStandIns.h"
 #include "language/ProgramLanguageCode.h"
+#include "language/TestLanguage.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ protected:
         language.AddSyntaxLine(
             line,
             body ? std::make_unique<LambdaAction>(
-                       "TestAction", [body](Action& action, ProgramEnvironment&) { body(action); })
+                       "TestAction", [body](Action& action, ActionEnvironment&) { body(action); })
                  : nullptr);
     }
 
@@ -75,7 +75,7 @@ protected:
     }
 
     int32_t Run(const char* script, int32_t stepLimit = 0) {
-        return Translate(script).Execute(message, nullptr, stepLimit);
+        return Translate(script).Execute(message, stepLimit);
     }
 
     TestLanguage language;
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(ExecutionTest, UntranslatedOrEmptyProgram) {
     ProgramLanguageCode untranslated(language);
-    EXPECT_EQ(untranslated.Execute(message, nullptr, 0), 999);
+    EXPECT_EQ(untranslated.Execute(message, 0), 999);
     EXPECT_STREQ(message.GetText(), "Program has not been translated");
 
     EXPECT_EQ(Run(""), 0);
@@ -125,25 +125,25 @@ TEST_F(ExecutionTest, StopEndsTheRunAfterItsStepWithTheLastRequest) {
     EXPECT_STREQ(message.GetText(), "last");
     EXPECT_EQ(counted, 1);
 
-    EXPECT_EQ(program->Execute(message, nullptr, 0), 5) << "a new run starts afresh";
+    EXPECT_EQ(program->Execute(message, 0), 5) << "a new run starts afresh";
     EXPECT_EQ(counted, 2);
 }
 
 TEST_F(ExecutionTest, StopAskedForBeforeTheRunIsNotLost) {
     Translate("X X");
     program->StopProgram(3, "cancelled");
-    EXPECT_EQ(program->Execute(message, nullptr, 0), 3);
+    EXPECT_EQ(program->Execute(message, 0), 3);
     EXPECT_STREQ(message.GetText(), "cancelled");
     EXPECT_EQ(counted, 0);
 
-    EXPECT_EQ(program->Execute(message, nullptr, 0), 0) << "the request served one run";
+    EXPECT_EQ(program->Execute(message, 0), 0) << "the request served one run";
     EXPECT_EQ(counted, 2);
 }
 
 TEST_F(ExecutionTest, StopFromAnotherThreadEndsAnEndlessLoop) {
     Translate("LOOP X");
     int32_t result = -1;
-    std::thread runner([&] { result = program->Execute(message, nullptr, 0); });
+    std::thread runner([&] { result = program->Execute(message, 0); });
     while (!looping.load()) {
         std::this_thread::yield();
     }
@@ -183,7 +183,7 @@ TEST_F(ExecutionTest, ValuesLeftOnTheStackAreDeletedAtTheEndOfTheRun) {
 
     Translate("PEEK");
     program->PushValue(std::make_unique<ProgramValue>(TextString("stale"), ProgramValue::kText));
-    EXPECT_EQ(program->Execute(message, nullptr, 0), 0);
+    EXPECT_EQ(program->Execute(message, 0), 0);
     EXPECT_FALSE(sawValue) << "a run starts with an empty stack";
 }
 
@@ -202,9 +202,9 @@ TEST(ExecutionTrace, TracesTheRunWhenTheExecutorBitIsSet) {
     DebugTracer& tracer = DebugTracer::Process();
     tracer.Activate(64, DebugTracer::kExecutor);
     TextString message;
-    program.Execute(message, nullptr, 4);
+    program.Execute(message, 4);
     ProgramLanguageCode untranslated(language);
-    untranslated.Execute(message, nullptr, 0);
+    untranslated.Execute(message, 0);
     tracer.Dump(traceFile.c_str(), false);
     tracer.Activate(64, 0);
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundation/CommandLineOptions.h"
+#include "foundation/FrelkDllIdentifiers.h"
 #include "foundation/NtServiceFrame.h"
 #include "foundation/TextString.h"
 #include "platform/dispatch/DispatchDriver.h"
@@ -19,9 +20,6 @@
 namespace {
 
 constexpr const char* kEngineProgId = "FrelkDll.Frelk";
-constexpr platform::DispId kExecute = 1;
-constexpr platform::DispId kConsoleIoMode = 7;
-constexpr platform::DispId kCancelExecution = 21;
 constexpr size_t kMaxErrorLength = 2048;
 constexpr int kInterruptExitCode = 4;
 
@@ -112,7 +110,7 @@ int32_t ConsoleRunner::ExecuteScript(std::string& errorText) {
     platform::ConsoleControl::Registration interruptHandler;
     try {
         if (!serviceForm) {
-            engine.InvokeMethod(kConsoleIoMode);
+            engine.InvokeMethod(FrelkDispatchIds::kConsoleIoMode);
             interruptHandler = platform::ConsoleControl::Install([this](int) {
                 OnConsoleControl();
                 return true;
@@ -120,7 +118,7 @@ int32_t ConsoleRunner::ExecuteScript(std::string& errorText) {
         }
         platform::Variant arguments[] = {platform::Variant(engineCommandLine),
                                          platform::Variant(int32_t{0})};
-        engine.InvokeMethod(kExecute, arguments);
+        engine.InvokeMethod(FrelkDispatchIds::kExecute, arguments);
         if (platform::Failed(arguments[1].ChangeType(platform::VarType::I4))) {
             return 1;
         }
@@ -135,7 +133,7 @@ void ConsoleRunner::CancelRun() {
     std::lock_guard lock(engineMutex);
     if (engine.Object()) {
         try {
-            engine.InvokeMethod(kCancelExecution);
+            engine.InvokeMethod(FrelkDispatchIds::kCancelExecution);
         } catch (const platform::DispatchException& error) {
             WriteLine(std::string("ERROR: ") + error.what());
         }

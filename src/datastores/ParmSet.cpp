@@ -1,4 +1,4 @@
-#include "engine/ParmSet.h"
+#include "datastores/ParmSet.h"
 
 #include <utility>
 

@@ -9,7 +9,6 @@
 
 #include "datastores/KeyHash.h"
 #include "engine/EngineApp.h"
-#include "engine/Language.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/ProgramVariable.h"
 #include "foundation/HexDigits.h"
@@ -63,58 +62,58 @@ int32_t HexValue(const TextString& text) {
 
 }  // namespace
 
-void TrueAction::Perform(ProgramEnvironment& /*environment*/) {
+void TrueAction::Perform(ActionEnvironment& /*environment*/) {
     PushBool(true);
 }
 
-void FalseAction::Perform(ProgramEnvironment& /*environment*/) {
+void FalseAction::Perform(ActionEnvironment& /*environment*/) {
     PushBool(false);
 }
 
-void ConsolemodeAction::Perform(ProgramEnvironment& /*environment*/) {
-    PushBool(!Language::RunOf(*this).IsWindowsMode());
+void ConsolemodeAction::Perform(ActionEnvironment& environment) {
+    PushBool(!ProgramEnvironment::Of(environment).GetApplication().IsWindowsMode());
 }
 
-void EmptyAction::Perform(ProgramEnvironment& /*environment*/) {
+void EmptyAction::Perform(ActionEnvironment& /*environment*/) {
     PushBool(PopReference()->IsEmptyValue());
 }
 
-void IntAction::Perform(ProgramEnvironment& /*environment*/) {
+void IntAction::Perform(ActionEnvironment& /*environment*/) {
     PushInteger(PopNumber());
 }
 
-void FracAction::Perform(ProgramEnvironment& /*environment*/) {
+void FracAction::Perform(ActionEnvironment& /*environment*/) {
     double whole = 0.0;
     // Adding +0 writes the -0 of a negative whole number as 0.
     PushDouble(std::modf(PopDouble(), &whole) + 0.0);
 }
 
-void AbsAction::Perform(ProgramEnvironment& /*environment*/) {
+void AbsAction::Perform(ActionEnvironment& /*environment*/) {
     PushDouble(std::fabs(PopDouble()));
 }
 
 // The remainder takes the sign of the dividend. Computed in 64 bits, so that the one quotient
 // beyond the 32-bit range (-2147483648 / -1) cannot trap.
-void ModAction::Perform(ProgramEnvironment& /*environment*/) {
+void ModAction::Perform(ActionEnvironment& /*environment*/) {
     const int32_t divisor = PopNumber();
     const int32_t dividend = PopNumber();
     PushInteger(divisor == 0 ? 0 : static_cast<int32_t>(static_cast<int64_t>(dividend) % divisor));
 }
 
-void ChrAction::Perform(ProgramEnvironment& /*environment*/) {
+void ChrAction::Perform(ActionEnvironment& /*environment*/) {
     const auto code = static_cast<char>(PopNumber() & 0xFF);
     TextString text;
     text.AppendChar(code == 0 ? ' ' : code);
     PushText(std::move(text));
 }
 
-void AscAction::Perform(ProgramEnvironment& /*environment*/) {
+void AscAction::Perform(ActionEnvironment& /*environment*/) {
     TextString text;
     PopText(text);
     PushInteger(text.IsEmpty() ? 0 : static_cast<unsigned char>(text.GetAt(0)));
 }
 
-void HexAction::Perform(ProgramEnvironment& /*environment*/) {
+void HexAction::Perform(ActionEnvironment& /*environment*/) {
     const int32_t width = PopNumber();
     const int32_t value = PopNumber();
     TextString text;
@@ -122,38 +121,38 @@ void HexAction::Perform(ProgramEnvironment& /*environment*/) {
     PushText(std::move(text));
 }
 
-void DecAction::Perform(ProgramEnvironment& /*environment*/) {
+void DecAction::Perform(ActionEnvironment& /*environment*/) {
     TextString text;
     PopText(text);
     PushInteger(HexValue(text));
 }
 
-void RgbAction::Perform(ProgramEnvironment& /*environment*/) {
+void RgbAction::Perform(ActionEnvironment& /*environment*/) {
     const int32_t blue = std::clamp(PopNumber(), 0, kColourMax);
     const int32_t green = std::clamp(PopNumber(), 0, kColourMax);
     const int32_t red = std::clamp(PopNumber(), 0, kColourMax);
     PushInteger(red * 65536 + green * 256 + blue);
 }
 
-void RedAction::Perform(ProgramEnvironment& /*environment*/) {
+void RedAction::Perform(ActionEnvironment& /*environment*/) {
     PushInteger(ColourPart(PopNumber(), 16));
 }
 
-void GreenAction::Perform(ProgramEnvironment& /*environment*/) {
+void GreenAction::Perform(ActionEnvironment& /*environment*/) {
     PushInteger(ColourPart(PopNumber(), 8));
 }
 
-void BlueAction::Perform(ProgramEnvironment& /*environment*/) {
+void BlueAction::Perform(ActionEnvironment& /*environment*/) {
     PushInteger(ColourPart(PopNumber(), 0));
 }
 
-void LengthAction::Perform(ProgramEnvironment& /*environment*/) {
+void LengthAction::Perform(ActionEnvironment& /*environment*/) {
     TextString text;
     PopText(text);
     PushInteger(text.GetLength());
 }
 
-void HashAction::Perform(ProgramEnvironment& /*environment*/) {
+void HashAction::Perform(ActionEnvironment& /*environment*/) {
     const int32_t size = std::max(PopNumber(), 1);
     TextString text;
     PopText(text);
@@ -163,11 +162,12 @@ void HashAction::Perform(ProgramEnvironment& /*environment*/) {
     PushInteger(static_cast<int32_t>(hash.GetBucket()));
 }
 
-void RandomAction::Perform(ProgramEnvironment& environment) {
-    PushInteger(static_cast<int32_t>(environment.NextRandomNumber(PopNumber())));
+void RandomAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    PushInteger(static_cast<int32_t>(core.NextRandomNumber(PopNumber())));
 }
 
-void FormatAction::Perform(ProgramEnvironment& /*environment*/) {
+void FormatAction::Perform(ActionEnvironment& /*environment*/) {
     TextString picture;
     PopText(picture);
     const double value = PopDouble();
@@ -176,6 +176,7 @@ void FormatAction::Perform(ProgramEnvironment& /*environment*/) {
     PushText(std::move(text));
 }
 
-void RandomseedAction::Perform(ProgramEnvironment& environment) {
-    environment.SetRandomSeed(static_cast<uint32_t>(PopNumber()));
+void RandomseedAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    core.SetRandomSeed(static_cast<uint32_t>(PopNumber()));
 }

@@ -43,47 +43,49 @@ void StopWithName(Action& action, const char* message, const char* name) {
 }
 
 // Puts a new loop on the FOR list and lets NEXT fetch its first value.
-void StartLoop(Action& action, ProgramEnvironment& environment,
+void StartLoop(Action& action, ProgramEnvironment& core,
                std::unique_ptr<ForLoopIterator> iterator) {
     const int32_t level = iterator->GetLevel();
-    environment.PushForLoop(std::move(iterator));
+    core.PushForLoop(std::move(iterator));
     action.GetProgram()->JumpToLabel(level, kForNextLabel);
 }
 
 }  // namespace
 
-void CallAction::Perform(ProgramEnvironment& environment) {
-    ProgramVariable* procedure = PopReference();
+void CallAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    ScriptVariable* procedure = PopReference();
     const int32_t level = ExtractLevelNumberFromStack();
-    if (environment.GetCallDepth() >= kMaxCallDepth) {
+    if (core.GetCallDepth() >= kMaxCallDepth) {
         StopWithName(*this,
                      "Procedure calls nested too deeply in CALL statement: ", procedure->GetName());
         return;
     }
-    environment.PushReturnLevel(level, kCallReturnLabel);
+    core.PushReturnLevel(level, kCallReturnLabel);
     if (!GetProgram()->JumpToProcedure(procedure->GetSymbol())) {
         StopWithName(*this, "Undefined procedure name in CALL statement: ", procedure->GetName());
     }
 }
 
 // PROC reached in the normal flow: the body runs only when called.
-void ProcedureAction::Perform(ProgramEnvironment& /*environment*/) {
+void ProcedureAction::Perform(ActionEnvironment& /*environment*/) {
     GetProgram()->JumpToLabel(ExtractLevelNumberFromStack(), kProcedureEndLabel);
 }
 
 // RETURN and EXITPROC. The environment also leaves the FOR loops entered since the call.
 // Outside a call the program ends normally.
-void ReturnAction::Perform(ProgramEnvironment& environment) {
+void ReturnAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     int32_t level = 0;
     int32_t label = 0;
-    if (!environment.PopReturnLevel(level, label)) {
+    if (!core.PopReturnLevel(level, label)) {
         StopProgramOk();
         return;
     }
     GetProgram()->JumpToLabel(level, label);
 }
 
-void IfAction::Perform(ProgramEnvironment& /*environment*/) {
+void IfAction::Perform(ActionEnvironment& /*environment*/) {
     const bool condition = PopBool();
     const int32_t level = ExtractLevelNumberFromStack();
     if (!condition && !GetProgram()->JumpToLabel(level, kIfElseLabel)) {
@@ -91,11 +93,11 @@ void IfAction::Perform(ProgramEnvironment& /*environment*/) {
     }
 }
 
-void ElseAction::Perform(ProgramEnvironment& /*environment*/) {
+void ElseAction::Perform(ActionEnvironment& /*environment*/) {
     GetProgram()->JumpToLabel(ExtractLevelNumberFromStack(), kIfEndLabel);
 }
 
-void WhileAction::Perform(ProgramEnvironment& /*environment*/) {
+void WhileAction::Perform(ActionEnvironment& /*environment*/) {
     const bool condition = PopBool();
     const int32_t level = ExtractLevelNumberFromStack();
     if (!condition) {
@@ -103,62 +105,68 @@ void WhileAction::Perform(ProgramEnvironment& /*environment*/) {
     }
 }
 
-void WendAction::Perform(ProgramEnvironment& /*environment*/) {
+void WendAction::Perform(ActionEnvironment& /*environment*/) {
     GetProgram()->JumpToLabel(ExtractLevelNumberFromStack(), kWhileConditionLabel);
 }
 
-void ForToAction::Perform(ProgramEnvironment& environment) {
+void ForToAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     const int32_t last = PopNumber();
     const int32_t first = PopNumber();
-    ProgramVariable* variable = PopReference();
+    ScriptVariable* variable = PopReference();
     const int32_t level = ExtractLevelNumberFromStack();
-    StartLoop(*this, environment, std::make_unique<ForToIterator>(variable, level, first, last));
+    StartLoop(*this, core, std::make_unique<ForToIterator>(variable, level, first, last));
 }
 
 // One expression of FOR ... IN: its value waits for the loop.
-void ForInExpressionAction::Perform(ProgramEnvironment& environment) {
+void ForInExpressionAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     TextString value;
     PopText(value);
-    environment.AddForInValue(value);
+    core.AddForInValue(value);
 }
 
-void ForInAction::Perform(ProgramEnvironment& environment) {
-    ProgramVariable* variable = PopReference();
+void ForInAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    ScriptVariable* variable = PopReference();
     const int32_t level = ExtractLevelNumberFromStack();
-    StartLoop(*this, environment, std::make_unique<ForInIterator>(variable, level, environment));
+    StartLoop(*this, core, std::make_unique<ForInIterator>(variable, level, core));
 }
 
-void ForNextAction::Perform(ProgramEnvironment& environment) {
-    ForLoopIterator* loop = environment.GetCurrentForLoop();
+void ForNextAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    ForLoopIterator* loop = core.GetCurrentForLoop();
     if (loop == nullptr) {
         return;
     }
     if (loop->Next()) {
         GetProgram()->JumpToLabel(loop->GetLevel(), kForBodyLabel);
     } else {
-        environment.PopForLoop();
+        core.PopForLoop();
     }
 }
 
-void ForExitAction::Perform(ProgramEnvironment& environment) {
-    const ForLoopIterator* loop = environment.GetCurrentForLoop();
+void ForExitAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    const ForLoopIterator* loop = core.GetCurrentForLoop();
     if (loop == nullptr) {
         return;
     }
     const int32_t level = loop->GetLevel();
-    environment.PopForLoop();
+    core.PopForLoop();
     GetProgram()->JumpToLabel(level, kForEndLabel);
 }
 
 // Each name of CLEAR has its own action; the first name is cleared last.
-void ClearAction::Perform(ProgramEnvironment& /*environment*/) {
+void ClearAction::Perform(ActionEnvironment& /*environment*/) {
     PopReference()->Clear();
 }
 
 // Writes the trace kept in memory to the run's trace file, when the run has one.
-void TracedumpAction::Perform(ProgramEnvironment& environment) {
-    const bool append = environment.optionFlags[TracedumpAppendAction::kIndex].Take() != 0;
-    const TextString& traceFile = Language::RunOf(*this).GetTraceFileName();
+void TracedumpAction::Perform(ActionEnvironment& environment) {
+    const bool append = environment.optionFlags[OptionIndex::TracedumpAppendAction].Take() != 0;
+    const TextString& traceFile =
+        ProgramEnvironment::Of(environment).GetApplication().GetTraceFileName();
     if (traceFile.IsNotEmpty()) {
         DebugTracer::Process().Dump(traceFile, append);
     }

@@ -98,7 +98,7 @@ std::pair<double, double> PopRealOperands(Action& action) {
 
 }  // namespace
 
-void TextConcatAction::Perform(ProgramEnvironment& /*environment*/) {
+void TextConcatAction::Perform(ActionEnvironment& /*environment*/) {
     TextString right;
     TextString left;
     PopText(right);
@@ -107,67 +107,67 @@ void TextConcatAction::Perform(ProgramEnvironment& /*environment*/) {
     PushText(std::move(left));
 }
 
-void AndAction::Perform(ProgramEnvironment& /*environment*/) {
+void AndAction::Perform(ActionEnvironment& /*environment*/) {
     const bool right = PopBool();
     const bool left = PopBool();
     PushBool(left && right);
 }
 
-void OrAction::Perform(ProgramEnvironment& /*environment*/) {
+void OrAction::Perform(ActionEnvironment& /*environment*/) {
     const bool right = PopBool();
     const bool left = PopBool();
     PushBool(left || right);
 }
 
-void NotAction::Perform(ProgramEnvironment& /*environment*/) {
+void NotAction::Perform(ActionEnvironment& /*environment*/) {
     PushBool(!PopBool());
 }
 
-void EqualAction::Perform(ProgramEnvironment& /*environment*/) {
+void EqualAction::Perform(ActionEnvironment& /*environment*/) {
     PushBool(PopEqualOperands(*this));
 }
 
-void NotEqualAction::Perform(ProgramEnvironment& /*environment*/) {
+void NotEqualAction::Perform(ActionEnvironment& /*environment*/) {
     PushBool(!PopEqualOperands(*this));
 }
 
-void LessAction::Perform(ProgramEnvironment& /*environment*/) {
+void LessAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
     PushBool(left < right);
 }
 
-void LessEqualAction::Perform(ProgramEnvironment& /*environment*/) {
+void LessEqualAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
     PushBool(left <= right);
 }
 
-void GreaterAction::Perform(ProgramEnvironment& /*environment*/) {
+void GreaterAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
     PushBool(left > right);
 }
 
 // Real readings like the other orderings, so that 1.5 >= 1.7 is false.
-void GreaterEqualAction::Perform(ProgramEnvironment& /*environment*/) {
+void GreaterEqualAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
     PushBool(left >= right);
 }
 
-void PlusAction::Perform(ProgramEnvironment& /*environment*/) {
+void PlusAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
     PushDouble(left + right);
 }
 
-void MinusAction::Perform(ProgramEnvironment& /*environment*/) {
+void MinusAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
     PushDouble(left - right);
 }
 
-void MultiplyAction::Perform(ProgramEnvironment& /*environment*/) {
+void MultiplyAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
     PushDouble(left * right);
 }
 
-void DivideAction::Perform(ProgramEnvironment& /*environment*/) {
+void DivideAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
     if (right == 0.0) {
         StopProgramWithError("Division by zero");
@@ -176,11 +176,11 @@ void DivideAction::Perform(ProgramEnvironment& /*environment*/) {
     PushDouble(left / right);
 }
 
-void NumberAction::Perform(ProgramEnvironment& /*environment*/) {
+void NumberAction::Perform(ActionEnvironment& /*environment*/) {
     PushDouble(PopDouble());
 }
 
-void MinusnumberAction::Perform(ProgramEnvironment& /*environment*/) {
+void MinusnumberAction::Perform(ActionEnvironment& /*environment*/) {
     // Subtracting from +0 keeps a literal -0 from being written with its sign.
     PushDouble(0.0 - PopDouble());
 }

@@ -1,22 +1,22 @@
 // The functions that tell a script about the engine that runs it.
 #include "engine/EngineApp.h"
-#include "engine/Language.h"
 #include "engine/ProductTexts.h"
+#include "engine/ProgramEnvironment.h"
 #include "language/Actions.h"
 
-void FrelkVersionAction::Perform(ProgramEnvironment& /*environment*/) {
+void FrelkVersionAction::Perform(ActionEnvironment& /*environment*/) {
     PushText(ProductTexts::kVersion);
 }
 
-void FrelkCopyrightAction::Perform(ProgramEnvironment& /*environment*/) {
+void FrelkCopyrightAction::Perform(ActionEnvironment& /*environment*/) {
     PushText(ProductTexts::kCopyright);
 }
 
-void FrelkEmailAction::Perform(ProgramEnvironment& /*environment*/) {
+void FrelkEmailAction::Perform(ActionEnvironment& /*environment*/) {
     PushText(ProductTexts::kEmail);
 }
 
-void FrelkAuthorAction::Perform(ProgramEnvironment& /*environment*/) {
+void FrelkAuthorAction::Perform(ActionEnvironment& /*environment*/) {
     TextString author(ProductTexts::kAuthor);
     author.Append(" (E-mail: ");
     author.Append(ProductTexts::kAuthorEmail);
@@ -24,11 +24,11 @@ void FrelkAuthorAction::Perform(ProgramEnvironment& /*environment*/) {
     PushText(author);
 }
 
-void FrelkCompiledAction::Perform(ProgramEnvironment& /*environment*/) {
+void FrelkCompiledAction::Perform(ActionEnvironment& /*environment*/) {
     PushText(ProductTexts::Compiled());
 }
 
 // True for a packaged application: a script file with a header.
-void FrelkApplicationAction::Perform(ProgramEnvironment& /*environment*/) {
-    PushBool(Language::RunOf(*this).HasProgramHeader());
+void FrelkApplicationAction::Perform(ActionEnvironment& environment) {
+    PushBool(ProgramEnvironment::Of(environment).GetApplication().HasProgramHeader());
 }

@@ -1,0 +1,2 @@
+#define FRELK_FACTORY_PART 0
+#include "engine/ProcedureFactoryPart.inc"

@@ -1,0 +1,2 @@
+#define FRELK_FACTORY_PART 1
+#include "engine/ProcedureFactoryPart.inc"

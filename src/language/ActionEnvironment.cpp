@@ -1,0 +1,38 @@
+#include "language/ActionEnvironment.h"
+
+ActionEnvironment::~ActionEnvironment() {
+    DeleteFamilies();
+}
+
+void ActionEnvironment::StopBackgroundWork() {
+    std::lock_guard lock(familiesMutex);
+    for (auto& [key, state] : families) {
+        state->StopBackgroundWork();
+    }
+}
+
+void ActionEnvironment::DeleteFamilies() {
+    std::unique_lock lock(familiesMutex);
+    while (!families.empty()) {
+        std::unique_ptr<FamilyState> newest = std::move(families.back().second);
+        families.pop_back();
+        lock.unlock();
+        newest.reset();
+        lock.lock();
+    }
+}
+
+FamilyState* ActionEnvironment::FindFamily(const void* key) const {
+    std::lock_guard lock(familiesMutex);
+    for (const auto& [familyKey, state] : families) {
+        if (familyKey == key) {
+            return state.get();
+        }
+    }
+    return nullptr;
+}
+
+void ActionEnvironment::AddFamily(const void* key, std::unique_ptr<FamilyState> state) {
+    std::lock_guard lock(familiesMutex);
+    families.emplace_back(key, std::move(state));
+}

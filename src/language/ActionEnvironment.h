@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "foundation/TextString.h"
+#include "language/FamilyState.h"
+#include "language/StatementOptions.h"
+
+// What a statement, function or operator procedure may use besides its value stack: the
+// options of the statement being run (the record it begins with), the run's services, and the
+// state of the procedure's statement family. The interpreter implements it; every procedure
+// receives it in Perform.
+//
+// The environment belongs to the thread that runs the script; only StopBackgroundWork may be
+// called from another thread.
+class ActionEnvironment : public StatementOptions {
+public:
+    // Message types of WriteOutputLine.
+    static constexpr int32_t kPlainLine = 0;
+    static constexpr int32_t kNoteLine = 1;
+    static constexpr int32_t kSuccessLine = 2;
+    static constexpr int32_t kErrorLine = 3;
+
+    ActionEnvironment() = default;
+    ActionEnvironment(const ActionEnvironment&) = delete;
+    ActionEnvironment& operator=(const ActionEnvironment&) = delete;
+    virtual ~ActionEnvironment();
+
+    // ---- Run services ----
+
+    // Writes one line of the given message type to the run's output (the console or log).
+    virtual void WriteOutputLine(int32_t messageType, const TextString& text) = 0;
+    // The full name of the script file; empty when the run has none.
+    virtual const TextString& GetScriptFileName() const = 0;
+
+    // ---- Statement families ----
+
+    // The family's state, created on first use (with the environment as its argument when its
+    // class takes one).
+    template <class State>
+    State& Family() {
+        if (FamilyState* state = FindFamily(&kFamilyKey<State>)) {
+            return static_cast<State&>(*state);
+        }
+        std::unique_ptr<State> created;
+        if constexpr (std::is_constructible_v<State, ActionEnvironment&>) {
+            created = std::make_unique<State>(*this);
+        } else {
+            created = std::make_unique<State>();
+        }
+        State& state = *created;
+        AddFamily(&kFamilyKey<State>, std::move(created));
+        return state;
+    }
+    // The family's state when it was created; null otherwise.
+    template <class State>
+    State* FindFamilyState() const {
+        return static_cast<State*>(FindFamily(&kFamilyKey<State>));
+    }
+
+    // Asks every family to release the background work the program waits for. May be called
+    // from any thread.
+    virtual void StopBackgroundWork();
+
+protected:
+    // Deletes the family states, the newest first. The implementation calls it in its
+    // destructor, while the services the states may use in their destructors still exist.
+    void DeleteFamilies();
+
+private:
+    // One distinct address per state class identifies its family.
+    template <class State>
+    static constexpr char kFamilyKey = 0;
+
+    FamilyState* FindFamily(const void* key) const;
+    void AddFamily(const void* key, std::unique_ptr<FamilyState> state);
+
+    // Guards the list against a stop from another thread while a family is added.
+    mutable std::mutex familiesMutex;
+    std::vector<std::pair<const void*, std::unique_ptr<FamilyState>>> families;
+};

@@ -1,0 +1,392 @@
+#include "language/ScriptVariable.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "foundation/StringList.h"
+#include "language/VariableSymbol.h"
+
+namespace {
+
+constexpr int32_t kDefaultReformatWidth = 60;
+constexpr int32_t kPromptLinesForWholeValue = 10;
+
+const TextString& EmptyText() {
+    static const TextString empty;
+    return empty;
+}
+
+std::string_view View(const TextString& text) {
+    return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
+}
+
+unsigned char LowerAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Byte-wise order of two lines; nocase compares letters as lower case.
+int CompareLines(std::string_view a, std::string_view b, bool nocase) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (nocase) {
+            x = LowerAscii(x);
+            y = LowerAscii(y);
+        }
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    if (a.size() == b.size()) {
+        return 0;
+    }
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool SameBytes(std::string_view a, std::string_view b, bool nocase) {
+    return a.size() == b.size() && (nocase ? CompareLines(a, b, true) == 0 : a == b);
+}
+
+// Where the first occurrence of the text starts (without regard to case with nocase), or npos.
+std::size_t FindText(std::string_view text, std::string_view wanted, bool nocase) {
+    if (!nocase) {
+        return text.find(wanted);
+    }
+    for (std::size_t i = 0; i + wanted.size() <= text.size(); ++i) {
+        if (SameBytes(text.substr(i, wanted.size()), wanted, true)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The part of a line that ContainsLine compares: without its first skip characters, cut to
+// width characters and before the first occurrence of until. With nocase the parts compare
+// without regard to case, which is the same as comparing them upper-cased.
+std::string_view LineKey(std::string_view line, bool nocase, std::string_view until, int32_t skip,
+                         int32_t width) {
+    if (skip > 0) {
+        line.remove_prefix(std::min(line.size(), static_cast<std::size_t>(skip)));
+    }
+    if (width > 0 && static_cast<std::size_t>(width) < line.size()) {
+        line = line.substr(0, static_cast<std::size_t>(width));
+    }
+    if (!until.empty()) {
+        line = line.substr(0, std::min(line.size(), FindText(line, until, nocase)));
+    }
+    return line;
+}
+
+std::string Folded(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        c = static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
+    }
+    return folded;
+}
+
+bool IsBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Where a text longer than width is broken: the piece is text[0, pieceLength), the rest starts
+// at restStart, which lies past 0, so every split shortens the text.
+struct Split {
+    std::size_t pieceLength;
+    std::size_t restStart;
+};
+
+Split SplitPiece(std::string_view text, std::size_t width, char separator) {
+    std::size_t splitAt = width;
+    const std::size_t lastSeparator = text.substr(0, width).rfind(separator);
+    if (lastSeparator != std::string_view::npos && lastSeparator > 0) {
+        splitAt = lastSeparator;
+    }
+    std::size_t pieceLength = splitAt;
+    while (pieceLength > 0 && text[pieceLength - 1] == separator) {
+        --pieceLength;
+    }
+    std::size_t restStart = splitAt;
+    while (restStart < text.size() && text[restStart] == separator) {
+        ++restStart;
+    }
+    return {pieceLength, restStart};
+}
+
+}  // namespace
+
+const char* ScriptVariable::GetName() const {
+    return symbol != nullptr ? symbol->GetName() : "";
+}
+
+const TextString& ScriptVariable::GetText() {
+    PromptWhenUnset(false, 1);
+    const TextLine* first = GetFirstLine();
+    return first != nullptr ? first->text : EmptyText();
+}
+
+void ScriptVariable::SetText(const TextString& text) {
+    isSet = true;
+    // The copy is made before the old lines go, as the text may be one of them.
+    auto line = std::make_unique<TextLine>(text);
+    lines.Clear();
+    if (line->text.GetLength() == 0) {
+        FirstLineChanged(EmptyText());
+        return;
+    }
+    FirstLineChanged(lines.AppendItem(std::move(line))->text);
+}
+
+void ScriptVariable::SetBool(bool flag) {
+    SetText(flag ? "TRUE" : "FALSE");
+}
+
+void ScriptVariable::SetInteger(int32_t number) {
+    TextString text;
+    text.AppendNumber(number);
+    SetText(text);
+}
+
+void ScriptVariable::AppendLine(const TextString& text) {
+    lines.AddTail(std::make_unique<TextLine>(text));
+    isSet = true;
+    if (lines.GetCount() == 1) {
+        FirstLineChanged(text);
+    }
+}
+
+void ScriptVariable::InsertFirstLine(const TextString& text) {
+    lines.AddHead(std::make_unique<TextLine>(text));
+    isSet = true;
+    if (lines.GetCount() == 1) {
+        FirstLineChanged(text);
+    }
+}
+
+void ScriptVariable::Clear() {
+    isSet = true;
+    ClearLines();
+}
+
+void ScriptVariable::ClearLines() {
+    lines.Clear();
+    FirstLineChanged(EmptyText());
+}
+
+LinkedList& ScriptVariable::GetLines() {
+    PromptWhenUnset(true, kPromptLinesForWholeValue);
+    return lines;
+}
+
+const TextString& ScriptVariable::GetLineText(int32_t n) {
+    PromptWhenUnset(true, n);
+    const TextLine* line = LineAt(n);
+    return line != nullptr ? line->text : EmptyText();
+}
+
+bool ScriptVariable::IsEmptyValue() const {
+    const TextLine* first = GetFirstLine();
+    return first == nullptr || (lines.GetCount() == 1 && first->text.GetLength() == 0);
+}
+
+TextLine* ScriptVariable::LineAt(int32_t n) const {
+    return static_cast<TextLine*>(lines.GetAt(n));
+}
+
+void ScriptVariable::SetLineText(int32_t n, const TextString& text) {
+    if (n < 1) {
+        return;
+    }
+    while (lines.GetCount() < n) {
+        lines.AddTail(std::make_unique<TextLine>());
+    }
+    LineAt(n)->text = text;
+}
+
+void ScriptVariable::TakeOut(TextLine* line, TextString& text) {
+    if (line == nullptr) {
+        text.SetLength(0, false);
+        return;
+    }
+    std::unique_ptr<ListItem> item = lines.Remove(line);
+    text = std::move(line->text);
+}
+
+void ScriptVariable::TakeFirstLine(TextString& text) {
+    TakeOut(GetFirstLine(), text);
+}
+
+void ScriptVariable::TakeLastLine(TextString& text) {
+    TakeOut(static_cast<TextLine*>(lines.GetLast()), text);
+}
+
+void ScriptVariable::TakeLine(TextString& text, int32_t n) {
+    TakeOut(LineAt(n), text);
+}
+
+void ScriptVariable::RemoveLine(TextLine* line) {
+    std::unique_ptr<ListItem> removed = lines.Remove(line);
+}
+
+void ScriptVariable::CopyLinesFrom(const LinkedList& source) {
+    if (&source == &lines) {
+        return;
+    }
+    lines.Clear();
+    for (const ListItem* item = source.GetFirst(); item != nullptr; item = item->GetNext()) {
+        lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->text));
+    }
+}
+
+void ScriptVariable::Invert() {
+    LinkedList reversed;
+    while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
+        reversed.AddHead(std::move(item));
+    }
+    lines = std::move(reversed);
+    FirstLineChangedToCurrent();
+}
+
+void ScriptVariable::Sort(bool nocase, bool unique, bool decreasing) {
+    if (lines.GetCount() < 2) {
+        return;
+    }
+    std::vector<std::unique_ptr<ListItem>> sorted;
+    sorted.reserve(static_cast<std::size_t>(lines.GetCount()));
+    while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
+        sorted.push_back(std::move(item));
+    }
+    auto text = [](const std::unique_ptr<ListItem>& item) {
+        return View(static_cast<const TextLine&>(*item).text);
+    };
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+        return CompareLines(text(a), text(b), nocase) < 0;
+    });
+    const ListItem* kept = nullptr;
+    for (std::unique_ptr<ListItem>& item : sorted) {
+        if (unique && kept != nullptr &&
+            CompareLines(View(static_cast<const TextLine*>(kept)->text), text(item), nocase) == 0) {
+            continue;  // the duplicate is deleted with the array
+        }
+        kept = item.get();
+        if (decreasing) {
+            lines.AddHead(std::move(item));
+        } else {
+            lines.AddTail(std::move(item));
+        }
+    }
+    FirstLineChangedToCurrent();
+}
+
+void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase) {
+    if (&other == this) {
+        lines.Clear();
+        return;
+    }
+    std::unordered_set<std::string_view> exact;
+    std::unordered_set<std::string> folded;
+    for (const ListItem* item = other.lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+        const std::string_view line = View(static_cast<const TextLine*>(item)->text);
+        if (nocase) {
+            folded.insert(Folded(line));
+        } else {
+            exact.insert(line);
+        }
+    }
+    ListItem* item = lines.GetFirst();
+    while (item != nullptr) {
+        ListItem* next = item->GetNext();
+        const std::string_view line = View(static_cast<const TextLine*>(item)->text);
+        if (nocase ? folded.contains(Folded(line)) : exact.contains(line)) {
+            std::unique_ptr<ListItem> removed = lines.Remove(item);
+        }
+        item = next;
+    }
+}
+
+bool ScriptVariable::ContainsLine(const TextString& text, bool nocase, const TextString& until,
+                                  int32_t skip, int32_t width) const {
+    const std::string_view wanted = LineKey(View(text), nocase, View(until), skip, width);
+    for (const ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+        const std::string_view key = LineKey(View(static_cast<const TextLine*>(item)->text), nocase,
+                                             View(until), skip, width);
+        if (SameBytes(key, wanted, nocase)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ScriptVariable::Reformat(bool flow, const TextString& separatorText, int32_t width) {
+    const std::size_t limit = static_cast<std::size_t>(width < 1 ? kDefaultReformatWidth : width);
+    const char separator = separatorText.GetLength() > 0 ? separatorText.GetAt(0) : ' ';
+    LinkedList old = std::move(lines);
+    auto appendPiece = [this](std::string_view piece) {
+        auto line = std::make_unique<TextLine>();
+        line->text.AssignBytes(piece.data(), static_cast<int>(piece.size()));
+        lines.AddTail(std::move(line));
+    };
+    // Appends the pieces of text longer than the limit; returns where the rest starts.
+    auto breakLong = [&](std::string_view text) {
+        std::size_t start = 0;
+        while (text.size() - start > limit) {
+            const Split split = SplitPiece(text.substr(start), limit, separator);
+            appendPiece(text.substr(start, split.pieceLength));
+            start += split.restStart;
+        }
+        return start;
+    };
+    std::string running;
+    for (const ListItem* item = old.GetFirst(); item != nullptr; item = item->GetNext()) {
+        std::string_view line = View(static_cast<const TextLine*>(item)->text);
+        while (!line.empty() && IsBlankOrTab(line.back())) {
+            line.remove_suffix(1);
+        }
+        if (!flow) {
+            appendPiece(line.substr(breakLong(line)));
+            continue;
+        }
+        while (!line.empty() && IsBlankOrTab(line.front())) {
+            line.remove_prefix(1);
+        }
+        if (!running.empty()) {
+            running.push_back(separator);
+        }
+        running.append(line);
+        running.erase(0, breakLong(running));
+    }
+    if (!running.empty()) {
+        appendPiece(running);
+    }
+}
+
+void ScriptVariable::FirstLineChangedToCurrent() {
+    const TextLine* first = GetFirstLine();
+    FirstLineChanged(first != nullptr ? first->text : EmptyText());
+}
+
+void ScriptVariable::AddVariableLines(StringList& list, const ScriptVariable* variable) {
+    if (variable == nullptr) {
+        return;
+    }
+    for (const ListItem* item = variable->lines.GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        list.AddString(static_cast<const TextLine*>(item)->text.GetText());
+    }
+}
+
+void ScriptVariable::CopyToVariable(const StringList& list, ScriptVariable* variable) {
+    if (variable == nullptr) {
+        return;
+    }
+    variable->Clear();
+    for (const ListItem* item = list.GetFirst(); item != nullptr; item = item->GetNext()) {
+        variable->AppendLine(static_cast<const TextItem*>(item)->text);
+    }
+}

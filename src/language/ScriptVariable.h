@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/LinkedList.h"
+#include "foundation/TextString.h"
+#include "language/ProgramValue.h"
+#include "language/TextLine.h"
+
+class StringList;
+class VariableSymbol;
+
+// A script variable: a list of text lines numbered from 1; a single value is a one-line list.
+// Every statement procedure reads and writes variables through this class.
+//
+// The interpreter derives its variable from it to add what a run gives a variable: a variable
+// that is read before it was ever assigned asks the user for its value (only GetText, GetLines
+// and GetLineText ask; the line operations never do), and a variable bound to the application
+// profile writes its value there whenever it changes.
+class ScriptVariable : public ProgramValue {
+public:
+    // The symbol is kept without being owned; it may be null (a variable without a name).
+    explicit ScriptVariable(VariableSymbol* symbol) : symbol(symbol) {}
+
+    // The first line's text (empty when there is none), after the value prompt.
+    const TextString& GetText() override;
+    // Replaces the value by one line holding the text (no line for an empty text).
+    void SetText(const TextString& text) override;
+    ScriptVariable* AsVariable() override { return this; }
+    void SetBool(bool flag);
+    void SetInteger(int32_t number);
+
+    void AppendLine(const TextString& text);
+    void InsertFirstLine(const TextString& text);
+    // Deletes every line and marks the variable set.
+    void Clear();
+    // Deletes every line; an unset variable stays unset.
+    void ClearLines();
+
+    // The lines (items of type TextLine), after the value prompt.
+    LinkedList& GetLines();
+    // The text of line n (1 = first), after the value prompt; empty outside the lines.
+    const TextString& GetLineText(int32_t n);
+    // The lines without a prompt.
+    const LinkedList& GetLineList() const { return lines; }
+    TextLine* GetFirstLine() const { return static_cast<TextLine*>(lines.GetFirst()); }
+    int32_t GetLineCount() const { return lines.GetCount(); }
+    // No line, or exactly one empty line.
+    bool IsEmptyValue() const;
+    bool IsSet() const { return isSet; }
+
+    // Appends empty lines until there are n, then sets line n; nothing when n < 1.
+    void SetLineText(int32_t n, const TextString& text);
+    // Unlink a line, copy its text out and delete it; a missing line clears the text.
+    void TakeFirstLine(TextString& text);
+    void TakeLastLine(TextString& text);
+    void TakeLine(TextString& text, int32_t n);
+    // The line must be one of this variable's lines.
+    void RemoveLine(TextLine* line);
+    // Replaces the lines by copies of the given TextLine items.
+    void CopyLinesFrom(const LinkedList& source);
+
+    void Invert();
+    // Stable sort, byte-wise or (nocase) without regard to case; unique drops lines equal to
+    // the one kept before them.
+    void Sort(bool nocase, bool unique, bool decreasing);
+    // Deletes every line whose text is also a line of the other variable.
+    void RemoveLinesFoundIn(const ScriptVariable& other, bool nocase);
+    // True when a line's key equals the text's key. The key of a text is the text without its
+    // first skip characters, cut to width characters (when above 0) and before the first
+    // occurrence of until (when not empty); nocase compares without regard to case.
+    bool ContainsLine(const TextString& text, bool nocase, const TextString& until, int32_t skip,
+                      int32_t width) const;
+    // Breaks lines longer than width (below 1: 60) at the separator character (the first of
+    // the separator text, a blank when it is empty); flow joins all lines into one paragraph
+    // first.
+    void Reformat(bool flow, const TextString& separator, int32_t width);
+
+    // Binds the variable to the application profile under the section (trimmed; empty gives
+    // "Variable_values") and takes the value stored there.
+    virtual void SetProfileSection(const TextString& section) = 0;
+
+    // The symbol's name; empty without a symbol.
+    const char* GetName() const;
+    VariableSymbol* GetSymbol() const { return symbol; }
+
+    // Appends every line of the variable to the list; nothing for a null variable.
+    static void AddVariableLines(StringList& list, const ScriptVariable* variable);
+    // Clears the variable and appends every item of the list; nothing for a null variable.
+    static void CopyToVariable(const StringList& list, ScriptVariable* variable);
+
+protected:
+    // Asks for the value when the variable was never set; a plain variable asks nobody.
+    virtual void PromptWhenUnset(bool /*multiLine*/, int32_t /*lineCount*/) {}
+    // Called with the first line's text (empty without lines) whenever it may have changed.
+    virtual void FirstLineChanged(const TextString& /*text*/) {}
+
+private:
+    TextLine* LineAt(int32_t n) const;
+    void TakeOut(TextLine* line, TextString& text);
+    void FirstLineChangedToCurrent();
+
+    VariableSymbol* symbol;
+    bool isSet = false;
+    LinkedList lines;
+};

@@ -1,5 +1,0 @@
-#include "language/InterpreterStandIns.h"
-
-StatementOptions& GetStatementOptions(ProgramEnvironment& environment) {
-    return environment;
-}
