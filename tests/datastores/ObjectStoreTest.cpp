@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -316,7 +317,8 @@ TEST_F(ObjectStoreTest, TheLockExcludesASecondHolder) {
 TEST_F(ObjectStoreTest, ADeepTreeIsDestroyedWithoutRecursion) {
     StoreObject* deepest = store.FindObject(Create("p"));
     for (int i = 0; i < 200000; ++i) {
-        deepest = deepest->CreateChild();
+        deepest = deepest->AppendChild(
+            std::make_unique<StoreObject>(store.NextObjectId(), store.GetIdIndex()));
     }
     const int32_t id = deepest->GetId();
     store.DeletePool(nullptr);
