@@ -1,0 +1,67 @@
+#include "datastores/objects/FieldCoder.h"
+
+FieldCoder::FieldCoder(const char* patternText, const StringList* patternLines,
+                       const char* keyText, bool passwordForm)
+    : passwordForm(passwordForm) {
+    const auto addPattern = [this](const TextString& pattern) {
+        if (pattern.IsNotEmpty()) {
+            patterns.AddString(pattern.GetText())->text.MakeUpper();
+        }
+    };
+    addPattern(TextString(patternText));
+    if (patternLines != nullptr) {
+        for (ListItem* item = patternLines->GetFirst(); item != nullptr; item = item->GetNext()) {
+            addPattern(static_cast<TextItem*>(item)->text);
+        }
+    }
+    if (keyText != nullptr && *keyText != 0) {
+        keyNumber = LineScrambler::KeyChecksum(keyText);
+    }
+}
+
+void FieldCoder::SelectField(const char* fieldName) {
+    active = false;
+    if (patterns.IsEmpty()) {
+        return;
+    }
+    codec.reset();
+    upperName.Assign(fieldName);
+    upperName.MakeUpper();
+    for (ListItem* item = patterns.GetFirst(); item != nullptr; item = item->GetNext()) {
+        if (upperName.MatchWildcard(static_cast<TextItem*>(item)->GetText(), true)) {
+            active = true;
+            break;
+        }
+    }
+    if (active && !passwordForm) {
+        codec = std::make_unique<LineScrambler>(keyNumber, kStreamMode);
+    }
+}
+
+const TextString& FieldCoder::Encode(const TextString& text) {
+    if (!active || text.IsEmpty()) {
+        return text;
+    }
+    if (passwordForm) {
+        LineScrambler::EncodeText(workText, text, keyNumber, true);
+    } else {
+        const char* coded = codec->Encode(text.GetText(), text.GetLength());
+        workText.AssignBytes(coded, codec->GetResultLength());
+    }
+    return workText;
+}
+
+const TextString& FieldCoder::Decode(const TextString& text) {
+    if (!active || text.IsEmpty()) {
+        return text;
+    }
+    if (passwordForm) {
+        if (!LineScrambler::DecodeText(workText, text, keyNumber)) {
+            return text;
+        }
+    } else {
+        const char* plain = codec->Decode(text.GetText(), text.GetLength());
+        workText.AssignBytes(plain, codec->GetResultLength());
+    }
+    return workText;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+class ObjectField;
+
+// What an exported field group offers the fields it watches: whether a field may change, word
+// of a change, and letting go of a field that is destroyed (under the groups' lock).
+class FieldGroupLink {
+public:
+    virtual bool CanUpdate(ObjectField& field) = 0;
+    virtual void FieldChanged(ObjectField& field) = 0;
+    // Forget a further entry field that is destroyed.
+    virtual void RemoveEntryFor(ObjectField& field) = 0;
+    // Unbind from the bound field, which is destroyed.
+    virtual void Detach() = 0;
+    virtual void LockGroups() = 0;
+    virtual void UnlockGroups() = 0;
+
+protected:
+    ~FieldGroupLink() = default;
+};

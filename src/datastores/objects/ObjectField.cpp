@@ -1,0 +1,42 @@
+#include "datastores/objects/ObjectField.h"
+
+#include <memory>
+
+#include "datastores/objects/FieldGroupLink.h"
+
+ObjectField::~ObjectField() {
+    if (groupLink == nullptr) {
+        return;
+    }
+    groupLink->LockGroups();
+    if (linkKind == kEntryField) {
+        groupLink->RemoveEntryFor(*this);
+    } else {
+        groupLink->Detach();
+    }
+    groupLink->UnlockGroups();
+}
+
+TextElement* ObjectField::AddLine(const TextString& text) {
+    return lines.AppendItem(std::make_unique<TextElement>(text));
+}
+
+bool ObjectField::IsEmpty() const {
+    const TextElement* first = GetFirstLine();
+    return first == nullptr || (first->GetNext() == nullptr && first->text.IsEmpty());
+}
+
+void ObjectField::SetGroupLink(FieldGroupLink* link, uint8_t kind) {
+    groupLink = link;
+    linkKind = kind;
+}
+
+bool ObjectField::MayUpdate() {
+    return groupLink == nullptr || groupLink->CanUpdate(*this);
+}
+
+void ObjectField::NotifyChanged() {
+    if (groupLink != nullptr) {
+        groupLink->FieldChanged(*this);
+    }
+}
