@@ -16,7 +16,9 @@
 
 namespace {
 
-int Role(bool start) { return start ? DocRole::kStart : DocRole::kEnd; }
+int Role(bool start) {
+    return start ? DocRole::kStart : DocRole::kEnd;
+}
 
 }  // namespace
 
@@ -58,19 +60,45 @@ void DocContent::AddText(const char* text) {
     }
 }
 
-void DocContent::AddBreak() { Add<DocBreak>(); }
-void DocContent::AddLine() { Add<DocLine>(); }
-void DocContent::AddPreformattedStart() { Add<DocPreformatted>(DocRole::kStart); }
-void DocContent::AddPreformattedEnd() { Add<DocPreformatted>(DocRole::kEnd); }
-void DocContent::AddParagraph(bool start) { Add<DocParagraph>(Role(start)); }
-void DocContent::AddBold(bool start) { Add<DocBold>(Role(start)); }
-void DocContent::AddItalic(bool start) { Add<DocItalic>(Role(start)); }
-void DocContent::AddUnderline(bool start) { Add<DocUnderline>(Role(start)); }
-void DocContent::AddIndent(bool start) { Add<DocIndent>(Role(start)); }
-void DocContent::AddCode(bool start) { Add<DocCode>(Role(start)); }
-void DocContent::AddOrderedList(bool start) { Add<DocOrderedList>(Role(start)); }
-void DocContent::AddUnorderedList(bool start) { Add<DocUnorderedList>(Role(start)); }
-void DocContent::AddListItem(bool start) { Add<DocListItem>(Role(start)); }
+void DocContent::AddBreak() {
+    Add<DocBreak>();
+}
+void DocContent::AddLine() {
+    Add<DocLine>();
+}
+void DocContent::AddPreformattedStart() {
+    Add<DocPreformatted>(DocRole::kStart);
+}
+void DocContent::AddPreformattedEnd() {
+    Add<DocPreformatted>(DocRole::kEnd);
+}
+void DocContent::AddParagraph(bool start) {
+    Add<DocParagraph>(Role(start));
+}
+void DocContent::AddBold(bool start) {
+    Add<DocBold>(Role(start));
+}
+void DocContent::AddItalic(bool start) {
+    Add<DocItalic>(Role(start));
+}
+void DocContent::AddUnderline(bool start) {
+    Add<DocUnderline>(Role(start));
+}
+void DocContent::AddIndent(bool start) {
+    Add<DocIndent>(Role(start));
+}
+void DocContent::AddCode(bool start) {
+    Add<DocCode>(Role(start));
+}
+void DocContent::AddOrderedList(bool start) {
+    Add<DocOrderedList>(Role(start));
+}
+void DocContent::AddUnorderedList(bool start) {
+    Add<DocUnorderedList>(Role(start));
+}
+void DocContent::AddListItem(bool start) {
+    Add<DocListItem>(Role(start));
+}
 
 void DocContent::AddHeadline(int32_t level, const char* text) {
     const DocHeadline* start = Add<DocHeadline>(std::clamp(level, 1, 9), DocRole::kStart);
@@ -88,9 +116,13 @@ void DocContent::AddSize(int32_t size) {
     Add<DocFont>(DocRole::kStart)->SetSize(std::clamp(size, 1, 6));
 }
 
-void DocContent::AddFont(const char* face) { Add<DocFont>(DocRole::kStart)->SetFace(face); }
+void DocContent::AddFont(const char* face) {
+    Add<DocFont>(DocRole::kStart)->SetFace(face);
+}
 
-void DocContent::AddFontEnd() { Add<DocFont>(DocRole::kEnd); }
+void DocContent::AddFontEnd() {
+    Add<DocFont>(DocRole::kEnd);
+}
 
 void DocContent::AddAnchor(const char* name) {
     DocAnchor* start = Add<DocAnchor>(DocRole::kStart);
@@ -98,8 +130,7 @@ void DocContent::AddAnchor(const char* name) {
     AppendElement(start->MakeEndMark());
 }
 
-void DocContent::AddHypertext(const char* text, const char* targetAnchor,
-                              const char* targetFile) {
+void DocContent::AddHypertext(const char* text, const char* targetAnchor, const char* targetFile) {
     DocAnchor* start = Add<DocAnchor>(DocRole::kStart);
     start->SetTargetAnchor(targetAnchor);
     if (targetFile != nullptr && *targetFile != '\0') {

@@ -69,7 +69,8 @@ DocAnchor* DocContent::CreateAnchor(DocElement* before, const DocContent* other)
     char name[32];
     for (long n = 1;; ++n) {
         std::snprintf(name, sizeof name, "anchor_%ld", n);
-        if (FindAnchor(name) == nullptr && (other == nullptr || other->FindAnchor(name) == nullptr)) {
+        if (FindAnchor(name) == nullptr &&
+            (other == nullptr || other->FindAnchor(name) == nullptr)) {
             break;
         }
     }
@@ -86,8 +87,8 @@ DocAnchor* DocContent::CreateAnchor(DocElement* before, const DocContent* other)
     while (text != nullptr && !text->IsText()) {
         text = text->Next();
     }
-    DocElement* endMark = text != nullptr ? InsertAfter(std::move(end), text)
-                                          : AppendElement(std::move(end));
+    DocElement* endMark =
+        text != nullptr ? InsertAfter(std::move(end), text) : AppendElement(std::move(end));
     start->SetPartner(endMark);
     endMark->SetPartner(start);
     return start;
@@ -136,8 +137,7 @@ bool DocContent::PointsTo(const char* target, const DocContent& other) const {
     return false;
 }
 
-void DocContent::RetargetLinks(const char* oldName, const DocContent* other,
-                               const char* newName) {
+void DocContent::RetargetLinks(const char* oldName, const DocContent* other, const char* newName) {
     const TextString old(oldName);
     for (DocElement* e = FirstElement(); e != nullptr; e = e->Next()) {
         DocAnchor* link = AsAnchorStart(e);

@@ -1,4 +1,7 @@
 #include <array>
+#include <deque>
+#include <string_view>
+#include <unordered_set>
 
 #include "documents/DocAnchor.h"
 #include "documents/DocContent.h"
@@ -18,8 +21,7 @@ bool IsListKind(int32_t kind) {
 }
 
 bool IsListStart(const DocElement* element) {
-    return element->IsStartOf(DocKind::kOrderedList) ||
-           element->IsStartOf(DocKind::kUnorderedList);
+    return element->IsStartOf(DocKind::kOrderedList) || element->IsStartOf(DocKind::kUnorderedList);
 }
 
 // Whether only non-text elements stand strictly between the two elements.
@@ -45,7 +47,9 @@ bool MeetsBefore(const DocElement* from, const DocElement* limit, const DocEleme
     return false;
 }
 
-bool EqualNoCase(const char* a, const char* b) { return TextString(a).IsEqual(b, false); }
+bool EqualNoCase(const char* a, const char* b) {
+    return TextString(a).IsEqual(b, false);
+}
 
 class CheckPass {
 public:
@@ -140,28 +144,33 @@ private:
     }
 
     // Every start gets the first free end of its kind after it, or a new end at the end of the
-    // document (the range opened last closed first); ends without start go.
+    // document (the range opened last closed first); ends without start go. Starts wait in
+    // one queue per kind, so the earliest waiting start takes the next end: the same pairs as
+    // a search from every start, in one walk.
     void PairMarks() {
-        for (DocElement* e = content_.FirstElement(); e != nullptr; e = e->Next()) {
-            e->SetPartner(nullptr);
-        }
-        LinkedList created;
+        std::array<std::deque<DocElement*>, DocKind::kFileMark + 1> waiting;
         for (DocElement* e = content_.FirstElement(); e != nullptr;) {
             DocElement* next = e->Next();
+            e->SetPartner(nullptr);
             if (e->IsStart()) {
-                DocElement* end = e->Next();
-                while (end != nullptr && !(end->IsEndOf(e->GetKind()) && !end->GetPartner())) {
-                    end = end->Next();
-                }
-                if (end == nullptr) {
-                    end = created.AppendFirst(e->MakeEndMark());
-                }
-                e->SetPartner(end);
-                end->SetPartner(e);
-            } else if (e->IsEnd() && e->GetPartner() == nullptr) {
+                waiting[e->GetKind()].push_back(e);
+            } else if (e->IsEnd() && waiting[e->GetKind()].empty()) {
                 Destroy(e);
+            } else if (e->IsEnd()) {
+                DocElement* start = waiting[e->GetKind()].front();
+                waiting[e->GetKind()].pop_front();
+                start->SetPartner(e);
+                e->SetPartner(start);
             }
             e = next;
+        }
+        LinkedList created;
+        for (DocElement* e = content_.FirstElement(); e != nullptr; e = e->Next()) {
+            if (e->IsStart() && e->GetPartner() == nullptr) {
+                DocElement* end = created.AppendFirst(e->MakeEndMark());
+                e->SetPartner(end);
+                end->SetPartner(e);
+            }
         }
         content_.TakeAll(created);
     }
@@ -219,8 +228,7 @@ private:
     static void NumberItems(DocElement* list) {
         const bool ordered = list->GetKind() == DocKind::kOrderedList;
         int32_t number = 0;
-        for (DocElement* e = list->Next(); e != nullptr && e != list->GetPartner();
-             e = e->Next()) {
+        for (DocElement* e = list->Next(); e != nullptr && e != list->GetPartner(); e = e->Next()) {
             if (IsListStart(e) && e->GetPartner() != nullptr) {
                 e = e->GetPartner();
             } else if (e->IsStartOf(DocKind::kListItem)) {
@@ -309,23 +317,19 @@ private:
     }
 
     void DropDuplicateAnchors() {
-        for (DocElement* a = content_.FirstElement(); a != nullptr; a = a->Next()) {
+        std::unordered_set<std::string_view> names;
+        for (DocElement* a = content_.FirstElement(); a != nullptr;) {
             if (!a->IsStartOf(DocKind::kAnchor)) {
+                a = a->Next();
                 continue;
             }
             auto* anchor = static_cast<DocAnchor*>(a);
-            anchor->SetAlias("");
-            if (!anchor->IsNamed()) {
+            if (anchor->IsNamed() && !names.insert(anchor->GetName()).second) {
+                a = DestroyPair(a);
                 continue;
             }
-            for (DocElement* b = a->Next(); b != nullptr;) {
-                if (b->IsStartOf(DocKind::kAnchor) &&
-                    TextString(static_cast<DocAnchor*>(b)->GetName()).IsEqual(anchor->GetName())) {
-                    b = DestroyPair(b);
-                } else {
-                    b = b->Next();
-                }
-            }
+            anchor->SetAlias("");
+            a = a->Next();
         }
     }
 
@@ -368,19 +372,14 @@ private:
     }
 
     void DropDuplicateFileMarks() {
-        for (DocElement* mark = content_.FirstElement(); mark != nullptr; mark = mark->Next()) {
-            if (mark->GetKind() != DocKind::kFileMark) {
-                continue;
+        std::unordered_set<std::string_view> names;
+        for (DocElement* mark = content_.FirstElement(); mark != nullptr;) {
+            DocElement* next = mark->Next();
+            if (mark->GetKind() == DocKind::kFileMark &&
+                !names.insert(static_cast<DocFileMark*>(mark)->GetFileName()).second) {
+                Destroy(mark);
             }
-            const TextString name(static_cast<DocFileMark*>(mark)->GetFileName());
-            for (DocElement* e = mark->Next(); e != nullptr;) {
-                DocElement* next = e->Next();
-                if (e->GetKind() == DocKind::kFileMark &&
-                    name.IsEqual(static_cast<DocFileMark*>(e)->GetFileName())) {
-                    Destroy(e);
-                }
-                e = next;
-            }
+            mark = next;
         }
     }
 
@@ -399,4 +398,6 @@ private:
 
 }  // namespace
 
-void DocContent::Check() { CheckPass(*this).Run(); }
+void DocContent::Check() {
+    CheckPass(*this).Run();
+}

@@ -84,8 +84,7 @@ std::vector<DocElement*> ListedHeadlines(DocElement* owner, DocElement* scanStar
 // The texts of the headline, joined by blanks.
 TextString HeadlineWords(const DocElement* headline) {
     TextString words;
-    for (const DocElement* e = headline->Next(); e != nullptr && !e->IsHeadline();
-         e = e->Next()) {
+    for (const DocElement* e = headline->Next(); e != nullptr && !e->IsHeadline(); e = e->Next()) {
         if (e->IsText()) {
             if (words.IsNotEmpty()) {
                 words.AppendChar(' ');

@@ -142,9 +142,10 @@ TEST(DocCheckTest, LinksToOwnFilesBecomeLocal) {
 }
 
 TEST(DocCheckTest, RandomDocumentsComeOutWellFormed) {
-    const std::vector<std::string> words = {
-        "B", "/B", "I", "/I", "P", "/P", "H1", "/H1", "H2", "/H2", "OL", "/OL", "UL", "/UL",
-        "LI", "/LI", "A:x", "A:y", "L:f.htm", "/A", "PRE", "/PRE", "BR", "HR", "FM:f", "t", "u"};
+    const std::vector<std::string> words = {"B",    "/B",  "I",   "/I",   "P",       "/P", "H1",
+                                            "/H1",  "H2",  "/H2", "OL",   "/OL",     "UL", "/UL",
+                                            "LI",   "/LI", "A:x", "A:y",  "L:f.htm", "/A", "PRE",
+                                            "/PRE", "BR",  "HR",  "FM:f", "t",       "u"};
     std::mt19937 random(31);
     for (int round = 0; round < 500; ++round) {
         std::string text;

@@ -65,9 +65,7 @@ TEST(DocContentTest, ColourTexts) {
 }
 
 TEST(DocContentTest, SizesAreClampedTighterForStatementsThanForReaders) {
-    const struct {
-        int32_t size, stored;
-    } cases[] = {{0, 1}, {3, 3}, {6, 6}, {7, 6}, {100, 6}};
+    const struct { int32_t size, stored; } cases[] = {{0, 1}, {3, 3}, {6, 6}, {7, 6}, {100, 6}};
     for (const auto& c : cases) {
         DocContent content;
         content.AddSize(c.size);

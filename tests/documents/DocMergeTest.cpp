@@ -62,14 +62,10 @@ TEST(DocMergeTest, SameFileResolvesAgainstOwnDirectory) {
         const char* file;
         bool same;
     } cases[] = {
-        {"b.htm", "/d/b.htm", true},
-        {"B.HTM", "/d/b.htm", true},
-        {"sub/b.htm", "/d/sub/b.htm", true},
-        {"sub\\b.htm", "/d/sub/b.htm", true},
-        {"../b.htm", "/b.htm", true},
-        {"/e/b.htm", "/e/b.htm", true},
-        {"b.htm", "/e/b.htm", false},
-        {"c.htm", "/d/b.htm", false},
+        {"b.htm", "/d/b.htm", true},         {"B.HTM", "/d/b.htm", true},
+        {"sub/b.htm", "/d/sub/b.htm", true}, {"sub\\b.htm", "/d/sub/b.htm", true},
+        {"../b.htm", "/b.htm", true},        {"/e/b.htm", "/e/b.htm", true},
+        {"b.htm", "/e/b.htm", false},        {"c.htm", "/d/b.htm", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.same, content.SameFile(c.target, c.file)) << c.target << " " << c.file;

@@ -24,18 +24,30 @@
 namespace doctest {
 
 inline std::unique_ptr<DocElement> MakeMark(const std::string& tag, int role) {
-    if (tag == "B") return std::make_unique<DocBold>(role);
-    if (tag == "I") return std::make_unique<DocItalic>(role);
-    if (tag == "U") return std::make_unique<DocUnderline>(role);
-    if (tag == "PRE") return std::make_unique<DocPreformatted>(role);
-    if (tag == "CODE") return std::make_unique<DocCode>(role);
-    if (tag == "DIR") return std::make_unique<DocIndent>(role);
-    if (tag == "OL") return std::make_unique<DocOrderedList>(role);
-    if (tag == "UL") return std::make_unique<DocUnorderedList>(role);
-    if (tag == "LI") return std::make_unique<DocListItem>(role);
-    if (tag == "P") return std::make_unique<DocParagraph>(role);
-    if (tag == "FONT") return std::make_unique<DocFont>(role);
-    if (tag == "A") return std::make_unique<DocAnchor>(role);
+    if (tag == "B")
+        return std::make_unique<DocBold>(role);
+    if (tag == "I")
+        return std::make_unique<DocItalic>(role);
+    if (tag == "U")
+        return std::make_unique<DocUnderline>(role);
+    if (tag == "PRE")
+        return std::make_unique<DocPreformatted>(role);
+    if (tag == "CODE")
+        return std::make_unique<DocCode>(role);
+    if (tag == "DIR")
+        return std::make_unique<DocIndent>(role);
+    if (tag == "OL")
+        return std::make_unique<DocOrderedList>(role);
+    if (tag == "UL")
+        return std::make_unique<DocUnorderedList>(role);
+    if (tag == "LI")
+        return std::make_unique<DocListItem>(role);
+    if (tag == "P")
+        return std::make_unique<DocParagraph>(role);
+    if (tag == "FONT")
+        return std::make_unique<DocFont>(role);
+    if (tag == "A")
+        return std::make_unique<DocAnchor>(role);
     if (tag.size() == 2 && tag[0] == 'H' && tag[1] >= '1' && tag[1] <= '9') {
         return std::make_unique<DocHeadline>(tag[1] - '0', role);
     }
@@ -43,9 +55,12 @@ inline std::unique_ptr<DocElement> MakeMark(const std::string& tag, int role) {
 }
 
 inline std::unique_ptr<DocElement> MakeElement(const std::string& word) {
-    if (word == "BR") return std::make_unique<DocBreak>();
-    if (word == "HR") return std::make_unique<DocLine>();
-    if (word.rfind("FM:", 0) == 0) return std::make_unique<DocFileMark>(word.substr(3).c_str());
+    if (word == "BR")
+        return std::make_unique<DocBreak>();
+    if (word == "HR")
+        return std::make_unique<DocLine>();
+    if (word.rfind("FM:", 0) == 0)
+        return std::make_unique<DocFileMark>(word.substr(3).c_str());
     if (word.rfind("A:", 0) == 0) {
         auto anchor = std::make_unique<DocAnchor>(DocRole::kStart);
         anchor->SetName(word.substr(2).c_str());
@@ -62,9 +77,11 @@ inline std::unique_ptr<DocElement> MakeElement(const std::string& word) {
         return link;
     }
     if (word[0] == '/') {
-        if (auto mark = MakeMark(word.substr(1), DocRole::kEnd)) return mark;
+        if (auto mark = MakeMark(word.substr(1), DocRole::kEnd))
+            return mark;
     }
-    if (auto mark = MakeMark(word, DocRole::kStart)) return mark;
+    if (auto mark = MakeMark(word, DocRole::kStart))
+        return mark;
     return std::make_unique<DocText>(word.c_str(), false);
 }
 
@@ -78,38 +95,58 @@ inline void Build(DocContent& content, const std::string& text) {
 
 inline std::string Tag(const DocElement& element) {
     const int32_t kind = element.GetKind();
-    if (int level = DocHeadline::Level(&element)) return "H" + std::to_string(level);
+    if (int level = DocHeadline::Level(&element))
+        return "H" + std::to_string(level);
     switch (kind) {
-        case DocKind::kPreformatted: return "PRE";
-        case DocKind::kParagraph: return "P";
-        case DocKind::kBold: return "B";
-        case DocKind::kItalic: return "I";
-        case DocKind::kUnderline: return "U";
-        case DocKind::kCode: return "CODE";
-        case DocKind::kIndent: return "DIR";
-        case DocKind::kFont: return "FONT";
-        case DocKind::kOrderedList: return "OL";
-        case DocKind::kUnorderedList: return "UL";
-        case DocKind::kListItem: return "LI";
-        default: return "A";
+        case DocKind::kPreformatted:
+            return "PRE";
+        case DocKind::kParagraph:
+            return "P";
+        case DocKind::kBold:
+            return "B";
+        case DocKind::kItalic:
+            return "I";
+        case DocKind::kUnderline:
+            return "U";
+        case DocKind::kCode:
+            return "CODE";
+        case DocKind::kIndent:
+            return "DIR";
+        case DocKind::kFont:
+            return "FONT";
+        case DocKind::kOrderedList:
+            return "OL";
+        case DocKind::kUnorderedList:
+            return "UL";
+        case DocKind::kListItem:
+            return "LI";
+        default:
+            return "A";
     }
 }
 
 inline std::string DescribeElement(const DocElement& element) {
     switch (element.GetKind()) {
-        case DocKind::kText: return element.GetText();
-        case DocKind::kBreak: return "BR";
-        case DocKind::kLine: return "HR";
+        case DocKind::kText:
+            return element.GetText();
+        case DocKind::kBreak:
+            return "BR";
+        case DocKind::kLine:
+            return "HR";
         case DocKind::kFileMark:
             return std::string("FM:") + static_cast<const DocFileMark&>(element).GetFileName();
-        default: break;
+        default:
+            break;
     }
-    if (element.IsEnd()) return "/" + Tag(element);
+    if (element.IsEnd())
+        return "/" + Tag(element);
     if (element.GetKind() == DocKind::kAnchor) {
         const auto& anchor = static_cast<const DocAnchor&>(element);
-        if (anchor.IsNamed()) return std::string("A:") + anchor.GetName();
+        if (anchor.IsNamed())
+            return std::string("A:") + anchor.GetName();
         std::string link = std::string("L:") + anchor.GetTargetFile();
-        if (anchor.HasTargetAnchor()) link += std::string("#") + anchor.GetTargetAnchor();
+        if (anchor.HasTargetAnchor())
+            link += std::string("#") + anchor.GetTargetAnchor();
         return link;
     }
     if (element.GetKind() == DocKind::kListItem) {
@@ -122,7 +159,8 @@ inline std::string DescribeElement(const DocElement& element) {
 inline std::string Describe(const DocContent& content) {
     std::string text;
     for (const DocElement* e = content.FirstElement(); e != nullptr; e = e->Next()) {
-        if (!text.empty()) text += ' ';
+        if (!text.empty())
+            text += ' ';
         text += DescribeElement(*e);
     }
     return text;
