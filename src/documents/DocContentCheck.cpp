@@ -1,0 +1,403 @@
+#include <array>
+#include <deque>
+#include <string_view>
+#include <unordered_set>
+
+#include "documents/DocAnchor.h"
+#include "documents/DocContent.h"
+#include "documents/DocFileMark.h"
+#include "documents/DocFileName.h"
+#include "documents/DocHeadline.h"
+#include "documents/DocListItem.h"
+#include "documents/DocParagraph.h"
+
+// The check pass: eleven walks over the element list, each from the first element, in a fixed
+// order. Readers and statements add marks as they come; only this pass repairs them.
+namespace {
+
+bool IsListKind(int32_t kind) {
+    return kind == DocKind::kOrderedList || kind == DocKind::kUnorderedList ||
+           kind == DocKind::kListItem;
+}
+
+bool IsListStart(const DocElement* element) {
+    return element->IsStartOf(DocKind::kOrderedList) || element->IsStartOf(DocKind::kUnorderedList);
+}
+
+// Whether only non-text elements stand strictly between the two elements.
+bool OnlyMarksBetween(const DocElement* first, const DocElement* last) {
+    for (const DocElement* e = first->Next(); e != nullptr && e != last; e = e->Next()) {
+        if (e->IsText()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether walking back from the element meets limit before stop.
+bool MeetsBefore(const DocElement* from, const DocElement* limit, const DocElement* stop) {
+    for (const DocElement* e = from; e != nullptr; e = e->Previous()) {
+        if (e == limit) {
+            return true;
+        }
+        if (e == stop) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool EqualNoCase(const char* a, const char* b) {
+    return TextString(a).IsEqual(b, false);
+}
+
+class CheckPass {
+public:
+    explicit CheckPass(DocContent& content) : content_(content) {}
+
+    void Run() {
+        CloseSelfNesting();
+        CloseParagraphsAtHeadlines();
+        PairMarks();
+        UntangleCrossings();
+        RepairLists();
+        LocaliseOwnFileLinks();
+        StretchEmptyLinks();
+        DropDuplicateAnchors();
+        AssignHeadlineAnchors();
+        DropDuplicateFileMarks();
+        DropEmptyRanges();
+    }
+
+private:
+    void Destroy(DocElement* element) { content_.RemoveElement(element).reset(); }
+
+    // Destroys a start mark with its end mark; returns the element that followed the start.
+    DocElement* DestroyPair(DocElement* start) {
+        DocElement* end = start->GetPartner();
+        DocElement* next = start->Next();
+        if (next == end && end != nullptr) {
+            next = end->Next();
+        }
+        if (end != nullptr) {
+            Destroy(end);
+        }
+        Destroy(start);
+        return next;
+    }
+
+    void MoveBefore(DocElement* element, DocElement* position) {
+        content_.InsertBefore(content_.RemoveElement(element), position);
+    }
+
+    void MoveAfter(DocElement* element, DocElement* position) {
+        content_.InsertAfter(content_.RemoveElement(element), position);
+    }
+
+    void MoveToEnd(DocElement* element) { content_.AppendElement(content_.RemoveElement(element)); }
+
+    // Paragraphs, preformatted ranges, headlines of one level and anchors do not nest with
+    // themselves: a second start closes the open range, a stray end goes.
+    void CloseSelfNesting() {
+        std::array<bool, DocKind::kFileMark + 1> open{};
+        auto tracked = [](int32_t kind) {
+            return kind == DocKind::kParagraph || kind == DocKind::kPreformatted ||
+                   (kind >= DocKind::kHeadline1 && kind <= DocKind::kHeadline9) ||
+                   kind == DocKind::kAnchor;
+        };
+        for (DocElement* e = content_.FirstElement(); e != nullptr;) {
+            DocElement* next = e->Next();
+            const int32_t kind = e->GetKind();
+            if (tracked(kind) && e->IsStart()) {
+                if (open[kind]) {
+                    content_.InsertBefore(e->MakeEndMark(), e);
+                }
+                open[kind] = true;
+            } else if (tracked(kind) && e->IsEnd()) {
+                if (open[kind]) {
+                    open[kind] = false;
+                } else {
+                    Destroy(e);
+                }
+            }
+            e = next;
+        }
+    }
+
+    // A headline inside a paragraph ends it; a new left-aligned paragraph follows the headline.
+    void CloseParagraphsAtHeadlines() {
+        bool inParagraph = false;
+        bool reopen = false;
+        for (DocElement* e = content_.FirstElement(); e != nullptr; e = e->Next()) {
+            if (e->IsStartOf(DocKind::kParagraph)) {
+                inParagraph = true;
+            } else if (e->IsEndOf(DocKind::kParagraph)) {
+                inParagraph = false;
+            } else if (e->IsHeadlineStart() && inParagraph) {
+                content_.InsertBefore(std::make_unique<DocParagraph>(DocRole::kEnd), e);
+                reopen = true;
+            } else if (e->IsHeadlineEnd() && reopen) {
+                e = content_.InsertAfter(std::make_unique<DocParagraph>(DocRole::kStart), e);
+                reopen = false;
+            }
+        }
+    }
+
+    // Every start gets the first free end of its kind after it, or a new end at the end of the
+    // document (the range opened last closed first); ends without start go. Starts wait in
+    // one queue per kind, so the earliest waiting start takes the next end: the same pairs as
+    // a search from every start, in one walk.
+    void PairMarks() {
+        std::array<std::deque<DocElement*>, DocKind::kFileMark + 1> waiting;
+        for (DocElement* e = content_.FirstElement(); e != nullptr;) {
+            DocElement* next = e->Next();
+            e->SetPartner(nullptr);
+            if (e->IsStart()) {
+                waiting[e->GetKind()].push_back(e);
+            } else if (e->IsEnd() && waiting[e->GetKind()].empty()) {
+                Destroy(e);
+            } else if (e->IsEnd()) {
+                DocElement* start = waiting[e->GetKind()].front();
+                waiting[e->GetKind()].pop_front();
+                start->SetPartner(e);
+                e->SetPartner(start);
+            }
+            e = next;
+        }
+        LinkedList created;
+        for (DocElement* e = content_.FirstElement(); e != nullptr; e = e->Next()) {
+            if (e->IsStart() && e->GetPartner() == nullptr) {
+                DocElement* end = created.AppendFirst(e->MakeEndMark());
+                e->SetPartner(end);
+                end->SetPartner(e);
+            }
+        }
+        content_.TakeAll(created);
+    }
+
+    // A range that starts inside another and ends after it is straightened where only marks
+    // have to move.
+    void UntangleCrossings() {
+        for (DocElement* s = content_.FirstElement(); s != nullptr; s = s->Next()) {
+            DocElement* e = s->GetPartner();
+            if (!s->IsStart() || e == nullptr) {
+                continue;
+            }
+            for (DocElement* m = s->Next(); m != nullptr && m != e;) {
+                DocElement* f = m->GetPartner();
+                if (!m->IsStart() || f == nullptr || !MeetsBefore(f, e, m)) {
+                    m = m->Next();
+                } else if (OnlyMarksBetween(e, f)) {
+                    MoveBefore(f, e);
+                    m = m->Next();
+                } else if (OnlyMarksBetween(s, m)) {
+                    DocElement* oldStart = s;
+                    MoveBefore(m, s);
+                    s = m;
+                    e = f;
+                    m = oldStart->Next();
+                } else if (m->Next() == e) {
+                    MoveBefore(e, m);
+                    break;
+                } else {
+                    m = m->Next();
+                }
+            }
+        }
+    }
+
+    void RepairLists() {
+        for (DocElement* e = content_.FirstElement(); e != nullptr;) {
+            if (e->IsStart() && IsListKind(e->GetKind())) {
+                while (e->Next() != nullptr && e->Next()->IsEnd() &&
+                       !IsListKind(e->Next()->GetKind())) {
+                    MoveAfter(e, e->Next());
+                }
+            }
+            if (e->IsStartOf(DocKind::kListItem) && !static_cast<DocListItem*>(e)->IsInList()) {
+                e = DestroyPair(e);
+                continue;
+            }
+            if (IsListStart(e)) {
+                NumberItems(e);
+            }
+            e = e->Next();
+        }
+    }
+
+    static void NumberItems(DocElement* list) {
+        const bool ordered = list->GetKind() == DocKind::kOrderedList;
+        int32_t number = 0;
+        for (DocElement* e = list->Next(); e != nullptr && e != list->GetPartner(); e = e->Next()) {
+            if (IsListStart(e) && e->GetPartner() != nullptr) {
+                e = e->GetPartner();
+            } else if (e->IsStartOf(DocKind::kListItem)) {
+                auto* item = static_cast<DocListItem*>(e);
+                item->SetNumber(++number);
+                item->SetOrdered(ordered);
+            }
+        }
+    }
+
+    // Links to one of the document's own files become local links; links below the directory
+    // named like one of its files lose that leading part.
+    void LocaliseOwnFileLinks() {
+        for (DocElement* e = content_.FirstElement(); e != nullptr; e = e->Next()) {
+            if (e->IsStartOf(DocKind::kAnchor) && static_cast<DocAnchor*>(e)->HasTargetFile()) {
+                LocaliseLink(static_cast<DocAnchor*>(e));
+            }
+        }
+    }
+
+    void LocaliseLink(DocAnchor* link) {
+        TextString target(link->GetTargetFile());
+        target.MakeUpper();
+        for (auto* file = static_cast<const DocFileName*>(content_.FileNames().GetFirst());
+             file != nullptr; file = static_cast<const DocFileName*>(file->GetNext())) {
+            TextString name(file->GetText());
+            name.MakeUpper();
+            if (name.IsEmpty()) {
+                continue;
+            }
+            if (target.IsEqual(name)) {
+                link->SetTargetFile("");
+                if (!link->HasTargetAnchor()) {
+                    TextString anchor;
+                    content_.FirstAnchorName(anchor, nullptr, FindFileMark(file->GetText()));
+                    link->SetTargetAnchor(anchor);
+                }
+                return;
+            }
+            // Only a whole leading path component counts, so that A.HTM does not cut A.HTML.
+            const char after = target.GetAt(name.GetLength());
+            if (target.CommonPrefixLength(name) == name.GetLength() &&
+                (after == '\\' || after == '/')) {
+                TextString rest;
+                TextString(link->GetTargetFile()).GetFrom(name.GetLength() + 1, rest);
+                link->SetTargetFile(rest);
+                return;
+            }
+        }
+    }
+
+    DocElement* FindFileMark(const char* fileName) const {
+        for (DocElement* e = content_.FirstElement(); e != nullptr; e = e->Next()) {
+            if (e->GetKind() == DocKind::kFileMark &&
+                EqualNoCase(static_cast<DocFileMark*>(e)->GetFileName(), fileName)) {
+                return e;
+            }
+        }
+        return nullptr;
+    }
+
+    // A link that covers no text is stretched over the next text.
+    void StretchEmptyLinks() {
+        for (DocElement* a = content_.FirstElement(); a != nullptr; a = a->Next()) {
+            DocElement* end = a->GetPartner();
+            if (!a->IsStartOf(DocKind::kAnchor) || end == nullptr) {
+                continue;
+            }
+            DocElement* e = a->Next();
+            while (e != nullptr && !e->IsText() && e != end) {
+                e = e->Next();
+            }
+            if (e != end) {
+                continue;
+            }
+            DocElement* text = end->Next();
+            while (text != nullptr && !text->IsText()) {
+                text = text->Next();
+            }
+            if (text != nullptr) {
+                MoveAfter(end, text);
+            } else {
+                MoveToEnd(end);
+            }
+        }
+    }
+
+    void DropDuplicateAnchors() {
+        std::unordered_set<std::string_view> names;
+        for (DocElement* a = content_.FirstElement(); a != nullptr;) {
+            if (!a->IsStartOf(DocKind::kAnchor)) {
+                a = a->Next();
+                continue;
+            }
+            auto* anchor = static_cast<DocAnchor*>(a);
+            if (anchor->IsNamed() && !names.insert(anchor->GetName()).second) {
+                a = DestroyPair(a);
+                continue;
+            }
+            anchor->SetAlias("");
+            a = a->Next();
+        }
+    }
+
+    // Every headline takes the first named anchor of its section; further named anchors there
+    // get that name as their alias.
+    void AssignHeadlineAnchors() {
+        for (DocElement* h = content_.FirstElement(); h != nullptr; h = h->Next()) {
+            if (h->IsHeadlineStart()) {
+                AssignSectionAnchor(static_cast<DocHeadline*>(h));
+            }
+        }
+    }
+
+    static void AssignSectionAnchor(DocHeadline* headline) {
+        DocElement* first = headline->Previous() != nullptr ? headline->Previous() : headline;
+        while (!first->IsText() && !first->IsHeadline() && first->Previous() != nullptr) {
+            first = first->Previous();
+        }
+        DocElement* limit = headline->Next();
+        while (limit != nullptr && !limit->IsHeadlineStart() && limit->Next() != nullptr) {
+            limit = limit->Next();
+        }
+        while (limit != nullptr && !limit->IsText() && limit->Previous() != nullptr) {
+            limit = limit->Previous();
+        }
+        headline->SetAnchorName("");
+        const DocAnchor* sectionAnchor = nullptr;
+        for (DocElement* e = first; e != nullptr && e != limit; e = e->Next()) {
+            if (!e->IsStartOf(DocKind::kAnchor) || !static_cast<DocAnchor*>(e)->IsNamed()) {
+                continue;
+            }
+            auto* anchor = static_cast<DocAnchor*>(e);
+            if (sectionAnchor == nullptr) {
+                sectionAnchor = anchor;
+                headline->SetAnchorName(anchor->GetName());
+            } else {
+                anchor->SetAlias(sectionAnchor->GetName());
+            }
+        }
+    }
+
+    void DropDuplicateFileMarks() {
+        std::unordered_set<std::string_view> names;
+        for (DocElement* mark = content_.FirstElement(); mark != nullptr;) {
+            DocElement* next = mark->Next();
+            if (mark->GetKind() == DocKind::kFileMark &&
+                !names.insert(static_cast<DocFileMark*>(mark)->GetFileName()).second) {
+                Destroy(mark);
+            }
+            mark = next;
+        }
+    }
+
+    void DropEmptyRanges() {
+        for (DocElement* e = content_.FirstElement(); e != nullptr;) {
+            if (e->IsStart() && e->GetPartner() != nullptr && e->Next() == e->GetPartner()) {
+                e = DestroyPair(e);
+            } else {
+                e = e->Next();
+            }
+        }
+    }
+
+    DocContent& content_;
+};
+
+}  // namespace
+
+void DocContent::Check() {
+    CheckPass(*this).Run();
+}

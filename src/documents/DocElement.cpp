@@ -1,0 +1,3 @@
+#include "documents/DocElement.h"
+
+DocElement::~DocElement() = default;

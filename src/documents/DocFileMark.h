@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "documents/DocSimpleElement.h"
+#include "foundation/TextString.h"
+
+// Marks where the part merged from another document's file begins.
+class DocFileMark final : public DocSimpleElement {
+public:
+    explicit DocFileMark(const char* fileName)
+        : DocSimpleElement(DocKind::kFileMark), fileName_(fileName) {}
+
+    const char* GetFileName() const { return fileName_.GetText(); }
+
+    std::unique_ptr<DocElement> Clone() const override {
+        return std::make_unique<DocFileMark>(fileName_);
+    }
+
+private:
+    TextString fileName_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "documents/DocRangeMark.h"
+#include "foundation/TextString.h"
+
+// A font change: colour, size and face, each set or not. All font ends are alike.
+class DocFont final : public DocRangeMark {
+public:
+    explicit DocFont(int role);
+
+    // Reads the first three pairs of characters as hexadecimal red, green and blue; a pair
+    // that does not begin with a hexadecimal digit gives 0, the rest of the text is ignored.
+    void SetColorText(const char* text);
+    // Clamps each part to 0..255.
+    void SetColor(int32_t red, int32_t green, int32_t blue);
+    // Clamps to 1..7.
+    void SetSize(int32_t size);
+    void SetFace(const char* face) { face_.Assign(face); }
+
+    bool IsColorSet() const { return colorSet_ != 0; }
+    bool IsSizeSet() const { return sizeSet_ != 0; }
+    bool HasFace() const { return face_.IsNotEmpty(); }
+
+    // Six upper-case hexadecimal digits RRGGBB.
+    const char* GetColorText() const { return colorText_.GetText(); }
+    const char* GetFace() const { return face_.GetText(); }
+    int32_t GetRed() const { return red_; }
+    int32_t GetGreen() const { return green_; }
+    int32_t GetBlue() const { return blue_; }
+    int32_t GetSize() const { return size_; }
+
+    std::unique_ptr<DocElement> MakeEndMark() const override {
+        return std::make_unique<DocFont>(DocRole::kEnd);
+    }
+    std::unique_ptr<DocElement> Clone() const override;
+
+private:
+    TextString colorText_;
+    TextString face_;
+    int32_t red_ = 0;
+    int32_t green_ = 0;
+    int32_t blue_ = 0;
+    uint8_t colorSet_ = 0;
+    uint8_t sizeSet_ = 0;
+    int32_t size_ = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "documents/DocRangeMark.h"
+
+// A list item start or end mark; the check pass numbers the items of each list.
+class DocListItem final : public DocRangeMark {
+public:
+    explicit DocListItem(int role) : DocRangeMark(DocKind::kListItem, role) {}
+
+    // Also marks the item as standing in a list.
+    void SetNumber(int32_t number) {
+        number_ = number;
+        inList_ = 1;
+    }
+    void SetOrdered(bool ordered) { ordered_ = ordered ? 1 : 0; }
+
+    int32_t GetNumber() const { return number_; }
+    bool IsOrdered() const { return ordered_ != 0; }
+    bool IsInList() const { return inList_ != 0; }
+
+    std::unique_ptr<DocElement> MakeEndMark() const override {
+        return std::make_unique<DocListItem>(DocRole::kEnd);
+    }
+    std::unique_ptr<DocElement> Clone() const override {
+        auto copy = std::make_unique<DocListItem>(GetMarkRole());
+        copy->ordered_ = ordered_;
+        copy->inList_ = inList_;
+        copy->number_ = number_;
+        return copy;
+    }
+
+private:
+    uint8_t ordered_ = 0;
+    uint8_t inList_ = 0;
+    int32_t number_ = 0;
+};
