@@ -6,7 +6,8 @@
 
 IpListenerTask::IpListenerTask(IpListener* owner, int port, IpListener::Factory factory,
                                void* factory_argument, int32_t coding_key, const char* bind_address)
-    : owner(owner),
+    : server(std::make_unique<IpServerHandle>()),
+      owner(owner),
       simple_mode(owner->simple_mode),
       factory(factory),
       factory_argument(factory_argument),
@@ -15,7 +16,7 @@ IpListenerTask::IpListenerTask(IpListener* owner, int port, IpListener::Factory 
       port(port) {}
 
 bool IpListenerTask::StartTask() {
-    server.Listen(bind_address.GetText(), port, kNotifyMessage, 0);
+    server->Listen(bind_address.GetText(), port, kNotifyMessage, 0);
     return true;
 }
 
@@ -23,6 +24,8 @@ void IpListenerTask::EndTask() {
     if (!start_reported) {
         ReportStart("The listener ended before it listened");
     }
+    // Closed before the listener learns of the end, which may start another on the port.
+    server.reset();
     owner->stopped.SetState();
 }
 
@@ -35,7 +38,7 @@ bool IpListenerTask::HandleMessage(const platform::Message& message) {
             ReportStart("");
             return true;
         case IpNotifyTarget::kError:
-            ReportStart(server.GetErrorText());
+            ReportStart(server->GetErrorText());
             return true;
         case IpNotifyTarget::kConnectionWaiting:
             StartConnectionTask();
@@ -60,6 +63,6 @@ void IpListenerTask::StartConnectionTask() {
     if (task == nullptr) {
         return;
     }
-    task->Prepare(server.GetEntry(), simple_mode, coding_key);
+    task->Prepare(server->GetEntry(), simple_mode, coding_key);
     MultiTaskingBase::StartUserTask(task);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/MultiTaskingUserTask.h"
 #include "foundation/TextString.h"
@@ -25,7 +26,7 @@ private:
     void ReportStart(const char* error_text);
     void StartConnectionTask();
 
-    IpServerHandle server;
+    std::unique_ptr<IpServerHandle> server;
     IpListener* owner;
     bool simple_mode;
     IpListener::Factory factory;

@@ -117,9 +117,12 @@ bool IpNetworkTask::HandleServerCommand(std::uint64_t command, std::int64_t para
             handle->creation_event.SetState();
             return true;
         }
-        case kDestroyServer:
-            servers.Remove(reinterpret_cast<IpServerEntry*>(parameter)).reset();
+        case kDestroyServer: {
+            auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
+            servers.Remove(handle->entry).reset();
+            handle->destroy_event.SetState();
             return true;
+        }
         case kServerErrorText: {
             auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
             handle->error_text = handle->entry->server.GetErrorText();

@@ -17,9 +17,10 @@ IpServerHandle::IpServerHandle() {
 
 IpServerHandle::~IpServerHandle() {
     IpNetworkManager* manager = IpNetworkManager::Instance();
-    if (entry != nullptr && manager != nullptr) {
+    if (entry != nullptr && manager != nullptr &&
         manager->GetTask()->PostCommand(IpNetworkTask::kDestroyServer,
-                                        reinterpret_cast<std::int64_t>(entry));
+                                        reinterpret_cast<std::int64_t>(this))) {
+        destroy_event.WaitForState(platform::INFINITE);
     }
 }
 

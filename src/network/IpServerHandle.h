@@ -9,7 +9,8 @@ class IpNetworkTask;
 class IpServerEntry;
 
 // The caller's side of a listening socket on the network task. Its notifications (5 listening,
-// 6 a connection waiting, 3 error) come to the thread that called Listen.
+// 6 a connection waiting, 3 error) come to the thread that called Listen. Destroying the handle
+// waits until the socket is closed, so that its port is free again at once.
 class IpServerHandle {
 public:
     IpServerHandle();
@@ -27,6 +28,7 @@ private:
 
     MultiTaskingEvent creation_event;
     MultiTaskingEvent error_event;
+    MultiTaskingEvent destroy_event;
     IpServerEntry* entry = nullptr;
     TextString error_text;
 };

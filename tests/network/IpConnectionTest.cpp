@@ -96,6 +96,9 @@ TEST(IpListener, TakenPortFailsWithTheSocketText) {
     IpListener second;
     EXPECT_FALSE(second.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
     EXPECT_STREQ(second.GetErrorText().GetText(), "The specified address is already in use");
+    // A stopped listener has given its port back.
+    first.Stop();
+    EXPECT_TRUE(second.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
 }
 
 TEST(IpConnectionClient, CodedEchoKeepsMessagesInOrder) {
