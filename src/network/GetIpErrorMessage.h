@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/TextString.h"
+
+// Sets the text for a socket error code (see platform/sockets/SocketError.h): the fixed English
+// text of a known code, otherwise the system's wording with line breaks and tabs made blanks,
+// and "TCP/IP error" when nothing is left.
+void GetIpErrorMessage(TextString& text, int32_t code);

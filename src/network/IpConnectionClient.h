@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/LineScrambler.h"
+#include "network/IpCodedConnection.h"
+#include "network/IpConnectionNotification.h"
+#include "platform/tasking/Message.h"
+
+// The calling end of a conversation: connects to a server and turns the socket's
+// notifications, which come to the thread that called Connect, into events.
+class IpConnectionClient {
+public:
+    static constexpr std::uint32_t kDefaultMessageId = 5555;
+
+    IpConnectionClient() = default;
+    IpConnectionClient(const IpConnectionClient&) = delete;
+    IpConnectionClient& operator=(const IpConnectionClient&) = delete;
+
+    // No labels, and CR LF text lines for every send and receive.
+    void SetSimpleMode() { simple_mode_ = true; }
+    // The window is kept, but notifications always come as thread messages.
+    void SetNotify(platform::WindowHandle window, std::uint32_t message_id);
+    // A coding key of 0 gives a plain stream. Returns at once.
+    void Connect(const char* host, int port, int32_t coding_key);
+    void Send(std::unique_ptr<IpConnectionData> message);
+    void SendClosedown();
+    // The event for one of the client's notifications, or null. After a message event the
+    // client posts itself another data notification, so that every complete message is
+    // taken, each with a loop round of its own.
+    std::unique_ptr<IpConnectionNotification> Translate(const platform::Message& message);
+    bool IsConnected() const { return connection_.IsConnected(); }
+    void Close() { connection_.Close(); }
+
+private:
+    std::unique_ptr<IpConnectionNotification> ReceiveEvent(const platform::Message& message);
+
+    // Declared before the connection, which must let go of them first.
+    std::unique_ptr<LineScrambler> coder_;
+    std::unique_ptr<LineScrambler> decoder_;
+    IpCodedConnection connection_;
+    bool simple_mode_ = false;
+    platform::WindowHandle window_ = 0;
+    std::uint32_t message_id_ = kDefaultMessageId;
+};

@@ -1,0 +1,141 @@
+#include "network/IpConnectionHandle.h"
+
+#include "network/IpNetworkManager.h"
+#include "network/IpNetworkRequest.h"
+#include "network/IpNetworkTask.h"
+#include "network/IpServerHandle.h"
+#include "network/IpSocketEntry.h"
+#include "platform/tasking/MessageLoop.h"
+#include "platform/tasking/WaitObject.h"
+
+IpConnectionHandle::IpConnectionHandle() {
+    Request(IpNetworkTask::kCreateSocket, creation_event);
+}
+
+IpConnectionHandle::~IpConnectionHandle() {
+    DestroyEntry();
+}
+
+bool IpConnectionHandle::CodeData(const char* bytes, int length, const char*& out,
+                                  int& out_length) {
+    out = bytes;
+    out_length = length;
+    return true;
+}
+
+bool IpConnectionHandle::DecodeData(const char* bytes, int length, const char*& out,
+                                    int& out_length) {
+    out = bytes;
+    out_length = length;
+    return true;
+}
+
+void IpConnectionHandle::GetLabel(TextString& label) {
+    label.Clear();
+}
+
+bool IpConnectionHandle::ValidateLabel(TextString&) {
+    return true;
+}
+
+void IpConnectionHandle::Connect(const char* host, int port, std::uint32_t message_id,
+                                 platform::WindowHandle window, int block_size) {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    if (entry == nullptr || manager == nullptr) {
+        return;
+    }
+    IpNetworkRequest* request = manager->AcquireRequest();
+    request->kind = IpNetworkRequest::kConnect;
+    request->socket = entry;
+    request->text = host;
+    request->port = port;
+    request->message_id = message_id;
+    request->window = window;
+    request->block_size = block_size;
+    request->caller_thread = platform::MessageLoop::CurrentThreadId();
+    manager->Issue(request, false);
+}
+
+void IpConnectionHandle::Accept(IpServerEntry* server, std::uint32_t message_id,
+                                platform::WindowHandle window, int block_size) {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    if (entry == nullptr || manager == nullptr) {
+        return;
+    }
+    IpNetworkRequest* request = manager->AcquireRequest();
+    request->kind = IpNetworkRequest::kAccept;
+    request->socket = entry;
+    request->server = server;
+    request->message_id = message_id;
+    request->window = window;
+    request->block_size = block_size;
+    request->caller_thread = platform::MessageLoop::CurrentThreadId();
+    manager->Issue(request, false);
+}
+
+void IpConnectionHandle::Accept(IpServerHandle& server, std::uint32_t message_id,
+                                platform::WindowHandle window, int block_size) {
+    Accept(server.GetEntry(), message_id, window, block_size);
+}
+
+void IpConnectionHandle::SendData(std::unique_ptr<IpConnectionData> message, bool text_mode) {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    if (entry == nullptr || !message || manager == nullptr) {
+        return;
+    }
+    IpNetworkRequest* request = manager->AcquireRequest();
+    request->kind = IpNetworkRequest::kSend;
+    request->socket = entry;
+    request->message = std::move(message);
+    request->text_mode = text_mode;
+    manager->Issue(request, true);
+}
+
+std::unique_ptr<IpConnectionData> IpConnectionHandle::ReceiveData(bool text_mode) {
+    received.reset();
+    Request(text_mode ? IpNetworkTask::kReceiveText : IpNetworkTask::kReceiveBinary, receive_event);
+    return std::move(received);
+}
+
+void IpConnectionHandle::Close() {
+    Request(IpNetworkTask::kCloseSocket, close_event);
+}
+
+void IpConnectionHandle::GetPeerName(TextString& address, int& port) {
+    address.Clear();
+    port = 0;
+    peer_address = &address;
+    peer_port = &port;
+    Request(IpNetworkTask::kPeerName, peer_event);
+}
+
+const TextString& IpConnectionHandle::GetErrorText() {
+    Request(IpNetworkTask::kSocketErrorText, error_event);
+    return error_text;
+}
+
+bool IpConnectionHandle::IsConnected() const {
+    return entry != nullptr && entry->Socket().IsConnected();
+}
+
+void IpConnectionHandle::DestroyEntry() {
+    if (entry != nullptr) {
+        Request(IpNetworkTask::kDestroySocket, destroy_event);
+        entry = nullptr;
+    }
+}
+
+void IpConnectionHandle::Request(std::uint64_t command, MultiTaskingEvent& done) {
+    if (command != IpNetworkTask::kCreateSocket && entry == nullptr) {
+        return;
+    }
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    if (manager == nullptr) {
+        return;
+    }
+    done.ResetState();
+    IpNetworkTask* task = manager->GetTask();
+    if (task->PostCommand(command, reinterpret_cast<std::int64_t>(this))) {
+        done.WaitForState(platform::INFINITE);
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/MultiTaskingEvent.h"
+#include "foundation/TextString.h"
+#include "network/IpConnectionData.h"
+#include "platform/tasking/Message.h"
+
+class IpNetworkTask;
+class IpServerEntry;
+class IpServerHandle;
+class IpSocketEntry;
+
+// The caller's side of a connection whose socket lives on the network task. Each operation is
+// a request to that task; the socket's notifications come to the thread that connected or
+// accepted. The four hooks run on the network task's thread and must not issue requests.
+//
+// A subclass that overrides a hook calls DestroyEntry first thing in its destructor, so that
+// the network task has let go of the hooks before the subclass's part is gone.
+class IpConnectionHandle {
+public:
+    IpConnectionHandle();
+    virtual ~IpConnectionHandle();
+    IpConnectionHandle(const IpConnectionHandle&) = delete;
+    IpConnectionHandle& operator=(const IpConnectionHandle&) = delete;
+
+    virtual bool CodeData(const char* bytes, int length, const char*& out, int& out_length);
+    virtual bool DecodeData(const char* bytes, int length, const char*& out, int& out_length);
+    virtual void GetLabel(TextString& label);
+    virtual bool ValidateLabel(TextString& received);
+
+    // Both return at once; the outcome comes as notifications.
+    void Connect(const char* host, int port, std::uint32_t message_id,
+                 platform::WindowHandle window, int block_size);
+    void Accept(IpServerEntry* server, std::uint32_t message_id, platform::WindowHandle window,
+                int block_size);
+    void Accept(IpServerHandle& server, std::uint32_t message_id, platform::WindowHandle window,
+                int block_size);
+    // Returns when the socket has queued the message and sent what it could.
+    void SendData(std::unique_ptr<IpConnectionData> message, bool text_mode);
+    std::unique_ptr<IpConnectionData> ReceiveData(bool text_mode);
+    void Close();
+    void GetPeerName(TextString& address, int& port);
+    const TextString& GetErrorText();
+    bool IsConnected() const;
+
+protected:
+    // Has the network task destroy the socket entry, and waits until it has.
+    void DestroyEntry();
+
+private:
+    friend class IpNetworkTask;
+
+    void Request(std::uint64_t command, MultiTaskingEvent& done);
+
+    MultiTaskingEvent creation_event;
+    MultiTaskingEvent error_event;
+    MultiTaskingEvent receive_event;
+    MultiTaskingEvent close_event;
+    MultiTaskingEvent peer_event;
+    MultiTaskingEvent destroy_event;
+    IpSocketEntry* entry = nullptr;
+    TextString error_text;
+    std::unique_ptr<IpConnectionData> received;
+    bool receive_text_mode = false;
+    TextString* peer_address = nullptr;
+    int* peer_port = nullptr;
+};

@@ -1,0 +1,68 @@
+#include "network/IpListenerTask.h"
+
+#include "foundation/MultiTaskingBase.h"
+#include "network/IpConnectionTask.h"
+#include "network/IpNotifyTarget.h"
+
+IpListenerTask::IpListenerTask(IpListener* owner, int port, IpListener::Factory factory,
+                               void* factory_argument, int32_t coding_key, const char* bind_address)
+    : server(std::make_unique<IpServerHandle>()),
+      owner(owner),
+      simple_mode(owner->simple_mode),
+      factory(factory),
+      factory_argument(factory_argument),
+      coding_key(coding_key),
+      bind_address(bind_address),
+      port(port) {}
+
+bool IpListenerTask::StartTask() {
+    server->Listen(bind_address.GetText(), port, kNotifyMessage, 0);
+    return true;
+}
+
+void IpListenerTask::EndTask() {
+    if (!start_reported) {
+        ReportStart("The listener ended before it listened");
+    }
+    // Closed before the listener learns of the end, which may start another on the port.
+    server.reset();
+    owner->stopped.SetState();
+}
+
+bool IpListenerTask::HandleMessage(const platform::Message& message) {
+    if (message.message != kNotifyMessage) {
+        return false;
+    }
+    switch (static_cast<int32_t>(message.wParam)) {
+        case IpNotifyTarget::kListening:
+            ReportStart("");
+            return true;
+        case IpNotifyTarget::kError:
+            ReportStart(server->GetErrorText());
+            return true;
+        case IpNotifyTarget::kConnectionWaiting:
+            StartConnectionTask();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Only the first outcome reaches the listener, which reads its error text after the start.
+void IpListenerTask::ReportStart(const char* error_text) {
+    if (start_reported) {
+        return;
+    }
+    start_reported = true;
+    owner->error_text = error_text;
+    owner->started.SetState();
+}
+
+void IpListenerTask::StartConnectionTask() {
+    IpConnectionTask* task = factory(factory_argument);
+    if (task == nullptr) {
+        return;
+    }
+    task->Prepare(server->GetEntry(), simple_mode, coding_key);
+    MultiTaskingBase::StartUserTask(task);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "network/IpConnectionData.h"
+
+// The receiving side of a connection's byte stream: gathers the decoded bytes as they arrive
+// and cuts complete messages out of them, in binary mode (framed, typed elements) or in text
+// mode (CR LF lines). Bytes that do not yet form a whole header, length or element wait for
+// more.
+//
+// Everything here comes from the network: a negative or oversized length, an unknown element
+// type, a section whose elements overrun its size, or a message beyond the limits below puts
+// the assembler into its failed state, in which it drops its input and yields nothing more
+// until it is reset.
+class IpMessageAssembler {
+public:
+    static constexpr int64_t kMaxMessageSize = 64 * 1024 * 1024;
+    static constexpr int32_t kMaxElements = 1024 * 1024;
+
+    // Drops the input and the message under way; clears the failed state.
+    void Reset();
+    void Append(const char* bytes, int length);
+
+    // The bytes that have not been parsed yet, for the label check that runs before any
+    // parsing; the check may remove bytes from the front.
+    std::string& PendingInput();
+
+    // The next complete message, or null (then Failed() tells an error from a wait for more).
+    // Binary mode gives at most one message per call; text mode gives every complete line
+    // found, one Text element each, as one message.
+    std::unique_ptr<IpConnectionData> TakeBinary();
+    std::unique_ptr<IpConnectionData> TakeText();
+    bool Failed() const { return failed_; }
+
+private:
+    enum class Step { kWait, kGoOn, kComplete };
+
+    Step ParseHeader();
+    Step ParseSectionSize();
+    Step ParseElement();
+    bool Available(size_t count) const { return input_.size() - offset_ >= count; }
+    int32_t ReadInt32();
+    void Fail();
+    void Compact();
+
+    std::string input_;
+    size_t offset_ = 0;
+    std::unique_ptr<IpConnectionData> message_;
+    int32_t section_count_ = -1;
+    int64_t bytes_left_ = -1;
+    int64_t message_size_ = 0;
+    bool failed_ = false;
+};

@@ -1,0 +1,127 @@
+#include "network/IpNetworkManager.h"
+
+#include <atomic>
+#include "foundation/MultiTaskingBase.h"
+
+#include "network/IpNetworkRequest.h"
+#include "network/IpNetworkTask.h"
+#include "network/IpSimpleConnectionBase.h"
+#include "platform/tasking/MessageLoop.h"
+#include "platform/tasking/WaitObject.h"
+
+namespace {
+
+std::atomic<bool> manager_destroyed{false};
+
+}  // namespace
+
+IpNetworkManager* IpNetworkManager::Instance() {
+    if (manager_destroyed.load(std::memory_order_acquire)) {
+        return nullptr;
+    }
+    static IpNetworkManager manager;
+    return &manager;
+}
+
+// The socket registry and the task registry are made first, so that they outlive the manager,
+// which ends the network task when the process ends.
+IpNetworkManager::IpNetworkManager() {
+    IpSimpleConnectionBase::PrepareRegistry();
+    MultiTaskingBase::GetInstance();
+}
+
+IpNetworkManager::~IpNetworkManager() {
+    // The task returns records to the pool, so it ends before the pool goes.
+    if (task != nullptr) {
+        MultiTaskingBase::RemoveUserTask(task);
+    }
+    manager_destroyed.store(true, std::memory_order_release);
+}
+
+IpNetworkTask* IpNetworkManager::GetTask() {
+    start_lock.WaitForState(platform::INFINITE);
+    if (task == nullptr) {
+        task = new IpNetworkTask();
+        MultiTaskingBase::StartUserTask(task);
+        task->WaitUntilStarted();
+    }
+    IpNetworkTask* running = task;
+    start_lock.SetState();
+    return running;
+}
+
+IpNetworkRequest* IpNetworkManager::AcquireRequest() {
+    pool_lock.WaitForState(platform::INFINITE);
+    std::unique_ptr<ListItem> record = free_requests.RemoveHead();
+    if (!record) {
+        record = std::make_unique<IpNetworkRequest>();
+    }
+    auto* request = static_cast<IpNetworkRequest*>(record.get());
+    busy_requests.AddTail(std::move(record));
+    pool_lock.SetState();
+    return request;
+}
+
+void IpNetworkManager::ReleaseRequest(IpNetworkRequest* request) {
+    request->message.reset();
+    request->result_text = nullptr;
+    request->result_number = nullptr;
+    request->socket = nullptr;
+    request->server = nullptr;
+    pool_lock.WaitForState(platform::INFINITE);
+    free_requests.AddTail(busy_requests.Remove(request));
+    pool_lock.SetState();
+}
+
+void IpNetworkManager::Issue(IpNetworkRequest* request, bool wait) {
+    IpNetworkTask* network = GetTask();
+    if (wait) {
+        request->done.ResetState();
+    }
+    if (!network->PostCommand(IpNetworkTask::kRequest, reinterpret_cast<std::int64_t>(request))) {
+        ReleaseRequest(request);
+        return;
+    }
+    if (wait) {
+        request->done.WaitForState(platform::INFINITE);
+        ReleaseRequest(request);
+    }
+}
+
+int32_t GetLocalAddressCount() {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    int32_t count = 0;
+    if (manager == nullptr) {
+        return count;
+    }
+    IpNetworkRequest* request = manager->AcquireRequest();
+    request->kind = IpNetworkRequest::kLocalAddressCount;
+    request->result_number = &count;
+    manager->Issue(request, true);
+    return count;
+}
+
+void GetLocalHostName(TextString& name) {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    name.Clear();
+    if (manager == nullptr) {
+        return;
+    }
+    IpNetworkRequest* request = manager->AcquireRequest();
+    request->kind = IpNetworkRequest::kLocalHostName;
+    request->result_text = &name;
+    manager->Issue(request, true);
+}
+
+void GetLocalAddress(TextString& address, int32_t n) {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    address.Clear();
+    if (manager == nullptr) {
+        return;
+    }
+    IpNetworkRequest* request = manager->AcquireRequest();
+    request->kind = IpNetworkRequest::kLocalAddress;
+    request->address_index = n;
+    request->result_text = &address;
+    manager->Issue(request, true);
+}

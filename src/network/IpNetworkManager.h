@@ -1,0 +1,44 @@
+#pragma once
+
+#include "foundation/LinkedList.h"
+#include "foundation/MultiTaskingLock.h"
+
+class IpNetworkRequest;
+class IpNetworkTask;
+
+// The process's one network task, started on first use, and the pool of request records.
+class IpNetworkManager {
+public:
+    // The process's manager; null once it has been destroyed at the process's end, when
+    // handles that are still left do nothing.
+    static IpNetworkManager* Instance();
+
+    // The running network task, started and waited for on the first call.
+    IpNetworkTask* GetTask();
+
+    IpNetworkRequest* AcquireRequest();
+    void ReleaseRequest(IpNetworkRequest* request);
+
+    // Posts the request to the network task; a waiting kind returns the record to the pool
+    // after the work, any other kind leaves that to the network task.
+    void Issue(IpNetworkRequest* request, bool wait);
+
+    IpNetworkManager(const IpNetworkManager&) = delete;
+    IpNetworkManager& operator=(const IpNetworkManager&) = delete;
+
+private:
+    IpNetworkManager();
+    ~IpNetworkManager();
+
+    MultiTaskingLock start_lock;
+    IpNetworkTask* task = nullptr;
+    MultiTaskingLock pool_lock;
+    LinkedList free_requests;
+    LinkedList busy_requests;
+};
+
+// The local host's data, read on the network task.
+int32_t GetLocalAddressCount();
+void GetLocalHostName(class TextString& name);
+// Address number n, counted from 0; empty beyond the list.
+void GetLocalAddress(class TextString& address, int32_t n);

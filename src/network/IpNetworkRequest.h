@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/ListItem.h"
+#include "foundation/MultiTaskingEvent.h"
+#include "foundation/TextString.h"
+#include "network/IpConnectionData.h"
+#include "platform/tasking/Message.h"
+
+class IpServerEntry;
+class IpSocketEntry;
+
+// A pooled request to the network task. Records are reused, never freed while the program
+// runs.
+class IpNetworkRequest : public ListItem {
+public:
+    static constexpr int32_t kConnect = 0;
+    static constexpr int32_t kSend = 2;
+    static constexpr int32_t kListen = 4;
+    static constexpr int32_t kAccept = 5;
+    static constexpr int32_t kLocalAddressCount = 8;
+    static constexpr int32_t kLocalHostName = 9;
+    static constexpr int32_t kLocalAddress = 10;
+
+    int32_t kind = 0;
+    IpSocketEntry* socket = nullptr;
+    IpServerEntry* server = nullptr;
+    TextString text;
+    TextString* result_text = nullptr;
+    int port = 0;
+    std::uint32_t message_id = 0;
+    platform::WindowHandle window = 0;
+    int block_size = 0;
+    platform::ThreadId caller_thread = 0;
+    std::unique_ptr<IpConnectionData> message;
+    bool text_mode = false;
+    int32_t address_index = 0;
+    int32_t* result_number = nullptr;
+    MultiTaskingEvent done;
+};

@@ -1,0 +1,144 @@
+#include "network/IpNetworkTask.h"
+
+#include "network/IpConnectionHandle.h"
+#include "network/IpNetworkManager.h"
+#include "network/IpNetworkRequest.h"
+#include "network/IpServerEntry.h"
+#include "network/IpServerHandle.h"
+#include "network/IpSimpleConnectionBase.h"
+#include "network/IpSocketEntry.h"
+
+bool IpNetworkTask::HandleMessage(const platform::Message& message) {
+    if (message.message != platform::WM_COMMAND) {
+        return false;
+    }
+    if (message.wParam == kRequest) {
+        auto* request = reinterpret_cast<IpNetworkRequest*>(message.lParam);
+        bool waiting = request->kind == IpNetworkRequest::kSend ||
+                       request->kind >= IpNetworkRequest::kLocalAddressCount;
+        Execute(*request);
+        if (waiting) {
+            request->done.SetState();
+        } else {
+            IpNetworkManager::Instance()->ReleaseRequest(request);
+        }
+        return true;
+    }
+    return HandleSocketCommand(message.wParam, message.lParam) ||
+           HandleServerCommand(message.wParam, message.lParam);
+}
+
+bool IpNetworkTask::StartTask() {
+    IpSimpleConnectionBase::CreateAfxSocketInit();
+    return true;
+}
+
+void IpNetworkTask::EndTask() {
+    sockets.Clear();
+    servers.Clear();
+    IpSimpleConnectionBase::DestroyAfxSocketInit();
+}
+
+void IpNetworkTask::Execute(IpNetworkRequest& request) {
+    switch (request.kind) {
+        case IpNetworkRequest::kConnect:
+            request.socket->Socket().Connect(request.text.GetText(), request.port,
+                                             request.message_id, request.window, request.block_size,
+                                             request.caller_thread);
+            break;
+        case IpNetworkRequest::kSend:
+            request.socket->Socket().SendData(std::move(request.message), request.text_mode);
+            break;
+        case IpNetworkRequest::kListen:
+            request.server->server.Start(request.text.GetText(), request.port, request.message_id,
+                                         request.window, request.caller_thread);
+            break;
+        case IpNetworkRequest::kAccept: {
+            // The listener may have gone meanwhile; its entry is then no longer here.
+            static IpSimpleConnectionServer no_server;
+            IpSimpleConnectionServer& server =
+                IsServer(request.server) ? request.server->server : no_server;
+            request.socket->Socket().Accept(server, request.message_id, request.window,
+                                            request.block_size, request.caller_thread);
+            break;
+        }
+        case IpNetworkRequest::kLocalAddressCount:
+            *request.result_number = IpSimpleConnectionBase::GetLocalAddressCount();
+            break;
+        case IpNetworkRequest::kLocalHostName:
+            IpSimpleConnectionBase::GetLocalHostName(*request.result_text);
+            break;
+        case IpNetworkRequest::kLocalAddress:
+            IpSimpleConnectionBase::GetLocalAddress(*request.result_text, request.address_index);
+            break;
+        default:
+            break;
+    }
+}
+
+bool IpNetworkTask::HandleSocketCommand(std::uint64_t command, std::int64_t parameter) {
+    auto* handle = reinterpret_cast<IpConnectionHandle*>(parameter);
+    switch (command) {
+        case kCreateSocket:
+            handle->entry = sockets.AppendItem(std::make_unique<IpSocketEntry>(handle));
+            handle->creation_event.SetState();
+            return true;
+        case kDestroySocket:
+            sockets.Remove(handle->entry).reset();
+            handle->destroy_event.SetState();
+            return true;
+        case kSocketErrorText:
+            handle->error_text = handle->entry->Socket().GetErrorText();
+            handle->error_event.SetState();
+            return true;
+        case kReceiveBinary:
+        case kReceiveText:
+            handle->received = handle->entry->Socket().ReceiveData(command == kReceiveText);
+            handle->receive_event.SetState();
+            return true;
+        case kCloseSocket:
+            handle->entry->Socket().Close();
+            handle->close_event.SetState();
+            return true;
+        case kPeerName:
+            handle->entry->Socket().GetPeerName(*handle->peer_address, *handle->peer_port);
+            handle->peer_event.SetState();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IpNetworkTask::HandleServerCommand(std::uint64_t command, std::int64_t parameter) {
+    switch (command) {
+        case kCreateServer: {
+            auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
+            handle->entry = servers.AppendItem(std::make_unique<IpServerEntry>(handle));
+            handle->creation_event.SetState();
+            return true;
+        }
+        case kDestroyServer: {
+            auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
+            servers.Remove(handle->entry).reset();
+            handle->destroy_event.SetState();
+            return true;
+        }
+        case kServerErrorText: {
+            auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
+            handle->error_text = handle->entry->server.GetErrorText();
+            handle->error_event.SetState();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool IpNetworkTask::IsServer(const IpServerEntry* server) const {
+    for (const ListItem* item = servers.GetFirst(); item != nullptr; item = item->GetNext()) {
+        if (static_cast<const IpServerEntry*>(item) == server) {
+            return true;
+        }
+    }
+    return false;
+}

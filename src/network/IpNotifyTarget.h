@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/tasking/Message.h"
+
+// Where a socket or server posts its notifications (message id, wParam = code, lParam = the
+// notify parameter): to the window when one is set, else to the notify thread. Keeps the
+// ordering rule: a data notification (code 2) is never posted before the connected one
+// (code 1); earlier ones are counted and follow code 1 at once.
+class IpNotifyTarget {
+public:
+    static constexpr int32_t kConnected = 1;
+    static constexpr int32_t kData = 2;
+    static constexpr int32_t kError = 3;
+    static constexpr int32_t kPartnerClosed = 4;
+    static constexpr int32_t kListening = 5;
+    static constexpr int32_t kConnectionWaiting = 6;
+
+    // Starts afresh: nothing posted, nothing deferred. A notify thread of 0 means the calling
+    // thread.
+    void Set(std::uint32_t message_id, platform::WindowHandle window,
+             platform::ThreadId notify_thread);
+    void SetParameter(std::int64_t parameter) { parameter_ = parameter; }
+    std::int64_t GetParameter() const { return parameter_; }
+
+    void Post(int32_t code);
+
+private:
+    void Send(int32_t code) const;
+
+    std::uint32_t message_id_ = 0;
+    platform::WindowHandle window_ = 0;
+    platform::ThreadId notify_thread_ = 0;
+    std::int64_t parameter_ = 0;
+    int32_t deferred_data_ = 0;
+    bool connected_posted_ = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class CAsyncSocket;
+}
+
+// The bytes a connection has yet to send. Appending sends whenever a block's worth has
+// gathered; Flush sends what it can and stops when the socket would block (the socket's send
+// event resumes it). After a send error the queue stays blocked until it is reset.
+class IpOutputQueue {
+public:
+    // Empties the queue and clears the blocked state; a block size of 0 keeps the old one.
+    void Reset(platform::CAsyncSocket* socket, int block_size);
+    // Both give the socket error of a failed send, else 0.
+    int32_t Append(const char* bytes, int length);
+    int32_t Flush();
+    bool IsBlocked() const { return blocked_; }
+
+private:
+    platform::CAsyncSocket* socket_ = nullptr;
+    int block_size_ = 4096;
+    std::string bytes_;
+    size_t sent_ = 0;
+    bool blocked_ = false;
+};

@@ -1,0 +1,55 @@
+#include "network/IpServerHandle.h"
+
+#include "network/IpNetworkManager.h"
+#include "network/IpNetworkRequest.h"
+#include "network/IpNetworkTask.h"
+#include "platform/tasking/MessageLoop.h"
+#include "platform/tasking/WaitObject.h"
+
+IpServerHandle::IpServerHandle() {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    if (manager != nullptr &&
+        manager->GetTask()->PostCommand(IpNetworkTask::kCreateServer,
+                                        reinterpret_cast<std::int64_t>(this))) {
+        creation_event.WaitForState(platform::INFINITE);
+    }
+}
+
+IpServerHandle::~IpServerHandle() {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    if (entry != nullptr && manager != nullptr &&
+        manager->GetTask()->PostCommand(IpNetworkTask::kDestroyServer,
+                                        reinterpret_cast<std::int64_t>(this))) {
+        destroy_event.WaitForState(platform::INFINITE);
+    }
+}
+
+void IpServerHandle::Listen(const char* bind_address, int port, std::uint32_t message_id,
+                            std::uint32_t window) {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    if (entry == nullptr || manager == nullptr) {
+        return;
+    }
+    IpNetworkRequest* request = manager->AcquireRequest();
+    request->kind = IpNetworkRequest::kListen;
+    request->server = entry;
+    request->text = bind_address;
+    request->port = port;
+    request->message_id = message_id;
+    request->window = window;
+    request->caller_thread = platform::MessageLoop::CurrentThreadId();
+    manager->Issue(request, false);
+}
+
+const TextString& IpServerHandle::GetErrorText() {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    if (entry == nullptr || manager == nullptr) {
+        return error_text;
+    }
+    error_event.ResetState();
+    if (manager->GetTask()->PostCommand(IpNetworkTask::kServerErrorText,
+                                        reinterpret_cast<std::int64_t>(this))) {
+        error_event.WaitForState(platform::INFINITE);
+    }
+    return error_text;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/MultiTaskingEvent.h"
+#include "foundation/TextString.h"
+
+class IpNetworkTask;
+class IpServerEntry;
+
+// The caller's side of a listening socket on the network task. Its notifications (5 listening,
+// 6 a connection waiting, 3 error) come to the thread that called Listen. Destroying the handle
+// waits until the socket is closed, so that its port is free again at once.
+class IpServerHandle {
+public:
+    IpServerHandle();
+    virtual ~IpServerHandle();
+    IpServerHandle(const IpServerHandle&) = delete;
+    IpServerHandle& operator=(const IpServerHandle&) = delete;
+
+    // Returns at once.
+    void Listen(const char* bind_address, int port, std::uint32_t message_id, std::uint32_t window);
+    const TextString& GetErrorText();
+    IpServerEntry* GetEntry() const { return entry; }
+
+private:
+    friend class IpNetworkTask;
+
+    MultiTaskingEvent creation_event;
+    MultiTaskingEvent error_event;
+    MultiTaskingEvent destroy_event;
+    IpServerEntry* entry = nullptr;
+    TextString error_text;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/LinkedList.h"
+#include "foundation/TextString.h"
+#include "network/IpNotifyTarget.h"
+#include "platform/tasking/Message.h"
+
+class IpSimpleConnectionAsyncSocket;
+class IpSimpleConnectionBase;
+
+// A listening socket with the connections that wait to be accepted, oldest first. Reports
+// listening (5), a waiting connection (6) and errors (3) to its owner.
+class IpSimpleConnectionServer {
+public:
+    IpSimpleConnectionServer();
+    virtual ~IpSimpleConnectionServer();
+    IpSimpleConnectionServer(const IpSimpleConnectionServer&) = delete;
+    IpSimpleConnectionServer& operator=(const IpSimpleConnectionServer&) = delete;
+
+    // An empty bind address listens on every address. A second Start replaces the listening
+    // socket.
+    void Start(const char* bind_address, int port, std::uint32_t message_id,
+               platform::WindowHandle window, platform::ThreadId notify_thread);
+    std::unique_ptr<IpSimpleConnectionBase> TakeWaitingConnection();
+
+    const TextString& GetErrorText() const { return error_text_; }
+    void SetNotifyParameter(std::int64_t parameter) { notify_.SetParameter(parameter); }
+
+    void OnAccept(int32_t error);
+
+private:
+    void ReportSocketError(int32_t error);
+
+    TextString error_text_;
+    std::unique_ptr<IpSimpleConnectionAsyncSocket> socket_;
+    IpNotifyTarget notify_;
+    LinkedList waiting_;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/TextString.h"
+#include "network/IpConnectionData.h"
+#include "network/IpMessageAssembler.h"
+#include "network/IpNotifyTarget.h"
+#include "network/IpOutputQueue.h"
+#include "platform/tasking/Message.h"
+
+class IpSimpleConnectionAsyncSocket;
+class IpSimpleConnectionServer;
+
+// One TCP connection that carries typed messages, outgoing (Connect) or accepted (Accept). It
+// never blocks and never throws: what happens is posted to its owner as a notification, and
+// the error text tells what went wrong. Every call belongs to the thread that connected or
+// accepted it.
+class IpSimpleConnectionSocket {
+public:
+    IpSimpleConnectionSocket();
+    virtual ~IpSimpleConnectionSocket();
+    IpSimpleConnectionSocket(const IpSimpleConnectionSocket&) = delete;
+    IpSimpleConnectionSocket& operator=(const IpSimpleConnectionSocket&) = delete;
+
+    void Connect(const char* host, int port, std::uint32_t message_id,
+                 platform::WindowHandle window, int block_size, platform::ThreadId notify_thread);
+    void Accept(IpSimpleConnectionServer& server, std::uint32_t message_id,
+                platform::WindowHandle window, int block_size, platform::ThreadId notify_thread);
+    void Close();
+
+    // Takes the message, also when it cannot be sent.
+    void SendData(std::unique_ptr<IpConnectionData> message, bool text_mode);
+    // The next complete message, or null.
+    std::unique_ptr<IpConnectionData> ReceiveData(bool text_mode);
+    void GetPeerName(TextString& address, int& port) const;
+    void Flush();
+
+    const TextString& GetErrorText() const { return error_text_; }
+    bool IsConnected() const { return connected_.load(std::memory_order_acquire); }
+    void SetNotifyParameter(std::int64_t parameter) { notify_.SetParameter(parameter); }
+
+    // Events of the asynchronous socket.
+    void OnConnect(int32_t error);
+    void OnReceive(int32_t error);
+    void OnClose(int32_t error);
+
+protected:
+    // The coded form of one outgoing piece; the result stays the hook's until its next call.
+    virtual bool CodeData(const char* bytes, int length, const char*& out, int& out_length);
+    virtual bool DecodeData(const char* bytes, int length, const char*& out, int& out_length);
+    // This side's label, empty for none.
+    virtual void GetLabel(TextString& label);
+    // Checks the peer's label against the received bytes and removes the label's bytes from
+    // their front.
+    virtual bool ValidateLabel(TextString& received);
+
+private:
+    void StartAfresh(std::uint32_t message_id, platform::WindowHandle window, int block_size,
+                     platform::ThreadId notify_thread);
+    void DropSocket();
+    void Report(const char* text, int32_t code);
+    void ReportSocketError(int32_t error);
+    bool SendPiece(const char* bytes, int length);
+    bool ReadFromSocket();
+    bool AcceptLabel();
+
+    TextString error_text_;
+    std::atomic<bool> connected_{false};
+    std::unique_ptr<IpSimpleConnectionAsyncSocket> socket_;
+    IpNotifyTarget notify_;
+    int block_size_ = 4096;
+    IpOutputQueue output_;
+    std::vector<char> read_buffer_;
+    IpMessageAssembler input_;
+    bool label_sent_ = false;
+    bool label_accepted_ = false;
+};

@@ -1,0 +1,27 @@
+#include "network/IpSocketEntry.h"
+
+#include "network/IpConnectionHandle.h"
+
+IpSocketEntry::IpSocketEntry(IpConnectionHandle* handle) : socket(handle) {}
+
+IpSocketEntry::HandleSocket::HandleSocket(IpConnectionHandle* handle) : handle(handle) {
+    SetNotifyParameter(reinterpret_cast<std::int64_t>(handle));
+}
+
+bool IpSocketEntry::HandleSocket::CodeData(const char* bytes, int length, const char*& out,
+                                           int& out_length) {
+    return handle->CodeData(bytes, length, out, out_length);
+}
+
+bool IpSocketEntry::HandleSocket::DecodeData(const char* bytes, int length, const char*& out,
+                                             int& out_length) {
+    return handle->DecodeData(bytes, length, out, out_length);
+}
+
+void IpSocketEntry::HandleSocket::GetLabel(TextString& label) {
+    handle->GetLabel(label);
+}
+
+bool IpSocketEntry::HandleSocket::ValidateLabel(TextString& received) {
+    return handle->ValidateLabel(received);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "foundation/ListItem.h"
+#include "network/IpSimpleConnectionSocket.h"
+
+class IpConnectionHandle;
+
+// The network task's side of a connection handle: the socket, whose hooks are the handle's
+// and whose notifications carry the handle.
+class IpSocketEntry : public ListItem {
+public:
+    explicit IpSocketEntry(IpConnectionHandle* handle);
+
+    IpConnectionHandle* GetHandle() const { return socket.handle; }
+    IpSimpleConnectionSocket& Socket() { return socket; }
+
+private:
+    class HandleSocket : public IpSimpleConnectionSocket {
+    public:
+        explicit HandleSocket(IpConnectionHandle* handle);
+
+        IpConnectionHandle* handle;
+
+    protected:
+        bool CodeData(const char* bytes, int length, const char*& out, int& out_length) override;
+        bool DecodeData(const char* bytes, int length, const char*& out, int& out_length) override;
+        void GetLabel(TextString& label) override;
+        bool ValidateLabel(TextString& received) override;
+    };
+
+    HandleSocket socket;
+};

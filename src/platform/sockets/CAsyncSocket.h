@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class MessageLoop;
+
+// The asynchronous socket of the window class library: a non-blocking IPv4 stream socket whose
+// events (accept, connect, receive, send, close) are called on the thread that created or
+// accepted it, while that thread waits for messages in its loop.
+//
+// As with Windows Sockets, an event is reported once and then again only after the call that
+// re-enables it: receive and close after Receive, accept after Accept, send after a Send that
+// would have blocked. A failed connect is always reported through the connect event. Errors
+// are Windows Sockets codes (see SocketError.h), read with GetLastError.
+//
+// All calls, and the destruction, belong to the socket's thread; an event handler must not
+// destroy its own socket.
+class CAsyncSocket {
+public:
+    CAsyncSocket() = default;
+    virtual ~CAsyncSocket();
+    CAsyncSocket(const CAsyncSocket&) = delete;
+    CAsyncSocket& operator=(const CAsyncSocket&) = delete;
+
+    // Makes the socket; a port or a bind address (dotted or a host name) binds it, as a
+    // listening socket needs.
+    bool Create(unsigned port = 0, const char* bind_address = nullptr);
+    // False with WSAEWOULDBLOCK while the connection is under way; the connect event follows.
+    bool Connect(const char* host, unsigned port);
+    bool Listen(int backlog);
+    // Hands the next waiting connection to a socket that is not open.
+    bool Accept(CAsyncSocket& connected);
+    // The byte count, or -1 (then GetLastError).
+    int Send(const void* bytes, int length);
+    // The byte count, 0 when the partner closed, or -1 (then GetLastError).
+    int Receive(void* buffer, int length);
+    bool GetPeerName(std::string& address, unsigned& port) const;
+    void Close();
+
+    bool IsOpen() const { return descriptor_ >= 0; }
+    int32_t GetLastError() const { return last_error_; }
+
+protected:
+    virtual void OnAccept(int32_t error);
+    virtual void OnConnect(int32_t error);
+    virtual void OnReceive(int32_t error);
+    virtual void OnSend(int32_t error);
+    virtual void OnClose(int32_t error);
+
+private:
+    enum class State { kIdle, kConnecting, kListening, kConnected, kEnded };
+
+    bool Fail(int errnum);
+    void Adopt(int descriptor);
+    void UpdateWatch();
+    void OnDescriptorReady(std::uint32_t events);
+    void ConnectCompleted();
+    void ReadReady();
+
+    int descriptor_ = -1;
+    State state_ = State::kIdle;
+    MessageLoop* loop_ = nullptr;
+    bool watched_ = false;
+    std::uint32_t watched_events_ = 0;
+    bool read_armed_ = false;
+    // The partner closed its side: no receive or close event follows.
+    bool read_ended_ = false;
+    bool write_armed_ = false;
+    int connect_error_ = 0;
+    int32_t last_error_ = 0;
+};
+
+}  // namespace platform

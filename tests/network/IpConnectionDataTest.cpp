@@ -1,0 +1,176 @@
+#include "network/IpConnectionData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "network/IpMessageAssembler.h"
+
+namespace {
+
+std::string Stream(const IpConnectionData& message, bool text_mode) {
+    std::string bytes;
+    message.WritePieces(text_mode, [&bytes](const char* piece, int length) {
+        bytes.append(piece, static_cast<size_t>(length));
+        return true;
+    });
+    return bytes;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) {
+        bytes.push_back(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+std::vector<std::string> Texts(IpConnectionData& message) {
+    std::vector<std::string> texts;
+    std::string text;
+    while (!message.IsEmpty()) {
+        message.GetNextText(text);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST(IpConnectionData, StreamLayoutOfEachElementKind) {
+    IpConnectionData text;
+    text.AddText("abc");
+    EXPECT_EQ(Stream(text, false), Bytes({1, 0, 0, 0, 8, 0, 0, 0, 2, 3, 0, 0, 0}) + "abc");
+
+    IpConnectionData number;
+    number << 5;
+    EXPECT_EQ(number.GetEncodedSize(), 5);
+    EXPECT_EQ(Stream(number, false), Bytes({1, 0, 0, 0, 5, 0, 0, 0, 3, 5, 0, 0, 0}));
+
+    IpConnectionData closedown;
+    closedown.AddClosedown();
+    EXPECT_EQ(closedown.GetEncodedSize(), 1);
+    EXPECT_EQ(Stream(closedown, false), Bytes({1, 0, 0, 0, 1, 0, 0, 0, 4}));
+
+    IpConnectionData empty_text;
+    empty_text.AddText("");
+    EXPECT_EQ(Stream(empty_text, false), Bytes({1, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(Stream(empty_text, true), "\r\n");
+
+    IpConnectionData mixed;
+    mixed << "one" << 7;
+    mixed.AddBinary("\0x", 2);
+    mixed.AddClosedown();
+    EXPECT_EQ(Stream(mixed, true), std::string("one\r\n") + std::string("\0x", 2) + "\r\n");
+}
+
+TEST(IpConnectionData, TakingRemovesTheFirstElementWhateverItsKind) {
+    IpConnectionData message;
+    message << "text" << -2;
+    message.AddBinary("abcdef", 6);
+    message.AddClosedown();
+    message << 9;
+    ASSERT_EQ(message.GetElementCount(), 5);
+
+    int32_t number = 42;
+    EXPECT_FALSE(message.GetNextLong(number));  // a Text
+    EXPECT_EQ(number, 42);
+    std::string text;
+    EXPECT_TRUE(message.GetNextText(text));  // a Long gives its raw bytes
+    EXPECT_EQ(text, Bytes({0xFE, 0xFF, 0xFF, 0xFF}));
+    char buffer[4] = {};
+    EXPECT_FALSE(message.GetNextBinary(buffer, 4));  // too small: the first bytes only
+    EXPECT_EQ(std::string(buffer, 4), "abcd");
+    EXPECT_TRUE(message.IsClosedown());
+    EXPECT_FALSE(message.GetNextText(text));
+    EXPECT_EQ(text, "");
+    message >> number;
+    EXPECT_EQ(number, 9);
+    EXPECT_TRUE(message.IsEmpty());
+    text = "kept";
+    EXPECT_FALSE(message.GetNextText(text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(message.GetFirstKind(), IpConnectionDataElement::NoData);
+}
+
+TEST(IpConnectionData, AssignmentCopiesEveryElement) {
+    IpConnectionData source;
+    source << "a" << 1;
+    source.AddClosedown();
+    IpConnectionData copy;
+    copy << "old";
+    copy = source;
+    EXPECT_EQ(Stream(copy, false), Stream(source, false));
+}
+
+TEST(IpMessageAssembler, FramesSplitAnywhereReassembleOneMessagePerCall) {
+    IpConnectionData first;
+    first << "alpha" << 12345;
+    IpConnectionData second;
+    second.AddClosedown();
+    IpConnectionData third;
+    third.AddBinary(std::string(300, 'z').data(), 300);
+    third.AddText("");
+    std::string stream = Stream(first, false) + Stream(second, false) + Stream(third, false);
+
+    for (size_t cut = 0; cut <= stream.size(); ++cut) {
+        IpMessageAssembler assembler;
+        std::vector<std::string> received;
+        for (const std::string& piece : {stream.substr(0, cut), stream.substr(cut)}) {
+            assembler.Append(piece.data(), static_cast<int>(piece.size()));
+            while (auto message = assembler.TakeBinary()) {
+                received.push_back(Stream(*message, false));
+            }
+        }
+        ASSERT_FALSE(assembler.Failed()) << cut;
+        ASSERT_EQ(received, (std::vector<std::string>{Stream(first, false), Stream(second, false),
+                                                      Stream(third, false)}))
+            << "cut at " << cut;
+    }
+}
+
+TEST(IpMessageAssembler, TextModeTakesCompleteLinesAndKeepsTheRest) {
+    IpMessageAssembler assembler;
+    assembler.Append("one\r\ntwo\r\nthr", 13);
+    auto message = assembler.TakeText();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(Texts(*message), (std::vector<std::string>{"one", "two"}));
+    EXPECT_FALSE(assembler.TakeText());
+    assembler.Append("ee\n\n", 4);
+    message = assembler.TakeText();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(Texts(*message), (std::vector<std::string>{"three", ""}));
+}
+
+TEST(IpMessageAssembler, StreamsThatBreakTheLayoutFail) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::string header = Bytes({1, 0, 0, 0, 9, 0, 0, 0});
+    const Case cases[] = {
+        {"negative element length", header + Bytes({2, 0xFF, 0xFF, 0xFF, 0xFF})},
+        {"element longer than its section", header + Bytes({2, 5, 0, 0, 0}) + "abcde"},
+        {"unknown element type", header + Bytes({7})},
+        {"negative section count", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0})},
+        {"negative section size", Bytes({1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})},
+        {"oversized section", Bytes({1, 0, 0, 0, 0, 0, 0, 0x7F})},
+        {"Long overrunning its section", Bytes({1, 0, 0, 0, 3, 0, 0, 0, 3, 1, 0, 0, 0})},
+    };
+    for (const Case& bad : cases) {
+        IpMessageAssembler assembler;
+        assembler.Append(bad.bytes.data(), static_cast<int>(bad.bytes.size()));
+        EXPECT_FALSE(assembler.TakeBinary()) << bad.what;
+        EXPECT_TRUE(assembler.Failed()) << bad.what;
+    }
+}
+
+TEST(IpMessageAssembler, EmptySectionCountGivesAnEmptyMessage) {
+    IpMessageAssembler assembler;
+    std::string bytes = Bytes({0, 0, 0, 0, 0, 0, 0, 0});
+    assembler.Append(bytes.data(), static_cast<int>(bytes.size()));
+    auto message = assembler.TakeBinary();
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->IsEmpty());
+}
