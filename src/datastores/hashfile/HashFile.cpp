@@ -71,8 +71,11 @@ void HashFile::LoadHeader() {
     const auto inSpace = [this](uint32_t offset) {
         return offset == 0 || (offset >= HashFileHeader::kSize && offset < header_.endOfSpace);
     };
+    // A flushed file holds every block up to its end of space.
     const bool valid =
-        header_.endOfSpace >= HashFileHeader::kSize && inSpace(header_.firstFree) &&
+        header_.endOfSpace >= HashFileHeader::kSize &&
+        (header_.endOfSpace == HashFileHeader::kSize || header_.endOfSpace <= fileSize) &&
+        inSpace(header_.firstFree) &&
         inSpace(header_.slotTable) && inSpace(header_.firstDefinition) &&
         inSpace(header_.firstRecord) && inSpace(header_.lastRecord) &&
         uint64_t{header_.definitionCount} * (kDefinitionFixedSize + 1) <= fileSize &&

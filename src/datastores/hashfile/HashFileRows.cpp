@@ -240,8 +240,9 @@ uint32_t HashFile::KeySlot() const {
     return hash.GetBucket();
 }
 
+// No walk can meet more records than the file counts, nor more than its space can hold.
 uint32_t HashFile::WalkLimit() const {
-    return header_.recordCount;
+    return std::min(header_.recordCount, header_.endOfSpace / kAllocationUnit);
 }
 
 // The record of the chain whose keys equal the row's, left in the image; 0 when none. A
