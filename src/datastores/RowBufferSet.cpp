@@ -1,0 +1,67 @@
+#include "datastores/RowBufferSet.h"
+
+#include <algorithm>
+
+#include "datastores/hashfile/HashFileException.h"
+
+namespace {
+
+void ReportFailure(TextString* status, const HashFileException& error) {
+    if (status) {
+        status->Assign("Buffer IO error: ");
+        status->Append(error.GetMessage());
+        status->Append(" [");
+        status->Append(error.GetDetail());
+        status->Append("]");
+    }
+}
+
+}  // namespace
+
+RowBuffer* RowBufferSet::Find(const TextString& name) const {
+    TextString key(name);
+    key.Trim();
+    key.MakeUpper();
+    for (const auto& buffer : buffers_) {
+        if (buffer->GetName().IsEqual(key.GetText(), true)) {
+            return buffer.get();
+        }
+    }
+    return nullptr;
+}
+
+RowBuffer* RowBufferSet::Open(const TextString& name, const TextString& fileName, int mode,
+                              int cacheKilobytes, int slots, TextString* status) {
+    if (status) {
+        status->Assign("OK");
+    }
+    if (RowBuffer* open = Find(name)) {
+        return open;
+    }
+    try {
+        buffers_.push_back(
+            std::make_unique<RowBuffer>(name, fileName, mode, cacheKilobytes, slots));
+    } catch (const HashFileException& error) {
+        ReportFailure(status, error);
+        return nullptr;
+    }
+    return buffers_.back().get();
+}
+
+void RowBufferSet::Close(RowBuffer* buffer, TextString* status) {
+    const auto place = std::find_if(buffers_.begin(), buffers_.end(),
+                                    [buffer](const auto& held) { return held.get() == buffer; });
+    if (place == buffers_.end()) {
+        return;
+    }
+    std::unique_ptr<RowBuffer> closing = std::move(*place);
+    buffers_.erase(place);
+    if (status) {
+        status->Assign("OK");
+    }
+    try {
+        closing->Close();
+    } catch (const HashFileException& error) {
+        ReportFailure(status, error);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "datastores/hashfile/FieldTimes.h"
+#include "foundation/TextString.h"
+
+// Number and date readings of field texts, independent of the process locale.
+
+// The leading decimal integer after blanks and an optional sign, as atol reads it, clamped to
+// the 64-bit range; 0 when there is none.
+int64_t LeadingInteger(const char* text);
+// The leading 32-bit integer: LeadingInteger clamped to 32 bits.
+int32_t LeadingInteger32(const char* text);
+// The leading floating-point number as atof reads it; 0 when there is none.
+double LeadingDouble(const char* text);
+// Truncates toward zero; NaN and values outside the 64-bit range give the lowest value.
+int64_t TruncateDouble(double value);
+
+// Times and dates from texts: each number is the next run of digits, a missing one is 0.
+TimeStruct ParseTimeText(const char* text);
+DateStruct ParseDateText(const char* text);
+// Six numbers, then a fraction of a second in nanoseconds (".5" is half a second).
+TimestampStruct ParseTimestampText(const char* text);
+
+void FormatTime(const TimeStruct& time, TextString& out);
+void FormatDate(const DateStruct& date, TextString& out);
+void FormatTimestamp(const TimestampStruct& stamp, TextString& out);
+
+// The printf conversion for a double that a NUMFORMAT text such as "10.2" or "+08.3" stands
+// for; empty when the text names no width.
+std::string BuildNumberFormat(const char* numberFormat);
+// The value formatted by a conversion made by BuildNumberFormat.
+void ApplyNumberFormat(const std::string& format, double value, TextString& out);

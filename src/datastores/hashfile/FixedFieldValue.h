@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstring>
+
+#include "datastores/hashfile/HashFieldValue.h"
+
+// A value whose stored form has a fixed size; the stored bytes are the value itself.
+template <int Size>
+class FixedFieldValue : public HashFieldValue {
+public:
+    void Clear() override { bytes_.fill(0); }
+    bool SetRaw(const void* bytes, int length) override {
+        if (length != Size) {
+            Clear();
+            return false;
+        }
+        std::memcpy(bytes_.data(), bytes, Size);
+        return true;
+    }
+    int GetRawLength() const override { return Size; }
+    const uint8_t* GetRawData() const override { return bytes_.data(); }
+
+protected:
+    uint8_t* Bytes() { return bytes_.data(); }
+    const uint8_t* Bytes() const { return bytes_.data(); }
+
+private:
+    std::array<uint8_t, Size> bytes_{};
+};

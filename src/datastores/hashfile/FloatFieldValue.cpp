@@ -1,0 +1,51 @@
+#include "datastores/hashfile/FloatFieldValue.h"
+
+#include <bit>
+
+#include "datastores/hashfile/FieldText.h"
+#include "foundation/LittleEndian.h"
+
+double FloatFieldValue::Get() const {
+    return std::bit_cast<double>(GetLe64(Bytes()));
+}
+
+bool FloatFieldValue::Put(double value) {
+    PutLe64(Bytes(), std::bit_cast<uint64_t>(value));
+    return true;
+}
+
+bool FloatFieldValue::SetText(const TextString& text) {
+    return Put(LeadingDouble(text.GetText()));
+}
+
+bool FloatFieldValue::SetInteger(int32_t value) {
+    return Put(value);
+}
+
+bool FloatFieldValue::SetHuge(int64_t value) {
+    return Put(static_cast<double>(value));
+}
+
+bool FloatFieldValue::SetDouble(double value) {
+    return Put(value);
+}
+
+bool FloatFieldValue::GetText(TextString& out) const {
+    out.AssignDouble(Get(), -1, false, true);
+    return true;
+}
+
+bool FloatFieldValue::GetInteger(int32_t& out) const {
+    out = static_cast<int32_t>(static_cast<uint32_t>(TruncateDouble(Get())));
+    return true;
+}
+
+bool FloatFieldValue::GetHuge(int64_t& out) const {
+    out = TruncateDouble(Get());
+    return true;
+}
+
+bool FloatFieldValue::GetDouble(double& out) const {
+    out = Get();
+    return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "datastores/hashfile/HashFieldValue.h"
+#include "foundation/TextString.h"
+
+// The type codes of fields, as the file stores them.
+enum HashFieldType : int {
+    kIntegerField = 0,
+    kHugeField = 1,
+    kCharField = 2,
+    kFloatField = 3,
+    kTimeField = 4,
+    kDateField = 5,
+    kTimestampField = 6,
+    kBinaryField = 7,
+};
+constexpr int kFieldTypeCount = 8;
+
+// "INTEGER", "HUGE", ... for a type code; "" for any other number.
+const char* HashFieldTypeName(int type);
+
+// One field of a hash file's rows: its definition and its value in the current row. The
+// setters make the field not null before they convert; a null field answers the getters from
+// its cleared value.
+class HashField {
+public:
+    // The number format and translation texts matter only for text fields.
+    HashField(const TextString& name, int type, const TextString& numberFormat, bool key,
+              int ordinal, const TextString& translateFrom, const TextString& translateTo,
+              bool like);
+
+    const TextString& GetName() const { return name_; }
+    int GetType() const { return type_; }
+    bool IsKey() const { return key_; }
+    bool IsLike() const { return like_; }
+    int GetOrdinal() const { return ordinal_; }
+    bool IsNull() const { return value_->IsNull(); }
+    void SetNull() { value_->SetNull(); }
+
+    bool SetRaw(const void* bytes, int length);
+    bool SetText(const TextString& text);
+    bool SetInteger(int32_t value);
+    bool SetHuge(int64_t value);
+    bool SetDouble(double value);
+    bool SetTime(const TimeStruct& time);
+    bool SetDate(const DateStruct& date);
+    bool SetTimestamp(const TimestampStruct& stamp);
+
+    bool GetRaw(TextString& out) const { return value_->GetRaw(out); }
+    bool GetText(TextString& out) const { return value_->GetText(out); }
+    bool GetInteger(int32_t& out) const { return value_->GetInteger(out); }
+    bool GetHuge(int64_t& out) const { return value_->GetHuge(out); }
+    bool GetDouble(double& out) const { return value_->GetDouble(out); }
+    bool GetTime(TimeStruct& out) const { return value_->GetTime(out); }
+    bool GetDate(DateStruct& out) const { return value_->GetDate(out); }
+    bool GetTimestamp(TimestampStruct& out) const { return value_->GetTimestamp(out); }
+    int GetRawLength() const { return value_->GetRawLength(); }
+    const uint8_t* GetRawData() const { return value_->GetRawData(); }
+
+    // Adds a replacement for the texts the field is given; an empty from-text adds none.
+    void AddChange(const TextString& from, const TextString& to, bool caseSensitive);
+
+private:
+    HashFieldValue& Set() {
+        value_->MarkNotNull();
+        return *value_;
+    }
+
+    TextString name_;
+    int type_;
+    bool key_;
+    bool like_;
+    int ordinal_;
+    std::unique_ptr<HashFieldValue> value_;
+};

@@ -1,0 +1,250 @@
+#include "datastores/hashfile/HashFile.h"
+
+#include <algorithm>
+
+#include "datastores/hashfile/HashFileException.h"
+#include "foundation/LittleEndian.h"
+
+namespace {
+
+constexpr uint32_t kLeastSlots = 10;
+// 64 MB of slot table; larger tables are taken as this one.
+constexpr uint32_t kMostSlots = 16 * 1024 * 1024;
+constexpr uint32_t kDefinitionFixedSize = 14;
+
+}  // namespace
+
+HashFile::HashFile(uint32_t cacheSize, const TextString& fileName, int mode, uint32_t slots)
+    : file_(fileName, mode, &transfers_), cache_(cacheSize, file_) {
+    if (mode == kOldMode) {
+        file_.Open();
+    }
+    if (mode == kOldMode || mode == kReadOnlyMode) {
+        LoadHeader();
+    }
+    if (header_.endOfSpace == 0) {
+        header_.endOfSpace = HashFileHeader::kSize;
+    }
+    if (header_.firstDefinition != 0) {
+        LoadDefinitions();
+    }
+    LoadSlotTable(slots);
+    ClearRow();
+}
+
+HashFile::~HashFile() {
+    try {
+        Close();
+    } catch (const HashFileException&) {
+        // Nobody is left to be told; Close is there for callers that want to know.
+    }
+}
+
+void HashFile::Close() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    try {
+        Flush();
+    } catch (const HashFileException&) {
+        file_.Close();
+        throw;
+    }
+    file_.Close();
+}
+
+void HashFile::Fail(const char* message) const {
+    throw HashFileException(message, file_.GetName().GetText());
+}
+
+// The header read from a file; every offset in it must lie in the space it claims, and the
+// tables it names must fit in the file, so that nothing read later can run wild.
+void HashFile::LoadHeader() {
+    uint8_t bytes[HashFileHeader::kSize];
+    cache_.Read(0, bytes, sizeof bytes);
+    header_.Decode(bytes);
+    if (header_.endOfSpace == 0) {
+        header_.endOfSpace = HashFileHeader::kSize;
+    }
+    const uint64_t fileSize = file_.GetFileSize();
+    const auto inSpace = [this](uint32_t offset) {
+        return offset == 0 || (offset >= HashFileHeader::kSize && offset < header_.endOfSpace);
+    };
+    // A flushed file holds every block up to its end of space.
+    const bool valid =
+        header_.endOfSpace >= HashFileHeader::kSize &&
+        (header_.endOfSpace == HashFileHeader::kSize || header_.endOfSpace <= fileSize) &&
+        inSpace(header_.firstFree) &&
+        inSpace(header_.slotTable) && inSpace(header_.firstDefinition) &&
+        inSpace(header_.firstRecord) && inSpace(header_.lastRecord) &&
+        uint64_t{header_.definitionCount} * (kDefinitionFixedSize + 1) <= fileSize &&
+        (header_.slotTable == 0 ||
+         (header_.slots > 0 && uint64_t{header_.slots} * 4 <= fileSize &&
+          uint64_t{header_.slotTable} + uint64_t{header_.slots} * 4 <= header_.endOfSpace));
+    if (!valid) {
+        Fail("Illegal file format");
+    }
+}
+
+void HashFile::LoadDefinitions() {
+    uint32_t offset = header_.firstDefinition;
+    for (uint32_t i = 0; i < header_.definitionCount; ++i) {
+        if (offset == 0) {
+            Fail("Illegal file format");
+        }
+        uint8_t fixed[kDefinitionFixedSize];
+        CheckRange(offset, kDefinitionFixedSize + 1);
+        cache_.Read(offset, fixed, sizeof fixed);
+        const uint32_t next = GetLe32(fixed);
+        const uint32_t nameLength = GetLe32(fixed + 4);
+        const uint32_t type = GetLe32(fixed + 8);
+        if (type >= kFieldTypeCount) {
+            Fail("Illegal file format");
+        }
+        CheckRange(offset, uint64_t{kDefinitionFixedSize} + nameLength + 1);
+        TextString name;
+        name.SetLength(static_cast<int>(nameLength), false);
+        cache_.Read(offset + kDefinitionFixedSize, name.GetBuffer(), nameLength);
+        const bool key = fixed[12] != 0;
+        fields_.push_back(std::make_unique<HashField>(name, static_cast<int>(type), "", key,
+                                                      GetFieldCount() + 1, "", "",
+                                                      fixed[13] != 0));
+        header_.hasKeyField = header_.hasKeyField || key;
+        offset = next;
+    }
+}
+
+void HashFile::LoadSlotTable(uint32_t slots) {
+    if (header_.slotTable == 0) {
+        header_.slots = std::clamp(slots, kLeastSlots, kMostSlots);
+        slotTable_.assign(header_.slots, 0);
+        return;
+    }
+    std::vector<uint8_t> bytes(size_t{header_.slots} * 4);
+    cache_.Read(header_.slotTable, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    slotTable_.resize(header_.slots);
+    for (uint32_t i = 0; i < header_.slots; ++i) {
+        slotTable_[i] = GetLe32(bytes.data() + size_t{i} * 4);
+    }
+}
+
+void HashFile::CheckDefinitionsOpen() const {
+    if (header_.firstDefinition != 0) {
+        Fail("Cannot add field definitions to existing file");
+    }
+    if (header_.firstRecord != 0) {
+        Fail("Cannot update field definitions in non-empty file");
+    }
+}
+
+void HashFile::CheckWritable() const {
+    if (file_.GetMode() == kReadOnlyMode) {
+        Fail("Cannot oupdate read-only file");
+    }
+}
+
+void HashFile::AddField(const TextString& name, int type, bool key,
+                        const TextString& translateFrom, const TextString& translateTo,
+                        const TextString& numberFormat, bool like) {
+    CheckDefinitionsOpen();
+    fields_.push_back(std::make_unique<HashField>(name, type, numberFormat, key,
+                                                  GetFieldCount() + 1, translateFrom,
+                                                  translateTo, like));
+    header_.hasKeyField = header_.hasKeyField || key;
+}
+
+// Refused like AddField: records or stored definitions of other fields would no longer match.
+void HashFile::AddFieldsLike(const HashFile& source, bool keys, bool nonKeys) {
+    CheckDefinitionsOpen();
+    for (const auto& field : source.fields_) {
+        if (field->IsKey() ? keys : nonKeys) {
+            fields_.push_back(std::make_unique<HashField>(field->GetName(), field->GetType(),
+                                                          "", field->IsKey(),
+                                                          GetFieldCount() + 1, "", "",
+                                                          field->IsLike()));
+            header_.hasKeyField = header_.hasKeyField || field->IsKey();
+        }
+    }
+}
+
+HashField* HashFile::FindField(const char* name) const {
+    for (const auto& field : fields_) {
+        if (field->GetName().IsEqual(name, true)) {
+            return field.get();
+        }
+    }
+    return nullptr;
+}
+
+HashField* HashFile::GetField(int ordinal) const {
+    if (ordinal < 1 || ordinal > GetFieldCount()) {
+        return nullptr;
+    }
+    return fields_[static_cast<size_t>(ordinal - 1)].get();
+}
+
+void HashFile::WriteBytes(uint32_t offset, const void* in, uint32_t count) {
+    CheckWritable();
+    cache_.Write(offset, in, count);
+}
+
+uint32_t HashFile::ReadWord(uint32_t offset) {
+    uint8_t bytes[4];
+    cache_.Read(offset, bytes, sizeof bytes);
+    return GetLe32(bytes);
+}
+
+void HashFile::WriteWord(uint32_t offset, uint32_t value) {
+    uint8_t bytes[4];
+    PutLe32(bytes, value);
+    WriteBytes(offset, bytes, sizeof bytes);
+}
+
+// The definitions are written last field first, each linking to the one written before it,
+// so that the chain from the header runs in definition order.
+void HashFile::StoreDefinitions() {
+    header_.definitionCount = 0;
+    uint32_t previous = 0;
+    std::vector<uint8_t> record;
+    for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) {
+        const TextString& name = (*field)->GetName();
+        const uint32_t nameLength = static_cast<uint32_t>(name.GetLength());
+        record.assign(kDefinitionFixedSize + nameLength + 1, 0);
+        PutLe32(record.data(), previous);
+        PutLe32(record.data() + 4, nameLength);
+        PutLe32(record.data() + 8, static_cast<uint32_t>((*field)->GetType()));
+        record[12] = (*field)->IsKey() ? 1 : 0;
+        record[13] = (*field)->IsLike() ? 1 : 0;
+        std::copy_n(name.GetText(), nameLength, record.begin() + kDefinitionFixedSize);
+        const uint32_t offset = ExtendSpace(static_cast<uint32_t>(record.size()));
+        WriteBytes(offset, record.data(), static_cast<uint32_t>(record.size()));
+        previous = offset;
+        ++header_.definitionCount;
+    }
+    header_.firstDefinition = previous;
+    definitionsStored_ = true;
+}
+
+// Definitions are stored once, by the first flush that finds none stored (also in a file
+// opened as old, whose rows would otherwise be kept without the fields that read them).
+void HashFile::Flush() {
+    const int mode = file_.GetMode();
+    if (mode == kNewMode || mode == kOldMode) {
+        if (!fields_.empty() && header_.firstDefinition == 0 && !definitionsStored_) {
+            StoreDefinitions();
+        }
+        if (header_.slotTable == 0) {
+            header_.slotTable = ExtendSpace(header_.slots * 4);
+        }
+        std::vector<uint8_t> bytes(slotTable_.size() * 4);
+        for (size_t i = 0; i < slotTable_.size(); ++i) {
+            PutLe32(bytes.data() + i * 4, slotTable_[i]);
+        }
+        WriteBytes(header_.slotTable, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        uint8_t header[HashFileHeader::kSize];
+        header_.Encode(header);
+        WriteBytes(0, header, sizeof header);
+    }
+    cache_.Flush();
+}

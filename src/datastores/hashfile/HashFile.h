@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "datastores/hashfile/BlockCache.h"
+#include "datastores/hashfile/BlockFile.h"
+#include "datastores/hashfile/HashField.h"
+#include "datastores/hashfile/HashFileHeader.h"
+#include "datastores/hashfile/HashFileStatistics.h"
+#include "foundation/TextString.h"
+
+class RowCursor;
+
+// A file of keyed records over typed fields. Its fields hold the current row; records are
+// found through a table of hash chains on the key fields and kept in a list in insertion
+// order. The header, the slot table and the field definitions live in memory and are written
+// by Flush; records go through a bounded block cache. Every failure is thrown as
+// HashFileException with the file's name as detail.
+class HashFile {
+public:
+    // cacheSize in bytes; slots is the table size of a file that has none yet (at least 10).
+    HashFile(uint32_t cacheSize, const TextString& fileName, int mode, uint32_t slots);
+    HashFile(const HashFile&) = delete;
+    HashFile& operator=(const HashFile&) = delete;
+    // Closes the file; a failure then is lost (call Close first to learn of it).
+    ~HashFile();
+
+    // Flushes and closes the file; a temporary file is removed. Later calls do nothing.
+    void Close();
+
+    // ---- Field definitions ----
+
+    void AddField(const TextString& name, int type, bool key, const TextString& translateFrom,
+                  const TextString& translateTo, const TextString& numberFormat, bool like);
+    // Adds fields like the source's key fields, non-key fields or both.
+    void AddFieldsLike(const HashFile& source, bool keys, bool nonKeys);
+    HashField* FindField(const char* name) const;
+    // 1-based; null outside the range.
+    HashField* GetField(int ordinal) const;
+    int GetFieldCount() const { return static_cast<int>(fields_.size()); }
+
+    // Writes the definitions (once), the slot table, the header and the changed blocks.
+    void Flush();
+
+    // ---- The current row and the records ----
+
+    void ClearRow();
+    void SetRowId(int32_t id) { rowId_ = id; }
+    int32_t GetRowId() const { return rowId_; }
+    // index 0-3; character 0 unsets the flag.
+    void SetFlag(int index, char character);
+    char GetFlag(int index) const;
+
+    // Inserts the current row, or replaces the record with its keys when allowed; force
+    // inserts without looking for the keys. False when nothing was done.
+    bool SaveInsert(bool allowUpdate, bool forceInsert, bool& updated);
+    // Replaces the record with the current row's keys, or inserts when allowed.
+    bool SaveUpdate(bool allowInsert, bool& inserted);
+    // Removes the record with the current row's keys; the row keeps its values.
+    bool Delete();
+    // Loads the record with the current row's keys into the row.
+    bool Find();
+
+    void GetStatistics(HashFileStatistics& statistics);
+    uint32_t GetFirstRecord() const { return header_.firstRecord; }
+    uint32_t GetSlotCount() const { return header_.slots; }
+    uint32_t GetRecordCount() const { return header_.recordCount; }
+    uint32_t GetDeleteCount() const { return deletes_; }
+
+    // The next field of this row after the given one (from the first when null) whose value
+    // differs from the other row's, pairing fields by name or by position; null when none.
+    HashField* CompareRows(const HashFile& other, const HashField* after, bool keys,
+                           bool nonKeys, bool named) const;
+    // Sets this row's fields from the other row's.
+    void CopyRowFrom(const HashFile& other, bool keys, bool nonKeys, bool named);
+
+    // ---- Cursors and figures ----
+
+    // Loads the record at the offset into the current row; gives its successor in insertion
+    // order.
+    void LoadRecordAt(uint32_t offset, uint32_t& next);
+    void AttachCursor(RowCursor* cursor) { cursors_.push_back(cursor); }
+    void DetachCursor(RowCursor* cursor);
+
+    int GetCacheMemory() const { return cache_.GetPageCount() * CachePage::kCountedSize; }
+    uint32_t GetCacheSize() const { return cache_.GetCacheSize(); }
+    int GetCachePageLimit() const { return cache_.GetPageLimit(); }
+    const TextString& GetFileName() const { return file_.GetName(); }
+    int GetMode() const { return file_.GetMode(); }
+
+    // Bytes of the logical space, through the cache.
+    void ReadBytes(uint32_t offset, void* out, uint32_t count) { cache_.Read(offset, out, count); }
+    void WriteBytes(uint32_t offset, const void* in, uint32_t count);
+
+private:
+    struct Links {
+        uint32_t size = 0;
+        uint32_t chainNext = 0;
+        uint32_t chainPrevious = 0;
+        uint32_t orderNext = 0;
+        uint32_t orderPrevious = 0;
+    };
+
+    [[noreturn]] void Fail(const char* message) const;
+    void LoadHeader();
+    void LoadDefinitions();
+    void LoadSlotTable(uint32_t slots);
+    void StoreDefinitions();
+    void CheckDefinitionsOpen() const;
+    void CheckWritable() const;
+    void CheckKeys() const;
+
+    uint32_t ReadWord(uint32_t offset);
+    void WriteWord(uint32_t offset, uint32_t value);
+    void CheckRange(uint32_t offset, uint64_t length) const;
+    Links ReadLinks(uint32_t offset);
+    Links ReadRecord(uint32_t offset);
+    uint32_t BuildImage();
+    bool KeysMatch() const;
+    void LoadImage();
+    uint32_t KeySlot() const;
+    uint32_t FindInChain(uint32_t slot);
+    uint32_t Allocate(uint32_t size);
+    // Takes space at the end of the used space.
+    uint32_t ExtendSpace(uint32_t size);
+    void Release(uint32_t offset, uint32_t size);
+    void Insert(uint32_t slot);
+    void Replace(uint32_t offset, uint32_t slot);
+    void Remove(uint32_t offset, uint32_t slot);
+    void MoveCursors(uint32_t from, uint32_t to);
+    uint32_t WalkLimit() const;
+
+    uint32_t transfers_ = 0;
+    uint32_t inserts_ = 0;
+    uint32_t deletes_ = 0;
+    uint32_t updates_ = 0;
+    BlockFile file_;
+    BlockCache cache_;
+    HashFileHeader header_;
+    std::vector<uint32_t> slotTable_;
+    std::vector<std::unique_ptr<HashField>> fields_;
+    bool definitionsStored_ = false;
+    bool closed_ = false;
+    int32_t rowId_ = 0;
+    char flags_[4] = {0, 0, 0, 0};
+    std::vector<uint8_t> image_;
+    uint32_t imageOffset_ = 0;
+    std::vector<RowCursor*> cursors_;
+};

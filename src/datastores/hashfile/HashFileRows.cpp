@@ -1,0 +1,579 @@
+// The rows of a hash file: record images, hash chains, the insertion-order list, the free
+// space, and comparing and copying rows.
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "datastores/KeyHash.h"
+#include "datastores/hashfile/HashFile.h"
+#include "datastores/hashfile/HashFileException.h"
+#include "datastores/hashfile/RowCursor.h"
+#include "foundation/LittleEndian.h"
+
+namespace {
+
+constexpr char kStructureError[] = "Internal system error: Structural data error in hash links";
+constexpr char kIllegalFormat[] = "Illegal file format";
+constexpr uint32_t kLinksSize = 20;
+constexpr uint32_t kImageHeaderSize = 28;
+constexpr uint32_t kAllocationUnit = 64;
+constexpr uint32_t kFreeHeaderSize = 12;
+// The logical space ends where the file's 32-bit length could no longer count it.
+constexpr uint64_t kSpaceLimit = 0xFFFFFFFFull - 8 - 8192;
+
+uint32_t RoundUp(uint64_t size) {
+    return static_cast<uint32_t>((size + kAllocationUnit - 1) & ~uint64_t{kAllocationUnit - 1});
+}
+
+// The length of a text without its trailing blanks and tabs.
+int TrimmedLength(const HashField& field) {
+    const uint8_t* bytes = field.GetRawData();
+    int length = field.GetRawLength();
+    while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == '\t')) {
+        --length;
+    }
+    return length;
+}
+
+bool SameBytes(const uint8_t* a, int aLength, const uint8_t* b, int bLength) {
+    return aLength == bLength && (aLength == 0 || std::memcmp(a, b, aLength) == 0);
+}
+
+bool Differ(const HashField& a, const HashField& b) {
+    if (a.IsNull() != b.IsNull()) {
+        return true;
+    }
+    if (a.GetType() == kCharField && b.GetType() == kCharField) {
+        return !SameBytes(a.GetRawData(), TrimmedLength(a), b.GetRawData(), TrimmedLength(b));
+    }
+    if (a.GetType() == b.GetType()) {
+        return !SameBytes(a.GetRawData(), a.GetRawLength(), b.GetRawData(), b.GetRawLength());
+    }
+    if (a.GetType() == kHugeField || b.GetType() == kHugeField) {
+        int64_t x = 0;
+        int64_t y = 0;
+        a.GetHuge(x);
+        b.GetHuge(y);
+        return x != y;
+    }
+    double x = 0;
+    double y = 0;
+    a.GetDouble(x);
+    b.GetDouble(y);
+    return x != y;
+}
+
+// Walks the field entries of a record image: a length of -1 is a null value.
+class EntryReader {
+public:
+    explicit EntryReader(const std::vector<uint8_t>& image) : image_(image) {}
+
+    // False when the image holds no further entry.
+    bool Next(int32_t& length, const uint8_t*& bytes, bool& malformed) {
+        malformed = false;
+        if (position_ + 4 > image_.size()) {
+            return false;
+        }
+        length = static_cast<int32_t>(GetLe32(image_.data() + position_));
+        position_ += 4;
+        if (length == -1) {
+            return true;
+        }
+        if (length < 0 || static_cast<uint64_t>(length) > image_.size() - position_) {
+            malformed = true;
+            return false;
+        }
+        bytes = image_.data() + position_;
+        position_ += static_cast<size_t>(length);
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& image_;
+    size_t position_ = kImageHeaderSize;
+};
+
+}  // namespace
+
+void HashFile::ClearRow() {
+    for (const auto& field : fields_) {
+        field->SetNull();
+    }
+    rowId_ = 0;
+    std::fill(std::begin(flags_), std::end(flags_), 0);
+}
+
+void HashFile::SetFlag(int index, char character) {
+    if (index < 0 || index > 3) {
+        Fail("Flag index outside bounds");
+    }
+    flags_[index] = character;
+}
+
+char HashFile::GetFlag(int index) const {
+    return index >= 0 && index <= 3 ? flags_[index] : 0;
+}
+
+void HashFile::CheckKeys() const {
+    const bool hasKey = std::any_of(fields_.begin(), fields_.end(),
+                                    [](const auto& field) { return field->IsKey(); });
+    if (!hasKey) {
+        Fail("No key fields defined");
+    }
+}
+
+void HashFile::CheckRange(uint32_t offset, uint64_t length) const {
+    if (offset < HashFileHeader::kSize || offset + length > header_.endOfSpace) {
+        Fail(kIllegalFormat);
+    }
+}
+
+HashFile::Links HashFile::ReadLinks(uint32_t offset) {
+    CheckRange(offset, kLinksSize);
+    uint8_t bytes[kLinksSize];
+    cache_.Read(offset, bytes, sizeof bytes);
+    return {GetLe32(bytes), GetLe32(bytes + 4), GetLe32(bytes + 8), GetLe32(bytes + 12),
+            GetLe32(bytes + 16)};
+}
+
+HashFile::Links HashFile::ReadRecord(uint32_t offset) {
+    const Links links = ReadLinks(offset);
+    if (links.size < kAllocationUnit || links.size % kAllocationUnit != 0) {
+        Fail(kIllegalFormat);
+    }
+    CheckRange(offset, links.size);
+    image_.resize(links.size);
+    cache_.Read(offset, image_.data(), links.size);
+    imageOffset_ = offset;
+    return links;
+}
+
+uint32_t HashFile::BuildImage() {
+    uint64_t size = kImageHeaderSize;
+    for (const auto& field : fields_) {
+        size += 4 + (field->IsNull() ? 0 : static_cast<uint64_t>(field->GetRawLength()));
+    }
+    if (size > std::numeric_limits<int32_t>::max() - kAllocationUnit) {
+        Fail("File access error");
+    }
+    const uint32_t allocated = RoundUp(size);
+    image_.assign(allocated, 0);
+    PutLe32(image_.data(), allocated);
+    std::copy(std::begin(flags_), std::end(flags_), image_.begin() + kLinksSize);
+    PutLe32(image_.data() + 24, static_cast<uint32_t>(rowId_));
+    size_t position = kImageHeaderSize;
+    for (const auto& field : fields_) {
+        if (field->IsNull()) {
+            PutLe32(image_.data() + position, 0xFFFFFFFFu);
+            position += 4;
+            continue;
+        }
+        const int length = field->GetRawLength();
+        PutLe32(image_.data() + position, static_cast<uint32_t>(length));
+        position += 4;
+        if (length > 0) {
+            std::memcpy(image_.data() + position, field->GetRawData(), length);
+        }
+        position += static_cast<size_t>(length);
+    }
+    return allocated;
+}
+
+bool HashFile::KeysMatch() const {
+    EntryReader entries(image_);
+    for (const auto& field : fields_) {
+        int32_t length = -1;
+        const uint8_t* bytes = nullptr;
+        bool malformed = false;
+        if (!entries.Next(length, bytes, malformed)) {
+            if (malformed) {
+                Fail(kIllegalFormat);
+            }
+            length = -1;
+        }
+        if (!field->IsKey()) {
+            continue;
+        }
+        if ((length == -1) != field->IsNull()) {
+            return false;
+        }
+        if (length != -1 &&
+            !SameBytes(bytes, length, field->GetRawData(), field->GetRawLength())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Entries the image lacks leave their fields null; entries beyond the fields are ignored.
+void HashFile::LoadImage() {
+    std::copy_n(image_.begin() + kLinksSize, 4, std::begin(flags_));
+    rowId_ = static_cast<int32_t>(GetLe32(image_.data() + 24));
+    EntryReader entries(image_);
+    for (const auto& field : fields_) {
+        int32_t length = -1;
+        const uint8_t* bytes = nullptr;
+        bool malformed = false;
+        if (!entries.Next(length, bytes, malformed)) {
+            if (malformed) {
+                Fail(kIllegalFormat);
+            }
+            length = -1;
+        }
+        if (length == -1) {
+            field->SetNull();
+        } else {
+            field->SetRaw(bytes, length);
+        }
+    }
+}
+
+uint32_t HashFile::KeySlot() const {
+    KeyHash hash;
+    hash.Start(header_.slots);
+    for (const auto& field : fields_) {
+        if (field->IsKey() && !field->IsNull()) {
+            hash.Add(reinterpret_cast<const char*>(field->GetRawData()), field->GetRawLength());
+        }
+    }
+    return hash.GetBucket();
+}
+
+// No walk can meet more records than the file counts, nor more than its space can hold.
+uint32_t HashFile::WalkLimit() const {
+    return std::min(header_.recordCount, header_.endOfSpace / kAllocationUnit);
+}
+
+// The record of the chain whose keys equal the row's, left in the image; 0 when none. A
+// chain longer than the file's records runs in a circle.
+uint32_t HashFile::FindInChain(uint32_t slot) {
+    uint32_t candidate = slotTable_[slot];
+    uint32_t visited = 0;
+    uint32_t steps = 0;
+    while (candidate != 0) {
+        if (candidate == visited || ++steps > WalkLimit()) {
+            Fail(kStructureError);
+        }
+        const Links links = ReadRecord(candidate);
+        if (KeysMatch()) {
+            return candidate;
+        }
+        visited = candidate;
+        candidate = links.chainNext;
+    }
+    return 0;
+}
+
+uint32_t HashFile::ExtendSpace(uint32_t size) {
+    const uint32_t offset = header_.endOfSpace;
+    if (uint64_t{offset} + size > kSpaceLimit) {
+        Fail("There is not enough space on the disk.");
+    }
+    header_.endOfSpace = offset + size;
+    return offset;
+}
+
+// First fit in the free list; a larger block is split and its rest keeps its list place.
+uint32_t HashFile::Allocate(uint32_t size) {
+    uint32_t block = header_.firstFree;
+    const uint64_t limit = header_.endOfSpace / kAllocationUnit + 1;
+    for (uint64_t steps = 0; block != 0; ++steps) {
+        if (steps > limit) {
+            Fail(kStructureError);
+        }
+        CheckRange(block, kFreeHeaderSize);
+        uint8_t bytes[kFreeHeaderSize];
+        cache_.Read(block, bytes, sizeof bytes);
+        const uint32_t blockSize = GetLe32(bytes);
+        const uint32_t next = GetLe32(bytes + 4);
+        const uint32_t previous = GetLe32(bytes + 8);
+        if (blockSize < size) {
+            block = next;
+            continue;
+        }
+        if (blockSize % kAllocationUnit != 0) {
+            Fail(kIllegalFormat);
+        }
+        CheckRange(block, blockSize);
+        const bool split = blockSize > size;
+        const uint32_t replacement = split ? block + size : next;
+        if (split) {
+            PutLe32(bytes, blockSize - size);
+            WriteBytes(replacement, bytes, sizeof bytes);
+        }
+        if (next != 0) {
+            WriteWord(next + 8, split ? replacement : previous);
+        }
+        if (previous != 0) {
+            WriteWord(previous + 4, replacement);
+        } else {
+            header_.firstFree = replacement;
+        }
+        return block;
+    }
+    return ExtendSpace(size);
+}
+
+void HashFile::Release(uint32_t offset, uint32_t size) {
+    if (header_.firstFree != 0) {
+        WriteWord(header_.firstFree + 8, offset);
+    }
+    uint8_t bytes[kFreeHeaderSize];
+    PutLe32(bytes, size);
+    PutLe32(bytes + 4, header_.firstFree);
+    PutLe32(bytes + 8, 0);
+    WriteBytes(offset, bytes, sizeof bytes);
+    header_.firstFree = offset;
+}
+
+void HashFile::Insert(uint32_t slot) {
+    const uint32_t size = BuildImage();
+    const uint32_t offset = Allocate(size);
+    const uint32_t head = slotTable_[slot];
+    PutLe32(image_.data() + 4, head);
+    PutLe32(image_.data() + 8, 0);
+    PutLe32(image_.data() + 12, 0);
+    PutLe32(image_.data() + 16, header_.lastRecord);
+    if (head != 0) {
+        WriteWord(head + 8, offset);
+    }
+    slotTable_[slot] = offset;
+    if (header_.lastRecord != 0) {
+        WriteWord(header_.lastRecord + 12, offset);
+    }
+    if (header_.firstRecord == 0) {
+        header_.firstRecord = offset;
+    }
+    header_.lastRecord = offset;
+    ++header_.recordCount;
+    WriteBytes(offset, image_.data(), size);
+    imageOffset_ = offset;
+}
+
+// The new image takes the old one's place in its chain and in the insertion order; it lands
+// where the old one was whenever it is not larger.
+void HashFile::Replace(uint32_t offset, uint32_t slot) {
+    const Links old = ReadLinks(offset);
+    Release(offset, old.size);
+    const uint32_t size = BuildImage();
+    const uint32_t placed = Allocate(size);
+    PutLe32(image_.data() + 4, old.chainNext);
+    PutLe32(image_.data() + 8, old.chainPrevious);
+    PutLe32(image_.data() + 12, old.orderNext);
+    PutLe32(image_.data() + 16, old.orderPrevious);
+    WriteBytes(placed, image_.data(), size);
+    imageOffset_ = placed;
+    if (old.chainPrevious != 0) {
+        WriteWord(old.chainPrevious + 4, placed);
+    } else {
+        slotTable_[slot] = placed;
+    }
+    if (old.chainNext != 0) {
+        WriteWord(old.chainNext + 8, placed);
+    }
+    if (old.orderPrevious != 0) {
+        WriteWord(old.orderPrevious + 12, placed);
+    } else {
+        header_.firstRecord = placed;
+    }
+    if (old.orderNext != 0) {
+        WriteWord(old.orderNext + 16, placed);
+    } else {
+        header_.lastRecord = placed;
+    }
+    MoveCursors(offset, placed);
+}
+
+void HashFile::Remove(uint32_t offset, uint32_t slot) {
+    const Links links = ReadLinks(offset);
+    if (links.orderNext != 0) {
+        WriteWord(links.orderNext + 16, links.orderPrevious);
+    } else {
+        header_.lastRecord = links.orderPrevious;
+    }
+    if (links.orderPrevious != 0) {
+        WriteWord(links.orderPrevious + 12, links.orderNext);
+    } else {
+        header_.firstRecord = links.orderNext;
+    }
+    if (links.chainNext != 0) {
+        WriteWord(links.chainNext + 8, links.chainPrevious);
+    }
+    if (links.chainPrevious != 0) {
+        WriteWord(links.chainPrevious + 4, links.chainNext);
+    } else {
+        slotTable_[slot] = links.chainNext;
+    }
+    MoveCursors(offset, links.orderNext);
+    Release(offset, links.size);
+    if (header_.recordCount > 0) {
+        --header_.recordCount;
+    }
+}
+
+void HashFile::MoveCursors(uint32_t from, uint32_t to) {
+    for (RowCursor* cursor : cursors_) {
+        if (cursor->GetNextOffset() == from) {
+            cursor->SetNextOffset(to);
+        }
+    }
+}
+
+void HashFile::DetachCursor(RowCursor* cursor) {
+    std::erase(cursors_, cursor);
+}
+
+bool HashFile::SaveInsert(bool allowUpdate, bool forceInsert, bool& updated) {
+    updated = false;
+    CheckKeys();
+    CheckWritable();
+    const uint32_t slot = KeySlot();
+    const uint32_t found = forceInsert ? 0 : FindInChain(slot);
+    if (found == 0) {
+        Insert(slot);
+        ++inserts_;
+        return true;
+    }
+    if (!allowUpdate) {
+        return false;
+    }
+    Replace(found, slot);
+    ++updates_;
+    updated = true;
+    return true;
+}
+
+bool HashFile::SaveUpdate(bool allowInsert, bool& inserted) {
+    inserted = false;
+    CheckKeys();
+    CheckWritable();
+    const uint32_t slot = KeySlot();
+    const uint32_t found = FindInChain(slot);
+    if (found != 0) {
+        Replace(found, slot);
+        ++updates_;
+        return true;
+    }
+    if (!allowInsert) {
+        return false;
+    }
+    Insert(slot);
+    ++inserts_;
+    inserted = true;
+    return true;
+}
+
+bool HashFile::Delete() {
+    CheckKeys();
+    CheckWritable();
+    const uint32_t slot = KeySlot();
+    const uint32_t found = FindInChain(slot);
+    if (found == 0) {
+        return false;
+    }
+    Remove(found, slot);
+    ++deletes_;
+    return true;
+}
+
+bool HashFile::Find() {
+    CheckKeys();
+    if (FindInChain(KeySlot()) == 0) {
+        return false;
+    }
+    LoadImage();
+    return true;
+}
+
+void HashFile::LoadRecordAt(uint32_t offset, uint32_t& next) {
+    next = ReadRecord(offset).orderNext;
+    LoadImage();
+}
+
+void HashFile::GetStatistics(HashFileStatistics& statistics) {
+    statistics = HashFileStatistics{};
+    statistics.records = header_.recordCount;
+    statistics.slots = header_.slots;
+    for (uint32_t head : slotTable_) {
+        if (head == 0) {
+            continue;
+        }
+        uint32_t length = 0;
+        for (uint32_t record = head; record != 0; record = ReadLinks(record).chainNext) {
+            if (++length > WalkLimit()) {
+                Fail(kStructureError);
+            }
+        }
+        ++statistics.slotsUsed;
+        statistics.longestChain = std::max(statistics.longestChain, length);
+        statistics.shortestChain =
+            statistics.slotsUsed == 1 ? length : std::min(statistics.shortestChain, length);
+    }
+    statistics.endOfSpace = header_.endOfSpace;
+    const uint64_t limit = header_.endOfSpace / kAllocationUnit + 1;
+    for (uint32_t block = header_.firstFree; block != 0;) {
+        if (statistics.freeBlocks > limit) {
+            Fail(kStructureError);
+        }
+        CheckRange(block, kFreeHeaderSize);
+        const uint32_t size = ReadWord(block);
+        ++statistics.freeBlocks;
+        statistics.freeBytes += size;
+        statistics.largestFree = std::max(statistics.largestFree, size);
+        statistics.smallestFree =
+            statistics.freeBlocks == 1 ? size : std::min(statistics.smallestFree, size);
+        block = ReadWord(block + 4);
+    }
+    statistics.blockTransfers = transfers_;
+    statistics.inserts = inserts_;
+    statistics.deletes = deletes_;
+    statistics.updates = updates_;
+}
+
+HashField* HashFile::CompareRows(const HashFile& other, const HashField* after, bool keys,
+                                 bool nonKeys, bool named) const {
+    for (size_t i = after ? static_cast<size_t>(after->GetOrdinal()) : 0; i < fields_.size();
+         ++i) {
+        HashField& field = *fields_[i];
+        const HashField* partner = named ? other.FindField(field.GetName().GetText())
+                                         : other.GetField(static_cast<int>(i) + 1);
+        if (!partner) {
+            if (named) {
+                continue;
+            }
+            return &field;
+        }
+        const bool selected = field.IsKey() ? keys : nonKeys;
+        if (selected && !(field.IsNull() && partner->IsNull()) && Differ(field, *partner)) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+void HashFile::CopyRowFrom(const HashFile& other, bool keys, bool nonKeys, bool named) {
+    TextString text;
+    for (size_t i = 0; i < other.fields_.size(); ++i) {
+        const HashField& source = *other.fields_[i];
+        HashField* target = named ? FindField(source.GetName().GetText())
+                                  : GetField(static_cast<int>(i) + 1);
+        if (!target) {
+            if (named) {
+                continue;
+            }
+            break;
+        }
+        if (!(source.IsKey() ? keys : nonKeys)) {
+            continue;
+        }
+        if (source.IsNull()) {
+            target->SetNull();
+        } else if (source.GetType() == target->GetType()) {
+            target->SetRaw(source.GetRawData(), source.GetRawLength());
+        } else {
+            source.GetText(text);
+            target->SetText(text);
+        }
+    }
+}

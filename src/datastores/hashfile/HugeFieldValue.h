@@ -1,0 +1,20 @@
+#pragma once
+
+#include "datastores/hashfile/FixedFieldValue.h"
+
+// A signed 64-bit integer, stored in 8 bytes little-endian.
+class HugeFieldValue : public FixedFieldValue<8> {
+public:
+    bool SetText(const TextString& text) override;
+    bool SetInteger(int32_t value) override;
+    bool SetHuge(int64_t value) override;
+    bool SetDouble(double value) override;
+    bool GetText(TextString& out) const override;
+    bool GetInteger(int32_t& out) const override;
+    bool GetHuge(int64_t& out) const override;
+    bool GetDouble(double& out) const override;
+
+private:
+    int64_t Get() const;
+    bool Put(int64_t value);
+};

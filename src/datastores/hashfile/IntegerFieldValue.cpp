@@ -1,0 +1,50 @@
+#include "datastores/hashfile/IntegerFieldValue.h"
+
+#include "datastores/hashfile/FieldText.h"
+#include "foundation/LittleEndian.h"
+
+int32_t IntegerFieldValue::Get() const {
+    return static_cast<int32_t>(GetLe32(Bytes()));
+}
+
+bool IntegerFieldValue::Put(int32_t value) {
+    PutLe32(Bytes(), static_cast<uint32_t>(value));
+    return true;
+}
+
+bool IntegerFieldValue::SetText(const TextString& text) {
+    return Put(LeadingInteger32(text.GetText()));
+}
+
+bool IntegerFieldValue::SetInteger(int32_t value) {
+    return Put(value);
+}
+
+bool IntegerFieldValue::SetHuge(int64_t value) {
+    return Put(static_cast<int32_t>(static_cast<uint32_t>(value)));
+}
+
+bool IntegerFieldValue::SetDouble(double value) {
+    return SetHuge(TruncateDouble(value));
+}
+
+bool IntegerFieldValue::GetText(TextString& out) const {
+    out.Clear();
+    out.AppendNumber(Get());
+    return true;
+}
+
+bool IntegerFieldValue::GetInteger(int32_t& out) const {
+    out = Get();
+    return true;
+}
+
+bool IntegerFieldValue::GetHuge(int64_t& out) const {
+    out = Get();
+    return true;
+}
+
+bool IntegerFieldValue::GetDouble(double& out) const {
+    out = Get();
+    return true;
+}

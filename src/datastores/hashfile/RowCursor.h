@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+class HashFile;
+
+// A forward scan over a hash file's records in insertion order. The file moves the cursor on
+// when the record it would read next is removed or moved.
+class RowCursor {
+public:
+    // Starts at the file's first record.
+    explicit RowCursor(HashFile& file);
+    RowCursor(const RowCursor&) = delete;
+    RowCursor& operator=(const RowCursor&) = delete;
+    ~RowCursor();
+
+    void Rewind();
+    // Loads the next record into the file's current row; false at the end.
+    bool Next();
+
+    uint32_t GetNextOffset() const { return next_; }
+    void SetNextOffset(uint32_t offset) { next_ = offset; }
+
+private:
+    HashFile& file_;
+    uint32_t next_ = 0;
+    uint64_t steps_ = 0;
+    uint32_t deletesAtStart_ = 0;
+};

@@ -1,0 +1,153 @@
+#include "datastores/hashfile/HashField.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "datastores/hashfile/FieldText.h"
+
+namespace {
+
+HashField MakeField(int type, const char* numberFormat = "", const char* from = "",
+                    const char* to = "") {
+    return HashField("f", type, numberFormat, false, 1, from, to, false);
+}
+
+std::string TextOf(const HashField& field) {
+    TextString text;
+    field.GetText(text);
+    return std::string(text.GetText(), static_cast<size_t>(text.GetLength()));
+}
+
+TEST(HashFieldTest, NumberFormatsFromTheirShortForms) {
+    const struct {
+        const char* given;
+        const char* format;
+    } cases[] = {{"10.2", "%10.2lf"}, {"+08.3", "%+08.3lf"}, {"5.9", "%5.4lf"},
+                 {"12", "%12lf"},     {".2", ""},           {"999.2", "%100.2lf"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(BuildNumberFormat(c.given), c.format) << c.given;
+    }
+    // The widest format on the largest number fits whatever it prints.
+    TextString out;
+    ApplyNumberFormat(BuildNumberFormat("100.99"), 1e300, out);
+    EXPECT_GT(out.GetLength(), 300);
+}
+
+TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
+    const struct {
+        int type;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {kIntegerField, "  12abc", "12"},
+        {kIntegerField, "abc", "0"},
+        {kHugeField, "-9000000000", "-9000000000"},
+        {kFloatField, "  12abc", "12"},
+        {kFloatField, "2.5e1", "25"},
+        {kTimeField, "7", "07:00:00"},
+        {kTimeField, "10:20", "10:20:00"},
+        {kDateField, "2024/1/5", "2024-01-05"},
+        {kTimestampField, "2024-01-05 10:20:30.5", "2024-01-05-10:20:30.500000000"},
+        {kTimestampField, "2024-01-05 10:20:30.000000005", "2024-01-05-10:20:30.000000005"},
+        {kTimestampField, "2024-01-05 10:20:30", "2024-01-05-10:20:30.000000000"},
+        {kBinaryField, "ab  ", "ab  "},
+        {kCharField, "ab \t ", "ab"},
+    };
+    for (const auto& c : cases) {
+        HashField field = MakeField(c.type);
+        EXPECT_TRUE(field.SetText(c.text));
+        EXPECT_FALSE(field.IsNull());
+        EXPECT_EQ(TextOf(field), c.shown) << HashFieldTypeName(c.type) << " " << c.text;
+    }
+}
+
+TEST(HashFieldTest, ConversionsThatDoNotApplyLeaveTheFieldNull) {
+    HashField date = MakeField(kDateField);
+    EXPECT_FALSE(date.SetInteger(5));
+    EXPECT_TRUE(date.IsNull());
+    HashField time = MakeField(kTimeField);
+    EXPECT_FALSE(time.SetDate({2024, 1, 5}));
+    EXPECT_TRUE(time.IsNull());
+    int32_t value = 7;
+    EXPECT_FALSE(time.GetInteger(value));
+    EXPECT_EQ(value, 0);
+
+    HashField binary = MakeField(kBinaryField);
+    binary.SetText("abc");
+    value = 7;
+    EXPECT_FALSE(binary.GetInteger(value));
+    EXPECT_EQ(value, 7);
+    binary.SetInteger(-2);
+    EXPECT_TRUE(binary.GetInteger(value));
+    EXPECT_EQ(value, -2);
+}
+
+TEST(HashFieldTest, TimesDatesAndStampsConvertIntoEachOther) {
+    HashField stamp = MakeField(kTimestampField);
+    stamp.SetTime({10, 20, 30});
+    EXPECT_EQ(TextOf(stamp), "0000-00-00-10:20:30.000000000");
+    stamp.SetText("2024-02-03 04:05:06");
+    TimeStruct time;
+    EXPECT_TRUE(stamp.GetTime(time));
+    EXPECT_EQ(time.hour, 4);
+    EXPECT_EQ(time.second, 6);
+    HashField text = MakeField(kCharField);
+    text.SetDate({2024, 2, 3});
+    EXPECT_EQ(TextOf(text), "2024-02-03");
+}
+
+TEST(HashFieldTest, NumbersBeyondTheirRangeConvertWithoutFault) {
+    HashField integer = MakeField(kIntegerField);
+    integer.SetDouble(1e300);
+    integer.SetDouble(std::nan(""));
+    integer.SetText("99999999999999999999999");
+    EXPECT_EQ(TextOf(integer), "2147483647");
+    HashField huge = MakeField(kHugeField);
+    huge.SetDouble(-1e300);
+    huge.SetText("-99999999999999999999999");
+    EXPECT_EQ(TextOf(huge), "-9223372036854775808");
+}
+
+TEST(HashFieldTest, TextFieldsFormatTranslateAndReplace) {
+    HashField formatted = MakeField(kCharField, "8.2");
+    formatted.SetText("3.14159");
+    EXPECT_EQ(TextOf(formatted), "    3.14");
+    formatted.SetInteger(7);
+    EXPECT_EQ(TextOf(formatted), "    7.00");
+
+    HashField translated = MakeField(kCharField, "", "ab", "x");
+    translated.SetText("cab  ");
+    EXPECT_EQ(TextOf(translated), "cx");
+
+    HashField changed = MakeField(kCharField);
+    changed.AddChange("Street", "St.", false);
+    changed.AddChange("", "ignored", false);
+    changed.SetText("Main STREET  ");
+    EXPECT_EQ(TextOf(changed), "Main St.");
+    // Stored forms go in unchanged.
+    changed.SetRaw("STREET  ", 8);
+    EXPECT_EQ(TextOf(changed), "STREET  ");
+}
+
+TEST(HashFieldTest, StoredFormsHaveTheTypesSizes) {
+    const int sizes[] = {4, 8, -1, 8, 6, 6, 16, -1};
+    for (int type = 0; type < kFieldTypeCount; ++type) {
+        HashField field = MakeField(type);
+        if (sizes[type] > 0) {
+            EXPECT_EQ(field.GetRawLength(), sizes[type]) << HashFieldTypeName(type);
+            EXPECT_FALSE(field.SetRaw("123", 3));
+            EXPECT_FALSE(field.IsNull());
+        } else {
+            EXPECT_TRUE(field.SetRaw("123", 3));
+            EXPECT_EQ(field.GetRawLength(), 3);
+        }
+    }
+    HashField integer = MakeField(kIntegerField);
+    integer.SetInteger(0x01020304);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(integer.GetRawData()), 4),
+              std::string("\x04\x03\x02\x01", 4));
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+#include "datastores/hashfile/HashFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "datastores/hashfile/HashFileException.h"
+#include "datastores/hashfile/RowCursor.h"
+#include "foundation/LittleEndian.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+class HashFileTest : public ::testing::Test {
+protected:
+    std::unique_ptr<HashFile> Open(int mode, uint32_t slots = 1000) const {
+        return std::make_unique<HashFile>(100000, path_.c_str(), mode, slots);
+    }
+    // A file with a CHAR key "k" and an INTEGER "n".
+    std::unique_ptr<HashFile> Create(uint32_t slots = 1000) const {
+        auto file = Open(kNewMode, slots);
+        file->AddField("k", kCharField, true, "", "", "", false);
+        file->AddField("n", kIntegerField, false, "", "", "", true);
+        return file;
+    }
+    static void SetRow(HashFile& file, const char* key, int32_t number) {
+        file.FindField("k")->SetText(key);
+        file.FindField("n")->SetInteger(number);
+    }
+    static bool Insert(HashFile& file, bool force = false) {
+        bool updated = false;
+        return file.SaveInsert(false, force, updated);
+    }
+    static int32_t NumberOf(const HashFile& file) {
+        int32_t number = -1;
+        file.FindField("n")->GetInteger(number);
+        return number;
+    }
+    static std::string MessageOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const HashFileException& error) {
+            return error.GetMessage();
+        }
+        return "no error";
+    }
+    uint32_t PhysicalWord(uint32_t logicalOffset) const {
+        const std::string bytes = ReadFileBytes(path_);
+        return GetLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + 8 + logicalOffset);
+    }
+    void PatchWord(uint32_t logicalOffset, uint32_t value) const {
+        std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+        uint8_t bytes[4];
+        PutLe32(bytes, value);
+        file.seekp(8 + logicalOffset);
+        file.write(reinterpret_cast<const char*>(bytes), 4);
+    }
+
+    TempDirectory directory_;
+    std::string path_ = directory_.Path("rows.hsh");
+};
+
+TEST_F(HashFileTest, RowsAndDefinitionsSurviveAReopen) {
+    auto file = Create(5);
+    EXPECT_FALSE(std::filesystem::exists(path_));
+    for (int i = 0; i < 300; ++i) {
+        SetRow(*file, ("key" + std::to_string(i)).c_str(), i);
+        ASSERT_TRUE(Insert(*file));
+    }
+    EXPECT_EQ(file->GetSlotCount(), 10u);
+    file->Close();
+    EXPECT_EQ(ReadFileBytes(path_).substr(0, 4), "\x7D\xCD\xEE\x2C");
+
+    file = Open(kOldMode, 77);
+    ASSERT_EQ(file->GetFieldCount(), 2);
+    EXPECT_STREQ(file->GetField(1)->GetName().GetText(), "k");
+    EXPECT_TRUE(file->GetField(1)->IsKey());
+    EXPECT_TRUE(file->GetField(2)->IsLike());
+    EXPECT_EQ(file->GetSlotCount(), 10u);
+    EXPECT_EQ(file->GetRecordCount(), 300u);
+    bool flag = false;
+    SetRow(*file, "key7", 1007);
+    EXPECT_TRUE(file->SaveUpdate(false, flag));
+    SetRow(*file, "key8", 0);
+    EXPECT_TRUE(file->Delete());
+    file.reset();
+
+    file = Open(kOldMode);
+    RowCursor cursor(*file);
+    int count = 0;
+    int32_t previous = -1;
+    while (cursor.Next()) {
+        ++count;
+        // The insertion order holds through the update.
+        EXPECT_GT(NumberOf(*file) % 1000, previous % 1000);
+        previous = NumberOf(*file);
+    }
+    EXPECT_EQ(count, 299);
+    SetRow(*file, "key7", 0);
+    ASSERT_TRUE(file->Find());
+    EXPECT_EQ(NumberOf(*file), 1007);
+    SetRow(*file, "key8", 0);
+    EXPECT_FALSE(file->Find());
+}
+
+TEST_F(HashFileTest, SavingFollowsItsOptions) {
+    auto file = Create();
+    bool flag = false;
+    SetRow(*file, "a", 1);
+    EXPECT_FALSE(file->SaveUpdate(false, flag));
+    EXPECT_TRUE(file->SaveUpdate(true, flag));
+    EXPECT_TRUE(flag);
+    SetRow(*file, "a", 2);
+    EXPECT_FALSE(Insert(*file));
+    EXPECT_TRUE(Insert(*file, true));
+    EXPECT_EQ(file->GetRecordCount(), 2u);
+    // The newer duplicate is found and deleted first.
+    SetRow(*file, "a", 0);
+    ASSERT_TRUE(file->Find());
+    EXPECT_EQ(NumberOf(*file), 2);
+    EXPECT_TRUE(file->Delete());
+    ASSERT_TRUE(file->Find());
+    EXPECT_EQ(NumberOf(*file), 1);
+    EXPECT_TRUE(file->Delete());
+    EXPECT_FALSE(file->Delete());
+    EXPECT_EQ(file->GetFirstRecord(), 0u);
+    HashFileStatistics statistics;
+    file->GetStatistics(statistics);
+    EXPECT_EQ(statistics.records, 0u);
+    EXPECT_EQ(statistics.freeBlocks, 2u);
+    EXPECT_EQ(statistics.inserts, 2u);
+    EXPECT_EQ(statistics.deletes, 2u);
+}
+
+TEST_F(HashFileTest, ReleasedSpaceIsReusedFirstFit) {
+    auto file = Create();
+    SetRow(*file, std::string(100, 'x').c_str(), 1);
+    Insert(*file);
+    const uint32_t first = file->GetFirstRecord();
+    SetRow(*file, "b", 2);
+    Insert(*file);
+    SetRow(*file, std::string(100, 'x').c_str(), 1);
+    file->Delete();
+    SetRow(*file, "c", 3);
+    Insert(*file);
+    HashFileStatistics statistics;
+    file->GetStatistics(statistics);
+    // The 192-byte block gave 64 bytes to the new row; the rest stays free.
+    EXPECT_EQ(statistics.freeBlocks, 1u);
+    EXPECT_EQ(statistics.freeBytes, 128u);
+    EXPECT_EQ(statistics.endOfSpace, first + 192 + 64);
+}
+
+TEST_F(HashFileTest, DefinitionsAreRefusedOnceStoredOrWhenRowsExist) {
+    auto file = Create();
+    SetRow(*file, "a", 1);
+    Insert(*file);
+    EXPECT_EQ(MessageOf([&] { file->AddField("x", kCharField, false, "", "", "", false); }),
+              "Cannot update field definitions in non-empty file");
+    file.reset();
+    file = Open(kOldMode);
+    EXPECT_EQ(MessageOf([&] { file->AddField("x", kCharField, false, "", "", "", false); }),
+              "Cannot add field definitions to existing file");
+    auto other = std::make_unique<HashFile>(100000, "", kTemporaryMode, 10);
+    EXPECT_EQ(MessageOf([&] { Insert(*other); }), "No key fields defined");
+    EXPECT_EQ(MessageOf([&] { file->SetFlag(4, 'x'); }), "Flag index outside bounds");
+}
+
+TEST_F(HashFileTest, DefinitionsOfAFileOpenedOldAreStored) {
+    Open(kNewMode).reset();
+    auto file = Open(kOldMode);
+    file->AddField("k", kCharField, true, "", "", "", false);
+    file->FindField("k")->SetText("a");
+    Insert(*file);
+    file.reset();
+    file = Open(kReadOnlyMode);
+    ASSERT_EQ(file->GetFieldCount(), 1);
+    file->FindField("k")->SetText("a");
+    EXPECT_TRUE(file->Find());
+}
+
+TEST_F(HashFileTest, AReadOnlyFileRefusesChangesAtOnce) {
+    auto file = Create();
+    SetRow(*file, "a", 1);
+    Insert(*file);
+    file.reset();
+    file = Open(kReadOnlyMode);
+    SetRow(*file, "b", 2);
+    EXPECT_EQ(MessageOf([&] { Insert(*file); }), "Cannot oupdate read-only file");
+    SetRow(*file, "a", 0);
+    EXPECT_EQ(MessageOf([&] { file->Delete(); }), "Cannot oupdate read-only file");
+    EXPECT_TRUE(file->Find());
+    EXPECT_EQ(file->GetRecordCount(), 1u);
+}
+
+TEST_F(HashFileTest, BadOrMissingFilesAreRefused) {
+    EXPECT_EQ(MessageOf([&] { Open(kOldMode); }), "The system cannot find the file specified.");
+    std::ofstream(path_, std::ios::binary) << "";
+    EXPECT_EQ(MessageOf([&] { Open(kReadOnlyMode); }), "Illegal file format");
+    // An empty file opened as old is made a hash file.
+    EXPECT_EQ(MessageOf([&] { Open(kOldMode); }), "no error");
+    std::ofstream(path_, std::ios::binary) << "not a hash file at all";
+    EXPECT_EQ(MessageOf([&] { Open(kOldMode); }), "Illegal file format");
+    // A header whose slot table lies beyond the file.
+    std::string bytes(8 + 8192, '\0');
+    PutLe32(reinterpret_cast<uint8_t*>(bytes.data()), BlockFile::kMagic);
+    PutLe32(reinterpret_cast<uint8_t*>(bytes.data()) + 4, 8 + 8192);
+    PutLe32(reinterpret_cast<uint8_t*>(bytes.data()) + 8, 0xFFFFFF00);
+    PutLe32(reinterpret_cast<uint8_t*>(bytes.data()) + 16, 64);
+    PutLe32(reinterpret_cast<uint8_t*>(bytes.data()) + 20, 0x40000000);
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_EQ(MessageOf([&] { Open(kReadOnlyMode); }), "Illegal file format");
+}
+
+TEST_F(HashFileTest, AChainThatRunsInACircleIsReported) {
+    auto file = Create(10);
+    // Single-character keys hash as their byte: a, k and u share slot 7.
+    SetRow(*file, "a", 1);
+    Insert(*file);
+    const uint32_t a = file->GetFirstRecord();
+    SetRow(*file, "k", 2);
+    Insert(*file);
+    file.reset();
+    // a is the end of the chain k -> a; point it back at k.
+    const uint32_t k = PhysicalWord(28);
+    PatchWord(a + 4, k);
+    file = Open(kOldMode);
+    SetRow(*file, "u", 0);
+    EXPECT_EQ(MessageOf([&] { file->Find(); }),
+              "Internal system error: Structural data error in hash links");
+    HashFileStatistics statistics;
+    EXPECT_EQ(MessageOf([&] { file->GetStatistics(statistics); }),
+              "Internal system error: Structural data error in hash links");
+    // The insertion order as a circle as well.
+    file.reset();
+    PatchWord(k + 12, a);
+    file = Open(kReadOnlyMode);
+    RowCursor cursor(*file);
+    EXPECT_EQ(MessageOf([&] {
+                  while (cursor.Next()) {
+                  }
+              }),
+              "Internal system error: Structural data error in hash links");
+}
+
+TEST_F(HashFileTest, AScanGoesOnPastARowDeletedUnderIt) {
+    auto file = Create();
+    for (int i = 0; i < 6; ++i) {
+        SetRow(*file, std::to_string(i).c_str(), i);
+        Insert(*file);
+    }
+    RowCursor cursor(*file);
+    std::string seen;
+    while (cursor.Next()) {
+        const int32_t number = NumberOf(*file);
+        seen += std::to_string(number);
+        if (number == 0) {
+            // The row the scan reads next is deleted.
+            SetRow(*file, "1", 0);
+            EXPECT_TRUE(file->Delete());
+        }
+    }
+    EXPECT_EQ(seen, "02345");
+    EXPECT_EQ(file->GetRecordCount(), 5u);
+}
+
+TEST_F(HashFileTest, AnotherOpenerWaitsForTheWriter) {
+    auto file = Create();
+    SetRow(*file, "a", 1);
+    Insert(*file);
+    file->Flush();
+    EXPECT_EQ(MessageOf([&] { Open(kOldMode); }),
+              "The process cannot access the file because it is being used by another process.");
+    file.reset();
+    EXPECT_EQ(MessageOf([&] { Open(kReadOnlyMode); }), "no error");
+}
+
+TEST_F(HashFileTest, TemporaryFilesGoAtClose) {
+    auto file = std::make_unique<HashFile>(16 * 1024, path_.c_str(), kTemporaryMode, 0);
+    EXPECT_EQ(file->GetCachePageLimit(), 4);
+    file->AddField("k", kCharField, true, "", "", "", false);
+    for (int i = 0; i < 200; ++i) {
+        file->FindField("k")->SetText(std::string(200, 'a' + i % 26).append(std::to_string(i)).c_str());
+        Insert(*file);
+    }
+    EXPECT_TRUE(std::filesystem::exists(path_));
+    file.reset();
+    EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+}  // namespace
