@@ -5,14 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineApp.h"
+#include "engine/Frelk.h"
 #include "engine/Language.h"
 #include "language/ProgramLanguageCode.h"
+#include "platform/dispatch/ComponentModule.h"
 
 namespace {
 
+// A language belongs to the run of an engine object.
+struct EngineRun {
+    platform::ComponentModule module;
+    platform::Ref<Frelk> engine = platform::MakeRef<Frelk>(module);
+    EngineApp application{*engine};
+};
+
 void DefineAndLinkGrammar(benchmark::State& state) {
+    EngineRun run;
     for (auto _ : state) {
-        Language language;
+        Language language(run.application);
         TextString error;
         if (!language.DefineGrammar(error)) {
             state.SkipWithError(error.GetText());
@@ -38,7 +49,8 @@ const char* const kScriptBlock[] = {
 };
 
 void TranslateScript(benchmark::State& state) {
-    Language language;
+    EngineRun run;
+    Language& language = run.application.GetLanguage();
     TextString error;
     if (!language.DefineGrammar(error)) {
         state.SkipWithError(error.GetText());

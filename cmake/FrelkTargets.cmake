@@ -54,3 +54,16 @@ function(frelk_script_tests folder)
       ENVIRONMENT "FRELK_REGISTRY=${CMAKE_BINARY_DIR}/test-tmp/script-registry")
   endforeach()
 endfunction()
+
+# frelk_example_tests(FOLDER): one CTest test example.NAME per PROJECT/FOLDER/NAME.frk, run from
+# the project folder as "Frelk @FOLDER/NAME.frk"; it passes when the runner ends with exit code 0.
+function(frelk_example_tests folder)
+  file(GLOB scripts CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.frk")
+  foreach(script ${scripts})
+    get_filename_component(name "${script}" NAME_WE)
+    add_test(NAME example.${name} COMMAND Frelk "@${folder}/${name}.frk"
+      WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+    set_tests_properties(example.${name} PROPERTIES LABELS examples TIMEOUT 120
+      ENVIRONMENT "FRELK_REGISTRY=${CMAKE_BINARY_DIR}/test-tmp/example-registry")
+  endforeach()
+endfunction()

@@ -72,10 +72,10 @@ double NumericValue(std::string_view part) {
 }  // namespace
 
 void KeyHash::Start(uint32_t slots) {
-    slots_ = slots;
-    value_ = 0;
-    partCount_ = 0;
-    width_ = static_cast<int16_t>(slots == 0 ? kWidthWithoutSlots : std::bit_width(slots) - 1);
+    this->slots = slots;
+    value = 0;
+    partCount = 0;
+    width = static_cast<int16_t>(slots == 0 ? kWidthWithoutSlots : std::bit_width(slots) - 1);
 }
 
 void KeyHash::Add(const char* bytes, int length) {
@@ -94,12 +94,12 @@ void KeyHash::Add(const char* bytes, int length) {
             part = PartValue(reinterpret_cast<const unsigned char*>(bytes), length);
         }
     }
-    value_ ^= part << (partCount_ & 31);
-    ++partCount_;
+    value ^= part << (partCount & 31);
+    ++partCount;
 }
 
 uint32_t KeyHash::GetBucket() const {
-    return slots_ == 0 ? 0 : value_ % slots_;
+    return slots == 0 ? 0 : value % slots;
 }
 
 // The first non-blank byte seeds a 16-bit generator; every later non-blank byte is mixed with
@@ -108,7 +108,7 @@ uint32_t KeyHash::PartValue(const unsigned char* bytes, int length) const {
     if (length == 1) {
         return bytes[0];
     }
-    uint32_t value = 0;
+    uint32_t partValue = 0;
     uint32_t generator = 0;
     int shift = 0;
     bool seeded = false;
@@ -119,16 +119,16 @@ uint32_t KeyHash::PartValue(const unsigned char* bytes, int length) const {
         }
         if (!seeded) {
             seeded = true;
-            value = c;
+            partValue = c;
             generator = i + 1 < length ? c | (uint32_t{bytes[i + 1]} << 8) : c;
             continue;
         }
         generator = (generator * 43133 + 13849) & 0xFFFF;
-        value += uint32_t{static_cast<unsigned char>(c ^ ((generator >> 8) & 0xFF))} << shift;
+        partValue += uint32_t{static_cast<unsigned char>(c ^ ((generator >> 8) & 0xFF))} << shift;
         shift += 4;
-        if (shift >= width_) {
+        if (shift >= width) {
             shift = 0;
         }
     }
-    return value;
+    return partValue;
 }

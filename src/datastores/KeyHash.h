@@ -17,13 +17,13 @@ public:
 
     // The bit position of the slot count's highest set bit (24 without slots): the range of
     // the shifts that spread the bytes of a part.
-    int GetWidth() const { return width_; }
+    int GetWidth() const { return width; }
 
 private:
     uint32_t PartValue(const unsigned char* bytes, int length) const;
 
-    int16_t width_ = 0;
-    uint32_t partCount_ = 0;
-    uint32_t slots_ = 0;
-    uint32_t value_ = 0;
+    int16_t width = 0;
+    uint32_t partCount = 0;
+    uint32_t slots = 0;
+    uint32_t value = 0;
 };

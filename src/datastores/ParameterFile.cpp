@@ -138,21 +138,21 @@ ParameterFile::~ParameterFile() {
 }
 
 void ParameterFile::SetNoCase(bool noCase) {
-    if (noCase == noCase_) {
+    if (noCase == this->noCase) {
         return;
     }
-    noCase_ = noCase;
+    this->noCase = noCase;
     const auto keyOf = [this](const TextString& name) { return LookupKey(name); };
-    groupIndex_.clear();
-    for (ParameterGroup& group : groups_) {
-        groupIndex_.emplace(keyOf(group.GetName()), &group);
+    groupIndex.clear();
+    for (ParameterGroup& group : groups) {
+        groupIndex.emplace(keyOf(group.GetName()), &group);
         group.RebuildIndex(keyOf);
     }
 }
 
 void ParameterFile::Define(const TextString& name, const TextString& value,
                            const TextString& group) {
-    errorText_.Clear();
+    errorText.Clear();
     ParameterGroup* target = FindGroup(group, true);
     const std::string key = LookupKey(name);
     if (!target->FindParameter(key)) {
@@ -166,8 +166,8 @@ bool ParameterFile::SetValue(const TextString& name, const TextString& value,
     if (!StoreValue(name, value, group)) {
         return false;
     }
-    if (readFailed_) {
-        errorText_ = InputFailureText();
+    if (readFailed) {
+        errorText = InputFailureText();
         return false;
     }
     return true;
@@ -181,12 +181,12 @@ TextString ParameterFile::GetValue(const TextString& name, const TextString& gro
 }
 
 bool ParameterFile::Load() {
-    if (loaded_) {
+    if (loaded) {
         return true;
     }
-    loaded_ = true;
-    errorText_.Clear();
-    if (fileName_.IsEmpty()) {
+    loaded = true;
+    errorText.Clear();
+    if (fileName.IsEmpty()) {
         return true;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(FilePath().c_str(), "r"),
@@ -194,37 +194,37 @@ bool ParameterFile::Load() {
     if (!file) {
         // A missing file is a new one, written at the end; any other failure means the file
         // holds parameters that a write would lose.
-        readFailed_ = errno != ENOENT;
-        errorText_ = InputFailureText();
+        readFailed = errno != ENOENT;
+        errorText = InputFailureText();
         return false;
     }
     const bool ok = ReadLines(file.get());
     if (std::ferror(file.get())) {
-        readFailed_ = true;
-        errorText_ = InputFailureText();
+        readFailed = true;
+        errorText = InputFailureText();
         return false;
     }
     return ok;
 }
 
 bool ParameterFile::Write() {
-    errorText_.Clear();
-    if (fileName_.IsEmpty()) {
-        errorText_ = "No filename specified";
+    errorText.Clear();
+    if (fileName.IsEmpty()) {
+        errorText = "No filename specified";
         return false;
     }
     if (!ReplaceFileContents(FilePath(), BuildText())) {
-        errorText_ = "Cannot open output file ";
-        AppendQuoted(errorText_, fileName_);
+        errorText = "Cannot open output file ";
+        AppendQuoted(errorText, fileName);
         return false;
     }
-    loaded_ = true;
-    modified_ = false;
+    loaded = true;
+    modified = false;
     return true;
 }
 
 bool ParameterFile::WriteBack() {
-    if (!modified_ || noSave_ || readFailed_) {
+    if (!modified || noSave || readFailed) {
         return true;
     }
     return Write();
@@ -232,7 +232,7 @@ bool ParameterFile::WriteBack() {
 
 std::string ParameterFile::LookupKey(const TextString& name) const {
     std::string key(View(name));
-    if (noCase_) {
+    if (noCase) {
         std::transform(key.begin(), key.end(), key.begin(), ToUpperAscii);
     }
     return key;
@@ -240,18 +240,18 @@ std::string ParameterFile::LookupKey(const TextString& name) const {
 
 ParameterGroup* ParameterFile::FindGroup(const TextString& name, bool create) {
     std::string key = LookupKey(name);
-    const auto found = groupIndex_.find(key);
-    if (found != groupIndex_.end()) {
+    const auto found = groupIndex.find(key);
+    if (found != groupIndex.end()) {
         return found->second;
     }
     if (!create && name.IsNotEmpty()) {
-        errorText_ = "Undefined group ";
-        AppendQuoted(errorText_, name);
+        errorText = "Undefined group ";
+        AppendQuoted(errorText, name);
         return nullptr;
     }
     ParameterGroup& group =
-        name.IsEmpty() ? groups_.emplace_front(name) : groups_.emplace_back(name);
-    groupIndex_.emplace(std::move(key), &group);
+        name.IsEmpty() ? groups.emplace_front(name) : groups.emplace_back(name);
+    groupIndex.emplace(std::move(key), &group);
     return &group;
 }
 
@@ -264,25 +264,25 @@ Parameter* ParameterFile::FindParameter(ParameterGroup& group, const TextString&
     if (create) {
         return &group.AddParameter(key, name, TextString(), TextString());
     }
-    errorText_ = "Undefined parameter ";
-    AppendQuoted(errorText_, name);
+    errorText = "Undefined parameter ";
+    AppendQuoted(errorText, name);
     if (group.HasName()) {
-        errorText_.Append(" in [");
-        errorText_.Append(group.GetName());
-        errorText_.Append("]");
+        errorText.Append(" in [");
+        errorText.Append(group.GetName());
+        errorText.Append("]");
     }
     return nullptr;
 }
 
 bool ParameterFile::StoreValue(const TextString& name, const TextString& value,
                                const TextString& group) {
-    ParameterGroup* target = FindGroup(group, !check_);
-    Parameter* parameter = target ? FindParameter(*target, name, !check_) : nullptr;
+    ParameterGroup* target = FindGroup(group, !check);
+    Parameter* parameter = target ? FindParameter(*target, name, !check) : nullptr;
     if (!parameter) {
         return false;
     }
     parameter->value = value;
-    modified_ = true;
+    modified = true;
     return true;
 }
 
@@ -308,22 +308,22 @@ bool ParameterFile::TakeLine(const TextString& line, TextString& currentGroup,
                              TextString& currentParameter, bool& haveParameter) {
     if (IsCommentLine(line)) {
         TextString text;
-        line.GetFrom(commentMarker_.GetLength(), text);
+        line.GetFrom(commentMarker.GetLength(), text);
         return AddComment(text, currentGroup, currentParameter, haveParameter);
     }
     TextString name;
     TextString value;
-    if (MatchLinePattern(View(line), View(groupPattern_), name, value)) {
+    if (MatchLinePattern(View(line), View(groupPattern), name, value)) {
         currentGroup = name;
         haveParameter = false;
         // The group exists from its line on, so that the comments after it have a place.
         // Under the check flag only defined groups are taken in.
-        if (!check_) {
+        if (!check) {
             FindGroup(name, true);
         }
         return true;
     }
-    if (MatchLinePattern(View(line), View(parameterPattern_), name, value)) {
+    if (MatchLinePattern(View(line), View(parameterPattern), name, value)) {
         currentParameter = name;
         haveParameter = true;
         return StoreValue(name, value, currentGroup);
@@ -346,27 +346,27 @@ bool ParameterFile::AddComment(const TextString& text, const TextString& current
         comments = &parameter->comments;
     }
     comments->push_back(text);
-    modified_ = true;
+    modified = true;
     return true;
 }
 
 bool ParameterFile::IsCommentLine(const TextString& line) const {
-    return commentMarker_.IsNotEmpty() && View(line).starts_with(View(commentMarker_));
+    return commentMarker.IsNotEmpty() && View(line).starts_with(View(commentMarker));
 }
 
 std::string ParameterFile::BuildText() {
     std::string text;
-    for (ParameterGroup& group : groups_) {
+    for (ParameterGroup& group : groups) {
         DropTrailingEmptyComments(group.GetComments());
         if (group.HasName()) {
-            AppendPatternLine(text, View(groupPattern_), group.GetName(), TextString(), false);
+            AppendPatternLine(text, View(groupPattern), group.GetName(), TextString(), false);
         }
         AppendComments(text, group.GetComments());
         for (Parameter& parameter : group.GetParameters()) {
             DropTrailingEmptyComments(parameter.comments);
-            if (all_ || View(parameter.value) != View(parameter.defaultValue)) {
-                AppendPatternLine(text, View(parameterPattern_), parameter.name, parameter.value,
-                                  quoted_);
+            if (all || View(parameter.value) != View(parameter.defaultValue)) {
+                AppendPatternLine(text, View(parameterPattern), parameter.name, parameter.value,
+                                  quoted);
             }
             AppendComments(text, parameter.comments);
         }
@@ -379,7 +379,7 @@ std::string ParameterFile::BuildText() {
 void ParameterFile::AppendComments(std::string& text, std::vector<TextString>& comments) const {
     for (const TextString& comment : comments) {
         if (comment.IsNotEmpty()) {
-            text += View(commentMarker_);
+            text += View(commentMarker);
             if (comment.GetAt(0) != kBlank) {
                 text += kBlank;
             }
@@ -391,13 +391,13 @@ void ParameterFile::AppendComments(std::string& text, std::vector<TextString>& c
 
 // Backslashes separate directories as slashes do.
 std::string ParameterFile::FilePath() const {
-    std::string path(View(fileName_));
+    std::string path(View(fileName));
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 
 TextString ParameterFile::InputFailureText() const {
     TextString text("Cannot open input file ");
-    AppendQuoted(text, fileName_);
+    AppendQuoted(text, fileName);
     return text;
 }

@@ -26,20 +26,20 @@ public:
     ~ParameterFile();
 
     // An empty file name means no file: nothing is read and nothing can be written.
-    void SetFileName(const TextString& fileName) { fileName_ = fileName; }
-    void SetParameterPattern(const TextString& pattern) { parameterPattern_ = pattern; }
-    void SetGroupPattern(const TextString& pattern) { groupPattern_ = pattern; }
-    void SetCommentMarker(const TextString& marker) { commentMarker_ = marker; }
+    void SetFileName(const TextString& fileName) { this->fileName = fileName; }
+    void SetParameterPattern(const TextString& pattern) { parameterPattern = pattern; }
+    void SetGroupPattern(const TextString& pattern) { groupPattern = pattern; }
+    void SetCommentMarker(const TextString& marker) { commentMarker = marker; }
     // Write every parameter, not only those whose value differs from the default.
-    void SetAll(bool all) { all_ = all; }
+    void SetAll(bool all) { this->all = all; }
     // Groups and parameters must be defined before they can be set or taken from the file.
-    void SetCheck(bool check) { check_ = check; }
+    void SetCheck(bool check) { this->check = check; }
     // Names of groups and parameters compare without regard to case (the default).
     void SetNoCase(bool noCase);
     // Values are always written in double quotes.
-    void SetQuoted(bool quoted) { quoted_ = quoted; }
+    void SetQuoted(bool quoted) { this->quoted = quoted; }
     // The file is never written back.
-    void SetNoSave(bool noSave) { noSave_ = noSave; }
+    void SetNoSave(bool noSave) { this->noSave = noSave; }
 
     // Defines a parameter with its default value, creating the group and the parameter as
     // needed; a parameter that exists keeps its value and default. Reads nothing, and does not
@@ -61,8 +61,8 @@ public:
     // set or the file could not be read. False only when a due write failed.
     bool WriteBack();
 
-    const TextString& GetErrorText() const { return errorText_; }
-    bool IsModified() const { return modified_; }
+    const TextString& GetErrorText() const { return errorText; }
+    bool IsModified() const { return modified; }
 
 private:
     std::string LookupKey(const TextString& name) const;
@@ -82,21 +82,21 @@ private:
     std::string FilePath() const;
     TextString InputFailureText() const;
 
-    TextString errorText_;
-    TextString fileName_;
-    TextString parameterPattern_ = "%=?";
-    TextString groupPattern_ = "[%]";
-    TextString commentMarker_ = ";";
-    bool loaded_ = false;
-    bool modified_ = false;
-    bool all_ = false;
-    bool check_ = false;
-    bool noCase_ = true;
-    bool quoted_ = false;
-    bool noSave_ = false;
+    TextString errorText;
+    TextString fileName;
+    TextString parameterPattern = "%=?";
+    TextString groupPattern = "[%]";
+    TextString commentMarker = ";";
+    bool loaded = false;
+    bool modified = false;
+    bool all = false;
+    bool check = false;
+    bool noCase = true;
+    bool quoted = false;
+    bool noSave = false;
     // The file exists but could not be read: writing it back would lose its contents.
-    bool readFailed_ = false;
+    bool readFailed = false;
     // In file order; the unnamed group, when there is one, comes first.
-    std::list<ParameterGroup> groups_;
-    std::unordered_map<std::string, ParameterGroup*> groupIndex_;
+    std::list<ParameterGroup> groups;
+    std::unordered_map<std::string, ParameterGroup*> groupIndex;
 };

@@ -13,16 +13,16 @@
 // a lookup key that the file derives from the name (upper-cased when names ignore case).
 class ParameterGroup {
 public:
-    explicit ParameterGroup(const TextString& name) : name_(name) {}
+    explicit ParameterGroup(const TextString& name) : name(name) {}
     ParameterGroup(const ParameterGroup&) = delete;
     ParameterGroup& operator=(const ParameterGroup&) = delete;
 
-    const TextString& GetName() const { return name_; }
-    bool HasName() const { return name_.IsNotEmpty(); }
+    const TextString& GetName() const { return name; }
+    bool HasName() const { return name.IsNotEmpty(); }
 
     // The comment lines between the group line and its first parameter.
-    std::vector<TextString>& GetComments() { return comments_; }
-    std::list<Parameter>& GetParameters() { return parameters_; }
+    std::vector<TextString>& GetComments() { return comments; }
+    std::list<Parameter>& GetParameters() { return parameters; }
 
     Parameter* FindParameter(const std::string& key);
     // Appends a parameter; the caller has made sure that no parameter has that key.
@@ -32,15 +32,15 @@ public:
     // the first is found.
     template <typename KeyOf>
     void RebuildIndex(KeyOf keyOf) {
-        index_.clear();
-        for (Parameter& parameter : parameters_) {
-            index_.emplace(keyOf(parameter.name), &parameter);
+        index.clear();
+        for (Parameter& parameter : parameters) {
+            index.emplace(keyOf(parameter.name), &parameter);
         }
     }
 
 private:
-    TextString name_;
-    std::vector<TextString> comments_;
-    std::list<Parameter> parameters_;
-    std::unordered_map<std::string, Parameter*> index_;
+    TextString name;
+    std::vector<TextString> comments;
+    std::list<Parameter> parameters;
+    std::unordered_map<std::string, Parameter*> index;
 };

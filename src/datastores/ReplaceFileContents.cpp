@@ -21,11 +21,11 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
         const int savedErrno = errno;
-        if (fd_ >= 0) {
-            ::close(fd_);
+        if (fd >= 0) {
+            ::close(fd);
         }
-        if (!name_.empty()) {
-            ::unlink(name_.c_str());
+        if (!name.empty()) {
+            ::unlink(name.c_str());
         }
         errno = savedErrno;
     }
@@ -37,10 +37,10 @@ public:
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(random()));
-            std::string name = target + suffix;
-            fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ >= 0) {
-                name_ = std::move(name);
+            std::string candidate = target + suffix;
+            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                name = std::move(candidate);
                 return true;
             }
             if (errno != EEXIST) {
@@ -50,26 +50,26 @@ public:
         return false;
     }
 
-    bool WriteAll(std::string_view bytes) { return platform::WriteAll(fd_, bytes); }
+    bool WriteAll(std::string_view bytes) { return platform::WriteAll(fd, bytes); }
 
     bool CopyModeFrom(const struct stat& original) {
-        return ::fchmod(fd_, original.st_mode & 07777) == 0;
+        return ::fchmod(fd, original.st_mode & 07777) == 0;
     }
 
     bool CloseAndRename(const std::string& target) {
-        const bool synced = ::fsync(fd_) == 0;
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
-        if (!synced || !closed || ::rename(name_.c_str(), target.c_str()) != 0) {
+        const bool synced = ::fsync(fd) == 0;
+        const bool closed = ::close(fd) == 0;
+        fd = -1;
+        if (!synced || !closed || ::rename(name.c_str(), target.c_str()) != 0) {
             return false;
         }
-        name_.clear();
+        name.clear();
         return true;
     }
 
 private:
-    int fd_ = -1;
-    std::string name_;
+    int fd = -1;
+    std::string name;
 };
 
 // The file a write to path lands in: the target of a symbolic link, else path itself.

@@ -70,6 +70,17 @@ void ProgramEnvironment::PopForLoop() {
     std::unique_ptr<ListItem> loop = forLoops.RemoveHead();
 }
 
+void ProgramEnvironment::ExitForLoop() {
+    const int32_t depth = forLoops.GetCount();
+    while (const auto* point = static_cast<const ReturnPoint*>(returnPoints.GetFirst())) {
+        if (point->forLoopDepth < depth) {
+            break;
+        }
+        std::unique_ptr<ListItem> dropped = returnPoints.RemoveHead();
+    }
+    PopForLoop();
+}
+
 // ---- Pending values ----
 
 void ProgramEnvironment::AddListValue(const TextString& text) {

@@ -71,6 +71,9 @@ public:
         return static_cast<ForLoopIterator*>(forLoops.GetFirst());
     }
     void PopForLoop();
+    // Leaves the newest loop (EXITFOR): pops it and drops the calls made inside it, which the
+    // jump behind its NEXT leaves without returning.
+    void ExitForLoop();
 
     // ---- Values that clauses collect for the statement that follows ----
     // The statement takes them from the head, so it sees them in the order of the text; each

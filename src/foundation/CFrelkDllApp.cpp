@@ -3,20 +3,20 @@
 #include "foundation/FrelkControl.h"
 
 bool CFrelkDllApp::InitInstance() {
-    module_.Init(objectMap_, &FrelkControl::TypeLibrary());
-    applicationName_ = "Frelk";
-    registryKey_ = "Kelvaro";
+    module.Init(objectMap, &FrelkControl::TypeLibrary());
+    applicationName = "Frelk";
+    registryKey = "Kelvaro";
     return true;
 }
 
 int CFrelkDllApp::ExitInstance() {
-    module_.Term();
+    module.Term();
     return 0;
 }
 
 std::string CFrelkDllApp::GetProfileKeyPath() const {
-    if (registryKey_.empty()) {
+    if (registryKey.empty()) {
         return {};
     }
-    return "HKEY_CURRENT_USER\\Software\\" + registryKey_ + "\\" + applicationName_;
+    return "HKEY_CURRENT_USER\\Software\\" + registryKey + "\\" + applicationName;
 }

@@ -19,7 +19,7 @@ public:
     // Both must outlive the application object.
     CFrelkDllApp(platform::ComponentModule& module,
                  std::span<const platform::ComponentClass> objectMap)
-        : module_(module), objectMap_(objectMap) {}
+        : module(module), objectMap(objectMap) {}
 
     // Starts the module with the object map and the type library, names the application
     // "Frelk" and puts its profile under the company key "Kelvaro". Returns true.
@@ -27,16 +27,16 @@ public:
     // Ends the module; returns 0.
     int ExitInstance();
 
-    const std::string& GetApplicationName() const { return applicationName_; }
-    const std::string& GetRegistryKey() const { return registryKey_; }
+    const std::string& GetApplicationName() const { return applicationName; }
+    const std::string& GetRegistryKey() const { return registryKey; }
 
     // Where the application's profile settings live:
     // "HKEY_CURRENT_USER\Software\<registry key>\<application name>"; empty before start.
     std::string GetProfileKeyPath() const;
 
 private:
-    platform::ComponentModule& module_;
-    std::span<const platform::ComponentClass> objectMap_;
-    std::string applicationName_ = "FrelkDll";
-    std::string registryKey_;
+    platform::ComponentModule& module;
+    std::span<const platform::ComponentClass> objectMap;
+    std::string applicationName = "FrelkDll";
+    std::string registryKey;
 };

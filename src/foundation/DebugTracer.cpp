@@ -12,7 +12,7 @@
 #include "platform/locks/SystemLock.h"
 #include "platform/process/ProcessIdentity.h"
 
-constinit DebugTracer DebugTracer::process_;
+constinit DebugTracer DebugTracer::process;
 
 namespace {
 
@@ -133,32 +133,32 @@ void AppendRecordText(std::string& out, const uint8_t* record, uint64_t frameLen
 
 DebugTracer::~DebugTracer() {
     // Leave a tracer that answers "off" to any trace point that still runs during exit.
-    mask_.store(0, std::memory_order_relaxed);
-    ring_.store(nullptr, std::memory_order_relaxed);
+    mask.store(0, std::memory_order_relaxed);
+    ring.store(nullptr, std::memory_order_relaxed);
 }
 
 void DebugTracer::Activate(int32_t sizeKb, uint32_t mask) {
-    std::lock_guard<std::mutex> guard(activateMutex_);
-    if (ring_.load(std::memory_order_relaxed) == nullptr && mask != 0 && sizeKb > 0) {
+    std::lock_guard<std::mutex> guard(activateMutex);
+    if (ring.load(std::memory_order_relaxed) == nullptr && mask != 0 && sizeKb > 0) {
         uint64_t size = static_cast<uint64_t>(sizeKb) * 1024;
-        ownedRing_ = std::make_unique<Word[]>(size / 4);
-        bufferSize_ = size;
-        writeOffset_.store(0, std::memory_order_relaxed);
-        ring_.store(ownedRing_.get(), std::memory_order_release);
+        ownedRing = std::make_unique<Word[]>(size / 4);
+        bufferSize = size;
+        writeOffset.store(0, std::memory_order_relaxed);
+        ring.store(ownedRing.get(), std::memory_order_release);
     }
-    mask_.store(mask, std::memory_order_release);
+    this->mask.store(mask, std::memory_order_release);
 }
 
 void DebugTracer::WriteTrace(uint32_t categoryMask, const char* name, bool binary, const void* data,
                              int32_t length, const char* sourceFile, int32_t sourceLine) {
-    if (ring_.load(std::memory_order_acquire) == nullptr) {
+    if (ring.load(std::memory_order_acquire) == nullptr) {
         return;
     }
     uint32_t dataLength =
         data == nullptr ? 0 : static_cast<uint32_t>(std::clamp(length, 0, kMaxDataLength));
     uint8_t record[kMaxRecordLength];
     PutLe64(record + kTimeAt, static_cast<uint64_t>(std::time(nullptr)));
-    PutLe32(record + kSequenceAt, sequence_.fetch_add(1, std::memory_order_relaxed));
+    PutLe32(record + kSequenceAt, sequence.fetch_add(1, std::memory_order_relaxed));
     PutLe32(record + kMaskAt, categoryMask);
     PutNameField(record + kSourceFileAt, WithoutDirectory(sourceFile));
     PutLe32(record + kSourceLineAt, static_cast<uint32_t>(sourceLine));
@@ -174,7 +174,7 @@ void DebugTracer::WriteTrace(uint32_t categoryMask, const char* name, bool binar
 
 void DebugTracer::WriteText(uint32_t categoryMask, const char* name, const char* sourceFile,
                             int32_t sourceLine, const char* format, ...) {
-    if (ring_.load(std::memory_order_acquire) == nullptr) {
+    if (ring.load(std::memory_order_acquire) == nullptr) {
         return;
     }
     char text[kMaxDataLength + 1];
@@ -190,19 +190,19 @@ void DebugTracer::WriteText(uint32_t categoryMask, const char* name, const char*
 }
 
 void DebugTracer::StoreRecord(const uint8_t* record, int32_t length) {
-    Word* ring = ring_.load(std::memory_order_acquire);
-    if (ring == nullptr || length < 0 || static_cast<size_t>(length) > kMaxRecordLength ||
+    Word* words = ring.load(std::memory_order_acquire);
+    if (words == nullptr || length < 0 || static_cast<size_t>(length) > kMaxRecordLength ||
         (record == nullptr && length > 0)) {
         return;
     }
     uint32_t frameLength = (static_cast<uint32_t>(length) + 3) / 4 * 4;
     uint64_t start =
-        writeOffset_.fetch_add(frameLength + kFrameOverhead, std::memory_order_relaxed);
+        writeOffset.fetch_add(frameLength + kFrameOverhead, std::memory_order_relaxed);
     // Pairs with the dump's fence: a dump that reads any word of this record also sees the claim.
     std::atomic_thread_fence(std::memory_order_release);
     uint64_t firstWord = start / 4;
-    uint64_t wordCount = bufferSize_ / 4;
-    auto slot = [&](uint64_t i) -> Word& { return ring[(firstWord + i) % wordCount]; };
+    uint64_t wordCount = bufferSize / 4;
+    auto slot = [&](uint64_t i) -> Word& { return words[(firstWord + i) % wordCount]; };
     uint32_t recordWords = frameLength / 4;
     slot(0).store(frameLength, std::memory_order_relaxed);
     slot(1 + recordWords).store(frameLength, std::memory_order_relaxed);
@@ -214,29 +214,29 @@ void DebugTracer::StoreRecord(const uint8_t* record, int32_t length) {
     slot(2 + recordWords).store(kEndMarker, std::memory_order_release);
 }
 
-uint32_t DebugTracer::LoadWord(const Word* ring, uint64_t offset, std::memory_order order) const {
-    return ring[(offset / 4) % (bufferSize_ / 4)].load(order);
+uint32_t DebugTracer::LoadWord(const Word* words, uint64_t offset, std::memory_order order) const {
+    return words[(offset / 4) % (bufferSize / 4)].load(order);
 }
 
 // Walks back from end over complete, framed records that are still in the ring and not dumped
 // before. Every length read from the ring is checked before it is used, since writers may be
 // overwriting the oldest records at this moment.
-uint64_t DebugTracer::FindFirstUndumped(const Word* ring, uint64_t end) const {
-    uint64_t lower = std::max(end > bufferSize_ ? end - bufferSize_ : 0,
-                              dumpMark_.load(std::memory_order_relaxed));
+uint64_t DebugTracer::FindFirstUndumped(const Word* words, uint64_t end) const {
+    uint64_t lower = std::max(end > bufferSize ? end - bufferSize : 0,
+                              dumpMark.load(std::memory_order_relaxed));
     uint64_t first = end;
     uint64_t position = end;
     while (position >= lower + kFrameOverhead) {
-        if (LoadWord(ring, position - 4, std::memory_order_acquire) != kEndMarker) {
+        if (LoadWord(words, position - 4, std::memory_order_acquire) != kEndMarker) {
             break;
         }
-        uint64_t frameLength = LoadWord(ring, position - 8);
+        uint64_t frameLength = LoadWord(words, position - 8);
         if (frameLength % 4 != 0 || frameLength > kMaxFrameLength ||
             position - lower < frameLength + kFrameOverhead) {
             break;
         }
         uint64_t start = position - frameLength - kFrameOverhead;
-        if (LoadWord(ring, start) != frameLength) {
+        if (LoadWord(words, start) != frameLength) {
             break;
         }
         first = start;
@@ -246,33 +246,33 @@ uint64_t DebugTracer::FindFirstUndumped(const Word* ring, uint64_t end) const {
 }
 
 void DebugTracer::Dump(const char* traceFileName, bool append) {
-    const Word* ring = ring_.load(std::memory_order_acquire);
-    if (ring == nullptr) {
+    const Word* words = ring.load(std::memory_order_acquire);
+    if (words == nullptr) {
         return;
     }
     platform::SystemLock lock("DebugTracerDumpMutex");
-    uint64_t end = writeOffset_.load(std::memory_order_acquire);
-    uint64_t position = FindFirstUndumped(ring, end);
+    uint64_t end = writeOffset.load(std::memory_order_acquire);
+    uint64_t position = FindFirstUndumped(words, end);
 
     std::FILE* file =
         traceFileName == nullptr ? nullptr : std::fopen(traceFileName, append ? "a" : "w");
     uint8_t record[kMaxFrameLength];
     std::string text;
     while (position < end) {
-        uint64_t frameLength = LoadWord(ring, position);
+        uint64_t frameLength = LoadWord(words, position);
         if (frameLength % 4 != 0 || frameLength > kMaxFrameLength ||
             end - position < frameLength + kFrameOverhead) {
             break;
         }
-        dumpMark_.store(position + 1, std::memory_order_relaxed);
+        dumpMark.store(position + 1, std::memory_order_relaxed);
         if (file != nullptr) {
             for (uint64_t offset = 0; offset < frameLength; offset += 4) {
-                PutLe32(record + offset, LoadWord(ring, position + 4 + offset));
+                PutLe32(record + offset, LoadWord(words, position + 4 + offset));
             }
             // Writers that lapped the ring since the walk may have overwritten this record while
             // it was copied; the records after it are then gone as well.
             std::atomic_thread_fence(std::memory_order_acquire);
-            if (writeOffset_.load(std::memory_order_relaxed) > position + bufferSize_) {
+            if (writeOffset.load(std::memory_order_relaxed) > position + bufferSize) {
                 break;
             }
             text.clear();

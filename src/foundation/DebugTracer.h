@@ -37,7 +37,7 @@ public:
 
     // The process's tracer. It is constant-initialised, so it exists before and is destroyed
     // after every other static object, whose constructors and destructors may trace.
-    static DebugTracer& Process() noexcept { return process_; }
+    static DebugTracer& Process() noexcept { return process; }
 
     // Sets the mask. The first activation with a mask and a size above 0 also allocates a zeroed
     // ring of sizeKb kilobytes; later ones change only the mask. The first activation must happen
@@ -45,7 +45,7 @@ public:
     void Activate(int32_t sizeKb, uint32_t mask);
 
     bool IsTraceActive(uint32_t categoryMask) const noexcept {
-        return (mask_.load(std::memory_order_relaxed) & categoryMask) != 0;
+        return (mask.load(std::memory_order_relaxed) & categoryMask) != 0;
     }
 
     // Stores one record: binary data (kind 1) or a text (kind 2). The length is limited to
@@ -70,21 +70,21 @@ public:
 private:
     using Word = std::atomic<uint32_t>;
 
-    uint32_t LoadWord(const Word* ring, uint64_t offset,
+    uint32_t LoadWord(const Word* words, uint64_t offset,
                       std::memory_order order = std::memory_order_relaxed) const;
-    uint64_t FindFirstUndumped(const Word* ring, uint64_t end) const;
+    uint64_t FindFirstUndumped(const Word* words, uint64_t end) const;
 
-    static DebugTracer process_;
+    static DebugTracer process;
 
-    std::atomic<uint32_t> mask_{0};
-    std::atomic<uint64_t> writeOffset_{0};
-    std::atomic<uint32_t> sequence_{1};
-    std::atomic<uint64_t> dumpMark_{0};
-    std::mutex activateMutex_;
-    uint64_t bufferSize_ = 0;
-    std::unique_ptr<Word[]> ownedRing_;
-    // Published after bufferSize_ is set; readers load it with acquire.
-    std::atomic<Word*> ring_{nullptr};
+    std::atomic<uint32_t> mask{0};
+    std::atomic<uint64_t> writeOffset{0};
+    std::atomic<uint32_t> sequence{1};
+    std::atomic<uint64_t> dumpMark{0};
+    std::mutex activateMutex;
+    uint64_t bufferSize = 0;
+    std::unique_ptr<Word[]> ownedRing;
+    // Published after bufferSize is set; readers load it with acquire.
+    std::atomic<Word*> ring{nullptr};
 };
 
 // A trace point of the process's tracer: the format and its arguments are evaluated only when a

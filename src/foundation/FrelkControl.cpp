@@ -44,9 +44,9 @@ HRESULT FrelkControl::OnDraw(ControlCanvas& canvas, const ControlRect& bounds) c
 }
 
 HRESULT FrelkControl::Advise(const Ref<Dispatch>& sink, uint32_t& cookie) {
-    return events_.Advise(sink, cookie);
+    return events.Advise(sink, cookie);
 }
 
 HRESULT FrelkControl::Unadvise(uint32_t cookie) {
-    return events_.Unadvise(cookie);
+    return events.Unadvise(cookie);
 }

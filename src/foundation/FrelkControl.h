@@ -37,11 +37,11 @@ public:
 
 protected:
     // Each instance holds a lock on `module`, so the module cannot be unloaded under it.
-    explicit FrelkControl(platform::ComponentModule& module) : lock_(module) {}
+    explicit FrelkControl(platform::ComponentModule& module) : lock(module) {}
 
-    const platform::EventSource& Events() const { return events_; }
+    const platform::EventSource& Events() const { return events; }
 
 private:
-    platform::ComponentModule::ObjectLock lock_;
-    platform::EventSource events_;
+    platform::ComponentModule::ObjectLock lock;
+    platform::EventSource events;
 };

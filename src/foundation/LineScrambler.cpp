@@ -194,24 +194,24 @@ size_t AvoidLineEnds(size_t run) {
 
 LineScrambler::LineScrambler(int32_t key, int32_t mode) {
     for (int byte = 0; byte <= 32; ++byte) {
-        classTable_[byte] = kForbidden;
+        classTable[byte] = kForbidden;
     }
-    classTable_[160] = kForbidden;
-    classTable_[255] = kForbidden;
+    classTable[160] = kForbidden;
+    classTable[255] = kForbidden;
     Reset(key, mode);
 }
 
 void LineScrambler::Reset(int32_t key, int32_t mode) {
-    out_ = {};
-    work_ = {};
-    mode_ = mode;
-    streamMode_ = 0;
-    state_ = 0;
-    headerDone_ = false;
-    coded_ = false;
-    key_ = key;
-    headerInput_ = {};
-    headerLength_ = 0;
+    out = {};
+    work = {};
+    this->mode = mode;
+    streamMode = 0;
+    state = 0;
+    headerDone = false;
+    coded = false;
+    this->key = key;
+    headerInput = {};
+    headerLength = 0;
 }
 
 int32_t LineScrambler::KeyChecksum(const char* text) {
@@ -279,67 +279,67 @@ bool LineScrambler::DecodeText(TextString& out, const TextString& coded, int32_t
 }
 
 uint32_t LineScrambler::Advance() {
-    state_ = state_ * kMultiplier + kIncrement;
-    return state_;
+    state = state * kMultiplier + kIncrement;
+    return state;
 }
 
 void LineScrambler::StartGenerator(uint32_t seed) {
-    state_ = seed;
+    state = seed;
     Advance();
     Advance();
 }
 
 uint8_t LineScrambler::CurrentEscape() const {
-    return static_cast<uint8_t>(kEscapes[escapeCursor_]);
+    return static_cast<uint8_t>(kEscapes[escapeCursor]);
 }
 
 void LineScrambler::MoveEscapeCursor() {
-    escapeCursor_ = escapeCursor_ + 1 == kEscapeCount ? 0 : escapeCursor_ + 1;
+    escapeCursor = escapeCursor + 1 == kEscapeCount ? 0 : escapeCursor + 1;
 }
 
 void LineScrambler::FillPassTable(bool withClassTable) {
     if (withClassTable) {
-        passTable_ = classTable_;
+        passTable = classTable;
     } else {
-        passTable_.fill(kScramble);
+        passTable.fill(kScramble);
     }
-    if ((mode_ & kLineMode) != 0) {
-        passTable_['\r'] = kPass;
-        passTable_['\n'] = kPass;
+    if ((mode & kLineMode) != 0) {
+        passTable['\r'] = kPass;
+        passTable['\n'] = kPass;
     }
 }
 
 const char* LineScrambler::Encode(const char* bytes, int32_t length) {
-    out_.clear();
+    out.clear();
     const auto* input = reinterpret_cast<const uint8_t*>(bytes);
     size_t count = bytes == nullptr || length <= 0 ? 0 : static_cast<size_t>(length);
-    if (!headerDone_) {
+    if (!headerDone) {
         WriteHeader();
     }
-    if ((mode_ & kPackRuns) != 0) {
+    if ((mode & kPackRuns) != 0) {
         Pack(input, count);
-        Scramble(work_.data(), work_.size(), passTable_);
+        Scramble(work.data(), work.size(), passTable);
     } else {
-        Scramble(input, count, passTable_);
+        Scramble(input, count, passTable);
     }
-    return out_.empty() ? kEmptyResult : reinterpret_cast<const char*>(out_.data());
+    return out.empty() ? kEmptyResult : reinterpret_cast<const char*>(out.data());
 }
 
 void LineScrambler::WriteHeader() {
     StartGenerator(static_cast<uint32_t>(std::time(nullptr)));
-    uint32_t seed = state_;
+    uint32_t seed = state;
     uint8_t word[4];
-    StartGenerator(static_cast<uint32_t>(key_));
+    StartGenerator(static_cast<uint32_t>(key));
     PutLe32(word, seed);
-    Scramble(word, sizeof word, classTable_);
+    Scramble(word, sizeof word, classTable);
     StartGenerator(seed);
     PutLe32(word, kCheckWord);
-    Scramble(word, sizeof word, classTable_);
-    const uint8_t flags[2] = {static_cast<uint8_t>((mode_ & kLineMode) != 0 ? 1 : 0),
-                              static_cast<uint8_t>((mode_ & kPackRuns) != 0 ? 1 : 0)};
-    Scramble(flags, sizeof flags, classTable_);
-    FillPassTable((mode_ & kPrintable) != 0);
-    headerDone_ = true;
+    Scramble(word, sizeof word, classTable);
+    const uint8_t flags[2] = {static_cast<uint8_t>((mode & kLineMode) != 0 ? 1 : 0),
+                              static_cast<uint8_t>((mode & kPackRuns) != 0 ? 1 : 0)};
+    Scramble(flags, sizeof flags, classTable);
+    FillPassTable((mode & kPrintable) != 0);
+    headerDone = true;
 }
 
 // A scrambled byte that would collide with the current escape character or with a byte the table
@@ -347,30 +347,30 @@ void LineScrambler::WriteHeader() {
 // with the next generator value.
 void LineScrambler::ScrambleByte(uint8_t byte, const ByteTable& table) {
     if (table[byte] == kPass) {
-        out_.push_back(byte);
+        out.push_back(byte);
         return;
     }
     for (;;) {
         uint8_t scrambled = byte ^ NextKeyByte();
         if (scrambled != CurrentEscape() && table[scrambled] == kScramble) {
-            out_.push_back(scrambled);
+            out.push_back(scrambled);
             return;
         }
-        out_.push_back(CurrentEscape());
+        out.push_back(CurrentEscape());
         MoveEscapeCursor();
     }
 }
 
 void LineScrambler::Scramble(const uint8_t* bytes, size_t length, const ByteTable& table) {
-    out_.reserve(out_.size() + length + length / 8 + 16);
+    out.reserve(out.size() + length + length / 8 + 16);
     for (size_t i = 0; i < length; ++i) {
         ScrambleByte(bytes[i], table);
     }
 }
 
 void LineScrambler::Pack(const uint8_t* bytes, size_t length) {
-    work_.clear();
-    work_.reserve(length + length / 8 + 2);
+    work.clear();
+    work.reserve(length + length / 8 + 2);
     size_t position = 0;
     while (position < length) {
         uint8_t byte = bytes[position];
@@ -382,64 +382,64 @@ void LineScrambler::Pack(const uint8_t* bytes, size_t length) {
             run = AvoidLineEnds(run);
         }
         if (byte == kRunMarker) {
-            work_.push_back(kRunMarker);
-            work_.push_back(run == 1 ? 0 : static_cast<uint8_t>(run));
+            work.push_back(kRunMarker);
+            work.push_back(run == 1 ? 0 : static_cast<uint8_t>(run));
             if (run > 1) {
-                work_.push_back(kRunMarker);
+                work.push_back(kRunMarker);
             }
             position += run;
         } else if (run > 3) {
-            work_.push_back(kRunMarker);
-            work_.push_back(static_cast<uint8_t>(run));
-            work_.push_back(byte);
+            work.push_back(kRunMarker);
+            work.push_back(static_cast<uint8_t>(run));
+            work.push_back(byte);
             position += run;
         } else {
-            work_.push_back(byte);
+            work.push_back(byte);
             ++position;
         }
     }
 }
 
 const char* LineScrambler::Decode(const char* bytes, int32_t length) {
-    out_.clear();
+    out.clear();
     const auto* input = reinterpret_cast<const uint8_t*>(bytes);
     size_t count = bytes == nullptr || length <= 0 ? 0 : static_cast<size_t>(length);
-    if (!headerDone_) {
+    if (!headerDone) {
         size_t used = ReadHeader(input, count);
-        if (!headerDone_) {
-            headerInput_.insert(headerInput_.end(), input, input + count);
+        if (!headerDone) {
+            headerInput.insert(headerInput.end(), input, input + count);
             return kEmptyResult;
         }
-        if (!coded_) {
-            out_.swap(headerInput_);
-            out_.insert(out_.end(), input, input + count);
+        if (!coded) {
+            out.swap(headerInput);
+            out.insert(out.end(), input, input + count);
         }
-        headerInput_ = {};
+        headerInput = {};
         input += used;
         count -= used;
-        if (!coded_) {
-            return out_.empty() ? kEmptyResult : reinterpret_cast<const char*>(out_.data());
+        if (!coded) {
+            return out.empty() ? kEmptyResult : reinterpret_cast<const char*>(out.data());
         }
     }
-    if (!coded_) {
-        out_.assign(input, input + count);
-    } else if ((streamMode_ & kPackRuns) != 0) {
-        work_.clear();
-        Unscramble(input, count, work_);
+    if (!coded) {
+        out.assign(input, input + count);
+    } else if ((streamMode & kPackRuns) != 0) {
+        work.clear();
+        Unscramble(input, count, work);
         Unpack();
     } else {
-        Unscramble(input, count, out_);
+        Unscramble(input, count, out);
     }
-    return out_.empty() ? kEmptyResult : reinterpret_cast<const char*>(out_.data());
+    return out.empty() ? kEmptyResult : reinterpret_cast<const char*>(out.data());
 }
 
 size_t LineScrambler::ReadHeader(const uint8_t* bytes, size_t length) {
-    if (headerInput_.empty() && headerLength_ == 0) {
-        StartGenerator(static_cast<uint32_t>(key_));
+    if (headerInput.empty() && headerLength == 0) {
+        StartGenerator(static_cast<uint32_t>(key));
     }
     for (size_t i = 0; i < length; ++i) {
-        if (headerInput_.size() + i >= kMaxHeaderInput) {
-            headerDone_ = true;
+        if (headerInput.size() + i >= kMaxHeaderInput) {
+            headerDone = true;
             return i;
         }
         uint8_t keyByte = NextKeyByte();
@@ -448,7 +448,7 @@ size_t LineScrambler::ReadHeader(const uint8_t* bytes, size_t length) {
             continue;
         }
         TakeHeaderByte(bytes[i] ^ keyByte);
-        if (headerDone_) {
+        if (headerDone) {
             return i + 1;
         }
     }
@@ -458,17 +458,17 @@ size_t LineScrambler::ReadHeader(const uint8_t* bytes, size_t length) {
 // The seed word restarts the generator; the check word decides whether the stream is coded for
 // this key; the flag bytes give the stream's mode.
 void LineScrambler::TakeHeaderByte(uint8_t plain) {
-    header_[headerLength_++] = plain;
-    if (headerLength_ == 4) {
-        StartGenerator(GetLe32(header_.data()));
-    } else if (headerLength_ == 8 && GetLe32(header_.data() + 4) != kCheckWord) {
-        headerDone_ = true;
-    } else if (headerLength_ == kHeaderLength) {
-        streamMode_ =
-            ((header_[8] & 1) != 0 ? kLineMode : 0) | ((header_[9] & 1) != 0 ? kPackRuns : 0);
+    header[headerLength++] = plain;
+    if (headerLength == 4) {
+        StartGenerator(GetLe32(header.data()));
+    } else if (headerLength == 8 && GetLe32(header.data() + 4) != kCheckWord) {
+        headerDone = true;
+    } else if (headerLength == kHeaderLength) {
+        streamMode =
+            ((header[8] & 1) != 0 ? kLineMode : 0) | ((header[9] & 1) != 0 ? kPackRuns : 0);
         FillPassTable(false);
-        coded_ = true;
-        headerDone_ = true;
+        coded = true;
+        headerDone = true;
     }
 }
 
@@ -476,7 +476,7 @@ void LineScrambler::Unscramble(const uint8_t* bytes, size_t length, std::vector<
     into.reserve(into.size() + length);
     for (size_t i = 0; i < length; ++i) {
         uint8_t byte = bytes[i];
-        if (passTable_[byte] == kPass) {
+        if (passTable[byte] == kPass) {
             into.push_back(byte);
             continue;
         }
@@ -490,28 +490,28 @@ void LineScrambler::Unscramble(const uint8_t* bytes, size_t length, std::vector<
 }
 
 void LineScrambler::Unpack() {
-    out_.reserve(work_.size());
+    out.reserve(work.size());
     size_t position = 0;
-    while (position < work_.size()) {
-        size_t left = work_.size() - position;
-        uint8_t byte = work_[position];
+    while (position < work.size()) {
+        size_t left = work.size() - position;
+        uint8_t byte = work[position];
         size_t run = 1;
         size_t step = 1;
         if (byte == kRunMarker && left >= 2) {
-            if (work_[position + 1] == 0) {
+            if (work[position + 1] == 0) {
                 step = 2;
             } else if (left == 2) {
                 break;  // a count without its byte at the very end gives nothing
             } else {
-                run = work_[position + 1];
-                byte = work_[position + 2];
+                run = work[position + 1];
+                byte = work[position + 2];
                 step = 3;
             }
         }
-        if (out_.size() + run > kMaxResultLength) {
+        if (out.size() + run > kMaxResultLength) {
             break;
         }
-        out_.insert(out_.end(), run, byte);
+        out.insert(out.end(), run, byte);
         position += step;
     }
 }

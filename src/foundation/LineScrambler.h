@@ -37,10 +37,10 @@ public:
     // its length is GetResultLength.
     const char* Encode(const char* bytes, int32_t length);
     const char* Decode(const char* bytes, int32_t length);
-    int32_t GetResultLength() const noexcept { return static_cast<int32_t>(out_.size()); }
+    int32_t GetResultLength() const noexcept { return static_cast<int32_t>(out.size()); }
 
     // After a Decode: true when the stream carried a valid header for this key.
-    bool IsCoded() const noexcept { return coded_; }
+    bool IsCoded() const noexcept { return coded; }
 
     // The key number of a key text: the sum, modulo 2^32, of its groups of four signed bytes
     // read as little-endian numbers. 0 for null.
@@ -77,21 +77,21 @@ private:
     void Unpack();
     void FillPassTable(bool withClassTable);
 
-    ByteTable passTable_{};
-    ByteTable classTable_{};
-    uint32_t state_ = 0;
-    int32_t mode_ = 0;
-    int32_t streamMode_ = 0;
-    int32_t key_ = 0;
-    std::vector<uint8_t> out_;
-    std::vector<uint8_t> work_;
-    size_t escapeCursor_ = 0;
-    bool headerDone_ = false;
-    bool coded_ = false;
+    ByteTable passTable{};
+    ByteTable classTable{};
+    uint32_t state = 0;
+    int32_t mode = 0;
+    int32_t streamMode = 0;
+    int32_t key = 0;
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> work;
+    size_t escapeCursor = 0;
+    bool headerDone = false;
+    bool coded = false;
 
     // A decoder's header while it is gathered: the raw bytes of earlier chunks (passed through
     // should the header prove invalid) and the header bytes unscrambled so far.
-    std::vector<uint8_t> headerInput_;
-    std::array<uint8_t, 10> header_{};
-    size_t headerLength_ = 0;
+    std::vector<uint8_t> headerInput;
+    std::array<uint8_t, 10> header{};
+    size_t headerLength = 0;
 };

@@ -147,8 +147,8 @@ public:
     void ResolveWaiting(const NationalText::StringTable& table);
 
     void AddWaiting(NationalText* object) {
-        if (!resolved_) {
-            waiting_.push_back(object);
+        if (!resolved) {
+            waiting.push_back(object);
         }
     }
 
@@ -156,10 +156,10 @@ public:
     TextString status;
 
 private:
-    std::multiset<NationalText*, KeyOrder> sorted_;
-    std::multimap<int32_t, NationalText*> byId_;
-    std::vector<NationalText*> waiting_;
-    bool resolved_ = false;
+    std::multiset<NationalText*, KeyOrder> sorted;
+    std::multimap<int32_t, NationalText*> byId;
+    std::vector<NationalText*> waiting;
+    bool resolved = false;
 };
 
 namespace {
@@ -171,51 +171,51 @@ constinit std::unique_ptr<NationalTextList> registry;
 }  // namespace
 
 void NationalTextList::Join(NationalText* object, const char* text) {
-    object->text_ = text;
-    object->key_ = text;
-    TrimWhiteSpace(object->key_);
-    sorted_.insert(object);
-    if (object->id_ != 0) {
-        byId_.emplace(object->id_, object);
+    object->text = text;
+    object->key = text;
+    TrimWhiteSpace(object->key);
+    sorted.insert(object);
+    if (object->id != 0) {
+        byId.emplace(object->id, object);
     }
 }
 
 void NationalTextList::Leave(NationalText* object) {
-    auto [first, last] = sorted_.equal_range(object->GetKey().GetText());
+    auto [first, last] = sorted.equal_range(object->GetKey().GetText());
     auto inSorted = std::find(first, last, object);
     if (inSorted != last) {
-        sorted_.erase(inSorted);
+        sorted.erase(inSorted);
     }
-    auto [firstId, lastId] = byId_.equal_range(object->id_);
+    auto [firstId, lastId] = byId.equal_range(object->id);
     for (auto it = firstId; it != lastId; ++it) {
         if (it->second == object) {
-            byId_.erase(it);
+            byId.erase(it);
             break;
         }
     }
-    std::erase(waiting_, object);
+    std::erase(waiting, object);
 }
 
 int NationalTextList::SetTextByKey(const char* key, const char* text) {
-    auto [first, last] = sorted_.equal_range(key == nullptr ? "" : key);
+    auto [first, last] = sorted.equal_range(key == nullptr ? "" : key);
     int count = 0;
     for (auto it = first; it != last; ++it) {
-        (*it)->text_ = text;
-        (*it)->changed_ = true;
+        (*it)->text = text;
+        (*it)->changed = true;
         ++count;
     }
     return count;
 }
 
 void NationalTextList::ResetTexts() {
-    for (NationalText* object : sorted_) {
-        object->text_ = object->key_;
-        object->changed_ = false;
+    for (NationalText* object : sorted) {
+        object->text = object->key;
+        object->changed = false;
     }
 }
 
 NationalText* NationalTextList::FindById(int32_t id) const {
-    auto [first, last] = byId_.equal_range(id);
+    auto [first, last] = byId.equal_range(id);
     // The object that joined last, as a lookup through chains that grow at their head gives.
     return first == last ? nullptr : std::prev(last)->second;
 }
@@ -260,16 +260,16 @@ void NationalTextList::ReadTextFile(std::FILE* file, TextString* unmatched) {
 
 std::string NationalTextList::SavedText(bool withTexts) const {
     std::string out;
-    for (auto it = sorted_.begin(); it != sorted_.end(); ++it) {
+    for (auto it = sorted.begin(); it != sorted.end(); ++it) {
         auto next = std::next(it);
-        if (next != sorted_.end() && (*next)->GetKey() == (*it)->GetKey().GetText()) {
+        if (next != sorted.end() && (*next)->GetKey() == (*it)->GetKey().GetText()) {
             continue;  // the last object of a key writes it
         }
         out += "> ";
-        AppendEscaped(out, (*it)->key_);
+        AppendEscaped(out, (*it)->key);
         out += "\n= ";
         if (withTexts) {
-            AppendEscaped(out, (*it)->text_);
+            AppendEscaped(out, (*it)->text);
         }
         out += "\n";
     }
@@ -277,36 +277,36 @@ std::string NationalTextList::SavedText(bool withTexts) const {
 }
 
 void NationalTextList::ReportMissing(TextString& missing) const {
-    for (const NationalText* object : sorted_) {
-        if (!object->changed_) {
-            missing.Append(object->key_);
+    for (const NationalText* object : sorted) {
+        if (!object->changed) {
+            missing.Append(object->key);
             missing.Append(kListSeparator);
         }
     }
 }
 
 void NationalTextList::ResolveWaiting(const NationalText::StringTable& table) {
-    if (resolved_) {
+    if (resolved) {
         return;
     }
-    resolved_ = true;
+    resolved = true;
     // Newest first, the order of a list that grows at its head.
-    for (auto it = waiting_.rbegin(); it != waiting_.rend(); ++it) {
-        TextString text = table ? table((*it)->id_) : TextString();
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) {
+        TextString text = table ? table((*it)->id) : TextString();
         Join(*it, text);
     }
-    waiting_.clear();
+    waiting.clear();
 }
 
 NationalText::NationalText(const char* text) {
     Register(text, false);
 }
 
-NationalText::NationalText(int32_t id, const char* text) : id_(id) {
+NationalText::NationalText(int32_t id, const char* text) : id(id) {
     Register(text, false);
 }
 
-NationalText::NationalText(int32_t id) : id_(id) {
+NationalText::NationalText(int32_t id) : id(id) {
     Register(nullptr, true);
 }
 
@@ -336,15 +336,15 @@ void NationalText::Register(const char* text, bool waitForResource) {
 }
 
 TextString& NationalText::CopyText(TextString& out) const {
-    out = text_;
+    out = text;
     return out;
 }
 
 bool NationalText::GetLine(int index, TextString& out) const {
     out.Clear();
-    const char* text = text_.GetText();
-    const char* end = text + text_.GetLength();
-    const char* start = text;
+    const char* begin = text.GetText();
+    const char* end = begin + text.GetLength();
+    const char* start = begin;
     for (int line = 0; line < index; ++line) {
         const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', end - start));
         if (lineFeed == nullptr) {
@@ -362,13 +362,13 @@ bool NationalText::GetLine(int index, TextString& out) const {
 
 void NationalText::SetMenuItemText(UiCommandUpdate& update) const {
     if (UiMenu* menu = update.GetMenu()) {
-        menu->ModifyItem(update.GetIndex(), update.GetCommandId(), text_);
+        menu->ModifyItem(update.GetIndex(), update.GetCommandId(), text);
     }
 }
 
 void NationalText::SetMenuText(UiMenu* menu, int position) const {
     if (menu != nullptr) {
-        menu->ModifyItem(position, 0, text_);
+        menu->ModifyItem(position, 0, text);
     }
 }
 
@@ -399,11 +399,11 @@ void NationalText::SetFrameMenuText(UiWindow* window, int a, int b, int c, int d
 }
 
 void NationalText::SetPageTitle(UiPropertyPage& page) const {
-    page.SetOwnTitle(text_);
+    page.SetOwnTitle(text);
 }
 
 void NationalText::SetSheetTitle(UiPropertySheet& sheet) const {
-    sheet.SetPlainTitle(text_);
+    sheet.SetPlainTitle(text);
 }
 
 int NationalText::SetTextByKey(const char* key, const char* text) {

@@ -38,9 +38,9 @@ public:
     NationalText(const NationalText&) = delete;
     NationalText& operator=(const NationalText&) = delete;
 
-    const TextString& GetText() const { return text_; }
+    const TextString& GetText() const { return text; }
     TextString& CopyText(TextString& out) const;
-    const TextString& GetKey() const { return key_; }
+    const TextString& GetKey() const { return key; }
     // Line index (from 0; lines end in a line feed) of the current text; true when not empty.
     bool GetLine(int index, TextString& out) const;
 
@@ -79,8 +79,8 @@ private:
     // Joins the registry with the text; without one, waits for the string table when asked to.
     void Register(const char* text, bool waitForResource);
 
-    int32_t id_ = 0;
-    bool changed_ = false;
-    TextString text_;
-    TextString key_;
+    int32_t id = 0;
+    bool changed = false;
+    TextString text;
+    TextString key;
 };

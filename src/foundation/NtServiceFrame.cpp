@@ -19,7 +19,7 @@ std::atomic<NtServiceFrame*> current_frame{nullptr};
 }  // namespace
 
 NtServiceFrame::NtServiceFrame(const char* service_name, std::chrono::milliseconds stop_timeout)
-    : service_name_(service_name), stop_timeout_(stop_timeout) {
+    : serviceName(service_name), stopTimeout(stop_timeout) {
     current_frame = this;
 }
 
@@ -41,7 +41,7 @@ void NtServiceFrame::ControlEntry(uint32_t code) {
 }
 
 int32_t NtServiceFrame::Start(bool as_service) {
-    ended_ = false;
+    ended = false;
     BeginRun();
     int32_t result = 0;
     try {
@@ -60,22 +60,22 @@ int32_t NtServiceFrame::Start(bool as_service) {
 
 void NtServiceFrame::RunAsService() {
     {
-        std::lock_guard lock(mutex_);
-        status_handle_ = 0;
-        stop_requested_ = false;
-        stopped_reported_ = false;
-        service_ended_ = false;
+        std::lock_guard lock(mutex);
+        statusHandle = 0;
+        stopRequested = false;
+        stoppedReported = false;
+        serviceEnded = false;
     }
     try {
         platform::ServiceDispatcher::Run(&ServiceEntry);
     } catch (const platform::ServiceConnectError&) {
-        WriteToLog(("Cannot start service " + service_name_).c_str());
+        WriteToLog(("Cannot start service " + serviceName).c_str());
         return;
     }
     bool service_ended = false;
     {
-        std::lock_guard lock(mutex_);
-        service_ended = service_ended_;
+        std::lock_guard lock(mutex);
+        service_ended = serviceEnded;
     }
     if (!service_ended) {
         // Main ignored the stop past the stop timeout and still uses the program's objects,
@@ -92,10 +92,10 @@ void NtServiceFrame::ServiceMain() {
         NtServiceFrame& frame;
         ~EndNotice() {
             {
-                std::lock_guard lock(frame.mutex_);
-                frame.service_ended_ = true;
+                std::lock_guard lock(frame.mutex);
+                frame.serviceEnded = true;
             }
-            frame.progress_.notify_all();
+            frame.progress.notify_all();
         }
     } notice{*this};
     try {
@@ -108,15 +108,15 @@ void NtServiceFrame::ServiceMain() {
 
 void NtServiceFrame::RunServiceMain() {
     {
-        std::lock_guard lock(mutex_);
-        status_ = platform::ServiceStatus{
+        std::lock_guard lock(mutex);
+        status = platform::ServiceStatus{
             kServiceType,  platform::kServiceStartPending, kControlsAccepted, 0, 0, 0,
             kStartWaitHint};
     }
     try {
         const auto handle = platform::ServiceDispatcher::RegisterControlHandler(&ControlEntry);
-        std::lock_guard lock(mutex_);
-        status_handle_ = handle;
+        std::lock_guard lock(mutex);
+        statusHandle = handle;
     } catch (const platform::SystemError&) {
         WriteToLog("Service error: Cannot allocate service handle");
         return;
@@ -165,8 +165,8 @@ void NtServiceFrame::ControlHandler(uint32_t code) {
 void NtServiceFrame::Stop() {
     int32_t error = 0;
     {
-        std::lock_guard lock(mutex_);
-        stop_requested_ = true;
+        std::lock_guard lock(mutex);
+        stopRequested = true;
         error = ReportLocked(platform::kServiceStopPending, 0, 0, kStopWaitHintMilliseconds);
     }
     if (error != 0) {
@@ -183,30 +183,30 @@ void NtServiceFrame::Stop() {
 }
 
 bool NtServiceFrame::WaitForServiceEnd() {
-    const auto deadline = std::chrono::steady_clock::now() + stop_timeout_;
-    std::unique_lock lock(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + stopTimeout;
+    std::unique_lock lock(mutex);
     uint32_t check_point = 0;
     for (;;) {
-        const bool ended = progress_.wait_until(
+        const bool finished = progress.wait_until(
             lock,
             std::min(deadline, std::chrono::steady_clock::now() +
                                    std::chrono::milliseconds(kStopWaitHintMilliseconds)),
-            [this] { return service_ended_ || stopped_reported_; });
-        if (ended) {
+            [this] { return serviceEnded || stoppedReported; });
+        if (finished) {
             return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         // Still stopping: tell the manager that it is progressing.
-        status_.check_point = ++check_point;
+        status.check_point = ++check_point;
         SetStatusLocked();
     }
 }
 
 bool NtServiceFrame::ReportRunningUnlessStopping(int32_t& error) {
-    std::lock_guard lock(mutex_);
-    if (stop_requested_) {
+    std::lock_guard lock(mutex);
+    if (stopRequested) {
         return false;
     }
     error = ReportLocked(platform::kServiceRunning, 0, 0, 0);
@@ -215,23 +215,23 @@ bool NtServiceFrame::ReportRunningUnlessStopping(int32_t& error) {
 
 int32_t NtServiceFrame::Report(uint32_t state, uint32_t exit_code, uint32_t check_point,
                                uint32_t wait_hint) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex);
     return ReportLocked(state, exit_code, check_point, wait_hint);
 }
 
 int32_t NtServiceFrame::ReportLocked(uint32_t state, uint32_t exit_code, uint32_t check_point,
                                      uint32_t wait_hint) {
-    if (stopped_reported_) {
+    if (stoppedReported) {
         return 0;
     }
-    status_ = platform::ServiceStatus{kServiceType, state,    kControlsAccepted, exit_code, 0,
+    status = platform::ServiceStatus{kServiceType, state,    kControlsAccepted, exit_code, 0,
                                       check_point,  wait_hint};
     return SetStatusLocked();
 }
 
 int32_t NtServiceFrame::ReportUnchanged() {
-    std::lock_guard lock(mutex_);
-    if (stopped_reported_) {
+    std::lock_guard lock(mutex);
+    if (stoppedReported) {
         return 0;
     }
     return SetStatusLocked();
@@ -239,19 +239,19 @@ int32_t NtServiceFrame::ReportUnchanged() {
 
 int32_t NtServiceFrame::SetStatusLocked() {
     try {
-        platform::ServiceDispatcher::SetStatus(status_handle_, status_);
+        platform::ServiceDispatcher::SetStatus(statusHandle, status);
     } catch (const platform::SystemError& error) {
         return error.Code();
     }
-    if (status_.current_state == platform::kServiceStopped) {
-        stopped_reported_ = true;
-        progress_.notify_all();
+    if (status.current_state == platform::kServiceStopped) {
+        stoppedReported = true;
+        progress.notify_all();
     }
     return 0;
 }
 
 void NtServiceFrame::EndRunOnce() {
-    if (!ended_.exchange(true)) {
+    if (!ended.exchange(true)) {
         EndRun();
     }
 }

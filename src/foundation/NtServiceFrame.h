@@ -79,17 +79,17 @@ private:
     void EndRunOnce();
     void WriteToLogWithCode(const char* format, long code);
 
-    platform::ServiceStatus status_;
-    platform::ServiceDispatcher::StatusHandle status_handle_ = 0;
-    std::atomic<bool> ended_{false};
+    platform::ServiceStatus status;
+    platform::ServiceDispatcher::StatusHandle statusHandle = 0;
+    std::atomic<bool> ended{false};
 
-    const std::string service_name_;
-    const std::chrono::milliseconds stop_timeout_;
+    const std::string serviceName;
+    const std::chrono::milliseconds stopTimeout;
     // Guards the status and the run's progress below; ServiceMain and the control handler
     // run on different threads.
-    std::mutex mutex_;
-    std::condition_variable progress_;
-    bool stop_requested_ = false;
-    bool stopped_reported_ = false;
-    bool service_ended_ = false;
+    std::mutex mutex;
+    std::condition_variable progress;
+    bool stopRequested = false;
+    bool stoppedReported = false;
+    bool serviceEnded = false;
 };

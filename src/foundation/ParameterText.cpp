@@ -4,31 +4,33 @@
 #include <cstring>
 #include <string>
 
-ParameterText::ParameterText(const char* text) : text_(text) {}
+ParameterText::ParameterText(const char* text) : text(text) {}
 
 const TextString& ParameterText::Assign(const char* text) {
-    text_ = text;
-    return text_;
+    this->text = text;
+    return this->text;
 }
 
 // The text is scanned from its end towards its start, so a value put in is never scanned again.
 bool ParameterText::ReplaceParameter(int k, const char* value) {
     char marker[32];
-    int markerLength = std::snprintf(marker, sizeof marker, "%c%d%c", openMarker_, k, closeMarker_);
-    std::string text(text_.GetText(), static_cast<size_t>(text_.GetLength()));
-    if (value == nullptr || markerLength <= 0 || text.size() < static_cast<size_t>(markerLength)) {
+    int markerLength = std::snprintf(marker, sizeof marker, "%c%d%c", openMarker, k, closeMarker);
+    std::string expanded(text.GetText(), static_cast<size_t>(text.GetLength()));
+    if (value == nullptr || markerLength <= 0 ||
+        expanded.size() < static_cast<size_t>(markerLength)) {
         return false;
     }
     size_t valueLength = std::strlen(value);
     bool replaced = false;
-    for (size_t position = text.size() - static_cast<size_t>(markerLength) + 1; position-- > 0;) {
-        if (text.compare(position, static_cast<size_t>(markerLength), marker) == 0) {
-            text.replace(position, static_cast<size_t>(markerLength), value, valueLength);
+    for (size_t position = expanded.size() - static_cast<size_t>(markerLength) + 1;
+         position-- > 0;) {
+        if (expanded.compare(position, static_cast<size_t>(markerLength), marker) == 0) {
+            expanded.replace(position, static_cast<size_t>(markerLength), value, valueLength);
             replaced = true;
         }
     }
     if (replaced) {
-        text_.AssignBytes(text.data(), static_cast<int>(text.size()));
+        text.AssignBytes(expanded.data(), static_cast<int>(expanded.size()));
     }
     return replaced;
 }
@@ -43,5 +45,5 @@ const TextString& ParameterText::FillParameters(const char* p1, const char* p2, 
             ReplaceParameter(k, values[k - 1]);
         }
     }
-    return text_;
+    return text;
 }

@@ -9,7 +9,7 @@ public:
     explicit ParameterText(const char* text);
 
     const TextString& Assign(const char* text);
-    const TextString& GetText() const { return text_; }
+    const TextString& GetText() const { return text; }
 
     // Replaces every occurrence of marker k by value; true when there was one.
     bool ReplaceParameter(int k, const char* value);
@@ -23,7 +23,7 @@ public:
                                      const char* p9 = nullptr, const char* p10 = nullptr);
 
 private:
-    TextString text_;
-    char openMarker_ = '*';
-    char closeMarker_ = '*';
+    TextString text;
+    char openMarker = '*';
+    char closeMarker = '*';
 };

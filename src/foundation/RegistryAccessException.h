@@ -5,11 +5,11 @@
 // A failed registry access, carrying one message text.
 class RegistryAccessException {
 public:
-    explicit RegistryAccessException(const char* message) : message_(message) {}
+    explicit RegistryAccessException(const char* message) : message(message) {}
 
-    void AppendDetail(const char* detail) { message_.Append(detail); }
-    const char* GetExceptionText() const { return message_.GetText(); }
+    void AppendDetail(const char* detail) { message.Append(detail); }
+    const char* GetExceptionText() const { return message.GetText(); }
 
 private:
-    TextString message_;
+    TextString message;
 };

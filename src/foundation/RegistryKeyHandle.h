@@ -8,16 +8,16 @@
 class RegistryKeyHandle {
 public:
     RegistryKeyHandle() = default;
-    explicit RegistryKeyHandle(platform::RegistryKey key) : key_(std::move(key)) {}
+    explicit RegistryKeyHandle(platform::RegistryKey key) : key(std::move(key)) {}
 
-    bool IsOpen() const { return key_.has_value(); }
+    bool IsOpen() const { return key.has_value(); }
     // Closes the key when one is held and forgets it.
-    void Close() { key_.reset(); }
+    void Close() { key.reset(); }
 
     // The open key; only while one is held.
-    platform::RegistryKey* operator->() { return &*key_; }
-    const platform::RegistryKey* operator->() const { return &*key_; }
+    platform::RegistryKey* operator->() { return &*key; }
+    const platform::RegistryKey* operator->() const { return &*key; }
 
 private:
-    std::optional<platform::RegistryKey> key_;
+    std::optional<platform::RegistryKey> key;
 };

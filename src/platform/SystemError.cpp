@@ -89,6 +89,6 @@ int32_t SystemErrorFromErrno(int errnum) {
     }
 }
 
-SystemError::SystemError(int32_t code) : std::runtime_error(SystemErrorText(code)), code_(code) {}
+SystemError::SystemError(int32_t code) : std::runtime_error(SystemErrorText(code)), code(code) {}
 
 }  // namespace platform

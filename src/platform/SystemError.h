@@ -47,10 +47,10 @@ class SystemError : public std::runtime_error {
 public:
     explicit SystemError(int32_t code);
 
-    int32_t Code() const { return code_; }
+    int32_t Code() const { return code; }
 
 private:
-    int32_t code_;
+    int32_t code;
 };
 
 }  // namespace platform

@@ -16,17 +16,17 @@ namespace fs = std::filesystem;
 class ParameterFileTest : public ::testing::Test {
 protected:
     void WriteFile(const std::string& text) const {
-        std::ofstream(path_, std::ios::binary) << text;
+        std::ofstream(path, std::ios::binary) << text;
     }
-    std::string ReadFile() const { return ReadFileBytes(path_); }
+    std::string ReadFile() const { return ReadFileBytes(path); }
     std::unique_ptr<ParameterFile> Open() const {
         auto file = std::make_unique<ParameterFile>();
-        file->SetFileName(path_.c_str());
+        file->SetFileName(path.c_str());
         return file;
     }
 
-    TempDirectory directory_;
-    std::string path_ = directory_.Path("settings.ini");
+    TempDirectory directory;
+    std::string path = directory.Path("settings.ini");
 };
 
 TEST_F(ParameterFileTest, ReadsAndWritesBackGroupsParametersAndComments) {
@@ -101,7 +101,7 @@ TEST_F(ParameterFileTest, WritesOnlyChangedParametersUnlessAll) {
         EXPECT_TRUE(file->SetValue("r", "3", ""));
         file.reset();
         EXPECT_EQ(ReadFile(), all ? "r=3\n[g]\np=5\nq=2\n" : "r=3\n[g]\nq=2\n");
-        fs::remove(path_);
+        fs::remove(path);
     }
 }
 
@@ -196,30 +196,30 @@ TEST_F(ParameterFileTest, NeverWritesWithNoSaveOrWithoutChanges) {
 TEST_F(ParameterFileTest, CreatesAMissingFile) {
     auto file = Open();
     EXPECT_FALSE(file->Load());
-    EXPECT_EQ(file->GetErrorText(), ("Cannot open input file '" + path_ + "'").c_str());
+    EXPECT_EQ(file->GetErrorText(), ("Cannot open input file '" + path + "'").c_str());
     EXPECT_TRUE(file->SetValue("x", "1", "a b"));
     file.reset();
     EXPECT_EQ(ReadFile(), "[\"a b\"]\nx=1\n");
 }
 
 TEST_F(ParameterFileTest, AnUnreadableFileIsReportedAndNotOverwritten) {
-    path_ = directory_.Root();
+    path = directory.Root();
     auto file = Open();
     EXPECT_FALSE(file->SetValue("x", "1", ""));
-    EXPECT_EQ(file->GetErrorText(), ("Cannot open input file '" + path_ + "'").c_str());
+    EXPECT_EQ(file->GetErrorText(), ("Cannot open input file '" + path + "'").c_str());
     EXPECT_STREQ(file->GetValue("x", "").GetText(), "1");
     EXPECT_TRUE(file->WriteBack());
-    EXPECT_TRUE(fs::is_directory(directory_.Root()));
+    EXPECT_TRUE(fs::is_directory(directory.Root()));
 }
 
 TEST_F(ParameterFileTest, AFailedWriteKeepsTheChange) {
-    path_ = directory_.Path("missing/x.ini");
+    path = directory.Path("missing/x.ini");
     auto file = Open();
     EXPECT_TRUE(file->SetValue("x", "1", ""));
     EXPECT_FALSE(file->WriteBack());
-    EXPECT_EQ(file->GetErrorText(), ("Cannot open output file '" + path_ + "'").c_str());
+    EXPECT_EQ(file->GetErrorText(), ("Cannot open output file '" + path + "'").c_str());
     EXPECT_TRUE(file->IsModified());
-    directory_.MakeDirectory("missing");
+    directory.MakeDirectory("missing");
     EXPECT_TRUE(file->WriteBack());
     EXPECT_FALSE(file->IsModified());
     EXPECT_EQ(ReadFile(), "x=1\n");

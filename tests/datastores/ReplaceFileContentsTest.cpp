@@ -17,15 +17,15 @@ namespace fs = std::filesystem;
 class ReplaceFileContentsTest : public ::testing::Test {
 protected:
     size_t EntryCount() const {
-        return static_cast<size_t>(std::distance(fs::directory_iterator(directory_), {}));
+        return static_cast<size_t>(std::distance(fs::directory_iterator(directory), {}));
     }
 
-    TempDirectory scratch_;
-    const fs::path directory_{scratch_.Root()};
+    TempDirectory scratch;
+    const fs::path directory{scratch.Root()};
 };
 
 TEST_F(ReplaceFileContentsTest, ReplacesTheFileAndKeepsItsPermissions) {
-    const fs::path file = directory_ / "a.txt";
+    const fs::path file = directory / "a.txt";
     ASSERT_TRUE(ReplaceFileContents(file, std::string_view("new\0file", 8)));
     EXPECT_EQ(ReadFileBytes(file), std::string("new\0file", 8));
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
@@ -36,8 +36,8 @@ TEST_F(ReplaceFileContentsTest, ReplacesTheFileAndKeepsItsPermissions) {
 }
 
 TEST_F(ReplaceFileContentsTest, WritesThroughASymbolicLink) {
-    const fs::path target = directory_ / "target.txt";
-    const fs::path link = directory_ / "link.txt";
+    const fs::path target = directory / "target.txt";
+    const fs::path link = directory / "link.txt";
     std::ofstream(target) << "old";
     fs::create_symlink(target, link);
     ASSERT_TRUE(ReplaceFileContents(link, "new"));
@@ -46,12 +46,12 @@ TEST_F(ReplaceFileContentsTest, WritesThroughASymbolicLink) {
 }
 
 TEST_F(ReplaceFileContentsTest, AFailureLeavesNothingBehind) {
-    EXPECT_FALSE(ReplaceFileContents(directory_ / "missing" / "a.txt", "x"));
+    EXPECT_FALSE(ReplaceFileContents(directory / "missing" / "a.txt", "x"));
     EXPECT_EQ(errno, ENOENT);
     // A directory in the file's place cannot be replaced; the temporary file is removed.
-    fs::create_directory(directory_ / "dir");
-    EXPECT_FALSE(ReplaceFileContents(directory_ / "dir", "x"));
-    EXPECT_TRUE(fs::is_directory(directory_ / "dir"));
+    fs::create_directory(directory / "dir");
+    EXPECT_FALSE(ReplaceFileContents(directory / "dir", "x"));
+    EXPECT_TRUE(fs::is_directory(directory / "dir"));
     EXPECT_EQ(EntryCount(), 1u);
 }
 

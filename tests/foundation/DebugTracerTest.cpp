@@ -22,7 +22,7 @@ const std::regex kHeader(
 
 class DebugTracerTest : public ::testing::Test {
 protected:
-    std::vector<std::string> TraceLines() const { return ReadFileLines(traceFile_); }
+    std::vector<std::string> TraceLines() const { return ReadFileLines(traceFile); }
 
     static void WriteTextRecord(DebugTracer& tracer, const std::string& text) {
         tracer.WriteTrace(1, "Test", false, text.data(), static_cast<int32_t>(text.size()),
@@ -41,8 +41,8 @@ protected:
         return sequence;
     }
 
-    TempDirectory directory_;
-    const std::string traceFile_ = directory_.Path("trace.txt");
+    TempDirectory directory;
+    const std::string traceFile = directory.Path("trace.txt");
 };
 
 std::string Pad30(const std::string& text) {
@@ -60,8 +60,8 @@ TEST_F(DebugTracerTest, StaysOffWithoutMaskOrSize) {
         tracer.Activate(c.sizeKb, c.mask);
         EXPECT_EQ(tracer.IsTraceActive(0xFFFFFFFF), c.active);
         WriteTextRecord(tracer, "x");
-        tracer.Dump(traceFile_.c_str(), false);
-        EXPECT_FALSE(std::filesystem::exists(traceFile_)) << "no buffer, so no dump";
+        tracer.Dump(traceFile.c_str(), false);
+        EXPECT_FALSE(std::filesystem::exists(traceFile)) << "no buffer, so no dump";
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(DebugTracerTest, TextRecordIsWrittenOnlyWhenItsBitIsSet) {
                              "GetWeekdayOfTime(%ld) start", 5L);
         }
     }
-    tracer.Dump(traceFile_.c_str(), false);
+    tracer.Dump(traceFile.c_str(), false);
 
     std::vector<std::string> lines = TraceLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -102,7 +102,7 @@ TEST_F(DebugTracerTest, TracePointOfTheProcessFormatsOnlyWhenActive) {
     EXPECT_EQ(formattedArguments, 0);
     FRELK_TRACE(DebugTracer::kNetwork, "On", "value %d", CountedArgument());
     EXPECT_EQ(formattedArguments, 1);
-    tracer.Dump(traceFile_.c_str(), false);
+    tracer.Dump(traceFile.c_str(), false);
 
     std::vector<std::string> lines = TraceLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -117,7 +117,7 @@ TEST_F(DebugTracerTest, BinaryRecordDumpsHexAndPrintableLines) {
     tracer.Activate(64, 0xFFFFFFFF);
     const uint8_t bytes[] = {0x41, 0x00, 0x42};
     tracer.WriteTrace(2, "time_data", true, bytes, 3, "LanguageEnv", 9);
-    tracer.Dump(traceFile_.c_str(), false);
+    tracer.Dump(traceFile.c_str(), false);
 
     std::vector<std::string> lines = TraceLines();
     ASSERT_EQ(lines.size(), 2u);
@@ -137,7 +137,7 @@ TEST_F(DebugTracerTest, LimitsLengthsAndNames) {
     tracer.WriteTrace(1, "N", false, big.data(), -3, "Plain", 2);
     std::string longName(40, 'n');
     tracer.WriteTrace(1, longName.c_str(), false, "t", 1, "C:\\dir\\Win.cpp", 3);
-    tracer.Dump(traceFile_.c_str(), false);
+    tracer.Dump(traceFile.c_str(), false);
 
     std::vector<std::string> lines = TraceLines();
     ASSERT_EQ(lines.size(), 3u);
@@ -157,16 +157,16 @@ TEST_F(DebugTracerTest, EachDumpWritesOnlyNewRecords) {
     tracer.Activate(64, 0xFFFFFFFF);
     WriteTextRecord(tracer, "one");
     WriteTextRecord(tracer, "two");
-    tracer.Dump(traceFile_.c_str(), false);
+    tracer.Dump(traceFile.c_str(), false);
     WriteTextRecord(tracer, "three");
-    tracer.Dump(traceFile_.c_str(), true);
+    tracer.Dump(traceFile.c_str(), true);
     EXPECT_EQ(DumpedSequence(), (std::vector<int>{1, 2, 3}));
 
-    tracer.Dump(traceFile_.c_str(), true);
+    tracer.Dump(traceFile.c_str(), true);
     EXPECT_EQ(DumpedSequence(), (std::vector<int>{1, 2, 3})) << "nothing new to append";
 
     WriteTextRecord(tracer, "four");
-    tracer.Dump(traceFile_.c_str(), false);
+    tracer.Dump(traceFile.c_str(), false);
     EXPECT_EQ(DumpedSequence(), (std::vector<int>{4})) << "a dump without append replaces";
 }
 
@@ -187,7 +187,7 @@ TEST_F(DebugTracerTest, WrappedRingDumpsOnlyCompleteRecords) {
         for (int i = 0; i < c.records; ++i) {
             WriteTextRecord(tracer, std::string(c.textLength, 'r'));
         }
-        tracer.Dump(traceFile_.c_str(), false);
+        tracer.Dump(traceFile.c_str(), false);
         EXPECT_EQ(DumpedSequence(), c.expected) << "text length " << c.textLength;
     }
 }
@@ -202,7 +202,7 @@ TEST_F(DebugTracerTest, ForeignRecordsInTheRingAreSkippedSafely) {
     tracer.StoreRecord(garbage.data(), 9000);  // longer than any record: not stored
     tracer.StoreRecord(nullptr, 0);
     WriteTextRecord(tracer, "after");
-    tracer.Dump(traceFile_.c_str(), false);
+    tracer.Dump(traceFile.c_str(), false);
 
     std::vector<std::string> lines = TraceLines();
     ASSERT_EQ(lines.size(), 2u);
@@ -225,12 +225,12 @@ TEST_F(DebugTracerTest, DumpsWhileThreadsWriteGiveWholeRecords) {
         });
     }
     for (int i = 0; i < 50; ++i) {
-        tracer.Dump(traceFile_.c_str(), true);
+        tracer.Dump(traceFile.c_str(), true);
     }
     for (std::thread& writer : writers) {
         writer.join();
     }
-    tracer.Dump(traceFile_.c_str(), true);
+    tracer.Dump(traceFile.c_str(), true);
 
     std::set<int> seen;
     for (const std::string& line : TraceLines()) {
@@ -255,7 +255,7 @@ TEST_F(DebugTracerTest, DumpsOfTwoProcessesDoNotInterleave) {
         for (int i = 0; i < kRecords; ++i) {
             tracer.WriteTrace(1, name, false, text.data(), 300, "Fork.cpp", i);
         }
-        tracer.Dump(traceFile_.c_str(), true);
+        tracer.Dump(traceFile.c_str(), true);
     };
     pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -15,12 +15,12 @@ namespace {
 
 class NationalTextTest : public ::testing::Test {
 protected:
-    void WriteFile(const std::string& content) const { directory_.Write("texts.txt", content); }
+    void WriteFile(const std::string& content) const { directory.Write("texts.txt", content); }
 
-    std::string ReadFile() const { return directory_.Read("texts.txt"); }
+    std::string ReadFile() const { return directory.Read("texts.txt"); }
 
-    TempDirectory directory_;
-    const std::string file_ = directory_.Path("texts.txt");
+    TempDirectory directory;
+    const std::string file = directory.Path("texts.txt");
 };
 
 TEST_F(NationalTextTest, LoadingSetsTranslationsAndReportsUnmatchedAndMissing) {
@@ -48,7 +48,7 @@ TEST_F(NationalTextTest, LoadingSetsTranslationsAndReportsUnmatchedAndMissing) {
         "> Trailing\n");
     TextString unmatched("stale");
     TextString missing;
-    EXPECT_STREQ(NationalText::LoadTextFile(file_.c_str(), &unmatched, &missing), "OK");
+    EXPECT_STREQ(NationalText::LoadTextFile(file.c_str(), &unmatched, &missing), "OK");
 
     EXPECT_STREQ(open.GetText(),
                  "Datei \\ \xC3\xB6"
@@ -73,10 +73,10 @@ TEST_F(NationalTextTest, SavedFileLoadsBackTheSameTexts) {
     ASSERT_EQ(NationalText::SetTextByKey("Same", "Gleich"), 2);
     ASSERT_EQ(NationalText::SetTextByKey("C:\\dir", "D:\\ordner\tx"), 1);
 
-    EXPECT_STREQ(NationalText::SaveTextFile(file_.c_str(), false), "OK");
+    EXPECT_STREQ(NationalText::SaveTextFile(file.c_str(), false), "OK");
     EXPECT_EQ(ReadFile(), "> C:\\\\dir\n= \n> Plain\n= \n> Same\n= \n> first\\nsecond\n= \n");
 
-    EXPECT_STREQ(NationalText::SaveTextFile(file_.c_str(), true), "OK");
+    EXPECT_STREQ(NationalText::SaveTextFile(file.c_str(), true), "OK");
     EXPECT_EQ(ReadFile(),
               "> C:\\\\dir\n= D:\\\\ordner\\tx\n> Plain\n= Plain\n> Same\n= Gleich\n"
               "> first\\nsecond\n= first\\nsecond\\r\n");
@@ -85,7 +85,7 @@ TEST_F(NationalTextTest, SavedFileLoadsBackTheSameTexts) {
     EXPECT_STREQ(same1.GetText(), "Same");
     TextString unmatched;
     TextString missing;
-    EXPECT_STREQ(NationalText::LoadTextFile(file_.c_str(), &unmatched, &missing), "OK");
+    EXPECT_STREQ(NationalText::LoadTextFile(file.c_str(), &unmatched, &missing), "OK");
     EXPECT_STREQ(path.GetText(), "D:\\ordner\tx");
     EXPECT_STREQ(same1.GetText(), "Gleich");
     EXPECT_STREQ(same2.GetText(), "Gleich");
@@ -95,9 +95,9 @@ TEST_F(NationalTextTest, SavedFileLoadsBackTheSameTexts) {
 }
 
 TEST_F(NationalTextTest, FileOperationsReportTheirStatus) {
-    EXPECT_STREQ(NationalText::LoadTextFile(file_.c_str(), nullptr, nullptr),
+    EXPECT_STREQ(NationalText::LoadTextFile(file.c_str(), nullptr, nullptr),
                  "No NationalText objects defined in program");
-    EXPECT_STREQ(NationalText::SaveTextFile(file_.c_str(), true),
+    EXPECT_STREQ(NationalText::SaveTextFile(file.c_str(), true),
                  "No NationalText objects defined in program");
     EXPECT_EQ(NationalText::SetTextByKey("x", "y"), 0);
 
@@ -110,7 +110,7 @@ TEST_F(NationalTextTest, FileOperationsReportTheirStatus) {
     EXPECT_STREQ(text.GetText(), "Set") << "a blank path changes nothing";
     EXPECT_STREQ(unmatched.GetText(), "kept");
 
-    std::string absent = directory_.Path("absent/texts.txt");
+    std::string absent = directory.Path("absent/texts.txt");
     EXPECT_STREQ(NationalText::LoadTextFile(absent.c_str(), nullptr, nullptr),
                  "No such file or directory");
     EXPECT_STREQ(NationalText::SaveTextFile(absent.c_str(), true), "No such file or directory");
@@ -130,7 +130,7 @@ TEST_F(NationalTextTest, DestroyedObjectsLeaveTheRegistry) {
     NationalText later("Later");
     first.reset();  // the object that made the registry goes first
     EXPECT_EQ(NationalText::SetTextByKey("Later", "z"), 1);
-    EXPECT_STREQ(NationalText::SaveTextFile(file_.c_str(), true), "OK");
+    EXPECT_STREQ(NationalText::SaveTextFile(file.c_str(), true), "OK");
     EXPECT_EQ(ReadFile(), "> Later\n= z\n");
 }
 

@@ -52,14 +52,14 @@ public:
     const char* service = nullptr;  // set for runs under the manager
 
     std::vector<std::string> Events() {
-        std::lock_guard lock(mutex_);
-        return events_;
+        std::lock_guard lock(mutex);
+        return events;
     }
     void WaitForEvent(const std::string& event) {
         for (;;) {
             {
-                std::lock_guard lock(mutex_);
-                for (const std::string& seen : events_) {
+                std::lock_guard lock(mutex);
+                for (const std::string& seen : events) {
                     if (seen == event) {
                         return;
                     }
@@ -89,12 +89,12 @@ private:
         if (service != nullptr) {
             entry += " (" + StateName(ServiceManager::QueryStatus(service).current_state) + ")";
         }
-        std::lock_guard lock(mutex_);
-        events_.push_back(entry);
+        std::lock_guard lock(mutex);
+        events.push_back(entry);
     }
 
-    std::mutex mutex_;
-    std::vector<std::string> events_;
+    std::mutex mutex;
+    std::vector<std::string> events;
 };
 
 TEST(NtServiceFrameTest, RunsMainOnTheCallingThread) {
@@ -136,30 +136,30 @@ protected:
         config.image_path = "/bin/false";
         ServiceManager::Create(config);
         setenv("FRELK_SERVICE_NAME", "InProcess", 1);
-        frame_.service = "InProcess";
+        frame.service = "InProcess";
     }
     void TearDown() override { unsetenv("FRELK_SERVICE_NAME"); }
 
     platform::ServiceStatus Status() { return ServiceManager::QueryStatus("InProcess"); }
 
-    TemporaryRegistry registry_;
-    RecordingFrame frame_;
+    TemporaryRegistry registry;
+    RecordingFrame frame;
 };
 
 TEST_F(NtServiceFrameInProcessTest, StopDuringMainEndsTheRunBeforeReportingStopped) {
     std::atomic<bool> main_returned{false};
-    frame_.body = [&] {
+    frame.body = [&] {
         kill(getpid(), SIGTERM);
-        frame_.WaitForEvent("EndRun (stop pending)");
+        frame.WaitForEvent("EndRun (stop pending)");
         // Still inside Main: the manager must not see the service stopped yet.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(Status().current_state, platform::kServiceStopPending);
         main_returned = true;
         return 0;
     };
-    EXPECT_EQ(frame_.Start(true), 0);
+    EXPECT_EQ(frame.Start(true), 0);
     EXPECT_TRUE(main_returned);
-    EXPECT_THAT(frame_.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
+    EXPECT_THAT(frame.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
                                              "Main (running)", "EndRun (stop pending)",
                                              "info: Stop service command received (stop pending)"));
     EXPECT_EQ(Status().current_state, platform::kServiceStopped);
@@ -167,30 +167,30 @@ TEST_F(NtServiceFrameInProcessTest, StopDuringMainEndsTheRunBeforeReportingStopp
 }
 
 TEST_F(NtServiceFrameInProcessTest, FailedInitializeSkipsMain) {
-    frame_.initialize = [] { return 5; };
-    EXPECT_EQ(frame_.Start(true), 0);
-    EXPECT_THAT(frame_.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
+    frame.initialize = [] { return 5; };
+    EXPECT_EQ(frame.Start(true), 0);
+    EXPECT_THAT(frame.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
                                              "EndRun (stopped)"));
     EXPECT_EQ(Status().win32_exit_code, 5u);
 }
 
 TEST_F(NtServiceFrameInProcessTest, UnknownControlsAreLoggedAndAnswerTheStatus) {
-    frame_.body = [&] {
-        frame_.ControlHandler(2);
-        frame_.ControlHandler(platform::kServiceControlInterrogate);
+    frame.body = [&] {
+        frame.ControlHandler(2);
+        frame.ControlHandler(platform::kServiceControlInterrogate);
         return 7;
     };
-    frame_.Start(true);
-    EXPECT_THAT(frame_.Events(),
+    frame.Start(true);
+    EXPECT_THAT(frame.Events(),
                 ElementsAre("BeginRun (stopped)", "Initialize (start pending)", "Main (running)",
                             "log: Service Unrecognized opcode: 2 (running)", "EndRun (stopped)"));
     EXPECT_EQ(Status().win32_exit_code, 7u);
 }
 
 TEST_F(NtServiceFrameInProcessTest, ExceptionFromMainEndsTheRunAndReachesTheCaller) {
-    frame_.body = []() -> int32_t { throw std::runtime_error("body failed"); };
-    EXPECT_THROW(frame_.Start(true), std::runtime_error);
-    EXPECT_THAT(frame_.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
+    frame.body = []() -> int32_t { throw std::runtime_error("body failed"); };
+    EXPECT_THROW(frame.Start(true), std::runtime_error);
+    EXPECT_THAT(frame.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
                                              "Main (running)", "EndRun (running)"));
     EXPECT_EQ(Status().current_state, platform::kServiceStopped);
 }
@@ -202,7 +202,7 @@ protected:
         platform::ServiceConfig config;
         config.service_name = name;
         config.display_name = name + " display";
-        config.image_path = "\"" FRELK_TEST_SERVICE "\" \"" + log_ + "\" " + mode;
+        config.image_path = "\"" FRELK_TEST_SERVICE "\" \"" + log + "\" " + mode;
         ServiceManager::Create(config);
     }
 
@@ -216,10 +216,10 @@ protected:
         return current;
     }
 
-    std::vector<std::string> LogLines() const { return ReadFileLines(log_); }
+    std::vector<std::string> LogLines() const { return ReadFileLines(log); }
 
-    TemporaryRegistry registry_;
-    const std::string log_ = registry_.Directory() + "/service.log";
+    TemporaryRegistry registry;
+    const std::string log = registry.Directory() + "/service.log";
 };
 
 TEST_F(NtServiceFrameProcessTest, StartsStopsAndNoticesAKilledService) {

@@ -32,7 +32,7 @@ RegistryValue StringValue(const char* text) {
 
 class RegistryAccessTest : public testing::Test {
 protected:
-    TemporaryRegistry registry_;
+    TemporaryRegistry registry;
 };
 
 TEST_F(RegistryAccessTest, SplitsKeyPaths) {

@@ -23,21 +23,21 @@ namespace {
 // Records the events it receives as "<name>:<arguments>".
 class EventLog final : public Dispatch {
 public:
-    EventLog(std::vector<std::string>& log, std::string name) : log_(log), name_(name) {}
+    EventLog(std::vector<std::string>& log, std::string name) : log(log), name(name) {}
     HRESULT GetIDsOfNames(std::string_view, DispId&) override { return DISP_E_UNKNOWNNAME; }
     HRESULT Invoke(DispId id, uint16_t, const DispatchParams& params, Variant*,
                    ExceptionInfo*) override {
-        std::string entry = name_ + ":" + std::to_string(id);
+        std::string entry = name + ":" + std::to_string(id);
         for (const Variant& argument : params.arguments) {
             entry += " " + argument.AsString();
         }
-        log_.push_back(entry);
+        log.push_back(entry);
         return S_OK;
     }
 
 private:
-    std::vector<std::string>& log_;
-    std::string name_;
+    std::vector<std::string>& log;
+    std::string name;
 };
 
 std::string LibraryPath() {

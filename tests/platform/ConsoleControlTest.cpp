@@ -20,28 +20,28 @@ class Calls {
 public:
     void Add(const std::string& call) {
         {
-            std::lock_guard lock(mutex_);
-            text_ += call + ";";
-            thread_ = std::this_thread::get_id();
+            std::lock_guard lock(mutex);
+            text += call + ";";
+            thread = std::this_thread::get_id();
         }
-        changed_.notify_all();
+        changed.notify_all();
     }
     // Waits until the text has the expected form; gives it either way.
     std::string WaitFor(const std::string& expected) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 5s, [&] { return text_ == expected; });
-        return text_;
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, 5s, [&] { return text == expected; });
+        return text;
     }
     std::thread::id Thread() {
-        std::lock_guard lock(mutex_);
-        return thread_;
+        std::lock_guard lock(mutex);
+        return thread;
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string text_;
-    std::thread::id thread_;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string text;
+    std::thread::id thread;
 };
 
 Calls* previousCalls = nullptr;

@@ -18,7 +18,7 @@ namespace {
 class Recorder final : public Dispatch {
 public:
     explicit Recorder(std::vector<std::string>& log, std::string name = {})
-        : log_(log), name_(std::move(name)) {}
+        : log(log), name(std::move(name)) {}
 
     HRESULT GetIDsOfNames(std::string_view, DispId& id) override {
         id = 1;
@@ -27,7 +27,7 @@ public:
 
     HRESULT Invoke(DispId id, uint16_t kind, const DispatchParams& params, Variant*,
                    ExceptionInfo* exception) override {
-        std::string entry = name_ + std::to_string(id) + "/" + std::to_string(kind) + ":";
+        std::string entry = name + std::to_string(id) + "/" + std::to_string(kind) + ":";
         for (const Variant& argument : params.arguments) {
             Variant text;
             entry += Succeeded(argument.ConvertTo(VarType::String, text)) ? text.AsString() : "?";
@@ -36,7 +36,7 @@ public:
         for (DispId named : params.namedArguments) {
             entry += " named " + std::to_string(named);
         }
-        log_.push_back(entry);
+        log.push_back(entry);
         if (id == 9) {
             exception->description = "sink failed";
             return DISP_E_EXCEPTION;
@@ -45,8 +45,8 @@ public:
     }
 
 private:
-    std::vector<std::string>& log_;
-    std::string name_;
+    std::vector<std::string>& log;
+    std::string name;
 };
 
 class Calculator final : public DispatchObject<Calculator> {
@@ -72,13 +72,13 @@ private:
         return S_OK;
     }
     HRESULT Get(DispatchCall& call) {
-        call.SetResult(value_);
+        call.SetResult(value);
         return S_OK;
     }
-    HRESULT Put(DispatchCall& call) { return call.Read(call.PutValue(), value_); }
+    HRESULT Put(DispatchCall& call) { return call.Read(call.PutValue(), value); }
     HRESULT Explode(DispatchCall&) { throw std::runtime_error("boom"); }
 
-    double value_ = 0;
+    double value = 0;
 };
 
 HRESULT Call(Dispatch& object, DispId id, uint16_t kind, std::vector<Variant> arguments,
@@ -197,9 +197,9 @@ TEST(EventSourceTest, ASinkRaisingAnExceptionEndsTheFiring) {
 
 TEST(RefTest, TheLastReferenceDeletesTheObject) {
     struct Probe : RefCounted {
-        explicit Probe(bool& deleted) : deleted_(deleted) {}
-        ~Probe() override { deleted_ = true; }
-        bool& deleted_;
+        explicit Probe(bool& deleted) : deleted(deleted) {}
+        ~Probe() override { deleted = true; }
+        bool& deleted;
     };
     bool deleted = false;
     Ref<Probe> first = MakeRef<Probe>(deleted);

@@ -47,7 +47,7 @@ int InChildProcess(const std::function<void()>& body) {
 
 class RegistryKeyTest : public testing::Test {
 protected:
-    TemporaryRegistry registry_;
+    TemporaryRegistry registry;
 };
 
 TEST_F(RegistryKeyTest, HiveNamesCompareExactly) {
@@ -207,7 +207,7 @@ TEST_F(RegistryKeyTest, DatabasesFollowTheConfiguredDirectory) {
         EXPECT_EQ(RegistryStore::Directory(), other.Directory());
         EXPECT_EQ(ErrorOf([] { RegistryKey::Open(kUser, "Here", true); }), kErrorFileNotFound);
     }
-    setenv("FRELK_REGISTRY", registry_.Directory().c_str(), 1);
+    setenv("FRELK_REGISTRY", registry.Directory().c_str(), 1);
     EXPECT_EQ(ErrorOf([] { RegistryKey::Open(kUser, "Here", true); }), kErrorSuccess);
 }
 

@@ -38,7 +38,7 @@ protected:
         return status;
     }
 
-    TemporaryRegistry registry_;
+    TemporaryRegistry registry;
 };
 
 std::atomic<int> stop_controls{0};

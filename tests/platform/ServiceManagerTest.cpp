@@ -38,7 +38,7 @@ std::vector<std::string> ServiceNames() {
 
 class ServiceManagerTest : public testing::Test {
 protected:
-    TemporaryRegistry registry_;
+    TemporaryRegistry registry;
 };
 
 TEST_F(ServiceManagerTest, KeepsServicesInTheRegistry) {

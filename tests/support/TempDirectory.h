@@ -39,24 +39,24 @@ public:
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot create a temporary directory from " + pattern);
         }
-        root_ = pattern;
+        root = pattern;
     }
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
     ~TempDirectory() {
         std::error_code ignored;
         // A read-only root must not keep the tree alive.
-        std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
+        std::filesystem::permissions(root, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(root_, ignored);
+        std::filesystem::remove_all(root, ignored);
     }
 
     // The directory itself, without a trailing '/'.
-    const std::string& Root() const { return root_; }
+    const std::string& Root() const { return root; }
 
     // The absolute path of a relative one ("" gives the root with a trailing '/'); nothing is
     // created.
-    std::string Path(const std::string& relative = "") const { return root_ + "/" + relative; }
+    std::string Path(const std::string& relative = "") const { return root + "/" + relative; }
 
     // Writes a file, creating its directories; its absolute path.
     std::string Write(const std::string& relative, const std::string& contents) const {
@@ -78,5 +78,5 @@ public:
     }
 
 private:
-    std::string root_;
+    std::string root;
 };

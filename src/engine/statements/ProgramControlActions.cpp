@@ -153,7 +153,7 @@ void ForExitAction::Perform(ActionEnvironment& environment) {
         return;
     }
     const int32_t level = loop->GetLevel();
-    core.PopForLoop();
+    core.ExitForLoop();
     GetProgram()->JumpToLabel(level, kForEndLabel);
 }
 

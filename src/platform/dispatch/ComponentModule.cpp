@@ -12,16 +12,16 @@ namespace {
 class ModuleClassFactory final : public ClassFactory {
 public:
     ModuleClassFactory(ComponentModule& module, const ComponentClass& componentClass)
-        : module_(module), componentClass_(componentClass) {}
+        : module(module), componentClass(componentClass) {}
 
     HRESULT CreateInstance(Ref<Dispatch>& object) override {
         object.Reset();
-        if (!componentClass_.createInstance) {
+        if (!componentClass.createInstance) {
             return CLASS_E_CLASSNOTAVAILABLE;
         }
         // No C++ exception may leave the library through its entry points.
         try {
-            return componentClass_.createInstance(object);
+            return componentClass.createInstance(object);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         } catch (const std::exception&) {
@@ -31,29 +31,29 @@ public:
 
     HRESULT LockServer(bool lock) override {
         if (lock) {
-            module_.Lock();
+            module.Lock();
         } else {
-            module_.Unlock();
+            module.Unlock();
         }
         return S_OK;
     }
 
 private:
-    ComponentModule& module_;
-    const ComponentClass& componentClass_;
+    ComponentModule& module;
+    const ComponentClass& componentClass;
 };
 
 }  // namespace
 
 void ComponentModule::Init(std::span<const ComponentClass> classes,
                            const TypeLibraryRegistration* typeLibrary) {
-    classes_ = classes;
-    typeLibrary_ = typeLibrary;
+    this->classes = classes;
+    this->typeLibrary = typeLibrary;
 }
 
 void ComponentModule::Term() {
-    classes_ = {};
-    typeLibrary_ = nullptr;
+    classes = {};
+    typeLibrary = nullptr;
 }
 
 HRESULT ComponentModule::GetClassObject(const Guid& classId, const Guid& interfaceId,
@@ -65,7 +65,7 @@ HRESULT ComponentModule::GetClassObject(const Guid& classId, const Guid& interfa
     if (interfaceId != IID_IClassFactory && interfaceId != IID_IUnknown) {
         return E_NOINTERFACE;
     }
-    for (const ComponentClass& componentClass : classes_) {
+    for (const ComponentClass& componentClass : classes) {
         if (componentClass.classId == classId) {
             *object = static_cast<ClassFactory*>(
                 MakeRef<ModuleClassFactory>(*this, componentClass).Detach());
@@ -79,22 +79,22 @@ HRESULT ComponentModule::RegisterServer(std::string_view modulePath) {
     if (modulePath.empty()) {
         return E_FAIL;
     }
-    for (const ComponentClass& componentClass : classes_) {
+    for (const ComponentClass& componentClass : classes) {
         if (HRESULT result = ClassRegistry::RegisterClass(componentClass, modulePath);
             Failed(result)) {
             return result;
         }
     }
-    return typeLibrary_ ? ClassRegistry::RegisterTypeLibrary(*typeLibrary_, modulePath) : S_OK;
+    return typeLibrary ? ClassRegistry::RegisterTypeLibrary(*typeLibrary, modulePath) : S_OK;
 }
 
 HRESULT ComponentModule::UnregisterServer() {
-    for (const ComponentClass& componentClass : classes_) {
+    for (const ComponentClass& componentClass : classes) {
         if (HRESULT result = ClassRegistry::UnregisterClass(componentClass); Failed(result)) {
             return result;
         }
     }
-    return typeLibrary_ ? ClassRegistry::UnregisterTypeLibrary(*typeLibrary_) : S_OK;
+    return typeLibrary ? ClassRegistry::UnregisterTypeLibrary(*typeLibrary) : S_OK;
 }
 
 }  // namespace platform

@@ -27,23 +27,23 @@ public:
               const TypeLibraryRegistration* typeLibrary = nullptr);
     void Term();
 
-    std::span<const ComponentClass> Classes() const { return classes_; }
+    std::span<const ComponentClass> Classes() const { return classes; }
 
     // Every live instance and every LockServer(true) holds one lock.
-    void Lock() { locks_.fetch_add(1, std::memory_order_relaxed); }
-    void Unlock() { locks_.fetch_sub(1, std::memory_order_acq_rel); }
-    int32_t LockCount() const { return locks_.load(std::memory_order_acquire); }
+    void Lock() { locks.fetch_add(1, std::memory_order_relaxed); }
+    void Unlock() { locks.fetch_sub(1, std::memory_order_acq_rel); }
+    int32_t LockCount() const { return locks.load(std::memory_order_acquire); }
 
     // Holds a lock on the module for its own lifetime; a member of each instance.
     class ObjectLock {
     public:
-        explicit ObjectLock(ComponentModule& module) : module_(module) { module_.Lock(); }
-        ~ObjectLock() { module_.Unlock(); }
+        explicit ObjectLock(ComponentModule& module) : module(module) { module.Lock(); }
+        ~ObjectLock() { module.Unlock(); }
         ObjectLock(const ObjectLock&) = delete;
         ObjectLock& operator=(const ObjectLock&) = delete;
 
     private:
-        ComponentModule& module_;
+        ComponentModule& module;
     };
 
     // The class object for `classId`; `interfaceId` must be IID_IClassFactory or
@@ -61,9 +61,9 @@ public:
     HRESULT CanUnloadNow() const { return LockCount() == 0 ? S_OK : S_FALSE; }
 
 private:
-    std::span<const ComponentClass> classes_;
-    const TypeLibraryRegistration* typeLibrary_ = nullptr;
-    std::atomic<int32_t> locks_{0};
+    std::span<const ComponentClass> classes;
+    const TypeLibraryRegistration* typeLibrary = nullptr;
+    std::atomic<int32_t> locks{0};
 };
 
 }  // namespace platform

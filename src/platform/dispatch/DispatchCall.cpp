@@ -22,7 +22,7 @@ HRESULT ReadAs(const Variant& value, VarType type, Target& target,
 
 DispatchCall::DispatchCall(const DispatchParams& params, bool isPut, std::string_view source,
                            Variant* result, ExceptionInfo* exception)
-    : params_(params), isPut_(isPut), source_(source), result_(result), exception_(exception) {}
+    : params(params), isPut(isPut), source(source), result(result), exception(exception) {}
 
 HRESULT DispatchCall::CheckShape(const DispatchParams& params, bool isPut, size_t argumentCount) {
     if (isPut) {
@@ -56,10 +56,10 @@ HRESULT DispatchCall::Read(const Variant& value, bool& flag) {
 }
 
 HRESULT DispatchCall::Raise(std::string description, HRESULT code) {
-    if (exception_) {
-        exception_->code = code;
-        exception_->source = source_;
-        exception_->description = std::move(description);
+    if (exception) {
+        exception->code = code;
+        exception->source = source;
+        exception->description = std::move(description);
     }
     return DISP_E_EXCEPTION;
 }

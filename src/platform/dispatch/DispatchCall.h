@@ -23,14 +23,14 @@ public:
     // counted, must be `argumentCount` (DISP_E_BADPARAMCOUNT).
     static HRESULT CheckShape(const DispatchParams& params, bool isPut, size_t argumentCount);
 
-    size_t ArgumentCount() const { return params_.arguments.size() - (isPut_ ? 1 : 0); }
+    size_t ArgumentCount() const { return params.arguments.size() - (isPut ? 1 : 0); }
 
     // Argument `index` in the caller's order (0 = first). An output argument is returned
     // by assigning to it.
     Variant& Argument(size_t index) {
-        return params_.arguments[params_.arguments.size() - 1 - index];
+        return params.arguments[params.arguments.size() - 1 - index];
     }
-    const Variant& PutValue() const { return params_.arguments[0]; }
+    const Variant& PutValue() const { return params.arguments[0]; }
 
     // Reads a value as the given type, converting it as Variant::ChangeType does; a left
     // out argument gives DISP_E_PARAMNOTOPTIONAL.
@@ -40,8 +40,8 @@ public:
     static HRESULT Read(const Variant& value, bool& flag);
 
     void SetResult(Variant value) {
-        if (result_) {
-            *result_ = std::move(value);
+        if (result) {
+            *result = std::move(value);
         }
     }
 
@@ -50,11 +50,11 @@ public:
     HRESULT Raise(std::string description, HRESULT code = E_FAIL);
 
 private:
-    const DispatchParams& params_;
-    bool isPut_;
-    std::string_view source_;
-    Variant* result_;
-    ExceptionInfo* exception_;
+    const DispatchParams& params;
+    bool isPut;
+    std::string_view source;
+    Variant* result;
+    ExceptionInfo* exception;
 };
 
 }  // namespace platform

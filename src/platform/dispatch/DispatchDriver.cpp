@@ -7,8 +7,8 @@
 namespace platform {
 
 void DispatchDriver::CreateDispatch(std::string_view progId) {
-    object_.Reset();
-    if (HRESULT result = ClassRegistry::CreateInstance(progId, object_); Failed(result)) {
+    object.Reset();
+    if (HRESULT result = ClassRegistry::CreateInstance(progId, object); Failed(result)) {
         throw DispatchException(result);
     }
 }
@@ -60,10 +60,10 @@ Variant DispatchDriver::Invoke(DispId id, uint16_t kind, std::span<Variant> argu
 }
 
 Dispatch& DispatchDriver::Target() const {
-    if (!object_) {
+    if (!object) {
         throw DispatchException(E_POINTER);
     }
-    return *object_;
+    return *object;
 }
 
 }  // namespace platform

@@ -17,12 +17,12 @@ namespace platform {
 class DispatchDriver {
 public:
     DispatchDriver() = default;
-    explicit DispatchDriver(Ref<Dispatch> object) : object_(std::move(object)) {}
+    explicit DispatchDriver(Ref<Dispatch> object) : object(std::move(object)) {}
 
     // Creates the object through the class registry, replacing the one held.
     void CreateDispatch(std::string_view progId);
-    void ReleaseDispatch() { object_.Reset(); }
-    const Ref<Dispatch>& Object() const { return object_; }
+    void ReleaseDispatch() { object.Reset(); }
+    const Ref<Dispatch>& Object() const { return object; }
 
     DispId MemberId(std::string_view name) const;
 
@@ -37,7 +37,7 @@ private:
     Variant Invoke(DispId id, uint16_t kind, std::span<Variant> arguments, Variant* putValue) const;
     Dispatch& Target() const;
 
-    Ref<Dispatch> object_;
+    Ref<Dispatch> object;
 };
 
 }  // namespace platform

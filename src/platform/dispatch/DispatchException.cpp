@@ -5,10 +5,10 @@ namespace platform {
 DispatchException::DispatchException(HRESULT code, const ExceptionInfo& exception)
     : std::runtime_error(exception.description.empty() ? ResultMessage(code)
                                                        : exception.description),
-      code_(code),
-      source_(exception.source) {}
+      code(code),
+      source(exception.source) {}
 
 DispatchException::DispatchException(HRESULT code)
-    : std::runtime_error(ResultMessage(code)), code_(code) {}
+    : std::runtime_error(ResultMessage(code)), code(code) {}
 
 }  // namespace platform

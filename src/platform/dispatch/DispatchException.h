@@ -15,13 +15,13 @@ public:
     DispatchException(HRESULT code, const ExceptionInfo& exception);
     explicit DispatchException(HRESULT code);
 
-    HRESULT Code() const { return code_; }
+    HRESULT Code() const { return code; }
     // The component that raised the exception; empty for other failures.
-    const std::string& Source() const { return source_; }
+    const std::string& Source() const { return source; }
 
 private:
-    HRESULT code_;
-    std::string source_;
+    HRESULT code;
+    std::string source;
 };
 
 }  // namespace platform

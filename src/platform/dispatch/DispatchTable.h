@@ -30,10 +30,10 @@ public:
     // `source` names the component in the error information its members raise
     // (normally its ProgID).
     DispatchTable(std::string_view source, std::initializer_list<Member> members)
-        : source_(source), members_(members) {}
+        : source(source), members(members) {}
 
     HRESULT GetIDsOfNames(std::string_view name, DispId& id) const {
-        for (const Member& member : members_) {
+        for (const Member& member : members) {
             if (EqualsIgnoringAsciiCase(member.name, name)) {
                 id = member.id;
                 return S_OK;
@@ -56,7 +56,7 @@ public:
             Failed(shape)) {
             return shape;
         }
-        DispatchCall call(params, isPut, source_, result, exception);
+        DispatchCall call(params, isPut, source, result, exception);
         try {
             return (object.*(member->handler))(call);
         } catch (const std::exception& error) {
@@ -66,7 +66,7 @@ public:
 
 private:
     const Member* Find(DispId id, uint16_t kind) const {
-        for (const Member& member : members_) {
+        for (const Member& member : members) {
             if (member.id == id && (member.kind & kind) != 0) {
                 return &member;
             }
@@ -74,8 +74,8 @@ private:
         return nullptr;
     }
 
-    std::string source_;
-    std::vector<Member> members_;
+    std::string source;
+    std::vector<Member> members;
 };
 
 }  // namespace platform

@@ -32,9 +32,9 @@ public:
     size_t SinkCount() const;
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<uint32_t, Ref<Dispatch>>> sinks_;
-    uint32_t nextCookie_ = 1;
+    mutable std::mutex mutex;
+    std::vector<std::pair<uint32_t, Ref<Dispatch>>> sinks;
+    uint32_t nextCookie = 1;
 };
 
 }  // namespace platform

@@ -13,22 +13,22 @@ public:
     Ref(std::nullptr_t) {}
 
     // Takes a reference of its own to `object`.
-    explicit Ref(T* object) : object_(object) {
-        if (object_) {
-            object_->AddRef();
+    explicit Ref(T* object) : object(object) {
+        if (object) {
+            object->AddRef();
         }
     }
 
     template <class U>
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
-    Ref(const Ref& other) : Ref(other.object_) {}
-    Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    Ref(const Ref& other) : Ref(other.object) {}
+    Ref(Ref&& other) noexcept : object(std::exchange(other.object, nullptr)) {}
 
     ~Ref() { Reset(); }
 
     Ref& operator=(Ref other) noexcept {
-        std::swap(object_, other.object_);
+        std::swap(object, other.object);
         return *this;
     }
 
@@ -36,28 +36,28 @@ public:
     // through an entry point of a component library).
     static Ref Adopt(T* object) {
         Ref ref;
-        ref.object_ = object;
+        ref.object = object;
         return ref;
     }
 
     // Gives up the reference without releasing it; the caller owns it from then on.
-    T* Detach() { return std::exchange(object_, nullptr); }
+    T* Detach() { return std::exchange(object, nullptr); }
 
     void Reset() {
-        if (T* object = std::exchange(object_, nullptr)) {
-            object->Release();
+        if (T* released = std::exchange(object, nullptr)) {
+            released->Release();
         }
     }
 
-    T* Get() const { return object_; }
-    T* operator->() const { return object_; }
-    T& operator*() const { return *object_; }
-    explicit operator bool() const { return object_ != nullptr; }
+    T* Get() const { return object; }
+    T* operator->() const { return object; }
+    T& operator*() const { return *object; }
+    explicit operator bool() const { return object != nullptr; }
 
-    friend bool operator==(const Ref& a, const Ref& b) { return a.object_ == b.object_; }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.object == b.object; }
 
 private:
-    T* object_ = nullptr;
+    T* object = nullptr;
 };
 
 template <class T, class... Args>

@@ -13,10 +13,10 @@ public:
     RefCounted(const RefCounted&) = delete;
     RefCounted& operator=(const RefCounted&) = delete;
 
-    void AddRef() const noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() const noexcept { references.fetch_add(1, std::memory_order_relaxed); }
 
     void Release() const noexcept {
-        if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             delete this;
         }
     }
@@ -26,7 +26,7 @@ protected:
     virtual ~RefCounted() = default;
 
 private:
-    mutable std::atomic<int32_t> references_{0};
+    mutable std::atomic<int32_t> references{0};
 };
 
 }  // namespace platform

@@ -217,13 +217,13 @@ HRESULT ToDate(const Variant& value, Variant& converted) {
 
 Variant Variant::FromError(HRESULT code) {
     Variant value;
-    value.value_ = ErrorValue{code};
+    value.value = ErrorValue{code};
     return value;
 }
 
 Variant Variant::FromDate(double date) {
     Variant value;
-    value.value_ = DateValue{date};
+    value.value = DateValue{date};
     return value;
 }
 
@@ -231,7 +231,7 @@ VarType Variant::Type() const {
     static constexpr VarType kTypes[] = {VarType::Empty, VarType::I4,      VarType::R8,
                                          VarType::Bool,  VarType::String,  VarType::Date,
                                          VarType::Error, VarType::Dispatch};
-    return kTypes[value_.index()];
+    return kTypes[value.index()];
 }
 
 bool Variant::IsMissing() const {

@@ -28,13 +28,13 @@ enum class VarType : uint16_t {
 class Variant {
 public:
     Variant() = default;
-    Variant(int32_t value) : value_(value) {}
-    Variant(double value) : value_(value) {}
-    Variant(bool value) : value_(value) {}
-    Variant(std::string value) : value_(std::move(value)) {}
-    Variant(std::string_view value) : value_(std::string(value)) {}
-    Variant(const char* value) : value_(std::string(value)) {}
-    Variant(Ref<Dispatch> object) : value_(std::move(object)) {}
+    Variant(int32_t value) : value(value) {}
+    Variant(double value) : value(value) {}
+    Variant(bool value) : value(value) {}
+    Variant(std::string value) : value(std::move(value)) {}
+    Variant(std::string_view value) : value(std::string(value)) {}
+    Variant(const char* value) : value(std::string(value)) {}
+    Variant(Ref<Dispatch> object) : value(std::move(object)) {}
 
     static Variant FromError(HRESULT code);
     static Variant FromDate(double date);
@@ -46,13 +46,13 @@ public:
 
     // The value as its own type; asking for another type than Type() throws
     // std::bad_variant_access.
-    int32_t AsI4() const { return std::get<int32_t>(value_); }
-    double AsR8() const { return std::get<double>(value_); }
-    bool AsBool() const { return std::get<bool>(value_); }
-    const std::string& AsString() const { return std::get<std::string>(value_); }
-    double AsDate() const { return std::get<DateValue>(value_).date; }
-    HRESULT AsError() const { return std::get<ErrorValue>(value_).code; }
-    const Ref<Dispatch>& AsDispatch() const { return std::get<Ref<Dispatch>>(value_); }
+    int32_t AsI4() const { return std::get<int32_t>(value); }
+    double AsR8() const { return std::get<double>(value); }
+    bool AsBool() const { return std::get<bool>(value); }
+    const std::string& AsString() const { return std::get<std::string>(value); }
+    double AsDate() const { return std::get<DateValue>(value).date; }
+    HRESULT AsError() const { return std::get<ErrorValue>(value).code; }
+    const Ref<Dispatch>& AsDispatch() const { return std::get<Ref<Dispatch>>(value); }
 
     // Converts the value in place, as automation's type change does without flags; the
     // value is left unchanged when the conversion fails. Numbers are written and read
@@ -62,7 +62,7 @@ public:
     HRESULT ChangeType(VarType type);
     HRESULT ConvertTo(VarType type, Variant& converted) const;
 
-    void Clear() { value_ = std::monostate{}; }
+    void Clear() { value = std::monostate{}; }
 
 private:
     struct DateValue {
@@ -74,7 +74,7 @@ private:
 
     std::variant<std::monostate, int32_t, double, bool, std::string, DateValue, ErrorValue,
                  Ref<Dispatch>>
-        value_;
+        value;
 };
 
 }  // namespace platform

@@ -23,25 +23,26 @@ std::string LockFilePath(const std::string& name) {
 }  // namespace
 
 SystemLock::SystemLock(const std::string& name) {
-    int fd = open(LockFilePath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    const int lockFile =
+        open(LockFilePath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFile < 0) {
         return;
     }
     int rc;
     do {
-        rc = flock(fd, LOCK_EX);
+        rc = flock(lockFile, LOCK_EX);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        close(fd);
+        close(lockFile);
         return;
     }
-    fd_ = fd;
+    fd = lockFile;
 }
 
 SystemLock::~SystemLock() {
-    if (fd_ >= 0) {
-        flock(fd_, LOCK_UN);
-        close(fd_);
+    if (fd >= 0) {
+        flock(fd, LOCK_UN);
+        close(fd);
     }
 }
 

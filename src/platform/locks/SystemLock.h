@@ -16,10 +16,10 @@ public:
     SystemLock(const SystemLock&) = delete;
     SystemLock& operator=(const SystemLock&) = delete;
 
-    bool IsHeld() const noexcept { return fd_ >= 0; }
+    bool IsHeld() const noexcept { return fd >= 0; }
 
 private:
-    int fd_ = -1;
+    int fd = -1;
 };
 
 }  // namespace platform

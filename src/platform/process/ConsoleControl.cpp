@@ -60,42 +60,42 @@ public:
 
     // A program that ends by exit() with a handler still installed stops the thread here.
     ~Chain() {
-        if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+        if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) {
             (void)!write(signalPipe.exchange(-1), &kStopByte, 1);
-            thread_.join();
+            thread.join();
         }
     }
 
     uint64_t Add(ConsoleControl::Handler handler) {
-        std::lock_guard lock(mutex_);
-        if (handlers_.empty()) {
+        std::lock_guard lock(mutex);
+        if (handlers.empty()) {
             StartLocked();
         }
-        const uint64_t id = nextId_++;
-        handlers_.emplace_back(id, std::move(handler));
+        const uint64_t id = nextId++;
+        handlers.emplace_back(id, std::move(handler));
         return id;
     }
 
     void Remove(uint64_t id) {
-        std::thread thread;
-        int readEnd = -1;
+        std::thread watcher;
+        int watchedEnd = -1;
         int writeEnd = -1;
         {
-            std::lock_guard lock(mutex_);
-            std::erase_if(handlers_, [id](const auto& entry) { return entry.first == id; });
-            if (!handlers_.empty() || !thread_.joinable()) {
+            std::lock_guard lock(mutex);
+            std::erase_if(handlers, [id](const auto& entry) { return entry.first == id; });
+            if (!handlers.empty() || !thread.joinable()) {
                 return;
             }
             for (size_t i = 0; i < kSignals.size(); ++i) {
-                sigaction(kSignals[i], &previous_[i], nullptr);
+                sigaction(kSignals[i], &previous[i], nullptr);
             }
             writeEnd = signalPipe.exchange(-1);
             (void)!write(writeEnd, &kStopByte, 1);
-            thread = std::move(thread_);
-            readEnd = std::exchange(readEnd_, -1);
+            watcher = std::move(thread);
+            watchedEnd = std::exchange(readEnd, -1);
         }
-        thread.join();
-        close(readEnd);
+        watcher.join();
+        close(watchedEnd);
         close(writeEnd);
     }
 
@@ -108,22 +108,22 @@ private:
         // A burst of signals must never block the signal handler; bytes beyond the pipe's
         // capacity are dropped.
         fcntl(ends[1], F_SETFL, O_NONBLOCK);
-        readEnd_ = ends[0];
-        thread_ = std::thread([this, readEnd = ends[0]] { Watch(readEnd); });
+        readEnd = ends[0];
+        thread = std::thread([this, watchedEnd = ends[0]] { Watch(watchedEnd); });
         signalPipe.store(ends[1]);
         struct sigaction action {};
         action.sa_handler = &OnSignal;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < kSignals.size(); ++i) {
-            sigaction(kSignals[i], &action, &previous_[i]);
+            sigaction(kSignals[i], &action, &previous[i]);
         }
     }
 
-    void Watch(int readEnd) {
+    void Watch(int watchedEnd) {
         for (;;) {
             unsigned char byte = 0;
-            const ssize_t count = read(readEnd, &byte, 1);
+            const ssize_t count = read(watchedEnd, &byte, 1);
             if (count < 0 && errno == EINTR) {
                 continue;
             }
@@ -136,25 +136,25 @@ private:
 
     // Runs under the lock, so that a registration is not removed while its handler runs.
     void Dispatch(int signal) {
-        std::lock_guard lock(mutex_);
-        for (auto entry = handlers_.rbegin(); entry != handlers_.rend(); ++entry) {
+        std::lock_guard lock(mutex);
+        for (auto entry = handlers.rbegin(); entry != handlers.rend(); ++entry) {
             if (entry->second(signal)) {
                 return;
             }
         }
         for (size_t i = 0; i < kSignals.size(); ++i) {
             if (kSignals[i] == signal) {
-                PassOn(previous_[i], signal);
+                PassOn(previous[i], signal);
             }
         }
     }
 
-    std::mutex mutex_;
-    std::vector<std::pair<uint64_t, ConsoleControl::Handler>> handlers_;
-    uint64_t nextId_ = 1;
-    std::thread thread_;
-    int readEnd_ = -1;
-    std::array<struct sigaction, kSignals.size()> previous_{};
+    std::mutex mutex;
+    std::vector<std::pair<uint64_t, ConsoleControl::Handler>> handlers;
+    uint64_t nextId = 1;
+    std::thread thread;
+    int readEnd = -1;
+    std::array<struct sigaction, kSignals.size()> previous{};
 };
 
 }  // namespace
@@ -163,14 +163,14 @@ ConsoleControl::Registration& ConsoleControl::Registration::operator=(
     Registration&& other) noexcept {
     if (this != &other) {
         Remove();
-        id_ = std::exchange(other.id_, 0);
+        id = std::exchange(other.id, 0);
     }
     return *this;
 }
 
 void ConsoleControl::Registration::Remove() {
-    if (id_ != 0) {
-        Chain::Instance().Remove(std::exchange(id_, 0));
+    if (id != 0) {
+        Chain::Instance().Remove(std::exchange(id, 0));
     }
 }
 

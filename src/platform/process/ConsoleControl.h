@@ -24,7 +24,7 @@ public:
     class Registration {
     public:
         Registration() = default;
-        Registration(Registration&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+        Registration(Registration&& other) noexcept : id(other.id) { other.id = 0; }
         Registration& operator=(Registration&& other) noexcept;
         Registration(const Registration&) = delete;
         Registration& operator=(const Registration&) = delete;
@@ -34,8 +34,8 @@ public:
 
     private:
         friend class ConsoleControl;
-        explicit Registration(uint64_t id) : id_(id) {}
-        uint64_t id_ = 0;
+        explicit Registration(uint64_t id) : id(id) {}
+        uint64_t id = 0;
     };
 
     // Throws SystemError when the signal thread or its pipe cannot be set up.

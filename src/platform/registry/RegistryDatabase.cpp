@@ -31,15 +31,15 @@ constexpr const char* kSchema =
 
 }  // namespace
 
-RegistryDatabase::RegistryDatabase(const std::string& file) : owner_pid_(getpid()) {
+RegistryDatabase::RegistryDatabase(const std::string& file) : ownerPid(getpid()) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(db_);
-        db_ = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        db = nullptr;
         throw SystemError(kErrorRegistryIoFailed);
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
     Execute("PRAGMA journal_mode=WAL");
     Execute("PRAGMA synchronous=NORMAL");
     Transaction schema(*this, true);
@@ -48,29 +48,29 @@ RegistryDatabase::RegistryDatabase(const std::string& file) : owner_pid_(getpid(
 }
 
 RegistryDatabase::~RegistryDatabase() {
-    for (auto& [sql, statement] : statements_) {
+    for (auto& [sql, statement] : statements) {
         sqlite3_finalize(statement);
     }
-    sqlite3_close(db_);
+    sqlite3_close(db);
 }
 
 void RegistryDatabase::Execute(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
         Fail();
     }
 }
 
 sqlite3_stmt* RegistryDatabase::Prepared(const char* sql) {
-    auto found = statements_.find(sql);
-    if (found != statements_.end()) {
+    auto found = statements.find(sql);
+    if (found != statements.end()) {
         return found->second;
     }
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
         SQLITE_OK) {
         Fail();
     }
-    statements_.emplace(sql, statement);
+    statements.emplace(sql, statement);
     return statement;
 }
 
@@ -79,11 +79,11 @@ void RegistryDatabase::Fail() const {
 }
 
 RegistryDatabase::Statement::Statement(RegistryDatabase& database, const char* sql)
-    : statement_(database.Prepared(sql)) {}
+    : statement(database.Prepared(sql)) {}
 
 RegistryDatabase::Statement::~Statement() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
 }
 
 void RegistryDatabase::Statement::Check(int result) const {
@@ -93,21 +93,21 @@ void RegistryDatabase::Statement::Check(int result) const {
 }
 
 RegistryDatabase::Statement& RegistryDatabase::Statement::Bind(int index, int64_t value) {
-    Check(sqlite3_bind_int64(statement_, index, value));
+    Check(sqlite3_bind_int64(statement, index, value));
     return *this;
 }
 
 RegistryDatabase::Statement& RegistryDatabase::Statement::Bind(int index, std::string_view bytes) {
     if (bytes.empty()) {
-        Check(sqlite3_bind_zeroblob(statement_, index, 0));
+        Check(sqlite3_bind_zeroblob(statement, index, 0));
     } else {
-        Check(sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_STATIC));
+        Check(sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_STATIC));
     }
     return *this;
 }
 
 bool RegistryDatabase::Statement::Step() {
-    const int result = sqlite3_step(statement_);
+    const int result = sqlite3_step(statement);
     if (result == SQLITE_ROW) {
         return true;
     }
@@ -118,12 +118,12 @@ bool RegistryDatabase::Statement::Step() {
 }
 
 int64_t RegistryDatabase::Statement::Integer(int column) const {
-    return sqlite3_column_int64(statement_, column);
+    return sqlite3_column_int64(statement, column);
 }
 
 std::string RegistryDatabase::Statement::Bytes(int column) const {
-    const void* bytes = sqlite3_column_blob(statement_, column);
-    const int length = sqlite3_column_bytes(statement_, column);
+    const void* bytes = sqlite3_column_blob(statement, column);
+    const int length = sqlite3_column_bytes(statement, column);
     if (bytes == nullptr || length <= 0) {
         return {};
     }
@@ -131,19 +131,19 @@ std::string RegistryDatabase::Statement::Bytes(int column) const {
 }
 
 RegistryDatabase::Transaction::Transaction(RegistryDatabase& database, bool write)
-    : database_(database), lock_(database.mutex_) {
-    database_.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    : database(database), lock(database.mutex) {
+    database.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 RegistryDatabase::Transaction::~Transaction() {
-    if (open_) {
-        sqlite3_exec(database_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (open) {
+        sqlite3_exec(database.db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
 
 void RegistryDatabase::Transaction::Commit() {
-    database_.Execute("COMMIT");
-    open_ = false;
+    database.Execute("COMMIT");
+    open = false;
 }
 
 }  // namespace platform

@@ -26,7 +26,7 @@ public:
     RegistryDatabase& operator=(const RegistryDatabase&) = delete;
 
     // The process that opened the connection; a forked child must open its own.
-    pid_t OwnerPid() const { return owner_pid_; }
+    pid_t OwnerPid() const { return ownerPid; }
 
     // One prepared statement, taken from the connection's cache; reset when it goes.
     class Statement {
@@ -47,7 +47,7 @@ public:
     private:
         void Check(int result) const;
 
-        sqlite3_stmt* statement_;
+        sqlite3_stmt* statement;
     };
 
     // Holds the connection for the calling thread and runs one transaction on it. A write
@@ -62,9 +62,9 @@ public:
         void Commit();
 
     private:
-        RegistryDatabase& database_;
-        std::unique_lock<std::mutex> lock_;
-        bool open_ = true;
+        RegistryDatabase& database;
+        std::unique_lock<std::mutex> lock;
+        bool open = true;
     };
 
 private:
@@ -72,11 +72,11 @@ private:
     sqlite3_stmt* Prepared(const char* sql);
     [[noreturn]] void Fail() const;
 
-    sqlite3* db_ = nullptr;
-    pid_t owner_pid_;
-    std::mutex mutex_;
+    sqlite3* db = nullptr;
+    pid_t ownerPid;
+    std::mutex mutex;
     // Keyed by the address of the SQL literal: each call site has its own statement.
-    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    std::unordered_map<const char*, sqlite3_stmt*> statements;
 };
 
 }  // namespace platform

@@ -139,23 +139,23 @@ void RegistryKey::Delete(RegistryHive hive, std::string_view sub_key) {
 }
 
 void RegistryKey::RequireExisting() const {
-    Statement exists(*database_, "SELECT 1 FROM reg_keys WHERE id = ?1");
-    exists.Bind(1, id_);
+    Statement exists(*database, "SELECT 1 FROM reg_keys WHERE id = ?1");
+    exists.Bind(1, id);
     if (!exists.Step()) {
         throw SystemError(kErrorKeyDeleted);
     }
 }
 
 void RegistryKey::RequireWritable() const {
-    if (read_only_) {
+    if (readOnly) {
         throw SystemError(kErrorAccessDenied);
     }
 }
 
 std::string RegistryKey::Class() const {
-    Transaction transaction(*database_, false);
-    Statement read(*database_, "SELECT class FROM reg_keys WHERE id = ?1");
-    read.Bind(1, id_);
+    Transaction transaction(*database, false);
+    Statement read(*database, "SELECT class FROM reg_keys WHERE id = ?1");
+    read.Bind(1, id);
     if (!read.Step()) {
         throw SystemError(kErrorKeyDeleted);
     }
@@ -163,10 +163,10 @@ std::string RegistryKey::Class() const {
 }
 
 std::vector<std::string> RegistryKey::ListNames(const char* query) const {
-    Transaction transaction(*database_, false);
+    Transaction transaction(*database, false);
     RequireExisting();
-    Statement list(*database_, query);
-    list.Bind(1, id_);
+    Statement list(*database, query);
+    list.Bind(1, id);
     std::vector<std::string> names;
     while (list.Step()) {
         names.push_back(list.Bytes(0));
@@ -184,10 +184,10 @@ std::vector<std::string> RegistryKey::ValueNames() const {
 
 RegistryValueData RegistryKey::QueryValue(std::string_view name) const {
     const std::string folded = Folded(name);
-    Transaction transaction(*database_, false);
+    Transaction transaction(*database, false);
     RequireExisting();
-    Statement read(*database_, "SELECT type, data FROM reg_values WHERE key = ?1 AND folded = ?2");
-    read.Bind(1, id_).Bind(2, folded);
+    Statement read(*database, "SELECT type, data FROM reg_values WHERE key = ?1 AND folded = ?2");
+    read.Bind(1, id).Bind(2, folded);
     if (!read.Step()) {
         throw SystemError(kErrorFileNotFound);
     }
@@ -199,13 +199,13 @@ void RegistryKey::SetValue(std::string_view name, uint32_t type, std::string_vie
     RequireSize(name, kMaxValueNameBytes);
     RequireSize(data, kMaxValueBytes);
     const std::string folded = Folded(name);
-    Transaction transaction(*database_, true);
+    Transaction transaction(*database, true);
     RequireExisting();
-    Statement write(*database_,
+    Statement write(*database,
                     "INSERT INTO reg_values(key, name, folded, type, data)"
                     " VALUES(?1, ?2, ?3, ?4, ?5)"
                     " ON CONFLICT(key, folded) DO UPDATE SET type = ?4, data = ?5");
-    write.Bind(1, id_).Bind(2, name).Bind(3, folded).Bind(4, int64_t{type}).Bind(5, data);
+    write.Bind(1, id).Bind(2, name).Bind(3, folded).Bind(4, int64_t{type}).Bind(5, data);
     write.Step();
     transaction.Commit();
 }
@@ -213,9 +213,9 @@ void RegistryKey::SetValue(std::string_view name, uint32_t type, std::string_vie
 void RegistryKey::DeleteValue(std::string_view name) {
     RequireWritable();
     const std::string folded = Folded(name);
-    Transaction transaction(*database_, true);
+    Transaction transaction(*database, true);
     RequireExisting();
-    if (!DeleteValueRow(*database_, id_, folded)) {
+    if (!DeleteValueRow(*database, id, folded)) {
         throw SystemError(kErrorFileNotFound);
     }
     transaction.Commit();

@@ -63,16 +63,16 @@ public:
 
 private:
     RegistryKey(RegistryDatabase& database, int64_t id, bool read_only)
-        : database_(&database), id_(id), read_only_(read_only) {}
+        : database(&database), id(id), readOnly(read_only) {}
 
     void RequireExisting() const;
     void RequireWritable() const;
     // The names a query of one column gives for this key (bound as ?1).
     std::vector<std::string> ListNames(const char* query) const;
 
-    RegistryDatabase* database_;  // owned by the process-wide store
-    int64_t id_;
-    bool read_only_;
+    RegistryDatabase* database;  // owned by the process-wide store
+    int64_t id;
+    bool readOnly;
 };
 
 }  // namespace platform

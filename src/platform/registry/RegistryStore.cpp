@@ -67,8 +67,8 @@ void DescribeProcessor(RegistryDatabase& database) {
 
 RegistryStore::RegistryStore() {
     // A fork while another thread holds the cache would leave the child's copy locked.
-    pthread_atfork([] { Instance().mutex_.lock(); }, [] { Instance().mutex_.unlock(); },
-                   [] { Instance().mutex_.unlock(); });
+    pthread_atfork([] { Instance().mutex.lock(); }, [] { Instance().mutex.unlock(); },
+                   [] { Instance().mutex.unlock(); });
 }
 
 RegistryStore& RegistryStore::Instance() {
@@ -95,21 +95,21 @@ RegistryDatabase& RegistryStore::Database(RegistryHive hive) {
 RegistryDatabase& RegistryStore::Open(RegistryHive hive) {
     const std::string directory = Directory();
     std::string file = directory + "/" + std::string(RegistryHiveName(hive)) + ".db";
-    std::lock_guard lock(mutex_);
-    auto found = databases_.find(file);
-    if (found != databases_.end()) {
+    std::lock_guard lock(mutex);
+    auto found = databases.find(file);
+    if (found != databases.end()) {
         if (found->second->OwnerPid() == getpid()) {
             return *found->second;
         }
-        inherited_.push_back(std::move(found->second));
-        databases_.erase(found);
+        inherited.push_back(std::move(found->second));
+        databases.erase(found);
     }
     MakeDirectories(directory);
     auto database = std::make_unique<RegistryDatabase>(file);
     if (hive == RegistryHive::kLocalMachine) {
         DescribeProcessor(*database);
     }
-    return *databases_.emplace(std::move(file), std::move(database)).first->second;
+    return *databases.emplace(std::move(file), std::move(database)).first->second;
 }
 
 }  // namespace platform

@@ -29,11 +29,11 @@ private:
     static RegistryStore& Instance();
     RegistryDatabase& Open(RegistryHive hive);
 
-    std::mutex mutex_;
-    std::unordered_map<std::string, std::unique_ptr<RegistryDatabase>> databases_;
+    std::mutex mutex;
+    std::unordered_map<std::string, std::unique_ptr<RegistryDatabase>> databases;
     // Connections a forked child inherited from its parent. SQLite forbids using them in the
     // child, and closing them there could disturb the parent's locks, so they are only kept.
-    std::vector<std::unique_ptr<RegistryDatabase>> inherited_;
+    std::vector<std::unique_ptr<RegistryDatabase>> inherited;
 };
 
 }  // namespace platform

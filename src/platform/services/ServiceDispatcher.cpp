@@ -29,38 +29,38 @@ constexpr uint32_t kConnectWaitHintMilliseconds = 2000;
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {
-        if (fd_ < 0) {
+    explicit Descriptor(int fd) : fd(fd) {
+        if (fd < 0) {
             throw SystemError(SystemErrorFromErrno(errno));
         }
     }
-    ~Descriptor() { close(fd_); }
+    ~Descriptor() { close(fd); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
-    int Get() const { return fd_; }
+    int Get() const { return fd; }
 
 private:
-    int fd_;
+    int fd;
 };
 
 // Wakes the dispatching thread. Shared with the service thread, which may outlive Run.
 class Wakeup {
 public:
-    Wakeup() : event_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    Wakeup() : event(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-    int Fd() const { return event_.Get(); }
+    int Fd() const { return event.Get(); }
     void Signal() const {
         const uint64_t one = 1;
-        (void)!write(event_.Get(), &one, sizeof one);
+        (void)!write(event.Get(), &one, sizeof one);
     }
     void Clear() const {
         uint64_t count = 0;
-        (void)!read(event_.Get(), &count, sizeof count);
+        (void)!read(event.Get(), &count, sizeof count);
     }
 
 private:
-    Descriptor event_;
+    Descriptor event;
 };
 
 // The service thread's outcome, shared between the thread and Run.
@@ -165,20 +165,20 @@ class TerminationBlock {
 public:
     TerminationBlock() {
         const sigset_t signals = TerminationSignals();
-        pthread_sigmask(SIG_BLOCK, &signals, &former_);
+        pthread_sigmask(SIG_BLOCK, &signals, &former);
     }
     ~TerminationBlock() {
         const sigset_t signals = TerminationSignals();
         const timespec no_wait{};
         while (sigtimedwait(&signals, nullptr, &no_wait) > 0) {
         }
-        pthread_sigmask(SIG_SETMASK, &former_, nullptr);
+        pthread_sigmask(SIG_SETMASK, &former, nullptr);
     }
     TerminationBlock(const TerminationBlock&) = delete;
     TerminationBlock& operator=(const TerminationBlock&) = delete;
 
 private:
-    sigset_t former_{};
+    sigset_t former{};
 };
 
 bool ReadTermination(int signal_fd) {

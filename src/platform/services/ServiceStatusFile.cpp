@@ -93,15 +93,15 @@ void ServiceStatusFile::ValidateServiceName(std::string_view service_name) {
 }
 
 ServiceStatusFile::ServiceStatusFile(std::string_view service_name)
-    : directory_(RegistryStore::Directory() + "/services") {
+    : directory(RegistryStore::Directory() + "/services") {
     const std::string name = FileName(service_name);
-    status_path_ = directory_ + "/" + name + ".status";
-    lock_path_ = directory_ + "/" + name + ".lock";
+    statusPath = directory + "/" + name + ".status";
+    lockPath = directory + "/" + name + ".lock";
 }
 
 void ServiceStatusFile::MakeDirectory() const {
     std::error_code error;
-    std::filesystem::create_directories(directory_, error);
+    std::filesystem::create_directories(directory, error);
     if (error) {
         throw SystemError(SystemErrorFromErrno(error.value()));
     }
@@ -109,25 +109,25 @@ void ServiceStatusFile::MakeDirectory() const {
 
 ServiceStatusFile::Lock::Lock(const ServiceStatusFile& file) {
     file.MakeDirectory();
-    fd_ = open(file.lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
+    fd = open(file.lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
         FailWithErrno();
     }
-    while (flock(fd_, LOCK_EX) != 0) {
+    while (flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
             const int error = errno;
-            close(fd_);
+            close(fd);
             throw SystemError(SystemErrorFromErrno(error));
         }
     }
 }
 
 ServiceStatusFile::Lock::~Lock() {
-    close(fd_);
+    close(fd);
 }
 
 std::optional<ServiceStatusRecord> ServiceStatusFile::Read() const {
-    std::ifstream file(status_path_, std::ios::binary);
+    std::ifstream file(statusPath, std::ios::binary);
     std::string text(kMaxStatusFileBytes, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(file.gcount()));
@@ -150,7 +150,7 @@ std::optional<ServiceStatusRecord> ServiceStatusFile::Read() const {
 
 void ServiceStatusFile::Write(const ServiceStatusRecord& record) const {
     MakeDirectory();
-    const std::string temporary = status_path_ + "." + std::to_string(getpid()) + ".tmp";
+    const std::string temporary = statusPath + "." + std::to_string(getpid()) + ".tmp";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         FailWithErrno();
@@ -162,7 +162,7 @@ void ServiceStatusFile::Write(const ServiceStatusRecord& record) const {
         throw SystemError(SystemErrorFromErrno(error));
     }
     close(fd);
-    if (rename(temporary.c_str(), status_path_.c_str()) != 0) {
+    if (rename(temporary.c_str(), statusPath.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
         throw SystemError(SystemErrorFromErrno(error));
@@ -171,7 +171,7 @@ void ServiceStatusFile::Write(const ServiceStatusRecord& record) const {
 
 void ServiceStatusFile::Remove() const {
     // The lock file stays: removing it could let two writers lock different files.
-    unlink(status_path_.c_str());
+    unlink(statusPath.c_str());
 }
 
 }  // namespace platform

@@ -42,7 +42,7 @@ public:
         Lock& operator=(const Lock&) = delete;
 
     private:
-        int fd_;
+        int fd;
     };
 
     // Nothing when the file is missing or malformed.
@@ -54,9 +54,9 @@ public:
 private:
     void MakeDirectory() const;
 
-    std::string directory_;
-    std::string status_path_;
-    std::string lock_path_;
+    std::string directory;
+    std::string statusPath;
+    std::string lockPath;
 };
 
 }  // namespace platform

@@ -12,7 +12,7 @@ const RuntimeClass* CWinThread::GetRuntimeClass() const {
 }
 
 void CWinThread::CreateThread(Thread& thread) {
-    thread_id_ = thread.GetId();
+    threadId = thread.GetId();
     thread.Start([this] { RunThread(); });
 }
 

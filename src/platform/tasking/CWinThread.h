@@ -26,7 +26,7 @@ public:
     // when the thread cannot be started; the object then stays the caller's.
     void CreateThread(Thread& thread);
     // Id of the object's thread, 0 before CreateThread.
-    ThreadId GetThreadId() const { return thread_id_; }
+    ThreadId GetThreadId() const { return threadId; }
 
 protected:
     virtual bool InitInstance() = 0;
@@ -38,7 +38,7 @@ protected:
 private:
     void RunThread();
 
-    ThreadId thread_id_ = 0;
+    ThreadId threadId = 0;
 };
 
 }  // namespace platform

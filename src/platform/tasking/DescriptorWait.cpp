@@ -3,14 +3,14 @@
 namespace platform {
 
 DescriptorWait::DescriptorWait(int descriptor, short poll_events)
-    : descriptor_(descriptor), poll_events_(poll_events) {}
+    : descriptor(descriptor), pollEvents(poll_events) {}
 
 int DescriptorWait::Descriptor() {
-    return descriptor_;
+    return descriptor;
 }
 
 short DescriptorWait::PollEvents() const {
-    return poll_events_;
+    return pollEvents;
 }
 
 bool DescriptorWait::Claim() {

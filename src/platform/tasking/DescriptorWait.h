@@ -17,8 +17,8 @@ public:
     bool Claim() override;
 
 private:
-    int descriptor_;
-    short poll_events_;
+    int descriptor;
+    short pollEvents;
 };
 
 }  // namespace platform

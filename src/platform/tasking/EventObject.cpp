@@ -8,74 +8,74 @@
 namespace platform {
 
 EventObject::EventObject(bool manual_reset, bool initially_set)
-    : manual_reset_(manual_reset), signalled_(initially_set) {}
+    : manualReset(manual_reset), signalled(initially_set) {}
 
 EventObject::~EventObject() {
-    if (descriptor_ >= 0) {
-        close(descriptor_);
+    if (descriptor >= 0) {
+        close(descriptor);
     }
 }
 
 void EventObject::Set() {
-    std::lock_guard lock(mutex_);
-    if (!signalled_) {
-        signalled_ = true;
-        if (descriptor_ >= 0) {
-            eventfd_write(descriptor_, 1);
+    std::lock_guard lock(mutex);
+    if (!signalled) {
+        signalled = true;
+        if (descriptor >= 0) {
+            eventfd_write(descriptor, 1);
         }
     }
     // Notified under the lock: a released waiter may destroy the object as soon as it runs.
-    if (manual_reset_) {
-        changed_.notify_all();
+    if (manualReset) {
+        changed.notify_all();
     } else {
-        changed_.notify_one();
+        changed.notify_one();
     }
 }
 
 void EventObject::Reset() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex);
     ClearLocked();
 }
 
 bool EventObject::Wait(std::uint32_t timeout_ms) {
-    std::unique_lock lock(mutex_);
-    auto signalled = [this] { return signalled_; };
+    std::unique_lock lock(mutex);
+    auto isSignalled = [this] { return signalled; };
     if (timeout_ms == INFINITE) {
-        changed_.wait(lock, signalled);
-    } else if (!changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), signalled)) {
+        changed.wait(lock, isSignalled);
+    } else if (!changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), isSignalled)) {
         return false;
     }
-    if (!manual_reset_) {
+    if (!manualReset) {
         ClearLocked();
     }
     return true;
 }
 
 int EventObject::Descriptor() {
-    std::lock_guard lock(mutex_);
-    if (descriptor_ < 0) {
-        descriptor_ = eventfd(signalled_ ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::lock_guard lock(mutex);
+    if (descriptor < 0) {
+        descriptor = eventfd(signalled ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
     }
-    return descriptor_;
+    return descriptor;
 }
 
 bool EventObject::Claim() {
-    std::lock_guard lock(mutex_);
-    if (!signalled_) {
+    std::lock_guard lock(mutex);
+    if (!signalled) {
         return false;
     }
-    if (!manual_reset_) {
+    if (!manualReset) {
         ClearLocked();
     }
     return true;
 }
 
 void EventObject::ClearLocked() {
-    if (signalled_) {
-        signalled_ = false;
-        if (descriptor_ >= 0) {
+    if (signalled) {
+        signalled = false;
+        if (descriptor >= 0) {
             eventfd_t count;
-            eventfd_read(descriptor_, &count);
+            eventfd_read(descriptor, &count);
         }
     }
 }

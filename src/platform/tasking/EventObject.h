@@ -29,11 +29,11 @@ public:
 private:
     void ClearLocked();
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    const bool manual_reset_;
-    bool signalled_;
-    int descriptor_ = -1;
+    std::mutex mutex;
+    std::condition_variable changed;
+    const bool manualReset;
+    bool signalled;
+    int descriptor = -1;
 };
 
 }  // namespace platform

@@ -59,36 +59,36 @@ public:
     using QueuePointer = std::shared_ptr<MessageLoop::Queue>;
 
     void AddThread(ThreadId thread, QueuePointer queue) {
-        std::lock_guard lock(mutex_);
-        threads_[thread] = std::move(queue);
+        std::lock_guard lock(mutex);
+        threads[thread] = std::move(queue);
     }
     void AddWindow(WindowHandle window, QueuePointer queue) {
-        std::lock_guard lock(mutex_);
-        windows_[window] = std::move(queue);
+        std::lock_guard lock(mutex);
+        windows[window] = std::move(queue);
     }
     void RemoveThread(ThreadId thread) {
-        std::lock_guard lock(mutex_);
-        threads_.erase(thread);
+        std::lock_guard lock(mutex);
+        threads.erase(thread);
     }
     void RemoveWindow(WindowHandle window) {
-        std::lock_guard lock(mutex_);
-        windows_.erase(window);
+        std::lock_guard lock(mutex);
+        windows.erase(window);
     }
     QueuePointer FindThread(ThreadId thread) {
-        std::lock_guard lock(mutex_);
-        auto found = threads_.find(thread);
-        return found == threads_.end() ? nullptr : found->second;
+        std::lock_guard lock(mutex);
+        auto found = threads.find(thread);
+        return found == threads.end() ? nullptr : found->second;
     }
     QueuePointer FindWindow(WindowHandle window) {
-        std::lock_guard lock(mutex_);
-        auto found = windows_.find(window);
-        return found == windows_.end() ? nullptr : found->second;
+        std::lock_guard lock(mutex);
+        auto found = windows.find(window);
+        return found == windows.end() ? nullptr : found->second;
     }
 
 private:
-    std::mutex mutex_;
-    std::unordered_map<ThreadId, QueuePointer> threads_;
-    std::unordered_map<WindowHandle, QueuePointer> windows_;
+    std::mutex mutex;
+    std::unordered_map<ThreadId, QueuePointer> threads;
+    std::unordered_map<WindowHandle, QueuePointer> windows;
 };
 
 // Never destroyed: threads that are still running while the process exits may still post.
@@ -156,42 +156,42 @@ bool MessageLoop::PostMessage(WindowHandle window, std::uint32_t message, std::u
 }
 
 void MessageLoop::PostQuitMessage(int exit_code) {
-    Current().queue_->Post(Message{0, WM_QUIT, static_cast<std::uint64_t>(exit_code), 0});
+    Current().queue->Post(Message{0, WM_QUIT, static_cast<std::uint64_t>(exit_code), 0});
 }
 
 MessageLoop::MessageLoop(ThreadId thread_id)
-    : thread_id_(thread_id),
-      queue_(std::make_shared<Queue>(
+    : threadId(thread_id),
+      queue(std::make_shared<Queue>(
           MakeDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), "eventfd"))),
-      epoll_(MakeDescriptor(epoll_create1(EPOLL_CLOEXEC), "epoll_create1")) {
+      epoll(MakeDescriptor(epoll_create1(EPOLL_CLOEXEC), "epoll_create1")) {
     epoll_event wake{};
     wake.events = EPOLLIN;
     wake.data.u64 = kWakeKey;
-    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, queue_->wake, &wake) != 0) {
+    if (epoll_ctl(epoll, EPOLL_CTL_ADD, queue->wake, &wake) != 0) {
         int error = errno;
-        close(epoll_);
+        close(epoll);
         throw std::system_error(error, std::generic_category(), "epoll_ctl");
     }
-    TheDirectory().AddThread(thread_id_, queue_);
+    TheDirectory().AddThread(threadId, queue);
 }
 
 MessageLoop::~MessageLoop() {
     Directory& directory = TheDirectory();
-    directory.RemoveThread(thread_id_);
-    for (const auto& window : windows_) {
+    directory.RemoveThread(threadId);
+    for (const auto& window : windows) {
         directory.RemoveWindow(window.first);
     }
     {
-        std::lock_guard lock(queue_->mutex);
-        queue_->closed = true;
-        queue_->messages.clear();
+        std::lock_guard lock(queue->mutex);
+        queue->closed = true;
+        queue->messages.clear();
     }
-    close(epoll_);
+    close(epoll);
 }
 
 int MessageLoop::GetMessage(Message& out) {
     for (;;) {
-        if (!watches_.empty() && !Pump(0)) {
+        if (!watches.empty() && !Pump(0)) {
             return -1;
         }
         if (Retrieve(out, true)) {
@@ -209,8 +209,8 @@ bool MessageLoop::PeekMessage(Message& out, bool remove) {
 }
 
 void MessageLoop::DispatchMessage(const Message& message) {
-    auto found = windows_.find(message.window);
-    if (found == windows_.end()) {
+    auto found = windows.find(message.window);
+    if (found == windows.end()) {
         return;
     }
     // Held while it runs: the procedure may destroy its own window.
@@ -223,83 +223,83 @@ WindowHandle MessageLoop::CreateWindow(WindowProcedure procedure) {
     do {
         window = next_window.fetch_add(1, std::memory_order_relaxed);
     } while (window == 0);
-    windows_[window] = std::make_shared<const WindowProcedure>(std::move(procedure));
-    TheDirectory().AddWindow(window, queue_);
+    windows[window] = std::make_shared<const WindowProcedure>(std::move(procedure));
+    TheDirectory().AddWindow(window, queue);
     return window;
 }
 
 void MessageLoop::DestroyWindow(WindowHandle window) {
-    if (windows_.erase(window) == 0) {
+    if (windows.erase(window) == 0) {
         return;
     }
     TheDirectory().RemoveWindow(window);
-    std::erase_if(timers_, [window](const Timer& timer) { return timer.window == window; });
+    std::erase_if(timers, [window](const Timer& timer) { return timer.window == window; });
 }
 
 bool MessageLoop::SetTimer(WindowHandle window, std::uint64_t timer_id, std::uint32_t interval_ms) {
-    if (window != 0 && !windows_.contains(window)) {
+    if (window != 0 && !windows.contains(window)) {
         return false;
     }
     auto interval = std::max(std::chrono::milliseconds(interval_ms), kMinimumTimerInterval);
     auto due = Clock::now() + interval;
-    for (Timer& timer : timers_) {
+    for (Timer& timer : timers) {
         if (timer.window == window && timer.id == timer_id) {
             timer.interval = interval;
             timer.due = due;
             return true;
         }
     }
-    timers_.push_back(Timer{window, timer_id, interval, due});
+    timers.push_back(Timer{window, timer_id, interval, due});
     return true;
 }
 
 bool MessageLoop::KillTimer(WindowHandle window, std::uint64_t timer_id) {
-    return std::erase_if(timers_, [window, timer_id](const Timer& timer) {
+    return std::erase_if(timers, [window, timer_id](const Timer& timer) {
                return timer.window == window && timer.id == timer_id;
            }) > 0;
 }
 
 bool MessageLoop::WatchDescriptor(int descriptor, std::uint32_t events, DescriptorHandler handler) {
-    if (descriptor < 0 || watches_.contains(descriptor)) {
+    if (descriptor < 0 || watches.contains(descriptor)) {
         return false;
     }
-    auto watch = std::make_shared<Watch>(Watch{++next_watch_serial_, std::move(handler)});
+    auto watch = std::make_shared<Watch>(Watch{++nextWatchSerial, std::move(handler)});
     epoll_event registration{};
     registration.events = events;
     registration.data.u64 =
         (std::uint64_t{watch->serial} << 32) | static_cast<std::uint32_t>(descriptor);
-    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, descriptor, &registration) != 0) {
+    if (epoll_ctl(epoll, EPOLL_CTL_ADD, descriptor, &registration) != 0) {
         return false;
     }
-    watches_[descriptor] = std::move(watch);
+    watches[descriptor] = std::move(watch);
     return true;
 }
 
 bool MessageLoop::ChangeWatch(int descriptor, std::uint32_t events) {
-    auto found = watches_.find(descriptor);
-    if (found == watches_.end()) {
+    auto found = watches.find(descriptor);
+    if (found == watches.end()) {
         return false;
     }
     epoll_event registration{};
     registration.events = events;
     registration.data.u64 =
         (std::uint64_t{found->second->serial} << 32) | static_cast<std::uint32_t>(descriptor);
-    return epoll_ctl(epoll_, EPOLL_CTL_MOD, descriptor, &registration) == 0;
+    return epoll_ctl(epoll, EPOLL_CTL_MOD, descriptor, &registration) == 0;
 }
 
 void MessageLoop::UnwatchDescriptor(int descriptor) {
-    if (watches_.erase(descriptor) > 0) {
-        epoll_ctl(epoll_, EPOLL_CTL_DEL, descriptor, nullptr);
+    if (watches.erase(descriptor) > 0) {
+        epoll_ctl(epoll, EPOLL_CTL_DEL, descriptor, nullptr);
     }
 }
 
 bool MessageLoop::Retrieve(Message& out, bool remove) {
     {
-        std::lock_guard lock(queue_->mutex);
-        if (!queue_->messages.empty()) {
-            out = queue_->messages.front();
+        std::lock_guard lock(queue->mutex);
+        if (!queue->messages.empty()) {
+            out = queue->messages.front();
             if (remove) {
-                queue_->messages.pop_front();
+                queue->messages.pop_front();
             }
             return true;
         }
@@ -309,9 +309,9 @@ bool MessageLoop::Retrieve(Message& out, bool remove) {
 
 bool MessageLoop::TakeDueTimer(Message& out, bool remove) {
     auto now = Clock::now();
-    auto earliest = std::min_element(timers_.begin(), timers_.end(),
+    auto earliest = std::min_element(timers.begin(), timers.end(),
                                      [](const Timer& a, const Timer& b) { return a.due < b.due; });
-    if (earliest == timers_.end() || earliest->due > now) {
+    if (earliest == timers.end() || earliest->due > now) {
         return false;
     }
     out = Message{earliest->window, WM_TIMER, earliest->id, 0};
@@ -322,10 +322,10 @@ bool MessageLoop::TakeDueTimer(Message& out, bool remove) {
 }
 
 int MessageLoop::MillisecondsToNextTimer() const {
-    if (timers_.empty()) {
+    if (timers.empty()) {
         return -1;
     }
-    auto earliest = std::min_element(timers_.begin(), timers_.end(),
+    auto earliest = std::min_element(timers.begin(), timers.end(),
                                      [](const Timer& a, const Timer& b) { return a.due < b.due; });
     auto left = std::chrono::ceil<std::chrono::milliseconds>(earliest->due - Clock::now()).count();
     return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
@@ -333,7 +333,7 @@ int MessageLoop::MillisecondsToNextTimer() const {
 
 bool MessageLoop::Pump(int timeout_ms) {
     std::array<epoll_event, 32> ready;
-    int count = epoll_wait(epoll_, ready.data(), static_cast<int>(ready.size()), timeout_ms);
+    int count = epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()), timeout_ms);
     if (count < 0) {
         return errno == EINTR;
     }
@@ -349,15 +349,15 @@ bool MessageLoop::Pump(int timeout_ms) {
 
 void MessageLoop::DrainWake() {
     eventfd_t count;
-    eventfd_read(queue_->wake, &count);
-    std::lock_guard lock(queue_->mutex);
-    queue_->wake_pending = false;
+    eventfd_read(queue->wake, &count);
+    std::lock_guard lock(queue->mutex);
+    queue->wake_pending = false;
 }
 
 void MessageLoop::DispatchReady(std::uint64_t key, std::uint32_t events) {
-    auto found = watches_.find(static_cast<int>(key & 0xFFFFFFFF));
+    auto found = watches.find(static_cast<int>(key & 0xFFFFFFFF));
     // A handler called earlier in this round may have replaced or dropped the watch.
-    if (found == watches_.end() || found->second->serial != key >> 32) {
+    if (found == watches.end() || found->second->serial != key >> 32) {
         return;
     }
     auto watch = found->second;

@@ -40,7 +40,7 @@ public:
     MessageLoop(const MessageLoop&) = delete;
     MessageLoop& operator=(const MessageLoop&) = delete;
 
-    ThreadId GetThreadId() const { return thread_id_; }
+    ThreadId GetThreadId() const { return threadId; }
 
     // The part of a loop that posting threads reach; opaque outside the loop.
     struct Queue;
@@ -98,13 +98,13 @@ private:
     void DrainWake();
     void DispatchReady(std::uint64_t key, std::uint32_t events);
 
-    const ThreadId thread_id_;
-    std::shared_ptr<Queue> queue_;
-    int epoll_;
-    std::unordered_map<WindowHandle, std::shared_ptr<const WindowProcedure>> windows_;
-    std::vector<Timer> timers_;
-    std::unordered_map<int, std::shared_ptr<Watch>> watches_;
-    std::uint32_t next_watch_serial_ = 0;
+    const ThreadId threadId;
+    std::shared_ptr<Queue> queue;
+    int epoll;
+    std::unordered_map<WindowHandle, std::shared_ptr<const WindowProcedure>> windows;
+    std::vector<Timer> timers;
+    std::unordered_map<int, std::shared_ptr<Watch>> watches;
+    std::uint32_t nextWatchSerial = 0;
 };
 
 }  // namespace platform

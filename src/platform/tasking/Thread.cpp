@@ -4,8 +4,8 @@
 
 namespace platform {
 
-Thread::Thread() : loop_(MessageLoop::CreateForNewThread()) {
-    id_ = loop_->GetThreadId();
+Thread::Thread() : loop(MessageLoop::CreateForNewThread()) {
+    id = loop->GetThreadId();
 }
 
 Thread::~Thread() {
@@ -13,15 +13,15 @@ Thread::~Thread() {
 }
 
 void Thread::Start(std::function<void()> body) {
-    thread_ = std::thread([loop = std::move(loop_), body = std::move(body)]() mutable {
+    thread = std::thread([loop = std::move(this->loop), body = std::move(body)]() mutable {
         MessageLoop::Adopt(std::move(loop));
         body();
     });
 }
 
 void Thread::Join() {
-    if (thread_.joinable()) {
-        thread_.join();
+    if (thread.joinable()) {
+        thread.join();
     }
 }
 

@@ -20,16 +20,16 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    ThreadId GetId() const { return id_; }
+    ThreadId GetId() const { return id; }
     // Runs the body on the new thread. Throws std::system_error when the thread cannot be
     // created; its message queue is then gone.
     void Start(std::function<void()> body);
     void Join();
 
 private:
-    ThreadId id_;
-    std::unique_ptr<MessageLoop> loop_;
-    std::thread thread_;
+    ThreadId id;
+    std::unique_ptr<MessageLoop> loop;
+    std::thread thread;
 };
 
 }  // namespace platform

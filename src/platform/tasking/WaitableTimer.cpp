@@ -18,14 +18,14 @@ timespec ToTimespec(std::uint32_t milliseconds) {
 }  // namespace
 
 WaitableTimer::WaitableTimer()
-    : descriptor_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
-    if (descriptor_ < 0) {
+    : descriptor(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
+    if (descriptor < 0) {
         throw std::system_error(errno, std::generic_category(), "timerfd_create");
     }
 }
 
 WaitableTimer::~WaitableTimer() {
-    close(descriptor_);
+    close(descriptor);
 }
 
 void WaitableTimer::Set(std::uint32_t due_ms, std::uint32_t period_ms) {
@@ -34,21 +34,21 @@ void WaitableTimer::Set(std::uint32_t due_ms, std::uint32_t period_ms) {
         // A zero expiry would disarm the timer instead of making it due at once.
         setting.it_value.tv_nsec = 1;
     }
-    timerfd_settime(descriptor_, 0, &setting, nullptr);
+    timerfd_settime(descriptor, 0, &setting, nullptr);
 }
 
 void WaitableTimer::Cancel() {
     itimerspec disarmed{};
-    timerfd_settime(descriptor_, 0, &disarmed, nullptr);
+    timerfd_settime(descriptor, 0, &disarmed, nullptr);
 }
 
 int WaitableTimer::Descriptor() {
-    return descriptor_;
+    return descriptor;
 }
 
 bool WaitableTimer::Claim() {
     std::uint64_t expirations = 0;
-    return read(descriptor_, &expirations, sizeof expirations) == sizeof expirations;
+    return read(descriptor, &expirations, sizeof expirations) == sizeof expirations;
 }
 
 }  // namespace platform

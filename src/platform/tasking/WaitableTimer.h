@@ -24,7 +24,7 @@ public:
     bool Claim() override;
 
 private:
-    int descriptor_;
+    int descriptor;
 };
 
 }  // namespace platform

@@ -22,15 +22,15 @@ class TestService : public NtServiceFrame {
 public:
     TestService(const char* log_path, bool stubborn)
         : NtServiceFrame("Frelk", stubborn ? kStubbornStopTimeout : kDefaultStopTimeout),
-          log_(open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)),
-          stubborn_(stubborn) {}
-    ~TestService() override { close(log_); }
+          log(open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)),
+          stubborn(stubborn) {}
+    ~TestService() override { close(log); }
 
 protected:
     int32_t Main() override {
         Log("Main");
-        std::unique_lock lock(mutex_);
-        ended_changed_.wait(lock, [this] { return end_requested_ && !stubborn_; });
+        std::unique_lock lock(mutex);
+        endedChanged.wait(lock, [this] { return endRequested && !stubborn; });
         Log("Main returns");
         return 0;
     }
@@ -40,23 +40,23 @@ protected:
     void EndRun() override {
         Log("EndRun");
         {
-            std::lock_guard lock(mutex_);
-            end_requested_ = true;
+            std::lock_guard lock(mutex);
+            endRequested = true;
         }
-        ended_changed_.notify_all();
+        endedChanged.notify_all();
     }
 
 private:
     void Log(const std::string& line) {
         const std::string text = line + "\n";
-        (void)!write(log_, text.data(), text.size());
+        (void)!write(log, text.data(), text.size());
     }
 
-    const int log_;
-    const bool stubborn_;
-    std::mutex mutex_;
-    std::condition_variable ended_changed_;
-    bool end_requested_ = false;
+    const int log;
+    const bool stubborn;
+    std::mutex mutex;
+    std::condition_variable endedChanged;
+    bool endRequested = false;
 };
 
 }  // namespace

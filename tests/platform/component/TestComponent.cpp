@@ -19,7 +19,7 @@ ComponentModule module;
 
 class Widget final : public DispatchObject<Widget> {
 public:
-    Widget() : lock_(module) {}
+    Widget() : lock(module) {}
 
     static const DispatchTable<Widget>& Members() {
         static const DispatchTable<Widget> table(
@@ -37,9 +37,9 @@ public:
     }
 
     HRESULT Advise(const Ref<Dispatch>& sink, uint32_t& cookie) override {
-        return events_.Advise(sink, cookie);
+        return events.Advise(sink, cookie);
     }
-    HRESULT Unadvise(uint32_t cookie) override { return events_.Unadvise(cookie); }
+    HRESULT Unadvise(uint32_t cookie) override { return events.Unadvise(cookie); }
 
 private:
     // Reads the first two arguments as numbers.
@@ -61,19 +61,19 @@ private:
     }
 
     HRESULT GetText(DispatchCall& call) {
-        call.SetResult(text_);
+        call.SetResult(text);
         return S_OK;
     }
 
-    HRESULT PutText(DispatchCall& call) { return call.Read(call.PutValue(), text_); }
+    HRESULT PutText(DispatchCall& call) { return call.Read(call.PutValue(), text); }
 
     HRESULT GetCell(DispatchCall& call) {
         std::pair<int32_t, int32_t> cell;
         if (HRESULT r = ReadTwoNumbers(call, cell.first, cell.second); Failed(r)) {
             return r;
         }
-        auto found = cells_.find(cell);
-        call.SetResult(found == cells_.end() ? std::string() : found->second);
+        auto found = cells.find(cell);
+        call.SetResult(found == cells.end() ? std::string() : found->second);
         return S_OK;
     }
 
@@ -82,14 +82,14 @@ private:
         if (HRESULT r = ReadTwoNumbers(call, cell.first, cell.second); Failed(r)) {
             return r;
         }
-        return call.Read(call.PutValue(), cells_[cell]);
+        return call.Read(call.PutValue(), cells[cell]);
     }
 
     HRESULT Fail(DispatchCall& call) { return call.Raise("Widget failure"); }
 
     HRESULT Notify(DispatchCall& call) {
         const Variant arguments[] = {call.Argument(0)};
-        return events_.Fire(kNotifiedEvent, arguments);
+        return events.Fire(kNotifiedEvent, arguments);
     }
 
     HRESULT Divide(DispatchCall& call) {
@@ -106,10 +106,10 @@ private:
         return S_OK;
     }
 
-    ComponentModule::ObjectLock lock_;
-    EventSource events_;
-    std::string text_;
-    std::map<std::pair<int32_t, int32_t>, std::string> cells_;
+    ComponentModule::ObjectLock lock;
+    EventSource events;
+    std::string text;
+    std::map<std::pair<int32_t, int32_t>, std::string> cells;
 };
 
 HRESULT CreateWidget(Ref<Dispatch>& object) {

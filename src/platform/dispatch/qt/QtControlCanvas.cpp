@@ -6,25 +6,25 @@
 namespace platform {
 
 void QtControlCanvas::DrawRectangle(const ControlRect& bounds) {
-    painter_.setPen(QPen(Qt::black, 0));
-    painter_.setBrush(Qt::white);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::white);
     // A stroked QRect covers one more pixel to the right and below than its size, so the
     // frame keeps inside the bounds as the right and bottom edges lie outside them.
-    painter_.drawRect(QRect(bounds.left, bounds.top, bounds.right - bounds.left - 1,
+    painter.drawRect(QRect(bounds.left, bounds.top, bounds.right - bounds.left - 1,
                             bounds.bottom - bounds.top - 1));
 }
 
 void QtControlCanvas::DrawText(int32_t x, int32_t y, std::string_view text) {
     const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const QFontMetrics metrics(painter_.font());
+    const QFontMetrics metrics(painter.font());
     QPoint baselineStart(x, y);
-    if (alignment_ == TextAlignment::CenterBaseline) {
+    if (alignment == TextAlignment::CenterBaseline) {
         baselineStart.rx() -= metrics.horizontalAdvance(string) / 2;
     } else {
         baselineStart.ry() += metrics.ascent();
     }
-    painter_.setPen(Qt::black);
-    painter_.drawText(baselineStart, string);
+    painter.setPen(Qt::black);
+    painter.drawText(baselineStart, string);
 }
 
 }  // namespace platform

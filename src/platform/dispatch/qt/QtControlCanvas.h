@@ -12,15 +12,15 @@ namespace platform {
 // black with the painter's font.
 class QtControlCanvas : public ControlCanvas {
 public:
-    explicit QtControlCanvas(QPainter& painter) : painter_(painter) {}
+    explicit QtControlCanvas(QPainter& painter) : painter(painter) {}
 
     void DrawRectangle(const ControlRect& bounds) override;
-    void SetTextAlignment(TextAlignment alignment) override { alignment_ = alignment; }
+    void SetTextAlignment(TextAlignment alignment) override { this->alignment = alignment; }
     void DrawText(int32_t x, int32_t y, std::string_view text) override;
 
 private:
-    QPainter& painter_;
-    TextAlignment alignment_ = TextAlignment::LeftTop;
+    QPainter& painter;
+    TextAlignment alignment = TextAlignment::LeftTop;
 };
 
 }  // namespace platform
