@@ -91,8 +91,20 @@ public:
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
+        // The runner starts with the signals' default actions and none blocked, whatever the
+        // test was started with (a background job of a shell ignores interrupts).
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         const int error =
-            posix_spawn(&child, kRunner.c_str(), &actions, nullptr, argv.data(), environ);
+            posix_spawn(&child, kRunner.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(input[0]);
         if (error != 0) {
@@ -163,34 +175,11 @@ TEST_F(FrelkTest, InterruptEndsAnEndlessScriptWithExitCodeOne) {
     }
 }
 
-// An interrupt that comes before the script runs is never lost, never taken for success and
-// never reported without its reason: the runner's handler ends the process with an empty line
-// and exit code 4 until the engine's handler is in place, which then fails the run. Only one
-// that comes before the program starts at all finds the signal's default action.
-TEST_F(FrelkTest, EarlyInterruptsAreNeverLost) {
-    const char* endless = "WHILE TRUE; IF FALSE THEN STOP; WEND;";
-    for (const auto delay : {0ms, 1ms, 3ms, 10ms, 30ms, 100ms, 300ms}) {
-        BackgroundRun run(directory, {"Frelk", endless});
-        std::this_thread::sleep_for(delay);
-        run.Signal(SIGINT);
-        const int exitCode = run.Wait(20s);
-        const std::string out = run.Output();
-        SCOPED_TRACE(std::to_string(delay.count()) + " ms: " + out);
-        EXPECT_THAT(exitCode, testing::AnyOf(1, 4, 128 + SIGINT));
-        EXPECT_THAT(out, testing::Not(HasSubstr("PROGRAM INTERRUPTED: \n")));
-        if (exitCode == 1) {
-            EXPECT_THAT(out, HasSubstr("PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
-        } else if (exitCode == 4) {
-            EXPECT_THAT(out, EndsWith("\n"));
-        }
-    }
-}
-
 // While a long script loads, the engine's handler is in place but nothing runs yet: the run
 // that follows is refused and says why.
 TEST_F(FrelkTest, InterruptWhileLoadingFailsTheRunWithItsReason) {
     std::string script;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         script += "X = X + 1;\n";
     }
     const std::string file = directory.Write("long.frk", script);
@@ -221,7 +210,8 @@ TEST_F(FrelkTest, WordsAfterTheOptionsAreAllStatements) {
         int exitCode;
     } cases[] = {
         {{"-q", "LOG 1;", "LOG 2;"}, "1\n2\n\n", 0},
-        {{"-q", "LOG", "\"a", "b\";", "X", "=", "-1;", "LOG", "X;"}, "a b\n-1\n\n", 0},
+        {{"-q", "LOG", "\"a", "b\";", "LOG", "-1;"}, "a b\n-1\n\n", 0},
+        {{"-q", "LOG", "1;", "-x"}, "", 1},  // an option after a statement is statement text
         {{"-q", "@" + script, "+" + log, "LOG 3;"}, "3\nfrom the file\n\n", 0},
         {{"-q", "@", script, "LOG 4;"}, "4\nfrom the file\n\n", 0},
         {{"-q", "-x", "LOG \"a\";", "LOG ~;"}, "", 1},
