@@ -146,7 +146,7 @@ void Language::Include(const char* sourceName, const char* path, bool optional, 
     int32_t lineCount = 0;
     bool complete = false;
     try {
-        reader.OpenInput(false);
+        reader.OpenScript();
         std::string resolvedPath = reader.GetOpenFilePath();
         if (resolvedPath.empty()) {
             resolvedPath = path;
@@ -233,6 +233,8 @@ bool Language::Run(int32_t /*mode*/, TextString& errorText, bool debug) {
     runEnded.ResetState();
     const RunEndedNotice notice(runEnded);
     if (stopRequested.TestState() || program == nullptr) {
+        std::lock_guard lock(programMutex);
+        errorText = stopMessage;
         return false;
     }
     if (debug) {
@@ -276,6 +278,7 @@ void Language::StopProgram(int32_t resultCode, const char* message) {
     stopRequested.SetState();
     {
         std::lock_guard lock(programMutex);
+        stopMessage = message;
         if (program != nullptr) {
             program->StopProgram(resultCode, message);
         }

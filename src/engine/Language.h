@@ -96,6 +96,9 @@ private:
     std::unique_ptr<ProgramLanguageCode> program;
     MultiTaskingEvent runEnded;
     MultiTaskingEvent stopRequested;
+    // The message of the last stop, which a run refused for it reports (guarded by the
+    // program mutex).
+    TextString stopMessage;
     // The files being read, outermost first, by their resolved paths.
     std::vector<std::string> includeStack;
 };

@@ -72,6 +72,10 @@ int32_t MyService::Main() {
             WriteEndMessage();
         }
     }
+    // The handler serves the run only: an interrupt that comes later, in the pause for one,
+    // goes to the host's handler. One that met a run as it ended still fails it.
+    interruptHandler.Remove();
+    failed = failed || interruptHandled;
     if (!options.about->IsSet()) {
         if (options.pause->IsSet() && !application.IsBackground()) {
             WaitForReturnKey(quiet);

@@ -1,8 +1,10 @@
 #include "engine/ScriptFileReader.h"
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 
 #include "foundation/ExternalFileException.h"
 
@@ -14,6 +16,7 @@ constexpr int32_t kHeaderLineLength = 8;
 
 constexpr char kIncompleteHeader[] = "Scrambled script file ends inside its header";
 constexpr char kTooManyValues[] = "Too many header values for a scrambled script file";
+constexpr char kNotRegularFile[] = "Not a regular file";
 
 uint32_t GetLe32(const char* at) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(at);
@@ -222,9 +225,19 @@ void ScriptFileReader::DecodeWorkBuffer(TextString& out) {
     out.AssignBytes(decoded, codec->GetResultLength());
 }
 
+void ScriptFileReader::OpenScript() {
+    const char* fullName = GetFullName();
+    std::error_code error;
+    const auto type = std::filesystem::status(SystemPath(fullName), error).type();
+    if (!error && type != std::filesystem::file_type::regular) {
+        throw ExternalFileException(fullName, kNotRegularFile);
+    }
+    OpenInput(false);
+}
+
 bool ScriptFileReader::HasHeader() {
     try {
-        OpenInput(false);
+        OpenScript();
         TextString line;
         ReadLine(line);
         CloseText();

@@ -28,8 +28,18 @@ public:
     static constexpr uint32_t kHeaderMagic = 0x18E051C8;
     static constexpr int32_t kMaxHeaderValues = 9999;
 
-    ScriptFileReader() = default;
-    explicit ScriptFileReader(const char* path) : ExternalFile(path) {}
+    // The longest line of a script file, plain or coded.
+    static constexpr int kMaxLineLength = 64 * 1024 * 1024;
+
+    ScriptFileReader() { SetMaxLineLength(kMaxLineLength); }
+    explicit ScriptFileReader(const char* path) : ExternalFile(path) {
+        SetMaxLineLength(kMaxLineLength);
+    }
+
+    // Opens the file for reading. Only a regular file can be a script: a device or a pipe is
+    // refused with an ExternalFileException before it is opened, so that it neither blocks nor
+    // streams without end.
+    void OpenScript();
 
     // A key other than 0 reads and writes the scrambled form, header first; 0 the plain form.
     void SetKey(int32_t key);

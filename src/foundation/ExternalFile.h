@@ -206,6 +206,9 @@ public:
     bool ReadRawLine(TextString& out);
     bool SkipLine();
     void SetKeepFormFeeds(bool keep) { keepFormFeeds = keep; }
+    // Lines read after this may hold at most that many bytes: a longer one throws an
+    // ExternalFileException naming its line number, as soon as the limit is passed.
+    void SetMaxLineLength(int bytes) { maxLineLength = bytes; }
     int GetLineCount() const { return lineCount; }
     int GetTextFileHandle() const;  // the descriptor, 0 when none is open
 
@@ -290,6 +293,7 @@ private:
 
     intptr_t userValue = 0;
     int lineCount = 0;
+    int maxLineLength = TextString::kMaxLength;
     char directorySeparator = '/';
     char driveSeparator = 0;
     TextString drive;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -232,8 +233,17 @@ void ExternalFile::WriteLine(const char* text) {
 bool ExternalFile::ReadPhysicalLine(TextString& out) {
     RequireTextFile();
     std::clearerr(textFile.get());
-    if (out.ReadLine(textFile.get())) {
-        return true;
+    try {
+        if (out.ReadLine(textFile.get(), maxLineLength)) {
+            return true;
+        }
+    } catch (const std::length_error&) {
+        out.Clear();
+        const std::string text = "Line " + std::to_string(lineCount + 1) + " is longer than " +
+                                 std::to_string(maxLineLength) + " bytes";
+        TextString path;
+        BuildFullName(path);
+        ThrowError(path, text.c_str());
     }
     if (std::ferror(textFile.get())) {
         ThrowSystemError();

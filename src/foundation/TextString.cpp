@@ -74,7 +74,17 @@ void TextString::Resize(int newLength, bool preserve) {
     if (length_ == 0 && newLength == 0) {
         return;
     }
-    const int needed = CapacityFor(newLength);
+    int needed = CapacityFor(newLength);
+    if (preserve && newLength >= length_) {
+        if (newLength < capacity_) {
+            needed = capacity_;
+        } else {
+            // Growth by a part of what is held keeps a text built piece by piece linear.
+            const int64_t grown = static_cast<int64_t>(capacity_) + capacity_ / 2;
+            needed = std::max(needed,
+                              CapacityFor(static_cast<int>(std::min<int64_t>(grown, kMaxLength))));
+        }
+    }
     if (needed != capacity_) {
         auto buffer = std::make_unique_for_overwrite<char[]>(needed);
         if (preserve && text_) {

@@ -9,8 +9,10 @@
 // The growable text of the whole system: a byte buffer with an explicit length, so it carries
 // binary data (zero bytes included) as well as ordinary text. Held by value; copies are deep.
 //
-// Storage rule: whenever the length changes, the buffer is resized to the next multiple of 48
-// above the length, shrinking as well as growing. A string that never had a length holds no
+// Storage rule: the buffer is a multiple of 48 bytes above the length. Assigning a text and
+// shortening one resize it to the next multiple of 48 above the new length; lengthening a
+// text keeps the buffer while the new length fits and otherwise grows it by at least half, so
+// that appending piece by piece stays linear. A string that never had a length holds no
 // buffer and reads as "". When a buffer is held, the byte at position length is 0.
 //
 // Text is UTF-8 bytes; all positions and counts are bytes. Letter, digit and case tests are
@@ -189,8 +191,9 @@ public:
     void Overwrite(int position, int count, const char* source);
     bool ExtractBetween(const char* startMarker, const char* endMarker, TextString& out);
     // Reads one line; LF ends it, CR is dropped. False at the end of the file with nothing
+    // read. A line of more than maxLength bytes throws std::length_error once that many are
     // read.
-    bool ReadLine(std::FILE* stream);
+    bool ReadLine(std::FILE* stream, int maxLength = kMaxLength);
 
     // Longest text a string can hold.
     static constexpr int kMaxLength = INT32_MAX - 48;

@@ -706,7 +706,7 @@ private:
 
 }  // namespace
 
-bool TextString::ReadLine(std::FILE* stream) {
+bool TextString::ReadLine(std::FILE* stream, int maxLength) {
     // Short lines gather in a local chunk; longer ones spill into a growing string, so a long
     // line is not reallocated every 48 bytes.
     std::array<char, 256> chunk;
@@ -723,11 +723,11 @@ bool TextString::ReadLine(std::FILE* stream) {
             if (c == '\r') {
                 continue;
             }
+            if (longLine.size() + used >= static_cast<size_t>(maxLength)) {
+                throw std::length_error("line longer than the largest line allowed");
+            }
             chunk[used++] = static_cast<char>(c);
             if (used == static_cast<int>(chunk.size())) {
-                if (longLine.size() + used > static_cast<size_t>(kMaxLength)) {
-                    throw std::length_error("line longer than the largest text a string can hold");
-                }
                 longLine.append(chunk.data(), used);
                 used = 0;
             }

@@ -1,5 +1,6 @@
 #include "language/ProgramLanguageCode.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -197,10 +198,11 @@ bool ProgramLanguageCode::JumpToProcedureByName(const char* name) {
 }
 
 ProgramLanguageException ProgramLanguageCode::Error(const TextString& message) const {
-    if (currentLine >= lines.size()) {
+    if (lines.empty()) {
         return ProgramLanguageException(message, 0, nullptr, nullptr);
     }
-    const SourceLine& line = lines[currentLine];
+    // The end of input counts as a token of the last line.
+    const SourceLine& line = lines[std::min(tokenLine, lines.size() - 1)];
     return ProgramLanguageException(message, line.lineNumber, line.text.GetText(),
                                     sourceNames[line.sourceName].GetText());
 }
@@ -226,6 +228,7 @@ void ProgramLanguageCode::ResetTranslation() {
     levelCounter = 0;
     pushedBackCharacter = 0;
     EnterLine(0);
+    tokenLine = 0;
     frames.clear();
     elements.clear();
     constantPushes.clear();
@@ -280,6 +283,9 @@ void ProgramLanguageCode::ReadToken(ScriptToken& token) {
     while (first == ' ') {
         first = ReadSourceCharacter();
     }
+    // The reader is still in the line of the token's first character: only the blank of a
+    // line end moves it on.
+    tokenLine = currentLine;
     token.text.Clear();
     if (first == 0) {
         token.kind = kEndToken;
@@ -320,6 +326,7 @@ void ProgramLanguageCode::ReadToken(ScriptToken& token) {
 // Reads up to the closing quote; a doubled quote stands for one.
 void ProgramLanguageCode::ReadQuotedText(char quote, TextString& text) {
     for (;;) {
+        TakeLineRun(text, [quote](char character) { return character != quote; });
         const char character = ReadSourceCharacter();
         if (character == 0) {
             throw Error(msg::Get().missingEndingQuote);
@@ -361,6 +368,9 @@ void ProgramLanguageCode::ReadNumber(char first, TextString& text) {
 
 void ProgramLanguageCode::ReadIdentifier(char first, TextString& text) {
     text.AppendChar(first);
+    TakeLineRun(text, [this](char character) {
+        return (language->GetCharacterClass(character) & ProgramLanguage::kIdentifierPart) != 0;
+    });
     for (;;) {
         const char character = ReadSourceCharacter();
         if ((language->GetCharacterClass(character) & ProgramLanguage::kIdentifierPart) == 0) {

@@ -109,6 +109,19 @@ private:
     void ReadNumber(char first, TextString& text);
     void ReadIdentifier(char first, TextString& text);
     void ReadSymbol(char first, TextString& text);
+    // Appends the characters of the current line from the column on, as far as accepts takes
+    // them, in one piece; stops before a zero byte and at the line end.
+    template <class Accepts>
+    void TakeLineRun(TextString& text, Accepts accepts) {
+        if (pushedBackCharacter != 0 || lineText == nullptr) {
+            return;
+        }
+        const int32_t start = column;
+        while (column < lineLength && lineText[column] != 0 && accepts(lineText[column])) {
+            ++column;
+        }
+        text.AppendBytes(lineText + start, column - start);
+    }
     void Advance() { ReadToken(lookahead); }
 
     void Parse(const SyntaxDefinition& startRule);
@@ -139,6 +152,8 @@ private:
     int32_t lineLength = 0;
     int32_t column = 0;
     char pushedBackCharacter = 0;
+    // The line of the look-ahead token's first character; errors are reported there.
+    std::size_t tokenLine = 0;
     ScriptToken lookahead;
     int32_t levelCounter = 0;
     std::vector<ParseFrame> frames;

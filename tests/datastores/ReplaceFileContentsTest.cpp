@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/TempDirectory.h"
 
@@ -53,6 +62,63 @@ TEST_F(ReplaceFileContentsTest, AFailureLeavesNothingBehind) {
     EXPECT_FALSE(ReplaceFileContents(directory / "dir", "x"));
     EXPECT_TRUE(fs::is_directory(directory / "dir"));
     EXPECT_EQ(EntryCount(), 1u);
+}
+
+// Forks a child that runs the body and ends; returns its process id once it has ended.
+pid_t EndedChild(const std::function<void()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(ReplaceFileContentsTest, WritesKilledHalfwayLeaveNoFilesThatPileUp) {
+    const fs::path file = directory / "params.ini";
+    const std::string big(32 * 1024 * 1024, 'x');
+    for (int kill = 0; kill < 3; ++kill) {
+        const pid_t writer = fork();
+        if (writer == 0) {
+            for (;;) {
+                ReplaceFileContents(file, big);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ::kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+    }
+    ASSERT_TRUE(ReplaceFileContents(file, "whole"));
+    EXPECT_EQ(ReadFileBytes(file), "whole");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(ReplaceFileContentsTest, OnlyTemporaryFilesOfEndedWritersAreRemoved) {
+    const pid_t ended = EndedChild([] {});
+    const std::string alive = std::to_string(getppid());
+    const fs::path file = directory / "p.ini";
+    const std::vector<std::string> kept = {
+        "p.ini.tmp" + alive + "-0123abcd",                      // a writer at work
+        "p.ini.tmp" + std::to_string(ended) + "-0123abc",       // not such a name
+        "p.ini.tmp" + std::to_string(ended) + "-0123abcd.bak",  //
+        "q.ini.tmp" + std::to_string(ended) + "-0123abcd",      // another file's
+        "p.ini.tmpnotes",                                       //
+    };
+    for (const std::string& name : kept) {
+        std::ofstream(directory / name) << "x";
+    }
+    std::ofstream(directory / ("p.ini.tmp" + std::to_string(ended) + "-0123abcd")) << "x";
+    ASSERT_TRUE(ReplaceFileContents(file, "new"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::vector<std::string> expected = kept;
+    expected.push_back("p.ini");
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 }  // namespace

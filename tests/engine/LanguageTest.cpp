@@ -112,15 +112,25 @@ TEST_F(LanguageTest, SyntaxCheckLoadsWithoutRunning) {
                 testing::Contains("Load error in Frelk Source Language File:"));
 }
 
-TEST_F(LanguageTest, RunAfterAStopRequestRunsNothing) {
-    EngineApp application(*engine);
-    Language& language = application.GetLanguage();
-    TextString error;
-    ASSERT_TRUE(language.DefineGrammar(error)) << error.GetText();
-    language.Load("", "LOG \"never\";");
-    language.StopProgram(1, "stopped early");
-    EXPECT_FALSE(language.Run(0, error, false));
-    EXPECT_TRUE(language.WaitForStop());
+// A stop that came before the run, even before the program was loaded, refuses the run with
+// the stop's message.
+TEST_F(LanguageTest, RunAfterAStopRequestRunsNothingAndSaysWhy) {
+    for (const bool beforeLoad : {false, true}) {
+        EngineApp application(*engine);
+        Language& language = application.GetLanguage();
+        TextString error;
+        ASSERT_TRUE(language.DefineGrammar(error)) << error.GetText();
+        if (beforeLoad) {
+            language.StopProgram(4, "*CONSOLE INTERRUPT*");
+        }
+        language.Load("", "LOG \"never\";");
+        if (!beforeLoad) {
+            language.StopProgram(1, "stopped early");
+        }
+        EXPECT_FALSE(language.Run(0, error, false));
+        EXPECT_STREQ(error.GetText(), beforeLoad ? "*CONSOLE INTERRUPT*" : "stopped early");
+        EXPECT_TRUE(language.WaitForStop());
+    }
     EXPECT_THAT(sink->Texts(), testing::IsEmpty());
 }
 

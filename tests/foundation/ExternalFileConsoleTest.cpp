@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/DebugTracer.h"
+#include "support/RedirectedStandardInput.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -102,20 +103,9 @@ TEST(ExternalFileConsole, TracesOutputLines) {
     EXPECT_NE(contents.find("  -----OUTPUT-----> traced line"), std::string::npos) << contents;
 }
 
-// Feeds standard input from a pipe for the rest of the test.
-void FeedStandardInput(const std::string& text) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fds[1]);
-    ASSERT_EQ(dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
-    close(fds[0]);
-    clearerr(stdin);
-}
-
 TEST(ExternalFileConsole, ReadsWholeInputLinesWithThePendingOutputAsPrompt) {
     const std::string longLine(5000, 'x');
-    FeedStandardInput("answer\n" + longLine + "\nlast");
+    const auto input = RedirectedStandardInput::FromText("answer\n" + longLine + "\nlast");
     RecordingConsole console;
     testing::internal::CaptureStdout();
     console << "Name? ";

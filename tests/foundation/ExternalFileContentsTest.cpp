@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,6 +116,20 @@ TEST(ExternalFileText, FormFeedsSplitLines) {
     file.SetKeepFormFeeds(true);
     file.OpenInput(false);
     EXPECT_EQ(ReadAllLines(file), (std::vector<std::string>{"a\fb\fc", "x", "last"}));
+}
+
+TEST(ExternalFileText, LineLongerThanTheLimitIsAnErrorNamingIt) {
+    TempDirectory tree;
+    const std::string path = tree.Write("long.txt", "0123456789\r\n" + std::string(300, 'x'));
+    ExternalFile file(path.c_str());
+    file.SetMaxLineLength(10);
+    file.OpenInput(false);
+    TextString line;
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_STREQ(line.GetText(), "0123456789");
+    const ExternalFileException error = Thrown([&] { file.ReadLine(line); });
+    EXPECT_STREQ(error.GetErrorText(), "Line 2 is longer than 10 bytes");
+    EXPECT_STREQ(error.GetFileName(), path.c_str());
 }
 
 TEST(ExternalFileText, RawLinesLeaveThePushedBackRestInPlace) {
@@ -317,6 +333,7 @@ TEST(ExternalFileWhole, TruncateKeepsWholeLines) {
         {0, true, true, ""},
         {-5, false, false, ""},
         {5000, true, true, lines},
+        {static_cast<int>(lines.size()), true, true, lines},  // all of it: nothing to drop
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keep);
@@ -330,6 +347,29 @@ TEST(ExternalFileWhole, TruncateKeepsWholeLines) {
     }
 }
 
+// Limits the size of files the process writes for the life of the object; a write beyond
+// it fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousAction = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousAction);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    void (*previousAction)(int) = SIG_DFL;
+};
+
 TEST(ExternalFileWhole, TruncateLeavesTheFileWholeWhenItCannotBeReplaced) {
     TempDirectory tree;
     const std::string path = tree.Write("dir/log.txt", "one\ntwo\nthree\n");
@@ -339,11 +379,11 @@ TEST(ExternalFileWhole, TruncateLeavesTheFileWholeWhenItCannotBeReplaced) {
     EXPECT_THROW(ExternalFile(path.c_str()).Truncate(5, true, true), ExternalFileException);
     holder.CloseText();
 
-    // Without write access to the directory no replacement can be made.
-    if (geteuid() != 0) {
-        chmod(tree.Path("dir").c_str(), 0500);
-        EXPECT_THROW(ExternalFile(path.c_str()).Truncate(5, true, true), ExternalFileException);
-        chmod(tree.Path("dir").c_str(), 0700);
+    // A write that fails halfway (here at a file size limit, which binds every user) leaves
+    // the old contents: they are replaced only once the new ones are complete.
+    {
+        const FileSizeLimit limit(3);
+        EXPECT_THROW(ExternalFile(path.c_str()).Truncate(7, true, true), ExternalFileException);
     }
     EXPECT_EQ(tree.Read("dir/log.txt"), "one\ntwo\nthree\n");
     ExternalFile(path.c_str()).Truncate(7, true, true);

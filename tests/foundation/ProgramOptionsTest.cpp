@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/RedirectedStandardInput.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -167,17 +168,13 @@ TEST(ProgramOptionsTest, BadLineFailsTheFileButEveryLineIsRead) {
 TEST(ProgramOptionsTest, EmptyFileNameReadsStandardInput) {
     TempDirectory dir;
     const std::string file = dir.Write("control.txt", "a=\"from input\"\n");
-    const int savedInput = dup(STDIN_FILENO);
-    const int input = open(file.c_str(), O_RDONLY);
-    ASSERT_GE(input, 0);
-    dup2(input, STDIN_FILENO);
-    close(input);
     ProgramOptions options;
     Define(options, "a", ProgramOption::kText);
-    const bool ok = options.ReadControlFile("");
-    dup2(savedInput, STDIN_FILENO);
-    close(savedInput);
-    clearerr(stdin);
+    bool ok = false;
+    {
+        const auto input = RedirectedStandardInput::FromFile(file);
+        ok = options.ReadControlFile("");
+    }
     EXPECT_TRUE(ok);
     EXPECT_STREQ("from input", options.GetOptionValue("a"));
 }

@@ -304,11 +304,10 @@ TEST(TextStringExtract, CapturesWhatTheWildcardCovers) {
              Case{"Name:   Smith", "name: #", false, true, "Smith"},
              Case{"Name:Smith", "Name: #", true, false, ""},
              Case{"key=value; rest", "*=#;*", true, true, "value"},
-             Case{"key=VALUE;", "*=#;", true, true, "VALUE"},
-             Case{"a=b", "*#", true, false, ""},
-             Case{"abc", "a#x", true, false, ""},
-             Case{"abc  ", "a*", true, true, ""},
+             Case{"key=VALUE;", "*=#;", true, true, "VALUE"}, Case{"a=b", "*#", true, false, ""},
+             Case{"abc", "a#x", true, false, ""}, Case{"abc  ", "a*", true, true, ""},
              Case{"size 12 KB", "size # kb", false, true, "12"},
+             Case{"abc def", "abc", true, false, ""},  // text left after the pattern
          }) {
         TextString out("stale");
         EXPECT_EQ(c.matched, TextString(c.text).Extract(out, c.pattern, '*', '#', c.caseSensitive))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -50,6 +51,24 @@ TEST(TextStringStorage, CapacityFollowsLengthDown) {
     EXPECT_EQ(48, s.GetCapacity());
     s.SetLength(200, false);
     s.SetLength(0, false);
+    EXPECT_EQ(48, s.GetCapacity());
+}
+
+// A text built one byte at a time must not be copied every 48 bytes: that makes reading a long
+// line or literal quadratic.
+TEST(TextStringStorage, AppendingGrowsTheBufferGeometrically) {
+    TextString s;
+    int reallocations = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const int before = s.GetCapacity();
+        s.AppendChar('x');
+        reallocations += s.GetCapacity() != before ? 1 : 0;
+        ASSERT_EQ(s.GetCapacity() % 48, 0);
+        ASSERT_GT(s.GetCapacity(), s.GetLength());
+    }
+    EXPECT_LT(reallocations, 40);
+    EXPECT_EQ(std::string(1000000, 'x'), Bytes(s));
+    s.DeleteRight(999990);
     EXPECT_EQ(48, s.GetCapacity());
 }
 
@@ -165,13 +184,11 @@ TEST(TextStringAppend, FormattedByPicture) {
         const char* expected;
     };
     for (const Case c : {
-             Case{3.14159, "+0009.90", "+0003.14"},
-             Case{3.14159, "999.99", "  3.14"},
+             Case{3.14159, "+0009.90", "+0003.14"}, Case{3.14159, "999.99", "  3.14"},
              Case{-3.14159, "0009.90", "-003.14"},
              Case{2.5, "99", " 2"},  // round half to even, as printf does
-             Case{12345.0, "99", "12345"},
-             Case{1.0, "", "1"},
-             Case{7.0, "x.", "7"},
+             Case{12345.0, "99", "12345"}, Case{1.0, "", "1"}, Case{7.0, "x.", "7"},
+             Case{HUGE_VAL, "0009.90", "    inf"},  // no zeros in front of a word
          }) {
         TextString s("=");
         s.AppendFormatted(c.value, c.picture);

@@ -172,7 +172,9 @@ TEST_F(Translation, ScansNamesNumbersStringsAndSymbols) {
     EXPECT_STREQ(TranslateError({"x = 12ab;"}).GetMessage().GetText(), "Missing ';' operator");
 }
 
-TEST_F(Translation, ReportsErrorsWithTheReadersLine) {
+// An error names the line where the offending token starts; the end of input belongs to the
+// last line.
+TEST_F(Translation, ReportsErrorsAtTheLineOfTheOffendingToken) {
     Define(kIfGrammar);
     struct Case {
         std::vector<const char*> lines;
@@ -180,7 +182,8 @@ TEST_F(Translation, ReportsErrorsWithTheReadersLine) {
         int32_t lineNumber;
     };
     const Case cases[] = {
-        {{"x = \"open;"}, "Missing ending quote character", 0},
+        {{"x = \"open;"}, "Missing ending quote character", 1},
+        {{"x = 1;", "y = \"open", "z = 1;"}, "Missing ending quote character", 2},
         {{"x = 1.2.3;"}, "More than one decimal point in number", 1},
         {{"x =\t1;"}, "Illegal character '\t'", 1},
         {{"x = 1;", "y = #;"}, "Illegal character '#'", 2},
@@ -191,24 +194,20 @@ TEST_F(Translation, ReportsErrorsWithTheReadersLine) {
         {{"x = 1 y = 2;"}, "Missing ';' operator", 1},
         {{"ELSE x = 1;"}, "Syntax error", 1},
         {{"x = 1;) y = 1;"}, "Syntax error", 1},
-        // The look-ahead that fails was read after the closing blank of the line before, so
-        // the error names the following line, or none at the end of input.
         {{"x = 1", "y = 2;"}, "Missing ';' operator", 2},
         {{"x = 1;", "= 2;"}, "Syntax error", 2},
-        {{"x = ;"}, "Syntax error", 0},
-        {{"x = 1"}, "Missing ';' operator", 0},
+        // A symbol at the end of a line is read one character ahead, past the line end.
+        {{"x = ;", "y = 1;"}, "Syntax error", 1},
+        {{"x = 1;", "y = )", "z = 1;"}, "Syntax error", 2},
+        {{"x = 1;", "y = 2"}, "Missing ';' operator", 2},
+        {{"x = ;"}, "Syntax error", 1},
     };
     for (const Case& c : cases) {
         const ProgramLanguageException error = TranslateError(c.lines);
         EXPECT_STREQ(error.GetMessage().GetText(), c.message) << c.lines.back();
         EXPECT_EQ(error.GetLineNumber(), c.lineNumber) << c.lines.back();
-        if (c.lineNumber > 0) {
-            EXPECT_STREQ(error.GetLineText().GetText(), c.lines[c.lineNumber - 1]);
-            EXPECT_STREQ(error.GetSourceName().GetText(), "test.frk");
-        } else {
-            EXPECT_STREQ(error.GetLineText().GetText(), "");
-            EXPECT_STREQ(error.GetSourceName().GetText(), "");
-        }
+        EXPECT_STREQ(error.GetLineText().GetText(), c.lines[c.lineNumber - 1]);
+        EXPECT_STREQ(error.GetSourceName().GetText(), "test.frk");
     }
 }
 

@@ -77,6 +77,17 @@ TEST_F(RegistryKeyTest, SubKeysAreOneKeyWhateverTheirCaseAndKeepTheirFirstSpelli
               kErrorFileNotFound);
 }
 
+TEST_F(RegistryKeyTest, ClassGoesToTheKeyNamedLastAndEveryLetterFolds) {
+    bool created = false;
+    RegistryKey::Create(kUser, "Zone\\SIZE\\Z", "the class", created);
+    EXPECT_EQ(RegistryKey::Open(kUser, "Zone", true).Class(), "");
+    EXPECT_EQ(RegistryKey::Open(kUser, "Zone\\SIZE", true).Class(), "");
+    EXPECT_EQ(RegistryKey::Open(kUser, "zONE\\size\\z", true).Class(), "the class");
+    RegistryKey key = RegistryKey::Open(kUser, "ZONE\\Size", false);
+    key.SetValue("SIZE", kRegistryString, "z");
+    EXPECT_EQ(key.QueryValue("size").data, "z");
+}
+
 TEST_F(RegistryKeyTest, ValuesKeepTypeBytesAndCreationOrder) {
     RegistryKey key = CreateKey(kUser, "Values");
     const std::string multi("a\0b\0\0", 5);

@@ -1,6 +1,9 @@
 #include "platform/process/ProcessIdentity.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 
@@ -10,6 +13,10 @@ int32_t CurrentProcessId() noexcept {
 
 int32_t CurrentThreadId() noexcept {
     return static_cast<int32_t>(gettid());
+}
+
+bool ProcessExists(int32_t processId) noexcept {
+    return processId > 0 && (kill(processId, 0) == 0 || errno == EPERM);
 }
 
 }  // namespace platform

@@ -43,6 +43,66 @@ bool AsksForServiceForm(const TextString& commandLine) {
     return false;
 }
 
+// The engine's options as its option table reads them: the characters that begin an option
+// and the '-' options whose value may be the next word.
+constexpr std::string_view kOptionPrefixes = "-#@+";
+constexpr std::string_view kValueOptions = "zmfguvZMFGUV";
+
+// A word as the option parser reads it back: quoted when it holds blanks or quotes.
+std::string Quoted(const std::string& word) {
+    const char* words[] = {word.c_str()};
+    TextString quoted;
+    CommandLineOptions::BuildCommandLine(1, words, quoted);
+    return quoted.GetText();
+}
+
+void AppendPart(const std::string& part, TextString& commandLine) {
+    if (commandLine.IsNotEmpty()) {
+        commandLine.AppendChar(' ');
+    }
+    commandLine.Append(part.c_str());
+}
+
+// The engine's command line from the program's words. The shell has split what the user typed,
+// so the words are put together again as the engine's option parser expects them: an option
+// word and its value stay words of their own (a prefix option keeps its value glued to it, so
+// "@my dir/a.frk" names one file), and every word from the first that is no option on belongs
+// to the program statements, joined by blanks as if typed in one string.
+void BuildEngineCommandLine(int count, char** words, TextString& commandLine) {
+    commandLine.Clear();
+    int next = 0;
+    for (; next < count; ++next) {
+        const std::string word = words[next];
+        if (word.empty() || kOptionPrefixes.find(word[0]) == std::string_view::npos) {
+            break;
+        }
+        if (word[0] == '-') {
+            AppendPart(Quoted(word), commandLine);
+            if (word.size() == 2 && kValueOptions.find(word[1]) != std::string_view::npos &&
+                next + 1 < count) {
+                AppendPart(Quoted(words[++next]), commandLine);
+            }
+            continue;
+        }
+        std::string value = word.substr(1);
+        value.erase(0, value.find_first_not_of(' '));
+        if (value.empty() && next + 1 < count) {
+            value = words[++next];
+        }
+        AppendPart(word.front() + Quoted(value), commandLine);
+    }
+    std::string statements;
+    for (; next < count; ++next) {
+        if (!statements.empty()) {
+            statements += ' ';
+        }
+        statements += words[next];
+    }
+    if (!statements.empty()) {
+        AppendPart(Quoted(statements), commandLine);
+    }
+}
+
 class ConsoleRunner : public NtServiceFrame {
 public:
     ConsoleRunner(bool serviceForm, const TextString& engineCommandLine)
@@ -81,6 +141,15 @@ private:
 
 int32_t ConsoleRunner::Main() {
     mainStarted = true;
+    // Installed before anything else, so that no interrupt before the engine's own handler is
+    // in place goes unanswered.
+    platform::ConsoleControl::Registration interruptHandler;
+    if (!serviceForm) {
+        interruptHandler = platform::ConsoleControl::Install([this](int) {
+            OnConsoleControl();
+            return true;
+        });
+    }
     std::string errorText;
     const int32_t result = CreateEngine(errorText) ? ExecuteScript(errorText) : 1;
     {
@@ -107,14 +176,9 @@ bool ConsoleRunner::CreateEngine(std::string& errorText) {
 }
 
 int32_t ConsoleRunner::ExecuteScript(std::string& errorText) {
-    platform::ConsoleControl::Registration interruptHandler;
     try {
         if (!serviceForm) {
             engine.InvokeMethod(FrelkDispatchIds::kConsoleIoMode);
-            interruptHandler = platform::ConsoleControl::Install([this](int) {
-                OnConsoleControl();
-                return true;
-            });
         }
         platform::Variant arguments[] = {platform::Variant(engineCommandLine),
                                          platform::Variant(int32_t{0})};
@@ -154,7 +218,7 @@ int main(int argc, char** argv) {
     TextString commandLine;
     CommandLineOptions::BuildCommandLine(argc, argv, commandLine);
     TextString engineCommandLine;
-    CommandLineOptions::BuildCommandLine(argc - 1, argv + 1, engineCommandLine);
+    BuildEngineCommandLine(argc - 1, argv + 1, engineCommandLine);
     ConsoleRunner runner(AsksForServiceForm(commandLine), engineCommandLine);
     return runner.Run();
 }

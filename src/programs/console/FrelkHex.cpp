@@ -68,6 +68,21 @@ TextString GetRawArguments(const CommandLineOptions& options, const char* comman
     }
 }
 
+// The absolute form of the file's name, as the name of a missing file is reported.
+std::string FullName(ExternalFile& file) {
+    std::error_code error;
+    const std::filesystem::path path =
+        std::filesystem::absolute(ExternalFile::SystemPath(file.GetFullName()), error);
+    return error ? std::string(file.GetFullName()) : path.lexically_normal().string();
+}
+
+// Removes an output file that a failed conversion left incomplete.
+void RemoveIncomplete(ExternalFile& output) {
+    output.CloseBinary();
+    std::error_code ignored;
+    std::filesystem::remove(ExternalFile::SystemPath(output.GetFullName()), ignored);
+}
+
 void WriteCounts(const HexCopier& copier) {
     const std::string counts = "Bytes read: " + std::to_string(copier.GetBytesRead()) +
                                ", bytes written: " + std::to_string(copier.GetBytesWritten()) +
@@ -118,20 +133,24 @@ int main(int argc, char** argv) {
 
     ExternalFile input(inputName);
     ExternalFile output(outputName);
+    bool outputOpened = false;
+    bool converted = false;
     try {
         if (!input.FileExists()) {
             Write("Error: Input file ");
-            Write(input.GetFullName());
+            Write(FullName(input).c_str());
             Write(" not found.\n");
             return 1;
         }
         output.CreateDirectoryPath();
         input.OpenBinary(ExternalFile::kBinaryReadOnly, true);
         output.OpenBinary(ExternalFile::kBinaryCreate, true);
+        outputOpened = true;
         HexCopier copier(toHex->IsSet()      ? HexCopier::kToHex
                          : toBinary->IsSet() ? HexCopier::kToBinary
                                              : HexCopier::kCopy);
         copier.Copy(input, output);
+        converted = true;
         if (!silent->IsSet()) {
             WriteCounts(copier);
         }
@@ -141,6 +160,9 @@ int main(int argc, char** argv) {
             DeleteExactly(input);
         }
     } catch (const ExternalFileException& failure) {
+        if (outputOpened && !converted) {
+            RemoveIncomplete(output);
+        }
         Write("IO error: ");
         Write(failure.GetErrorText());
         Write(" [");

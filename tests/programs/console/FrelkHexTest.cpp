@@ -132,10 +132,21 @@ TEST(FrelkHexTest, IllegalOptionGivesTheOptionError) {
 
 TEST(FrelkHexTest, MissingInputIsReportedByItsFullName) {
     TempDirectory directory;
-    for (const std::string& input : {directory.Path("missing.bin"), directory.Path("")}) {
+    const std::string relative = "missing-frelkhex-input.bin";
+    const std::string inCurrent = (std::filesystem::current_path() / relative).string();
+    const struct {
+        std::string typed;
+        std::string reported;
+    } cases[] = {
+        {directory.Path("missing.bin"), directory.Path("missing.bin")},
+        {directory.Path(""), directory.Path("")},
+        {relative, inCurrent},
+        {"./sub/../" + relative, inCurrent},
+    };
+    for (const auto& c : cases) {
         const ProgramRun run =
-            RunProgram(directory, kHex, {"FrelkHex", "-s", "-x", input, directory.Path("out")});
-        EXPECT_EQ(run.out, "Error: Input file " + input + " not found.\n");
+            RunProgram(directory, kHex, {"FrelkHex", "-s", "-x", c.typed, directory.Path("out")});
+        EXPECT_EQ(run.out, "Error: Input file " + c.reported + " not found.\n");
         EXPECT_EQ(run.exitCode, 1);
     }
     EXPECT_FALSE(Exists(directory.Path("out")));
@@ -162,6 +173,7 @@ TEST(FrelkHexTest, CharacterThatIsNoDigitStopsDecodingAndKeepsTheInput) {
               "IO error: Not a hexadecimal digit at offset 4 of the file [" + input + "]\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Exists(input));
+    EXPECT_FALSE(Exists(directory.Path("out"))) << "no incomplete output is left behind";
 }
 
 TEST(FrelkHexTest, FileErrorIsReportedWithTheFileName) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,11 +73,17 @@ TEST_F(FrelkTest, AnEngineThatCannotBeCreatedFailsWithExitCodeOne) {
 // Starts the runner in the background with its output going to a file of the directory.
 class BackgroundRun {
 public:
+    // Standard input is a pipe that stays open, without input, while the object lives.
     BackgroundRun(const TempDirectory& directory, const std::vector<std::string>& arguments)
         : outFile(directory.Path(".background-stdout")) {
+        int input[2];
+        if (pipe2(input, O_CLOEXEC) != 0) {
+            throw std::runtime_error("cannot make a pipe");
+        }
+        inputEnd = input[1];
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<char*> argv;
@@ -84,13 +91,34 @@ public:
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
+        // The runner starts with the signals' default actions and none blocked, whatever the
+        // test was started with (a background job of a shell ignores interrupts).
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         const int error =
-            posix_spawn(&child, kRunner.c_str(), &actions, nullptr, argv.data(), environ);
+            posix_spawn(&child, kRunner.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
         if (error != 0) {
+            close(inputEnd);
             throw std::runtime_error("cannot start " + kRunner);
         }
     }
+
+    ~BackgroundRun() {
+        close(inputEnd);
+        Wait(10s);
+    }
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
 
     std::string Output() const { return ReadFileBytes(outFile); }
 
@@ -109,34 +137,129 @@ public:
     void Signal(int signal) const { kill(child, signal); }
 
     // The exit code; -1 when the program had not ended within the limit (it is killed then).
-    int Wait(std::chrono::milliseconds limit) const {
+    int Wait(std::chrono::milliseconds limit) {
+        if (exitCode >= 0) {
+            return exitCode;
+        }
         const auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
         while (waitpid(child, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);
+                exitCode = 128 + SIGKILL;
                 return -1;
             }
-            std::this_thread::sleep_for(20ms);
+            std::this_thread::sleep_for(5ms);
         }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return exitCode;
     }
 
 private:
     std::string outFile;
     pid_t child = -1;
+    int inputEnd = -1;
+    int exitCode = -1;
 };
 
 // A console interrupt or a termination request stops the running script; the run fails.
 TEST_F(FrelkTest, InterruptEndsAnEndlessScriptWithExitCodeOne) {
     for (const int signal : {SIGINT, SIGTERM}) {
-        const BackgroundRun run(
+        BackgroundRun run(
             directory, {"Frelk", "-q", "LOG \"looping\"; WHILE TRUE; IF FALSE THEN STOP; WEND;"});
         ASSERT_TRUE(run.WaitForOutput("looping\n", 20s)) << run.Output();
         run.Signal(signal);
         EXPECT_EQ(run.Wait(10s), 1) << signal;
         EXPECT_EQ(run.Output(), "looping\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n\n");
+    }
+}
+
+// While a long script loads, the engine's handler is in place but nothing runs yet: the run
+// that follows is refused and says why.
+TEST_F(FrelkTest, InterruptWhileLoadingFailsTheRunWithItsReason) {
+    std::string script;
+    for (int i = 0; i < 20000; ++i) {
+        script += "X = X + 1;\n";
+    }
+    const std::string file = directory.Write("long.frk", script);
+    BackgroundRun run(directory, {"Frelk", "@" + file});
+    ASSERT_TRUE(run.WaitForOutput("\nStart of Frelk execution at ", 20s)) << run.Output();
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(20s), 1);
+    EXPECT_THAT(run.Output(), HasSubstr("\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
+}
+
+// After the run the pause for RETURN belongs to the runner: an interrupt ends the process.
+TEST_F(FrelkTest, InterruptDuringThePauseEndsTheProcess) {
+    BackgroundRun run(directory, {"Frelk", "-p", "LOG \"done\";"});
+    ASSERT_TRUE(run.WaitForOutput("Press RETURN to continue ...", 20s)) << run.Output();
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(10s), 4);
+    EXPECT_THAT(run.Output(), EndsWith("Press RETURN to continue ...\n"));
+}
+
+// The shell splits what the user typed into words; put together again, every word after the
+// options is part of the statements, and a prefix option keeps a value that holds blanks.
+TEST_F(FrelkTest, WordsAfterTheOptionsAreAllStatements) {
+    const std::string script = directory.Write("sp dir/s p.frk", "LOG \"from the file\";\n");
+    const std::string log = directory.Path("my log.txt");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+        int exitCode;
+    } cases[] = {
+        {{"-q", "LOG 1;", "LOG 2;"}, "1\n2\n\n", 0},
+        {{"-q", "LOG", "\"a", "b\";", "LOG", "-1;"}, "a b\n-1\n\n", 0},
+        {{"-q", "LOG", "1;", "-x"}, "", 1},  // an option after a statement is statement text
+        {{"-q", "@" + script, "+" + log, "LOG 3;"}, "3\nfrom the file\n\n", 0},
+        {{"-q", "@", script, "LOG 4;"}, "4\nfrom the file\n\n", 0},
+        {{"-q", "-x", "LOG \"a\";", "LOG ~;"}, "", 1},
+        {{"-x", "-q", "LOG \"a\";", "LOG \"b\";"}, "\n", 0},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Run(c.arguments);
+        SCOPED_TRACE(c.arguments.back());
+        if (c.exitCode == 0) {
+            EXPECT_EQ(run.out, c.out);
+        }
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+    }
+    EXPECT_EQ(ReadFileBytes(log), "3\nfrom the file\n");
+    const ProgramRun check = Run({"-q", "-x", "LOG \"a\";", "LOG ~;"});
+    EXPECT_THAT(check.out, HasSubstr("Illegal character '~'"));
+}
+
+// Only a regular file is a script: a device or a pipe is refused at once, and a line longer
+// than a script line may be is refused after that many bytes.
+TEST_F(FrelkTest, ScriptSourcesThatAreNoRegularFilesAreRefused) {
+    const std::string fifo = directory.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string includer = directory.Write("includer.frk", "LOG 1;\n#INCLUDE " + fifo + "\n");
+    const std::string huge = directory.Path("huge.frk");
+    {
+        const int fd = open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t{1} << 31), 0);  // 2 GB of zero bytes, no line end
+        close(fd);
+    }
+    const struct {
+        std::string source;
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"@/dev/zero", "/dev/zero", "Not a regular file"},
+        {"@" + fifo, fifo, "Not a regular file"},
+        {"@" + includer, fifo, "Not a regular file"},
+        {"@" + huge, huge, "Line 1 is longer than 67108864 bytes"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = Run({"-q", c.source});
+        EXPECT_EQ(run.out, "Load error in Frelk Source Language File:\n     filename: " + c.file +
+                               "\n     message:  " + c.message + "\n\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.source;
     }
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+// Feeds standard input from a file or a text for the life of the object, then gives the
+// process its own standard input back. The stream's buffer and its end-of-file and error marks
+// are dropped on both changes, so that what one test read does not show in the next.
+class RedirectedStandardInput {
+public:
+    static RedirectedStandardInput FromFile(const std::string& path) {
+        const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0) {
+            throw std::runtime_error("cannot open " + path);
+        }
+        return RedirectedStandardInput(file);
+    }
+
+    // The text goes through a pipe; it must fit into the pipe's buffer.
+    static RedirectedStandardInput FromText(const std::string& text) {
+        int ends[2];
+        if (pipe(ends) != 0 ||
+            write(ends[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            throw std::runtime_error("cannot feed standard input");
+        }
+        close(ends[1]);
+        return RedirectedStandardInput(ends[0]);
+    }
+
+    RedirectedStandardInput(RedirectedStandardInput&& other) noexcept : saved_(other.saved_) {
+        other.saved_ = -1;
+    }
+    RedirectedStandardInput(const RedirectedStandardInput&) = delete;
+    RedirectedStandardInput& operator=(const RedirectedStandardInput&) = delete;
+    RedirectedStandardInput& operator=(RedirectedStandardInput&&) = delete;
+
+    ~RedirectedStandardInput() {
+        if (saved_ < 0) {
+            return;
+        }
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+        Reset();
+    }
+
+private:
+    explicit RedirectedStandardInput(int source) : saved_(dup(STDIN_FILENO)) {
+        dup2(source, STDIN_FILENO);
+        close(source);
+        Reset();
+    }
+
+    static void Reset() {
+        __fpurge(stdin);
+        std::clearerr(stdin);
+    }
+
+    int saved_;
+};
