@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 
+#include "engine/ProcedureFactory.h"
 #include "foundation/FrelkControl.h"
 #include "foundation/FrelkDllIdentifiers.h"
 #include "foundation/LinkedList.h"
@@ -55,6 +57,9 @@ public:
     // Stops the running script with "Cancelled by user" and waits up to 6000 ms for the run to
     // end. Any thread may call it; outside a run it does nothing.
     void CancelExecution();
+    // The stand-ins a test gives for action classes of the grammar of every later run.
+    void SetGrammarStandIns(ActionStandIns standIns) { grammarStandIns = std::move(standIns); }
+    const ActionStandIns& GetGrammarStandIns() const { return grammarStandIns; }
 
     const ApplicationTexts& GetApplicationTexts() const { return applicationTexts; }
     ApplicationTexts& GetApplicationTexts() { return applicationTexts; }
@@ -91,4 +96,5 @@ private:
     // Guards the current run against its end while a cancel uses it.
     std::mutex runMutex;
     EngineApp* currentRun = nullptr;
+    ActionStandIns grammarStandIns;
 };

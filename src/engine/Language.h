@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/IncludeException.h"
+#include "engine/ProcedureFactory.h"
 #include "engine/ProgramEnvironment.h"
 #include "foundation/MultiTaskingEvent.h"
 #include "foundation/TextString.h"
@@ -35,8 +36,7 @@ public:
     explicit Language(EngineApp& application);
     ~Language() override;
 
-    // Gives a test's own action for a class of the grammar, or null to keep the class.
-    using StandIns = std::function<std::unique_ptr<Action>(ActionClassId)>;
+    using StandIns = ActionStandIns;
 
     // Sets the quote characters and case folding, clears the store, runs the four grammar
     // builders in order and links the rules. On a grammar error the message goes to errorText,

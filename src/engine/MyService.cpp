@@ -188,7 +188,7 @@ bool MyService::LoadAndRun() {
     Language& language = application.GetLanguage();
     const char* programName = application.GetProgramInformation().programName.GetText();
     TextString& errorText = application.GetErrorText();
-    if (!language.DefineGrammar(errorText)) {
+    if (!language.DefineGrammar(errorText, application.GetComObject().GetGrammarStandIns())) {
         output << "***SYSTEM ERROR***\n"
                << programName << " Control Language Internal definition error:\n"
                << errorText.GetText() << "\n";

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/Frelk.h"
 #include "engine/ScriptFileReader.h"
 #include "foundation/TextItem.h"
+#include "language/Action.h"
 #include "platform/dispatch/DispatchDriver.h"
 
 namespace engine_test {
@@ -57,6 +60,28 @@ TEST_F(FrelkEngineTest, EmptyCommandLineWritesBannerUsageAndEndMessageAndSucceed
     EXPECT_EQ(lines[27], kRule);
     EXPECT_THAT(lines[28], MatchesRegex("End of Frelk execution at "
                                         "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
+}
+
+// A procedure that throws ends the run as a failure reported in its log; the host sees the
+// return code, never the exception.
+TEST_F(FrelkEngineTest, AnExceptionLeavingARunFailsIt) {
+    class ThrowingAction : public Action {
+    public:
+        ThrowingAction() : Action("LogAction") {}
+        void Perform(ActionEnvironment& /*environment*/) override {
+            throw std::runtime_error("thrown by a statement");
+        }
+    };
+    engine->SetGrammarStandIns([](ActionClassId id) -> std::unique_ptr<Action> {
+        if (id != ActionClassId::LogAction) {
+            return nullptr;
+        }
+        return std::make_unique<ThrowingAction>();
+    });
+    EXPECT_EQ(engine->Execute("-q LOG \"x\";"), 1);
+    EXPECT_THAT(sink->Texts(), testing::Contains("PROGRAM INTERRUPTED: thrown by a statement"));
+    engine->SetGrammarStandIns(nullptr);
+    EXPECT_EQ(engine->Execute("-q LOG \"x\";"), 0);
 }
 
 TEST_F(FrelkEngineTest, IllegalCommandLinesFailWithTheirErrorAndTheUsage) {
