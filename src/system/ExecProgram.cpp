@@ -175,9 +175,9 @@ ExecProgram::~ExecProgram() {
     ReapEndedPrograms();
 }
 
-int ExecProgram::Run(const TextString& launcher, const TextString& command,
-                     const StringList* input, StringList* output, const TextString& directory,
-                     bool noWait, bool newConsole, ActionEnvironment* log) {
+int ExecProgram::Run(const TextString& launcher, const TextString& command, const StringList* input,
+                     StringList* output, const TextString& directory, bool noWait, bool newConsole,
+                     ActionEnvironment* log) {
     ReapEndedPrograms();
     const bool piped = !noWait && (input != nullptr || output != nullptr);
     TextString commandLine;

@@ -18,19 +18,18 @@ std::string WriteFixture(const char* name, const char* text) {
 }
 
 TEST(MountTableTest, ListsDrivesWithTheirKinds) {
-    const std::string path = WriteFixture(
-        "mounts.fixture",
-        "overlay / overlay rw,relatime 0 0\n"
-        "proc /proc proc rw 0 0\n"
-        "sysfs /sys sysfs ro 0 0\n"
-        "tmpfs /dev/shm tmpfs rw 0 0\n"
-        "server:/export /mnt/share nfs4 rw 0 0\n"
-        "/dev/sr0 /media/cd\\040disc iso9660 ro 0 0\n"
-        "//host/share /mnt/win cifs rw 0 0\n"
-        "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
-        "/dev/sda1 /data ext4 rw 0 0\n"
-        "tmpfs /data tmpfs rw 0 0\n"
-        "broken-line-without-fields\n");
+    const std::string path = WriteFixture("mounts.fixture",
+                                          "overlay / overlay rw,relatime 0 0\n"
+                                          "proc /proc proc rw 0 0\n"
+                                          "sysfs /sys sysfs ro 0 0\n"
+                                          "tmpfs /dev/shm tmpfs rw 0 0\n"
+                                          "server:/export /mnt/share nfs4 rw 0 0\n"
+                                          "/dev/sr0 /media/cd\\040disc iso9660 ro 0 0\n"
+                                          "//host/share /mnt/win cifs rw 0 0\n"
+                                          "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
+                                          "/dev/sda1 /data ext4 rw 0 0\n"
+                                          "tmpfs /data tmpfs rw 0 0\n"
+                                          "broken-line-without-fields\n");
     const MountTable table(path.c_str());
     struct Drive {
         const char* root;

@@ -97,7 +97,8 @@ TEST_F(SystemStatements, ExecReportsTheLaunchersFailureOrFallsBackBesideTheProgr
     chmod((stub + "FrelkLaunch").c_str(), 0700);
     ASSERT_EQ(script.Run(("K = \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\";"
                           "REGISTRY SET K VALUE \"Installdir\" FORMAT \"EXPAND_SZ\" FROM \"" +
-                          registry.Root() + "/%FRELK_TEST_STUB%\";"
+                          registry.Root() +
+                          "/%FRELK_TEST_STUB%\";"
                           "ENV SET \"FRELK_TEST_STUB\" TO \"stub\";"
                           "EXEC \"any thing\" OUTPUT O STATUS S;")
                              .c_str()),

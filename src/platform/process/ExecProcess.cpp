@@ -132,8 +132,8 @@ int ExecProcess::Start(const std::vector<std::string>& words, const std::string&
     }
     arguments.push_back(nullptr);
     pid_t child = -1;
-    const int error = posix_spawnp(&child, arguments[0], &actions.actions,
-                                   &attributes.attributes, arguments.data(), environ);
+    const int error = posix_spawnp(&child, arguments[0], &actions.actions, &attributes.attributes,
+                                   arguments.data(), environ);
     CloseDescriptor(input[0]);
     CloseDescriptor(output[1]);
     if (error != 0) {

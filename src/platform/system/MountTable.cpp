@@ -12,14 +12,12 @@ namespace platform {
 namespace {
 
 constexpr std::array kPseudoFileSystems = {
-    "autofs",    "binfmt_misc", "bpf",      "cgroup",      "cgroup2",   "configfs",
-    "debugfs",   "devpts",      "devtmpfs", "efivarfs",    "fusectl",   "hugetlbfs",
-    "mqueue",    "nsfs",        "proc",     "pstore",      "rpc_pipefs", "securityfs",
-    "selinuxfs", "sysfs",       "tracefs",
+    "autofs", "binfmt_misc", "bpf",        "cgroup",     "cgroup2",   "configfs", "debugfs",
+    "devpts", "devtmpfs",    "efivarfs",   "fusectl",    "hugetlbfs", "mqueue",   "nsfs",
+    "proc",   "pstore",      "rpc_pipefs", "securityfs", "selinuxfs", "sysfs",    "tracefs",
 };
 constexpr std::array kRemoteFileSystems = {
-    "9p", "afs", "ceph", "cifs", "fuse.sshfs", "glusterfs", "ncpfs", "nfs", "nfs4", "smb3",
-    "smbfs",
+    "9p", "afs", "ceph", "cifs", "fuse.sshfs", "glusterfs", "ncpfs", "nfs", "nfs4", "smb3", "smbfs",
 };
 constexpr std::array kCdRomFileSystems = {"iso9660", "udf"};
 constexpr std::array kRamFileSystems = {"ramfs", "tmpfs"};
@@ -54,7 +52,8 @@ bool IsRemovableDevice(std::string_view device) {
         return false;
     }
     std::string name(device.substr(kDevices.size()));
-    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+    if (name.empty() || name.find('/') != std::string::npos ||
+        name.find("..") != std::string::npos) {
         return false;
     }
     while (!name.empty() && name.back() >= '0' && name.back() <= '9') {

@@ -85,8 +85,8 @@ void DrivetypeAction::Perform(ActionEnvironment& /*environment*/) {
     TextString root;
     PopText(root);
     const platform::MountTable table;
-    PushText(DriveKindName(table.KindOf(std::string_view(
-        root.GetText(), static_cast<size_t>(root.GetLength())))));
+    PushText(DriveKindName(
+        table.KindOf(std::string_view(root.GetText(), static_cast<size_t>(root.GetLength())))));
 }
 
 // FREESIZE(path): kilobytes free for the caller, rounded to the nearest.
@@ -139,8 +139,8 @@ void OpsysAction::Perform(ActionEnvironment& /*environment*/) {
     text.AppendChar(' ');
     // The release begins "major.minor"; what follows is the kernel's own build.
     const size_t first = release.find('.');
-    const size_t second = first == std::string::npos ? first : release.find_first_not_of(
-                                                                    "0123456789", first + 1);
+    const size_t second =
+        first == std::string::npos ? first : release.find_first_not_of("0123456789", first + 1);
     text.Append(release.substr(0, second).c_str());
     text.AppendChar(' ');
     PushText(std::move(text));
