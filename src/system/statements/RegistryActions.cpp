@@ -1,9 +1,125 @@
-// The registry statements.
+// The registry statements: REGSAVE and REGISTRY GET, SET, CREATE and DELETE. No REGISTRY
+// statement stops the program: a failure only reaches the STATUS variable when one is given.
+#include <cstdlib>
 #include <memory>
 
+#include "foundation/RegistryAccess.h"
+#include "foundation/StringList.h"
+#include "foundation/TextItem.h"
 #include "language/Actions.h"
 #include "language/ProgramLanguageCode.h"
 #include "language/VariableSymbol.h"
+
+namespace {
+
+// The type names GET reports, by registry type code.
+const char* TypeName(int32_t type) {
+    switch (type) {
+        case 1:
+            return "SZ";
+        case 2:
+            return "EXPAND_SZ";
+        case 3:
+            return "BINARY";
+        case 4:
+        case 5:
+            return "DWORD";
+        case 6:
+            return "LINK";
+        case 7:
+            return "MULTI_SZ";
+        case 8:
+            return "RESOURCE_LIST";
+        default:
+            return "NONE";
+    }
+}
+
+void SetStatus(ScriptVariable* status, const char* text) {
+    if (status != nullptr) {
+        status->SetText(TextString(text));
+    }
+}
+
+void ClearVariable(ScriptVariable* variable) {
+    if (variable != nullptr) {
+        variable->Clear();
+    }
+}
+
+// Scripts have no row buffers in this build, so a named buffer is never found.
+bool ReportUnknownBuffer(const TextString& bufferName, ScriptVariable* status) {
+    if (bufferName.IsEmpty()) {
+        return false;
+    }
+    TextString message("Buffer id '");
+    message.Append(bufferName);
+    message.Append("' not previously defined");
+    SetStatus(status, message.GetText());
+    return true;
+}
+
+void AppendItems(const LinkedList& items, ScriptVariable& variable) {
+    for (const ListItem* item = items.GetFirst(); item != nullptr; item = item->GetNext()) {
+        variable.AppendLine(static_cast<const TextItem*>(item)->text);
+    }
+}
+
+void ReadValue(const TextString& path, const TextString& valueName, ScriptVariable* into,
+               ScriptVariable* format, ScriptVariable* keyClass) {
+    RegistryValue value;
+    RegistryAccess::QueryValue(path.GetText(), valueName.GetText(), value);
+    if (keyClass != nullptr) {
+        TextString classText;
+        RegistryAccess::GetKeyClass(path.GetText(), classText);
+        keyClass->SetText(classText);
+    }
+    if (format != nullptr) {
+        format->SetText(TextString(TypeName(value.type)));
+    }
+    if (into == nullptr) {
+        return;
+    }
+    if (value.type == RegistryValue::kMultiString) {
+        StringList strings;
+        value.GetList(strings);
+        AppendItems(strings, *into);
+    } else {
+        TextString text;
+        value.GetText(text);
+        into->SetText(text);
+    }
+}
+
+// The value SET writes: the FORMAT decides its type and how the source becomes its bytes.
+void BuildValue(const TextString& format, ScriptVariable* list, const TextString& from,
+                RegistryValue& value) {
+    TextString source;
+    if (list != nullptr) {
+        source = list->GetText();
+    } else {
+        source = from;
+    }
+    if (format.IsEqual("BINARY", false)) {
+        value.SetBinary(source.GetText(), source.GetLength(), RegistryValue::kBinary);
+    } else if (format.IsEqual("DWORD", false)) {
+        value.SetDword(static_cast<int32_t>(std::atol(source.GetText())));
+    } else if (format.IsEqual("EXPAND_SZ", false)) {
+        value.SetExpandString(source.GetText());
+    } else if (format.IsEqual("MULTI_SZ", false)) {
+        StringList items;
+        if (list != nullptr) {
+            ScriptVariable::AddVariableLines(items, list);
+        } else {
+            items.AddString(from.GetText());
+        }
+        value.SetMultiString(items);
+    } else {
+        value.SetString(source.GetText());
+    }
+}
+
+}  // namespace
 
 // REGSAVE <level> name [, name ...] KEY section: binds every named variable to the application
 // profile under the section.
@@ -22,4 +138,140 @@ void RegsaveAction::Perform(ActionEnvironment& /*environment*/) {
             variable->SetProfileSection(section);
         }
     }
+}
+
+// REGISTRY GET path [VALUE v] [KEYS | VALUES] [INTO var | INTO BUFFER (b, f)] [FORMAT var]
+// [CLASS var] [STATUS var]
+void RegistryGetAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::RegistryStatusAction].Take();
+    ScriptVariable* into = environment.optionSlots[OptionIndex::RegistryVariableAction].Take();
+    ScriptVariable* format = environment.optionSlots[OptionIndex::RegistryFormatAction].Take();
+    ScriptVariable* keyClass = environment.optionSlots[OptionIndex::RegistryClassAction].Take();
+    TextString valueName;
+    TextString bufferName;
+    TextString fieldName;
+    environment.optionTexts[OptionIndex::RegistryValueAction].MoveTo(valueName);
+    environment.optionTexts[OptionIndex::RegistryIntoBuffer1Action].MoveTo(bufferName);
+    environment.optionTexts[OptionIndex::RegistryIntoBuffer2Action].MoveTo(fieldName);
+    const bool values = environment.optionFlags[OptionIndex::RegistryValuesAction].Take() != 0;
+    const bool keys = environment.optionFlags[OptionIndex::RegistryKeysAction].Take() != 0;
+    TextString path;
+    PopText(path);
+    if (ReportUnknownBuffer(bufferName, status)) {
+        return;
+    }
+    SetStatus(status, "OK");
+    ClearVariable(format);
+    ClearVariable(keyClass);
+    ClearVariable(into);
+    try {
+        if (keys || values) {
+            StringList names;
+            if (keys) {
+                RegistryAccess::EnumKeys(path.GetText(), names);
+            } else {
+                RegistryAccess::EnumValues(path.GetText(), names);
+            }
+            if (into != nullptr) {
+                AppendItems(names, *into);
+            }
+            return;
+        }
+        ReadValue(path, valueName, into, format, keyClass);
+    } catch (const RegistryAccessException& exception) {
+        SetStatus(status, exception.GetExceptionText());
+    }
+}
+
+// REGISTRY SET path [VALUE v] [FORMAT f] [FROM text | FROM LIST (var) | FROM BUFFER (b, f)]
+// [NEW | OLD] [STATUS var]
+void RegistrySetAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::RegistryStatusAction].Take();
+    ScriptVariable* list = environment.optionSlots[OptionIndex::RegistryVariableAction].Take();
+    TextString valueName;
+    TextString bufferName;
+    TextString fieldName;
+    TextString from;
+    TextString format;
+    environment.optionTexts[OptionIndex::RegistryValueAction].MoveTo(valueName);
+    environment.optionTexts[OptionIndex::RegistryIntoBuffer1Action].MoveTo(bufferName);
+    environment.optionTexts[OptionIndex::RegistryIntoBuffer2Action].MoveTo(fieldName);
+    environment.optionTexts[OptionIndex::RegistryFromExpressionAction].MoveTo(from);
+    environment.optionTexts[OptionIndex::RegistryFormat2Action].MoveTo(format);
+    const bool mustBeNew = environment.optionFlags[OptionIndex::RegistryNewAction].Take() != 0;
+    const bool mustExist = environment.optionFlags[OptionIndex::RegistryOldAction].Take() != 0;
+    TextString path;
+    PopText(path);
+    if (ReportUnknownBuffer(bufferName, status)) {
+        return;
+    }
+    SetStatus(status, "OK");
+    RegistryValue value;
+    BuildValue(format, list, from, value);
+    try {
+        RegistryAccess::SetValue(path.GetText(), valueName.GetText(), value, "", !mustBeNew,
+                                 mustExist);
+    } catch (const RegistryAccessException& exception) {
+        SetStatus(status, exception.GetExceptionText());
+    }
+}
+
+// REGISTRY CREATE path [CLASS text] [STATUS var]
+void RegistryCreateKeyAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::RegistryStatusAction].Take();
+    TextString className;
+    environment.optionTexts[OptionIndex::RegistryClass2Action].MoveTo(className);
+    TextString path;
+    PopText(path);
+    SetStatus(status, "OK");
+    try {
+        if (!RegistryAccess::CreateKey(path.GetText(), className.GetText())) {
+            TextString message("Registry key '");
+            message.Append(path);
+            message.Append("' already exists");
+            SetStatus(status, message.GetText());
+        }
+    } catch (const RegistryAccessException& exception) {
+        SetStatus(status, exception.GetExceptionText());
+    }
+}
+
+// REGISTRY DELETE KEY path [STATUS var]: the key with everything below it.
+void RegistryDeleteKeyAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::RegistryStatusAction].Take();
+    TextString path;
+    PopText(path);
+    SetStatus(status, "OK");
+    try {
+        RegistryAccess::DeleteKey(path.GetText(), true);
+    } catch (const RegistryAccessException& exception) {
+        SetStatus(status, exception.GetExceptionText());
+    }
+}
+
+// REGISTRY DELETE path VALUE name [STATUS var]
+void RegistryDeleteValueAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::RegistryStatusAction].Take();
+    TextString valueName;
+    TextString path;
+    PopText(valueName);
+    PopText(path);
+    SetStatus(status, "OK");
+    try {
+        RegistryAccess::DeleteValue(path.GetText(), valueName.GetText());
+    } catch (const RegistryAccessException& exception) {
+        SetStatus(status, exception.GetExceptionText());
+    }
+}
+
+// EXPAND(text): the text with its %NAME% references expanded; unchanged when that fails.
+void ExpandAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString text;
+    PopText(text);
+    try {
+        RegistryAccess::ExpandEnvironmentText(text);
+    } catch (const RegistryAccessException&) {
+        // The text keeps its content.
+    }
+    PushText(std::move(text));
 }

@@ -1,0 +1,228 @@
+#include "platform/process/ExecProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+void CloseDescriptor(int& descriptor) {
+    if (descriptor >= 0) {
+        close(descriptor);
+        descriptor = -1;
+    }
+}
+
+// The spawn settings every program gets: default signal actions and an empty signal mask, so
+// that nothing this process ignores or blocks reaches the program.
+class SpawnAttributes {
+public:
+    explicit SpawnAttributes(bool newSession) {
+        posix_spawnattr_init(&attributes);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+        if (newSession) {
+            flags |= POSIX_SPAWN_SETSID;
+        }
+        posix_spawnattr_setflags(&attributes, flags);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    posix_spawnattr_t attributes;
+};
+
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+
+    posix_spawn_file_actions_t actions;
+};
+
+// Writes the bytes to the non-blocking descriptor until all are written, the reader is gone or
+// the stop event is signalled; then closes the descriptor.
+void WriteInput(int descriptor, int stopEvent, std::string bytes) {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    size_t written = 0;
+    while (written < bytes.size()) {
+        pollfd waits[2] = {{descriptor, POLLOUT, 0}, {stopEvent, POLLIN, 0}};
+        if (poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if (waits[1].revents != 0) {
+            break;
+        }
+        const ssize_t count = write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count > 0) {
+            written += static_cast<size_t>(count);
+        } else if (count < 0 && errno != EINTR && errno != EAGAIN) {
+            if (errno == EPIPE) {
+                // The write raised SIGPIPE for this thread, where it is blocked: take it back.
+                const timespec noTime{};
+                sigtimedwait(&pipeSignal, nullptr, &noTime);
+            }
+            break;
+        }
+    }
+    close(descriptor);
+}
+
+}  // namespace
+
+ExecProcess::~ExecProcess() {
+    CloseInput();
+    CloseDescriptor(outputDescriptor);
+}
+
+int ExecProcess::Start(const std::vector<std::string>& words, const std::string& directory,
+                       bool piped, bool newSession) {
+    if (words.empty()) {
+        return EINVAL;
+    }
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    if (piped && (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)) {
+        const int error = errno;
+        CloseDescriptor(input[0]);
+        CloseDescriptor(input[1]);
+        return error;
+    }
+    SpawnActions actions;
+    if (piped) {
+        posix_spawn_file_actions_adddup2(&actions.actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions.actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions.actions, output[1], STDERR_FILENO);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions.actions, STDERR_FILENO + 1);
+    if (!directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions.actions, directory.c_str());
+    }
+    SpawnAttributes attributes(newSession);
+    std::vector<char*> arguments;
+    arguments.reserve(words.size() + 1);
+    for (const std::string& word : words) {
+        arguments.push_back(const_cast<char*>(word.c_str()));
+    }
+    arguments.push_back(nullptr);
+    pid_t child = -1;
+    const int error = posix_spawnp(&child, arguments[0], &actions.actions, &attributes.attributes,
+                                   arguments.data(), environ);
+    CloseDescriptor(input[0]);
+    CloseDescriptor(output[1]);
+    if (error != 0) {
+        CloseDescriptor(input[1]);
+        CloseDescriptor(output[0]);
+        return error;
+    }
+    processId = child;
+    inputDescriptor = input[1];
+    outputDescriptor = output[0];
+    return 0;
+}
+
+void ExecProcess::FeedInput(std::string bytes) {
+    if (inputDescriptor < 0 || inputWriter.joinable()) {
+        return;
+    }
+    stopEvent = eventfd(0, EFD_CLOEXEC);
+    if (stopEvent < 0 || fcntl(inputDescriptor, F_SETFL, O_NONBLOCK) != 0) {
+        CloseInput();
+        return;
+    }
+    const int descriptor = inputDescriptor;
+    inputDescriptor = -1;
+    inputWriter = std::thread(WriteInput, descriptor, stopEvent, std::move(bytes));
+}
+
+ssize_t ExecProcess::ReadOutput(char* buffer, size_t size) {
+    if (outputDescriptor < 0) {
+        return 0;
+    }
+    ssize_t count;
+    do {
+        count = read(outputDescriptor, buffer, size);
+    } while (count < 0 && errno == EINTR);
+    return count;
+}
+
+int ExecProcess::Wait() {
+    if (processId < 0) {
+        errno = ECHILD;
+        return -1;
+    }
+    int status = 0;
+    pid_t ended;
+    do {
+        ended = waitpid(processId, &status, 0);
+    } while (ended < 0 && errno == EINTR);
+    const int error = errno;
+    processId = -1;
+    CloseInput();
+    if (ended < 0) {
+        errno = error;
+        return -1;
+    }
+    if (WIFSIGNALED(status)) {
+        return 128 + WTERMSIG(status);
+    }
+    return WEXITSTATUS(status);
+}
+
+bool ExecProcess::ReapIfEnded(pid_t processId) {
+    int status = 0;
+    pid_t ended;
+    do {
+        ended = waitpid(processId, &status, WNOHANG);
+    } while (ended < 0 && errno == EINTR);
+    return ended != 0;
+}
+
+int RunCommandInterpreter(const char* command) {
+    const int status = std::system(command);
+    if (status == -1) {
+        return -1;
+    }
+    if (WIFSIGNALED(status)) {
+        return 128 + WTERMSIG(status);
+    }
+    return WEXITSTATUS(status);
+}
+
+void ExecProcess::CloseInput() {
+    if (inputWriter.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t signalled = write(stopEvent, &one, sizeof one);
+        inputWriter.join();
+    }
+    CloseDescriptor(stopEvent);
+    CloseDescriptor(inputDescriptor);
+}
+
+}  // namespace platform

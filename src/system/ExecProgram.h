@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <vector>
+
+#include "foundation/StringList.h"
+#include "foundation/TextString.h"
+#include "language/FamilyState.h"
+
+class ActionEnvironment;
+
+// A failed EXEC: the message text that the statement reports.
+class ExecProgramException {
+public:
+    explicit ExecProgramException(const TextString& message) : message_(message) {}
+
+    const char* GetExceptionText() const { return message_.GetText(); }
+
+private:
+    TextString message_;
+};
+
+// Runs the programs that EXEC starts. Piped runs go through the launch program, which frames
+// the command's output with marker lines; the runner feeds the input lines, reads the framed
+// output lines and waits for the end. As a family state it keeps the programs started without
+// waiting until they have ended, so that none stays behind as a zombie.
+class ExecProgram : public FamilyState {
+public:
+    static constexpr const char* kEndMarker = "@@@EXECPROGRAM@EOF@MARKER";
+    static constexpr const char* kErrorMarker = "@@@EXECPROGRAM@ERROR@MARKER";
+    // Output lines longer than this are ended there; the rest follows as the next line.
+    static constexpr int kMaxLineBytes = 1024 * 1024;
+
+    ExecProgram() = default;
+    ~ExecProgram() override;
+
+    // Runs the command: without waiting (noWait), through the launcher when input or output is
+    // given (piped), else directly. Returns the exit code (0 without waiting). The log, when
+    // given, receives every output line. Throws ExecProgramException.
+    int Run(const TextString& launcher, const TextString& command, const StringList* input,
+            StringList* output, const TextString& directory, bool noWait, bool newConsole,
+            ActionEnvironment* log);
+
+private:
+    void ReapEndedPrograms();
+
+    std::vector<pid_t> unwaitedPrograms;
+};

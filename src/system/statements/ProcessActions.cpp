@@ -1,0 +1,186 @@
+// The statements that start programs and change the engine process's surroundings: EXEC,
+// COMMANDLINE, ENV SET and ENV, CURRENTDIR and SLEEP.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/ExternalFile.h"
+#include "foundation/ExternalFileException.h"
+#include "foundation/RegistryAccess.h"
+#include "foundation/TextItem.h"
+#include "language/Actions.h"
+#include "platform/dispatch/ComponentLibrary.h"
+#include "platform/process/ExecProcess.h"
+#include "system/ExecProgram.h"
+#include "system/ProcessPause.h"
+
+namespace {
+
+constexpr const char* kInstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk";
+constexpr const char* kLauncherName = "FrelkLaunch";
+
+void SetStatus(ScriptVariable* status, const char* text) {
+    if (status != nullptr) {
+        status->SetText(TextString(text));
+    }
+}
+
+void SetStatusNumber(ScriptVariable* status, int32_t number) {
+    if (status != nullptr) {
+        status->SetInteger(number);
+    }
+}
+
+// The launch program in the install directory ("Installdir" of the install key), else beside
+// the running program. False with the failure text when neither is known.
+bool FindLauncher(TextString& launcher, TextString& failure) {
+    try {
+        RegistryValue value;
+        RegistryAccess::QueryValue(kInstallKey, "Installdir", value);
+        value.GetText(launcher);
+        if (value.type == RegistryValue::kExpandString) {
+            RegistryAccess::ExpandEnvironmentText(launcher);
+        }
+    } catch (const RegistryAccessException& exception) {
+        launcher.Assign(platform::ComponentLibrary::ProgramDirectory().c_str());
+        if (launcher.IsEmpty()) {
+            failure.Assign("Cannot read Frelk install directory from Registry: ");
+            failure.Append(exception.GetExceptionText());
+            return false;
+        }
+    }
+    const char last = launcher.GetLastChar();
+    if (launcher.IsNotEmpty() && last != '/' && last != '\\') {
+        launcher.AppendChar('/');
+    }
+    launcher.Append(kLauncherName);
+    return true;
+}
+
+}  // namespace
+
+// EXEC command [NOWAIT] [LOG] [OK] [STATUS var] [OUTPUT var] [INPUT var] [DIRECTORY dir]
+void ExecAction::Perform(ActionEnvironment& environment) {
+    const bool noWait = environment.optionFlags[OptionIndex::ExecNowaitAction].Take() != 0;
+    const bool log = environment.optionFlags[OptionIndex::ExecLogAction].Take() != 0;
+    const bool okText = environment.optionFlags[OptionIndex::ExecOkAction].Take() != 0;
+    ScriptVariable* status = environment.optionSlots[OptionIndex::ExecReturnAction].Take();
+    ScriptVariable* outputVariable = environment.optionSlots[OptionIndex::ExecOutputAction].Take();
+    ScriptVariable* inputVariable =
+        environment.optionSlots[OptionIndex::ExecInputlistAction].Take();
+    TextString directory;
+    environment.optionTexts[OptionIndex::ExecDirectoryAction].MoveTo(directory);
+    TextString command;
+    PopText(command);
+
+    SetStatus(status, "0");
+    if (outputVariable != nullptr) {
+        outputVariable->Clear();
+    }
+    TextString launcher;
+    TextString failure;
+    if (!FindLauncher(launcher, failure)) {
+        SetStatus(status, failure.GetText());
+        return;
+    }
+    StringList input;
+    ScriptVariable::AddVariableLines(input, inputVariable);
+    StringList output;
+    try {
+        const int exitCode = environment.Family<ExecProgram>().Run(
+            launcher, command, inputVariable != nullptr ? &input : nullptr,
+            outputVariable != nullptr ? &output : nullptr, directory, noWait, false,
+            log ? &environment : nullptr);
+        if (exitCode != 0) {
+            SetStatusNumber(status, exitCode);
+        } else if (okText) {
+            SetStatus(status, "OK");
+        }
+    } catch (const ExecProgramException& exception) {
+        SetStatus(status, exception.GetExceptionText());
+    }
+    if (outputVariable != nullptr) {
+        for (const ListItem* item = output.GetFirst(); item != nullptr; item = item->GetNext()) {
+            outputVariable->AppendLine(static_cast<const TextItem*>(item)->text);
+        }
+    }
+}
+
+// COMMANDLINE command [STATUS var]: the command run by the system's command interpreter.
+void CommandlineAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::CommandlineStatusAction].Take();
+    TextString command;
+    PopText(command);
+    const int result = platform::RunCommandInterpreter(command.GetText());
+    if (result != 0) {
+        SetStatusNumber(status, result);
+    } else {
+        SetStatus(status, "OK");
+    }
+}
+
+// ENV SET name TO value [STATUS var]
+void EnvAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::EnvStatusAction].Take();
+    TextString value;
+    TextString name;
+    PopText(value);
+    PopText(name);
+    SetStatus(status, "OK");
+    if (setenv(name.GetText(), value.GetText(), 1) != 0) {
+        TextString message;
+        GetLastErrorText(message);
+        SetStatus(status, message.GetText());
+    }
+}
+
+// ENV(name): the value of the environment variable; empty when it is not set.
+void EnvFuncAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString name;
+    PopText(name);
+    PushText(getenv(name.GetText()));
+}
+
+// CURRENTDIR directory [STATUS var]: without STATUS a failure stops the program.
+void CurrentdirAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::CurrentdirStatusAction].Take();
+    TextString directory;
+    PopText(directory);
+    SetStatus(status, "OK");
+    TextString path(directory);
+    const char last = path.GetLastChar();
+    if (path.IsNotEmpty() && last != '/' && last != '\\') {
+        path.AppendChar('/');
+    }
+    try {
+        ExternalFile(path.GetText()).SetCurrentDirectory();
+    } catch (const ExternalFileException& exception) {
+        TextString message(exception.GetErrorText());
+        message.Append(": '");
+        message.Append(directory);
+        message.Append("'");
+        if (status != nullptr) {
+            status->SetText(message);
+        } else {
+            StopProgramWithError(message.GetText());
+        }
+    }
+}
+
+// CURRENTDIR: the process's current directory.
+void CurrentdirFuncAction::Perform(ActionEnvironment& /*environment*/) {
+    ExternalFile current("");
+    TextString path;
+    if (current.SetToCurrentDirectory()) {
+        path.Assign(current.GetFullName());
+    }
+    PushText(std::move(path));
+}
+
+// SLEEP seconds
+void SleepAction::Perform(ActionEnvironment& environment) {
+    const int32_t seconds = PopNumber();
+    if (seconds > 0) {
+        environment.Family<ProcessPause>().Sleep(std::chrono::seconds(seconds));
+    }
+}

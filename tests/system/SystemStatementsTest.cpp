@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "engine/InterpreterCoreScript.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+// Every test works on a registry of its own.
+class SystemStatements : public ::testing::Test {
+protected:
+    SystemStatements() { setenv("FRELK_REGISTRY", (registry.Root() + "/registry").c_str(), 1); }
+    ~SystemStatements() override { unsetenv("FRELK_REGISTRY"); }
+
+    // Runs statements written on several lines, as the command line takes them: on one.
+    int32_t Run(std::string statements) {
+        std::replace(statements.begin(), statements.end(), '\n', ' ');
+        return script.Run(statements.c_str());
+    }
+
+    TempDirectory registry;
+    InterpreterCoreScript script;
+};
+
+TEST_F(SystemStatements, MultiStringValuesGiveOneLinePerString) {
+    ASSERT_EQ(Run(R"(
+        K = "HKEY_CURRENT_USER\Software\Test";
+        L = "one"; L(2) = ""; L(3) = "three";
+        REGISTRY SET K VALUE "m" FORMAT "MULTI_SZ" FROM LIST(L);
+        REGISTRY GET K VALUE "m" INTO M FORMAT F;
+        REGISTRY SET K VALUE "s" FORMAT "multi_sz" FROM "single";
+        REGISTRY GET K VALUE "s" INTO S;
+        REGISTRY SET K & "\x" FROM "";
+        REGISTRY SET K & "\Y" FROM "";
+        REGISTRY GET K KEYS INTO N STATUS T;
+        REGISTRY GET K & "\x" KEYS INTO E STATUS T2;
+    )"),
+              0)
+        << script.message.GetText();
+    // An empty string ends the stored list.
+    EXPECT_EQ(script.Lines("M"), "one");
+    EXPECT_EQ(script.Lines("F"), "MULTI_SZ");
+    EXPECT_EQ(script.Lines("S"), "single");
+    EXPECT_EQ(script.Lines("N"), "x|Y");
+    EXPECT_EQ(script.Lines("E"), "");
+    EXPECT_EQ(script.Lines("T2"), "OK");
+}
+
+TEST_F(SystemStatements, ExecOutputLinesAreExact) {
+    ASSERT_EQ(Run(R"(
+        Q = CHR(34);
+        EXEC "printf " & Q & "\n\nA\nB\n" & Q OUTPUT O1;
+        EXEC "printf " & Q & "A\n\n\nB  \n\n" & Q OUTPUT O2;
+        EXEC "printf " & Q & "A\r\nB" & Q OUTPUT O3;
+        EXEC "true" OUTPUT O4 STATUS S4;
+        I = "first"; I(2) = "second";
+        EXEC "sh -c " & Q & "read a; read b; read c; echo $b-$a-$c." & Q INPUT I OUTPUT O5;
+    )"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("O1"), "A|B");
+    EXPECT_EQ(script.Lines("O2"), "A|||B|");
+    EXPECT_EQ(script.Lines("O3"), "A|B");
+    EXPECT_EQ(script.Lines("O4"), "");
+    EXPECT_EQ(script.Lines("S4"), "0");
+    EXPECT_EQ(script.Lines("O5"), "second-first-.");
+}
+
+// The input is larger than any pipe holds, and the program reads it to its end.
+TEST_F(SystemStatements, ExecFeedsLargeInputWithoutHanging) {
+    ASSERT_EQ(Run(R"(
+        EXEC "seq 100000" OUTPUT L;
+        EXEC "wc -l" INPUT L OUTPUT N STATUS S;
+        EXEC "head -n 1" INPUT L OUTPUT H STATUS S2;
+    )"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Variable("L").GetLineCount(), 100000);
+    EXPECT_EQ(script.Lines("N"), "100010");
+    EXPECT_EQ(script.Lines("S"), "0");
+    EXPECT_EQ(script.Lines("H"), "1");
+    EXPECT_EQ(script.Lines("S2"), "0");
+}
+
+TEST_F(SystemStatements, ExecReportsTheLaunchersFailureOrFallsBackBesideTheProgram) {
+    const std::string stub = registry.Root() + "/stub/";
+    mkdir(stub.c_str(), 0700);
+    std::ofstream(stub + "FrelkLaunch")
+        << "#!/bin/sh\nprintf 'out\\n@@@EXECPROGRAM@ERROR@MARKER\\nX\\nY  \\n"
+           "@@@EXECPROGRAM@EOF@MARKER\\nafter\\n'\nexit 2\n";
+    chmod((stub + "FrelkLaunch").c_str(), 0700);
+    ASSERT_EQ(script.Run(("K = \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\";"
+                          "REGISTRY SET K VALUE \"Installdir\" FORMAT \"EXPAND_SZ\" FROM \"" +
+                          registry.Root() +
+                          "/%FRELK_TEST_STUB%\";"
+                          "ENV SET \"FRELK_TEST_STUB\" TO \"stub\";"
+                          "EXEC \"any thing\" OUTPUT O STATUS S;")
+                             .c_str()),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("S"), "XY [any thing]");
+    EXPECT_EQ(script.Lines("O"), "out|X|Y");
+}
+
+TEST_F(SystemStatements, ExecWithoutWaitingReturnsAtOnce) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(script.Run(R"(EXEC "sleep 1" NOWAIT STATUS S;)"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(script.Lines("S"), "0");
+}
+
+TEST_F(SystemStatements, CurrentdirWithoutStatusStopsTheProgram) {
+    EXPECT_EQ(script.Run(R"(CURRENTDIR "/no/such/dir"; R = "not reached";)"), 1);
+    EXPECT_STREQ(script.message.GetText(), "No such file or directory: '/no/such/dir'");
+}
+
+TEST_F(SystemStatements, SleepWaitsTheSeconds) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(script.Run("SLEEP 1; SLEEP 0; SLEEP -3;"), 0);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+}
+
+}  // namespace
