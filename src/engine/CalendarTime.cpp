@@ -57,8 +57,8 @@ int32_t FirstWeekOffset(int64_t year, int32_t start) {
 
 void AppendPadded(TextString& out, int64_t value, int width) {
     char digits[32];
-    const int length = std::snprintf(digits, sizeof digits, "%0*lld", width,
-                                     static_cast<long long>(value));
+    const int length =
+        std::snprintf(digits, sizeof digits, "%0*lld", width, static_cast<long long>(value));
     out.AppendBytes(digits, length);
 }
 
@@ -122,11 +122,32 @@ void CalendarTime::FormatTimeValue(int64_t value, const char* format, TextString
 }
 
 int32_t CalendarTime::AppendToken(const char* format, TextString& out) {
-    enum Token { kYYYY, kYY, kY, kMM, kMON, kM, kDAY, kJD, kDDD, kDD, kD, kWW, kW, kVVVV, kVV,
-                 khh, kh, kmm, km, kss, ks };
-    static constexpr std::string_view kTokens[] = {
-        "YYYY", "YY", "Y", "MM", "MON", "M", "DAY", "JD", "DDD", "DD", "D",
-        "WW",   "W",  "VVVV", "VV", "hh", "h", "mm", "m", "ss", "s"};
+    enum Token {
+        kYYYY,
+        kYY,
+        kY,
+        kMM,
+        kMON,
+        kM,
+        kDAY,
+        kJD,
+        kDDD,
+        kDD,
+        kD,
+        kWW,
+        kW,
+        kVVVV,
+        kVV,
+        khh,
+        kh,
+        kmm,
+        km,
+        kss,
+        ks
+    };
+    static constexpr std::string_view kTokens[] = {"YYYY", "YY",  "Y",  "MM", "MON", "M",  "DAY",
+                                                   "JD",   "DDD", "DD", "D",  "WW",  "W",  "VVVV",
+                                                   "VV",   "hh",  "h",  "mm", "m",   "ss", "s"};
     int token = 0;
     while (token < static_cast<int>(std::size(kTokens)) &&
            std::strncmp(format, kTokens[token].data(), kTokens[token].size()) != 0) {
@@ -134,28 +155,75 @@ int32_t CalendarTime::AppendToken(const char* format, TextString& out) {
     }
     int32_t weekYear = 0;
     switch (token) {
-    case kYYYY: AppendPadded(out, GetYear(), 4); break;
-    case kYY: AppendPadded(out, GetYear() % 100, 2); break;
-    case kY: AppendPadded(out, GetYear() % 100, 1); break;
-    case kMM: AppendPadded(out, GetMonth(), 2); break;
-    case kMON: GetMonthName(GetMonth(), nameBuffer); out.Append(nameBuffer); break;
-    case kM: AppendPadded(out, GetMonth(), 1); break;
-    case kDAY: GetDayName(GetWeekdayNumber(), nameBuffer); out.Append(nameBuffer); break;
-    case kJD: AppendPadded(out, GetDayOfYear(), 1); break;
-    case kDDD: AppendPadded(out, GetDayOfYear(), 3); break;
-    case kDD: AppendPadded(out, GetDay(), 2); break;
-    case kD: AppendPadded(out, GetDay(), 1); break;
-    case kWW: AppendPadded(out, GetWeekNumber(weekYear), 2); break;
-    case kW: AppendPadded(out, GetWeekNumber(weekYear), 1); break;
-    case kVVVV: GetWeekNumber(weekYear); AppendPadded(out, weekYear, 4); break;
-    case kVV: GetWeekNumber(weekYear); AppendPadded(out, weekYear, 2); break;
-    case khh: AppendPadded(out, GetHour(), 2); break;
-    case kh: AppendPadded(out, GetHour(), 1); break;
-    case kmm: AppendPadded(out, GetMinute(), 2); break;
-    case km: AppendPadded(out, GetMinute(), 1); break;
-    case kss: AppendPadded(out, GetSecond(), 2); break;
-    case ks: AppendPadded(out, GetSecond(), 1); break;
-    default: return 0;
+        case kYYYY:
+            AppendPadded(out, GetYear(), 4);
+            break;
+        case kYY:
+            AppendPadded(out, GetYear() % 100, 2);
+            break;
+        case kY:
+            AppendPadded(out, GetYear() % 100, 1);
+            break;
+        case kMM:
+            AppendPadded(out, GetMonth(), 2);
+            break;
+        case kMON:
+            GetMonthName(GetMonth(), nameBuffer);
+            out.Append(nameBuffer);
+            break;
+        case kM:
+            AppendPadded(out, GetMonth(), 1);
+            break;
+        case kDAY:
+            GetDayName(GetWeekdayNumber(), nameBuffer);
+            out.Append(nameBuffer);
+            break;
+        case kJD:
+            AppendPadded(out, GetDayOfYear(), 1);
+            break;
+        case kDDD:
+            AppendPadded(out, GetDayOfYear(), 3);
+            break;
+        case kDD:
+            AppendPadded(out, GetDay(), 2);
+            break;
+        case kD:
+            AppendPadded(out, GetDay(), 1);
+            break;
+        case kWW:
+            AppendPadded(out, GetWeekNumber(weekYear), 2);
+            break;
+        case kW:
+            AppendPadded(out, GetWeekNumber(weekYear), 1);
+            break;
+        case kVVVV:
+            GetWeekNumber(weekYear);
+            AppendPadded(out, weekYear, 4);
+            break;
+        case kVV:
+            GetWeekNumber(weekYear);
+            AppendPadded(out, weekYear, 2);
+            break;
+        case khh:
+            AppendPadded(out, GetHour(), 2);
+            break;
+        case kh:
+            AppendPadded(out, GetHour(), 1);
+            break;
+        case kmm:
+            AppendPadded(out, GetMinute(), 2);
+            break;
+        case km:
+            AppendPadded(out, GetMinute(), 1);
+            break;
+        case kss:
+            AppendPadded(out, GetSecond(), 2);
+            break;
+        case ks:
+            AppendPadded(out, GetSecond(), 1);
+            break;
+        default:
+            return 0;
     }
     return static_cast<int32_t>(kTokens[token].size());
 }
@@ -247,22 +315,22 @@ std::array<int32_t, 3> CalendarTime::SplitDateOrTime(const TextString& original)
         return numbers;
     }
     switch (text.size()) {
-    case 4:
-        numbers[0] = ReadDigits(text, position, 2);
-        numbers[1] = ReadDigits(text, position, 2);
-        break;
-    case 6:
-        for (int32_t& number : numbers) {
-            number = ReadDigits(text, position, 2);
-        }
-        break;
-    case 8:
-        numbers[0] = ReadDigits(text, position, 4);
-        numbers[1] = ReadDigits(text, position, 2);
-        numbers[2] = ReadDigits(text, position, 2);
-        break;
-    default:
-        break;
+        case 4:
+            numbers[0] = ReadDigits(text, position, 2);
+            numbers[1] = ReadDigits(text, position, 2);
+            break;
+        case 6:
+            for (int32_t& number : numbers) {
+                number = ReadDigits(text, position, 2);
+            }
+            break;
+        case 8:
+            numbers[0] = ReadDigits(text, position, 4);
+            numbers[1] = ReadDigits(text, position, 2);
+            numbers[2] = ReadDigits(text, position, 2);
+            break;
+        default:
+            break;
     }
     return numbers;
 }

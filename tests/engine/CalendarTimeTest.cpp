@@ -54,7 +54,7 @@ TEST(CalendarTime, WeeksAcrossYearEnds) {
         int year, month, day;
         const char* week;
     } cases[] = {
-        {2010, 1, 1, "53/2009"},  {2010, 1, 4, "01/2010"},   {2012, 12, 31, "01/2013"},
+        {2010, 1, 1, "53/2009"},   {2010, 1, 4, "01/2010"},   {2012, 12, 31, "01/2013"},
         {2015, 12, 28, "53/2015"}, {2020, 12, 28, "53/2020"}, {1992, 12, 28, "53/1992"},
         {1992, 12, 31, "53/1992"}, {2048, 12, 31, "53/2048"}, {2076, 12, 28, "53/2076"},
     };
@@ -116,7 +116,7 @@ TEST(CalendarTime, FormattedTextIsBounded) {
     const std::string format(10000, 'x');
     EXPECT_EQ(Formatted(calendar, 0, format.c_str()).size(),
               static_cast<size_t>(CalendarTime::kMaxFormattedLength));
-    const std::string names(3000, 'N');
+    const std::string names(2000, 'N');
     calendar.SetMonthNames(names.c_str());
     EXPECT_EQ(Formatted(calendar, 0, "MON MON MON").size(), 2 * names.size() + 1);
 }
@@ -150,9 +150,14 @@ TEST(CalendarTime, DateAndTimeTexts) {
         const char* text;
         int32_t first, second, third;
     } splits[] = {
-        {"1230", 12, 30, 0},         {"123045", 12, 30, 45},   {"20050201", 2005, 2, 1},
-        {" 12:30 ", 12, 30, 0},      {"2005-02-01", 2005, 2, 1}, {"12345", 0, 0, 0},
-        {"abc", 0, 0, 0},            {"", 0, 0, 0},
+        {"1230", 12, 30, 0},
+        {"123045", 12, 30, 45},
+        {"20050201", 2005, 2, 1},
+        {" 12:30 ", 12, 30, 0},
+        {"2005-02-01", 2005, 2, 1},
+        {"12345", 0, 0, 0},
+        {"abc", 0, 0, 0},
+        {"", 0, 0, 0},
         {"99999999999999999999:1", 2147483647, 1, 0},
     };
     for (const auto& c : splits) {

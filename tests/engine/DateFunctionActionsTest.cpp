@@ -97,11 +97,10 @@ TEST(DateFunctionActions, NamesAndWeekStartStatements) {
               "JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC|MON TUE WED THU FRI SAT SUN|1");
     EXPECT_EQ(script.Evaluate("WEEKSTART 9; R = WEEKSTART; WEEKSTART 0; R = R & WEEKSTART;", "R"),
               "71");
-    EXPECT_EQ(script.Evaluate(
-                  "MONNAMES \"Jan Feb Mrz\"; DAYNAMES \"Mo Di\";"
-                  "R = TIMEFORMAT(TIME(2024, 3, 5), \"MON DAY\") & \"|\""
-                  " & TIMEFORMAT(TIME(2024, 4, 1), \"<MON>\") & \"|\" & MONNAMES;",
-                  "R"),
+    EXPECT_EQ(script.Evaluate("MONNAMES \"Jan Feb Mrz\"; DAYNAMES \"Mo Di\";"
+                              "R = TIMEFORMAT(TIME(2024, 3, 5), \"MON DAY\") & \"|\""
+                              " & TIMEFORMAT(TIME(2024, 4, 1), \"<MON>\") & \"|\" & MONNAMES;",
+                              "R"),
               "Mrz Di|<>|Jan Feb Mrz");
     EXPECT_EQ(script.Evaluate("MONNAMES \"Jan Feb Mrz\"; R = YEAR(TIME(\"1-Mrz-2024\" FORMAT "
                               "\"D-MON-YYYY\")) & MONTH(TIME(\"1-Apr-2024\" FORMAT "

@@ -40,9 +40,9 @@ int64_t TruncateToInt64(double value) {
 
 int32_t TruncateToInt32(double value) {
     const int64_t wide = TruncateToInt64(value);
-    return static_cast<int32_t>(std::fmax(std::numeric_limits<int32_t>::min(),
-                                          std::fmin(std::numeric_limits<int32_t>::max(),
-                                                    static_cast<double>(wide))));
+    return static_cast<int32_t>(
+        std::fmax(std::numeric_limits<int32_t>::min(),
+                  std::fmin(std::numeric_limits<int32_t>::max(), static_cast<double>(wide))));
 }
 
 // The integer reading of the operand, as PopNumber reads it but 64 bits wide.
@@ -102,36 +102,36 @@ int64_t TimeFromNumbers(CalendarTime& calendar, const int32_t* numbers, int32_t 
     const int64_t a = numbers[0];
     const int64_t b = numbers[1];
     switch (count) {
-    case 2:
-        if (a > 1899) {
-            calendar.SetYear(numbers[0]);
-            calendar.SetDayOfYear(numbers[1]);
-            return calendar.GetTimeValue();
-        }
-        return a * kSecondsPerHour + b * kSecondsPerMinute;
-    case 3:
-        if (a > 1970) {
+        case 2:
+            if (a > 1899) {
+                calendar.SetYear(numbers[0]);
+                calendar.SetDayOfYear(numbers[1]);
+                return calendar.GetTimeValue();
+            }
+            return a * kSecondsPerHour + b * kSecondsPerMinute;
+        case 3:
+            if (a > 1970) {
+                calendar.SetYear(numbers[0]);
+                calendar.SetMonth(numbers[1]);
+                calendar.SetDay(numbers[2]);
+                return calendar.GetTimeValue();
+            }
+            return a * kSecondsPerHour + b * kSecondsPerMinute + numbers[2];
+        default:
+            if (a < 1900) {
+                return 0;
+            }
             calendar.SetYear(numbers[0]);
             calendar.SetMonth(numbers[1]);
             calendar.SetDay(numbers[2]);
+            calendar.SetHour(numbers[3]);
+            if (count >= 5) {
+                calendar.SetMinute(numbers[4]);
+            }
+            if (count >= 6) {
+                calendar.SetSecond(numbers[5]);
+            }
             return calendar.GetTimeValue();
-        }
-        return a * kSecondsPerHour + b * kSecondsPerMinute + numbers[2];
-    default:
-        if (a < 1900) {
-            return 0;
-        }
-        calendar.SetYear(numbers[0]);
-        calendar.SetMonth(numbers[1]);
-        calendar.SetDay(numbers[2]);
-        calendar.SetHour(numbers[3]);
-        if (count >= 5) {
-            calendar.SetMinute(numbers[4]);
-        }
-        if (count >= 6) {
-            calendar.SetSecond(numbers[5]);
-        }
-        return calendar.GetTimeValue();
     }
 }
 

@@ -12,8 +12,7 @@ namespace {
 // The pass code that lets XCRYPT unscramble texts coded with key 0.
 constexpr const char* kPassCode = "K5094680";
 // The line scrambler's mode for texts that DECRYPT reads as a coded stream.
-constexpr int32_t kStreamMode =
-    LineScrambler::kPackRuns | LineScrambler::kPrintable;
+constexpr int32_t kStreamMode = LineScrambler::kPackRuns | LineScrambler::kPrintable;
 
 }  // namespace
 
