@@ -185,10 +185,6 @@ bool ProgramEnvironment::ApplyChangeRules(TextString& text) const {
 
 // ---- Other services ----
 
-void ProgramEnvironment::SetWeekStart(int32_t day) {
-    weekStart = std::clamp(day, 1, 7);
-}
-
 uint32_t ProgramEnvironment::NextRandomNumber(int32_t n) {
     randomSeed = randomSeed * static_cast<uint32_t>(-67851) + 907633385u;
     return randomSeed % static_cast<uint32_t>(std::max(n, 1));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/CalendarTime.h"
 #include "engine/ColumnClause.h"
 #include "engine/ForLoopIterator.h"
 #include "foundation/LinkedList.h"
@@ -137,16 +138,30 @@ public:
     int32_t GetOdbcValueKind() const { return odbcValueKind; }
     void SetOdbcValueKind(int32_t kind) { odbcValueKind = kind; }
 
-    // ---- Names of months and days, first day of the week ----
+    // ---- Time values, names of months and days, first day of the week ----
 
-    const TextString& GetMonthNames() const { return monthNames; }
-    void SetMonthNames(const TextString& names) { monthNames = names; }
-    const TextString& GetDayNames() const { return dayNames; }
-    void SetDayNames(const TextString& names) { dayNames = names; }
+    // The run's calendar, whose current time every time function works on.
+    CalendarTime& GetCalendar() { return calendar; }
+
+    void SetTimeValue(int64_t value) { calendar.SetTimeValue(value); }
+    int64_t GetTimeValue() { return calendar.GetTimeValue(); }
+    void FormatTimeValue(int64_t value, const char* format, TextString& out) {
+        calendar.FormatTimeValue(value, format, out);
+    }
+    int32_t GetWeekNumber(int32_t& weekYear) const { return calendar.GetWeekNumber(weekYear); }
+    int64_t GetFirstDayOfWeek(int32_t year, int32_t week) {
+        return calendar.GetFirstDayOfWeek(year, week);
+    }
+    int64_t ParseHhmmss(const TextString& text) const { return CalendarTime::ParseHhmmss(text); }
+    int64_t ParseYymmdd(const TextString& text) { return calendar.ParseYymmdd(text); }
+    const TextString& GetMonthNames() const { return calendar.GetMonthNames(); }
+    void SetMonthNames(const TextString& names) { calendar.SetMonthNames(names); }
+    const TextString& GetDayNames() const { return calendar.GetDayNames(); }
+    void SetDayNames(const TextString& names) { calendar.SetDayNames(names); }
     // 1 = Monday ... 7 = Sunday.
-    int32_t GetWeekStart() const { return weekStart; }
+    int32_t GetWeekStart() const { return calendar.GetWeekStart(); }
     // Values outside 1..7 are taken as the nearest end.
-    void SetWeekStart(int32_t day);
+    void SetWeekStart(int32_t day) { calendar.SetWeekStart(day); }
 
     // ---- Other services ----
 
@@ -174,9 +189,7 @@ private:
     LinkedList forInValues;
     LinkedList pendingVariables;
     LinkedList columnClauses;
-    int32_t weekStart = 1;
     uint32_t randomSeed;
     int32_t odbcValueKind = 0;
-    TextString monthNames = "JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC";
-    TextString dayNames = "MON TUE WED THU FRI SAT SUN";
+    CalendarTime calendar;
 };

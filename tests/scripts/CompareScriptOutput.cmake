@@ -6,6 +6,11 @@ file(STRINGS "${FOLDER}/${NAME}.frk" first_line LIMIT_COUNT 1)
 if(first_line MATCHES "^\\* options:(.*)$")
   separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_1}")
 endif()
+# A script whose output depends on the time zone names it in a line "* time zone: ZONE".
+file(STRINGS "${FOLDER}/${NAME}.frk" zone_line REGEX "^\\* time zone: " LIMIT_COUNT 1)
+if(zone_line MATCHES "^\\* time zone: (.*)$")
+  set(ENV{TZ} "${CMAKE_MATCH_1}")
+endif()
 
 execute_process(
   COMMAND "${FRELK}" ${options} "@${NAME}.frk"
