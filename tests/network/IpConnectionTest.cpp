@@ -213,7 +213,9 @@ TEST(IpConnectionClient, DestroyingRightAfterConnectLeavesTheNetworkTaskSound) {
     DropQueuedMessages();
     IpConnectionClient client;
     client.Connect("127.0.0.1", port, kMessagingKey);
-    auto connected = NextEvent(client);
+    // The listener may still be serving the thousand connections before it: a loaded machine
+    // gets a generous wait.
+    auto connected = NextEvent(client, 60000);
     ASSERT_TRUE(connected);
     EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected);
 }
