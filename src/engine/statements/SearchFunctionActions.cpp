@@ -150,12 +150,12 @@ void FindAction::Perform(ActionEnvironment& environment) {
 }
 
 void CountstringAction::Perform(ActionEnvironment& environment) {
-    const FindOptions options(environment);
+    const bool caseSensitive = environment.optionFlags[OptionIndex::FindNocaseAction].Take() == 0;
     TextString what;
     TextString text;
     PopText(what);
     PopText(text);
-    PushInteger(text.CountOccurrences(what.GetText(), options.IsCaseSensitive()));
+    PushInteger(text.CountOccurrences(what.GetText(), caseSensitive));
 }
 
 void ReplaceAction::Perform(ActionEnvironment& environment) {
