@@ -92,9 +92,9 @@ TEST(TextFunctionActions, PathParts) {
         {"PREFIX(\"aXYbxyc\", SEPARATOR \"xy\")", "aXYb"},
         {"SUFFIX(\"aXYb\", SEPARATOR \"xy\")", "b"},
         {"NAMEPART(\"/dir/file.txt\")", "file.txt"},
-        {"NAMEPART(\"C:\\\\dir\\\\file.txt\")", "file.txt"},
+        {"NAMEPART(\"C:\\dir\\file.txt\")", "file.txt"},
         {"DIRPART(\" /dir/sub/file.txt \")", "/dir/sub"},
-        {"DIRPART(\"C:\\\\dir\\\\file.txt\")", "C:\\dir"},
+        {"DIRPART(\"C:\\dir\\file.txt\")", "C:\\dir"},
         {"DIRPART(\"file.txt\")", ""},
         {"LENGTH(CURRENTDIR) > 0", "TRUE"},
     });
