@@ -1,0 +1,204 @@
+// The built-in functions that read or shorten the lines of a variable: joining, taking a line
+// off, counting and finding lines, and building one text of all lines. The variable is written
+// as a bare name and popped as a reference; lines count from 1.
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "engine/FindOptions.h"
+#include "foundation/TextString.h"
+#include "foundation/TextStringChars.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+
+namespace {
+
+const TextString& TextOf(const ListItem* item) {
+    return static_cast<const TextLine*>(item)->text;
+}
+
+bool TextsEqual(const TextString& a, const TextString& b, bool caseSensitive) {
+    return a.GetLength() == b.GetLength() &&
+           BytesEqual(a.GetText(), b.GetText(), a.GetLength(), caseSensitive);
+}
+
+// Whether a line of a list agrees with what was searched for: with MATCH what is a pattern (or
+// pattern list); otherwise COUNT and FINDLINES ask for equal lines and FINDLINE for a line that
+// holds what.
+bool LineAgrees(const FindOptions& options, const TextString& line, const TextString& what,
+                bool containment) {
+    if (options.IsMatch()) {
+        return options.Matches(line, what.GetText());
+    }
+    if (containment) {
+        return line.Find(what.GetText(), 0, options.IsCaseSensitive()) >= 0;
+    }
+    return TextsEqual(line, what, options.IsCaseSensitive());
+}
+
+// Whether the block's lines follow one another in the list from the given line on.
+bool BlockStartsAt(const FindOptions& options, const ListItem* line, const ListItem* blockLine,
+                   const TextString& emptyLine) {
+    const ListItem* block = blockLine;
+    do {
+        if (line == nullptr ||
+            !LineAgrees(options, TextOf(line), block ? TextOf(block) : emptyLine, false)) {
+            return false;
+        }
+        line = line->GetNext();
+        block = block ? block->GetNext() : nullptr;
+    } while (block != nullptr);
+    return true;
+}
+
+// The options of CONCAT, taken from the statement's record.
+struct ConcatOptions {
+    explicit ConcatOptions(ActionEnvironment& environment) {
+        environment.optionTexts[OptionIndex::ConcatSeparatorAction].MoveTo(separator);
+        if (environment.optionFlags[OptionIndex::ConcatSepAction].Take() == 0) {
+            separator.Assign(" ");
+        }
+        environment.optionTexts[OptionIndex::ConcatPrefixAction].MoveTo(prefix);
+        environment.optionTexts[OptionIndex::ConcatSuffixAction].MoveTo(suffix);
+        TextString lengthText;
+        environment.optionTexts[OptionIndex::ConcatLengthAction].MoveTo(lengthText);
+        const double length = Action::ReadReal({lengthText.GetText(),
+                                                static_cast<size_t>(lengthText.GetLength())});
+        width = length >= 1 ? static_cast<int32_t>(std::min(length, double{kMaxWidth})) : 0;
+        right = environment.optionFlags[OptionIndex::ConcatRightAction].Take() != 0;
+        center = environment.optionFlags[OptionIndex::ConcatCenterAction].Take() != 0;
+        left = environment.optionFlags[OptionIndex::ConcatLeftAction].Take() != 0;
+        trim = environment.optionFlags[OptionIndex::ConcatTrimAction].Take() != 0;
+        quoted = environment.optionFlags[OptionIndex::ConcatQuotedAction].Take() != 0;
+    }
+
+    // The line as one element of the result.
+    void Shape(TextString& line) const {
+        if (trim) {
+            line.Trim();
+        }
+        if (width > 0) {
+            if (right) {
+                line.AlignRight(width);
+            } else if (center) {
+                line.Center(width);
+            } else if (left) {
+                line.AlignLeft(width);
+            } else {
+                line.SetLength(width, true);
+            }
+        }
+        line.Prepend(prefix);
+        line.Append(suffix);
+        if (quoted) {
+            line.Quote(false, true);
+        }
+    }
+
+    static constexpr int32_t kMaxWidth = TextString::kMaxLength;
+
+    TextString separator;
+    TextString prefix;
+    TextString suffix;
+    int32_t width = 0;
+    bool right = false;
+    bool center = false;
+    bool left = false;
+    bool trim = false;
+    bool quoted = false;
+};
+
+}  // namespace
+
+void ConAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString joined;
+    const LinkedList& lines = PopReference()->GetLines();
+    for (const ListItem* line = lines.GetFirst(); line != nullptr; line = line->GetNext()) {
+        if (line != lines.GetFirst()) {
+            joined.AppendChar('\n');
+        }
+        joined.Append(TextOf(line));
+    }
+    PushText(std::move(joined));
+}
+
+void RemovefirstAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString line;
+    PopReference()->TakeFirstLine(line);
+    PushText(std::move(line));
+}
+
+void RemovelastAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString line;
+    PopReference()->TakeLastLine(line);
+    PushText(std::move(line));
+}
+
+void RemovelineAction::Perform(ActionEnvironment& /*environment*/) {
+    const int32_t number = PopNumber();
+    TextString line;
+    PopReference()->TakeLine(line, number);
+    PushText(std::move(line));
+}
+
+void CountAction::Perform(ActionEnvironment& environment) {
+    const FindOptions options(environment);
+    TextString what;
+    PopText(what);
+    int32_t count = 0;
+    for (const ListItem* line = PopReference()->GetLines().GetFirst(); line != nullptr;
+         line = line->GetNext()) {
+        count += LineAgrees(options, TextOf(line), what, false) ? 1 : 0;
+    }
+    PushInteger(count);
+}
+
+void FindlineAction::Perform(ActionEnvironment& environment) {
+    const FindOptions options(environment);
+    TextString what;
+    PopText(what);
+    int32_t number = 1;
+    for (const ListItem* line = PopReference()->GetLines().GetFirst(); line != nullptr;
+         line = line->GetNext(), ++number) {
+        if (LineAgrees(options, TextOf(line), what, true)) {
+            PushInteger(number);
+            return;
+        }
+    }
+    PushBool(false);
+}
+
+void FindlineActions::Perform(ActionEnvironment& environment) {
+    const FindOptions options(environment);
+    const ListItem* block = PopReference()->GetLines().GetFirst();
+    const TextString emptyLine;
+    int32_t number = 1;
+    for (const ListItem* line = PopReference()->GetLines().GetFirst(); line != nullptr;
+         line = line->GetNext(), ++number) {
+        if (BlockStartsAt(options, line, block, emptyLine)) {
+            PushInteger(number);
+            return;
+        }
+    }
+    PushBool(false);
+}
+
+void ConcatAction::Perform(ActionEnvironment& environment) {
+    const ConcatOptions options(environment);
+    ScriptVariable* variable = PopReference();
+    const LinkedList& lines = variable->GetLines();
+    TextString result;
+    if (!variable->IsEmptyValue()) {
+        TextString element;
+        for (const ListItem* line = lines.GetFirst(); line != nullptr; line = line->GetNext()) {
+            element = TextOf(line);
+            options.Shape(element);
+            result.Append(element);
+            if (line->GetNext() != nullptr) {
+                result.Append(options.separator);
+            }
+        }
+    }
+    PushText(std::move(result));
+}

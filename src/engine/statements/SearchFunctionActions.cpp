@@ -1,0 +1,287 @@
+// The built-in functions that search, compare and take apart texts: wildcard matches, positions
+// and counts of texts, replacing and translating, substrings, leading repetitions and words.
+// Each pops its arguments, the last one first, and pushes one result text.
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include "engine/FindOptions.h"
+#include "foundation/TextString.h"
+#include "foundation/TextStringChars.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+
+namespace {
+
+// Stands for "no line counted yet" while LEADING looks for the smallest count of a list.
+constexpr int32_t kNoLeadingCount = 99999999;
+
+std::string_view ViewOf(const TextString& text) {
+    return {text.GetText(), static_cast<size_t>(text.GetLength())};
+}
+
+// A real number truncated toward zero, held inside the 32-bit range.
+int32_t TruncatedInteger(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr double kLowest = std::numeric_limits<int32_t>::min();
+    constexpr double kHighest = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::clamp(std::trunc(value), kLowest, kHighest));
+}
+
+// The decimal integer at the start of the text: white space and a sign may come first, the
+// first other character ends it. Held inside the 32-bit range.
+int32_t LeadingInteger(const TextString& text) {
+    const char* bytes = text.GetText();
+    const int length = text.GetLength();
+    int position = 0;
+    while (position < length && std::isspace(static_cast<unsigned char>(bytes[position])) != 0) {
+        ++position;
+    }
+    bool negative = false;
+    if (position < length && (bytes[position] == '-' || bytes[position] == '+')) {
+        negative = bytes[position++] == '-';
+    }
+    int64_t value = 0;
+    for (; position < length && IsDigit(bytes[position]); ++position) {
+        value = std::min<int64_t>(value * 10 + (bytes[position] - '0'), int64_t{1} << 32);
+    }
+    value = negative ? -value : value;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// The end of the word that starts at the position. Double quotes enclose characters that would
+// separate, and two double quotes inside stand for one.
+template <class IsSeparator>
+int WordEnd(const char* bytes, int length, int position, IsSeparator isSeparator) {
+    while (position < length && !isSeparator(bytes[position])) {
+        if (bytes[position++] != '"') {
+            continue;
+        }
+        while (position < length) {
+            if (bytes[position] == '"' && position + 1 < length && bytes[position + 1] == '"') {
+                position += 2;
+            } else if (bytes[position++] == '"') {
+                break;
+            }
+        }
+    }
+    return position;
+}
+
+template <class IsSeparator>
+int SkipSeparators(const char* bytes, int length, int position, IsSeparator isSeparator) {
+    while (position < length && isSeparator(bytes[position])) {
+        ++position;
+    }
+    return position;
+}
+
+// How often the repeated text stands back to back at the start of the text; 0 for a text of
+// blanks and tabs only.
+int32_t LeadingCount(const TextString& text, const char* repeated) {
+    return text.IsBlank() ? 0 : text.CountLeading(repeated);
+}
+
+// -1, 0 or 1 as the first text sorts before, with or after the second, byte by byte.
+int CompareTexts(const TextString& first, const TextString& second, bool caseSensitive) {
+    const int common = std::min(first.GetLength(), second.GetLength());
+    for (int i = 0; i < common; ++i) {
+        char a = first.GetAt(i);
+        char b = second.GetAt(i);
+        if (!caseSensitive) {
+            a = ToLowerAscii(a);
+            b = ToLowerAscii(b);
+        }
+        if (a != b) {
+            return static_cast<unsigned char>(a) < static_cast<unsigned char>(b) ? -1 : 1;
+        }
+    }
+    return first.GetLength() == second.GetLength() ? 0
+           : first.GetLength() < second.GetLength() ? -1
+                                                    : 1;
+}
+
+}  // namespace
+
+void MatchAction::Perform(ActionEnvironment& environment) {
+    const bool caseSensitive = environment.optionFlags[OptionIndex::MatchNocaseAction].Take() == 0;
+    TextString separatorText;
+    environment.optionTexts[OptionIndex::MatchSeparatorAction].MoveTo(separatorText);
+    TextString pattern;
+    TextString text;
+    PopText(pattern);
+    PopText(text);
+    pattern.Trim();
+    text.Trim();
+    // The pattern is a list only without regard to case.
+    const char separator = caseSensitive ? 0 : FindOptions::SeparatorOf(separatorText);
+    PushBool(FindOptions::MatchesPattern(text, pattern.GetText(), separator, caseSensitive));
+}
+
+void FindAction::Perform(ActionEnvironment& environment) {
+    const FindOptions options(environment);
+    TextString what;
+    TextString text;
+    PopText(what);
+    PopText(text);
+    if (options.IsMatch()) {
+        if (options.Matches(text, what.GetText())) {
+            PushInteger(1);
+        } else {
+            PushBool(false);
+        }
+        return;
+    }
+    const int position = text.Find(what.GetText(), 0, options.IsCaseSensitive());
+    if (position >= 0) {
+        PushInteger(position + 1);
+    } else {
+        PushBool(false);
+    }
+}
+
+void CountstringAction::Perform(ActionEnvironment& environment) {
+    const bool caseSensitive = environment.optionFlags[OptionIndex::FindNocaseAction].Take() == 0;
+    TextString what;
+    TextString text;
+    PopText(what);
+    PopText(text);
+    PushInteger(text.CountOccurrences(what.GetText(), caseSensitive));
+}
+
+void ReplaceAction::Perform(ActionEnvironment& environment) {
+    const bool caseSensitive = environment.optionFlags[OptionIndex::ReplaceNocaseAction].Take() == 0;
+    TextString replacement;
+    TextString old;
+    TextString text;
+    PopText(replacement);
+    PopText(old);
+    PopText(text);
+    text.Replace(old.GetText(), replacement.GetText(), caseSensitive);
+    PushText(std::move(text));
+}
+
+void TranslateAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString to;
+    TextString from;
+    TextString text;
+    PopText(to);
+    PopText(from);
+    PopText(text);
+    text.Translate(from.GetText(), to.GetText());
+    PushText(std::move(text));
+}
+
+void SubstringAction::Perform(ActionEnvironment& environment) {
+    TextString lengthText;
+    environment.optionTexts[OptionIndex::SubstringLengthAction].MoveTo(lengthText);
+    int64_t length = TruncatedInteger(ReadReal(ViewOf(lengthText)));
+    const int64_t start = PopNumber();
+    TextString text;
+    PopText(text);
+    if (length == 0) {
+        length = text.GetLength() - start + 1;
+    }
+    int64_t offset = start - 1;
+    if (offset < 0) {
+        length += offset;
+        offset = 0;
+    }
+    TextString part;
+    if (length >= 1) {
+        // GetMid fills with blanks behind the end of the text.
+        text.GetMid(static_cast<int>(std::min<int64_t>(offset, text.GetLength())),
+                    static_cast<int>(std::min<int64_t>(length, TextString::kMaxLength)), part);
+    }
+    PushText(std::move(part));
+}
+
+void LeadingAction::Perform(ActionEnvironment& environment) {
+    TextString text;
+    TextString repeated;
+    environment.optionTexts[OptionIndex::LeadingExpressionAction].MoveTo(text);
+    environment.optionTexts[OptionIndex::LeadingRepeatAction].MoveTo(repeated);
+    ScriptVariable* list = environment.optionSlots[OptionIndex::LeadingListAction].Take();
+    if (repeated.IsEmpty()) {
+        repeated.Assign(" ");
+    }
+    if (list == nullptr) {
+        PushInteger(LeadingCount(text, repeated.GetText()));
+        return;
+    }
+    int32_t smallest = kNoLeadingCount;
+    for (const ListItem* item = list->GetLines().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        const TextString& line = static_cast<const TextLine*>(item)->text;
+        if (!line.IsBlank()) {
+            smallest = std::min(smallest, LeadingCount(line, repeated.GetText()));
+        }
+    }
+    PushInteger(smallest == kNoLeadingCount ? 0 : smallest);
+}
+
+void WordAction::Perform(ActionEnvironment& environment) {
+    TextString separators;
+    environment.optionTexts[OptionIndex::WordSeparatorAction].MoveTo(separators);
+    TextString numberText;
+    TextString text;
+    PopText(numberText);
+    PopText(text);
+    const int32_t number = LeadingInteger(numberText);
+    const auto isSeparator = [&](char c) {
+        return c == ' ' || (separators.GetLength() > 0 &&
+                            std::memchr(separators.GetText(), c, separators.GetLength()));
+    };
+    const char* bytes = text.GetText();
+    const int length = text.GetLength();
+    TextString word;
+    int start = SkipSeparators(bytes, length, 0, isSeparator);
+    for (int32_t n = 1; n < number && start < length; ++n) {
+        start = SkipSeparators(bytes, length, WordEnd(bytes, length, start, isSeparator),
+                               isSeparator);
+    }
+    if (number >= 1 && start < length) {
+        word.AssignBytes(bytes + start, WordEnd(bytes, length, start, isSeparator) - start);
+        word.RemoveQuotes(false);
+    }
+    PushText(std::move(word));
+}
+
+void RemoveWordsAction::Perform(ActionEnvironment& /*environment*/) {
+    const int32_t count = PopNumber();
+    TextString text;
+    PopText(text);
+    const auto isBlank = [](char c) { return c == ' '; };
+    const char* bytes = text.GetText();
+    const int length = text.GetLength();
+    int position = 0;
+    for (int32_t n = 0; n < count && position < length; ++n) {
+        position = SkipSeparators(bytes, length, position, isBlank);
+        position = WordEnd(bytes, length, position, isBlank);
+        position = SkipSeparators(bytes, length, position, IsBlankOrTab);
+    }
+    text.DeleteLeft(position);
+    PushText(std::move(text));
+}
+
+// The second text is compared against the first.
+void TextcompareAction::Perform(ActionEnvironment& environment) {
+    const bool caseSensitive =
+        environment.optionFlags[OptionIndex::TextcompareNocaseAction].Take() == 0;
+    TextString second;
+    TextString first;
+    PopText(second);
+    PopText(first);
+    second.TrimRight();
+    first.TrimRight();
+    PushInteger(CompareTexts(second, first, caseSensitive));
+}
