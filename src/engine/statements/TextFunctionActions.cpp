@@ -333,8 +333,3 @@ void DirpartAction::Perform(ActionEnvironment& /*environment*/) {
     PushText(std::move(path));
 }
 
-void CurrentdirFuncAction::Perform(ActionEnvironment& /*environment*/) {
-    ExternalFile directory;
-    directory.SetToCurrentDirectory();
-    PushText(directory.GetFullName());
-}
