@@ -25,7 +25,7 @@ TEST(ListActionsTest, RemovingFromAListNeverSetStops) {
     }
     // A list that was set and emptied is no longer "never set"; REMOVE never stops.
     ASSERT_EQ(script.Run("L = \"a\"; REMOVE 1 FROM L; REMOVELAST 1 FROM L; REMOVELINE 1 FROM L;"
-                         "REMOVE 3 FROM NEW TO T2;"),
+                         "REMOVE 3 FROM FRESH TO T2;"),
               0)
         << script.message.GetText();
     EXPECT_TRUE(script.Variable("T2").IsSet());
