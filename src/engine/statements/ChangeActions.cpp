@@ -62,6 +62,7 @@ void ChangeVarAction::Perform(ActionEnvironment& environment) {
                 ++changed;
             }
         }
+        variable->LinesEdited();
     }
     if (counter != nullptr) {
         counter->SetInteger(changed);
@@ -108,4 +109,5 @@ void TranslateStmtAction::Perform(ActionEnvironment& /*environment*/) {
             }
         }
     }
+    variable->LinesEdited();
 }

@@ -76,6 +76,7 @@ void ConvertPendingCase(ActionEnvironment& environment, bool upper) {
                 text.MakeLower();
             }
         }
+        variable->LinesEdited();
     }
 }
 
@@ -270,8 +271,10 @@ void CutAction::Perform(ActionEnvironment& environment) {
     // Columns count from 1; the cut counts the characters kept in front from 0.
     const int32_t first = before >= 1 ? before - 1 : -1;
     const int32_t last = after >= 0 ? after : -1;
-    LinkedList& lines = PopReference()->GetLines();
+    ScriptVariable* list = PopReference();
+    LinkedList& lines = list->GetLines();
     for (ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
         static_cast<TextLine*>(item)->text.Cut(first, last);
     }
+    list->LinesEdited();
 }
