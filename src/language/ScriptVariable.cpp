@@ -214,8 +214,12 @@ void ScriptVariable::TakeOut(TextLine* line, TextString& text) {
         text.SetLength(0, false);
         return;
     }
+    const bool wasFirst = line == GetFirstLine();
     std::unique_ptr<ListItem> item = lines.Remove(line);
     text = std::move(line->text);
+    if (wasFirst) {
+        FirstLineChangedToCurrent();
+    }
 }
 
 void ScriptVariable::TakeFirstLine(TextString& text) {
@@ -231,7 +235,11 @@ void ScriptVariable::TakeLine(TextString& text, int32_t n) {
 }
 
 void ScriptVariable::RemoveLine(TextLine* line) {
+    const bool wasFirst = line == GetFirstLine();
     std::unique_ptr<ListItem> removed = lines.Remove(line);
+    if (wasFirst) {
+        FirstLineChangedToCurrent();
+    }
 }
 
 void ScriptVariable::CopyLinesFrom(const LinkedList& source) {
@@ -286,7 +294,7 @@ void ScriptVariable::Sort(bool nocase, bool unique, bool decreasing) {
 
 void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase) {
     if (&other == this) {
-        lines.Clear();
+        ClearLines();
         return;
     }
     std::unordered_set<std::string_view> exact;
@@ -308,6 +316,7 @@ void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase
         }
         item = next;
     }
+    FirstLineChangedToCurrent();
 }
 
 bool ScriptVariable::ContainsLine(const TextString& text, bool nocase, const TextString& until,
@@ -364,6 +373,7 @@ void ScriptVariable::Reformat(bool flow, const TextString& separatorText, int32_
     if (!running.empty()) {
         appendPiece(running);
     }
+    FirstLineChangedToCurrent();
 }
 
 void ScriptVariable::FirstLineChangedToCurrent() {

@@ -59,6 +59,8 @@ public:
     void RemoveLine(TextLine* line);
     // Replaces the lines by copies of the given TextLine items.
     void CopyLinesFrom(const LinkedList& source);
+    // To be called after line texts were changed in place through GetLines.
+    void LinesEdited() { FirstLineChangedToCurrent(); }
 
     void Invert();
     // Stable sort, byte-wise or (nocase) without regard to case; unique drops lines equal to

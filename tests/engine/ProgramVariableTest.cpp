@@ -359,4 +359,30 @@ TEST_F(ProfileBindingTest, KeepsTheValueInTheProfile) {
     EXPECT_EQ(Stored("Variable_values", "OTHER"), "<missing>");
 }
 
+// Operations that take lines off, rewrap them or change them in place keep the stored first
+// line up to date too.
+TEST_F(ProfileBindingTest, LineOperationsWriteTheNewFirstLine) {
+    ProgramVariable& list = Variable("LIST1");
+    list.SetProfileSection("Lists");
+    list.SetText("a");
+    list.AppendLine("b");
+    list.AppendLine("c");
+    TextString taken;
+    list.TakeFirstLine(taken);
+    EXPECT_EQ(Stored("Lists", "LIST1"), "b");
+    list.RemoveLine(list.GetFirstLine());
+    EXPECT_EQ(Stored("Lists", "LIST1"), "c");
+    list.TakeLastLine(taken);
+    EXPECT_EQ(Stored("Lists", "LIST1"), "");
+
+    list.SetText("aaaa bbbb");
+    list.Reformat(false, "", 4);
+    EXPECT_EQ(Stored("Lists", "LIST1"), "aaaa");
+    static_cast<TextLine*>(list.GetLines().GetFirst())->text = "edited";
+    list.LinesEdited();
+    EXPECT_EQ(Stored("Lists", "LIST1"), "edited");
+    list.RemoveLinesFoundIn(list, false);
+    EXPECT_EQ(Stored("Lists", "LIST1"), "");
+}
+
 }  // namespace

@@ -1,0 +1,280 @@
+// The list statements: ADD, ADDFIRST, TRIMLINES, REMOVE, REMOVELAST, REMOVELINE, EXTRACT,
+// COMMON, UPPER, LOWER, INVERT, SORT, REFORMAT and CUT. Each changes the lines of a variable in
+// place.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "engine/ProgramEnvironment.h"
+#include "language/Actions.h"
+
+namespace {
+
+constexpr const char* kRemoveFromUnsetList =
+    "Trying to remove lines from non-initialized list variable ";
+
+// A count or position written as text: its leading decimal number after white space, as the C
+// library reads integers; 0 when there is none, the nearest end of the 32-bit range beyond it.
+int32_t IntegerOf(const TextString& text) {
+    const long long value = std::strtoll(text.GetText(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
+}
+
+// A CUT column option: absent (-1) when not given.
+int32_t ColumnOf(const TextString& text) {
+    return text.IsEmpty() ? -1 : IntegerOf(text);
+}
+
+// A list with a single empty line counts as no line, as a removal sees it.
+int32_t RemovableLineCount(const ScriptVariable& list) {
+    return list.IsEmptyValue() ? 0 : list.GetLineCount();
+}
+
+// Copies of the variable's line texts, for statements whose source may be their target.
+std::vector<TextString> LineTexts(const ScriptVariable& variable) {
+    std::vector<TextString> texts;
+    texts.reserve(static_cast<std::size_t>(variable.GetLineCount()));
+    for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        texts.push_back(static_cast<const TextLine*>(item)->text);
+    }
+    return texts;
+}
+
+// The REMOVE statements' target: cleared; null without a TO clause.
+ScriptVariable* TakeRemoveTarget(ActionEnvironment& environment) {
+    ScriptVariable* target = environment.optionSlots[OptionIndex::RemoveToAction].Take();
+    if (target != nullptr) {
+        target->Clear();
+    }
+    return target;
+}
+
+// Stops the program when the list was never given a value; true when it did.
+bool CheckListIsSet(Action& action, const ScriptVariable& list) {
+    if (list.IsSet()) {
+        return true;
+    }
+    TextString message(kRemoveFromUnsetList);
+    message.Append(list.GetName());
+    action.StopProgramWithError(message.GetText());
+    return false;
+}
+
+void ConvertPendingCase(ActionEnvironment& environment, bool upper) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    while (ScriptVariable* variable = core.TakePendingVariable()) {
+        LinkedList& lines = variable->GetLines();
+        for (ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+            TextString& text = static_cast<TextLine*>(item)->text;
+            if (upper) {
+                text.MakeUpper();
+            } else {
+                text.MakeLower();
+            }
+        }
+        variable->LinesEdited();
+    }
+}
+
+}  // namespace
+
+// ADD text TO list, ADDLAST text TO list
+void AddlastAction::Perform(ActionEnvironment& /*environment*/) {
+    ScriptVariable* list = PopReference();
+    TextString text;
+    PopText(text);
+    list->AppendLine(text);
+}
+
+// ADD LIST(source) TO target
+void AddlastListAction::Perform(ActionEnvironment& /*environment*/) {
+    ScriptVariable* target = PopReference();
+    const ScriptVariable* source = PopReference();
+    for (const TextString& text : LineTexts(*source)) {
+        target->AppendLine(text);
+    }
+}
+
+// ADDFIRST text TO list
+void AddfirstAction::Perform(ActionEnvironment& /*environment*/) {
+    ScriptVariable* list = PopReference();
+    TextString text;
+    PopText(text);
+    list->InsertFirstLine(text);
+}
+
+// ADDFIRST LIST(source) TO target: the source lines go in front, in their order.
+void AddfirstListAction::Perform(ActionEnvironment& /*environment*/) {
+    ScriptVariable* target = PopReference();
+    const ScriptVariable* source = PopReference();
+    const std::vector<TextString> texts = LineTexts(*source);
+    for (auto text = texts.rbegin(); text != texts.rend(); ++text) {
+        target->InsertFirstLine(*text);
+    }
+}
+
+// TRIMLINES list: blank lines at both ends go.
+void TrimlinesAction::Perform(ActionEnvironment& /*environment*/) {
+    ScriptVariable* list = PopReference();
+    TextString removed;
+    while (list->GetFirstLine() != nullptr && list->GetFirstLine()->text.IsBlank()) {
+        list->TakeFirstLine(removed);
+    }
+    while (list->GetLineList().GetLast() != nullptr &&
+           static_cast<const TextLine*>(list->GetLineList().GetLast())->text.IsBlank()) {
+        list->TakeLastLine(removed);
+    }
+}
+
+// REMOVE n FROM list [TO target], REMOVEFIRST n ...: the first n lines, in order, to the target.
+void RemovefirstStmAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* target = TakeRemoveTarget(environment);
+    ScriptVariable* list = PopReference();
+    TextString countText;
+    PopText(countText);
+    const int32_t count = std::min(IntegerOf(countText), RemovableLineCount(*list));
+    TextString line;
+    for (int32_t i = 0; i < count; ++i) {
+        list->TakeFirstLine(line);
+        if (target != nullptr) {
+            target->AppendLine(line);
+        }
+    }
+}
+
+// REMOVELAST n FROM list [TO target]: the target keeps the lines in the list's order.
+void RemovelastStmAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* target = TakeRemoveTarget(environment);
+    ScriptVariable* list = PopReference();
+    if (!CheckListIsSet(*this, *list)) {
+        return;
+    }
+    TextString countText;
+    PopText(countText);
+    const int32_t count = std::min(IntegerOf(countText), RemovableLineCount(*list));
+    TextString line;
+    for (int32_t i = 0; i < count; ++i) {
+        list->TakeLastLine(line);
+        if (target != nullptr) {
+            target->InsertFirstLine(line);
+        }
+    }
+}
+
+// REMOVELINE n FROM list [TO target]: the target gets the line, or an empty one when there is
+// no line n.
+void RemovelineStmAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* target = TakeRemoveTarget(environment);
+    ScriptVariable* list = PopReference();
+    if (!CheckListIsSet(*this, *list)) {
+        return;
+    }
+    TextString numberText;
+    PopText(numberText);
+    TextString line;
+    list->TakeLine(line, IntegerOf(numberText));
+    if (target != nullptr) {
+        target->AppendLine(line);
+    }
+}
+
+// EXTRACT a FROM b [NOCASE]: b loses every line that a holds.
+void ExtractAction::Perform(ActionEnvironment& environment) {
+    const bool nocase = environment.optionFlags[OptionIndex::ExtractNocaseAction].Take() != 0;
+    ScriptVariable* from = PopReference();
+    const ScriptVariable* lines = PopReference();
+    from->RemoveLinesFoundIn(*lines, nocase);
+}
+
+// COMMON a b ... IN t [NOCASE] [UNTIL text] [FROM n] [WIDTH n]: t gets the lines of a, once
+// per key, whose key every other list holds.
+void CommonAction::Perform(ActionEnvironment& environment) {
+    const bool nocase = environment.optionFlags[OptionIndex::CommonNocaseAction].Take() != 0;
+    TextString until;
+    TextString fromText;
+    TextString widthText;
+    environment.optionTexts[OptionIndex::CommonUntilAction].MoveTo(until);
+    environment.optionTexts[OptionIndex::CommonFromAction].MoveTo(fromText);
+    environment.optionTexts[OptionIndex::CommonWidthAction].MoveTo(widthText);
+    const int32_t from = IntegerOf(fromText);
+    const int32_t skip = from > 1 ? from - 1 : 0;
+    const int32_t width = IntegerOf(widthText);
+
+    ScriptVariable* target = PopReference();
+    target->Clear();
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    if (const ScriptVariable* first = core.TakePendingVariable()) {
+        for (const TextString& text : LineTexts(*first)) {
+            if (text.GetLength() > 0 && !target->ContainsLine(text, nocase, until, skip, width)) {
+                target->AppendLine(text);
+            }
+        }
+    }
+    while (const ScriptVariable* other = core.TakePendingVariable()) {
+        TextLine* line = target->GetFirstLine();
+        while (line != nullptr) {
+            TextLine* next = static_cast<TextLine*>(line->GetNext());
+            if (!other->ContainsLine(line->text, nocase, until, skip, width)) {
+                target->RemoveLine(line);
+            }
+            line = next;
+        }
+    }
+}
+
+// UPPER a, b, ...
+void MakeupperAction::Perform(ActionEnvironment& environment) {
+    ConvertPendingCase(environment, true);
+}
+
+// LOWER a, b, ...
+void MakelowerAction::Perform(ActionEnvironment& environment) {
+    ConvertPendingCase(environment, false);
+}
+
+// INVERT list
+void InvertAction::Perform(ActionEnvironment& /*environment*/) {
+    PopReference()->Invert();
+}
+
+// SORT list [NOCASE] [NODUPLICATE] [DECREASING]
+void SortAction::Perform(ActionEnvironment& environment) {
+    const bool nocase = environment.optionFlags[OptionIndex::SortNocaseAction].Take() != 0;
+    const bool unique = environment.optionFlags[OptionIndex::SortNoduplicateAction].Take() != 0;
+    const bool decreasing = environment.optionFlags[OptionIndex::SortDecreasingAction].Take() != 0;
+    PopReference()->Sort(nocase, unique, decreasing);
+}
+
+// REFORMAT list [SEPARATOR text] [WIDTH n] [FLOAT]. The expression must be a variable's name;
+// any other value stops the program with the value stack's error instead of rewrapping nothing.
+void ReformatAction::Perform(ActionEnvironment& environment) {
+    TextString separator;
+    TextString widthText;
+    environment.optionTexts[OptionIndex::ReformatSeparatorAction].MoveTo(separator);
+    environment.optionTexts[OptionIndex::ReformatWidthAction].MoveTo(widthText);
+    const bool flow = environment.optionFlags[OptionIndex::ReformatFloatAction].Take() != 0;
+    PopReference()->Reformat(flow, separator, IntegerOf(widthText));
+}
+
+// CUT [BEFORE n] [AFTER m] FROM list: every line keeps the columns between them.
+void CutAction::Perform(ActionEnvironment& environment) {
+    TextString beforeText;
+    TextString afterText;
+    environment.optionTexts[OptionIndex::CutBeforeAction].MoveTo(beforeText);
+    environment.optionTexts[OptionIndex::CutAfterAction].MoveTo(afterText);
+    const int32_t before = ColumnOf(beforeText);
+    const int32_t after = ColumnOf(afterText);
+    // Columns count from 1; the cut counts the characters kept in front from 0.
+    const int32_t first = before >= 1 ? before - 1 : -1;
+    const int32_t last = after >= 0 ? after : -1;
+    ScriptVariable* list = PopReference();
+    LinkedList& lines = list->GetLines();
+    for (ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+        static_cast<TextLine*>(item)->text.Cut(first, last);
+    }
+    list->LinesEdited();
+}
