@@ -19,7 +19,7 @@ int32_t ColumnClause::GetEffectiveWidth() const {
 }
 
 int32_t ColumnClause::GetColumnWidth() const {
-    const int32_t width = GetEffectiveWidth();
+    const int32_t width = std::min(GetEffectiveWidth(), kMaxWidth);
     if (width > 0 || source == nullptr) {
         return width;
     }
@@ -28,7 +28,7 @@ int32_t ColumnClause::GetColumnWidth() const {
          item = item->GetNext()) {
         longest = std::max(longest, static_cast<const TextLine*>(item)->text.GetLength());
     }
-    return longest;
+    return std::min(longest, kMaxWidth);
 }
 
 void ColumnClause::AppendCell(const TextString* line, int32_t width, TextString& piece,
