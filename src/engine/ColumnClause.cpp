@@ -1,5 +1,13 @@
 #include "engine/ColumnClause.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "engine/ProgramEnvironment.h"
+#include "language/Action.h"
+#include "language/ScriptVariable.h"
+#include "language/TextLine.h"
+
 int32_t ColumnClause::GetEffectiveWidth() const {
     if (length > 0) {
         return length;
@@ -8,4 +16,42 @@ int32_t ColumnClause::GetEffectiveWidth() const {
         return timeFormat.GetLength();
     }
     return format.GetLength();
+}
+
+int32_t ColumnClause::GetColumnWidth() const {
+    const int32_t width = std::min(GetEffectiveWidth(), kMaxWidth);
+    if (width > 0 || source == nullptr) {
+        return width;
+    }
+    int32_t longest = 0;
+    for (const ListItem* item = source->GetLineList().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        longest = std::max(longest, static_cast<const TextLine*>(item)->text.GetLength());
+    }
+    return std::min(longest, kMaxWidth);
+}
+
+void ColumnClause::AppendCell(const TextString* line, int32_t width, TextString& piece,
+                              TextString& row) const {
+    if (line == nullptr) {
+        piece.Clear();
+    } else if (format.IsNotEmpty()) {
+        const std::string_view number(line->GetText(), static_cast<size_t>(line->GetLength()));
+        ProgramEnvironment::FormatNumberText(Action::ReadReal(number), format, piece);
+    } else {
+        piece = *line;
+    }
+    if (line != nullptr) {
+        if (left) {
+            piece.AlignLeft(width);
+        }
+        if (right) {
+            piece.AlignRight(width);
+        }
+        if (center) {
+            piece.Center(width);
+        }
+    }
+    piece.SetLength(width, true);
+    row.Append(piece);
 }

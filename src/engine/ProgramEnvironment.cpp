@@ -6,6 +6,7 @@
 
 #include "engine/ChangeRule.h"
 #include "engine/EngineApp.h"
+#include "engine/GroupColumn.h"
 #include "engine/OutputTarget.h"
 #include "engine/PendingVariable.h"
 #include "engine/ReturnPoint.h"
@@ -121,6 +122,11 @@ ScriptVariable* ProgramEnvironment::GetFirstPendingVariable() const {
 ScriptVariable* ProgramEnvironment::TakePendingVariable() {
     const std::unique_ptr<PendingVariable> first = TakeHead<PendingVariable>(pendingVariables);
     return first != nullptr ? first->variable : nullptr;
+}
+
+void ProgramEnvironment::AddGroupColumn(int32_t fieldNumber, int32_t kind) {
+    groupColumns.AddTail(
+        std::make_unique<GroupColumn>(groupColumns.GetCount() + 1, fieldNumber, kind));
 }
 
 void ProgramEnvironment::AddColumnClause(std::unique_ptr<ColumnClause> clause) {

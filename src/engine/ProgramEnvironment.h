@@ -99,6 +99,10 @@ public:
         return static_cast<TextItem*>(overlayTexts.GetFirst());
     }
     void ClearOverlayTexts() { overlayTexts.Clear(); }
+    // The columns of LIST ... = GROUP (GroupColumn items), numbered from 1 in statement order.
+    void AddGroupColumn(int32_t fieldNumber, int32_t kind);
+    LinkedList& GetGroupColumns() { return groupColumns; }
+    void ClearGroupColumns() { groupColumns.Clear(); }
 
     // ---- TIME( ... ) argument frames, innermost first ----
 
@@ -189,6 +193,7 @@ private:
     LinkedList forInValues;
     LinkedList pendingVariables;
     LinkedList columnClauses;
+    LinkedList groupColumns;
     uint32_t randomSeed;
     int32_t odbcValueKind = 0;
     CalendarTime calendar;

@@ -1,9 +1,188 @@
 // The assignments: a whole value, one line (name(n) = value), the element read name(n) of
-// expressions, and the list assignment of enumerated elements.
+// expressions, and the list assignments LIST t = ... of enumerated elements, SPLIT, EXTRACT,
+// DIFFERENCE, COMMON, COLUMN and GROUP.
+//
+// A list assignment reads its right-hand side completely before it replaces the target's lines,
+// so the target may stand on the right-hand side as well: LIST T = DIFFERENCE T, B compares the
+// lines T had before.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
+#include "engine/ColumnClause.h"
+#include "engine/GroupColumn.h"
+#include "engine/GroupTable.h"
 #include "engine/ProgramEnvironment.h"
+#include "engine/UnbuiltStatement.h"
 #include "language/Actions.h"
+
+namespace {
+
+using LineSet = std::unordered_set<std::string_view>;
+
+std::string_view ViewOf(const TextString& text) {
+    return {text.GetText(), static_cast<size_t>(text.GetLength())};
+}
+
+const TextString& TextOf(const ListItem* item) {
+    return static_cast<const TextLine*>(item)->text;
+}
+
+// An option text read as a number: blanks removed, truncated toward zero, held to 32 bits.
+int32_t OptionNumber(TextString& text) {
+    text.RemoveChar(' ');
+    const double value = Action::ReadReal(ViewOf(text));
+    if (!(value > INT32_MIN)) {
+        return value < 0 ? INT32_MIN : 0;
+    }
+    return value < INT32_MAX ? static_cast<int32_t>(value) : INT32_MAX;
+}
+
+// The number of lines, a value of one empty line counting as none.
+int32_t CountLines(const ScriptVariable& variable) {
+    return variable.IsEmptyValue() ? 0 : variable.GetLineCount();
+}
+
+LineSet LinesOf(const ScriptVariable& variable) {
+    LineSet lines;
+    for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        lines.insert(ViewOf(TextOf(item)));
+    }
+    return lines;
+}
+
+// Takes the variables of the pending variable list, in the order of the statement.
+std::vector<ScriptVariable*> TakePendingVariables(ProgramEnvironment& core) {
+    std::vector<ScriptVariable*> variables;
+    while (ScriptVariable* variable = core.TakePendingVariable()) {
+        variables.push_back(variable);
+    }
+    return variables;
+}
+
+void ReplaceLines(ScriptVariable& target, const std::vector<std::string_view>& lines) {
+    std::vector<TextString> copies;
+    copies.reserve(lines.size());
+    for (const std::string_view line : lines) {
+        copies.emplace_back().AssignBytes(line.data(), static_cast<int>(line.size()));
+    }
+    target.Clear();
+    for (const TextString& line : copies) {
+        target.AppendLine(line);
+    }
+}
+
+struct SplitOptions {
+    TextString separator;
+    TextString prefix;
+    TextString suffix;
+    int32_t length = 0;
+    bool trim = false;
+    bool noEmpty = false;
+};
+
+// Cuts the text into pieces at the separator (none: the whole text is one piece) and appends
+// them to the target. With a positive length, pieces are packed with their separators up to
+// that length and longer ones cut to it.
+void SplitInto(ScriptVariable& target, std::string_view rest, const SplitOptions& options) {
+    const std::string_view separator = ViewOf(options.separator);
+    const size_t length = options.length > 0 ? static_cast<size_t>(options.length) : 0;
+    TextString piece;
+    while (!rest.empty()) {
+        const size_t at = separator.empty() ? std::string_view::npos : rest.find(separator);
+        if (at == std::string_view::npos || (length > 0 && rest.size() <= length)) {
+            piece.AssignBytes(rest.data(), static_cast<int>(rest.size()));
+            rest = {};
+        } else {
+            piece.AssignBytes(rest.data(), static_cast<int>(at));
+            rest.remove_prefix(at + separator.size());
+            size_t next = 0;
+            while (length > 0 && (next = rest.find(separator)) != std::string_view::npos &&
+                   static_cast<size_t>(piece.GetLength()) + separator.size() + next <= length) {
+                piece.AppendBytes(separator.data(), static_cast<int>(separator.size()));
+                piece.AppendBytes(rest.data(), static_cast<int>(next));
+                rest.remove_prefix(next + separator.size());
+            }
+        }
+        if (options.trim) {
+            piece.Trim();
+        }
+        if (options.noEmpty && piece.IsBlank()) {
+            continue;
+        }
+        if (length > 0 && static_cast<size_t>(piece.GetLength()) > length) {
+            piece.SetLength(options.length, true);
+        }
+        piece.Prepend(options.prefix);
+        piece.Append(options.suffix);
+        target.AppendLine(piece);
+    }
+}
+
+// The rows of LIST t = COLUMN ..., one per line of the longest source.
+std::vector<TextString> BuildColumns(const ColumnClause* first) {
+    int32_t count = 0;
+    bool hasText = false;
+    for (const ColumnClause* clause = first; clause != nullptr;
+         clause = static_cast<const ColumnClause*>(clause->GetNext())) {
+        if (clause->kind == ColumnClause::kFixedText) {
+            hasText = true;
+        } else {
+            count = std::max(count, CountLines(*clause->source));
+        }
+    }
+    if (hasText && count == 0) {
+        count = 1;
+    }
+    std::vector<TextString> rows(static_cast<size_t>(count));
+    TextString piece;
+    for (const ColumnClause* clause = first; clause != nullptr;
+         clause = static_cast<const ColumnClause*>(clause->GetNext())) {
+        if (clause->kind == ColumnClause::kFixedText) {
+            for (TextString& row : rows) {
+                row.Append(clause->fixedText);
+            }
+            continue;
+        }
+        const int32_t width = clause->GetColumnWidth();
+        if (width <= 0) {
+            continue;
+        }
+        const ListItem* line = clause->source->GetLineList().GetFirst();
+        for (TextString& row : rows) {
+            clause->AppendCell(line != nullptr ? &TextOf(line) : nullptr, width, piece, row);
+            line = line != nullptr ? line->GetNext() : nullptr;
+        }
+    }
+    return rows;
+}
+
+bool HasTimeColumn(const ColumnClause* first) {
+    for (const ColumnClause* clause = first; clause != nullptr;
+         clause = static_cast<const ColumnClause*>(clause->GetNext())) {
+        if (clause->timeFormat.IsNotEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The places of GROUP totals: the text's leading integer, -1 (the shortest form) for an empty
+// text; the number formatter uses at most 30.
+int32_t GroupDecimals(const TextString& text) {
+    if (text.IsEmpty()) {
+        return -1;
+    }
+    const long places = std::strtol(text.GetText(), nullptr, 10);
+    return places < 0 ? -1 : static_cast<int32_t>(std::min(places, 30L));
+}
+
+}  // namespace
 
 // name = value
 void AssignAction::Perform(ActionEnvironment& /*environment*/) {
@@ -47,4 +226,174 @@ void AssignListAction::Perform(ActionEnvironment& environment) {
     while (std::unique_ptr<TextLine> line = core.TakeListValue()) {
         target->AppendLine(line->text);
     }
+}
+
+// LIST t = SPLIT text, options.
+void AssignSplitAction::Perform(ActionEnvironment& environment) {
+    SplitOptions options;
+    const bool separatorGiven = environment.optionFlags[OptionIndex::AssignSepAction].Take() != 0;
+    environment.optionTexts[OptionIndex::AssignSeparatorAction].MoveTo(options.separator);
+    environment.optionTexts[OptionIndex::AssignSuffixAction].MoveTo(options.suffix);
+    environment.optionTexts[OptionIndex::AssignPrefixAction].MoveTo(options.prefix);
+    TextString length;
+    environment.optionTexts[OptionIndex::AssignLengthAction].MoveTo(length);
+    options.length = OptionNumber(length);
+    options.trim = environment.optionFlags[OptionIndex::AssignTrimAction].Take() != 0;
+    options.noEmpty = environment.optionFlags[OptionIndex::AssignNoemptyAction].Take() != 0;
+    if (!separatorGiven) {
+        options.separator = " ";
+    }
+    TextString text;
+    PopText(text);
+    ScriptVariable* target = PopReference();
+    target->Clear();
+    SplitInto(*target, ViewOf(text), options);
+}
+
+// LIST t = EXTRACT n FROM s: the first n lines of s move to t.
+void AssignExtractAction::Perform(ActionEnvironment& /*environment*/) {
+    ScriptVariable* source = PopReference();
+    int32_t count = PopNumber();
+    ScriptVariable* target = PopReference();
+    std::vector<TextString> moved;
+    for (; count > 0 && CountLines(*source) > 0; --count) {
+        source->TakeFirstLine(moved.emplace_back());
+    }
+    target->Clear();
+    for (const TextString& line : moved) {
+        target->AppendLine(line);
+    }
+}
+
+// A name of DIFFERENCE or COMMON.
+void AssignDifVariableAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment::Of(environment).AddPendingVariable(PopReference());
+}
+
+// LIST t = DIFFERENCE a, b, ...: every line missing from at least one of the variables, once,
+// in order of first appearance.
+void AssignDifferenceAction::Perform(ActionEnvironment& environment) {
+    const std::vector<ScriptVariable*> variables =
+        TakePendingVariables(ProgramEnvironment::Of(environment));
+    ScriptVariable* target = PopReference();
+    std::vector<LineSet> lineSets;
+    lineSets.reserve(variables.size());
+    for (const ScriptVariable* variable : variables) {
+        lineSets.push_back(LinesOf(*variable));
+    }
+    std::vector<std::string_view> result;
+    LineSet taken;
+    for (const ScriptVariable* variable : variables) {
+        for (const ListItem* item = variable->GetLineList().GetFirst(); item != nullptr;
+             item = item->GetNext()) {
+            const std::string_view line = ViewOf(TextOf(item));
+            const bool missing = std::any_of(lineSets.begin(), lineSets.end(),
+                                             [line](const LineSet& set) { return !set.count(line); });
+            if (missing && taken.insert(line).second) {
+                result.push_back(line);
+            }
+        }
+    }
+    ReplaceLines(*target, result);
+}
+
+// LIST t = COMMON a, b, ...: the lines of a that every other variable has, once each.
+void AssignCommonAction::Perform(ActionEnvironment& environment) {
+    const std::vector<ScriptVariable*> variables =
+        TakePendingVariables(ProgramEnvironment::Of(environment));
+    ScriptVariable* target = PopReference();
+    std::vector<std::string_view> result;
+    if (!variables.empty()) {
+        std::vector<LineSet> others;
+        for (size_t i = 1; i < variables.size(); ++i) {
+            others.push_back(LinesOf(*variables[i]));
+        }
+        LineSet taken;
+        for (const ListItem* item = variables.front()->GetLineList().GetFirst(); item != nullptr;
+             item = item->GetNext()) {
+            const std::string_view line = ViewOf(TextOf(item));
+            const bool everywhere = std::all_of(others.begin(), others.end(),
+                                                [line](const LineSet& set) { return set.count(line); });
+            if (everywhere && taken.insert(line).second) {
+                result.push_back(line);
+            }
+        }
+    }
+    ReplaceLines(*target, result);
+}
+
+// TEXT(t) of COLUMN: a fixed text on every line.
+void AssignColumnSepAction::Perform(ActionEnvironment& environment) {
+    auto clause = std::make_unique<ColumnClause>();
+    clause->kind = ColumnClause::kFixedText;
+    PopText(clause->fixedText);
+    ProgramEnvironment::Of(environment).AddColumnClause(std::move(clause));
+}
+
+// A variable of COLUMN with its own options.
+void AssignColumnVarAction::Perform(ActionEnvironment& environment) {
+    auto clause = std::make_unique<ColumnClause>();
+    TextString length;
+    environment.optionTexts[OptionIndex::AssignColumnLengthAction].MoveTo(length);
+    clause->length = OptionNumber(length);
+    environment.optionTexts[OptionIndex::AssignColumnFormatAction].MoveTo(clause->format);
+    environment.optionTexts[OptionIndex::AssignColumnTimeformatAction].MoveTo(clause->timeFormat);
+    clause->center = environment.optionFlags[OptionIndex::AssignColumnCenterAction].Take() != 0;
+    clause->left = environment.optionFlags[OptionIndex::AssignColumnLeftAction].Take() != 0;
+    clause->right = environment.optionFlags[OptionIndex::AssignColumnRightAction].Take() != 0;
+    clause->source = PopReference();
+    ProgramEnvironment::Of(environment).AddColumnClause(std::move(clause));
+}
+
+// LIST t = COLUMN ...: line i joins, clause by clause, the fixed texts and the i-th lines of
+// the variables in their columns.
+void AssignColumnAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    ScriptVariable* target = PopReference();
+    if (HasTimeColumn(core.GetFirstColumnClause())) {
+        // Time columns wait for the time formatting of the date and time functions.
+        core.ClearColumnClauses();
+        StopUnbuiltStatement(*this, "LIST COLUMN TIMEFORMAT");
+        return;
+    }
+    const std::vector<TextString> rows = BuildColumns(core.GetFirstColumnClause());
+    core.ClearColumnClauses();
+    target->Clear();
+    for (const TextString& row : rows) {
+        target->AppendLine(row);
+    }
+}
+
+// BY n of GROUP: a key column.
+void AssignGroupByAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment::Of(environment).AddGroupColumn(PopNumber(), GroupColumn::kKey);
+}
+
+// SUM n of GROUP: a column of totals.
+void AssignGroupSumAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment::Of(environment).AddGroupColumn(PopNumber(), GroupColumn::kSum);
+}
+
+// COUNT of GROUP: a column counting the lines of each group.
+void AssignGroupCountAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment::Of(environment).AddGroupColumn(0, GroupColumn::kCount);
+}
+
+// LIST t = GROUP s BY ... SUM ... COUNT: one line per group of lines with equal keys.
+void AssignGroupAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    TextString separator;
+    environment.optionTexts[OptionIndex::AssignGroupSeparatorAction].MoveTo(separator);
+    TextString decimals;
+    environment.optionTexts[OptionIndex::AssignGroupDecimalsAction].MoveTo(decimals);
+    ScriptVariable* source = PopReference();
+    ScriptVariable* target = PopReference();
+    GroupTable table(core.GetGroupColumns(), separator.IsEmpty() ? ';' : separator.GetAt(0),
+                     GroupDecimals(decimals));
+    for (const ListItem* item = source->GetLineList().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        table.AddLine(TextOf(item));
+    }
+    table.WriteTo(*target);
+    core.ClearGroupColumns();
 }

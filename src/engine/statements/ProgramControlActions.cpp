@@ -11,8 +11,11 @@
 #include <memory>
 
 #include "engine/EngineApp.h"
+#include "engine/ForFilesIterator.h"
 #include "engine/ForInIterator.h"
+#include "engine/ForListIterator.h"
 #include "engine/ForToIterator.h"
+#include "engine/ForWordsIterator.h"
 #include "engine/Language.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/ProgramVariable.h"
@@ -116,6 +119,45 @@ void ForToAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* variable = PopReference();
     const int32_t level = ExtractLevelNumberFromStack();
     StartLoop(*this, core, std::make_unique<ForToIterator>(variable, level, first, last));
+}
+
+void ForFilesAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    const bool recursive = environment.optionFlags[OptionIndex::ForFilesRecursiveAction].Take();
+    TextString pattern;
+    PopText(pattern);
+    ScriptVariable* variable = PopReference();
+    const int32_t level = ExtractLevelNumberFromStack();
+    StartLoop(*this, core, std::make_unique<ForFilesIterator>(variable, level, pattern, recursive));
+}
+
+void ForDirsAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    const bool recursive = environment.optionFlags[OptionIndex::ForDirsRecursiveAction].Take();
+    TextString pattern;
+    PopText(pattern);
+    ScriptVariable* variable = PopReference();
+    const int32_t level = ExtractLevelNumberFromStack();
+    StartLoop(*this, core, std::make_unique<ForDirsIterator>(variable, level, pattern, recursive));
+}
+
+void ForListAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    ScriptVariable* list = PopReference();
+    ScriptVariable* variable = PopReference();
+    const int32_t level = ExtractLevelNumberFromStack();
+    StartLoop(*this, core, std::make_unique<ForListIterator>(variable, level, *list));
+}
+
+void ForWordsAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    TextString separators;
+    environment.optionTexts[OptionIndex::ForWordsSeparatorAction].MoveTo(separators);
+    TextString text;
+    PopText(text);
+    ScriptVariable* variable = PopReference();
+    const int32_t level = ExtractLevelNumberFromStack();
+    StartLoop(*this, core, std::make_unique<ForWordsIterator>(variable, level, text, separators));
 }
 
 // One expression of FOR ... IN: its value waits for the loop.

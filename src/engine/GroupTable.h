@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/LinkedList.h"
+#include "foundation/TextString.h"
+
+class ScriptVariable;
+
+// The rows of LIST t = GROUP s: one row per distinct combination of key fields, in order of
+// first appearance, holding the keys and the running totals as texts. It lives while the
+// statement runs.
+class GroupTable {
+public:
+    // The columns are GroupColumn items; separator is the field separator character and
+    // decimals the places of the totals (-1: the shortest form).
+    GroupTable(LinkedList& columns, char separator, int32_t decimals)
+        : columns(columns), separator(separator), decimals(decimals) {}
+
+    // Adds one source line to its group.
+    void AddLine(const TextString& line);
+    // Replaces the target's lines by one line per row: each text followed by the separator
+    // when the row has more than one column.
+    void WriteTo(ScriptVariable& target) const;
+
+private:
+    std::vector<TextString>& FindOrAddRow();
+    void AddToTotal(TextString& total, double value, int32_t places);
+
+    LinkedList& columns;
+    char separator;
+    int32_t decimals;
+    std::vector<std::vector<TextString>> rows;
+    // The key fields of each row, each preceded by its length, to the row's index.
+    std::unordered_map<std::string, size_t> rowOfKeys;
+    std::string keys;
+    TextString field;
+};
