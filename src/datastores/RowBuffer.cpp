@@ -74,25 +74,25 @@ TextString BufferName(const TextString& name) {
 
 }  // namespace
 
-RowBuffer::RowBuffer(const TextString& name, const TextString& fileName, int mode,
+RowBuffer::RowBuffer(const TextString& newName, const TextString& fileName, int mode,
                      int cacheKilobytes, int slots)
-    : name_(BufferName(name)),
-      file_(OpenFile(fileName, mode, cacheKilobytes, slots)),
-      cursor_(std::make_unique<RowCursor>(*file_)) {}
+    : name(BufferName(newName)),
+      file(OpenFile(fileName, mode, cacheKilobytes, slots)),
+      cursor(std::make_unique<RowCursor>(*file)) {}
 
-void RowBuffer::AddField(const TextString& name, int type, const TextString& numberFormat,
+void RowBuffer::AddField(const TextString& newName, int type, const TextString& numberFormat,
                          bool key, TextString* status, const TextString& translateFrom,
                          const TextString& translateTo, const StringList* changes, bool noCase,
                          bool like) {
     Report(status, "OK");
     try {
-        file_->AddField(name, type, key, translateFrom, translateTo, numberFormat, like);
+        file->AddField(newName, type, key, translateFrom, translateTo, numberFormat, like);
     } catch (const HashFileException& error) {
         ReportFailure(status, error);
         return;
     }
     if (changes) {
-        AddChanges(*file_->GetField(file_->GetFieldCount()), *changes, noCase, status);
+        AddChanges(*file->GetField(file->GetFieldCount()), *changes, noCase, status);
     }
 }
 
@@ -135,7 +135,7 @@ void RowBuffer::AddFieldsFrom(const RowBuffer& source, bool keys, bool nonKeys,
         keys = nonKeys = true;
     }
     try {
-        file_->AddFieldsLike(*source.file_, keys, nonKeys);
+        file->AddFieldsLike(*source.file, keys, nonKeys);
     } catch (const HashFileException& error) {
         ReportFailure(status, error);
     }
@@ -147,13 +147,13 @@ void RowBuffer::CopyFrom(const RowBuffer& source, bool keys, bool nonKeys, bool 
     if (!keys && !nonKeys) {
         keys = nonKeys = true;
     }
-    file_->CopyRowFrom(*source.file_, keys, nonKeys, named);
+    file->CopyRowFrom(*source.file, keys, nonKeys, named);
 }
 
 void RowBuffer::Flush(TextString* status) {
     Report(status, "OK");
     try {
-        file_->Flush();
+        file->Flush();
     } catch (const HashFileException& error) {
         ReportFailure(status, error);
     }
@@ -161,14 +161,14 @@ void RowBuffer::Flush(TextString* status) {
 
 void RowBuffer::SetRowId(int32_t id, TextString* status) {
     Report(status, "OK");
-    file_->SetRowId(id);
+    file->SetRowId(id);
 }
 
 void RowBuffer::SetFlag(int number, const TextString& value, TextString* status) {
     Report(status, "OK");
     const char first = value.GetAt(0);
     try {
-        file_->SetFlag(number - 1, first == ' ' ? 0 : first);
+        file->SetFlag(number - 1, first == ' ' ? 0 : first);
     } catch (const HashFileException& error) {
         ReportFailure(status, error);
     }
@@ -177,7 +177,7 @@ void RowBuffer::SetFlag(int number, const TextString& value, TextString* status)
 void RowBuffer::SetFieldText(const TextString& field, const TextString& value,
                              TextString* status) {
     Report(status, "OK");
-    HashField* target = file_->FindField(field.GetText());
+    HashField* target = file->FindField(field.GetText());
     if (!target) {
         ReportField(status, "Field \"", field, "\" not found");
         return;
@@ -193,7 +193,7 @@ void RowBuffer::Save(bool insert, bool update, bool force, TextString* status) {
     try {
         if (update) {
             bool inserted = false;
-            if (!file_->SaveUpdate(insert, inserted)) {
+            if (!file->SaveUpdate(insert, inserted)) {
                 Report(status, "Row not found");
             } else if (inserted) {
                 Report(status, "INSERTED");
@@ -201,7 +201,7 @@ void RowBuffer::Save(bool insert, bool update, bool force, TextString* status) {
             return;
         }
         bool updated = false;
-        if (!file_->SaveInsert(false, force, updated)) {
+        if (!file->SaveInsert(false, force, updated)) {
             Report(status, "Row not found");
         }
     } catch (const HashFileException& error) {
@@ -212,7 +212,7 @@ void RowBuffer::Save(bool insert, bool update, bool force, TextString* status) {
 void RowBuffer::Delete(TextString* status) {
     Report(status, "OK");
     try {
-        file_->Delete();
+        file->Delete();
     } catch (const HashFileException& error) {
         ReportFailure(status, error);
     }
@@ -221,7 +221,7 @@ void RowBuffer::Delete(TextString* status) {
 void RowBuffer::Find(TextString* status) {
     Report(status, "OK");
     try {
-        if (!file_->Find()) {
+        if (!file->Find()) {
             Report(status, "Buffer row not found in external file");
         }
     } catch (const HashFileException& error) {
@@ -231,23 +231,23 @@ void RowBuffer::Find(TextString* status) {
 
 void RowBuffer::Top(TextString* status) {
     Report(status, "OK");
-    cursor_->Rewind();
-    endOfScan_ = false;
+    cursor->Rewind();
+    endOfScan = false;
 }
 
 void RowBuffer::Next(TextString* status) {
     Report(status, "OK");
     try {
-        if (!endOfScan_ && cursor_->Next()) {
+        if (!endOfScan && cursor->Next()) {
             return;
         }
     } catch (const HashFileException& error) {
         ReportFailure(status, error);
         return;
     }
-    endOfScan_ = true;
+    endOfScan = true;
     Report(status, "EOF");
-    file_->ClearRow();
+    file->ClearRow();
 }
 
 void RowBuffer::DescribeField(const HashField& field, TextString& line) {
@@ -269,7 +269,7 @@ void RowBuffer::Compare(const RowBuffer& other, bool keys, bool nonKeys, bool na
     }
     TextString line;
     const HashField* field = nullptr;
-    while ((field = file_->CompareRows(*other.file_, field, keys, nonKeys, named))) {
+    while ((field = file->CompareRows(*other.file, field, keys, nonKeys, named))) {
         Report(status, "NONEQUAL");
         if (!nonEqual) {
             return;
@@ -284,22 +284,22 @@ void RowBuffer::Info(StringList* fields, TextString* slots, TextString* cache,
     if (fields) {
         fields->Clear();
         TextString line;
-        for (int i = 1; i <= file_->GetFieldCount(); ++i) {
-            DescribeField(*file_->GetField(i), line);
+        for (int i = 1; i <= file->GetFieldCount(); ++i) {
+            DescribeField(*file->GetField(i), line);
             fields->AddString(line.GetText());
         }
     }
-    SetNumber(slots, file_->GetSlotCount());
-    SetNumber(cache, (int64_t{file_->GetCacheMemory()} + 512) / 1024);
-    SetNumber(maxCache, file_->GetCacheSize());
-    SetNumber(rows, file_->GetRecordCount());
+    SetNumber(slots, file->GetSlotCount());
+    SetNumber(cache, (int64_t{file->GetCacheMemory()} + 512) / 1024);
+    SetNumber(maxCache, file->GetCacheSize());
+    SetNumber(rows, file->GetRecordCount());
 }
 
 void RowBuffer::Stat(const RowBufferStatTargets& targets, TextString* status) {
     Report(status, "OK");
     HashFileStatistics statistics;
     try {
-        file_->GetStatistics(statistics);
+        file->GetStatistics(statistics);
     } catch (const HashFileException& error) {
         ReportFailure(status, error);
         return;
@@ -320,18 +320,18 @@ void RowBuffer::Stat(const RowBufferStatTargets& targets, TextString* status) {
 
 void RowBuffer::Dump(ExternalFileConsole& output) {
     TextString line("--- Contents of buffer '");
-    line.Append(name_);
+    line.Append(name);
     line.Append("' ---\n    ROW ID = ");
-    line.AppendNumber(file_->GetRowId());
+    line.AppendNumber(file->GetRowId());
     line.Append(", ROW FLAGS = '");
     for (int i = 0; i < 4; ++i) {
-        const char flag = file_->GetFlag(i);
+        const char flag = file->GetFlag(i);
         line.AppendChar(flag == 0 ? ' ' : flag);
         line.Append(i < 3 ? "', '" : "'\n");
     }
     TextString value;
-    for (int i = 1; i <= file_->GetFieldCount(); ++i) {
-        const HashField& field = *file_->GetField(i);
+    for (int i = 1; i <= file->GetFieldCount(); ++i) {
+        const HashField& field = *file->GetField(i);
         field.GetText(value);
         line.Append("    ");
         line.Append(field.GetName());
@@ -348,7 +348,7 @@ void RowBuffer::Dump(ExternalFileConsole& output) {
 
 void RowBuffer::ExportField(const TextString& field, const TextString& fileName, bool append,
                             bool makeDirectories, TextString* status) {
-    const HashField* source = file_->FindField(field.GetText());
+    const HashField* source = file->FindField(field.GetText());
     if (!source) {
         ReportField(status, "Field \"", field, "\" not defined");
         return;
@@ -365,7 +365,7 @@ void RowBuffer::ExportField(const TextString& field, const TextString& fileName,
 
 void RowBuffer::ImportField(const TextString& field, const TextString& fileName, int offset,
                             int maxLength, TextString* status) {
-    HashField* target = file_->FindField(field.GetText());
+    HashField* target = file->FindField(field.GetText());
     if (!target) {
         ReportField(status, "Field \"", field, "\" not defined");
         return;
@@ -386,17 +386,17 @@ void RowBuffer::ImportField(const TextString& field, const TextString& fileName,
 }
 
 bool RowBuffer::IsFieldNull(const char* field) const {
-    const HashField* found = file_->FindField(field);
+    const HashField* found = file->FindField(field);
     return found && found->IsNull();
 }
 
 bool RowBuffer::IsKeyField(const char* field) const {
-    const HashField* found = file_->FindField(field);
+    const HashField* found = file->FindField(field);
     return found && found->IsKey();
 }
 
 void RowBuffer::GetFieldText(const char* field, TextString& out) const {
-    const HashField* found = file_->FindField(field);
+    const HashField* found = file->FindField(field);
     if (found) {
         found->GetText(out);
     } else {
@@ -405,12 +405,12 @@ void RowBuffer::GetFieldText(const char* field, TextString& out) const {
 }
 
 void RowBuffer::GetFieldFormat(const char* field, TextString& out) const {
-    const HashField* found = file_->FindField(field);
+    const HashField* found = file->FindField(field);
     out.Assign(found ? HashFieldTypeName(found->GetType()) : "");
 }
 
 int RowBuffer::GetFieldSize(const char* field) const {
-    const HashField* found = file_->FindField(field);
+    const HashField* found = file->FindField(field);
     return found ? found->GetRawLength() : 0;
 }
 
@@ -419,13 +419,13 @@ void RowBuffer::GetFlag(int number, TextString& out) const {
         out.Clear();
         return;
     }
-    const char flag = file_->GetFlag(number - 1);
+    const char flag = file->GetFlag(number - 1);
     out.Clear();
     out.AppendChar(flag == 0 ? ' ' : flag);
 }
 
 bool RowBuffer::GetFieldBytes(const char* field, TextString& bytes, TextString& error) const {
-    const HashField* found = file_->FindField(field);
+    const HashField* found = file->FindField(field);
     if (!found) {
         ReportField(&error, "Buffer field \"", field, "\" not defined");
         return false;
@@ -435,7 +435,7 @@ bool RowBuffer::GetFieldBytes(const char* field, TextString& bytes, TextString& 
 
 bool RowBuffer::SetFieldBytes(const void* bytes, int length, const char* field,
                               TextString& error) {
-    HashField* found = file_->FindField(field);
+    HashField* found = file->FindField(field);
     if (!found) {
         ReportField(&error, "Buffer field \"", field, "\" not defined");
         return false;

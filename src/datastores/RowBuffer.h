@@ -36,11 +36,11 @@ public:
     RowBuffer(const TextString& name, const TextString& fileName, int mode, int cacheKilobytes,
               int slots);
 
-    const TextString& GetName() const { return name_; }
-    HashFile& GetHashFile() { return *file_; }
-    const HashFile& GetHashFile() const { return *file_; }
+    const TextString& GetName() const { return name; }
+    HashFile& GetHashFile() { return *file; }
+    const HashFile& GetHashFile() const { return *file; }
     // Flushes and closes the file (throws HashFileException).
-    void Close() { file_->Close(); }
+    void Close() { file->Close(); }
 
     void AddField(const TextString& name, int type, const TextString& numberFormat, bool key,
                   TextString* status, const TextString& translateFrom,
@@ -49,7 +49,7 @@ public:
     void AddFieldsFrom(const RowBuffer& source, bool keys, bool nonKeys, TextString* status);
     void CopyFrom(const RowBuffer& source, bool keys, bool nonKeys, bool named,
                   TextString* status);
-    void ClearRow() { file_->ClearRow(); }
+    void ClearRow() { file->ClearRow(); }
     void Flush(TextString* status);
     void SetRowId(int32_t id, TextString* status);
     void SetFlag(int number, const TextString& value, TextString* status);
@@ -79,7 +79,7 @@ public:
     int GetFieldSize(const char* field) const;
     // Flag 1-4: its character, a blank when unset; empty for another number.
     void GetFlag(int number, TextString& out) const;
-    int32_t GetRowId() const { return file_->GetRowId(); }
+    int32_t GetRowId() const { return file->GetRowId(); }
 
     // The field's stored form for a message; false and the error text when it is not defined.
     bool GetFieldBytes(const char* field, TextString& bytes, TextString& error) const;
@@ -91,8 +91,8 @@ private:
     // "name;TYPE;KEY|NONKEY;LIKE|NOLIKE;"
     static void DescribeField(const HashField& field, TextString& line);
 
-    TextString name_;
-    std::unique_ptr<HashFile> file_;
-    std::unique_ptr<RowCursor> cursor_;
-    bool endOfScan_ = false;
+    TextString name;
+    std::unique_ptr<HashFile> file;
+    std::unique_ptr<RowCursor> cursor;
+    bool endOfScan = false;
 };

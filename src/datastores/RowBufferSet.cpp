@@ -22,7 +22,7 @@ RowBuffer* RowBufferSet::Find(const TextString& name) const {
     TextString key(name);
     key.Trim();
     key.MakeUpper();
-    for (const auto& buffer : buffers_) {
+    for (const auto& buffer : buffers) {
         if (buffer->GetName().IsEqual(key.GetText(), true)) {
             return buffer.get();
         }
@@ -39,23 +39,23 @@ RowBuffer* RowBufferSet::Open(const TextString& name, const TextString& fileName
         return open;
     }
     try {
-        buffers_.push_back(
+        buffers.push_back(
             std::make_unique<RowBuffer>(name, fileName, mode, cacheKilobytes, slots));
     } catch (const HashFileException& error) {
         ReportFailure(status, error);
         return nullptr;
     }
-    return buffers_.back().get();
+    return buffers.back().get();
 }
 
 void RowBufferSet::Close(RowBuffer* buffer, TextString* status) {
-    const auto place = std::find_if(buffers_.begin(), buffers_.end(),
+    const auto place = std::find_if(buffers.begin(), buffers.end(),
                                     [buffer](const auto& held) { return held.get() == buffer; });
-    if (place == buffers_.end()) {
+    if (place == buffers.end()) {
         return;
     }
     std::unique_ptr<RowBuffer> closing = std::move(*place);
-    buffers_.erase(place);
+    buffers.erase(place);
     if (status) {
         status->Assign("OK");
     }

@@ -19,5 +19,5 @@ public:
     void Close(RowBuffer* buffer, TextString* status);
 
 private:
-    std::vector<std::unique_ptr<RowBuffer>> buffers_;
+    std::vector<std::unique_ptr<RowBuffer>> buffers;
 };

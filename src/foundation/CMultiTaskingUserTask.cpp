@@ -17,12 +17,12 @@ const platform::RuntimeClass* CMultiTaskingUserTask::GetRuntimeClass() const {
 }
 
 bool CMultiTaskingUserTask::InitInstance() {
-    start_gate.WaitForState(INFINITE);
+    startGate.WaitForState(INFINITE);
     return true;
 }
 
 int CMultiTaskingUserTask::Run() {
-    start_gate.WaitForState(INFINITE);
+    startGate.WaitForState(INFINITE);
     InternalRunTask();
     return GetResult();
 }

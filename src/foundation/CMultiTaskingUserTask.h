@@ -28,5 +28,5 @@ private:
     friend class MultiTaskingBase;
 
     // Set by the registry once the task part knows its thread.
-    MultiTaskingEvent start_gate;
+    MultiTaskingEvent startGate;
 };

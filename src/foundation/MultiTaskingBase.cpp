@@ -86,7 +86,7 @@ MultiTaskingBase* MultiTaskingBase::Existing() {
 MultiTaskingWorkTask* MultiTaskingBase::StartWorkTask(MultiTaskingWorkTask* task) {
     MultiTaskingBase* base = GetInstance();
     base->InternalStart(
-        task, base->work_tasks, "MultiTaskingWorkTask", true,
+        task, base->workTasks, "MultiTaskingWorkTask", true,
         [task](platform::Thread& thread) { thread.Start([task] { LocalWorkThreadFunc(task); }); });
     return task;
 }
@@ -94,24 +94,24 @@ MultiTaskingWorkTask* MultiTaskingBase::StartWorkTask(MultiTaskingWorkTask* task
 MultiTaskingUserTask* MultiTaskingBase::StartUserTask(MultiTaskingUserTask* task) {
     MultiTaskingBase* base = GetInstance();
     base->InternalStart(
-        task, base->user_tasks, "MultiTaskingUserTask", false,
+        task, base->userTasks, "MultiTaskingUserTask", false,
         [task](platform::Thread& thread) { thread.Start([task] { LocalUserThreadFunc(task); }); });
     return task;
 }
 
 CMultiTaskingWorkTask* MultiTaskingBase::StartCWorkTask(CMultiTaskingWorkTask* task) {
     MultiTaskingBase* base = GetInstance();
-    base->InternalStart(task, base->cwork_tasks, "CMultiTaskingWorkTask", true,
+    base->InternalStart(task, base->cworkTasks, "CMultiTaskingWorkTask", true,
                         [task](platform::Thread& thread) { task->CreateThread(thread); });
     return task;
 }
 
 CMultiTaskingUserTask* MultiTaskingBase::StartCUserTask(CMultiTaskingUserTask* task) {
     MultiTaskingBase* base = GetInstance();
-    bool started = base->InternalStart(task, base->cuser_tasks, "CMultiTaskingUserTask", true,
+    bool started = base->InternalStart(task, base->cuserTasks, "CMultiTaskingUserTask", true,
                                        [task](platform::Thread& thread) {
                                            task->CreateThread(thread);
-                                           task->start_gate.SetState();
+                                           task->startGate.SetState();
                                        });
     return started ? task : nullptr;
 }
@@ -121,10 +121,10 @@ int32_t MultiTaskingBase::RemoveWorkTask(MultiTaskingWorkTask* task) {
     if (base == nullptr) {
         return 0;
     }
-    return base->InternalRemove(task, base->work_tasks, "MultiTaskingWorkTask",
+    return base->InternalRemove(task, base->workTasks, "MultiTaskingWorkTask",
                                 [](MultiTaskingWorkTask* running) {
                                     PostQuit(running->GetThreadId());
-                                    running->stop_requested.SetState();
+                                    running->stopRequested.SetState();
                                 });
 }
 
@@ -134,7 +134,7 @@ int32_t MultiTaskingBase::RemoveUserTask(MultiTaskingUserTask* task) {
         return 0;
     }
     return base->InternalRemove(
-        task, base->user_tasks, "MultiTaskingUserTask",
+        task, base->userTasks, "MultiTaskingUserTask",
         [](MultiTaskingUserTask* running) { PostQuit(running->GetThreadId()); });
 }
 
@@ -144,8 +144,8 @@ int32_t MultiTaskingBase::RemoveCWorkTask(CMultiTaskingWorkTask* task) {
         return 0;
     }
     return base->InternalRemove(
-        task, base->cwork_tasks, "CMultiTaskingWorkTask",
-        [](CMultiTaskingWorkTask* running) { running->stop_requested.SetState(); });
+        task, base->cworkTasks, "CMultiTaskingWorkTask",
+        [](CMultiTaskingWorkTask* running) { running->stopRequested.SetState(); });
 }
 
 int32_t MultiTaskingBase::RemoveCUserTask(CMultiTaskingUserTask* task) {
@@ -154,7 +154,7 @@ int32_t MultiTaskingBase::RemoveCUserTask(CMultiTaskingUserTask* task) {
         return 0;
     }
     return base->InternalRemove(
-        task, base->cuser_tasks, "CMultiTaskingUserTask",
+        task, base->cuserTasks, "CMultiTaskingUserTask",
         [](CMultiTaskingUserTask* running) { PostQuit(running->GetThreadId()); });
 }
 
@@ -167,22 +167,22 @@ void MultiTaskingBase::Empty() {
 
 int32_t MultiTaskingBase::WaitForCompletion(MultiTaskingWorkTask* task) {
     MultiTaskingBase* base = Existing();
-    return base == nullptr ? 0 : base->InternalWaitForCompletion(task, base->work_tasks);
+    return base == nullptr ? 0 : base->InternalWaitForCompletion(task, base->workTasks);
 }
 
 int32_t MultiTaskingBase::WaitForCompletion(MultiTaskingUserTask* task) {
     MultiTaskingBase* base = Existing();
-    return base == nullptr ? 0 : base->InternalWaitForCompletion(task, base->user_tasks);
+    return base == nullptr ? 0 : base->InternalWaitForCompletion(task, base->userTasks);
 }
 
 int32_t MultiTaskingBase::WaitForCompletion(CMultiTaskingWorkTask* task) {
     MultiTaskingBase* base = Existing();
-    return base == nullptr ? 0 : base->InternalWaitForCompletion(task, base->cwork_tasks);
+    return base == nullptr ? 0 : base->InternalWaitForCompletion(task, base->cworkTasks);
 }
 
 int32_t MultiTaskingBase::WaitForCompletion(CMultiTaskingUserTask* task) {
     MultiTaskingBase* base = Existing();
-    return base == nullptr ? 0 : base->InternalWaitForCompletion(task, base->cuser_tasks);
+    return base == nullptr ? 0 : base->InternalWaitForCompletion(task, base->cuserTasks);
 }
 
 void MultiTaskingBase::PutEvent(std::unique_ptr<ListItem> item) {
@@ -202,27 +202,27 @@ void MultiTaskingBase::ClearEvents() {
 }
 
 void MultiTaskingBase::Lock() {
-    GetInstance()->registry_lock.WaitForState(INFINITE);
+    GetInstance()->registryLock.WaitForState(INFINITE);
 }
 
 void MultiTaskingBase::Unlock() {
-    GetInstance()->registry_lock.SetState();
+    GetInstance()->registryLock.SetState();
 }
 
 CMultiTaskingWorkTask* MultiTaskingBase::GetFirstCWorkTask() {
-    return static_cast<CMultiTaskingWorkTask*>(GetInstance()->cwork_tasks.GetFirst());
+    return static_cast<CMultiTaskingWorkTask*>(GetInstance()->cworkTasks.GetFirst());
 }
 
 CMultiTaskingUserTask* MultiTaskingBase::GetFirstCUserTask() {
-    return static_cast<CMultiTaskingUserTask*>(GetInstance()->cuser_tasks.GetFirst());
+    return static_cast<CMultiTaskingUserTask*>(GetInstance()->cuserTasks.GetFirst());
 }
 
 MultiTaskingWorkTask* MultiTaskingBase::GetFirstWorkTask() {
-    return static_cast<MultiTaskingWorkTask*>(GetInstance()->work_tasks.GetFirst());
+    return static_cast<MultiTaskingWorkTask*>(GetInstance()->workTasks.GetFirst());
 }
 
 MultiTaskingUserTask* MultiTaskingBase::GetFirstUserTask() {
-    return static_cast<MultiTaskingUserTask*>(GetInstance()->user_tasks.GetFirst());
+    return static_cast<MultiTaskingUserTask*>(GetInstance()->userTasks.GetFirst());
 }
 
 void MultiTaskingBase::LocalWorkThreadFunc(MultiTaskingWorkTask* task) {
@@ -248,21 +248,21 @@ bool MultiTaskingBase::InternalStart(Task* task, LinkedList& list, const char* k
     std::shared_ptr<MultiTaskingCompletion> completion = task->completion;
     std::unique_ptr<platform::Thread> thread;
     // Held until the thread runs: a task that ends at once waits here before it unlinks itself.
-    registry_lock.WaitForState(INFINITE);
+    registryLock.WaitForState(INFINITE);
     list.AddTail(std::unique_ptr<ListItem>(task));
-    task->registry_list = &list;
+    task->registryList = &list;
     try {
         thread = std::make_unique<platform::Thread>();
-        task->thread_id = thread->GetId();
+        task->MultiTaskingTask::threadId = thread->GetId();
         start_thread(*thread);
     } catch (const std::system_error&) {
         Unlink(list, task);
-        task->registry_list = nullptr;
-        registry_lock.SetState();
+        task->registryList = nullptr;
+        registryLock.SetState();
         delete task;
         throw;
     }
-    registry_lock.SetState();
+    registryLock.SetState();
     KeepThread(completion, std::move(thread));
     // Not under the lock: a start hook may use the registry, and a failed start must not
     // leave the registry locked.
@@ -274,16 +274,16 @@ int32_t MultiTaskingBase::InternalRemove(Task* task, LinkedList& list, const cha
                                          RequestStop request_stop) {
     FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName, "InternalRemove(%p) %s",
                 static_cast<const void*>(task), kind);
-    registry_lock.WaitForState(INFINITE);
+    registryLock.WaitForState(INFINITE);
     if (!Contains(list, task)) {
-        int32_t result = last_result;
-        registry_lock.SetState();
+        int32_t result = lastResult;
+        registryLock.SetState();
         return result;
     }
     request_stop(task);
     // Taken while the task is certainly alive: it deletes itself once it has closed.
     std::shared_ptr<MultiTaskingCompletion> completion = task->completion;
-    registry_lock.SetState();
+    registryLock.SetState();
     events.Wake();
     FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName,
                 "InternalRemove(%p) is_closed.WaitForState() %s", static_cast<const void*>(task),
@@ -298,11 +298,11 @@ int32_t MultiTaskingBase::InternalWaitForCompletion(Task* task, const LinkedList
     FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName,
                 "WaitForCompletion(%p) is_closed.WaitForState()", static_cast<const void*>(task));
     std::shared_ptr<MultiTaskingCompletion> completion;
-    registry_lock.WaitForState(INFINITE);
+    registryLock.WaitForState(INFINITE);
     if (Contains(list, task)) {
         completion = task->completion;
     }
-    registry_lock.SetState();
+    registryLock.SetState();
     if (completion) {
         completion->WaitUntilClosed();
         JoinClosedThreads();
@@ -312,12 +312,12 @@ int32_t MultiTaskingBase::InternalWaitForCompletion(Task* task, const LinkedList
 
 void MultiTaskingBase::InternalEmpty() {
     FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName, "InternalEmpty() start");
-    registry_lock.WaitForState(INFINITE);
-    RemoveEach(cwork_tasks, &RemoveCWorkTask, false);
-    RemoveEach(cuser_tasks, &RemoveCUserTask, false);
-    RemoveEach(work_tasks, &RemoveWorkTask, false);
-    RemoveEach(user_tasks, &RemoveUserTask, true);
-    registry_lock.SetState();
+    registryLock.WaitForState(INFINITE);
+    RemoveEach(cworkTasks, &RemoveCWorkTask, false);
+    RemoveEach(cuserTasks, &RemoveCUserTask, false);
+    RemoveEach(workTasks, &RemoveWorkTask, false);
+    RemoveEach(userTasks, &RemoveUserTask, true);
+    registryLock.SetState();
     FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName, "InternalEmpty() end");
 }
 
@@ -326,7 +326,7 @@ void MultiTaskingBase::RemoveEach(LinkedList& list, int32_t (*remove)(Task*), bo
     // Each removed task unlinks itself when it ends, so the head moves on.
     while (list.GetFirst() != nullptr) {
         Task* first = static_cast<Task*>(list.GetFirst());
-        registry_lock.SetState();
+        registryLock.SetState();
         if (trace_start) {
             FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName,
                         "InternalEmpty() Remove(%p) start", static_cast<const void*>(first));
@@ -335,7 +335,7 @@ void MultiTaskingBase::RemoveEach(LinkedList& list, int32_t (*remove)(Task*), bo
                         static_cast<const void*>(first));
         }
         remove(first);
-        registry_lock.WaitForState(INFINITE);
+        registryLock.WaitForState(INFINITE);
     }
 }
 
@@ -352,24 +352,24 @@ bool MultiTaskingBase::Contains(const LinkedList& list, const Task* task) {
 }
 
 int32_t MultiTaskingBase::GetLastResult() {
-    registry_lock.WaitForState(INFINITE);
-    int32_t result = last_result;
-    registry_lock.SetState();
+    registryLock.WaitForState(INFINITE);
+    int32_t result = lastResult;
+    registryLock.SetState();
     return result;
 }
 
 void MultiTaskingBase::TaskEnded(MultiTaskingTask* task, bool notify_while_registered) {
     int32_t result = task->GetResult();
-    registry_lock.WaitForState(INFINITE);
-    if (task->registry_list != nullptr) {
-        Unlink(*task->registry_list, task);
-        task->registry_list = nullptr;
+    registryLock.WaitForState(INFINITE);
+    if (task->registryList != nullptr) {
+        Unlink(*task->registryList, task);
+        task->registryList = nullptr;
     }
-    last_result = result;
+    lastResult = result;
     if (notify_while_registered) {
         task->PostEndNotification();
     }
-    registry_lock.SetState();
+    registryLock.SetState();
     if (!notify_while_registered) {
         task->PostEndNotification();
     }
@@ -377,12 +377,12 @@ void MultiTaskingBase::TaskEnded(MultiTaskingTask* task, bool notify_while_regis
 
 void MultiTaskingBase::KeepThread(std::shared_ptr<MultiTaskingCompletion> completion,
                                   std::unique_ptr<platform::Thread> thread) {
-    std::lock_guard lock(threads_lock);
+    std::lock_guard lock(threadsLock);
     threads.push_back(RunningThread{std::move(completion), std::move(thread)});
 }
 
 void MultiTaskingBase::JoinClosedThreads() {
-    std::lock_guard lock(threads_lock);
+    std::lock_guard lock(threadsLock);
     // A closed task's thread has nothing left to do but return, so joining it is quick.
     std::erase_if(threads,
                   [](const RunningThread& running) { return running.completion->IsClosed(); });
@@ -391,7 +391,7 @@ void MultiTaskingBase::JoinClosedThreads() {
 void MultiTaskingBase::JoinAllThreads() {
     std::vector<RunningThread> remaining;
     {
-        std::lock_guard lock(threads_lock);
+        std::lock_guard lock(threadsLock);
         remaining.swap(threads);
     }
     for (RunningThread& running : remaining) {

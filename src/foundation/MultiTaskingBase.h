@@ -112,15 +112,15 @@ private:
     void JoinClosedThreads();
     void JoinAllThreads();
 
-    MultiTaskingLock registry_lock;
+    MultiTaskingLock registryLock;
     // The lists hold their tasks without owning them: a task is deleted by its own thread.
-    LinkedList cwork_tasks;
-    LinkedList cuser_tasks;
-    LinkedList work_tasks;
-    LinkedList user_tasks;
+    LinkedList cworkTasks;
+    LinkedList cuserTasks;
+    LinkedList workTasks;
+    LinkedList userTasks;
     MultiTaskingQueue events;
-    int32_t last_result = 0;
+    int32_t lastResult = 0;
 
-    std::mutex threads_lock;
+    std::mutex threadsLock;
     std::vector<RunningThread> threads;
 };

@@ -9,7 +9,7 @@ using platform::INFINITE;
 struct MultiTaskingQueue::State {
     LinkedList items;
     // Signalled while items are queued, and by Wake.
-    MultiTaskingEvent not_empty;
+    MultiTaskingEvent notEmpty;
     // Set by Wake to release a blocked Take without an item.
     MultiTaskingEvent wake;
     MultiTaskingLock lock;
@@ -25,13 +25,13 @@ MultiTaskingQueue::~MultiTaskingQueue() {
     state->items.Clear();
     state->lock.SetState();
     state->wake.SetState();
-    state->not_empty.SetState();
+    state->notEmpty.SetState();
 }
 
 void MultiTaskingQueue::Put(std::unique_ptr<ListItem> item) {
     state->lock.WaitForState(INFINITE);
     state->items.AddTail(std::move(item));
-    state->not_empty.SetState();
+    state->notEmpty.SetState();
     state->lock.SetState();
 }
 
@@ -40,7 +40,7 @@ std::unique_ptr<ListItem> MultiTaskingQueue::Take() {
     held->lock.WaitForState(INFINITE);
     while (held->items.IsEmpty() && !held->closed) {
         held->lock.SetState();
-        held->not_empty.WaitForState(INFINITE);
+        held->notEmpty.WaitForState(INFINITE);
         held->lock.WaitForState(INFINITE);
         if (held->wake.TestState()) {
             held->wake.ResetState();
@@ -49,7 +49,7 @@ std::unique_ptr<ListItem> MultiTaskingQueue::Take() {
     }
     std::unique_ptr<ListItem> item = held->items.RemoveHead();
     if (held->items.IsEmpty()) {
-        held->not_empty.ResetState();
+        held->notEmpty.ResetState();
     }
     held->lock.SetState();
     return item;
@@ -63,22 +63,22 @@ bool MultiTaskingQueue::IsEmpty() {
 }
 
 bool MultiTaskingQueue::HasItems() {
-    return state->not_empty.TestState();
+    return state->notEmpty.TestState();
 }
 
 platform::WaitObject* MultiTaskingQueue::GetItemEventHandle() {
-    return state->not_empty.GetHandle();
+    return state->notEmpty.GetHandle();
 }
 
 void MultiTaskingQueue::Clear() {
     state->lock.WaitForState(INFINITE);
     state->wake.ResetState();
-    state->not_empty.ResetState();
+    state->notEmpty.ResetState();
     state->items.Clear();
     state->lock.SetState();
 }
 
 void MultiTaskingQueue::Wake() {
     state->wake.SetState();
-    state->not_empty.SetState();
+    state->notEmpty.SetState();
 }

@@ -23,53 +23,53 @@ MultiTaskingTask::~MultiTaskingTask() {
 }
 
 int32_t MultiTaskingTask::GetResult() {
-    task_lock.WaitForState(INFINITE);
+    taskLock.WaitForState(INFINITE);
     int32_t value = result;
-    task_lock.SetState();
+    taskLock.SetState();
     return value;
 }
 
 void MultiTaskingTask::SetResult(int32_t value) {
-    task_lock.WaitForState(INFINITE);
+    taskLock.WaitForState(INFINITE);
     result = value;
-    task_lock.SetState();
+    taskLock.SetState();
 }
 
 int32_t MultiTaskingTask::GetStatus() {
-    task_lock.WaitForState(INFINITE);
+    taskLock.WaitForState(INFINITE);
     int32_t value = status;
-    task_lock.SetState();
+    taskLock.SetState();
     return value;
 }
 
 void MultiTaskingTask::SetStatus(int32_t value) {
-    task_lock.WaitForState(INFINITE);
+    taskLock.WaitForState(INFINITE);
     status = value;
-    task_lock.SetState();
+    taskLock.SetState();
 }
 
 void MultiTaskingTask::SetOwnerWindow(platform::WindowHandle window, int32_t command) {
-    task_lock.WaitForState(INFINITE);
-    owner_window = window;
-    window_command = command;
-    task_lock.SetState();
+    taskLock.WaitForState(INFINITE);
+    ownerWindow = window;
+    windowCommand = command;
+    taskLock.SetState();
 }
 
 void MultiTaskingTask::SetOwnerThread(const platform::CWinThread* thread, int32_t command) {
     if (thread == nullptr) {
         return;
     }
-    task_lock.WaitForState(INFINITE);
-    owner_thread_id = thread->GetThreadId();
-    thread_command = command;
-    task_lock.SetState();
+    taskLock.WaitForState(INFINITE);
+    ownerThreadId = thread->GetThreadId();
+    threadCommand = command;
+    taskLock.SetState();
 }
 
 void MultiTaskingTask::SetOwnerTask(const MultiTaskingUserTask* task, int32_t command) {
-    task_lock.WaitForState(INFINITE);
-    owner_thread_id = task->GetThreadId();
-    thread_command = command;
-    task_lock.SetState();
+    taskLock.WaitForState(INFINITE);
+    ownerThreadId = task->GetThreadId();
+    threadCommand = command;
+    taskLock.SetState();
 }
 
 void MultiTaskingTask::PostEvent(std::unique_ptr<ListItem> item, platform::WindowHandle window,
@@ -100,12 +100,12 @@ void MultiTaskingTask::LeaveRegistry(bool notify_while_registered) {
 }
 
 void MultiTaskingTask::PostEndNotification() {
-    task_lock.WaitForState(INFINITE);
-    platform::WindowHandle window = owner_window;
-    std::uint64_t window_parameter = static_cast<std::uint64_t>(window_command);
-    platform::ThreadId thread = owner_thread_id;
-    std::uint64_t thread_parameter = static_cast<std::uint64_t>(thread_command);
-    task_lock.SetState();
+    taskLock.WaitForState(INFINITE);
+    platform::WindowHandle window = ownerWindow;
+    std::uint64_t window_parameter = static_cast<std::uint64_t>(windowCommand);
+    platform::ThreadId thread = ownerThreadId;
+    std::uint64_t thread_parameter = static_cast<std::uint64_t>(threadCommand);
+    taskLock.SetState();
     if (window != 0) {
         platform::MessageLoop::PostMessage(window, platform::WM_COMMAND, window_parameter,
                                            AddressOf(this));

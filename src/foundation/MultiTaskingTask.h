@@ -28,7 +28,7 @@ public:
     void SetResult(int32_t value);
     int32_t GetStatus();
     void SetStatus(int32_t value);
-    platform::ThreadId GetThreadId() const { return thread_id; }
+    platform::ThreadId GetThreadId() const { return threadId; }
 
     // The window and the thread that receive WM_COMMAND (command, this task's address) when
     // the task ends. A null thread changes nothing.
@@ -56,15 +56,15 @@ private:
 
     void PostEndNotification();
 
-    MultiTaskingLock task_lock;
+    MultiTaskingLock taskLock;
     int32_t result = 0;
     int32_t status = -1;
-    platform::ThreadId thread_id = 0;
-    platform::WindowHandle owner_window = 0;
-    int32_t window_command = 0;
-    platform::ThreadId owner_thread_id = 0;
-    int32_t thread_command = 0;
+    platform::ThreadId threadId = 0;
+    platform::WindowHandle ownerWindow = 0;
+    int32_t windowCommand = 0;
+    platform::ThreadId ownerThreadId = 0;
+    int32_t threadCommand = 0;
     // The registry list the task is in; guarded by the registry's lock.
-    LinkedList* registry_list = nullptr;
+    LinkedList* registryList = nullptr;
     std::shared_ptr<MultiTaskingCompletion> completion;
 };

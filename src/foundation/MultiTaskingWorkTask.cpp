@@ -35,11 +35,11 @@ platform::WaitObject* MultiTaskingWorkTask::GetItemEventHandle() {
 }
 
 platform::WaitObject* MultiTaskingWorkTask::GetStopEventHandle() {
-    return stop_requested.GetHandle();
+    return stopRequested.GetHandle();
 }
 
 bool MultiTaskingWorkTask::IsStopRequested() {
-    return stop_requested.TestState();
+    return stopRequested.TestState();
 }
 
 void MultiTaskingWorkTask::InternalRunTask() {

@@ -37,6 +37,6 @@ protected:
 private:
     friend class MultiTaskingBase;
 
-    MultiTaskingEvent stop_requested;
+    MultiTaskingEvent stopRequested;
     MultiTaskingQueue items;
 };

@@ -199,7 +199,7 @@ bool NtServiceFrame::WaitForServiceEnd() {
             return false;
         }
         // Still stopping: tell the manager that it is progressing.
-        status.check_point = ++check_point;
+        status.checkPoint = ++check_point;
         SetStatusLocked();
     }
 }
@@ -243,7 +243,7 @@ int32_t NtServiceFrame::SetStatusLocked() {
     } catch (const platform::SystemError& error) {
         return error.Code();
     }
-    if (status.current_state == platform::kServiceStopped) {
+    if (status.currentState == platform::kServiceStopped) {
         stoppedReported = true;
         progress.notify_all();
     }

@@ -46,24 +46,24 @@ using NumberBuffer = std::array<char, kMaxFixedChars + 8>;
 
 // ---- Storage and construction ----
 
-TextString::TextString(const char* text) {
-    Assign(text);
+TextString::TextString(const char* newText) {
+    Assign(newText);
 }
 
 TextString::TextString(const TextString& other) {
-    AssignBytes(other.Data(), other.length_);
+    AssignBytes(other.Data(), other.length);
 }
 
 TextString::TextString(TextString&& other) noexcept
-    : text_(std::move(other.text_)), length_(other.length_), capacity_(other.capacity_) {
-    other.length_ = 0;
-    other.capacity_ = 0;
+    : text(std::move(other.text)), length(other.length), capacity(other.capacity) {
+    other.length = 0;
+    other.capacity = 0;
 }
 
 void TextString::DestroyString() {
-    text_.reset();
-    length_ = 0;
-    capacity_ = 0;
+    text.reset();
+    length = 0;
+    capacity = 0;
 }
 
 void TextString::Resize(int newLength, bool preserve) {
@@ -71,37 +71,37 @@ void TextString::Resize(int newLength, bool preserve) {
     if (newLength > kMaxLength) {
         ThrowTooLong();
     }
-    if (length_ == 0 && newLength == 0) {
+    if (length == 0 && newLength == 0) {
         return;
     }
     int needed = CapacityFor(newLength);
-    if (preserve && newLength >= length_) {
-        if (newLength < capacity_) {
-            needed = capacity_;
+    if (preserve && newLength >= length) {
+        if (newLength < capacity) {
+            needed = capacity;
         } else {
             // Growth by a part of what is held keeps a text built piece by piece linear.
-            const int64_t grown = static_cast<int64_t>(capacity_) + capacity_ / 2;
+            const int64_t grown = static_cast<int64_t>(capacity) + capacity / 2;
             needed = std::max(needed,
                               CapacityFor(static_cast<int>(std::min<int64_t>(grown, kMaxLength))));
         }
     }
-    if (needed != capacity_) {
+    if (needed != capacity) {
         auto buffer = std::make_unique_for_overwrite<char[]>(needed);
-        if (preserve && text_) {
-            std::memcpy(buffer.get(), text_.get(), std::min(length_, newLength));
+        if (preserve && text) {
+            std::memcpy(buffer.get(), text.get(), std::min(length, newLength));
         }
-        text_ = std::move(buffer);
-        capacity_ = needed;
+        text = std::move(buffer);
+        capacity = needed;
     }
-    length_ = newLength;
-    text_[newLength] = 0;
+    length = newLength;
+    text[newLength] = 0;
 }
 
 void TextString::SetLength(int newLength, bool keep) {
-    const int oldLength = length_;
+    const int oldLength = length;
     Resize(newLength, keep);
-    if (keep && length_ > oldLength) {
-        std::memset(Data() + oldLength, ' ', length_ - oldLength);
+    if (keep && length > oldLength) {
+        std::memset(Data() + oldLength, ' ', length - oldLength);
     }
 }
 
@@ -110,7 +110,7 @@ void TextString::Clear() {
 }
 
 int TextString::GrownLength(int64_t count) const {
-    const int64_t grown = static_cast<int64_t>(length_) + count;
+    const int64_t grown = static_cast<int64_t>(length) + count;
     if (grown > kMaxLength) {
         ThrowTooLong();
     }
@@ -120,43 +120,43 @@ int TextString::GrownLength(int64_t count) const {
 bool TextString::HoldsPointer(const void* p) const {
     const auto* byte = static_cast<const char*>(p);
     const std::less<const char*> before;
-    return text_ && !before(byte, text_.get()) && before(byte, text_.get() + capacity_);
+    return text && !before(byte, text.get()) && before(byte, text.get() + capacity);
 }
 
 bool TextString::IsBlank() const {
-    return std::all_of(Data(), Data() + length_, [](char c) { return IsBlankOrTab(c); });
+    return std::all_of(Data(), Data() + length, [](char c) { return IsBlankOrTab(c); });
 }
 
 const char* TextString::GetPointerAt(int position) const {
-    return text_ ? text_.get() + position : kEmptyText;
+    return text ? text.get() + position : kEmptyText;
 }
 
 char TextString::GetAt(int position) const {
-    return (text_ && position >= 0 && position < length_) ? text_[position] : 0;
+    return (text && position >= 0 && position < length) ? text[position] : 0;
 }
 
 char TextString::GetLastChar() const {
-    return length_ > 0 ? text_[length_ - 1] : 0;
+    return length > 0 ? text[length - 1] : 0;
 }
 
 void TextString::SetAt(int position, char c) {
-    if (text_ && position >= 0 && position < length_) {
-        text_[position] = c;
+    if (text && position >= 0 && position < length) {
+        text[position] = c;
     }
 }
 
 // ---- Assignment ----
 
-void TextString::Assign(const char* text) {
-    if (!text) {
+void TextString::Assign(const char* newText) {
+    if (!newText) {
         SetLength(0, false);
         return;
     }
-    AssignBytes(text, ZeroTerminatedLength(text));
+    AssignBytes(newText, ZeroTerminatedLength(newText));
 }
 
-TextString& TextString::operator=(const char* text) {
-    Assign(text);
+TextString& TextString::operator=(const char* newText) {
+    Assign(newText);
     return *this;
 }
 
@@ -177,7 +177,7 @@ void TextString::AssignBytes(const void* bytes, int count) {
 
 void TextString::Copy(const TextString& other) {
     if (&other != this) {
-        AssignBytes(other.Data(), other.length_);
+        AssignBytes(other.Data(), other.length);
     }
 }
 
@@ -188,21 +188,21 @@ TextString& TextString::operator=(const TextString& other) {
 
 TextString& TextString::operator=(TextString&& other) noexcept {
     if (&other != this) {
-        text_ = std::move(other.text_);
-        length_ = other.length_;
-        capacity_ = other.capacity_;
-        other.length_ = 0;
-        other.capacity_ = 0;
+        text = std::move(other.text);
+        length = other.length;
+        capacity = other.capacity;
+        other.length = 0;
+        other.capacity = 0;
     }
     return *this;
 }
 
-void TextString::AssignResult(std::string_view text) {
-    if (text.empty()) {
+void TextString::AssignResult(std::string_view newText) {
+    if (newText.empty()) {
         Clear();
         return;
     }
-    AssignBytes(text.data(), CheckedLength(text.size()));
+    AssignBytes(newText.data(), CheckedLength(newText.size()));
 }
 
 void TextString::MoveTo(TextString& target) {
@@ -213,7 +213,7 @@ void TextString::MoveTo(TextString& target) {
 bool TextString::CutLeftFrom(int n, TextString& source) {
     if (n <= 0) {
         SetLength(0, false);
-    } else if (n >= source.length_) {
+    } else if (n >= source.length) {
         Copy(source);
         source.Clear();
     } else {
@@ -223,37 +223,37 @@ bool TextString::CutLeftFrom(int n, TextString& source) {
     return IsNotEmpty();
 }
 
-void TextString::AssignWide(const char16_t* text) {
-    const size_t count = text ? std::char_traits<char16_t>::length(text) : 0;
-    const size_t size = Utf16ToUtf8(text, count, nullptr);
+void TextString::AssignWide(const char16_t* newText) {
+    const size_t count = newText ? std::char_traits<char16_t>::length(newText) : 0;
+    const size_t size = Utf16ToUtf8(newText, count, nullptr);
     if (size == 0) {
         Clear();
         return;
     }
     SetLength(CheckedLength(size), false);
-    Utf16ToUtf8(text, count, Data());
+    Utf16ToUtf8(newText, count, Data());
 }
 
-TextString& TextString::operator=(const char16_t* text) {
-    AssignWide(text);
+TextString& TextString::operator=(const char16_t* newText) {
+    AssignWide(newText);
     return *this;
 }
 
 // ---- Appending and inserting ----
 
-void TextString::Append(const char* text) {
-    AppendBytes(text, ZeroTerminatedLength(text));
+void TextString::Append(const char* newText) {
+    AppendBytes(newText, ZeroTerminatedLength(newText));
 }
 
 void TextString::Append(const TextString& other) {
-    AppendBytes(other.Data(), other.length_);
+    AppendBytes(other.Data(), other.length);
 }
 
 void TextString::AppendBytes(const void* bytes, int count) {
     if (!bytes || count <= 0) {
         return;
     }
-    const int oldLength = length_;
+    const int oldLength = length;
     if (HoldsPointer(bytes)) {
         // Bytes of this string keep their offset when the buffer is resized.
         const auto offset = static_cast<const char*>(bytes) - Data();
@@ -273,7 +273,7 @@ void TextString::AppendRepeated(char c, int count) {
     if (count <= 0) {
         return;
     }
-    const int oldLength = length_;
+    const int oldLength = length;
     ResizeKeeping(GrownLength(count));
     std::memset(Data() + oldLength, c, count);
 }
@@ -282,7 +282,7 @@ void TextString::PrependBytes(const void* bytes, int count) {
     if (!bytes || count <= 0) {
         return;
     }
-    const int oldLength = length_;
+    const int oldLength = length;
     const bool own = HoldsPointer(bytes);
     const auto offset = own ? static_cast<const char*>(bytes) - Data() : 0;
     ResizeKeeping(GrownLength(count));
@@ -293,18 +293,18 @@ void TextString::PrependBytes(const void* bytes, int count) {
 }
 
 void TextString::Prepend(const TextString& other) {
-    PrependBytes(other.Data(), other.length_);
+    PrependBytes(other.Data(), other.length);
 }
 
-void TextString::Prepend(const char* text) {
-    PrependBytes(text, ZeroTerminatedLength(text));
+void TextString::Prepend(const char* newText) {
+    PrependBytes(newText, ZeroTerminatedLength(newText));
 }
 
 void TextString::PadLeft(int count) {
     if (count <= 0) {
         return;
     }
-    const int oldLength = length_;
+    const int oldLength = length;
     ResizeKeeping(GrownLength(count));
     std::memmove(Data() + count, Data(), oldLength);
     std::memset(Data(), ' ', count);
@@ -551,37 +551,37 @@ void TextString::AssignDouble(double value, int decimals, bool forcePoint, bool 
         AssignBytes(buffer.data(), static_cast<int>(converted.ptr - buffer.data()));
         return;
     }
-    std::string text;
+    std::string newText;
     const FixedDigits fixed = ConvertFixed(value, buffer);
     if (fixed.pointPosition < -kMaxPointPosition || fixed.pointPosition > kMaxPointPosition) {
-        text = ExponentForm(value);
+        newText = ExponentForm(value);
     } else {
-        text = FixedForm(fixed);
-        RemoveTrailingZeros(text, 1);
-        if (text.back() == '.') {
-            text.pop_back();
+        newText = FixedForm(fixed);
+        RemoveTrailingZeros(newText, 1);
+        if (newText.back() == '.') {
+            newText.pop_back();
         }
-        CutNoiseDigits(text);
+        CutNoiseDigits(newText);
     }
     if (!keepLeadingZero) {
-        RemoveLeadingZero(text);
+        RemoveLeadingZero(newText);
     }
     if (decimals >= 0) {
-        FixDecimals(text, decimals);
+        FixDecimals(newText, decimals);
     }
-    const bool hasPoint = text.find('.') != std::string::npos;
-    if (!forcePoint && text.back() == '.') {
-        text.pop_back();
+    const bool hasPoint = newText.find('.') != std::string::npos;
+    if (!forcePoint && newText.back() == '.') {
+        newText.pop_back();
     } else if (forcePoint && !hasPoint) {
-        text += '.';
+        newText += '.';
     }
-    AssignBytes(text.data(), static_cast<int>(text.size()));
+    AssignBytes(newText.data(), static_cast<int>(newText.size()));
 }
 
 // ---- Comparison and search ----
 
-bool TextString::IsEqual(const char* text, bool caseSensitive) const {
-    const bool otherEmpty = !text || !*text;
+bool TextString::IsEqual(const char* newText, bool caseSensitive) const {
+    const bool otherEmpty = !newText || !*newText;
     if (IsEmpty()) {
         return otherEmpty;
     }
@@ -590,24 +590,24 @@ bool TextString::IsEqual(const char* text, bool caseSensitive) const {
     }
     const char* mine = GetText();
     if (caseSensitive) {
-        return std::strcmp(mine, text) == 0;
+        return std::strcmp(mine, newText) == 0;
     }
-    for (; *mine && *text; ++mine, ++text) {
-        if (ToUpperAscii(*mine) != ToUpperAscii(*text)) {
+    for (; *mine && *newText; ++mine, ++newText) {
+        if (ToUpperAscii(*mine) != ToUpperAscii(*newText)) {
             return false;
         }
     }
-    return *mine == *text;
+    return *mine == *newText;
 }
 
 int TextString::Find(char c) const {
-    const void* hit = length_ > 0 ? std::memchr(Data(), c, length_) : nullptr;
+    const void* hit = length > 0 ? std::memchr(Data(), c, length) : nullptr;
     return hit ? static_cast<int>(static_cast<const char*>(hit) - Data()) : -1;
 }
 
 int TextString::ReverseFind(char c) const {
-    for (int i = length_ - 1; i >= 0; --i) {
-        if (text_[i] == c) {
+    for (int i = length - 1; i >= 0; --i) {
+        if (text[i] == c) {
             return i;
         }
     }
@@ -615,28 +615,28 @@ int TextString::ReverseFind(char c) const {
 }
 
 int TextString::ReverseFindChar(int limit, char c) const {
-    if (!text_) {
+    if (!text) {
         return 0;
     }
-    if (limit >= length_) {
-        return length_;
+    if (limit >= length) {
+        return length;
     }
     for (int i = limit - 1; i >= 0; --i) {
-        if (text_[i] == c) {
+        if (text[i] == c) {
             return i;
         }
     }
     return -1;
 }
 
-int TextString::Find(const char* text, int start, bool caseSensitive) const {
-    const int needle = ZeroTerminatedLength(text);
+int TextString::Find(const char* newText, int start, bool caseSensitive) const {
+    const int needle = ZeroTerminatedLength(newText);
     start = std::max(start, 0);
     if (needle == 0) {
         return -1;
     }
-    for (int i = start; i + needle <= length_; ++i) {
-        if (BytesEqual(Data() + i, text, needle, caseSensitive)) {
+    for (int i = start; i + needle <= length; ++i) {
+        if (BytesEqual(Data() + i, newText, needle, caseSensitive)) {
             return i - start;
         }
     }
@@ -659,14 +659,14 @@ bool TextString::ConsistsOf(const char* set) const {
     return true;
 }
 
-int TextString::CountOccurrences(const char* text, bool caseSensitive) const {
-    const int needle = ZeroTerminatedLength(text);
+int TextString::CountOccurrences(const char* newText, bool caseSensitive) const {
+    const int needle = ZeroTerminatedLength(newText);
     if (needle == 0 || IsEmpty()) {
         return 0;
     }
     int count = 0;
-    for (int i = 0; i + needle <= length_;) {
-        if (BytesEqual(Data() + i, text, needle, caseSensitive)) {
+    for (int i = 0; i + needle <= length;) {
+        if (BytesEqual(Data() + i, newText, needle, caseSensitive)) {
             ++count;
             i += needle;
         } else {
@@ -676,25 +676,25 @@ int TextString::CountOccurrences(const char* text, bool caseSensitive) const {
     return count;
 }
 
-int TextString::CountLeading(const char* text) const {
-    const int unit = ZeroTerminatedLength(text);
+int TextString::CountLeading(const char* newText) const {
+    const int unit = ZeroTerminatedLength(newText);
     if (unit == 0 || IsEmpty()) {
         return 0;
     }
     int count = 0;
-    while ((count + 1) * static_cast<int64_t>(unit) <= length_ &&
-           std::memcmp(Data() + count * unit, text, unit) == 0) {
+    while ((count + 1) * static_cast<int64_t>(unit) <= length &&
+           std::memcmp(Data() + count * unit, newText, unit) == 0) {
         ++count;
     }
     return count;
 }
 
-int TextString::CommonPrefixLength(const char* text) const {
-    if (IsEmpty() || !text) {
+int TextString::CommonPrefixLength(const char* newText) const {
+    if (IsEmpty() || !newText) {
         return 0;
     }
     int count = 0;
-    while (count < length_ && text[count] && text[count] == text_[count]) {
+    while (count < length && newText[count] && newText[count] == text[count]) {
         ++count;
     }
     return count;
@@ -707,23 +707,23 @@ void TextString::Delete(int position, int count) {
         count += position;
         position = 0;
     }
-    if (!text_ || position >= length_ || count <= 0) {
+    if (!text || position >= length || count <= 0) {
         return;
     }
-    count = std::min(count, length_ - position);
-    std::memmove(Data() + position, Data() + position + count, length_ - position - count);
-    ResizeKeeping(length_ - count);
+    count = std::min(count, length - position);
+    std::memmove(Data() + position, Data() + position + count, length - position - count);
+    ResizeKeeping(length - count);
 }
 
 void TextString::DeleteRight(int count) {
     // A negative count would grow the text; deleting nothing is what the caller meant.
     if (count > 0) {
-        SetLength(length_ - std::min(count, length_), true);
+        SetLength(length - std::min(count, length), true);
     }
 }
 
 void TextString::RemoveChar(char c) {
-    char* end = std::remove(Data(), Data() + length_, c);
+    char* end = std::remove(Data(), Data() + length, c);
     ResizeKeeping(static_cast<int>(end - Data()));
 }
 
@@ -732,14 +732,14 @@ void TextString::RemoveChars(const char* set) {
         return;
     }
     const size_t setLength = std::strlen(set);
-    char* end = std::remove_if(Data(), Data() + length_,
+    char* end = std::remove_if(Data(), Data() + length,
                                [&](char c) { return std::memchr(set, c, setLength) != nullptr; });
     ResizeKeeping(static_cast<int>(end - Data()));
 }
 
 int TextString::TakeNumber() {
     const char* begin = Data();
-    const char* end = Data() + length_;
+    const char* end = Data() + length;
     const char* first = std::find_if(begin, end, IsDigit);
     if (first == end) {
         SetLength(0, false);
@@ -768,7 +768,7 @@ void TextString::GetMid(int offset, int count, TextString& out) const {
         out.SetLength(0, false);
         return;
     }
-    const int available = std::clamp(length_ - offset, 0, count);
+    const int available = std::clamp(length - offset, 0, count);
     out.SetLength(count, false);
     if (available > 0) {
         std::memcpy(out.Data(), Data() + offset, available);
@@ -778,27 +778,27 @@ void TextString::GetMid(int offset, int count, TextString& out) const {
 
 void TextString::GetFrom(int offset, TextString& out) const {
     offset = std::max(offset, 0);
-    if (offset >= length_) {
+    if (offset >= length) {
         out.SetLength(0, false);
         return;
     }
-    out.AssignBytes(Data() + offset, length_ - offset);
+    out.AssignBytes(Data() + offset, length - offset);
 }
 
 // ---- Trimming, alignment and case ----
 
 void TextString::TrimLeft() {
     const char* begin = Data();
-    const char* first = std::find_if_not(begin, begin + length_, IsBlankOrTab);
+    const char* first = std::find_if_not(begin, begin + length, IsBlankOrTab);
     Delete(0, static_cast<int>(first - begin));
 }
 
 void TextString::TrimRight() {
-    int end = length_;
-    while (end > 0 && IsBlankOrTab(text_[end - 1])) {
+    int end = length;
+    while (end > 0 && IsBlankOrTab(text[end - 1])) {
         --end;
     }
-    if (end < length_) {
+    if (end < length) {
         SetLength(end, true);
     }
 }
@@ -810,7 +810,7 @@ void TextString::Trim() {
 
 void TextString::AlignLeft(int width) {
     if (width < 0) {
-        width = length_;
+        width = length;
     }
     TrimLeft();
     SetLength(width, true);
@@ -847,7 +847,7 @@ void TextString::Center(int width) {
 }
 
 void TextString::Reverse() {
-    std::reverse(Data(), Data() + length_);
+    std::reverse(Data(), Data() + length);
 }
 
 void TextString::ConvertCase(bool upper, bool keepCase, const char* from, const char* to) {
@@ -861,15 +861,15 @@ void TextString::ConvertCase(bool upper, bool keepCase, const char* from, const 
             map[static_cast<unsigned char>(from[i])] = to[i];
         }
     }
-    for (int i = 0; i < length_; ++i) {
-        char c = text_[i];
+    for (int i = 0; i < length; ++i) {
+        char c = text[i];
         if (!keepCase) {
             c = upper ? ToUpperAscii(c) : ToLowerAscii(c);
         }
         if (mapped && map[static_cast<unsigned char>(c)] != 0) {
             c = map[static_cast<unsigned char>(c)];
         }
-        text_[i] = c;
+        text[i] = c;
     }
 }
 
@@ -887,13 +887,13 @@ void TextString::Translate(const char* from, const char* to) {
 
 void TextString::ReplaceControlChars(char replacement) {
     std::replace_if(
-        Data(), Data() + length_, [](char c) { return c == '\n' || c == '\r' || c == '\t'; },
+        Data(), Data() + length, [](char c) { return c == '\n' || c == '\r' || c == '\t'; },
         replacement);
 }
 
 void TextString::ReplaceNonPrintable(char replacement) {
     std::replace_if(
-        Data(), Data() + length_,
+        Data(), Data() + length,
         [](char c) {
             const auto byte = static_cast<unsigned char>(c);
             return byte < 0x20 || byte == 0x7F;
@@ -909,7 +909,7 @@ bool TextString::IsNumeric(bool allowBlanks, bool allowSign, bool allowDecimals,
         return false;
     }
     const char* p = Data();
-    const char* end = Data() + length_;
+    const char* end = Data() + length;
     auto skipBlanks = [&] {
         while (allowBlanks && p < end && *p == ' ') {
             ++p;
@@ -963,21 +963,21 @@ void TextString::HexEncode() {
     if (IsEmpty()) {
         return;
     }
-    const int encodedLength = GrownLength(length_);
+    const int encodedLength = GrownLength(length);
     const TextString bytes(std::move(*this));
     SetLength(encodedLength, false);
-    for (int i = 0; i < bytes.length_; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes.text_[i]);
-        text_[2 * i] = UpperHexDigit(byte >> 4);
-        text_[2 * i + 1] = UpperHexDigit(byte);
+    for (int i = 0; i < bytes.length; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes.text[i]);
+        text[2 * i] = UpperHexDigit(byte >> 4);
+        text[2 * i + 1] = UpperHexDigit(byte);
     }
 }
 
 void TextString::HexDecode() {
-    const int pairs = length_ / 2;
+    const int pairs = length / 2;
     for (int i = 0; i < pairs; ++i) {
-        text_[i] =
-            static_cast<char>(16 * HexDigitValue(text_[2 * i]) + HexDigitValue(text_[2 * i + 1]));
+        text[i] =
+            static_cast<char>(16 * HexDigitValue(text[2 * i]) + HexDigitValue(text[2 * i + 1]));
     }
     SetLength(pairs, true);
 }
@@ -989,6 +989,6 @@ int HexDigitValue(unsigned char c) {
 // ---- Conversions ----
 
 std::u16string TextString::ToBstr() const {
-    const char* text = GetText();
-    return Utf8ToUtf16(std::string_view(text, std::strlen(text)));
+    const char* newText = GetText();
+    return Utf8ToUtf16(std::string_view(newText, std::strlen(newText)));
 }

@@ -44,19 +44,19 @@ public:
     void SetLength(int newLength, bool keep);
     void Clear();  // length 0, keeping (or reallocating to) a 48-byte buffer
 
-    int GetLength() const { return length_; }
-    int GetCapacity() const { return capacity_; }
-    bool IsEmpty() const { return length_ == 0 || !text_; }
+    int GetLength() const { return length; }
+    int GetCapacity() const { return capacity; }
+    bool IsEmpty() const { return length == 0 || !text; }
     bool IsNotEmpty() const { return !IsEmpty(); }
     bool IsBlank() const;  // only blanks and tabs (or nothing)
 
-    const char* GetText() const { return text_ ? text_.get() : kEmptyText; }
+    const char* GetText() const { return text ? text.get() : kEmptyText; }
     operator const char*() const { return GetText(); }
     // text + position, unchecked; the caller keeps the position inside 0..length.
     const char* GetPointerAt(int position) const;
     // The writable buffer (null while none is held), for callers that fill the bytes after
     // SetLength (n, false). Writes must stay inside 0..length-1.
-    char* GetBuffer() { return text_.get(); }
+    char* GetBuffer() { return text.get(); }
     char GetAt(int position) const;  // 0 outside the text
     char GetLastChar() const;        // 0 for an empty text
     void SetAt(int position, char c);
@@ -64,7 +64,7 @@ public:
     // ---- Assignment ----
 
     void Assign(const char* text);  // null gives the empty text
-    void AssignText(const char* text) { Assign(text); }
+    void AssignText(const char* newText) { Assign(newText); }
     TextString& operator=(const char* text);
     void AssignBytes(const void* bytes, int count);
     void Copy(const TextString& other);  // binary-safe
@@ -103,7 +103,7 @@ public:
 
     // Compares the zero-terminated views; two empty texts are equal and null equals "".
     bool IsEqual(const char* text, bool caseSensitive = true) const;
-    bool operator==(const char* text) const { return IsEqual(text, true); }
+    bool operator==(const char* newText) const { return IsEqual(newText, true); }
     int Find(char c) const;
     int ReverseFind(char c) const;
     // Last index before limit holding c (-1 when none); the length when limit >= length.
@@ -211,12 +211,12 @@ private:
     void AppendRepeated(char c, int count);
     // Takes a rebuilt text; an empty one clears the string (keeping a buffer).
     void AssignResult(std::string_view text);
-    char* Data() { return text_.get(); }
-    const char* Data() const { return text_.get(); }
+    char* Data() { return text.get(); }
+    const char* Data() const { return text.get(); }
 
-    std::unique_ptr<char[]> text_;
-    int32_t length_ = 0;
-    int32_t capacity_ = 0;
+    std::unique_ptr<char[]> text;
+    int32_t length = 0;
+    int32_t capacity = 0;
 };
 
 // 0-9 for "0"-"9", 10-15 for "A"-"F" and "a"-"f", 0 for any other byte.

@@ -219,19 +219,19 @@ int TextString::GetToken(TextString& out, int n, char separator, int* endPositio
     }
     out.Clear();
     if (endPosition) {
-        *endPosition = length_;
+        *endPosition = length;
     }
     if (startPosition) {
-        *startPosition = length_;
+        *startPosition = length;
     }
     if (IsEmpty() || n < 1) {
         return kNoToken;
     }
     const ClassTable table =
         BuildClassTable(separator, controlSeparators, extraSeparators, wordChars);
-    const TokenScanner scanner{Data(), length_, table};
+    const TokenScanner scanner{Data(), length, table};
     int position = 0;
-    for (; n > 1 && position < length_; --n) {
+    for (; n > 1 && position < length; --n) {
         scanner.Scan(scanner.SkipSeparators(position), position);
     }
     const int start = scanner.SkipSeparators(position);
@@ -271,28 +271,28 @@ int TextString::TakeWord(TextString& out, bool blankOnly, const char* extraWordC
     if (IsEmpty()) {
         return 0;
     }
-    const char* text = Data();
+    const char* newText = Data();
     int start = 0;
-    while (start < length_ && text[start] == ' ') {
+    while (start < length && newText[start] == ' ') {
         ++start;
     }
-    if (start == length_) {
+    if (start == length) {
         return 0;
     }
-    const char first = text[start];
+    const char first = newText[start];
     int end = start + 1;
     if (first == kSingleQuote || first == kDoubleQuote) {
-        end = EndOfQuoted(text, length_, start);
+        end = EndOfQuoted(newText, length, start);
     } else if (blankOnly) {
-        while (end < length_ && text[end] != ' ') {
+        while (end < length && newText[end] != ' ') {
             ++end;
         }
     } else if (IsWordChar(first, extraWordChars)) {
-        while (end < length_ && IsWordChar(text[end], extraWordChars)) {
+        while (end < length && IsWordChar(newText[end], extraWordChars)) {
             ++end;
         }
     }
-    out.AssignBytes(text + start, end - start);
+    out.AssignBytes(newText + start, end - start);
     if (first == kDoubleQuote) {
         out.RemoveQuotes(false, kDoubleQuote);
     }
@@ -302,22 +302,22 @@ int TextString::TakeWord(TextString& out, bool blankOnly, const char* extraWordC
 
 void TextString::RemoveQuotes(bool unescape, char quote) {
     Trim();
-    if (IsEmpty() || text_[0] != quote) {
+    if (IsEmpty() || text[0] != quote) {
         return;
     }
-    char* text = Data();
+    char* newText = Data();
     int write = 0;
     int read = 1;
-    while (read < length_) {
-        if (text[read] == quote) {
-            if (read + 1 < length_ && text[read + 1] == quote) {
-                text[write++] = quote;
+    while (read < length) {
+        if (newText[read] == quote) {
+            if (read + 1 < length && newText[read + 1] == quote) {
+                newText[write++] = quote;
                 read += 2;
                 continue;
             }
             break;
         }
-        text[write++] = text[read++];
+        newText[write++] = newText[read++];
     }
     ResizeKeeping(write);
     if (unescape) {
@@ -327,17 +327,17 @@ void TextString::RemoveQuotes(bool unescape, char quote) {
 
 void TextString::Quote(bool onlyIfNeeded, bool escape, char quote) {
     if (onlyIfNeeded &&
-        std::all_of(Data(), Data() + length_, [](char c) { return IsAsciiLetterOrDigit(c); })) {
+        std::all_of(Data(), Data() + length, [](char c) { return IsAsciiLetterOrDigit(c); })) {
         return;
     }
-    const int quotes = static_cast<int>(std::count(Data(), Data() + length_, quote));
+    const int quotes = static_cast<int>(std::count(Data(), Data() + length, quote));
     TextString quoted;
     quoted.SetLength(GrownLength(int64_t{quotes} + 2), false);
     char* out = quoted.Data();
     *out++ = quote;
-    for (int i = 0; i < length_; ++i) {
-        *out++ = text_[i];
-        if (text_[i] == quote) {
+    for (int i = 0; i < length; ++i) {
+        *out++ = text[i];
+        if (text[i] == quote) {
             *out++ = quote;
         }
     }
@@ -353,12 +353,12 @@ void TextString::Unescape(bool decode) {
         return;
     }
     if (decode) {
-        char* text = Data();
+        char* newText = Data();
         int write = 0;
-        for (int read = 0; read < length_; ++read) {
-            char c = text[read];
-            if (c == '\\' && read + 1 < length_) {
-                const char next = text[read + 1];
+        for (int read = 0; read < length; ++read) {
+            char c = newText[read];
+            if (c == '\\' && read + 1 < length) {
+                const char next = newText[read + 1];
                 const char decoded = next == 'n'   ? '\n'
                                      : next == 'r' ? '\r'
                                      : next == 't' ? '\t'
@@ -368,21 +368,21 @@ void TextString::Unescape(bool decode) {
                     ++read;
                 }
             }
-            text[write++] = c;
+            newText[write++] = c;
         }
         ResizeKeeping(write);
         return;
     }
     const auto isControl = [](char c) { return c == '\t' || c == '\n' || c == '\r'; };
-    const int controls = static_cast<int>(std::count_if(Data(), Data() + length_, isControl));
+    const int controls = static_cast<int>(std::count_if(Data(), Data() + length, isControl));
     if (controls == 0) {
         return;
     }
     TextString encoded;
     encoded.SetLength(GrownLength(controls), false);
     char* out = encoded.Data();
-    for (int i = 0; i < length_; ++i) {
-        const char c = text_[i];
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
         if (isControl(c)) {
             *out++ = '\\';
             *out++ = c == '\t' ? 't' : c == '\n' ? 'n' : 'r';
@@ -397,7 +397,7 @@ bool TextString::MatchWildcard(const char* pattern, bool caseSensitive) const {
     if (!pattern || !*pattern) {
         return IsEmpty();
     }
-    return MatchWithBacktracking(GetText(), length_, pattern, caseSensitive);
+    return MatchWithBacktracking(GetText(), length, pattern, caseSensitive);
 }
 
 int TextString::MatchWildcardList(const char* patternList, char separator,
@@ -435,14 +435,14 @@ bool TextString::Extract(TextString& out, const char* pattern, char skipWildcard
         return false;
     }
     const auto isWildcard = [&](char c) { return c == skipWildcard || c == captureWildcard; };
-    const char* text = Data();
+    const char* newText = Data();
     int t = 0;
     const char* p = pattern;
     bool failed = false;
     while (*p && !failed) {
         if (*p == ' ') {
-            failed = t >= length_ || text[t] != ' ';
-            while (t < length_ && text[t] == ' ') {
+            failed = t >= length || newText[t] != ' ';
+            while (t < length && newText[t] == ' ') {
                 ++t;
             }
             while (*p == ' ') {
@@ -453,30 +453,30 @@ bool TextString::Extract(TextString& out, const char* pattern, char skipWildcard
             ++p;
             if (!*p) {
                 if (capture) {
-                    out.AssignBytes(text + t, length_ - t);
+                    out.AssignBytes(newText + t, length - t);
                     out.TrimRight();
                 }
-                t = length_;
+                t = length;
             } else if (isWildcard(*p)) {
                 failed = true;
             } else {
                 const int runLength = LiteralRunLength(p, skipWildcard, captureWildcard);
-                const int found = FindRun(text, length_, t, p, runLength, caseSensitive);
+                const int found = FindRun(newText, length, t, p, runLength, caseSensitive);
                 if (capture) {
-                    out.AssignBytes(text + t, found - t);
+                    out.AssignBytes(newText + t, found - t);
                 }
                 t = found;
             }
         } else {
-            failed = t >= length_ || !CharsEqual(*p, text[t], caseSensitive);
+            failed = t >= length || !CharsEqual(*p, newText[t], caseSensitive);
             ++t;
             ++p;
         }
     }
-    while (t < length_ && text[t] == ' ') {
+    while (t < length && newText[t] == ' ') {
         ++t;
     }
-    if (failed || *p || t < length_) {
+    if (failed || *p || t < length) {
         out.Clear();
         return false;
     }
@@ -485,7 +485,7 @@ bool TextString::Extract(TextString& out, const char* pattern, char skipWildcard
 
 int TextString::Replace(const char* find, const char* replacement, bool caseSensitive) {
     const int findLength = find ? static_cast<int>(std::strlen(find)) : 0;
-    if (findLength == 0 || IsEmpty() || length_ < findLength) {
+    if (findLength == 0 || IsEmpty() || length < findLength) {
         return 0;
     }
     // Copies guard against texts that point into this string's own buffer.
@@ -494,9 +494,9 @@ int TextString::Replace(const char* find, const char* replacement, bool caseSens
     const int replacementLength = static_cast<int>(replacementText.size());
     int count = 0;
     if (replacementLength == findLength) {
-        for (int i = 0; i + findLength <= length_;) {
-            if (BytesEqual(text_.get() + i, findText.data(), findLength, caseSensitive)) {
-                std::memcpy(text_.get() + i, replacementText.data(), findLength);
+        for (int i = 0; i + findLength <= length;) {
+            if (BytesEqual(text.get() + i, findText.data(), findLength, caseSensitive)) {
+                std::memcpy(text.get() + i, replacementText.data(), findLength);
                 ++count;
                 i += findLength;
             } else {
@@ -506,11 +506,11 @@ int TextString::Replace(const char* find, const char* replacement, bool caseSens
         return count;
     }
     std::string result;
-    result.reserve(length_);
+    result.reserve(length);
     int copied = 0;
-    for (int i = 0; i + findLength <= length_;) {
-        if (BytesEqual(text_.get() + i, findText.data(), findLength, caseSensitive)) {
-            result.append(text_.get() + copied, i - copied);
+    for (int i = 0; i + findLength <= length;) {
+        if (BytesEqual(text.get() + i, findText.data(), findLength, caseSensitive)) {
+            result.append(text.get() + copied, i - copied);
             result.append(replacementText);
             ++count;
             i += findLength;
@@ -520,7 +520,7 @@ int TextString::Replace(const char* find, const char* replacement, bool caseSens
         }
     }
     if (count > 0) {
-        result.append(text_.get() + copied, length_ - copied);
+        result.append(text.get() + copied, length - copied);
         AssignResult(result);
     }
     return count;
@@ -529,16 +529,16 @@ int TextString::Replace(const char* find, const char* replacement, bool caseSens
 void TextString::FoldParentDirectories() {
     // Rebuilds the path in place; every time the output ends in "\..\" after a name that has a
     // separator before it, the name and the step are dropped.
-    char* text = Data();
+    char* newText = Data();
     int write = 0;
-    for (int read = 0; read < length_; ++read) {
-        text[write++] = text[read];
-        if (write < 5 || !IsPathSeparator(text[write - 1]) || text[write - 2] != '.' ||
-            text[write - 3] != '.' || !IsPathSeparator(text[write - 4])) {
+    for (int read = 0; read < length; ++read) {
+        newText[write++] = newText[read];
+        if (write < 5 || !IsPathSeparator(newText[write - 1]) || newText[write - 2] != '.' ||
+            newText[write - 3] != '.' || !IsPathSeparator(newText[write - 4])) {
             continue;
         }
         int before = write - 5;
-        while (before >= 0 && !IsPathSeparator(text[before])) {
+        while (before >= 0 && !IsPathSeparator(newText[before])) {
             --before;
         }
         if (before >= 0) {
@@ -553,20 +553,20 @@ int TextString::ExpandTabs(int tabWidth) {
         return 0;
     }
     int64_t expandedLength = 0;
-    for (int i = 0; i < length_; ++i) {
-        expandedLength += text_[i] == '\t' ? tabWidth - expandedLength % tabWidth : 1;
+    for (int i = 0; i < length; ++i) {
+        expandedLength += text[i] == '\t' ? tabWidth - expandedLength % tabWidth : 1;
     }
     TextString expanded;
-    expanded.SetLength(GrownLength(expandedLength - length_), false);
+    expanded.SetLength(GrownLength(expandedLength - length), false);
     int tabs = 0;
     int column = 0;
-    for (int i = 0; i < length_; ++i) {
-        if (text_[i] != '\t') {
-            expanded.text_[column++] = text_[i];
+    for (int i = 0; i < length; ++i) {
+        if (text[i] != '\t') {
+            expanded.text[column++] = text[i];
             continue;
         }
         const int blanks = tabWidth - column % tabWidth;
-        std::memset(expanded.text_.get() + column, ' ', blanks);
+        std::memset(expanded.text.get() + column, ' ', blanks);
         column += blanks;
         ++tabs;
     }
@@ -584,10 +584,10 @@ void TextString::KeepChars(bool upperCase, const char* replacement, const char* 
     }
     const std::string_view insert(replacement ? replacement : "");
     std::string kept;
-    kept.reserve(length_);
-    for (int i = 0; i < length_; ++i) {
-        if (IsAllowed(text_[i], allowed)) {
-            kept += text_[i];
+    kept.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        if (IsAllowed(text[i], allowed)) {
+            kept += text[i];
         } else {
             kept += insert;
         }
@@ -597,16 +597,16 @@ void TextString::KeepChars(bool upperCase, const char* replacement, const char* 
 
 void TextString::Mask(char mask, bool all) {
     int first = 0;
-    while (first < length_ && text_[first] == ' ') {
+    while (first < length && text[first] == ' ') {
         ++first;
     }
-    int last = length_ - 1;
-    while (last > first && text_[last] == ' ') {
+    int last = length - 1;
+    while (last > first && text[last] == ' ') {
         --last;
     }
     for (int i = first; i <= last; ++i) {
-        if (all || text_[i] != ' ') {
-            text_[i] = mask;
+        if (all || text[i] != ' ') {
+            text[i] = mask;
         }
     }
 }
@@ -616,7 +616,7 @@ void TextString::Cut(int first, int second) {
         return;
     }
     if (first < 0) {
-        if (second >= 0 && second < length_) {
+        if (second >= 0 && second < length) {
             SetLength(second, true);
         }
     } else if (second < 0) {
@@ -624,8 +624,8 @@ void TextString::Cut(int first, int second) {
     } else if (first < second) {
         DeleteLeft(first);
         SetLength(second - first, true);
-    } else if (first >= length_) {
-        if (second < length_) {
+    } else if (first >= length) {
+        if (second < length) {
             SetLength(second, true);
         }
     } else {
@@ -641,12 +641,12 @@ void TextString::Overlay(const char* source, char placeholder) {
         AssignBytes(sourceText.data(), sourceLength);
         return;
     }
-    if (length_ < sourceLength) {
+    if (length < sourceLength) {
         SetLength(sourceLength, true);
     }
     for (int i = 0; i < sourceLength; ++i) {
-        if (text_[i] == placeholder) {
-            text_[i] = sourceText[i];
+        if (text[i] == placeholder) {
+            text[i] = sourceText[i];
         }
     }
 }
@@ -663,8 +663,8 @@ void TextString::Overwrite(int position, int count, const char* source) {
         count += position;
         position = 0;
     }
-    const int end = GrownLength(int64_t{position} + count - length_);
-    if (length_ < end) {
+    const int end = GrownLength(int64_t{position} + count - length);
+    if (length < end) {
         SetLength(end, true);
     }
     if (count <= 0) {
@@ -695,13 +695,13 @@ namespace {
 
 class StreamLock {
 public:
-    explicit StreamLock(std::FILE* stream) : stream_(stream) { flockfile(stream_); }
-    ~StreamLock() { funlockfile(stream_); }
+    explicit StreamLock(std::FILE* newStream) : stream(newStream) { flockfile(stream); }
+    ~StreamLock() { funlockfile(stream); }
     StreamLock(const StreamLock&) = delete;
     StreamLock& operator=(const StreamLock&) = delete;
 
 private:
-    std::FILE* stream_;
+    std::FILE* stream;
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ public:
     void Assign(const char* text, int count = -1);
     // Copies a wide text; null or an empty text leaves the wide text null.
     void AssignWide(const char16_t* text);
-    const char16_t* GetText() const { return text_.get(); }
+    const char16_t* GetText() const { return text.get(); }
     int GetLength() const;
     // The text converted to UTF-8; an empty or null wide text clears out.
     void ToTextString(TextString& out) const;
@@ -24,5 +24,5 @@ public:
 private:
     void CopyFrom(const char16_t* text, int length);
 
-    std::unique_ptr<char16_t[]> text_;
+    std::unique_ptr<char16_t[]> text;
 };

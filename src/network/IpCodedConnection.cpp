@@ -13,18 +13,18 @@ void IpCodedConnection::SetCoders(LineScrambler* new_coder, LineScrambler* new_d
 }
 
 void IpCodedConnection::SetSendLabel(bool send, int32_t value) {
-    send_label = send;
+    sendLabel = send;
     label = value;
 }
 
 void IpCodedConnection::SetCheckLabel(bool check, int32_t expected) {
-    check_label = check;
-    expected_label = expected;
+    checkLabel = check;
+    expectedLabel = expected;
 }
 
 void IpCodedConnection::RestartLabelCheck() {
-    received_label.Clear();
-    label_accepted = false;
+    receivedLabel.Clear();
+    labelAccepted = false;
 }
 
 bool IpCodedConnection::CodeData(const char* bytes, int length, const char*& out, int& out_length) {
@@ -52,7 +52,7 @@ bool IpCodedConnection::DecodeData(const char* bytes, int length, const char*& o
 
 void IpCodedConnection::GetLabel(TextString& out) {
     out.Clear();
-    if (send_label) {
+    if (sendLabel) {
         uint8_t bytes[4];
         PutLe32(bytes, static_cast<uint32_t>(label));
         out.AssignBytes(bytes, 4);
@@ -60,22 +60,22 @@ void IpCodedConnection::GetLabel(TextString& out) {
 }
 
 bool IpCodedConnection::ValidateLabel(TextString& received) {
-    if (!check_label || label_accepted) {
+    if (!checkLabel || labelAccepted) {
         return true;
     }
-    if (received_label.GetLength() + received.GetLength() < 4) {
-        received_label.Append(received);
+    if (receivedLabel.GetLength() + received.GetLength() < 4) {
+        receivedLabel.Append(received);
         received.Clear();
         return true;
     }
-    int missing = 4 - received_label.GetLength();
-    received_label.AppendBytes(received.GetText(), missing);
+    int missing = 4 - receivedLabel.GetLength();
+    receivedLabel.AppendBytes(received.GetText(), missing);
     received.DeleteLeft(missing);
     auto peer_label =
-        static_cast<int32_t>(GetLe32(reinterpret_cast<const uint8_t*>(received_label.GetText())));
-    if (peer_label != expected_label) {
+        static_cast<int32_t>(GetLe32(reinterpret_cast<const uint8_t*>(receivedLabel.GetText())));
+    if (peer_label != expectedLabel) {
         return false;
     }
-    label_accepted = true;
+    labelAccepted = true;
     return true;
 }

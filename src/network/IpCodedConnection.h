@@ -32,10 +32,10 @@ public:
 private:
     LineScrambler* coder = nullptr;
     LineScrambler* decoder = nullptr;
-    bool send_label = false;
+    bool sendLabel = false;
     int32_t label = 0;
-    bool check_label = false;
-    int32_t expected_label = 0;
-    TextString received_label;
-    bool label_accepted = false;
+    bool checkLabel = false;
+    int32_t expectedLabel = 0;
+    TextString receivedLabel;
+    bool labelAccepted = false;
 };

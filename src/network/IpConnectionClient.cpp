@@ -10,31 +10,31 @@ const TextString kServerClosed = "Server closed network connection";
 
 }  // namespace
 
-void IpConnectionClient::SetNotify(platform::WindowHandle window, std::uint32_t message_id) {
-    window_ = window;
-    message_id_ = message_id;
+void IpConnectionClient::SetNotify(platform::WindowHandle newWindow, std::uint32_t message_id) {
+    window = newWindow;
+    messageId = message_id;
 }
 
 void IpConnectionClient::Connect(const char* host, int port, int32_t coding_key) {
     // The old socket goes first: its hooks may still be using the old coders.
-    connection_.Close();
-    connection_.SetCoders(nullptr, nullptr);
-    coder_.reset();
-    decoder_.reset();
-    connection_.RestartLabelCheck();
+    connection.Close();
+    connection.SetCoders(nullptr, nullptr);
+    coder.reset();
+    decoder.reset();
+    connection.RestartLabelCheck();
     if (coding_key != 0) {
-        coder_ = std::make_unique<LineScrambler>(coding_key, 0);
-        decoder_ = std::make_unique<LineScrambler>(coding_key, 0);
-        connection_.SetCoders(coder_.get(), decoder_.get());
+        coder = std::make_unique<LineScrambler>(coding_key, 0);
+        decoder = std::make_unique<LineScrambler>(coding_key, 0);
+        connection.SetCoders(coder.get(), decoder.get());
     }
-    connection_.SetSendLabel(!simple_mode_, IpCodedConnection::kClientLabel);
-    connection_.SetCheckLabel(!simple_mode_, IpCodedConnection::kServerLabel);
-    connection_.Connect(host, port, message_id_, 0, kBlockSize);
+    connection.SetSendLabel(!simpleMode, IpCodedConnection::kClientLabel);
+    connection.SetCheckLabel(!simpleMode, IpCodedConnection::kServerLabel);
+    connection.Connect(host, port, messageId, 0, kBlockSize);
 }
 
 void IpConnectionClient::Send(std::unique_ptr<IpConnectionData> message) {
     if (message) {
-        connection_.SendData(std::move(message), simple_mode_);
+        connection.SendData(std::move(message), simpleMode);
     }
 }
 
@@ -46,7 +46,7 @@ void IpConnectionClient::SendClosedown() {
 
 std::unique_ptr<IpConnectionNotification> IpConnectionClient::Translate(
     const platform::Message& message) {
-    if (message.message != message_id_) {
+    if (message.message != messageId) {
         return nullptr;
     }
     switch (static_cast<int32_t>(message.wParam)) {
@@ -57,7 +57,7 @@ std::unique_ptr<IpConnectionNotification> IpConnectionClient::Translate(
             return ReceiveEvent(message);
         case IpNotifyTarget::kError:
             return std::make_unique<IpConnectionNotification>(IpConnectionNotification::kError,
-                                                              connection_.GetErrorText());
+                                                              connection.GetErrorText());
         case IpNotifyTarget::kPartnerClosed:
             return std::make_unique<IpConnectionNotification>(IpConnectionNotification::kEnded,
                                                               kServerClosed);
@@ -68,7 +68,7 @@ std::unique_ptr<IpConnectionNotification> IpConnectionClient::Translate(
 
 std::unique_ptr<IpConnectionNotification> IpConnectionClient::ReceiveEvent(
     const platform::Message& message) {
-    std::unique_ptr<IpConnectionData> received = connection_.ReceiveData(simple_mode_);
+    std::unique_ptr<IpConnectionData> received = connection.ReceiveData(simpleMode);
     if (!received) {
         return nullptr;
     }

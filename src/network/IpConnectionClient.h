@@ -19,7 +19,7 @@ public:
     IpConnectionClient& operator=(const IpConnectionClient&) = delete;
 
     // No labels, and CR LF text lines for every send and receive.
-    void SetSimpleMode() { simple_mode_ = true; }
+    void SetSimpleMode() { simpleMode = true; }
     // The window is kept, but notifications always come as thread messages.
     void SetNotify(platform::WindowHandle window, std::uint32_t message_id);
     // A coding key of 0 gives a plain stream. Returns at once.
@@ -30,17 +30,17 @@ public:
     // client posts itself another data notification, so that every complete message is
     // taken, each with a loop round of its own.
     std::unique_ptr<IpConnectionNotification> Translate(const platform::Message& message);
-    bool IsConnected() const { return connection_.IsConnected(); }
-    void Close() { connection_.Close(); }
+    bool IsConnected() const { return connection.IsConnected(); }
+    void Close() { connection.Close(); }
 
 private:
     std::unique_ptr<IpConnectionNotification> ReceiveEvent(const platform::Message& message);
 
     // Declared before the connection, which must let go of them first.
-    std::unique_ptr<LineScrambler> coder_;
-    std::unique_ptr<LineScrambler> decoder_;
-    IpCodedConnection connection_;
-    bool simple_mode_ = false;
-    platform::WindowHandle window_ = 0;
-    std::uint32_t message_id_ = kDefaultMessageId;
+    std::unique_ptr<LineScrambler> coder;
+    std::unique_ptr<LineScrambler> decoder;
+    IpCodedConnection connection;
+    bool simpleMode = false;
+    platform::WindowHandle window = 0;
+    std::uint32_t messageId = kDefaultMessageId;
 };

@@ -9,7 +9,7 @@
 #include "platform/tasking/WaitObject.h"
 
 IpConnectionHandle::IpConnectionHandle() {
-    Request(IpNetworkTask::kCreateSocket, creation_event);
+    Request(IpNetworkTask::kCreateSocket, creationEvent);
 }
 
 IpConnectionHandle::~IpConnectionHandle() {
@@ -49,10 +49,10 @@ void IpConnectionHandle::Connect(const char* host, int port, std::uint32_t messa
     request->socket = entry;
     request->text = host;
     request->port = port;
-    request->message_id = message_id;
+    request->messageId = message_id;
     request->window = window;
-    request->block_size = block_size;
-    request->caller_thread = platform::MessageLoop::CurrentThreadId();
+    request->blockSize = block_size;
+    request->callerThread = platform::MessageLoop::CurrentThreadId();
     manager->Issue(request, false);
 }
 
@@ -66,10 +66,10 @@ void IpConnectionHandle::Accept(IpServerEntry* server, std::uint32_t message_id,
     request->kind = IpNetworkRequest::kAccept;
     request->socket = entry;
     request->server = server;
-    request->message_id = message_id;
+    request->messageId = message_id;
     request->window = window;
-    request->block_size = block_size;
-    request->caller_thread = platform::MessageLoop::CurrentThreadId();
+    request->blockSize = block_size;
+    request->callerThread = platform::MessageLoop::CurrentThreadId();
     manager->Issue(request, false);
 }
 
@@ -87,31 +87,31 @@ void IpConnectionHandle::SendData(std::unique_ptr<IpConnectionData> message, boo
     request->kind = IpNetworkRequest::kSend;
     request->socket = entry;
     request->message = std::move(message);
-    request->text_mode = text_mode;
+    request->textMode = text_mode;
     manager->Issue(request, true);
 }
 
 std::unique_ptr<IpConnectionData> IpConnectionHandle::ReceiveData(bool text_mode) {
     received.reset();
-    Request(text_mode ? IpNetworkTask::kReceiveText : IpNetworkTask::kReceiveBinary, receive_event);
+    Request(text_mode ? IpNetworkTask::kReceiveText : IpNetworkTask::kReceiveBinary, receiveEvent);
     return std::move(received);
 }
 
 void IpConnectionHandle::Close() {
-    Request(IpNetworkTask::kCloseSocket, close_event);
+    Request(IpNetworkTask::kCloseSocket, closeEvent);
 }
 
 void IpConnectionHandle::GetPeerName(TextString& address, int& port) {
     address.Clear();
     port = 0;
-    peer_address = &address;
-    peer_port = &port;
-    Request(IpNetworkTask::kPeerName, peer_event);
+    peerAddress = &address;
+    peerPort = &port;
+    Request(IpNetworkTask::kPeerName, peerEvent);
 }
 
 const TextString& IpConnectionHandle::GetErrorText() {
-    Request(IpNetworkTask::kSocketErrorText, error_event);
-    return error_text;
+    Request(IpNetworkTask::kSocketErrorText, errorEvent);
+    return errorText;
 }
 
 bool IpConnectionHandle::IsConnected() const {
@@ -120,7 +120,7 @@ bool IpConnectionHandle::IsConnected() const {
 
 void IpConnectionHandle::DestroyEntry() {
     if (entry != nullptr) {
-        Request(IpNetworkTask::kDestroySocket, destroy_event);
+        Request(IpNetworkTask::kDestroySocket, destroyEvent);
         entry = nullptr;
     }
 }

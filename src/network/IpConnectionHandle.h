@@ -55,16 +55,16 @@ private:
 
     void Request(std::uint64_t command, MultiTaskingEvent& done);
 
-    MultiTaskingEvent creation_event;
-    MultiTaskingEvent error_event;
-    MultiTaskingEvent receive_event;
-    MultiTaskingEvent close_event;
-    MultiTaskingEvent peer_event;
-    MultiTaskingEvent destroy_event;
+    MultiTaskingEvent creationEvent;
+    MultiTaskingEvent errorEvent;
+    MultiTaskingEvent receiveEvent;
+    MultiTaskingEvent closeEvent;
+    MultiTaskingEvent peerEvent;
+    MultiTaskingEvent destroyEvent;
     IpSocketEntry* entry = nullptr;
-    TextString error_text;
+    TextString errorText;
     std::unique_ptr<IpConnectionData> received;
-    bool receive_text_mode = false;
-    TextString* peer_address = nullptr;
-    int* peer_port = nullptr;
+    bool receiveTextMode = false;
+    TextString* peerAddress = nullptr;
+    int* peerPort = nullptr;
 };

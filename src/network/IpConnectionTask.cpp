@@ -12,7 +12,7 @@ IpConnectionTask::~IpConnectionTask() = default;
 
 void IpConnectionTask::Prepare(IpServerEntry* server_entry, bool simple, int32_t coding_key) {
     server = server_entry;
-    simple_mode = simple;
+    simpleMode = simple;
     if (coding_key != 0) {
         coder = std::make_unique<LineScrambler>(coding_key, 0);
         decoder = std::make_unique<LineScrambler>(coding_key, 0);
@@ -24,7 +24,7 @@ void IpConnectionTask::Prepare(IpServerEntry* server_entry, bool simple, int32_t
 
 void IpConnectionTask::Send(std::unique_ptr<IpConnectionData> message) {
     if (message) {
-        connection.SendData(std::move(message), simple_mode);
+        connection.SendData(std::move(message), simpleMode);
     }
 }
 
@@ -81,7 +81,7 @@ void IpConnectionTask::EndTask() {
 void IpConnectionTask::OnSocketNotification(int32_t code) {
     switch (code) {
         case IpNotifyTarget::kConnected:
-            connection.GetPeerName(peer_address, peer_port);
+            connection.GetPeerName(peerAddress, peerPort);
             if (!OnConnected()) {
                 Close("Connection refused");
             }
@@ -100,7 +100,7 @@ void IpConnectionTask::OnSocketNotification(int32_t code) {
 
 void IpConnectionTask::ReceiveAll() {
     while (!closing) {
-        std::unique_ptr<IpConnectionData> message = connection.ReceiveData(simple_mode);
+        std::unique_ptr<IpConnectionData> message = connection.ReceiveData(simpleMode);
         if (!message) {
             return;
         }

@@ -29,8 +29,8 @@ public:
     // Ends the task's loop; the reason is not kept.
     void Close(const char* reason);
 
-    const TextString& GetPeerAddress() const { return peer_address; }
-    int GetPeerPort() const { return peer_port; }
+    const TextString& GetPeerAddress() const { return peerAddress; }
+    int GetPeerPort() const { return peerPort; }
 
 protected:
     virtual bool OnConnectionStart();
@@ -56,8 +56,8 @@ private:
     std::unique_ptr<LineScrambler> decoder;
     IpCodedConnection connection;
     IpServerEntry* server = nullptr;
-    bool simple_mode = false;
-    TextString peer_address;
-    int peer_port = 0;
+    bool simpleMode = false;
+    TextString peerAddress;
+    int peerPort = 0;
     bool closing = false;
 };

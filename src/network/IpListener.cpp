@@ -13,11 +13,11 @@ bool IpListener::Start(int port, Factory factory, void* factory_argument, int32_
     Stop();
     started.ResetState();
     stopped.ResetState();
-    error_text.Clear();
+    errorText.Clear();
     task = new IpListenerTask(this, port, factory, factory_argument, coding_key, bind_address);
     MultiTaskingBase::StartUserTask(task);
     started.WaitForState(platform::INFINITE);
-    if (error_text.IsNotEmpty()) {
+    if (errorText.IsNotEmpty()) {
         Stop();
         return false;
     }

@@ -20,14 +20,14 @@ public:
     IpListener(const IpListener&) = delete;
     IpListener& operator=(const IpListener&) = delete;
 
-    void SetSimpleMode(bool simple) { simple_mode = simple; }
+    void SetSimpleMode(bool simple) { simpleMode = simple; }
     // True when listening; otherwise the error text says why and no task is left running.
     bool Start(int port, Factory factory, void* factory_argument, int32_t coding_key,
                const char* bind_address);
     // Removes the listener task, waiting until it has closed.
     void Stop();
     void WaitUntilStopped();
-    const TextString& GetErrorText() const { return error_text; }
+    const TextString& GetErrorText() const { return errorText; }
 
 private:
     friend class IpListenerTask;
@@ -35,6 +35,6 @@ private:
     IpListenerTask* task = nullptr;
     MultiTaskingEvent started;
     MultiTaskingEvent stopped;
-    bool simple_mode = false;
-    TextString error_text;
+    bool simpleMode = false;
+    TextString errorText;
 };

@@ -8,20 +8,20 @@ IpListenerTask::IpListenerTask(IpListener* owner, int port, IpListener::Factory 
                                void* factory_argument, int32_t coding_key, const char* bind_address)
     : server(std::make_unique<IpServerHandle>()),
       owner(owner),
-      simple_mode(owner->simple_mode),
+      simpleMode(owner->simpleMode),
       factory(factory),
-      factory_argument(factory_argument),
-      coding_key(coding_key),
-      bind_address(bind_address),
+      factoryArgument(factory_argument),
+      codingKey(coding_key),
+      bindAddress(bind_address),
       port(port) {}
 
 bool IpListenerTask::StartTask() {
-    server->Listen(bind_address.GetText(), port, kNotifyMessage, 0);
+    server->Listen(bindAddress.GetText(), port, kNotifyMessage, 0);
     return true;
 }
 
 void IpListenerTask::EndTask() {
-    if (!start_reported) {
+    if (!startReported) {
         ReportStart("The listener ended before it listened");
     }
     // Closed before the listener learns of the end, which may start another on the port.
@@ -50,19 +50,19 @@ bool IpListenerTask::HandleMessage(const platform::Message& message) {
 
 // Only the first outcome reaches the listener, which reads its error text after the start.
 void IpListenerTask::ReportStart(const char* error_text) {
-    if (start_reported) {
+    if (startReported) {
         return;
     }
-    start_reported = true;
-    owner->error_text = error_text;
+    startReported = true;
+    owner->errorText = error_text;
     owner->started.SetState();
 }
 
 void IpListenerTask::StartConnectionTask() {
-    IpConnectionTask* task = factory(factory_argument);
+    IpConnectionTask* task = factory(factoryArgument);
     if (task == nullptr) {
         return;
     }
-    task->Prepare(server->GetEntry(), simple_mode, coding_key);
+    task->Prepare(server->GetEntry(), simpleMode, codingKey);
     MultiTaskingBase::StartUserTask(task);
 }

@@ -28,11 +28,11 @@ private:
 
     std::unique_ptr<IpServerHandle> server;
     IpListener* owner;
-    bool simple_mode;
+    bool simpleMode;
     IpListener::Factory factory;
-    void* factory_argument;
-    int32_t coding_key;
-    TextString bind_address;
+    void* factoryArgument;
+    int32_t codingKey;
+    TextString bindAddress;
     int port;
-    bool start_reported = false;
+    bool startReported = false;
 };

@@ -33,7 +33,7 @@ public:
     // found, one Text element each, as one message.
     std::unique_ptr<IpConnectionData> TakeBinary();
     std::unique_ptr<IpConnectionData> TakeText();
-    bool Failed() const { return failed_; }
+    bool Failed() const { return failed; }
 
 private:
     enum class Step { kWait, kGoOn, kComplete };
@@ -41,16 +41,16 @@ private:
     Step ParseHeader();
     Step ParseSectionSize();
     Step ParseElement();
-    bool Available(size_t count) const { return input_.size() - offset_ >= count; }
+    bool Available(size_t count) const { return input.size() - offset >= count; }
     int32_t ReadInt32();
     void Fail();
     void Compact();
 
-    std::string input_;
-    size_t offset_ = 0;
-    std::unique_ptr<IpConnectionData> message_;
-    int32_t section_count_ = -1;
-    int64_t bytes_left_ = -1;
-    int64_t message_size_ = 0;
-    bool failed_ = false;
+    std::string input;
+    size_t offset = 0;
+    std::unique_ptr<IpConnectionData> message;
+    int32_t sectionCount = -1;
+    int64_t bytesLeft = -1;
+    int64_t messageSize = 0;
+    bool failed = false;
 };

@@ -39,38 +39,38 @@ IpNetworkManager::~IpNetworkManager() {
 }
 
 IpNetworkTask* IpNetworkManager::GetTask() {
-    start_lock.WaitForState(platform::INFINITE);
+    startLock.WaitForState(platform::INFINITE);
     if (task == nullptr) {
         task = new IpNetworkTask();
         MultiTaskingBase::StartUserTask(task);
         task->WaitUntilStarted();
     }
     IpNetworkTask* running = task;
-    start_lock.SetState();
+    startLock.SetState();
     return running;
 }
 
 IpNetworkRequest* IpNetworkManager::AcquireRequest() {
-    pool_lock.WaitForState(platform::INFINITE);
-    std::unique_ptr<ListItem> record = free_requests.RemoveHead();
+    poolLock.WaitForState(platform::INFINITE);
+    std::unique_ptr<ListItem> record = freeRequests.RemoveHead();
     if (!record) {
         record = std::make_unique<IpNetworkRequest>();
     }
     auto* request = static_cast<IpNetworkRequest*>(record.get());
-    busy_requests.AddTail(std::move(record));
-    pool_lock.SetState();
+    busyRequests.AddTail(std::move(record));
+    poolLock.SetState();
     return request;
 }
 
 void IpNetworkManager::ReleaseRequest(IpNetworkRequest* request) {
     request->message.reset();
-    request->result_text = nullptr;
-    request->result_number = nullptr;
+    request->resultText = nullptr;
+    request->resultNumber = nullptr;
     request->socket = nullptr;
     request->server = nullptr;
-    pool_lock.WaitForState(platform::INFINITE);
-    free_requests.AddTail(busy_requests.Remove(request));
-    pool_lock.SetState();
+    poolLock.WaitForState(platform::INFINITE);
+    freeRequests.AddTail(busyRequests.Remove(request));
+    poolLock.SetState();
 }
 
 void IpNetworkManager::Issue(IpNetworkRequest* request, bool wait) {
@@ -96,7 +96,7 @@ int32_t GetLocalAddressCount() {
     }
     IpNetworkRequest* request = manager->AcquireRequest();
     request->kind = IpNetworkRequest::kLocalAddressCount;
-    request->result_number = &count;
+    request->resultNumber = &count;
     manager->Issue(request, true);
     return count;
 }
@@ -109,7 +109,7 @@ void GetLocalHostName(TextString& name) {
     }
     IpNetworkRequest* request = manager->AcquireRequest();
     request->kind = IpNetworkRequest::kLocalHostName;
-    request->result_text = &name;
+    request->resultText = &name;
     manager->Issue(request, true);
 }
 
@@ -121,7 +121,7 @@ void GetLocalAddress(TextString& address, int32_t n) {
     }
     IpNetworkRequest* request = manager->AcquireRequest();
     request->kind = IpNetworkRequest::kLocalAddress;
-    request->address_index = n;
-    request->result_text = &address;
+    request->addressIndex = n;
+    request->resultText = &address;
     manager->Issue(request, true);
 }

@@ -30,11 +30,11 @@ private:
     IpNetworkManager();
     ~IpNetworkManager();
 
-    MultiTaskingLock start_lock;
+    MultiTaskingLock startLock;
     IpNetworkTask* task = nullptr;
-    MultiTaskingLock pool_lock;
-    LinkedList free_requests;
-    LinkedList busy_requests;
+    MultiTaskingLock poolLock;
+    LinkedList freeRequests;
+    LinkedList busyRequests;
 };
 
 // The local host's data, read on the network task.

@@ -43,33 +43,33 @@ void IpNetworkTask::Execute(IpNetworkRequest& request) {
     switch (request.kind) {
         case IpNetworkRequest::kConnect:
             request.socket->Socket().Connect(request.text.GetText(), request.port,
-                                             request.message_id, request.window, request.block_size,
-                                             request.caller_thread);
+                                             request.messageId, request.window, request.blockSize,
+                                             request.callerThread);
             break;
         case IpNetworkRequest::kSend:
-            request.socket->Socket().SendData(std::move(request.message), request.text_mode);
+            request.socket->Socket().SendData(std::move(request.message), request.textMode);
             break;
         case IpNetworkRequest::kListen:
-            request.server->server.Start(request.text.GetText(), request.port, request.message_id,
-                                         request.window, request.caller_thread);
+            request.server->server.Start(request.text.GetText(), request.port, request.messageId,
+                                         request.window, request.callerThread);
             break;
         case IpNetworkRequest::kAccept: {
             // The listener may have gone meanwhile; its entry is then no longer here.
             static IpSimpleConnectionServer no_server;
             IpSimpleConnectionServer& server =
                 IsServer(request.server) ? request.server->server : no_server;
-            request.socket->Socket().Accept(server, request.message_id, request.window,
-                                            request.block_size, request.caller_thread);
+            request.socket->Socket().Accept(server, request.messageId, request.window,
+                                            request.blockSize, request.callerThread);
             break;
         }
         case IpNetworkRequest::kLocalAddressCount:
-            *request.result_number = IpSimpleConnectionBase::GetLocalAddressCount();
+            *request.resultNumber = IpSimpleConnectionBase::GetLocalAddressCount();
             break;
         case IpNetworkRequest::kLocalHostName:
-            IpSimpleConnectionBase::GetLocalHostName(*request.result_text);
+            IpSimpleConnectionBase::GetLocalHostName(*request.resultText);
             break;
         case IpNetworkRequest::kLocalAddress:
-            IpSimpleConnectionBase::GetLocalAddress(*request.result_text, request.address_index);
+            IpSimpleConnectionBase::GetLocalAddress(*request.resultText, request.addressIndex);
             break;
         default:
             break;
@@ -81,28 +81,28 @@ bool IpNetworkTask::HandleSocketCommand(std::uint64_t command, std::int64_t para
     switch (command) {
         case kCreateSocket:
             handle->entry = sockets.AppendItem(std::make_unique<IpSocketEntry>(handle));
-            handle->creation_event.SetState();
+            handle->creationEvent.SetState();
             return true;
         case kDestroySocket:
             sockets.Remove(handle->entry).reset();
-            handle->destroy_event.SetState();
+            handle->destroyEvent.SetState();
             return true;
         case kSocketErrorText:
-            handle->error_text = handle->entry->Socket().GetErrorText();
-            handle->error_event.SetState();
+            handle->errorText = handle->entry->Socket().GetErrorText();
+            handle->errorEvent.SetState();
             return true;
         case kReceiveBinary:
         case kReceiveText:
             handle->received = handle->entry->Socket().ReceiveData(command == kReceiveText);
-            handle->receive_event.SetState();
+            handle->receiveEvent.SetState();
             return true;
         case kCloseSocket:
             handle->entry->Socket().Close();
-            handle->close_event.SetState();
+            handle->closeEvent.SetState();
             return true;
         case kPeerName:
-            handle->entry->Socket().GetPeerName(*handle->peer_address, *handle->peer_port);
-            handle->peer_event.SetState();
+            handle->entry->Socket().GetPeerName(*handle->peerAddress, *handle->peerPort);
+            handle->peerEvent.SetState();
             return true;
         default:
             return false;
@@ -114,19 +114,19 @@ bool IpNetworkTask::HandleServerCommand(std::uint64_t command, std::int64_t para
         case kCreateServer: {
             auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
             handle->entry = servers.AppendItem(std::make_unique<IpServerEntry>(handle));
-            handle->creation_event.SetState();
+            handle->creationEvent.SetState();
             return true;
         }
         case kDestroyServer: {
             auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
             servers.Remove(handle->entry).reset();
-            handle->destroy_event.SetState();
+            handle->destroyEvent.SetState();
             return true;
         }
         case kServerErrorText: {
             auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
-            handle->error_text = handle->entry->server.GetErrorText();
-            handle->error_event.SetState();
+            handle->errorText = handle->entry->server.GetErrorText();
+            handle->errorEvent.SetState();
             return true;
         }
         default:

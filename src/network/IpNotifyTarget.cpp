@@ -2,35 +2,35 @@
 
 #include "platform/tasking/MessageLoop.h"
 
-void IpNotifyTarget::Set(std::uint32_t message_id, platform::WindowHandle window,
+void IpNotifyTarget::Set(std::uint32_t message_id, platform::WindowHandle newWindow,
                          platform::ThreadId notify_thread) {
-    message_id_ = message_id;
-    window_ = window;
-    notify_thread_ = notify_thread != 0 ? notify_thread : platform::MessageLoop::CurrentThreadId();
-    deferred_data_ = 0;
-    connected_posted_ = false;
+    messageId = message_id;
+    window = newWindow;
+    notifyThread = notify_thread != 0 ? notify_thread : platform::MessageLoop::CurrentThreadId();
+    deferredData = 0;
+    connectedPosted = false;
 }
 
 void IpNotifyTarget::Post(int32_t code) {
-    if (code == kData && !connected_posted_) {
-        ++deferred_data_;
+    if (code == kData && !connectedPosted) {
+        ++deferredData;
         return;
     }
     Send(code);
     if (code == kConnected) {
-        connected_posted_ = true;
-        for (; deferred_data_ > 0; --deferred_data_) {
+        connectedPosted = true;
+        for (; deferredData > 0; --deferredData) {
             Send(kData);
         }
     }
 }
 
 void IpNotifyTarget::Send(int32_t code) const {
-    if (window_ != 0) {
-        platform::MessageLoop::PostMessage(window_, message_id_, static_cast<std::uint64_t>(code),
-                                           parameter_);
+    if (window != 0) {
+        platform::MessageLoop::PostMessage(window, messageId, static_cast<std::uint64_t>(code),
+                                           parameter);
     } else {
-        platform::MessageLoop::PostThreadMessage(notify_thread_, message_id_,
-                                                 static_cast<std::uint64_t>(code), parameter_);
+        platform::MessageLoop::PostThreadMessage(notifyThread, messageId,
+                                                 static_cast<std::uint64_t>(code), parameter);
     }
 }

@@ -21,18 +21,18 @@ public:
     // thread.
     void Set(std::uint32_t message_id, platform::WindowHandle window,
              platform::ThreadId notify_thread);
-    void SetParameter(std::int64_t parameter) { parameter_ = parameter; }
-    std::int64_t GetParameter() const { return parameter_; }
+    void SetParameter(std::int64_t newParameter) { parameter = newParameter; }
+    std::int64_t GetParameter() const { return parameter; }
 
     void Post(int32_t code);
 
 private:
     void Send(int32_t code) const;
 
-    std::uint32_t message_id_ = 0;
-    platform::WindowHandle window_ = 0;
-    platform::ThreadId notify_thread_ = 0;
-    std::int64_t parameter_ = 0;
-    int32_t deferred_data_ = 0;
-    bool connected_posted_ = false;
+    std::uint32_t messageId = 0;
+    platform::WindowHandle window = 0;
+    platform::ThreadId notifyThread = 0;
+    std::int64_t parameter = 0;
+    int32_t deferredData = 0;
+    bool connectedPosted = false;
 };

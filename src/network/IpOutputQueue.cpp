@@ -3,51 +3,51 @@
 #include "platform/sockets/CAsyncSocket.h"
 #include "platform/sockets/SocketError.h"
 
-void IpOutputQueue::Reset(platform::CAsyncSocket* socket, int block_size) {
-    socket_ = socket;
+void IpOutputQueue::Reset(platform::CAsyncSocket* newSocket, int block_size) {
+    socket = newSocket;
     if (block_size > 0) {
-        block_size_ = block_size;
+        blockSize = block_size;
     }
-    bytes_.clear();
-    sent_ = 0;
-    blocked_ = false;
+    bytes.clear();
+    sent = 0;
+    blocked = false;
 }
 
-int32_t IpOutputQueue::Append(const char* bytes, int length) {
+int32_t IpOutputQueue::Append(const char* newBytes, int length) {
     if (length <= 0) {
         return 0;
     }
-    bytes_.append(bytes, static_cast<size_t>(length));
-    if (bytes_.size() - sent_ >= static_cast<size_t>(block_size_)) {
+    bytes.append(newBytes, static_cast<size_t>(length));
+    if (bytes.size() - sent >= static_cast<size_t>(blockSize)) {
         return Flush();
     }
     return 0;
 }
 
 int32_t IpOutputQueue::Flush() {
-    if (socket_ == nullptr || blocked_) {
+    if (socket == nullptr || blocked) {
         return 0;
     }
-    while (sent_ < bytes_.size()) {
-        size_t left = bytes_.size() - sent_;
-        int piece = left > static_cast<size_t>(block_size_) ? block_size_ : static_cast<int>(left);
-        int sent = socket_->Send(bytes_.data() + sent_, piece);
-        if (sent < 0) {
-            int32_t error = socket_->GetLastError();
+    while (sent < bytes.size()) {
+        size_t left = bytes.size() - sent;
+        int piece = left > static_cast<size_t>(blockSize) ? blockSize : static_cast<int>(left);
+        int newSent = socket->Send(bytes.data() + sent, piece);
+        if (newSent < 0) {
+            int32_t error = socket->GetLastError();
             if (error == platform::WSAEWOULDBLOCK) {
                 break;
             }
-            blocked_ = true;
+            blocked = true;
             return error;
         }
-        sent_ += static_cast<size_t>(sent);
+        sent += static_cast<size_t>(newSent);
     }
-    if (sent_ == bytes_.size()) {
-        bytes_.clear();
-        sent_ = 0;
-    } else if (sent_ >= bytes_.size() / 2) {
-        bytes_.erase(0, sent_);
-        sent_ = 0;
+    if (sent == bytes.size()) {
+        bytes.clear();
+        sent = 0;
+    } else if (sent >= bytes.size() / 2) {
+        bytes.erase(0, sent);
+        sent = 0;
     }
     return 0;
 }

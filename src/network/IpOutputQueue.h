@@ -17,12 +17,12 @@ public:
     // Both give the socket error of a failed send, else 0.
     int32_t Append(const char* bytes, int length);
     int32_t Flush();
-    bool IsBlocked() const { return blocked_; }
+    bool IsBlocked() const { return blocked; }
 
 private:
-    platform::CAsyncSocket* socket_ = nullptr;
-    int block_size_ = 4096;
-    std::string bytes_;
-    size_t sent_ = 0;
-    bool blocked_ = false;
+    platform::CAsyncSocket* socket = nullptr;
+    int blockSize = 4096;
+    std::string bytes;
+    size_t sent = 0;
+    bool blocked = false;
 };

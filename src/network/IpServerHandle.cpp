@@ -11,7 +11,7 @@ IpServerHandle::IpServerHandle() {
     if (manager != nullptr &&
         manager->GetTask()->PostCommand(IpNetworkTask::kCreateServer,
                                         reinterpret_cast<std::int64_t>(this))) {
-        creation_event.WaitForState(platform::INFINITE);
+        creationEvent.WaitForState(platform::INFINITE);
     }
 }
 
@@ -20,7 +20,7 @@ IpServerHandle::~IpServerHandle() {
     if (entry != nullptr && manager != nullptr &&
         manager->GetTask()->PostCommand(IpNetworkTask::kDestroyServer,
                                         reinterpret_cast<std::int64_t>(this))) {
-        destroy_event.WaitForState(platform::INFINITE);
+        destroyEvent.WaitForState(platform::INFINITE);
     }
 }
 
@@ -35,21 +35,21 @@ void IpServerHandle::Listen(const char* bind_address, int port, std::uint32_t me
     request->server = entry;
     request->text = bind_address;
     request->port = port;
-    request->message_id = message_id;
+    request->messageId = message_id;
     request->window = window;
-    request->caller_thread = platform::MessageLoop::CurrentThreadId();
+    request->callerThread = platform::MessageLoop::CurrentThreadId();
     manager->Issue(request, false);
 }
 
 const TextString& IpServerHandle::GetErrorText() {
     IpNetworkManager* manager = IpNetworkManager::Instance();
     if (entry == nullptr || manager == nullptr) {
-        return error_text;
+        return errorText;
     }
-    error_event.ResetState();
+    errorEvent.ResetState();
     if (manager->GetTask()->PostCommand(IpNetworkTask::kServerErrorText,
                                         reinterpret_cast<std::int64_t>(this))) {
-        error_event.WaitForState(platform::INFINITE);
+        errorEvent.WaitForState(platform::INFINITE);
     }
-    return error_text;
+    return errorText;
 }

@@ -26,9 +26,9 @@ public:
 private:
     friend class IpNetworkTask;
 
-    MultiTaskingEvent creation_event;
-    MultiTaskingEvent error_event;
-    MultiTaskingEvent destroy_event;
+    MultiTaskingEvent creationEvent;
+    MultiTaskingEvent errorEvent;
+    MultiTaskingEvent destroyEvent;
     IpServerEntry* entry = nullptr;
-    TextString error_text;
+    TextString errorText;
 };

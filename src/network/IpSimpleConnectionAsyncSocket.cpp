@@ -5,12 +5,12 @@
 #include "network/IpSimpleConnectionServer.h"
 #include "network/IpSimpleConnectionSocket.h"
 
-IpSimpleConnectionAsyncSocket::IpSimpleConnectionAsyncSocket(IpSimpleConnectionServer* server,
-                                                             IpSimpleConnectionSocket* client)
-    : server_(server), client_(client) {
+IpSimpleConnectionAsyncSocket::IpSimpleConnectionAsyncSocket(IpSimpleConnectionServer* newServer,
+                                                             IpSimpleConnectionSocket* newClient)
+    : server(newServer), client(newClient) {
     FRELK_TRACE(DebugTracer::kNetwork, "IpSimpleConnectionAsyncSocket",
-                "IpSimpleConnectionAsyncSocket(%p,%p) - start", static_cast<void*>(server),
-                static_cast<void*>(client));
+                "IpSimpleConnectionAsyncSocket(%p,%p) - start", static_cast<void*>(newServer),
+                static_cast<void*>(newClient));
     IpSimpleConnectionBase::CreateAfxSocketInit();
 }
 
@@ -21,53 +21,53 @@ IpSimpleConnectionAsyncSocket::~IpSimpleConnectionAsyncSocket() {
     IpSimpleConnectionBase::DestroyAfxSocketInit();
 }
 
-void IpSimpleConnectionAsyncSocket::Attach(IpSimpleConnectionSocket* client) {
-    client_ = client;
-    for (; waiting_receive_messages_ > 0; --waiting_receive_messages_) {
-        client_->OnReceive(0);
+void IpSimpleConnectionAsyncSocket::Attach(IpSimpleConnectionSocket* newClient) {
+    client = newClient;
+    for (; waitingReceiveMessages > 0; --waitingReceiveMessages) {
+        client->OnReceive(0);
     }
-    if (waiting_close_error_ >= 0) {
-        int32_t error = waiting_close_error_;
-        waiting_close_error_ = -1;
-        client_->OnClose(error);
+    if (waitingCloseError >= 0) {
+        int32_t error = waitingCloseError;
+        waitingCloseError = -1;
+        client->OnClose(error);
     }
 }
 
 void IpSimpleConnectionAsyncSocket::OnAccept(int32_t error) {
-    if (server_ != nullptr) {
-        server_->OnAccept(error);
+    if (server != nullptr) {
+        server->OnAccept(error);
     }
 }
 
 void IpSimpleConnectionAsyncSocket::OnConnect(int32_t error) {
-    if (client_ != nullptr) {
-        client_->OnConnect(error);
+    if (client != nullptr) {
+        client->OnConnect(error);
     }
 }
 
 void IpSimpleConnectionAsyncSocket::OnReceive(int32_t error) {
     FRELK_TRACE(DebugTracer::kNetwork, "IpSimpleConnectionAsyncSocket",
                 "OnReceive() - nErrorCode=%ld, waiting_receive_messages=%ld, client=%p",
-                static_cast<long>(error), static_cast<long>(waiting_receive_messages_),
-                static_cast<void*>(client_));
-    data_arrived_ = true;
-    if (client_ != nullptr) {
-        client_->OnReceive(error);
+                static_cast<long>(error), static_cast<long>(waitingReceiveMessages),
+                static_cast<void*>(client));
+    dataArrived = true;
+    if (client != nullptr) {
+        client->OnReceive(error);
     } else {
-        ++waiting_receive_messages_;
+        ++waitingReceiveMessages;
     }
 }
 
 void IpSimpleConnectionAsyncSocket::OnSend(int32_t error) {
-    if (client_ != nullptr && error == 0) {
-        client_->Flush();
+    if (client != nullptr && error == 0) {
+        client->Flush();
     }
 }
 
 void IpSimpleConnectionAsyncSocket::OnClose(int32_t error) {
-    if (client_ != nullptr) {
-        client_->OnClose(error);
+    if (client != nullptr) {
+        client->OnClose(error);
     } else {
-        waiting_close_error_ = error;
+        waitingCloseError = error;
     }
 }

@@ -17,7 +17,7 @@ public:
     ~IpSimpleConnectionAsyncSocket() override;
 
     void Attach(IpSimpleConnectionSocket* client);
-    bool HasDataArrived() const { return data_arrived_; }
+    bool HasDataArrived() const { return dataArrived; }
 
 protected:
     void OnAccept(int32_t error) override;
@@ -27,10 +27,10 @@ protected:
     void OnClose(int32_t error) override;
 
 private:
-    IpSimpleConnectionServer* server_;
-    IpSimpleConnectionSocket* client_;
-    bool data_arrived_ = false;
-    int32_t waiting_receive_messages_ = 0;
+    IpSimpleConnectionServer* server;
+    IpSimpleConnectionSocket* client;
+    bool dataArrived = false;
+    int32_t waitingReceiveMessages = 0;
     // The error of a close that came before a connection socket was attached; -1 for none.
-    int32_t waiting_close_error_ = -1;
+    int32_t waitingCloseError = -1;
 };

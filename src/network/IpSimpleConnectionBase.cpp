@@ -17,9 +17,9 @@ struct SocketInitRegistry {
     std::mutex lock;
     std::map<platform::ThreadId, int32_t> threads;
     bool initialised = false;
-    TextString host_name;
-    TextString address_list;
-    int32_t address_count = 0;
+    TextString hostName;
+    TextString addressList;
+    int32_t addressCount = 0;
 };
 
 SocketInitRegistry& Registry() {
@@ -29,13 +29,13 @@ SocketInitRegistry& Registry() {
 
 void ReadLocalHost(SocketInitRegistry& registry) {
     std::string name = platform::LocalHostName();
-    registry.host_name = name.c_str();
-    registry.address_list.Clear();
-    registry.address_count = 0;
+    registry.hostName = name.c_str();
+    registry.addressList.Clear();
+    registry.addressCount = 0;
     for (const std::string& address : platform::HostAddresses(name)) {
-        registry.address_list.Append(address.c_str());
-        registry.address_list.Append(";");
-        ++registry.address_count;
+        registry.addressList.Append(address.c_str());
+        registry.addressList.Append(";");
+        ++registry.addressCount;
     }
     registry.initialised = true;
 }
@@ -55,13 +55,13 @@ SocketInitRegistry& InitialisedRegistry(std::unique_lock<std::mutex>& held) {
 IpSimpleConnectionBase::IpSimpleConnectionBase() = default;
 
 IpSimpleConnectionBase::IpSimpleConnectionBase(
-    std::unique_ptr<IpSimpleConnectionAsyncSocket> socket)
-    : socket_(std::move(socket)) {}
+    std::unique_ptr<IpSimpleConnectionAsyncSocket> newSocket)
+    : socket(std::move(newSocket)) {}
 
 IpSimpleConnectionBase::~IpSimpleConnectionBase() = default;
 
 std::unique_ptr<IpSimpleConnectionAsyncSocket> IpSimpleConnectionBase::TakeSocket() {
-    return std::move(socket_);
+    return std::move(socket);
 }
 
 void IpSimpleConnectionBase::PrepareRegistry() {
@@ -92,17 +92,17 @@ void IpSimpleConnectionBase::DestroyAfxSocketInit() {
 
 void IpSimpleConnectionBase::GetLocalHostName(TextString& name) {
     std::unique_lock<std::mutex> held;
-    name = InitialisedRegistry(held).host_name;
+    name = InitialisedRegistry(held).hostName;
 }
 
 void IpSimpleConnectionBase::GetLocalAddressList(TextString& list) {
     std::unique_lock<std::mutex> held;
-    list = InitialisedRegistry(held).address_list;
+    list = InitialisedRegistry(held).addressList;
 }
 
 int32_t IpSimpleConnectionBase::GetLocalAddressCount() {
     std::unique_lock<std::mutex> held;
-    return InitialisedRegistry(held).address_count;
+    return InitialisedRegistry(held).addressCount;
 }
 
 void IpSimpleConnectionBase::GetLocalAddress(TextString& address, int32_t n) {

@@ -35,5 +35,5 @@ public:
     static void GetLocalAddress(TextString& address, int32_t n);
 
 private:
-    std::unique_ptr<IpSimpleConnectionAsyncSocket> socket_;
+    std::unique_ptr<IpSimpleConnectionAsyncSocket> socket;
 };

@@ -15,12 +15,12 @@ constexpr int kBacklog = 5;
 
 IpSimpleConnectionServer::IpSimpleConnectionServer() {
     FRELK_TRACE(DebugTracer::kNetwork, kName, "IpSimpleConnectionServer() - start");
-    notify_.SetParameter(reinterpret_cast<std::int64_t>(this));
+    notify.SetParameter(reinterpret_cast<std::int64_t>(this));
 }
 
 IpSimpleConnectionServer::~IpSimpleConnectionServer() {
     FRELK_TRACE(DebugTracer::kNetwork, kName, "~IpSimpleConnectionServer() - start, socket = %p",
-                static_cast<void*>(socket_.get()));
+                static_cast<void*>(socket.get()));
 }
 
 void IpSimpleConnectionServer::Start(const char* bind_address, int port, std::uint32_t message_id,
@@ -30,47 +30,47 @@ void IpSimpleConnectionServer::Start(const char* bind_address, int port, std::ui
                 bind_address == nullptr ? "" : bind_address, static_cast<long>(port),
                 static_cast<long>(message_id), reinterpret_cast<void*>(std::uintptr_t{window}),
                 static_cast<long>(notify_thread));
-    error_text_.Clear();
-    socket_.reset();
-    notify_.Set(message_id, window, notify_thread);
-    socket_ = std::make_unique<IpSimpleConnectionAsyncSocket>(this, nullptr);
+    errorText.Clear();
+    socket.reset();
+    notify.Set(message_id, window, notify_thread);
+    socket = std::make_unique<IpSimpleConnectionAsyncSocket>(this, nullptr);
     if (port < 0 || port > 65535) {
         ReportSocketError(platform::WSAEINVAL);
         return;
     }
-    if (!socket_->Create(static_cast<unsigned>(port),
+    if (!socket->Create(static_cast<unsigned>(port),
                          bind_address != nullptr && *bind_address != 0 ? bind_address : nullptr) ||
-        !socket_->Listen(kBacklog)) {
-        ReportSocketError(socket_->GetLastError());
+        !socket->Listen(kBacklog)) {
+        ReportSocketError(socket->GetLastError());
         return;
     }
-    error_text_ = "OK";
-    notify_.Post(IpNotifyTarget::kListening);
+    errorText = "OK";
+    notify.Post(IpNotifyTarget::kListening);
 }
 
 std::unique_ptr<IpSimpleConnectionBase> IpSimpleConnectionServer::TakeWaitingConnection() {
     return std::unique_ptr<IpSimpleConnectionBase>(
-        static_cast<IpSimpleConnectionBase*>(waiting_.RemoveHead().release()));
+        static_cast<IpSimpleConnectionBase*>(waiting.RemoveHead().release()));
 }
 
 void IpSimpleConnectionServer::OnAccept(int32_t error) {
     if (error != 0) {
-        error_text_ = "The network subsystem has failed";
-        notify_.Post(IpNotifyTarget::kError);
+        errorText = "The network subsystem has failed";
+        notify.Post(IpNotifyTarget::kError);
         return;
     }
     auto accepted = std::make_unique<IpSimpleConnectionAsyncSocket>(nullptr, nullptr);
-    if (!socket_->Accept(*accepted)) {
-        if (socket_->GetLastError() != platform::WSAEWOULDBLOCK) {
-            ReportSocketError(socket_->GetLastError());
+    if (!socket->Accept(*accepted)) {
+        if (socket->GetLastError() != platform::WSAEWOULDBLOCK) {
+            ReportSocketError(socket->GetLastError());
         }
         return;
     }
-    waiting_.AddTail(std::make_unique<IpSimpleConnectionBase>(std::move(accepted)));
-    notify_.Post(IpNotifyTarget::kConnectionWaiting);
+    waiting.AddTail(std::make_unique<IpSimpleConnectionBase>(std::move(accepted)));
+    notify.Post(IpNotifyTarget::kConnectionWaiting);
 }
 
 void IpSimpleConnectionServer::ReportSocketError(int32_t error) {
-    GetIpErrorMessage(error_text_, error);
-    notify_.Post(IpNotifyTarget::kError);
+    GetIpErrorMessage(errorText, error);
+    notify.Post(IpNotifyTarget::kError);
 }

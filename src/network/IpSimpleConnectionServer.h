@@ -26,16 +26,16 @@ public:
                platform::WindowHandle window, platform::ThreadId notify_thread);
     std::unique_ptr<IpSimpleConnectionBase> TakeWaitingConnection();
 
-    const TextString& GetErrorText() const { return error_text_; }
-    void SetNotifyParameter(std::int64_t parameter) { notify_.SetParameter(parameter); }
+    const TextString& GetErrorText() const { return errorText; }
+    void SetNotifyParameter(std::int64_t parameter) { notify.SetParameter(parameter); }
 
     void OnAccept(int32_t error);
 
 private:
     void ReportSocketError(int32_t error);
 
-    TextString error_text_;
-    std::unique_ptr<IpSimpleConnectionAsyncSocket> socket_;
-    IpNotifyTarget notify_;
-    LinkedList waiting_;
+    TextString errorText;
+    std::unique_ptr<IpSimpleConnectionAsyncSocket> socket;
+    IpNotifyTarget notify;
+    LinkedList waiting;
 };

@@ -15,7 +15,7 @@ constexpr const char* kName = "IpSimpleConnectionSocket";
 
 IpSimpleConnectionSocket::IpSimpleConnectionSocket() {
     FRELK_TRACE(DebugTracer::kNetwork, kName, "IpSimpleConnectionSocket() - start");
-    notify_.SetParameter(reinterpret_cast<std::int64_t>(this));
+    notify.SetParameter(reinterpret_cast<std::int64_t>(this));
 }
 
 IpSimpleConnectionSocket::~IpSimpleConnectionSocket() {
@@ -26,21 +26,21 @@ void IpSimpleConnectionSocket::Connect(const char* host, int port, std::uint32_t
                                        platform::WindowHandle window, int block_size,
                                        platform::ThreadId notify_thread) {
     StartAfresh(message_id, window, block_size, notify_thread);
-    socket_ = std::make_unique<IpSimpleConnectionAsyncSocket>(nullptr, this);
-    output_.Reset(socket_.get(), block_size);
-    if (!socket_->Create()) {
-        ReportSocketError(socket_->GetLastError());
+    socket = std::make_unique<IpSimpleConnectionAsyncSocket>(nullptr, this);
+    output.Reset(socket.get(), block_size);
+    if (!socket->Create()) {
+        ReportSocketError(socket->GetLastError());
         return;
     }
     if (port <= 0 || port > 65535) {
         ReportSocketError(platform::WSAEINVAL);
         return;
     }
-    if (socket_->Connect(host, static_cast<unsigned>(port))) {
-        connected_.store(true, std::memory_order_release);
-        notify_.Post(IpNotifyTarget::kConnected);
-    } else if (socket_->GetLastError() != platform::WSAEWOULDBLOCK) {
-        ReportSocketError(socket_->GetLastError());
+    if (socket->Connect(host, static_cast<unsigned>(port))) {
+        connected.store(true, std::memory_order_release);
+        notify.Post(IpNotifyTarget::kConnected);
+    } else if (socket->GetLastError() != platform::WSAEWOULDBLOCK) {
+        ReportSocketError(socket->GetLastError());
     }
 }
 
@@ -53,23 +53,23 @@ void IpSimpleConnectionSocket::Accept(IpSimpleConnectionServer& server, std::uin
         Report("No connection waiting to be accepted", IpNotifyTarget::kError);
         return;
     }
-    socket_ = waiting->TakeSocket();
-    output_.Reset(socket_.get(), block_size);
-    connected_.store(true, std::memory_order_release);
-    bool data_arrived = socket_->HasDataArrived();
-    socket_->Attach(this);
-    notify_.Post(IpNotifyTarget::kConnected);
+    socket = waiting->TakeSocket();
+    output.Reset(socket.get(), block_size);
+    connected.store(true, std::memory_order_release);
+    bool data_arrived = socket->HasDataArrived();
+    socket->Attach(this);
+    notify.Post(IpNotifyTarget::kConnected);
     if (data_arrived) {
-        notify_.Post(IpNotifyTarget::kData);
+        notify.Post(IpNotifyTarget::kData);
     }
 }
 
 void IpSimpleConnectionSocket::Close() {
     Flush();
     DropSocket();
-    output_.Reset(nullptr, 0);
-    connected_.store(false, std::memory_order_release);
-    input_.Reset();
+    output.Reset(nullptr, 0);
+    connected.store(false, std::memory_order_release);
+    input.Reset();
 }
 
 void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> message, bool text_mode) {
@@ -83,22 +83,22 @@ void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> messag
     // A piece that cannot be coded is dropped with its report; the rest still goes.
     message->WritePieces(text_mode, [this](const char* bytes, int length) {
         SendPiece(bytes, length);
-        return socket_ != nullptr && IsConnected();
+        return socket != nullptr && IsConnected();
     });
     Flush();
 }
 
 std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::ReceiveData(bool text_mode) {
-    if (!label_accepted_ && !AcceptLabel()) {
+    if (!labelAccepted && !AcceptLabel()) {
         return nullptr;
     }
-    std::unique_ptr<IpConnectionData> message = text_mode ? input_.TakeText() : input_.TakeBinary();
-    if (input_.Failed()) {
+    std::unique_ptr<IpConnectionData> message = text_mode ? input.TakeText() : input.TakeBinary();
+    if (input.Failed()) {
         // A peer that breaks the stream layout cannot be followed any further.
         Report("Communication error", IpNotifyTarget::kError);
         DropSocket();
-        output_.Reset(nullptr, 0);
-        connected_.store(false, std::memory_order_release);
+        output.Reset(nullptr, 0);
+        connected.store(false, std::memory_order_release);
         return nullptr;
     }
     if (message) {
@@ -112,14 +112,14 @@ void IpSimpleConnectionSocket::GetPeerName(TextString& address, int& port) const
     port = 0;
     std::string peer;
     unsigned peer_port = 0;
-    if (socket_ && socket_->GetPeerName(peer, peer_port)) {
+    if (socket && socket->GetPeerName(peer, peer_port)) {
         address = peer.c_str();
         port = static_cast<int>(peer_port);
     }
 }
 
 void IpSimpleConnectionSocket::Flush() {
-    int32_t error = output_.Flush();
+    int32_t error = output.Flush();
     if (error != 0) {
         ReportSocketError(error);
     }
@@ -130,8 +130,8 @@ void IpSimpleConnectionSocket::OnConnect(int32_t error) {
         Report("The network could not make the connection", IpNotifyTarget::kError);
         return;
     }
-    connected_.store(true, std::memory_order_release);
-    notify_.Post(IpNotifyTarget::kConnected);
+    connected.store(true, std::memory_order_release);
+    notify.Post(IpNotifyTarget::kConnected);
 }
 
 void IpSimpleConnectionSocket::OnReceive(int32_t error) {
@@ -140,12 +140,12 @@ void IpSimpleConnectionSocket::OnReceive(int32_t error) {
         return;
     }
     if (ReadFromSocket()) {
-        notify_.Post(IpNotifyTarget::kData);
+        notify.Post(IpNotifyTarget::kData);
     }
 }
 
 void IpSimpleConnectionSocket::OnClose(int32_t error) {
-    connected_.store(false, std::memory_order_release);
+    connected.store(false, std::memory_order_release);
     if (error != 0) {
         Report("Network connection closed", IpNotifyTarget::kError);
     } else {
@@ -177,50 +177,50 @@ bool IpSimpleConnectionSocket::ValidateLabel(TextString&) {
 
 void IpSimpleConnectionSocket::StartAfresh(std::uint32_t message_id, platform::WindowHandle window,
                                            int block_size, platform::ThreadId notify_thread) {
-    label_sent_ = false;
-    label_accepted_ = false;
-    error_text_.Clear();
-    connected_.store(false, std::memory_order_release);
-    input_.Reset();
+    labelSent = false;
+    labelAccepted = false;
+    errorText.Clear();
+    connected.store(false, std::memory_order_release);
+    input.Reset();
     DropSocket();
-    notify_.Set(message_id, window, notify_thread);
+    notify.Set(message_id, window, notify_thread);
     if (block_size > 0) {
-        block_size_ = block_size;
+        blockSize = block_size;
     }
-    read_buffer_.resize(static_cast<size_t>(block_size_));
+    readBuffer.resize(static_cast<size_t>(blockSize));
 }
 
 void IpSimpleConnectionSocket::DropSocket() {
-    output_.Reset(nullptr, 0);
-    socket_.reset();
+    output.Reset(nullptr, 0);
+    socket.reset();
 }
 
 void IpSimpleConnectionSocket::Report(const char* text, int32_t code) {
-    error_text_ = text;
-    notify_.Post(code);
+    errorText = text;
+    notify.Post(code);
 }
 
 void IpSimpleConnectionSocket::ReportSocketError(int32_t error) {
-    GetIpErrorMessage(error_text_, error);
-    FRELK_TRACE(DebugTracer::kNetwork, kName, "return, message=%s", error_text_.GetText());
-    notify_.Post(IpNotifyTarget::kError);
+    GetIpErrorMessage(errorText, error);
+    FRELK_TRACE(DebugTracer::kNetwork, kName, "return, message=%s", errorText.GetText());
+    notify.Post(IpNotifyTarget::kError);
 }
 
 bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
-    if (!socket_ || !IsConnected()) {
+    if (!socket || !IsConnected()) {
         Report("Network not connected to host", IpNotifyTarget::kError);
         return false;
     }
     const char* coded = nullptr;
     int coded_length = 0;
-    if (!label_sent_) {
-        label_sent_ = true;
+    if (!labelSent) {
+        labelSent = true;
         TextString label;
         GetLabel(label);
         if (label.IsNotEmpty()) {
             if (!CodeData(label.GetText(), label.GetLength(), coded, coded_length)) {
                 Report("Error coding transmitted label", IpNotifyTarget::kError);
-            } else if (int32_t error = output_.Append(coded, coded_length); error != 0) {
+            } else if (int32_t error = output.Append(coded, coded_length); error != 0) {
                 ReportSocketError(error);
             }
         }
@@ -232,7 +232,7 @@ bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
         Report("Error coding transmitted data", IpNotifyTarget::kError);
         return false;
     }
-    if (int32_t error = output_.Append(coded, coded_length); error != 0) {
+    if (int32_t error = output.Append(coded, coded_length); error != 0) {
         ReportSocketError(error);
         return false;
     }
@@ -240,33 +240,33 @@ bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
 }
 
 bool IpSimpleConnectionSocket::ReadFromSocket() {
-    if (!socket_) {
+    if (!socket) {
         return false;
     }
-    int received = socket_->Receive(read_buffer_.data(), static_cast<int>(read_buffer_.size()));
+    int received = socket->Receive(readBuffer.data(), static_cast<int>(readBuffer.size()));
     if (received == 0) {
         Report("Network partner disconnected connection", IpNotifyTarget::kPartnerClosed);
         return false;
     }
     if (received < 0) {
-        if (socket_->GetLastError() != platform::WSAEWOULDBLOCK) {
-            ReportSocketError(socket_->GetLastError());
+        if (socket->GetLastError() != platform::WSAEWOULDBLOCK) {
+            ReportSocketError(socket->GetLastError());
         }
         return false;
     }
     const char* decoded = nullptr;
     int decoded_length = 0;
-    if (!DecodeData(read_buffer_.data(), received, decoded, decoded_length)) {
+    if (!DecodeData(readBuffer.data(), received, decoded, decoded_length)) {
         Report("Communication error", IpNotifyTarget::kError);
         return false;
     }
-    input_.Append(decoded, decoded_length);
+    input.Append(decoded, decoded_length);
     return true;
 }
 
 // Runs the label check on the bytes gathered so far, until it succeeds once.
 bool IpSimpleConnectionSocket::AcceptLabel() {
-    std::string& pending = input_.PendingInput();
+    std::string& pending = input.PendingInput();
     if (pending.empty()) {
         return false;
     }
@@ -281,6 +281,6 @@ bool IpSimpleConnectionSocket::AcceptLabel() {
     if (pending.empty()) {
         return false;
     }
-    label_accepted_ = true;
+    labelAccepted = true;
     return true;
 }

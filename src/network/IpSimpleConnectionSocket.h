@@ -39,9 +39,9 @@ public:
     void GetPeerName(TextString& address, int& port) const;
     void Flush();
 
-    const TextString& GetErrorText() const { return error_text_; }
-    bool IsConnected() const { return connected_.load(std::memory_order_acquire); }
-    void SetNotifyParameter(std::int64_t parameter) { notify_.SetParameter(parameter); }
+    const TextString& GetErrorText() const { return errorText; }
+    bool IsConnected() const { return connected.load(std::memory_order_acquire); }
+    void SetNotifyParameter(std::int64_t parameter) { notify.SetParameter(parameter); }
 
     // Events of the asynchronous socket.
     void OnConnect(int32_t error);
@@ -68,14 +68,14 @@ private:
     bool ReadFromSocket();
     bool AcceptLabel();
 
-    TextString error_text_;
-    std::atomic<bool> connected_{false};
-    std::unique_ptr<IpSimpleConnectionAsyncSocket> socket_;
-    IpNotifyTarget notify_;
-    int block_size_ = 4096;
-    IpOutputQueue output_;
-    std::vector<char> read_buffer_;
-    IpMessageAssembler input_;
-    bool label_sent_ = false;
-    bool label_accepted_ = false;
+    TextString errorText;
+    std::atomic<bool> connected{false};
+    std::unique_ptr<IpSimpleConnectionAsyncSocket> socket;
+    IpNotifyTarget notify;
+    int blockSize = 4096;
+    IpOutputQueue output;
+    std::vector<char> readBuffer;
+    IpMessageAssembler input;
+    bool labelSent = false;
+    bool labelAccepted = false;
 };

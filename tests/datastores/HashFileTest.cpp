@@ -18,7 +18,7 @@ namespace {
 class HashFileTest : public ::testing::Test {
 protected:
     std::unique_ptr<HashFile> Open(int mode, uint32_t slots = 1000) const {
-        return std::make_unique<HashFile>(100000, path_.c_str(), mode, slots);
+        return std::make_unique<HashFile>(100000, path.c_str(), mode, slots);
     }
     // A file with a CHAR key "k" and an INTEGER "n".
     std::unique_ptr<HashFile> Create(uint32_t slots = 1000) const {
@@ -49,31 +49,31 @@ protected:
         return "no error";
     }
     uint32_t PhysicalWord(uint32_t logicalOffset) const {
-        const std::string bytes = ReadFileBytes(path_);
+        const std::string bytes = ReadFileBytes(path);
         return GetLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + 8 + logicalOffset);
     }
     void PatchWord(uint32_t logicalOffset, uint32_t value) const {
-        std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
         uint8_t bytes[4];
         PutLe32(bytes, value);
         file.seekp(8 + logicalOffset);
         file.write(reinterpret_cast<const char*>(bytes), 4);
     }
 
-    TempDirectory directory_;
-    std::string path_ = directory_.Path("rows.hsh");
+    TempDirectory directory;
+    std::string path = directory.Path("rows.hsh");
 };
 
 TEST_F(HashFileTest, RowsAndDefinitionsSurviveAReopen) {
     auto file = Create(5);
-    EXPECT_FALSE(std::filesystem::exists(path_));
+    EXPECT_FALSE(std::filesystem::exists(path));
     for (int i = 0; i < 300; ++i) {
         SetRow(*file, ("key" + std::to_string(i)).c_str(), i);
         ASSERT_TRUE(Insert(*file));
     }
     EXPECT_EQ(file->GetSlotCount(), 10u);
     file->Close();
-    EXPECT_EQ(ReadFileBytes(path_).substr(0, 4), "\x7D\xCD\xEE\x2C");
+    EXPECT_EQ(ReadFileBytes(path).substr(0, 4), "\x7D\xCD\xEE\x2C");
 
     file = Open(kOldMode, 77);
     ASSERT_EQ(file->GetFieldCount(), 2);
@@ -199,11 +199,11 @@ TEST_F(HashFileTest, AReadOnlyFileRefusesChangesAtOnce) {
 
 TEST_F(HashFileTest, BadOrMissingFilesAreRefused) {
     EXPECT_EQ(MessageOf([&] { Open(kOldMode); }), "The system cannot find the file specified.");
-    std::ofstream(path_, std::ios::binary) << "";
+    std::ofstream(path, std::ios::binary) << "";
     EXPECT_EQ(MessageOf([&] { Open(kReadOnlyMode); }), "Illegal file format");
     // An empty file opened as old is made a hash file.
     EXPECT_EQ(MessageOf([&] { Open(kOldMode); }), "no error");
-    std::ofstream(path_, std::ios::binary) << "not a hash file at all";
+    std::ofstream(path, std::ios::binary) << "not a hash file at all";
     EXPECT_EQ(MessageOf([&] { Open(kOldMode); }), "Illegal file format");
     // A header whose slot table lies beyond the file.
     std::string bytes(8 + 8192, '\0');
@@ -212,7 +212,7 @@ TEST_F(HashFileTest, BadOrMissingFilesAreRefused) {
     PutLe32(reinterpret_cast<uint8_t*>(bytes.data()) + 8, 0xFFFFFF00);
     PutLe32(reinterpret_cast<uint8_t*>(bytes.data()) + 16, 64);
     PutLe32(reinterpret_cast<uint8_t*>(bytes.data()) + 20, 0x40000000);
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     EXPECT_EQ(MessageOf([&] { Open(kReadOnlyMode); }), "Illegal file format");
 }
 
@@ -280,16 +280,16 @@ TEST_F(HashFileTest, AnotherOpenerWaitsForTheWriter) {
 }
 
 TEST_F(HashFileTest, TemporaryFilesGoAtClose) {
-    auto file = std::make_unique<HashFile>(16 * 1024, path_.c_str(), kTemporaryMode, 0);
+    auto file = std::make_unique<HashFile>(16 * 1024, path.c_str(), kTemporaryMode, 0);
     EXPECT_EQ(file->GetCachePageLimit(), 4);
     file->AddField("k", kCharField, true, "", "", "", false);
     for (int i = 0; i < 200; ++i) {
         file->FindField("k")->SetText(std::string(200, 'a' + i % 26).append(std::to_string(i)).c_str());
         Insert(*file);
     }
-    EXPECT_TRUE(std::filesystem::exists(path_));
+    EXPECT_TRUE(std::filesystem::exists(path));
     file.reset();
-    EXPECT_FALSE(std::filesystem::exists(path_));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -23,32 +23,32 @@ protected:
 class RowBufferTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        buffer_ = set_.Open(" orders", path_.c_str(), kNewMode, 0, 0, &status_);
-        ASSERT_NE(buffer_, nullptr);
-        buffer_->AddField("id", kIntegerField, "", true, &status_, "", "", nullptr, false, false);
-        buffer_->AddField("name", kCharField, "", false, &status_, "", "", nullptr, false, true);
+        buffer = set.Open(" orders", path.c_str(), kNewMode, 0, 0, &status);
+        ASSERT_NE(buffer, nullptr);
+        buffer->AddField("id", kIntegerField, "", true, &status, "", "", nullptr, false, false);
+        buffer->AddField("name", kCharField, "", false, &status, "", "", nullptr, false, true);
     }
     void SetRow(const char* id, const char* name) {
-        buffer_->SetFieldText("id", id, &status_);
-        buffer_->SetFieldText("name", name, &status_);
+        buffer->SetFieldText("id", id, &status);
+        buffer->SetFieldText("name", name, &status);
     }
     std::string Saved(bool insert, bool update, bool force = false) {
-        buffer_->Save(insert, update, force, &status_);
-        return status_.GetText();
+        buffer->Save(insert, update, force, &status);
+        return status.GetText();
     }
 
-    TempDirectory directory_;
-    std::string path_ = directory_.Path("orders.hsh");
-    RowBufferSet set_;
-    RowBuffer* buffer_ = nullptr;
-    TextString status_;
+    TempDirectory directory;
+    std::string path = directory.Path("orders.hsh");
+    RowBufferSet set;
+    RowBuffer* buffer = nullptr;
+    TextString status;
 };
 
 TEST_F(RowBufferTest, NamesAreTrimmedAndUpperCased) {
-    EXPECT_EQ(set_.Find("ORDERS"), buffer_);
-    EXPECT_EQ(set_.Find("Orders\t"), buffer_);
-    EXPECT_EQ(set_.Open("orders", "", kOldMode, 0, 0, &status_), buffer_);
-    EXPECT_STREQ(buffer_->GetName().GetText(), "ORDERS");
+    EXPECT_EQ(set.Find("ORDERS"), buffer);
+    EXPECT_EQ(set.Find("Orders\t"), buffer);
+    EXPECT_EQ(set.Open("orders", "", kOldMode, 0, 0, &status), buffer);
+    EXPECT_STREQ(buffer->GetName().GetText(), "ORDERS");
 }
 
 TEST_F(RowBufferTest, SaveReportsWhatItDid) {
@@ -61,65 +61,65 @@ TEST_F(RowBufferTest, SaveReportsWhatItDid) {
     SetRow("1", "eins");
     EXPECT_EQ(Saved(true, false), "Row not found");
     EXPECT_EQ(Saved(true, false, true), "OK");
-    buffer_->Delete(&status_);
-    EXPECT_STREQ(status_.GetText(), "OK");
-    buffer_->Delete(&status_);
-    buffer_->Delete(&status_);
-    EXPECT_STREQ(status_.GetText(), "OK");
-    buffer_->Find(&status_);
-    EXPECT_STREQ(status_.GetText(), "Buffer row not found in external file");
-    buffer_->SetFieldText("none", "x", &status_);
-    EXPECT_STREQ(status_.GetText(), "Field \"none\" not found");
+    buffer->Delete(&status);
+    EXPECT_STREQ(status.GetText(), "OK");
+    buffer->Delete(&status);
+    buffer->Delete(&status);
+    EXPECT_STREQ(status.GetText(), "OK");
+    buffer->Find(&status);
+    EXPECT_STREQ(status.GetText(), "Buffer row not found in external file");
+    buffer->SetFieldText("none", "x", &status);
+    EXPECT_STREQ(status.GetText(), "Field \"none\" not found");
 }
 
 TEST_F(RowBufferTest, NextReportsTheEndUntilTop) {
     SetRow("1", "one");
     Saved(false, false);
-    buffer_->Top(&status_);
-    buffer_->Next(&status_);
-    EXPECT_STREQ(status_.GetText(), "OK");
+    buffer->Top(&status);
+    buffer->Next(&status);
+    EXPECT_STREQ(status.GetText(), "OK");
     TextString text;
-    buffer_->GetFieldText("name", text);
+    buffer->GetFieldText("name", text);
     EXPECT_STREQ(text.GetText(), "one");
-    buffer_->Next(&status_);
-    EXPECT_STREQ(status_.GetText(), "EOF");
-    EXPECT_TRUE(buffer_->IsFieldNull("id"));
+    buffer->Next(&status);
+    EXPECT_STREQ(status.GetText(), "EOF");
+    EXPECT_TRUE(buffer->IsFieldNull("id"));
     SetRow("2", "two");
     Saved(false, false);
-    buffer_->Next(&status_);
-    EXPECT_STREQ(status_.GetText(), "EOF");
-    buffer_->Top(&status_);
-    buffer_->Next(&status_);
-    buffer_->Next(&status_);
-    EXPECT_STREQ(status_.GetText(), "OK");
-    buffer_->GetFieldText("name", text);
+    buffer->Next(&status);
+    EXPECT_STREQ(status.GetText(), "EOF");
+    buffer->Top(&status);
+    buffer->Next(&status);
+    buffer->Next(&status);
+    EXPECT_STREQ(status.GetText(), "OK");
+    buffer->GetFieldText("name", text);
     EXPECT_STREQ(text.GetText(), "two");
 }
 
 TEST_F(RowBufferTest, FlagsIdsAndReadings) {
-    buffer_->SetFlag(2, "xyz", &status_);
-    buffer_->SetRowId(42, &status_);
+    buffer->SetFlag(2, "xyz", &status);
+    buffer->SetRowId(42, &status);
     TextString text;
-    buffer_->GetFlag(2, text);
+    buffer->GetFlag(2, text);
     EXPECT_STREQ(text.GetText(), "x");
-    buffer_->GetFlag(1, text);
+    buffer->GetFlag(1, text);
     EXPECT_STREQ(text.GetText(), " ");
-    buffer_->GetFlag(5, text);
+    buffer->GetFlag(5, text);
     EXPECT_STREQ(text.GetText(), "");
-    buffer_->SetFlag(5, "x", &status_);
-    EXPECT_EQ(std::string(status_.GetText()),
-              "Buffer IO error: Flag index outside bounds [" + path_ + "]");
+    buffer->SetFlag(5, "x", &status);
+    EXPECT_EQ(std::string(status.GetText()),
+              "Buffer IO error: Flag index outside bounds [" + path + "]");
     SetRow("7", "abc");
-    EXPECT_EQ(buffer_->GetFieldSize("name"), 3);
-    EXPECT_EQ(buffer_->GetFieldSize("id"), 4);
-    EXPECT_EQ(buffer_->GetFieldSize("none"), 0);
-    EXPECT_TRUE(buffer_->IsKeyField("id"));
-    buffer_->GetFieldFormat("id", text);
+    EXPECT_EQ(buffer->GetFieldSize("name"), 3);
+    EXPECT_EQ(buffer->GetFieldSize("id"), 4);
+    EXPECT_EQ(buffer->GetFieldSize("none"), 0);
+    EXPECT_TRUE(buffer->IsKeyField("id"));
+    buffer->GetFieldFormat("id", text);
     EXPECT_STREQ(text.GetText(), "INTEGER");
 
     LineCatcher log;
     log.SetEcho(false);
-    buffer_->Dump(log);
+    buffer->Dump(log);
     log.Flush();
     EXPECT_EQ(log.lines,
               "--- Contents of buffer 'ORDERS' ---\n"
@@ -135,35 +135,35 @@ TEST_F(RowBufferTest, ChangeListsReplaceInTheField) {
     changes.AddString("");
     changes.AddString("no equal sign");
     changes.AddString("late=never");
-    buffer_ = set_.Open("addresses", "", kTemporaryMode, 0, 0, &status_);
-    buffer_->AddField("street", kCharField, "", false, &status_, "", "", &changes, false, false);
-    EXPECT_STREQ(status_.GetText(), "Missing equal sign in CHANGE list line: no equal sign");
-    buffer_->SetFieldText("street", "Main St a b late", &status_);
+    buffer = set.Open("addresses", "", kTemporaryMode, 0, 0, &status);
+    buffer->AddField("street", kCharField, "", false, &status, "", "", &changes, false, false);
+    EXPECT_STREQ(status.GetText(), "Missing equal sign in CHANGE list line: no equal sign");
+    buffer->SetFieldText("street", "Main St a b late", &status);
     TextString text;
-    buffer_->GetFieldText("street", text);
+    buffer->GetFieldText("street", text);
     EXPECT_STREQ(text.GetText(), "Main Street x\ty late");
     // Without NOCASE the pairs match case-sensitively.
-    buffer_->SetFieldText("street", "Main st", &status_);
-    buffer_->GetFieldText("street", text);
+    buffer->SetFieldText("street", "Main st", &status);
+    buffer->GetFieldText("street", text);
     EXPECT_STREQ(text.GetText(), "Main st");
 }
 
 TEST_F(RowBufferTest, CompareAndCopyBetweenBuffers) {
-    RowBuffer* other = set_.Open("other", "", kTemporaryMode, 0, 0, &status_);
-    other->AddFieldsFrom(*buffer_, false, false, &status_);
-    other->AddField("extra", kCharField, "", false, &status_, "", "", nullptr, false, false);
+    RowBuffer* other = set.Open("other", "", kTemporaryMode, 0, 0, &status);
+    other->AddFieldsFrom(*buffer, false, false, &status);
+    other->AddField("extra", kCharField, "", false, &status, "", "", nullptr, false, false);
     SetRow("1", "one");
-    other->CopyFrom(*buffer_, false, false, true, &status_);
-    buffer_->Compare(*other, false, false, true, nullptr, &status_);
-    EXPECT_STREQ(status_.GetText(), "OK");
-    other->SetFieldText("name", "two", &status_);
+    other->CopyFrom(*buffer, false, false, true, &status);
+    buffer->Compare(*other, false, false, true, nullptr, &status);
+    EXPECT_STREQ(status.GetText(), "OK");
+    other->SetFieldText("name", "two", &status);
     StringList nonEqual;
-    buffer_->Compare(*other, false, false, false, &nonEqual, &status_);
-    EXPECT_STREQ(status_.GetText(), "NONEQUAL");
+    buffer->Compare(*other, false, false, false, &nonEqual, &status);
+    EXPECT_STREQ(status.GetText(), "NONEQUAL");
     ASSERT_EQ(nonEqual.GetCount(), 1);
     EXPECT_STREQ(static_cast<TextItem*>(nonEqual.GetFirst())->GetText(),
                  "name;CHAR;NONKEY;LIKE;");
-    other->Compare(*buffer_, false, false, false, &nonEqual, &status_);
+    other->Compare(*buffer, false, false, false, &nonEqual, &status);
     EXPECT_EQ(nonEqual.GetCount(), 2);
 
     StringList fields;
@@ -171,7 +171,7 @@ TEST_F(RowBufferTest, CompareAndCopyBetweenBuffers) {
     TextString cache;
     TextString maxCache;
     TextString rows;
-    buffer_->Info(&fields, &slots, &cache, &maxCache, &rows);
+    buffer->Info(&fields, &slots, &cache, &maxCache, &rows);
     EXPECT_EQ(fields.GetCount(), 2);
     EXPECT_STREQ(slots.GetText(), "1000");
     EXPECT_STREQ(maxCache.GetText(), "100000");
@@ -179,43 +179,43 @@ TEST_F(RowBufferTest, CompareAndCopyBetweenBuffers) {
 }
 
 TEST_F(RowBufferTest, FieldsMoveToAndFromFiles) {
-    const std::string six = directory_.Path("six.bin");
+    const std::string six = directory.Path("six.bin");
     std::ofstream(six, std::ios::binary) << "123456";
-    buffer_->ImportField("id", six.c_str(), 0, 0, &status_);
-    EXPECT_EQ(std::string(status_.GetText()),
+    buffer->ImportField("id", six.c_str(), 0, 0, &status);
+    EXPECT_EQ(std::string(status.GetText()),
               "Cannot set field \"id\" to the binary value read from the file \"" + six + "\"");
-    EXPECT_FALSE(buffer_->IsFieldNull("id"));
-    buffer_->ImportField("name", six.c_str(), 2, 3, &status_);
-    EXPECT_STREQ(status_.GetText(), "OK");
+    EXPECT_FALSE(buffer->IsFieldNull("id"));
+    buffer->ImportField("name", six.c_str(), 2, 3, &status);
+    EXPECT_STREQ(status.GetText(), "OK");
     TextString text;
-    buffer_->GetFieldText("name", text);
+    buffer->GetFieldText("name", text);
     EXPECT_STREQ(text.GetText(), "345");
-    const std::string out = directory_.Path("sub/name.bin");
-    buffer_->ExportField("name", out.c_str(), false, true, &status_);
-    EXPECT_STREQ(status_.GetText(), "OK");
+    const std::string out = directory.Path("sub/name.bin");
+    buffer->ExportField("name", out.c_str(), false, true, &status);
+    EXPECT_STREQ(status.GetText(), "OK");
     EXPECT_EQ(ReadFileBytes(out), "345");
-    buffer_->ExportField("none", out.c_str(), false, true, &status_);
-    EXPECT_STREQ(status_.GetText(), "Field \"none\" not defined");
+    buffer->ExportField("none", out.c_str(), false, true, &status);
+    EXPECT_STREQ(status.GetText(), "Field \"none\" not defined");
 }
 
 TEST_F(RowBufferTest, OpenAndCloseReportFileErrors) {
-    EXPECT_EQ(set_.Open("missing", directory_.Path("none.hsh").c_str(), kOldMode, 0, 0, &status_),
+    EXPECT_EQ(set.Open("missing", directory.Path("none.hsh").c_str(), kOldMode, 0, 0, &status),
               nullptr);
-    EXPECT_EQ(std::string(status_.GetText()),
-              "Buffer IO error: File not found [" + directory_.Path("none.hsh") + "]");
+    EXPECT_EQ(std::string(status.GetText()),
+              "Buffer IO error: File not found [" + directory.Path("none.hsh") + "]");
     SetRow("1", "one");
     Saved(false, false);
-    set_.Close(buffer_, &status_);
-    EXPECT_STREQ(status_.GetText(), "OK");
-    EXPECT_EQ(set_.Find("orders"), nullptr);
-    buffer_ = set_.Open("orders", path_.c_str(), kReadOnlyMode, 0, 0, &status_);
-    ASSERT_NE(buffer_, nullptr);
+    set.Close(buffer, &status);
+    EXPECT_STREQ(status.GetText(), "OK");
+    EXPECT_EQ(set.Find("orders"), nullptr);
+    buffer = set.Open("orders", path.c_str(), kReadOnlyMode, 0, 0, &status);
+    ASSERT_NE(buffer, nullptr);
     SetRow("1", "");
-    buffer_->Find(&status_);
-    EXPECT_STREQ(status_.GetText(), "OK");
+    buffer->Find(&status);
+    EXPECT_STREQ(status.GetText(), "OK");
     SetRow("2", "two");
     EXPECT_EQ(Saved(false, false),
-              "Buffer IO error: Cannot oupdate read-only file [" + path_ + "]");
+              "Buffer IO error: Cannot oupdate read-only file [" + path + "]");
 }
 
 }  // namespace

@@ -33,16 +33,16 @@ public:
                              platform::Variant*, platform::ExceptionInfo*) override {
         if (id == Frelk::kLogMessageEvent) {
             // Arguments arrive last first: LogLine, then MessageType.
-            std::lock_guard lock(mutex_);
-            lines_.push_back({params.arguments[1].AsI4(), params.arguments[0].AsString()});
-            changed_.notify_all();
+            std::lock_guard lock(mutex);
+            lines.push_back({params.arguments[1].AsI4(), params.arguments[0].AsString()});
+            changed.notify_all();
         }
         return platform::S_OK;
     }
 
     std::vector<Line> Lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
+        std::lock_guard lock(mutex);
+        return lines;
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
@@ -53,9 +53,9 @@ public:
     }
     // Waits until a line with the text has arrived; false when none came within the time.
     bool WaitForLine(const std::string& text, std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] {
-            for (const Line& line : lines_) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, limit, [&] {
+            for (const Line& line : lines) {
                 if (line.text == text) {
                     return true;
                 }
@@ -65,9 +65,9 @@ public:
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Line> lines_;
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Line> lines;
 };
 
 // An engine object with a connected log sink, and a temporary directory of its own.

@@ -87,7 +87,7 @@ private:
     void Record(const std::string& event) {
         std::string entry = event;
         if (service != nullptr) {
-            entry += " (" + StateName(ServiceManager::QueryStatus(service).current_state) + ")";
+            entry += " (" + StateName(ServiceManager::QueryStatus(service).currentState) + ")";
         }
         std::lock_guard lock(mutex);
         events.push_back(entry);
@@ -132,8 +132,8 @@ class NtServiceFrameInProcessTest : public testing::Test {
 protected:
     void SetUp() override {
         platform::ServiceConfig config;
-        config.service_name = "InProcess";
-        config.image_path = "/bin/false";
+        config.serviceName = "InProcess";
+        config.imagePath = "/bin/false";
         ServiceManager::Create(config);
         setenv("FRELK_SERVICE_NAME", "InProcess", 1);
         frame.service = "InProcess";
@@ -153,7 +153,7 @@ TEST_F(NtServiceFrameInProcessTest, StopDuringMainEndsTheRunBeforeReportingStopp
         frame.WaitForEvent("EndRun (stop pending)");
         // Still inside Main: the manager must not see the service stopped yet.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(Status().current_state, platform::kServiceStopPending);
+        EXPECT_EQ(Status().currentState, platform::kServiceStopPending);
         main_returned = true;
         return 0;
     };
@@ -162,8 +162,8 @@ TEST_F(NtServiceFrameInProcessTest, StopDuringMainEndsTheRunBeforeReportingStopp
     EXPECT_THAT(frame.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
                                              "Main (running)", "EndRun (stop pending)",
                                              "info: Stop service command received (stop pending)"));
-    EXPECT_EQ(Status().current_state, platform::kServiceStopped);
-    EXPECT_EQ(Status().win32_exit_code, 0u);
+    EXPECT_EQ(Status().currentState, platform::kServiceStopped);
+    EXPECT_EQ(Status().win32ExitCode, 0u);
 }
 
 TEST_F(NtServiceFrameInProcessTest, FailedInitializeSkipsMain) {
@@ -171,7 +171,7 @@ TEST_F(NtServiceFrameInProcessTest, FailedInitializeSkipsMain) {
     EXPECT_EQ(frame.Start(true), 0);
     EXPECT_THAT(frame.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
                                              "EndRun (stopped)"));
-    EXPECT_EQ(Status().win32_exit_code, 5u);
+    EXPECT_EQ(Status().win32ExitCode, 5u);
 }
 
 TEST_F(NtServiceFrameInProcessTest, UnknownControlsAreLoggedAndAnswerTheStatus) {
@@ -184,7 +184,7 @@ TEST_F(NtServiceFrameInProcessTest, UnknownControlsAreLoggedAndAnswerTheStatus) 
     EXPECT_THAT(frame.Events(),
                 ElementsAre("BeginRun (stopped)", "Initialize (start pending)", "Main (running)",
                             "log: Service Unrecognized opcode: 2 (running)", "EndRun (stopped)"));
-    EXPECT_EQ(Status().win32_exit_code, 7u);
+    EXPECT_EQ(Status().win32ExitCode, 7u);
 }
 
 TEST_F(NtServiceFrameInProcessTest, ExceptionFromMainEndsTheRunAndReachesTheCaller) {
@@ -192,7 +192,7 @@ TEST_F(NtServiceFrameInProcessTest, ExceptionFromMainEndsTheRunAndReachesTheCall
     EXPECT_THROW(frame.Start(true), std::runtime_error);
     EXPECT_THAT(frame.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
                                              "Main (running)", "EndRun (running)"));
-    EXPECT_EQ(Status().current_state, platform::kServiceStopped);
+    EXPECT_EQ(Status().currentState, platform::kServiceStopped);
 }
 
 // The test service program, installed and driven through the service manager.
@@ -200,16 +200,16 @@ class NtServiceFrameProcessTest : public testing::Test {
 protected:
     void Install(const std::string& name, const std::string& mode = "") {
         platform::ServiceConfig config;
-        config.service_name = name;
-        config.display_name = name + " display";
-        config.image_path = "\"" FRELK_TEST_SERVICE "\" \"" + log + "\" " + mode;
+        config.serviceName = name;
+        config.displayName = name + " display";
+        config.imagePath = "\"" FRELK_TEST_SERVICE "\" \"" + log + "\" " + mode;
         ServiceManager::Create(config);
     }
 
     static uint32_t WaitForState(const std::string& name, uint32_t state) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         uint32_t current = 0;
-        while ((current = ServiceManager::QueryStatus(name).current_state) != state &&
+        while ((current = ServiceManager::QueryStatus(name).currentState) != state &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -230,7 +230,7 @@ TEST_F(NtServiceFrameProcessTest, StartsStopsAndNoticesAKilledService) {
     ServiceManager::Stop("FrelkTestService");
     EXPECT_EQ(WaitForState("FrelkTestService", platform::kServiceStopped),
               platform::kServiceStopped);
-    EXPECT_EQ(ServiceManager::QueryStatus("FrelkTestService").win32_exit_code, 0u);
+    EXPECT_EQ(ServiceManager::QueryStatus("FrelkTestService").win32ExitCode, 0u);
     // Main may return while the stop control is still writing its message.
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 5u);
@@ -254,7 +254,7 @@ TEST_F(NtServiceFrameProcessTest, ReportsStoppedWhenMainIgnoresTheStop) {
     ServiceManager::Start("Stubborn");
     EXPECT_EQ(WaitForState("Stubborn", platform::kServiceRunning), platform::kServiceRunning);
     const auto stop_sent = std::chrono::steady_clock::now();
-    EXPECT_EQ(ServiceManager::Stop("Stubborn").current_state, platform::kServiceStopPending);
+    EXPECT_EQ(ServiceManager::Stop("Stubborn").currentState, platform::kServiceStopPending);
     EXPECT_EQ(WaitForState("Stubborn", platform::kServiceStopped), platform::kServiceStopped);
     EXPECT_LT(std::chrono::steady_clock::now() - stop_sent, std::chrono::seconds(10));
     const pid_t pid = platform::ServiceStatusFile("Stubborn").Read()->pid;

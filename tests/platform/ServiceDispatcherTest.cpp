@@ -22,8 +22,8 @@ class ServiceDispatcherTest : public testing::Test {
 protected:
     void SetUp() override {
         ServiceConfig config;
-        config.service_name = "InProcess";
-        config.image_path = "/bin/false";
+        config.serviceName = "InProcess";
+        config.imagePath = "/bin/false";
         ServiceManager::Create(config);
         setenv("FRELK_SERVICE_NAME", "InProcess", 1);
     }
@@ -31,10 +31,10 @@ protected:
 
     static ServiceStatus Status(uint32_t state, uint32_t exit_code = 0) {
         ServiceStatus status;
-        status.service_type = 0x30;
-        status.current_state = state;
-        status.controls_accepted = 3;
-        status.win32_exit_code = exit_code;
+        status.serviceType = 0x30;
+        status.currentState = state;
+        status.controlsAccepted = 3;
+        status.win32ExitCode = exit_code;
         return status;
     }
 
@@ -78,12 +78,12 @@ TEST_F(ServiceDispatcherTest, TurnsTerminationIntoAStopControlOnTheCallingThread
         }
         ServiceDispatcher::SetStatus(handle, Status(kServiceStopped, 42));
     });
-    EXPECT_EQ(seen_while_running.current_state, kServiceRunning);
+    EXPECT_EQ(seen_while_running.currentState, kServiceRunning);
     EXPECT_EQ(stop_controls, 1);
     EXPECT_EQ(control_thread.load(), std::this_thread::get_id());
     const ServiceStatus final_status = ServiceManager::QueryStatus("InProcess");
-    EXPECT_EQ(final_status.current_state, kServiceStopped);
-    EXPECT_EQ(final_status.win32_exit_code, 42u);
+    EXPECT_EQ(final_status.currentState, kServiceStopped);
+    EXPECT_EQ(final_status.win32ExitCode, 42u);
 }
 
 TEST_F(ServiceDispatcherTest, HoldsAnEarlyStopUntilAHandlerIsRegistered) {
@@ -110,14 +110,14 @@ TEST_F(ServiceDispatcherTest, ReportsAServiceThatEndsWithoutStoppingAndPassesOnI
                  }),
                  std::logic_error);
     const ServiceStatus status = ServiceManager::QueryStatus("InProcess");
-    EXPECT_EQ(status.current_state, kServiceStopped);
-    EXPECT_EQ(status.win32_exit_code, static_cast<uint32_t>(kErrorProcessAborted));
+    EXPECT_EQ(status.currentState, kServiceStopped);
+    EXPECT_EQ(status.win32ExitCode, static_cast<uint32_t>(kErrorProcessAborted));
     // The connection is closed again: the next run may register anew.
     ServiceDispatcher::Run([] {
         ServiceDispatcher::SetStatus(ServiceDispatcher::RegisterControlHandler(CountStops),
                                      Status(kServiceStopped));
     });
-    EXPECT_EQ(ServiceManager::QueryStatus("InProcess").win32_exit_code, 0u);
+    EXPECT_EQ(ServiceManager::QueryStatus("InProcess").win32ExitCode, 0u);
 }
 
 }  // namespace

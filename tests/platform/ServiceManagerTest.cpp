@@ -22,16 +22,16 @@ using testing::ElementsAre;
 ServiceConfig Config(const std::string& name, const std::string& display,
                      const std::string& image = "/bin/true") {
     ServiceConfig config;
-    config.service_name = name;
-    config.display_name = display;
-    config.image_path = image;
+    config.serviceName = name;
+    config.displayName = display;
+    config.imagePath = image;
     return config;
 }
 
 std::vector<std::string> ServiceNames() {
     std::vector<std::string> names;
     for (const ServiceConfig& config : ServiceManager::List()) {
-        names.push_back(config.service_name + "=" + config.display_name);
+        names.push_back(config.serviceName + "=" + config.displayName);
     }
     return names;
 }
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(ServiceManagerTest, KeepsServicesInTheRegistry) {
     ServiceConfig config = Config("FrelkService_#2", "Nightly job", "\"/opt/x\" -b @job.frk");
-    config.start_type = kServiceAutoStart;
+    config.startType = kServiceAutoStart;
     config.account = "host\\user";
     ServiceManager::Create(config);
     ServiceManager::Create(Config("FrelkService_#1", ""));
@@ -55,11 +55,11 @@ TEST_F(ServiceManagerTest, KeepsServicesInTheRegistry) {
     EXPECT_THAT(ServiceNames(),
                 ElementsAre("FrelkService_#1=FrelkService_#1", "FrelkService_#2=Nightly job"));
     const ServiceConfig read = ServiceManager::QueryConfig("frelkservice_#2");
-    EXPECT_EQ(read.service_name, "FrelkService_#2");
-    EXPECT_EQ(read.image_path, config.image_path);
-    EXPECT_EQ(read.start_type, kServiceAutoStart);
+    EXPECT_EQ(read.serviceName, "FrelkService_#2");
+    EXPECT_EQ(read.imagePath, config.imagePath);
+    EXPECT_EQ(read.startType, kServiceAutoStart);
     EXPECT_EQ(read.account, "host\\user");
-    EXPECT_EQ(ServiceManager::QueryStatus("FrelkService_#2").current_state, kServiceStopped);
+    EXPECT_EQ(ServiceManager::QueryStatus("FrelkService_#2").currentState, kServiceStopped);
 
     ServiceManager::Delete("FRELKSERVICE_#2");
     EXPECT_THAT(ServiceNames(), ElementsAre("FrelkService_#1=FrelkService_#1"));
@@ -68,7 +68,7 @@ TEST_F(ServiceManagerTest, KeepsServicesInTheRegistry) {
 TEST_F(ServiceManagerTest, RefusesWithTheWindowsCodes) {
     ServiceManager::Create(Config("One", "First"));
     ServiceConfig disabled = Config("Off", "Disabled one");
-    disabled.start_type = kServiceDisabled;
+    disabled.startType = kServiceDisabled;
     ServiceManager::Create(disabled);
     struct Case {
         const char* what;
@@ -106,7 +106,7 @@ TEST_F(ServiceManagerTest, StartFailsForProgramsThatCannotServe) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(ErrorOf([] { ServiceManager::Start("Quitter"); }), kErrorServiceRequestTimeout);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_EQ(ServiceManager::QueryStatus("Quitter").current_state, kServiceStopped);
+    EXPECT_EQ(ServiceManager::QueryStatus("Quitter").currentState, kServiceStopped);
 }
 
 TEST_F(ServiceManagerTest, StatusOfAGoneProcessReadsStopped) {
@@ -117,26 +117,26 @@ TEST_F(ServiceManagerTest, StatusOfAGoneProcessReadsStopped) {
     }
     const uint64_t start_time = ProcessStartTime(child).value_or(0);
     ServiceStatusRecord record;
-    record.status.current_state = kServiceRunning;
+    record.status.currentState = kServiceRunning;
     record.pid = child;
-    record.start_time = start_time;
+    record.startTime = start_time;
     ServiceStatusFile file("Gone");
     file.Write(record);
     // Exited but not yet reaped: a zombie is no running service.
     usleep(100000);
-    EXPECT_EQ(ServiceManager::QueryStatus("Gone").current_state, kServiceStopped);
+    EXPECT_EQ(ServiceManager::QueryStatus("Gone").currentState, kServiceStopped);
     waitpid(child, nullptr, 0);
-    EXPECT_EQ(ServiceManager::QueryStatus("Gone").win32_exit_code,
+    EXPECT_EQ(ServiceManager::QueryStatus("Gone").win32ExitCode,
               static_cast<uint32_t>(kErrorProcessAborted));
 
     // A live process with another start time is a later process that reuses the id.
     record.pid = getpid();
-    record.start_time = ProcessStartTime(getpid()).value() + 1;
+    record.startTime = ProcessStartTime(getpid()).value() + 1;
     file.Write(record);
-    EXPECT_EQ(ServiceManager::QueryStatus("Gone").current_state, kServiceStopped);
-    record.start_time -= 1;
+    EXPECT_EQ(ServiceManager::QueryStatus("Gone").currentState, kServiceStopped);
+    record.startTime -= 1;
     file.Write(record);
-    EXPECT_EQ(ServiceManager::QueryStatus("Gone").current_state, kServiceRunning);
+    EXPECT_EQ(ServiceManager::QueryStatus("Gone").currentState, kServiceRunning);
 }
 
 TEST(ServiceStatusFileTest, RoundTripsAndRejectsMalformedFiles) {
@@ -146,18 +146,18 @@ TEST(ServiceStatusFileTest, RoundTripsAndRejectsMalformedFiles) {
     ServiceStatusRecord record;
     record.status = ServiceStatus{0x30, kServiceStopPending, 3, 7, 8, 9, 4294967295u};
     record.pid = 12345;
-    record.start_time = 18446744073709551615u;
+    record.startTime = 18446744073709551615u;
     file.Write(record);
     const std::optional<ServiceStatusRecord> read = ServiceStatusFile("MIXED_CASE").Read();
     ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->status.service_type, 0x30u);
-    EXPECT_EQ(read->status.current_state, kServiceStopPending);
-    EXPECT_EQ(read->status.win32_exit_code, 7u);
-    EXPECT_EQ(read->status.service_specific_exit_code, 8u);
-    EXPECT_EQ(read->status.check_point, 9u);
-    EXPECT_EQ(read->status.wait_hint, 4294967295u);
+    EXPECT_EQ(read->status.serviceType, 0x30u);
+    EXPECT_EQ(read->status.currentState, kServiceStopPending);
+    EXPECT_EQ(read->status.win32ExitCode, 7u);
+    EXPECT_EQ(read->status.serviceSpecificExitCode, 8u);
+    EXPECT_EQ(read->status.checkPoint, 9u);
+    EXPECT_EQ(read->status.waitHint, 4294967295u);
     EXPECT_EQ(read->pid, 12345);
-    EXPECT_EQ(read->start_time, 18446744073709551615u);
+    EXPECT_EQ(read->startTime, 18446744073709551615u);
 
     const std::string path = registry.Directory() + "/services/mixed_case.status";
     for (const char* bad : {"state x\n", "state\n", "pid 99999999999999999999\n"}) {

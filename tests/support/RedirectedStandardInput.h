@@ -32,24 +32,24 @@ public:
         return RedirectedStandardInput(ends[0]);
     }
 
-    RedirectedStandardInput(RedirectedStandardInput&& other) noexcept : saved_(other.saved_) {
-        other.saved_ = -1;
+    RedirectedStandardInput(RedirectedStandardInput&& other) noexcept : saved(other.saved) {
+        other.saved = -1;
     }
     RedirectedStandardInput(const RedirectedStandardInput&) = delete;
     RedirectedStandardInput& operator=(const RedirectedStandardInput&) = delete;
     RedirectedStandardInput& operator=(RedirectedStandardInput&&) = delete;
 
     ~RedirectedStandardInput() {
-        if (saved_ < 0) {
+        if (saved < 0) {
             return;
         }
-        dup2(saved_, STDIN_FILENO);
-        close(saved_);
+        dup2(saved, STDIN_FILENO);
+        close(saved);
         Reset();
     }
 
 private:
-    explicit RedirectedStandardInput(int source) : saved_(dup(STDIN_FILENO)) {
+    explicit RedirectedStandardInput(int source) : saved(dup(STDIN_FILENO)) {
         dup2(source, STDIN_FILENO);
         close(source);
         Reset();
@@ -60,5 +60,5 @@ private:
         std::clearerr(stdin);
     }
 
-    int saved_;
+    int saved;
 };

@@ -45,7 +45,7 @@ struct Probe {
     std::mutex mutex;
     std::vector<std::string> log;
     std::atomic<int> deleted = 0;
-    std::atomic<int> end_task_calls = 0;
+    std::atomic<int> endTaskCalls = 0;
 };
 
 // A work task with its body given by the test.
@@ -88,7 +88,7 @@ public:
         return true;
     }
     void EndTask() override {
-        ++probe.end_task_calls;
+        ++probe.endTaskCalls;
         probe.Log(name + " ended");
     }
 
@@ -204,7 +204,7 @@ TEST(MultiTaskingBase, UserTaskHandlesItemsAndMessagesOnItsThreadUntilRemoved) {
     EXPECT_EQ(probe.Log(), (std::vector<std::string>{"message 273 40002", "item 1", "item 2",
                                                      "item 3", "user ended"}));
     EXPECT_EQ(items_deleted, 3);
-    EXPECT_EQ(probe.end_task_calls, 1);
+    EXPECT_EQ(probe.endTaskCalls, 1);
     EXPECT_EQ(probe.deleted, 1);
 }
 
@@ -257,7 +257,7 @@ TEST(MultiTaskingBase, FailedStartEndsTheTaskAndReleasesItsWaiters) {
     while (probe.deleted == 0) {
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(probe.end_task_calls, 0);
+    EXPECT_EQ(probe.endTaskCalls, 0);
     EXPECT_TRUE(probe.Log().empty());
     loop.DestroyWindow(owner);
 }
@@ -271,8 +271,8 @@ TEST(MultiTaskingBase, WindowThreadUserTaskStartsWithoutHoldingTheRegistry) {
         return true;
     });
     ASSERT_EQ(MultiTaskingBase::StartCUserTask(starter), starter);
-    EXPECT_STREQ(starter->GetRuntimeClass()->class_name, "CMultiTaskingUserTask");
-    EXPECT_STREQ(starter->GetRuntimeClass()->base_class->class_name, "CWinThread");
+    EXPECT_STREQ(starter->GetRuntimeClass()->className, "CMultiTaskingUserTask");
+    EXPECT_STREQ(starter->GetRuntimeClass()->baseClass->className, "CWinThread");
     MultiTaskingBase::RemoveCUserTask(starter);
 
     auto* failing = new WindowUserTask(probe, [] { return false; });

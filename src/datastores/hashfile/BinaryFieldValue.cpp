@@ -13,29 +13,29 @@ constexpr int kTimestampSize = 16;
 }  // namespace
 
 bool BinaryFieldValue::SetRaw(const void* bytes, int length) {
-    value_.AssignBytes(bytes, length);
+    value.AssignBytes(bytes, length);
     return true;
 }
 
 bool BinaryFieldValue::SetText(const TextString& text) {
-    value_.Copy(text);
+    value.Copy(text);
     return true;
 }
 
-bool BinaryFieldValue::SetInteger(int32_t value) {
+bool BinaryFieldValue::SetInteger(int32_t newValue) {
     uint8_t bytes[4];
-    PutLe32(bytes, static_cast<uint32_t>(value));
+    PutLe32(bytes, static_cast<uint32_t>(newValue));
     return SetRaw(bytes, sizeof bytes);
 }
 
-bool BinaryFieldValue::SetHuge(int64_t value) {
+bool BinaryFieldValue::SetHuge(int64_t newValue) {
     uint8_t bytes[8];
-    PutLe64(bytes, static_cast<uint64_t>(value));
+    PutLe64(bytes, static_cast<uint64_t>(newValue));
     return SetRaw(bytes, sizeof bytes);
 }
 
-bool BinaryFieldValue::SetDouble(double value) {
-    return SetHuge(std::bit_cast<int64_t>(value));
+bool BinaryFieldValue::SetDouble(double newValue) {
+    return SetHuge(std::bit_cast<int64_t>(newValue));
 }
 
 bool BinaryFieldValue::SetTime(const TimeStruct& time) {
@@ -57,12 +57,12 @@ bool BinaryFieldValue::SetTimestamp(const TimestampStruct& stamp) {
 }
 
 bool BinaryFieldValue::GetText(TextString& out) const {
-    out.Copy(value_);
+    out.Copy(value);
     return true;
 }
 
 bool BinaryFieldValue::GetInteger(int32_t& out) const {
-    if (value_.GetLength() != 4) {
+    if (value.GetLength() != 4) {
         return false;
     }
     out = static_cast<int32_t>(GetLe32(GetRawData()));
@@ -70,7 +70,7 @@ bool BinaryFieldValue::GetInteger(int32_t& out) const {
 }
 
 bool BinaryFieldValue::GetHuge(int64_t& out) const {
-    if (value_.GetLength() != 8) {
+    if (value.GetLength() != 8) {
         return false;
     }
     out = static_cast<int64_t>(GetLe64(GetRawData()));
@@ -78,7 +78,7 @@ bool BinaryFieldValue::GetHuge(int64_t& out) const {
 }
 
 bool BinaryFieldValue::GetDouble(double& out) const {
-    if (value_.GetLength() != 8) {
+    if (value.GetLength() != 8) {
         return false;
     }
     out = std::bit_cast<double>(GetLe64(GetRawData()));
@@ -86,7 +86,7 @@ bool BinaryFieldValue::GetDouble(double& out) const {
 }
 
 bool BinaryFieldValue::GetTime(TimeStruct& out) const {
-    if (value_.GetLength() != kTimeSize) {
+    if (value.GetLength() != kTimeSize) {
         return false;
     }
     out = LoadTime(GetRawData());
@@ -94,7 +94,7 @@ bool BinaryFieldValue::GetTime(TimeStruct& out) const {
 }
 
 bool BinaryFieldValue::GetDate(DateStruct& out) const {
-    if (value_.GetLength() != kTimeSize) {
+    if (value.GetLength() != kTimeSize) {
         return false;
     }
     out = LoadDate(GetRawData());
@@ -102,7 +102,7 @@ bool BinaryFieldValue::GetDate(DateStruct& out) const {
 }
 
 bool BinaryFieldValue::GetTimestamp(TimestampStruct& out) const {
-    if (value_.GetLength() != kTimestampSize) {
+    if (value.GetLength() != kTimestampSize) {
         return false;
     }
     out = LoadTimestamp(GetRawData());

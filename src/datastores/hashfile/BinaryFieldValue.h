@@ -7,11 +7,11 @@
 // such a form back only when the length fits.
 class BinaryFieldValue : public HashFieldValue {
 public:
-    void Clear() override { value_.Clear(); }
+    void Clear() override { value.Clear(); }
     bool SetRaw(const void* bytes, int length) override;
-    int GetRawLength() const override { return value_.GetLength(); }
+    int GetRawLength() const override { return value.GetLength(); }
     const uint8_t* GetRawData() const override {
-        return reinterpret_cast<const uint8_t*>(value_.GetText());
+        return reinterpret_cast<const uint8_t*>(value.GetText());
     }
     bool SetText(const TextString& text) override;
     bool SetInteger(int32_t value) override;
@@ -29,9 +29,9 @@ public:
     bool GetTimestamp(TimestampStruct& out) const override;
 
 protected:
-    TextString& Value() { return value_; }
-    const TextString& Value() const { return value_; }
+    TextString& Value() { return value; }
+    const TextString& Value() const { return value; }
 
 private:
-    TextString value_;
+    TextString value;
 };

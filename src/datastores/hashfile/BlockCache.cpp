@@ -20,14 +20,14 @@ int PageLimitFor(uint32_t cacheSize) {
 
 }  // namespace
 
-BlockCache::BlockCache(uint32_t cacheSize, BlockFile& file)
-    : file_(file),
-      cacheSize_(cacheSize),
-      pageLimit_(PageLimitFor(cacheSize)),
-      buckets_(static_cast<size_t>(pageLimit_), nullptr) {}
+BlockCache::BlockCache(uint32_t newCacheSize, BlockFile& newFile)
+    : file(newFile),
+      cacheSize(newCacheSize),
+      pageLimit(PageLimitFor(newCacheSize)),
+      buckets(static_cast<size_t>(pageLimit), nullptr) {}
 
 CachePage* BlockCache::FindPage(uint32_t address) const {
-    CachePage* page = buckets_[(address / BlockFile::kBlockSize) % buckets_.size()];
+    CachePage* page = buckets[(address / BlockFile::kBlockSize) % buckets.size()];
     while (page && page->address != address) {
         page = page->bucketNext;
     }
@@ -38,7 +38,7 @@ void BlockCache::UnlinkBucket(CachePage& page) {
     if (page.bucketPrevious) {
         page.bucketPrevious->bucketNext = page.bucketNext;
     } else {
-        buckets_[(page.address / BlockFile::kBlockSize) % buckets_.size()] = page.bucketNext;
+        buckets[(page.address / BlockFile::kBlockSize) % buckets.size()] = page.bucketNext;
     }
     if (page.bucketNext) {
         page.bucketNext->bucketPrevious = page.bucketPrevious;
@@ -47,23 +47,23 @@ void BlockCache::UnlinkBucket(CachePage& page) {
 }
 
 void BlockCache::UnlinkOrder(CachePage& page) {
-    (page.older ? page.older->newer : oldest_) = page.newer;
-    (page.newer ? page.newer->older : newest_) = page.older;
+    (page.older ? page.older->newer : oldest) = page.newer;
+    (page.newer ? page.newer->older : newest) = page.older;
     page.older = page.newer = nullptr;
 }
 
 void BlockCache::AppendNewest(CachePage& page) {
-    page.older = newest_;
+    page.older = newest;
     page.newer = nullptr;
-    (newest_ ? newest_->newer : oldest_) = &page;
-    newest_ = &page;
+    (newest ? newest->newer : oldest) = &page;
+    newest = &page;
 }
 
 // The least recently used page, its block written first when it changed.
 CachePage& BlockCache::ReusePage() {
-    CachePage& page = *oldest_;
+    CachePage& page = *oldest;
     if (page.dirty) {
-        file_.WriteBlock(page.address, page.data.data());
+        file.WriteBlock(page.address, page.data.data());
         page.dirty = false;
     }
     UnlinkOrder(page);
@@ -73,23 +73,23 @@ CachePage& BlockCache::ReusePage() {
 
 CachePage& BlockCache::GetPage(uint32_t address) {
     if (CachePage* page = FindPage(address)) {
-        if (page != newest_) {
+        if (page != newest) {
             UnlinkOrder(*page);
             AppendNewest(*page);
         }
         return *page;
     }
     CachePage* page = nullptr;
-    if (GetPageCount() < pageLimit_) {
-        pages_.push_back(std::make_unique<CachePage>());
-        page = pages_.back().get();
+    if (GetPageCount() < pageLimit) {
+        pages.push_back(std::make_unique<CachePage>());
+        page = pages.back().get();
     } else {
         page = &ReusePage();
     }
-    file_.ReadBlock(address, page->data.data());
+    file.ReadBlock(address, page->data.data());
     page->address = address;
     page->dirty = false;
-    CachePage*& head = buckets_[(address / BlockFile::kBlockSize) % buckets_.size()];
+    CachePage*& head = buckets[(address / BlockFile::kBlockSize) % buckets.size()];
     page->bucketNext = head;
     if (head) {
         head->bucketPrevious = page;
@@ -131,19 +131,19 @@ void BlockCache::Write(uint32_t offset, const void* in, uint32_t count) {
 }
 
 void BlockCache::Flush() {
-    const int mode = file_.GetMode();
+    const int mode = file.GetMode();
     bool written = false;
-    for (CachePage* page = oldest_; page; page = page->newer) {
+    for (CachePage* page = oldest; page; page = page->newer) {
         if (!page->dirty || mode == kTemporaryMode) {
             continue;
         }
         if (mode != kReadOnlyMode) {
-            file_.WriteBlock(page->address, page->data.data());
+            file.WriteBlock(page->address, page->data.data());
             written = true;
         }
         page->dirty = false;
     }
     if (written) {
-        file_.Sync();
+        file.Sync();
     }
 }

@@ -36,9 +36,9 @@ public:
     // later), then the file's header, and has the file reach the disk.
     void Flush();
 
-    int GetPageCount() const { return static_cast<int>(pages_.size()); }
-    int GetPageLimit() const { return pageLimit_; }
-    uint32_t GetCacheSize() const { return cacheSize_; }
+    int GetPageCount() const { return static_cast<int>(pages.size()); }
+    int GetPageLimit() const { return pageLimit; }
+    uint32_t GetCacheSize() const { return cacheSize; }
 
 private:
     CachePage& GetPage(uint32_t address);
@@ -48,11 +48,11 @@ private:
     void UnlinkOrder(CachePage& page);
     void AppendNewest(CachePage& page);
 
-    BlockFile& file_;
-    uint32_t cacheSize_;
-    int pageLimit_;
-    std::vector<std::unique_ptr<CachePage>> pages_;
-    std::vector<CachePage*> buckets_;
-    CachePage* oldest_ = nullptr;
-    CachePage* newest_ = nullptr;
+    BlockFile& file;
+    uint32_t cacheSize;
+    int pageLimit;
+    std::vector<std::unique_ptr<CachePage>> pages;
+    std::vector<CachePage*> buckets;
+    CachePage* oldest = nullptr;
+    CachePage* newest = nullptr;
 };

@@ -27,12 +27,12 @@ const char kFileInUse[] =
 
 }  // namespace
 
-BlockFile::BlockFile(const TextString& name, int mode, uint32_t* transfers)
-    : name_(name), mode_(mode), transfers_(transfers) {}
+BlockFile::BlockFile(const TextString& newName, int newMode, uint32_t* newTransfers)
+    : name(newName), mode(newMode), transfers(newTransfers) {}
 
 BlockFile::~BlockFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (fd >= 0) {
+        ::close(fd);
     }
 }
 
@@ -46,38 +46,38 @@ void BlockFile::ThrowSystemError() const {
     TextString message(text.c_str());
     message.Trim();
     throw HashFileException(message.IsEmpty() ? "File access error" : message.GetText(),
-                            name_.GetText());
+                            name.GetText());
 }
 
 void BlockFile::Open() {
-    if (fd_ >= 0) {
+    if (fd >= 0) {
         return;
     }
-    if (mode_ == kTemporaryMode && name_.IsEmpty()) {
+    if (mode == kTemporaryMode && name.IsEmpty()) {
         const char* directory = std::getenv("TMPDIR");
         std::string pattern = std::string(directory && *directory ? directory : "/tmp");
         pattern += "/tmpXXXXXX";
-        fd_ = ::mkstemp(pattern.data());
-        if (fd_ < 0) {
+        fd = ::mkstemp(pattern.data());
+        if (fd < 0) {
             ThrowSystemError();
         }
-        name_ = pattern.c_str();
+        name = pattern.c_str();
     } else {
-        const int flags = mode_ == kReadOnlyMode ? O_RDONLY
-                          : mode_ == kOldMode    ? O_RDWR
+        const int flags = mode == kReadOnlyMode ? O_RDONLY
+                          : mode == kOldMode    ? O_RDWR
                                                  : O_RDWR | O_CREAT;
-        fd_ = ::open(name_.GetText(), flags | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
+        fd = ::open(name.GetText(), flags | O_CLOEXEC, 0666);
+        if (fd < 0) {
             ThrowSystemError();
         }
     }
     LockFile();
-    if (mode_ == kTemporaryMode || mode_ == kNewMode) {
+    if (mode == kTemporaryMode || mode == kNewMode) {
         // Truncated only once the lock is held, so that no other opener loses its file.
-        if (::ftruncate(fd_, 0) != 0) {
+        if (::ftruncate(fd, 0) != 0) {
             ThrowSystemError();
         }
-        physicalLength_ = kHeaderSize;
+        physicalLength = kHeaderSize;
         WriteHeader();
     } else {
         ReadHeader();
@@ -86,15 +86,15 @@ void BlockFile::Open() {
 
 void BlockFile::LockFile() {
     for (int attempt = 1;; ++attempt) {
-        if (platform::TryLockFile(fd_, mode_ != kReadOnlyMode)) {
+        if (platform::TryLockFile(fd, mode != kReadOnlyMode)) {
             return;
         }
         if (errno != EWOULDBLOCK || attempt == kLockAttempts) {
             const bool inUse = errno == EWOULDBLOCK;
-            ::close(fd_);
-            fd_ = -1;
+            ::close(fd);
+            fd = -1;
             if (inUse) {
-                throw HashFileException(kFileInUse, name_.GetText());
+                throw HashFileException(kFileInUse, name.GetText());
             }
             ThrowSystemError();
         }
@@ -104,29 +104,29 @@ void BlockFile::LockFile() {
 
 void BlockFile::ReadHeader() {
     uint8_t header[kHeaderSize];
-    const ssize_t got = ::pread(fd_, header, sizeof header, 0);
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
     if (got < 0) {
         ThrowSystemError();
     }
     if (got < static_cast<ssize_t>(kHeaderSize)) {
-        if (mode_ == kReadOnlyMode) {
-            throw HashFileException("Illegal file format", name_.GetText());
+        if (mode == kReadOnlyMode) {
+            throw HashFileException("Illegal file format", name.GetText());
         }
-        physicalLength_ = kHeaderSize;
+        physicalLength = kHeaderSize;
         WriteHeader();
         return;
     }
     if (GetLe32(header) != kMagic) {
-        throw HashFileException("Illegal file format", name_.GetText());
+        throw HashFileException("Illegal file format", name.GetText());
     }
-    physicalLength_ = GetLe32(header + 4);
+    physicalLength = GetLe32(header + 4);
 }
 
 void BlockFile::WriteHeader() {
     uint8_t header[kHeaderSize];
     PutLe32(header, kMagic);
-    PutLe32(header + 4, static_cast<uint32_t>(physicalLength_));
-    if (::pwrite(fd_, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+    PutLe32(header + 4, static_cast<uint32_t>(physicalLength));
+    if (::pwrite(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
         ThrowSystemError();
     }
 }
@@ -135,13 +135,13 @@ void BlockFile::ReadBlock(uint32_t address, uint8_t* data) {
     Open();
     const uint64_t position = uint64_t{address} + kHeaderSize;
     std::memset(data, 0, kBlockSize);
-    if (position >= physicalLength_) {
+    if (position >= physicalLength) {
         return;
     }
     // A file shorter than its header claims reads as zero bytes past its end.
     size_t done = 0;
     while (done < kBlockSize) {
-        const ssize_t got = ::pread(fd_, data + done, kBlockSize - done,
+        const ssize_t got = ::pread(fd, data + done, kBlockSize - done,
                                     static_cast<off_t>(position + done));
         if (got < 0 && errno == EINTR) {
             continue;
@@ -154,18 +154,18 @@ void BlockFile::ReadBlock(uint32_t address, uint8_t* data) {
         }
         done += static_cast<size_t>(got);
     }
-    ++*transfers_;
+    ++*transfers;
 }
 
 void BlockFile::WriteBlock(uint32_t address, const uint8_t* data) {
-    if (mode_ == kReadOnlyMode) {
-        throw HashFileException("Cannot oupdate read-only file", name_.GetText());
+    if (mode == kReadOnlyMode) {
+        throw HashFileException("Cannot oupdate read-only file", name.GetText());
     }
     Open();
     const uint64_t position = uint64_t{address} + kHeaderSize;
     size_t done = 0;
     while (done < kBlockSize) {
-        const ssize_t put = ::pwrite(fd_, data + done, kBlockSize - done,
+        const ssize_t put = ::pwrite(fd, data + done, kBlockSize - done,
                                      static_cast<off_t>(position + done));
         if (put < 0 && errno == EINTR) {
             continue;
@@ -175,36 +175,36 @@ void BlockFile::WriteBlock(uint32_t address, const uint8_t* data) {
         }
         done += static_cast<size_t>(put);
     }
-    if (position + kBlockSize > physicalLength_) {
-        physicalLength_ = position + kBlockSize;
+    if (position + kBlockSize > physicalLength) {
+        physicalLength = position + kBlockSize;
         WriteHeader();
     }
-    ++*transfers_;
+    ++*transfers;
 }
 
 void BlockFile::Sync() {
-    if (fd_ < 0 || mode_ == kReadOnlyMode) {
+    if (fd < 0 || mode == kReadOnlyMode) {
         return;
     }
     WriteHeader();
-    if (::fsync(fd_) != 0) {
+    if (::fsync(fd) != 0) {
         ThrowSystemError();
     }
 }
 
 void BlockFile::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-        if (mode_ == kTemporaryMode) {
-            ::unlink(name_.GetText());
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+        if (mode == kTemporaryMode) {
+            ::unlink(name.GetText());
         }
     }
 }
 
 uint64_t BlockFile::GetFileSize() const {
     struct stat status;
-    if (fd_ < 0 || ::fstat(fd_, &status) != 0) {
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
         return 0;
     }
     return static_cast<uint64_t>(status.st_size);

@@ -37,8 +37,8 @@ public:
     // Closes the file; a temporary file is removed.
     void Close();
 
-    int GetMode() const { return mode_; }
-    const TextString& GetName() const { return name_; }
+    int GetMode() const { return mode; }
+    const TextString& GetName() const { return name; }
     // The bytes the file holds on disk (0 before it is opened).
     uint64_t GetFileSize() const;
 
@@ -48,9 +48,9 @@ private:
     void WriteHeader();
     void ReadHeader();
 
-    TextString name_;
-    int mode_;
-    int fd_ = -1;
-    uint64_t physicalLength_ = kHeaderSize;
-    uint32_t* transfers_;
+    TextString name;
+    int mode;
+    int fd = -1;
+    uint64_t physicalLength = kHeaderSize;
+    uint32_t* transfers;
 };

@@ -2,10 +2,10 @@
 
 #include "datastores/hashfile/FieldText.h"
 
-CharFieldValue::CharFieldValue(const TextString& numberFormat, const TextString& translateFrom,
+CharFieldValue::CharFieldValue(const TextString& newNumberFormat, const TextString& translateFrom,
                                const TextString& translateTo) {
-    if (numberFormat.IsNotEmpty()) {
-        numberFormat_ = BuildNumberFormat(numberFormat.GetText());
+    if (newNumberFormat.IsNotEmpty()) {
+        numberFormat = BuildNumberFormat(newNumberFormat.GetText());
     }
     if (translateFrom.IsNotEmpty()) {
         BuildTranslation(translateFrom, translateTo);
@@ -15,69 +15,69 @@ CharFieldValue::CharFieldValue(const TextString& numberFormat, const TextString&
 // Every from-byte maps to the to-byte at its place, or to a blank past the end of the to-text;
 // a byte named twice takes its later mapping.
 void CharFieldValue::BuildTranslation(const TextString& from, const TextString& to) {
-    translation_ = std::make_unique<std::array<unsigned char, 256>>();
+    translation = std::make_unique<std::array<unsigned char, 256>>();
     for (int i = 0; i < 256; ++i) {
-        (*translation_)[i] = static_cast<unsigned char>(i);
+        (*translation)[i] = static_cast<unsigned char>(i);
     }
     const int toLength = to.GetLength();
     for (int i = 0; i < from.GetLength(); ++i) {
         const auto fromByte = static_cast<unsigned char>(from.GetAt(i));
-        (*translation_)[fromByte] = static_cast<unsigned char>(i < toLength ? to.GetAt(i) : ' ');
+        (*translation)[fromByte] = static_cast<unsigned char>(i < toLength ? to.GetAt(i) : ' ');
     }
 }
 
 void CharFieldValue::AddChange(const TextString& from, const TextString& to, bool caseSensitive) {
-    changes_.push_back({from, to, caseSensitive});
+    changes.push_back({from, to, caseSensitive});
 }
 
 bool CharFieldValue::SetText(const TextString& text) {
-    TextString& value = Value();
-    if (!numberFormat_.empty()) {
-        ApplyNumberFormat(numberFormat_, LeadingDouble(text.GetText()), value);
+    TextString& newValue = Value();
+    if (!numberFormat.empty()) {
+        ApplyNumberFormat(numberFormat, LeadingDouble(text.GetText()), newValue);
     } else {
-        value.Copy(text);
+        newValue.Copy(text);
     }
-    if (translation_) {
-        for (int i = 0; i < value.GetLength() && value.GetAt(i) != 0; ++i) {
-            value.SetAt(i, static_cast<char>(
-                               (*translation_)[static_cast<unsigned char>(value.GetAt(i))]));
+    if (translation) {
+        for (int i = 0; i < newValue.GetLength() && newValue.GetAt(i) != 0; ++i) {
+            newValue.SetAt(i, static_cast<char>(
+                               (*translation)[static_cast<unsigned char>(newValue.GetAt(i))]));
         }
     }
-    for (const FieldChange& change : changes_) {
-        value.Replace(change.from.GetText(), change.to.GetText(), change.caseSensitive);
+    for (const FieldChange& change : changes) {
+        newValue.Replace(change.from.GetText(), change.to.GetText(), change.caseSensitive);
     }
-    value.TrimRight();
+    newValue.TrimRight();
     return true;
 }
 
-bool CharFieldValue::StoreNumber(double value) {
-    ApplyNumberFormat(numberFormat_, value, Value());
+bool CharFieldValue::StoreNumber(double newValue) {
+    ApplyNumberFormat(numberFormat, newValue, Value());
     return true;
 }
 
-bool CharFieldValue::SetInteger(int32_t value) {
-    if (!numberFormat_.empty()) {
-        return StoreNumber(value);
-    }
-    Value().Clear();
-    Value().AppendNumber(value);
-    return true;
-}
-
-bool CharFieldValue::SetHuge(int64_t value) {
-    if (!numberFormat_.empty()) {
-        return StoreNumber(static_cast<double>(value));
+bool CharFieldValue::SetInteger(int32_t newValue) {
+    if (!numberFormat.empty()) {
+        return StoreNumber(newValue);
     }
     Value().Clear();
-    Value().AppendInt64(value);
+    Value().AppendNumber(newValue);
     return true;
 }
 
-bool CharFieldValue::SetDouble(double value) {
-    if (!numberFormat_.empty()) {
-        return StoreNumber(value);
+bool CharFieldValue::SetHuge(int64_t newValue) {
+    if (!numberFormat.empty()) {
+        return StoreNumber(static_cast<double>(newValue));
     }
-    Value().AssignDouble(value, -1, false, true);
+    Value().Clear();
+    Value().AppendInt64(newValue);
+    return true;
+}
+
+bool CharFieldValue::SetDouble(double newValue) {
+    if (!numberFormat.empty()) {
+        return StoreNumber(newValue);
+    }
+    Value().AssignDouble(newValue, -1, false, true);
     return true;
 }
 

@@ -38,7 +38,7 @@ private:
     // Keeps the numeric value, through the number format when there is one.
     bool StoreNumber(double value);
 
-    std::string numberFormat_;
-    std::unique_ptr<std::array<unsigned char, 256>> translation_;
-    std::vector<FieldChange> changes_;
+    std::string numberFormat;
+    std::unique_ptr<std::array<unsigned char, 256>> translation;
+    std::vector<FieldChange> changes;
 };

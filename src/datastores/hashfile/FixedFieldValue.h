@@ -9,22 +9,22 @@
 template <int Size>
 class FixedFieldValue : public HashFieldValue {
 public:
-    void Clear() override { bytes_.fill(0); }
-    bool SetRaw(const void* bytes, int length) override {
+    void Clear() override { bytes.fill(0); }
+    bool SetRaw(const void* newBytes, int length) override {
         if (length != Size) {
             Clear();
             return false;
         }
-        std::memcpy(bytes_.data(), bytes, Size);
+        std::memcpy(bytes.data(), newBytes, Size);
         return true;
     }
     int GetRawLength() const override { return Size; }
-    const uint8_t* GetRawData() const override { return bytes_.data(); }
+    const uint8_t* GetRawData() const override { return bytes.data(); }
 
 protected:
-    uint8_t* Bytes() { return bytes_.data(); }
-    const uint8_t* Bytes() const { return bytes_.data(); }
+    uint8_t* Bytes() { return bytes.data(); }
+    const uint8_t* Bytes() const { return bytes.data(); }
 
 private:
-    std::array<uint8_t, Size> bytes_{};
+    std::array<uint8_t, Size> bytes{};
 };

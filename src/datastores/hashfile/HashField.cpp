@@ -42,16 +42,16 @@ const char* HashFieldTypeName(int type) {
     return type >= 0 && type < kFieldTypeCount ? kNames[type] : "";
 }
 
-HashField::HashField(const TextString& name, int type, const TextString& numberFormat, bool key,
-                     int ordinal, const TextString& translateFrom, const TextString& translateTo,
-                     bool like)
-    : name_(name),
-      type_(type),
-      key_(key),
-      like_(like),
-      ordinal_(ordinal),
-      value_(MakeValue(type, numberFormat, translateFrom, translateTo)) {
-    value_->SetNull();
+HashField::HashField(const TextString& newName, int newType, const TextString& numberFormat, bool newKey,
+                     int newOrdinal, const TextString& translateFrom, const TextString& translateTo,
+                     bool newLike)
+    : name(newName),
+      type(newType),
+      key(newKey),
+      like(newLike),
+      ordinal(newOrdinal),
+      value(MakeValue(newType, numberFormat, translateFrom, translateTo)) {
+    value->SetNull();
 }
 
 bool HashField::SetRaw(const void* bytes, int length) {
@@ -62,16 +62,16 @@ bool HashField::SetText(const TextString& text) {
     return Set().SetText(text);
 }
 
-bool HashField::SetInteger(int32_t value) {
-    return Set().SetInteger(value);
+bool HashField::SetInteger(int32_t newValue) {
+    return Set().SetInteger(newValue);
 }
 
-bool HashField::SetHuge(int64_t value) {
-    return Set().SetHuge(value);
+bool HashField::SetHuge(int64_t newValue) {
+    return Set().SetHuge(newValue);
 }
 
-bool HashField::SetDouble(double value) {
-    return Set().SetDouble(value);
+bool HashField::SetDouble(double newValue) {
+    return Set().SetDouble(newValue);
 }
 
 bool HashField::SetTime(const TimeStruct& time) {
@@ -88,6 +88,6 @@ bool HashField::SetTimestamp(const TimestampStruct& stamp) {
 
 void HashField::AddChange(const TextString& from, const TextString& to, bool caseSensitive) {
     if (from.IsNotEmpty()) {
-        value_->AddChange(from, to, caseSensitive);
+        value->AddChange(from, to, caseSensitive);
     }
 }

@@ -32,13 +32,13 @@ public:
               int ordinal, const TextString& translateFrom, const TextString& translateTo,
               bool like);
 
-    const TextString& GetName() const { return name_; }
-    int GetType() const { return type_; }
-    bool IsKey() const { return key_; }
-    bool IsLike() const { return like_; }
-    int GetOrdinal() const { return ordinal_; }
-    bool IsNull() const { return value_->IsNull(); }
-    void SetNull() { value_->SetNull(); }
+    const TextString& GetName() const { return name; }
+    int GetType() const { return type; }
+    bool IsKey() const { return key; }
+    bool IsLike() const { return like; }
+    int GetOrdinal() const { return ordinal; }
+    bool IsNull() const { return value->IsNull(); }
+    void SetNull() { value->SetNull(); }
 
     bool SetRaw(const void* bytes, int length);
     bool SetText(const TextString& text);
@@ -49,30 +49,30 @@ public:
     bool SetDate(const DateStruct& date);
     bool SetTimestamp(const TimestampStruct& stamp);
 
-    bool GetRaw(TextString& out) const { return value_->GetRaw(out); }
-    bool GetText(TextString& out) const { return value_->GetText(out); }
-    bool GetInteger(int32_t& out) const { return value_->GetInteger(out); }
-    bool GetHuge(int64_t& out) const { return value_->GetHuge(out); }
-    bool GetDouble(double& out) const { return value_->GetDouble(out); }
-    bool GetTime(TimeStruct& out) const { return value_->GetTime(out); }
-    bool GetDate(DateStruct& out) const { return value_->GetDate(out); }
-    bool GetTimestamp(TimestampStruct& out) const { return value_->GetTimestamp(out); }
-    int GetRawLength() const { return value_->GetRawLength(); }
-    const uint8_t* GetRawData() const { return value_->GetRawData(); }
+    bool GetRaw(TextString& out) const { return value->GetRaw(out); }
+    bool GetText(TextString& out) const { return value->GetText(out); }
+    bool GetInteger(int32_t& out) const { return value->GetInteger(out); }
+    bool GetHuge(int64_t& out) const { return value->GetHuge(out); }
+    bool GetDouble(double& out) const { return value->GetDouble(out); }
+    bool GetTime(TimeStruct& out) const { return value->GetTime(out); }
+    bool GetDate(DateStruct& out) const { return value->GetDate(out); }
+    bool GetTimestamp(TimestampStruct& out) const { return value->GetTimestamp(out); }
+    int GetRawLength() const { return value->GetRawLength(); }
+    const uint8_t* GetRawData() const { return value->GetRawData(); }
 
     // Adds a replacement for the texts the field is given; an empty from-text adds none.
     void AddChange(const TextString& from, const TextString& to, bool caseSensitive);
 
 private:
     HashFieldValue& Set() {
-        value_->MarkNotNull();
-        return *value_;
+        value->MarkNotNull();
+        return *value;
     }
 
-    TextString name_;
-    int type_;
-    bool key_;
-    bool like_;
-    int ordinal_;
-    std::unique_ptr<HashFieldValue> value_;
+    TextString name;
+    int type;
+    bool key;
+    bool like;
+    int ordinal;
+    std::unique_ptr<HashFieldValue> value;
 };

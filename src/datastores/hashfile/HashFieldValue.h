@@ -42,12 +42,12 @@ public:
     virtual bool GetTimestamp(TimestampStruct& out) const;
 
     void SetNull() {
-        null_ = true;
+        null = true;
         Clear();
     }
-    bool IsNull() const { return null_; }
+    bool IsNull() const { return null; }
     // A setter of the field is about to give the value.
-    void MarkNotNull() { null_ = false; }
+    void MarkNotNull() { null = false; }
 
 protected:
     // The answer of a setter that does not apply to the type.
@@ -57,5 +57,5 @@ protected:
     }
 
 private:
-    bool null_ = true;
+    bool null = true;
 };

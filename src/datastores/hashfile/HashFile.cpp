@@ -15,17 +15,17 @@ constexpr uint32_t kDefinitionFixedSize = 14;
 }  // namespace
 
 HashFile::HashFile(uint32_t cacheSize, const TextString& fileName, int mode, uint32_t slots)
-    : file_(fileName, mode, &transfers_), cache_(cacheSize, file_) {
+    : file(fileName, mode, &transfers), cache(cacheSize, file) {
     if (mode == kOldMode) {
-        file_.Open();
+        file.Open();
     }
     if (mode == kOldMode || mode == kReadOnlyMode) {
         LoadHeader();
     }
-    if (header_.endOfSpace == 0) {
-        header_.endOfSpace = HashFileHeader::kSize;
+    if (header.endOfSpace == 0) {
+        header.endOfSpace = HashFileHeader::kSize;
     }
-    if (header_.firstDefinition != 0) {
+    if (header.firstDefinition != 0) {
         LoadDefinitions();
     }
     LoadSlotTable(slots);
@@ -41,61 +41,61 @@ HashFile::~HashFile() {
 }
 
 void HashFile::Close() {
-    if (closed_) {
+    if (closed) {
         return;
     }
-    closed_ = true;
+    closed = true;
     try {
         Flush();
     } catch (const HashFileException&) {
-        file_.Close();
+        file.Close();
         throw;
     }
-    file_.Close();
+    file.Close();
 }
 
 void HashFile::Fail(const char* message) const {
-    throw HashFileException(message, file_.GetName().GetText());
+    throw HashFileException(message, file.GetName().GetText());
 }
 
 // The header read from a file; every offset in it must lie in the space it claims, and the
 // tables it names must fit in the file, so that nothing read later can run wild.
 void HashFile::LoadHeader() {
     uint8_t bytes[HashFileHeader::kSize];
-    cache_.Read(0, bytes, sizeof bytes);
-    header_.Decode(bytes);
-    if (header_.endOfSpace == 0) {
-        header_.endOfSpace = HashFileHeader::kSize;
+    cache.Read(0, bytes, sizeof bytes);
+    header.Decode(bytes);
+    if (header.endOfSpace == 0) {
+        header.endOfSpace = HashFileHeader::kSize;
     }
-    const uint64_t fileSize = file_.GetFileSize();
+    const uint64_t fileSize = file.GetFileSize();
     const auto inSpace = [this](uint32_t offset) {
-        return offset == 0 || (offset >= HashFileHeader::kSize && offset < header_.endOfSpace);
+        return offset == 0 || (offset >= HashFileHeader::kSize && offset < header.endOfSpace);
     };
     // A flushed file holds every block up to its end of space.
     const bool valid =
-        header_.endOfSpace >= HashFileHeader::kSize &&
-        (header_.endOfSpace == HashFileHeader::kSize || header_.endOfSpace <= fileSize) &&
-        inSpace(header_.firstFree) &&
-        inSpace(header_.slotTable) && inSpace(header_.firstDefinition) &&
-        inSpace(header_.firstRecord) && inSpace(header_.lastRecord) &&
-        uint64_t{header_.definitionCount} * (kDefinitionFixedSize + 1) <= fileSize &&
-        (header_.slotTable == 0 ||
-         (header_.slots > 0 && uint64_t{header_.slots} * 4 <= fileSize &&
-          uint64_t{header_.slotTable} + uint64_t{header_.slots} * 4 <= header_.endOfSpace));
+        header.endOfSpace >= HashFileHeader::kSize &&
+        (header.endOfSpace == HashFileHeader::kSize || header.endOfSpace <= fileSize) &&
+        inSpace(header.firstFree) &&
+        inSpace(header.slotTable) && inSpace(header.firstDefinition) &&
+        inSpace(header.firstRecord) && inSpace(header.lastRecord) &&
+        uint64_t{header.definitionCount} * (kDefinitionFixedSize + 1) <= fileSize &&
+        (header.slotTable == 0 ||
+         (header.slots > 0 && uint64_t{header.slots} * 4 <= fileSize &&
+          uint64_t{header.slotTable} + uint64_t{header.slots} * 4 <= header.endOfSpace));
     if (!valid) {
         Fail("Illegal file format");
     }
 }
 
 void HashFile::LoadDefinitions() {
-    uint32_t offset = header_.firstDefinition;
-    for (uint32_t i = 0; i < header_.definitionCount; ++i) {
+    uint32_t offset = header.firstDefinition;
+    for (uint32_t i = 0; i < header.definitionCount; ++i) {
         if (offset == 0) {
             Fail("Illegal file format");
         }
         uint8_t fixed[kDefinitionFixedSize];
         CheckRange(offset, kDefinitionFixedSize + 1);
-        cache_.Read(offset, fixed, sizeof fixed);
+        cache.Read(offset, fixed, sizeof fixed);
         const uint32_t next = GetLe32(fixed);
         const uint32_t nameLength = GetLe32(fixed + 4);
         const uint32_t type = GetLe32(fixed + 8);
@@ -105,41 +105,41 @@ void HashFile::LoadDefinitions() {
         CheckRange(offset, uint64_t{kDefinitionFixedSize} + nameLength + 1);
         TextString name;
         name.SetLength(static_cast<int>(nameLength), false);
-        cache_.Read(offset + kDefinitionFixedSize, name.GetBuffer(), nameLength);
+        cache.Read(offset + kDefinitionFixedSize, name.GetBuffer(), nameLength);
         const bool key = fixed[12] != 0;
-        fields_.push_back(std::make_unique<HashField>(name, static_cast<int>(type), "", key,
+        fields.push_back(std::make_unique<HashField>(name, static_cast<int>(type), "", key,
                                                       GetFieldCount() + 1, "", "",
                                                       fixed[13] != 0));
-        header_.hasKeyField = header_.hasKeyField || key;
+        header.hasKeyField = header.hasKeyField || key;
         offset = next;
     }
 }
 
 void HashFile::LoadSlotTable(uint32_t slots) {
-    if (header_.slotTable == 0) {
-        header_.slots = std::clamp(slots, kLeastSlots, kMostSlots);
-        slotTable_.assign(header_.slots, 0);
+    if (header.slotTable == 0) {
+        header.slots = std::clamp(slots, kLeastSlots, kMostSlots);
+        slotTable.assign(header.slots, 0);
         return;
     }
-    std::vector<uint8_t> bytes(size_t{header_.slots} * 4);
-    cache_.Read(header_.slotTable, bytes.data(), static_cast<uint32_t>(bytes.size()));
-    slotTable_.resize(header_.slots);
-    for (uint32_t i = 0; i < header_.slots; ++i) {
-        slotTable_[i] = GetLe32(bytes.data() + size_t{i} * 4);
+    std::vector<uint8_t> bytes(size_t{header.slots} * 4);
+    cache.Read(header.slotTable, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    slotTable.resize(header.slots);
+    for (uint32_t i = 0; i < header.slots; ++i) {
+        slotTable[i] = GetLe32(bytes.data() + size_t{i} * 4);
     }
 }
 
 void HashFile::CheckDefinitionsOpen() const {
-    if (header_.firstDefinition != 0) {
+    if (header.firstDefinition != 0) {
         Fail("Cannot add field definitions to existing file");
     }
-    if (header_.firstRecord != 0) {
+    if (header.firstRecord != 0) {
         Fail("Cannot update field definitions in non-empty file");
     }
 }
 
 void HashFile::CheckWritable() const {
-    if (file_.GetMode() == kReadOnlyMode) {
+    if (file.GetMode() == kReadOnlyMode) {
         Fail("Cannot oupdate read-only file");
     }
 }
@@ -148,28 +148,28 @@ void HashFile::AddField(const TextString& name, int type, bool key,
                         const TextString& translateFrom, const TextString& translateTo,
                         const TextString& numberFormat, bool like) {
     CheckDefinitionsOpen();
-    fields_.push_back(std::make_unique<HashField>(name, type, numberFormat, key,
+    fields.push_back(std::make_unique<HashField>(name, type, numberFormat, key,
                                                   GetFieldCount() + 1, translateFrom,
                                                   translateTo, like));
-    header_.hasKeyField = header_.hasKeyField || key;
+    header.hasKeyField = header.hasKeyField || key;
 }
 
 // Refused like AddField: records or stored definitions of other fields would no longer match.
 void HashFile::AddFieldsLike(const HashFile& source, bool keys, bool nonKeys) {
     CheckDefinitionsOpen();
-    for (const auto& field : source.fields_) {
+    for (const auto& field : source.fields) {
         if (field->IsKey() ? keys : nonKeys) {
-            fields_.push_back(std::make_unique<HashField>(field->GetName(), field->GetType(),
+            fields.push_back(std::make_unique<HashField>(field->GetName(), field->GetType(),
                                                           "", field->IsKey(),
                                                           GetFieldCount() + 1, "", "",
                                                           field->IsLike()));
-            header_.hasKeyField = header_.hasKeyField || field->IsKey();
+            header.hasKeyField = header.hasKeyField || field->IsKey();
         }
     }
 }
 
 HashField* HashFile::FindField(const char* name) const {
-    for (const auto& field : fields_) {
+    for (const auto& field : fields) {
         if (field->GetName().IsEqual(name, true)) {
             return field.get();
         }
@@ -181,17 +181,17 @@ HashField* HashFile::GetField(int ordinal) const {
     if (ordinal < 1 || ordinal > GetFieldCount()) {
         return nullptr;
     }
-    return fields_[static_cast<size_t>(ordinal - 1)].get();
+    return fields[static_cast<size_t>(ordinal - 1)].get();
 }
 
 void HashFile::WriteBytes(uint32_t offset, const void* in, uint32_t count) {
     CheckWritable();
-    cache_.Write(offset, in, count);
+    cache.Write(offset, in, count);
 }
 
 uint32_t HashFile::ReadWord(uint32_t offset) {
     uint8_t bytes[4];
-    cache_.Read(offset, bytes, sizeof bytes);
+    cache.Read(offset, bytes, sizeof bytes);
     return GetLe32(bytes);
 }
 
@@ -204,10 +204,10 @@ void HashFile::WriteWord(uint32_t offset, uint32_t value) {
 // The definitions are written last field first, each linking to the one written before it,
 // so that the chain from the header runs in definition order.
 void HashFile::StoreDefinitions() {
-    header_.definitionCount = 0;
+    header.definitionCount = 0;
     uint32_t previous = 0;
     std::vector<uint8_t> record;
-    for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) {
+    for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
         const TextString& name = (*field)->GetName();
         const uint32_t nameLength = static_cast<uint32_t>(name.GetLength());
         record.assign(kDefinitionFixedSize + nameLength + 1, 0);
@@ -220,31 +220,31 @@ void HashFile::StoreDefinitions() {
         const uint32_t offset = ExtendSpace(static_cast<uint32_t>(record.size()));
         WriteBytes(offset, record.data(), static_cast<uint32_t>(record.size()));
         previous = offset;
-        ++header_.definitionCount;
+        ++header.definitionCount;
     }
-    header_.firstDefinition = previous;
-    definitionsStored_ = true;
+    header.firstDefinition = previous;
+    definitionsStored = true;
 }
 
 // Definitions are stored once, by the first flush that finds none stored (also in a file
 // opened as old, whose rows would otherwise be kept without the fields that read them).
 void HashFile::Flush() {
-    const int mode = file_.GetMode();
+    const int mode = file.GetMode();
     if (mode == kNewMode || mode == kOldMode) {
-        if (!fields_.empty() && header_.firstDefinition == 0 && !definitionsStored_) {
+        if (!fields.empty() && header.firstDefinition == 0 && !definitionsStored) {
             StoreDefinitions();
         }
-        if (header_.slotTable == 0) {
-            header_.slotTable = ExtendSpace(header_.slots * 4);
+        if (header.slotTable == 0) {
+            header.slotTable = ExtendSpace(header.slots * 4);
         }
-        std::vector<uint8_t> bytes(slotTable_.size() * 4);
-        for (size_t i = 0; i < slotTable_.size(); ++i) {
-            PutLe32(bytes.data() + i * 4, slotTable_[i]);
+        std::vector<uint8_t> bytes(slotTable.size() * 4);
+        for (size_t i = 0; i < slotTable.size(); ++i) {
+            PutLe32(bytes.data() + i * 4, slotTable[i]);
         }
-        WriteBytes(header_.slotTable, bytes.data(), static_cast<uint32_t>(bytes.size()));
-        uint8_t header[HashFileHeader::kSize];
-        header_.Encode(header);
-        WriteBytes(0, header, sizeof header);
+        WriteBytes(header.slotTable, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        uint8_t newHeader[HashFileHeader::kSize];
+        header.Encode(newHeader);
+        WriteBytes(0, newHeader, sizeof newHeader);
     }
-    cache_.Flush();
+    cache.Flush();
 }

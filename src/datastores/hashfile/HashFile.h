@@ -39,7 +39,7 @@ public:
     HashField* FindField(const char* name) const;
     // 1-based; null outside the range.
     HashField* GetField(int ordinal) const;
-    int GetFieldCount() const { return static_cast<int>(fields_.size()); }
+    int GetFieldCount() const { return static_cast<int>(fields.size()); }
 
     // Writes the definitions (once), the slot table, the header and the changed blocks.
     void Flush();
@@ -47,8 +47,8 @@ public:
     // ---- The current row and the records ----
 
     void ClearRow();
-    void SetRowId(int32_t id) { rowId_ = id; }
-    int32_t GetRowId() const { return rowId_; }
+    void SetRowId(int32_t id) { rowId = id; }
+    int32_t GetRowId() const { return rowId; }
     // index 0-3; character 0 unsets the flag.
     void SetFlag(int index, char character);
     char GetFlag(int index) const;
@@ -64,10 +64,10 @@ public:
     bool Find();
 
     void GetStatistics(HashFileStatistics& statistics);
-    uint32_t GetFirstRecord() const { return header_.firstRecord; }
-    uint32_t GetSlotCount() const { return header_.slots; }
-    uint32_t GetRecordCount() const { return header_.recordCount; }
-    uint32_t GetDeleteCount() const { return deletes_; }
+    uint32_t GetFirstRecord() const { return header.firstRecord; }
+    uint32_t GetSlotCount() const { return header.slots; }
+    uint32_t GetRecordCount() const { return header.recordCount; }
+    uint32_t GetDeleteCount() const { return deletes; }
 
     // The next field of this row after the given one (from the first when null) whose value
     // differs from the other row's, pairing fields by name or by position; null when none.
@@ -81,17 +81,17 @@ public:
     // Loads the record at the offset into the current row; gives its successor in insertion
     // order.
     void LoadRecordAt(uint32_t offset, uint32_t& next);
-    void AttachCursor(RowCursor* cursor) { cursors_.push_back(cursor); }
+    void AttachCursor(RowCursor* cursor) { cursors.push_back(cursor); }
     void DetachCursor(RowCursor* cursor);
 
-    int GetCacheMemory() const { return cache_.GetPageCount() * CachePage::kCountedSize; }
-    uint32_t GetCacheSize() const { return cache_.GetCacheSize(); }
-    int GetCachePageLimit() const { return cache_.GetPageLimit(); }
-    const TextString& GetFileName() const { return file_.GetName(); }
-    int GetMode() const { return file_.GetMode(); }
+    int GetCacheMemory() const { return cache.GetPageCount() * CachePage::kCountedSize; }
+    uint32_t GetCacheSize() const { return cache.GetCacheSize(); }
+    int GetCachePageLimit() const { return cache.GetPageLimit(); }
+    const TextString& GetFileName() const { return file.GetName(); }
+    int GetMode() const { return file.GetMode(); }
 
     // Bytes of the logical space, through the cache.
-    void ReadBytes(uint32_t offset, void* out, uint32_t count) { cache_.Read(offset, out, count); }
+    void ReadBytes(uint32_t offset, void* out, uint32_t count) { cache.Read(offset, out, count); }
     void WriteBytes(uint32_t offset, const void* in, uint32_t count);
 
 private:
@@ -132,20 +132,20 @@ private:
     void MoveCursors(uint32_t from, uint32_t to);
     uint32_t WalkLimit() const;
 
-    uint32_t transfers_ = 0;
-    uint32_t inserts_ = 0;
-    uint32_t deletes_ = 0;
-    uint32_t updates_ = 0;
-    BlockFile file_;
-    BlockCache cache_;
-    HashFileHeader header_;
-    std::vector<uint32_t> slotTable_;
-    std::vector<std::unique_ptr<HashField>> fields_;
-    bool definitionsStored_ = false;
-    bool closed_ = false;
-    int32_t rowId_ = 0;
-    char flags_[4] = {0, 0, 0, 0};
-    std::vector<uint8_t> image_;
-    uint32_t imageOffset_ = 0;
-    std::vector<RowCursor*> cursors_;
+    uint32_t transfers = 0;
+    uint32_t inserts = 0;
+    uint32_t deletes = 0;
+    uint32_t updates = 0;
+    BlockFile file;
+    BlockCache cache;
+    HashFileHeader header;
+    std::vector<uint32_t> slotTable;
+    std::vector<std::unique_ptr<HashField>> fields;
+    bool definitionsStored = false;
+    bool closed = false;
+    int32_t rowId = 0;
+    char flags[4] = {0, 0, 0, 0};
+    std::vector<uint8_t> image;
+    uint32_t imageOffset = 0;
+    std::vector<RowCursor*> cursors;
 };

@@ -6,12 +6,12 @@
 // and caught by reference.
 class HashFileException {
 public:
-    HashFileException(const char* message, const char* detail) : message_(message), detail_(detail) {}
+    HashFileException(const char* newMessage, const char* newDetail) : message(newMessage), detail(newDetail) {}
 
-    const char* GetMessage() const { return message_.GetText(); }
-    const char* GetDetail() const { return detail_.GetText(); }
+    const char* GetMessage() const { return message.GetText(); }
+    const char* GetDetail() const { return detail.GetText(); }
 
 private:
-    TextString message_;
-    TextString detail_;
+    TextString message;
+    TextString detail;
 };

@@ -67,56 +67,56 @@ bool Differ(const HashField& a, const HashField& b) {
 // Walks the field entries of a record image: a length of -1 is a null value.
 class EntryReader {
 public:
-    explicit EntryReader(const std::vector<uint8_t>& image) : image_(image) {}
+    explicit EntryReader(const std::vector<uint8_t>& newImage) : image(newImage) {}
 
     // False when the image holds no further entry.
     bool Next(int32_t& length, const uint8_t*& bytes, bool& malformed) {
         malformed = false;
-        if (position_ + 4 > image_.size()) {
+        if (position + 4 > image.size()) {
             return false;
         }
-        length = static_cast<int32_t>(GetLe32(image_.data() + position_));
-        position_ += 4;
+        length = static_cast<int32_t>(GetLe32(image.data() + position));
+        position += 4;
         if (length == -1) {
             return true;
         }
-        if (length < 0 || static_cast<uint64_t>(length) > image_.size() - position_) {
+        if (length < 0 || static_cast<uint64_t>(length) > image.size() - position) {
             malformed = true;
             return false;
         }
-        bytes = image_.data() + position_;
-        position_ += static_cast<size_t>(length);
+        bytes = image.data() + position;
+        position += static_cast<size_t>(length);
         return true;
     }
 
 private:
-    const std::vector<uint8_t>& image_;
-    size_t position_ = kImageHeaderSize;
+    const std::vector<uint8_t>& image;
+    size_t position = kImageHeaderSize;
 };
 
 }  // namespace
 
 void HashFile::ClearRow() {
-    for (const auto& field : fields_) {
+    for (const auto& field : fields) {
         field->SetNull();
     }
-    rowId_ = 0;
-    std::fill(std::begin(flags_), std::end(flags_), 0);
+    rowId = 0;
+    std::fill(std::begin(flags), std::end(flags), 0);
 }
 
 void HashFile::SetFlag(int index, char character) {
     if (index < 0 || index > 3) {
         Fail("Flag index outside bounds");
     }
-    flags_[index] = character;
+    flags[index] = character;
 }
 
 char HashFile::GetFlag(int index) const {
-    return index >= 0 && index <= 3 ? flags_[index] : 0;
+    return index >= 0 && index <= 3 ? flags[index] : 0;
 }
 
 void HashFile::CheckKeys() const {
-    const bool hasKey = std::any_of(fields_.begin(), fields_.end(),
+    const bool hasKey = std::any_of(fields.begin(), fields.end(),
                                     [](const auto& field) { return field->IsKey(); });
     if (!hasKey) {
         Fail("No key fields defined");
@@ -124,7 +124,7 @@ void HashFile::CheckKeys() const {
 }
 
 void HashFile::CheckRange(uint32_t offset, uint64_t length) const {
-    if (offset < HashFileHeader::kSize || offset + length > header_.endOfSpace) {
+    if (offset < HashFileHeader::kSize || offset + length > header.endOfSpace) {
         Fail(kIllegalFormat);
     }
 }
@@ -132,7 +132,7 @@ void HashFile::CheckRange(uint32_t offset, uint64_t length) const {
 HashFile::Links HashFile::ReadLinks(uint32_t offset) {
     CheckRange(offset, kLinksSize);
     uint8_t bytes[kLinksSize];
-    cache_.Read(offset, bytes, sizeof bytes);
+    cache.Read(offset, bytes, sizeof bytes);
     return {GetLe32(bytes), GetLe32(bytes + 4), GetLe32(bytes + 8), GetLe32(bytes + 12),
             GetLe32(bytes + 16)};
 }
@@ -143,37 +143,37 @@ HashFile::Links HashFile::ReadRecord(uint32_t offset) {
         Fail(kIllegalFormat);
     }
     CheckRange(offset, links.size);
-    image_.resize(links.size);
-    cache_.Read(offset, image_.data(), links.size);
-    imageOffset_ = offset;
+    image.resize(links.size);
+    cache.Read(offset, image.data(), links.size);
+    imageOffset = offset;
     return links;
 }
 
 uint32_t HashFile::BuildImage() {
     uint64_t size = kImageHeaderSize;
-    for (const auto& field : fields_) {
+    for (const auto& field : fields) {
         size += 4 + (field->IsNull() ? 0 : static_cast<uint64_t>(field->GetRawLength()));
     }
     if (size > std::numeric_limits<int32_t>::max() - kAllocationUnit) {
         Fail("File access error");
     }
     const uint32_t allocated = RoundUp(size);
-    image_.assign(allocated, 0);
-    PutLe32(image_.data(), allocated);
-    std::copy(std::begin(flags_), std::end(flags_), image_.begin() + kLinksSize);
-    PutLe32(image_.data() + 24, static_cast<uint32_t>(rowId_));
+    image.assign(allocated, 0);
+    PutLe32(image.data(), allocated);
+    std::copy(std::begin(flags), std::end(flags), image.begin() + kLinksSize);
+    PutLe32(image.data() + 24, static_cast<uint32_t>(rowId));
     size_t position = kImageHeaderSize;
-    for (const auto& field : fields_) {
+    for (const auto& field : fields) {
         if (field->IsNull()) {
-            PutLe32(image_.data() + position, 0xFFFFFFFFu);
+            PutLe32(image.data() + position, 0xFFFFFFFFu);
             position += 4;
             continue;
         }
         const int length = field->GetRawLength();
-        PutLe32(image_.data() + position, static_cast<uint32_t>(length));
+        PutLe32(image.data() + position, static_cast<uint32_t>(length));
         position += 4;
         if (length > 0) {
-            std::memcpy(image_.data() + position, field->GetRawData(), length);
+            std::memcpy(image.data() + position, field->GetRawData(), length);
         }
         position += static_cast<size_t>(length);
     }
@@ -181,8 +181,8 @@ uint32_t HashFile::BuildImage() {
 }
 
 bool HashFile::KeysMatch() const {
-    EntryReader entries(image_);
-    for (const auto& field : fields_) {
+    EntryReader entries(image);
+    for (const auto& field : fields) {
         int32_t length = -1;
         const uint8_t* bytes = nullptr;
         bool malformed = false;
@@ -208,10 +208,10 @@ bool HashFile::KeysMatch() const {
 
 // Entries the image lacks leave their fields null; entries beyond the fields are ignored.
 void HashFile::LoadImage() {
-    std::copy_n(image_.begin() + kLinksSize, 4, std::begin(flags_));
-    rowId_ = static_cast<int32_t>(GetLe32(image_.data() + 24));
-    EntryReader entries(image_);
-    for (const auto& field : fields_) {
+    std::copy_n(image.begin() + kLinksSize, 4, std::begin(flags));
+    rowId = static_cast<int32_t>(GetLe32(image.data() + 24));
+    EntryReader entries(image);
+    for (const auto& field : fields) {
         int32_t length = -1;
         const uint8_t* bytes = nullptr;
         bool malformed = false;
@@ -231,8 +231,8 @@ void HashFile::LoadImage() {
 
 uint32_t HashFile::KeySlot() const {
     KeyHash hash;
-    hash.Start(header_.slots);
-    for (const auto& field : fields_) {
+    hash.Start(header.slots);
+    for (const auto& field : fields) {
         if (field->IsKey() && !field->IsNull()) {
             hash.Add(reinterpret_cast<const char*>(field->GetRawData()), field->GetRawLength());
         }
@@ -242,13 +242,13 @@ uint32_t HashFile::KeySlot() const {
 
 // No walk can meet more records than the file counts, nor more than its space can hold.
 uint32_t HashFile::WalkLimit() const {
-    return std::min(header_.recordCount, header_.endOfSpace / kAllocationUnit);
+    return std::min(header.recordCount, header.endOfSpace / kAllocationUnit);
 }
 
 // The record of the chain whose keys equal the row's, left in the image; 0 when none. A
 // chain longer than the file's records runs in a circle.
 uint32_t HashFile::FindInChain(uint32_t slot) {
-    uint32_t candidate = slotTable_[slot];
+    uint32_t candidate = slotTable[slot];
     uint32_t visited = 0;
     uint32_t steps = 0;
     while (candidate != 0) {
@@ -266,25 +266,25 @@ uint32_t HashFile::FindInChain(uint32_t slot) {
 }
 
 uint32_t HashFile::ExtendSpace(uint32_t size) {
-    const uint32_t offset = header_.endOfSpace;
+    const uint32_t offset = header.endOfSpace;
     if (uint64_t{offset} + size > kSpaceLimit) {
         Fail("There is not enough space on the disk.");
     }
-    header_.endOfSpace = offset + size;
+    header.endOfSpace = offset + size;
     return offset;
 }
 
 // First fit in the free list; a larger block is split and its rest keeps its list place.
 uint32_t HashFile::Allocate(uint32_t size) {
-    uint32_t block = header_.firstFree;
-    const uint64_t limit = header_.endOfSpace / kAllocationUnit + 1;
+    uint32_t block = header.firstFree;
+    const uint64_t limit = header.endOfSpace / kAllocationUnit + 1;
     for (uint64_t steps = 0; block != 0; ++steps) {
         if (steps > limit) {
             Fail(kStructureError);
         }
         CheckRange(block, kFreeHeaderSize);
         uint8_t bytes[kFreeHeaderSize];
-        cache_.Read(block, bytes, sizeof bytes);
+        cache.Read(block, bytes, sizeof bytes);
         const uint32_t blockSize = GetLe32(bytes);
         const uint32_t next = GetLe32(bytes + 4);
         const uint32_t previous = GetLe32(bytes + 8);
@@ -308,7 +308,7 @@ uint32_t HashFile::Allocate(uint32_t size) {
         if (previous != 0) {
             WriteWord(previous + 4, replacement);
         } else {
-            header_.firstFree = replacement;
+            header.firstFree = replacement;
         }
         return block;
     }
@@ -316,39 +316,39 @@ uint32_t HashFile::Allocate(uint32_t size) {
 }
 
 void HashFile::Release(uint32_t offset, uint32_t size) {
-    if (header_.firstFree != 0) {
-        WriteWord(header_.firstFree + 8, offset);
+    if (header.firstFree != 0) {
+        WriteWord(header.firstFree + 8, offset);
     }
     uint8_t bytes[kFreeHeaderSize];
     PutLe32(bytes, size);
-    PutLe32(bytes + 4, header_.firstFree);
+    PutLe32(bytes + 4, header.firstFree);
     PutLe32(bytes + 8, 0);
     WriteBytes(offset, bytes, sizeof bytes);
-    header_.firstFree = offset;
+    header.firstFree = offset;
 }
 
 void HashFile::Insert(uint32_t slot) {
     const uint32_t size = BuildImage();
     const uint32_t offset = Allocate(size);
-    const uint32_t head = slotTable_[slot];
-    PutLe32(image_.data() + 4, head);
-    PutLe32(image_.data() + 8, 0);
-    PutLe32(image_.data() + 12, 0);
-    PutLe32(image_.data() + 16, header_.lastRecord);
+    const uint32_t head = slotTable[slot];
+    PutLe32(image.data() + 4, head);
+    PutLe32(image.data() + 8, 0);
+    PutLe32(image.data() + 12, 0);
+    PutLe32(image.data() + 16, header.lastRecord);
     if (head != 0) {
         WriteWord(head + 8, offset);
     }
-    slotTable_[slot] = offset;
-    if (header_.lastRecord != 0) {
-        WriteWord(header_.lastRecord + 12, offset);
+    slotTable[slot] = offset;
+    if (header.lastRecord != 0) {
+        WriteWord(header.lastRecord + 12, offset);
     }
-    if (header_.firstRecord == 0) {
-        header_.firstRecord = offset;
+    if (header.firstRecord == 0) {
+        header.firstRecord = offset;
     }
-    header_.lastRecord = offset;
-    ++header_.recordCount;
-    WriteBytes(offset, image_.data(), size);
-    imageOffset_ = offset;
+    header.lastRecord = offset;
+    ++header.recordCount;
+    WriteBytes(offset, image.data(), size);
+    imageOffset = offset;
 }
 
 // The new image takes the old one's place in its chain and in the insertion order; it lands
@@ -358,16 +358,16 @@ void HashFile::Replace(uint32_t offset, uint32_t slot) {
     Release(offset, old.size);
     const uint32_t size = BuildImage();
     const uint32_t placed = Allocate(size);
-    PutLe32(image_.data() + 4, old.chainNext);
-    PutLe32(image_.data() + 8, old.chainPrevious);
-    PutLe32(image_.data() + 12, old.orderNext);
-    PutLe32(image_.data() + 16, old.orderPrevious);
-    WriteBytes(placed, image_.data(), size);
-    imageOffset_ = placed;
+    PutLe32(image.data() + 4, old.chainNext);
+    PutLe32(image.data() + 8, old.chainPrevious);
+    PutLe32(image.data() + 12, old.orderNext);
+    PutLe32(image.data() + 16, old.orderPrevious);
+    WriteBytes(placed, image.data(), size);
+    imageOffset = placed;
     if (old.chainPrevious != 0) {
         WriteWord(old.chainPrevious + 4, placed);
     } else {
-        slotTable_[slot] = placed;
+        slotTable[slot] = placed;
     }
     if (old.chainNext != 0) {
         WriteWord(old.chainNext + 8, placed);
@@ -375,12 +375,12 @@ void HashFile::Replace(uint32_t offset, uint32_t slot) {
     if (old.orderPrevious != 0) {
         WriteWord(old.orderPrevious + 12, placed);
     } else {
-        header_.firstRecord = placed;
+        header.firstRecord = placed;
     }
     if (old.orderNext != 0) {
         WriteWord(old.orderNext + 16, placed);
     } else {
-        header_.lastRecord = placed;
+        header.lastRecord = placed;
     }
     MoveCursors(offset, placed);
 }
@@ -390,12 +390,12 @@ void HashFile::Remove(uint32_t offset, uint32_t slot) {
     if (links.orderNext != 0) {
         WriteWord(links.orderNext + 16, links.orderPrevious);
     } else {
-        header_.lastRecord = links.orderPrevious;
+        header.lastRecord = links.orderPrevious;
     }
     if (links.orderPrevious != 0) {
         WriteWord(links.orderPrevious + 12, links.orderNext);
     } else {
-        header_.firstRecord = links.orderNext;
+        header.firstRecord = links.orderNext;
     }
     if (links.chainNext != 0) {
         WriteWord(links.chainNext + 8, links.chainPrevious);
@@ -403,17 +403,17 @@ void HashFile::Remove(uint32_t offset, uint32_t slot) {
     if (links.chainPrevious != 0) {
         WriteWord(links.chainPrevious + 4, links.chainNext);
     } else {
-        slotTable_[slot] = links.chainNext;
+        slotTable[slot] = links.chainNext;
     }
     MoveCursors(offset, links.orderNext);
     Release(offset, links.size);
-    if (header_.recordCount > 0) {
-        --header_.recordCount;
+    if (header.recordCount > 0) {
+        --header.recordCount;
     }
 }
 
 void HashFile::MoveCursors(uint32_t from, uint32_t to) {
-    for (RowCursor* cursor : cursors_) {
+    for (RowCursor* cursor : cursors) {
         if (cursor->GetNextOffset() == from) {
             cursor->SetNextOffset(to);
         }
@@ -421,7 +421,7 @@ void HashFile::MoveCursors(uint32_t from, uint32_t to) {
 }
 
 void HashFile::DetachCursor(RowCursor* cursor) {
-    std::erase(cursors_, cursor);
+    std::erase(cursors, cursor);
 }
 
 bool HashFile::SaveInsert(bool allowUpdate, bool forceInsert, bool& updated) {
@@ -432,14 +432,14 @@ bool HashFile::SaveInsert(bool allowUpdate, bool forceInsert, bool& updated) {
     const uint32_t found = forceInsert ? 0 : FindInChain(slot);
     if (found == 0) {
         Insert(slot);
-        ++inserts_;
+        ++inserts;
         return true;
     }
     if (!allowUpdate) {
         return false;
     }
     Replace(found, slot);
-    ++updates_;
+    ++updates;
     updated = true;
     return true;
 }
@@ -452,14 +452,14 @@ bool HashFile::SaveUpdate(bool allowInsert, bool& inserted) {
     const uint32_t found = FindInChain(slot);
     if (found != 0) {
         Replace(found, slot);
-        ++updates_;
+        ++updates;
         return true;
     }
     if (!allowInsert) {
         return false;
     }
     Insert(slot);
-    ++inserts_;
+    ++inserts;
     inserted = true;
     return true;
 }
@@ -473,7 +473,7 @@ bool HashFile::Delete() {
         return false;
     }
     Remove(found, slot);
-    ++deletes_;
+    ++deletes;
     return true;
 }
 
@@ -493,9 +493,9 @@ void HashFile::LoadRecordAt(uint32_t offset, uint32_t& next) {
 
 void HashFile::GetStatistics(HashFileStatistics& statistics) {
     statistics = HashFileStatistics{};
-    statistics.records = header_.recordCount;
-    statistics.slots = header_.slots;
-    for (uint32_t head : slotTable_) {
+    statistics.records = header.recordCount;
+    statistics.slots = header.slots;
+    for (uint32_t head : slotTable) {
         if (head == 0) {
             continue;
         }
@@ -510,9 +510,9 @@ void HashFile::GetStatistics(HashFileStatistics& statistics) {
         statistics.shortestChain =
             statistics.slotsUsed == 1 ? length : std::min(statistics.shortestChain, length);
     }
-    statistics.endOfSpace = header_.endOfSpace;
-    const uint64_t limit = header_.endOfSpace / kAllocationUnit + 1;
-    for (uint32_t block = header_.firstFree; block != 0;) {
+    statistics.endOfSpace = header.endOfSpace;
+    const uint64_t limit = header.endOfSpace / kAllocationUnit + 1;
+    for (uint32_t block = header.firstFree; block != 0;) {
         if (statistics.freeBlocks > limit) {
             Fail(kStructureError);
         }
@@ -525,17 +525,17 @@ void HashFile::GetStatistics(HashFileStatistics& statistics) {
             statistics.freeBlocks == 1 ? size : std::min(statistics.smallestFree, size);
         block = ReadWord(block + 4);
     }
-    statistics.blockTransfers = transfers_;
-    statistics.inserts = inserts_;
-    statistics.deletes = deletes_;
-    statistics.updates = updates_;
+    statistics.blockTransfers = transfers;
+    statistics.inserts = inserts;
+    statistics.deletes = deletes;
+    statistics.updates = updates;
 }
 
 HashField* HashFile::CompareRows(const HashFile& other, const HashField* after, bool keys,
                                  bool nonKeys, bool named) const {
-    for (size_t i = after ? static_cast<size_t>(after->GetOrdinal()) : 0; i < fields_.size();
+    for (size_t i = after ? static_cast<size_t>(after->GetOrdinal()) : 0; i < fields.size();
          ++i) {
-        HashField& field = *fields_[i];
+        HashField& field = *fields[i];
         const HashField* partner = named ? other.FindField(field.GetName().GetText())
                                          : other.GetField(static_cast<int>(i) + 1);
         if (!partner) {
@@ -554,8 +554,8 @@ HashField* HashFile::CompareRows(const HashFile& other, const HashField* after, 
 
 void HashFile::CopyRowFrom(const HashFile& other, bool keys, bool nonKeys, bool named) {
     TextString text;
-    for (size_t i = 0; i < other.fields_.size(); ++i) {
-        const HashField& source = *other.fields_[i];
+    for (size_t i = 0; i < other.fields.size(); ++i) {
+        const HashField& source = *other.fields[i];
         HashField* target = named ? FindField(source.GetName().GetText())
                                   : GetField(static_cast<int>(i) + 1);
         if (!target) {

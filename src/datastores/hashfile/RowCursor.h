@@ -18,12 +18,12 @@ public:
     // Loads the next record into the file's current row; false at the end.
     bool Next();
 
-    uint32_t GetNextOffset() const { return next_; }
-    void SetNextOffset(uint32_t offset) { next_ = offset; }
+    uint32_t GetNextOffset() const { return next; }
+    void SetNextOffset(uint32_t offset) { next = offset; }
 
 private:
-    HashFile& file_;
-    uint32_t next_ = 0;
-    uint64_t steps_ = 0;
-    uint32_t deletesAtStart_ = 0;
+    HashFile& file;
+    uint32_t next = 0;
+    uint64_t steps = 0;
+    uint32_t deletesAtStart = 0;
 };

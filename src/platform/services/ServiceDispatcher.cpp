@@ -66,7 +66,7 @@ private:
 // The service thread's outcome, shared between the thread and Run.
 struct ServiceThreadState {
     std::mutex mutex;
-    std::condition_variable finished_changed;
+    std::condition_variable finishedChanged;
     bool finished = false;
     std::exception_ptr failure;
     Wakeup wakeup;
@@ -79,9 +79,9 @@ struct Connection {
     std::optional<ServiceStatusFile> file;
     ServiceDispatcher::ControlHandler handler = nullptr;
     ServiceDispatcher::StatusHandle handle = 0;
-    ServiceDispatcher::StatusHandle last_handle = 0;
-    bool stopped_reported = false;
-    std::shared_ptr<ServiceThreadState> service_thread;
+    ServiceDispatcher::StatusHandle lastHandle = 0;
+    bool stoppedReported = false;
+    std::shared_ptr<ServiceThreadState> serviceThread;
 };
 
 Connection& TheConnection() {
@@ -95,7 +95,7 @@ void WriteStatus(const Connection& connection, const ServiceStatus& status) {
     ServiceStatusRecord record;
     record.status = status;
     record.pid = getpid();
-    record.start_time = ProcessStartTime(record.pid).value_or(0);
+    record.startTime = ProcessStartTime(record.pid).value_or(0);
     const ServiceStatusFile::Lock lock(*connection.file);
     connection.file->Write(record);
 }
@@ -108,25 +108,25 @@ void Connect(const char* service_name, std::shared_ptr<ServiceThreadState> servi
     }
     connection.file.emplace(service_name);
     ServiceStatus connected;
-    connected.service_type = kServiceWin32OwnProcess;
-    connected.current_state = kServiceStartPending;
-    connected.check_point = 1;
-    connected.wait_hint = kConnectWaitHintMilliseconds;
+    connected.serviceType = kServiceWin32OwnProcess;
+    connected.currentState = kServiceStartPending;
+    connected.checkPoint = 1;
+    connected.waitHint = kConnectWaitHintMilliseconds;
     WriteStatus(connection, connected);
     connection.running = true;
-    connection.stopped_reported = false;
+    connection.stoppedReported = false;
     connection.handler = nullptr;
     connection.handle = 0;
-    connection.service_thread = std::move(service_thread);
+    connection.serviceThread = std::move(service_thread);
 }
 
 void Disconnect() {
     Connection& connection = TheConnection();
     std::lock_guard lock(connection.mutex);
-    if (!connection.stopped_reported) {
+    if (!connection.stoppedReported) {
         ServiceStatus aborted;
-        aborted.service_type = kServiceWin32OwnProcess;
-        aborted.win32_exit_code = kErrorProcessAborted;
+        aborted.serviceType = kServiceWin32OwnProcess;
+        aborted.win32ExitCode = kErrorProcessAborted;
         try {
             WriteStatus(connection, aborted);
         } catch (const SystemError&) {
@@ -137,13 +137,13 @@ void Disconnect() {
     connection.file.reset();
     connection.handler = nullptr;
     connection.handle = 0;
-    connection.service_thread.reset();
+    connection.serviceThread.reset();
 }
 
 bool StoppedReported() {
     Connection& connection = TheConnection();
     std::lock_guard lock(connection.mutex);
-    return connection.stopped_reported;
+    return connection.stoppedReported;
 }
 
 ServiceDispatcher::ControlHandler CurrentHandler() {
@@ -228,7 +228,7 @@ std::exception_ptr DispatchControls(int signal_fd, ServiceThreadState& service_t
 // within the grace time.
 void FinishServiceThread(std::thread& thread, ServiceThreadState& state) {
     std::unique_lock lock(state.mutex);
-    const bool finished = state.finished_changed.wait_for(
+    const bool finished = state.finishedChanged.wait_for(
         lock, std::chrono::milliseconds(ServiceDispatcher::kServiceThreadGraceMilliseconds),
         [&state] { return state.finished; });
     lock.unlock();
@@ -274,7 +274,7 @@ void ServiceDispatcher::Run(const std::function<void()>& service_main) {
                 service_thread->finished = true;
                 service_thread->failure = failure;
             }
-            service_thread->finished_changed.notify_all();
+            service_thread->finishedChanged.notify_all();
             service_thread->wakeup.Signal();
         });
     } catch (...) {
@@ -305,8 +305,8 @@ ServiceDispatcher::StatusHandle ServiceDispatcher::RegisterControlHandler(Contro
         throw SystemError(kErrorServiceNotInExe);
     }
     connection.handler = handler;
-    connection.handle = ++connection.last_handle;
-    connection.service_thread->wakeup.Signal();
+    connection.handle = ++connection.lastHandle;
+    connection.serviceThread->wakeup.Signal();
     return connection.handle;
 }
 
@@ -317,9 +317,9 @@ void ServiceDispatcher::SetStatus(StatusHandle handle, const ServiceStatus& stat
         throw SystemError(kErrorInvalidHandle);
     }
     WriteStatus(connection, status);
-    if (status.current_state == kServiceStopped) {
-        connection.stopped_reported = true;
-        connection.service_thread->wakeup.Signal();
+    if (status.currentState == kServiceStopped) {
+        connection.stoppedReported = true;
+        connection.serviceThread->wakeup.Signal();
     }
 }
 

@@ -80,10 +80,10 @@ std::optional<ServiceConfig> ReadConfig(const std::string& service_name) {
     try {
         const RegistryKey key = RegistryKey::Open(kMachine, ServiceKeyPath(service_name), true);
         ServiceConfig config;
-        config.service_name = service_name;
-        config.image_path = StringValue(key, "ImagePath");
-        config.display_name = StringValue(key, "DisplayName");
-        config.start_type = DwordValue(key, "Start");
+        config.serviceName = service_name;
+        config.imagePath = StringValue(key, "ImagePath");
+        config.displayName = StringValue(key, "DisplayName");
+        config.startType = DwordValue(key, "Start");
         config.account = StringValue(key, "ObjectName");
         return config;
     } catch (const SystemError& error) {
@@ -118,11 +118,11 @@ ServiceStatus EffectiveStatus(const std::optional<ServiceStatusRecord>& record) 
         return ServiceStatus{};
     }
     ServiceStatus status = record->status;
-    if (status.current_state != kServiceStopped &&
-        ProcessStartTime(record->pid) != record->start_time) {
+    if (status.currentState != kServiceStopped &&
+        ProcessStartTime(record->pid) != record->startTime) {
         status = ServiceStatus{};
-        status.service_type = record->status.service_type;
-        status.win32_exit_code = kErrorProcessAborted;
+        status.serviceType = record->status.serviceType;
+        status.win32ExitCode = kErrorProcessAborted;
     }
     return status;
 }
@@ -142,11 +142,11 @@ bool WaitFor(const std::function<bool()>& done) {
 
 pid_t LaunchService(const ServiceConfig& config) {
     const std::vector<std::string> arguments =
-        SplitCommandLine(ExpandEnvironmentStrings(config.image_path));
+        SplitCommandLine(ExpandEnvironmentStrings(config.imagePath));
     // The service starts in "/", so it is given the registry directory as an absolute path.
     const std::string registry = std::filesystem::absolute(RegistryStore::Directory()).string();
     return StartDetachedProcess(
-        arguments, {{"FRELK_SERVICE_NAME", config.service_name}, {"FRELK_REGISTRY", registry}});
+        arguments, {{"FRELK_SERVICE_NAME", config.serviceName}, {"FRELK_REGISTRY", registry}});
 }
 
 }  // namespace
@@ -162,20 +162,20 @@ bool ServiceManager::IsAvailable() {
 }
 
 void ServiceManager::Create(const ServiceConfig& config) {
-    ServiceStatusFile::ValidateServiceName(config.service_name);
+    ServiceStatusFile::ValidateServiceName(config.serviceName);
     const std::string_view display_name =
-        config.display_name.empty() ? config.service_name : config.display_name;
+        config.displayName.empty() ? config.serviceName : config.displayName;
     for (const ServiceConfig& other : List()) {
-        if (EqualIgnoringCase(other.service_name, config.service_name)) {
+        if (EqualIgnoringCase(other.serviceName, config.serviceName)) {
             throw SystemError(kErrorServiceExists);
         }
-        if (EqualIgnoringCase(other.display_name, display_name) ||
-            EqualIgnoringCase(other.service_name, display_name) ||
-            EqualIgnoringCase(other.display_name, config.service_name)) {
+        if (EqualIgnoringCase(other.displayName, display_name) ||
+            EqualIgnoringCase(other.serviceName, display_name) ||
+            EqualIgnoringCase(other.displayName, config.serviceName)) {
             throw SystemError(kErrorDuplicateServiceName);
         }
     }
-    const std::string path = ServiceKeyPath(config.service_name);
+    const std::string path = ServiceKeyPath(config.serviceName);
     bool created = false;
     RegistryKey key = RegistryKey::Create(kMachine, path, {}, created);
     if (!created) {
@@ -183,8 +183,8 @@ void ServiceManager::Create(const ServiceConfig& config) {
     }
     try {
         key.SetValue("DisplayName", kRegistryString, StringData(display_name));
-        key.SetValue("ImagePath", kRegistryExpandString, StringData(config.image_path));
-        key.SetValue("Start", kRegistryDword, DwordData(config.start_type));
+        key.SetValue("ImagePath", kRegistryExpandString, StringData(config.imagePath));
+        key.SetValue("Start", kRegistryDword, DwordData(config.startType));
         key.SetValue("ObjectName", kRegistryString, StringData(config.account));
     } catch (const SystemError&) {
         DeleteKeyTree(path);
@@ -194,8 +194,8 @@ void ServiceManager::Create(const ServiceConfig& config) {
 
 void ServiceManager::Delete(std::string_view service_name) {
     const ServiceConfig config = QueryConfig(service_name);
-    DeleteKeyTree(ServiceKeyPath(config.service_name));
-    ServiceStatusFile(config.service_name).Remove();
+    DeleteKeyTree(ServiceKeyPath(config.serviceName));
+    ServiceStatusFile(config.serviceName).Remove();
 }
 
 std::vector<ServiceConfig> ServiceManager::List() {
@@ -221,38 +221,38 @@ ServiceConfig ServiceManager::QueryConfig(std::string_view service_name) {
 
 ServiceStatus ServiceManager::QueryStatus(std::string_view service_name) {
     const ServiceConfig config = QueryConfig(service_name);
-    return EffectiveStatus(ServiceStatusFile(config.service_name).Read());
+    return EffectiveStatus(ServiceStatusFile(config.serviceName).Read());
 }
 
 void ServiceManager::Start(std::string_view service_name) {
     const ServiceConfig config = QueryConfig(service_name);
-    if (config.start_type == kServiceDisabled) {
+    if (config.startType == kServiceDisabled) {
         throw SystemError(kErrorServiceDisabled);
     }
-    const ServiceStatusFile file(config.service_name);
+    const ServiceStatusFile file(config.serviceName);
     pid_t pid = 0;
     {
         // Held until the first record is written, so the service's own reports come after it.
         const ServiceStatusFile::Lock lock(file);
-        if (EffectiveStatus(file.Read()).current_state != kServiceStopped) {
+        if (EffectiveStatus(file.Read()).currentState != kServiceStopped) {
             throw SystemError(kErrorServiceAlreadyRunning);
         }
         pid = LaunchService(config);
         ServiceStatusRecord pending;
-        pending.status.service_type = kServiceWin32OwnProcess;
-        pending.status.current_state = kServiceStartPending;
-        pending.status.wait_hint = kStartWaitHintMilliseconds;
+        pending.status.serviceType = kServiceWin32OwnProcess;
+        pending.status.currentState = kServiceStartPending;
+        pending.status.waitHint = kStartWaitHintMilliseconds;
         pending.pid = pid;
-        pending.start_time = ProcessStartTime(pid).value_or(0);
+        pending.startTime = ProcessStartTime(pid).value_or(0);
         file.Write(pending);
     }
     bool connected = false;
     WaitFor([&] {
         const std::optional<ServiceStatusRecord> record = file.Read();
         connected = record && record->pid == pid &&
-                    (record->status.current_state != kServiceStartPending ||
-                     record->status.check_point != 0);
-        return connected || EffectiveStatus(record).current_state == kServiceStopped;
+                    (record->status.currentState != kServiceStartPending ||
+                     record->status.checkPoint != 0);
+        return connected || EffectiveStatus(record).currentState == kServiceStopped;
     });
     if (!connected) {
         throw SystemError(kErrorServiceRequestTimeout);
@@ -261,9 +261,9 @@ void ServiceManager::Start(std::string_view service_name) {
 
 ServiceStatus ServiceManager::Stop(std::string_view service_name) {
     const ServiceConfig config = QueryConfig(service_name);
-    const ServiceStatusFile file(config.service_name);
+    const ServiceStatusFile file(config.serviceName);
     const std::optional<ServiceStatusRecord> record = file.Read();
-    if (EffectiveStatus(record).current_state == kServiceStopped) {
+    if (EffectiveStatus(record).currentState == kServiceStopped) {
         throw SystemError(kErrorServiceNotActive);
     }
     if (kill(record->pid, SIGTERM) != 0) {
@@ -272,8 +272,8 @@ ServiceStatus ServiceManager::Stop(std::string_view service_name) {
     ServiceStatus status;
     const bool reacted = WaitFor([&] {
         status = EffectiveStatus(file.Read());
-        return status.current_state == kServiceStopPending ||
-               status.current_state == kServiceStopped;
+        return status.currentState == kServiceStopPending ||
+               status.currentState == kServiceStopped;
     });
     if (!reacted) {
         throw SystemError(kErrorServiceRequestTimeout);

@@ -11,11 +11,11 @@ namespace platform {
 
 // One installed service.
 struct ServiceConfig {
-    std::string service_name;
-    std::string display_name;
+    std::string serviceName;
+    std::string displayName;
     // The whole command line the manager runs; %NAME% parts are expanded at start.
-    std::string image_path;
-    uint32_t start_type = kServiceDemandStart;
+    std::string imagePath;
+    uint32_t startType = kServiceDemandStart;
     // The account to run under; stored for the programs that show it, never used to log on.
     std::string account;
 };

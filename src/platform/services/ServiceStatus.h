@@ -26,13 +26,13 @@ inline constexpr uint32_t kServiceWin32OwnProcess = 0x10;
 
 // A service's status as it reports it, field for field the Win32 service status record.
 struct ServiceStatus {
-    uint32_t service_type = 0;
-    uint32_t current_state = kServiceStopped;
-    uint32_t controls_accepted = 0;
-    uint32_t win32_exit_code = 0;
-    uint32_t service_specific_exit_code = 0;
-    uint32_t check_point = 0;
-    uint32_t wait_hint = 0;
+    uint32_t serviceType = 0;
+    uint32_t currentState = kServiceStopped;
+    uint32_t controlsAccepted = 0;
+    uint32_t win32ExitCode = 0;
+    uint32_t serviceSpecificExitCode = 0;
+    uint32_t checkPoint = 0;
+    uint32_t waitHint = 0;
 };
 
 }  // namespace platform

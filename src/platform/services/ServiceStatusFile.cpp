@@ -41,23 +41,23 @@ bool ParseNumber(std::string_view text, Number& number) {
 bool ParseField(std::string_view name, std::string_view value, ServiceStatusRecord& record) {
     ServiceStatus& status = record.status;
     if (name == "type")
-        return ParseNumber(value, status.service_type);
+        return ParseNumber(value, status.serviceType);
     if (name == "state")
-        return ParseNumber(value, status.current_state);
+        return ParseNumber(value, status.currentState);
     if (name == "controls")
-        return ParseNumber(value, status.controls_accepted);
+        return ParseNumber(value, status.controlsAccepted);
     if (name == "exitcode")
-        return ParseNumber(value, status.win32_exit_code);
+        return ParseNumber(value, status.win32ExitCode);
     if (name == "specificexitcode")
-        return ParseNumber(value, status.service_specific_exit_code);
+        return ParseNumber(value, status.serviceSpecificExitCode);
     if (name == "checkpoint")
-        return ParseNumber(value, status.check_point);
+        return ParseNumber(value, status.checkPoint);
     if (name == "waithint")
-        return ParseNumber(value, status.wait_hint);
+        return ParseNumber(value, status.waitHint);
     if (name == "pid")
         return ParseNumber(value, record.pid);
     if (name == "start")
-        return ParseNumber(value, record.start_time);
+        return ParseNumber(value, record.startTime);
     return true;
 }
 
@@ -67,15 +67,15 @@ std::string Format(const ServiceStatusRecord& record) {
     const auto line = [&text](const char* name, auto value) {
         text.append(name).append(" ").append(std::to_string(value)).append("\n");
     };
-    line("type", status.service_type);
-    line("state", status.current_state);
-    line("controls", status.controls_accepted);
-    line("exitcode", status.win32_exit_code);
-    line("specificexitcode", status.service_specific_exit_code);
-    line("checkpoint", status.check_point);
-    line("waithint", status.wait_hint);
+    line("type", status.serviceType);
+    line("state", status.currentState);
+    line("controls", status.controlsAccepted);
+    line("exitcode", status.win32ExitCode);
+    line("specificexitcode", status.serviceSpecificExitCode);
+    line("checkpoint", status.checkPoint);
+    line("waithint", status.waitHint);
     line("pid", record.pid);
-    line("start", record.start_time);
+    line("start", record.startTime);
     return text;
 }
 

@@ -15,7 +15,7 @@ namespace platform {
 struct ServiceStatusRecord {
     ServiceStatus status;
     pid_t pid = 0;
-    uint64_t start_time = 0;  // see ProcessStartTime
+    uint64_t startTime = 0;  // see ProcessStartTime
 };
 
 // The file in which a service's process keeps its status for the service manager:

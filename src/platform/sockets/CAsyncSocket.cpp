@@ -54,26 +54,26 @@ CAsyncSocket::~CAsyncSocket() {
 
 bool CAsyncSocket::Create(unsigned port, const char* bind_address) {
     Close();
-    int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (descriptor < 0) {
+    int newDescriptor = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (newDescriptor < 0) {
         return Fail(errno);
     }
-    descriptor_ = descriptor;
-    loop_ = &MessageLoop::Current();
+    descriptor = newDescriptor;
+    loop = &MessageLoop::Current();
     if (port == 0 && (bind_address == nullptr || *bind_address == 0)) {
         return true;
     }
     sockaddr_in address;
     if (!ResolveAddress(bind_address, port, address)) {
-        last_error_ = WSAEINVAL;
+        lastError = WSAEINVAL;
         Close();
         return false;
     }
     // Lets a listener come back on its port while old connections linger; two listeners on
     // one port still exclude each other.
     int on = 1;
-    setsockopt(descriptor_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         int errnum = errno;
         Close();
         return Fail(errnum);
@@ -82,77 +82,77 @@ bool CAsyncSocket::Create(unsigned port, const char* bind_address) {
 }
 
 bool CAsyncSocket::Connect(const char* host, unsigned port) {
-    if (descriptor_ < 0) {
-        last_error_ = WSAENOTSOCK;
+    if (descriptor < 0) {
+        lastError = WSAENOTSOCK;
         return false;
     }
     sockaddr_in address;
     if (host == nullptr || *host == 0 || !ResolveAddress(host, port, address)) {
-        last_error_ = WSAEINVAL;
+        lastError = WSAEINVAL;
         return false;
     }
-    state_ = State::kConnecting;
-    read_ended_ = false;
-    connect_error_ = 0;
-    if (connect(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        state_ = State::kConnected;
-        read_armed_ = true;
+    state = State::kConnecting;
+    readEnded = false;
+    connectError = 0;
+    if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        state = State::kConnected;
+        readArmed = true;
         UpdateWatch();
         return true;
     }
     int errnum = errno;
     if (errnum != EINPROGRESS && !IsConnectOutcome(errnum)) {
-        state_ = State::kIdle;
+        state = State::kIdle;
         return Fail(errnum);
     }
-    connect_error_ = errnum == EINPROGRESS ? 0 : errnum;
-    write_armed_ = true;
+    connectError = errnum == EINPROGRESS ? 0 : errnum;
+    writeArmed = true;
     UpdateWatch();
-    last_error_ = WSAEWOULDBLOCK;
+    lastError = WSAEWOULDBLOCK;
     return false;
 }
 
 bool CAsyncSocket::Listen(int backlog) {
-    if (descriptor_ < 0) {
-        last_error_ = WSAENOTSOCK;
+    if (descriptor < 0) {
+        lastError = WSAENOTSOCK;
         return false;
     }
-    if (listen(descriptor_, backlog) != 0) {
+    if (listen(descriptor, backlog) != 0) {
         return Fail(errno);
     }
-    state_ = State::kListening;
-    read_armed_ = true;
+    state = State::kListening;
+    readArmed = true;
     UpdateWatch();
     return true;
 }
 
 bool CAsyncSocket::Accept(CAsyncSocket& connected) {
-    if (state_ != State::kListening) {
-        last_error_ = WSAEINVAL;
+    if (state != State::kListening) {
+        lastError = WSAEINVAL;
         return false;
     }
-    int descriptor = accept4(descriptor_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    read_armed_ = true;
+    int newDescriptor = accept4(descriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    readArmed = true;
     UpdateWatch();
-    if (descriptor < 0) {
+    if (newDescriptor < 0) {
         return Fail(errno);
     }
-    connected.Adopt(descriptor);
+    connected.Adopt(newDescriptor);
     return true;
 }
 
 int CAsyncSocket::Send(const void* bytes, int length) {
-    if (state_ != State::kConnected) {
-        last_error_ = WSAENOTCONN;
+    if (state != State::kConnected) {
+        lastError = WSAENOTCONN;
         return -1;
     }
-    ssize_t sent = send(descriptor_, bytes, static_cast<size_t>(length), MSG_NOSIGNAL);
+    ssize_t sent = send(descriptor, bytes, static_cast<size_t>(length), MSG_NOSIGNAL);
     if (sent >= 0) {
         return static_cast<int>(sent);
     }
     int errnum = errno;
     if (errnum == EAGAIN || errnum == EWOULDBLOCK) {
-        write_armed_ = true;
+        writeArmed = true;
         UpdateWatch();
     }
     Fail(errnum);
@@ -160,13 +160,13 @@ int CAsyncSocket::Send(const void* bytes, int length) {
 }
 
 int CAsyncSocket::Receive(void* buffer, int length) {
-    if (state_ != State::kConnected) {
-        last_error_ = WSAENOTCONN;
+    if (state != State::kConnected) {
+        lastError = WSAENOTCONN;
         return -1;
     }
-    ssize_t received = recv(descriptor_, buffer, static_cast<size_t>(length), 0);
+    ssize_t received = recv(descriptor, buffer, static_cast<size_t>(length), 0);
     int errnum = errno;
-    read_armed_ = !read_ended_;
+    readArmed = !readEnded;
     UpdateWatch();
     if (received >= 0) {
         return static_cast<int>(received);
@@ -178,8 +178,8 @@ int CAsyncSocket::Receive(void* buffer, int length) {
 bool CAsyncSocket::GetPeerName(std::string& address, unsigned& port) const {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    if (descriptor_ < 0 ||
-        getpeername(descriptor_, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+    if (descriptor < 0 ||
+        getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
         return false;
     }
     char text[INET_ADDRSTRLEN] = {};
@@ -190,20 +190,20 @@ bool CAsyncSocket::GetPeerName(std::string& address, unsigned& port) const {
 }
 
 void CAsyncSocket::Close() {
-    if (descriptor_ < 0) {
+    if (descriptor < 0) {
         return;
     }
-    if (watched_) {
-        loop_->UnwatchDescriptor(descriptor_);
-        watched_ = false;
+    if (watched) {
+        loop->UnwatchDescriptor(descriptor);
+        watched = false;
     }
-    close(descriptor_);
-    descriptor_ = -1;
-    state_ = State::kIdle;
-    read_ended_ = false;
-    read_armed_ = false;
-    write_armed_ = false;
-    watched_events_ = 0;
+    close(descriptor);
+    descriptor = -1;
+    state = State::kIdle;
+    readEnded = false;
+    readArmed = false;
+    writeArmed = false;
+    watchedEvents = 0;
 }
 
 void CAsyncSocket::OnAccept(int32_t) {}
@@ -213,47 +213,47 @@ void CAsyncSocket::OnSend(int32_t) {}
 void CAsyncSocket::OnClose(int32_t) {}
 
 bool CAsyncSocket::Fail(int errnum) {
-    last_error_ = SocketErrorFromErrno(errnum);
+    lastError = SocketErrorFromErrno(errnum);
     return false;
 }
 
-void CAsyncSocket::Adopt(int descriptor) {
+void CAsyncSocket::Adopt(int newDescriptor) {
     Close();
-    descriptor_ = descriptor;
-    loop_ = &MessageLoop::Current();
-    state_ = State::kConnected;
-    read_ended_ = false;
-    read_armed_ = true;
+    descriptor = newDescriptor;
+    loop = &MessageLoop::Current();
+    state = State::kConnected;
+    readEnded = false;
+    readArmed = true;
     UpdateWatch();
 }
 
 // A descriptor is watched only while an event is enabled: errors and hang-ups are reported
 // whatever the events asked for, and would otherwise be reported without end.
 void CAsyncSocket::UpdateWatch() {
-    std::uint32_t events = (read_armed_ ? std::uint32_t{EPOLLIN | EPOLLRDHUP} : 0u) |
-                           (write_armed_ ? std::uint32_t{EPOLLOUT} : 0u);
-    if (descriptor_ < 0 || events == watched_events_) {
+    std::uint32_t events = (readArmed ? std::uint32_t{EPOLLIN | EPOLLRDHUP} : 0u) |
+                           (writeArmed ? std::uint32_t{EPOLLOUT} : 0u);
+    if (descriptor < 0 || events == watchedEvents) {
         return;
     }
     if (events == 0) {
-        loop_->UnwatchDescriptor(descriptor_);
-        watched_ = false;
-    } else if (watched_) {
-        loop_->ChangeWatch(descriptor_, events);
+        loop->UnwatchDescriptor(descriptor);
+        watched = false;
+    } else if (watched) {
+        loop->ChangeWatch(descriptor, events);
     } else {
-        watched_ = loop_->WatchDescriptor(
-            descriptor_, events, [this](std::uint32_t ready) { OnDescriptorReady(ready); });
+        watched = loop->WatchDescriptor(
+            descriptor, events, [this](std::uint32_t ready) { OnDescriptorReady(ready); });
     }
-    watched_events_ = watched_ ? events : 0;
+    watchedEvents = watched ? events : 0;
 }
 
 void CAsyncSocket::OnDescriptorReady(std::uint32_t events) {
-    switch (state_) {
+    switch (state) {
         case State::kConnecting:
             ConnectCompleted();
             return;
         case State::kListening:
-            read_armed_ = false;
+            readArmed = false;
             UpdateWatch();
             OnAccept(0);
             return;
@@ -262,28 +262,28 @@ void CAsyncSocket::OnDescriptorReady(std::uint32_t events) {
         default:
             return;
     }
-    if (write_armed_ && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) != 0) {
-        write_armed_ = false;
+    if (writeArmed && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) != 0) {
+        writeArmed = false;
         UpdateWatch();
         OnSend(0);
     }
-    if (read_armed_ && (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP)) != 0) {
+    if (readArmed && (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP)) != 0) {
         ReadReady();
     }
 }
 
 void CAsyncSocket::ConnectCompleted() {
-    write_armed_ = false;
-    int error = connect_error_;
+    writeArmed = false;
+    int error = connectError;
     socklen_t length = sizeof error;
     if (error == 0) {
-        getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length);
+        getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length);
     }
     if (error == 0) {
-        state_ = State::kConnected;
-        read_armed_ = true;
+        state = State::kConnected;
+        readArmed = true;
     } else {
-        state_ = State::kEnded;
+        state = State::kEnded;
     }
     UpdateWatch();
     OnConnect(error == 0 ? 0 : SocketErrorFromErrno(error));
@@ -292,18 +292,18 @@ void CAsyncSocket::ConnectCompleted() {
 // Tells data from the partner's close by a look at the next byte.
 void CAsyncSocket::ReadReady() {
     char next;
-    ssize_t peeked = recv(descriptor_, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    ssize_t peeked = recv(descriptor, &next, 1, MSG_PEEK | MSG_DONTWAIT);
     if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         return;
     }
     int errnum = errno;
-    read_armed_ = false;
+    readArmed = false;
     UpdateWatch();
     if (peeked > 0) {
         OnReceive(0);
         return;
     }
-    read_ended_ = true;
+    readEnded = true;
     OnClose(peeked == 0 ? 0 : SocketErrorFromErrno(errnum));
 }
 

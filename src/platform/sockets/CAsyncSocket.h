@@ -40,8 +40,8 @@ public:
     bool GetPeerName(std::string& address, unsigned& port) const;
     void Close();
 
-    bool IsOpen() const { return descriptor_ >= 0; }
-    int32_t GetLastError() const { return last_error_; }
+    bool IsOpen() const { return descriptor >= 0; }
+    int32_t GetLastError() const { return lastError; }
 
 protected:
     virtual void OnAccept(int32_t error);
@@ -60,17 +60,17 @@ private:
     void ConnectCompleted();
     void ReadReady();
 
-    int descriptor_ = -1;
-    State state_ = State::kIdle;
-    MessageLoop* loop_ = nullptr;
-    bool watched_ = false;
-    std::uint32_t watched_events_ = 0;
-    bool read_armed_ = false;
+    int descriptor = -1;
+    State state = State::kIdle;
+    MessageLoop* loop = nullptr;
+    bool watched = false;
+    std::uint32_t watchedEvents = 0;
+    bool readArmed = false;
     // The partner closed its side: no receive or close event follows.
-    bool read_ended_ = false;
-    bool write_armed_ = false;
-    int connect_error_ = 0;
-    int32_t last_error_ = 0;
+    bool readEnded = false;
+    bool writeArmed = false;
+    int connectError = 0;
+    int32_t lastError = 0;
 };
 
 }  // namespace platform

@@ -30,8 +30,8 @@ struct MessageLoop::Queue {
                 return false;
             }
             messages.push_back(message);
-            must_wake = !wake_pending;
-            wake_pending = true;
+            must_wake = !wakePending;
+            wakePending = true;
         }
         if (must_wake) {
             eventfd_write(wake, 1);
@@ -44,7 +44,7 @@ struct MessageLoop::Queue {
     std::deque<Message> messages;
     // Set from the post that wrote the eventfd until the loop has drained it, so that a burst
     // of posts costs one write.
-    bool wake_pending = false;
+    bool wakePending = false;
     bool closed = false;
 };
 
@@ -351,7 +351,7 @@ void MessageLoop::DrainWake() {
     eventfd_t count;
     eventfd_read(queue->wake, &count);
     std::lock_guard lock(queue->mutex);
-    queue->wake_pending = false;
+    queue->wakePending = false;
 }
 
 void MessageLoop::DispatchReady(std::uint64_t key, std::uint32_t events) {

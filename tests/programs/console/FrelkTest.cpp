@@ -277,15 +277,15 @@ class FrelkServiceTest : public testing::Test {
 protected:
     void Install(const std::string& arguments) {
         platform::ServiceConfig config;
-        config.service_name = "Frelk";
-        config.image_path = "\"" + kRunner + "\" -B +" + log + " " + arguments;
+        config.serviceName = "Frelk";
+        config.imagePath = "\"" + kRunner + "\" -B +" + log + " " + arguments;
         platform::ServiceManager::Create(config);
     }
 
     static uint32_t WaitForState(uint32_t state) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         uint32_t current = 0;
-        while ((current = platform::ServiceManager::QueryStatus("Frelk").current_state) != state &&
+        while ((current = platform::ServiceManager::QueryStatus("Frelk").currentState) != state &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(10ms);
         }
@@ -311,7 +311,7 @@ TEST_F(FrelkServiceTest, ScriptRunsToItsEndAsAService) {
     Install("-q \"LOG \"\"as a service\"\";\"");
     platform::ServiceManager::Start("Frelk");
     EXPECT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
-    EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32_exit_code, 0u);
+    EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32ExitCode, 0u);
     EXPECT_EQ(ReadFileBytes(log), "as a service\n");
 }
 
@@ -321,7 +321,7 @@ TEST_F(FrelkServiceTest, StoppingTheServiceCancelsTheScript) {
     ASSERT_TRUE(WaitForLog("looping\n")) << ReadFileBytes(log);
     platform::ServiceManager::Stop("Frelk");
     EXPECT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
-    EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32_exit_code, 1u);
+    EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32ExitCode, 1u);
     EXPECT_EQ(ReadFileBytes(log), "looping\nPROGRAM INTERRUPTED: Cancelled by user\n");
 }
 
