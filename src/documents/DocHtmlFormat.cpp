@@ -139,7 +139,10 @@ void DocHtmlFormat::Read(DocContent& content) {
                 }
                 break;
             case HtmlToken::kText:
-                content.AppendElement(std::make_unique<DocText>(name, true));
+                // The blank between two tags leaves an empty text, which carries nothing.
+                if (*name != 0) {
+                    content.AppendElement(std::make_unique<DocText>(name, true));
+                }
                 break;
             case HtmlToken::kStartTag:
                 if (token->IsStartTag("PRE")) {
