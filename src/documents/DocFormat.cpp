@@ -44,22 +44,22 @@ int32_t DocFormat::IndentPrefix(bool separate) const {
     return std::min(indent_ + (separate ? 1 : 0), width_ - 1);
 }
 
-int32_t DocFormat::BreakPosition() const {
-    const char* line = pendingLine_.GetText();
-    const int32_t length = pendingLine_.GetLength();
+int32_t DocFormat::BreakPosition(const char* rest, int32_t restLength, int32_t prefix) const {
+    const int32_t length = prefix + restLength;
+    auto at = [&](int32_t i) { return i < prefix ? ' ' : rest[i - prefix]; };
     // Blanks that lead the line (the indent) are no place to break: cutting there would write
     // an empty line and leave the same text behind.
-    int32_t lead = 0;
-    while (lead < length && line[lead] == ' ') {
+    int32_t lead = prefix;
+    while (lead < length && at(lead) == ' ') {
         ++lead;
     }
     for (int32_t i = std::min(width_, length) - 1; i > lead; --i) {
-        if (line[i] == ' ') {
+        if (at(i) == ' ') {
             return i;
         }
     }
     for (int32_t i = std::max(width_, lead + 1); i < length; ++i) {
-        if (line[i] == ' ') {
+        if (at(i) == ' ') {
             return i;
         }
     }
@@ -72,17 +72,30 @@ void DocFormat::AddText(const char* text, bool separate) {
     }
     pendingLine_.Append(text);
     pendingLine_.TrimRight();
-    // Each round writes at least one character that is not a blank, so the loop ends.
-    while (pendingLine_.GetLength() > width_) {
-        const int32_t position = BreakPosition();
-        const int32_t cut = position < 0 ? pendingLine_.GetLength() : position + 1;
-        pendingLine_.GetFrom(cut, restLine_);
-        pendingLine_.SetLength(cut, true);
-        WriteAligned(pendingLine_);
-        pendingLine_.Clear();
-        pendingLine_.SetLength(IndentPrefix(separate), true);
-        pendingLine_.Append(restLine_);
+    if (pendingLine_.GetLength() <= width_) {
+        return;
     }
+    // The line being cut is prefix blanks followed by the rest of the pending line; the rest
+    // is only copied once at the end. Each round writes at least one character that is not a
+    // blank, so the loop ends.
+    const char* rest = pendingLine_.GetText();
+    int32_t restLength = pendingLine_.GetLength();
+    int32_t prefix = 0;
+    while (prefix + restLength > width_) {
+        const int32_t position = BreakPosition(rest, restLength, prefix);
+        const int32_t cut = position < 0 ? prefix + restLength : position + 1;
+        alignedLine_.Clear();
+        alignedLine_.SetLength(prefix, true);
+        alignedLine_.AppendBytes(rest, cut - prefix);
+        WriteAlignedLine(alignedLine_);
+        rest += cut - prefix;
+        restLength -= cut - prefix;
+        prefix = IndentPrefix(separate);
+    }
+    restLine_.Clear();
+    restLine_.SetLength(prefix, true);
+    restLine_.AppendBytes(rest, restLength);
+    pendingLine_ = restLine_;
 }
 
 void DocFormat::FlushLine() {
@@ -96,7 +109,11 @@ void DocFormat::FlushLine() {
 
 void DocFormat::WriteAligned(const char* line) {
     alignedLine_.Assign(line);
-    const int32_t length = alignedLine_.GetLength();
+    WriteAlignedLine(alignedLine_);
+}
+
+void DocFormat::WriteAlignedLine(TextString& line) {
+    const int32_t length = line.GetLength();
     int32_t blanks = 0;
     if (alignment_ == kAlignRight) {
         blanks = width_ - length - indent_;
@@ -104,9 +121,9 @@ void DocFormat::WriteAligned(const char* line) {
         blanks = (width_ - length) / 2 - indent_;
     }
     if (blanks > 0) {
-        alignedLine_.PadLeft(blanks);
+        line.PadLeft(blanks);
     }
-    WriteText(alignedLine_);
+    WriteText(line);
     lineWritten_ = true;
 }
 

@@ -66,8 +66,11 @@ protected:
     // Blanks that start a new line: the indent, kept below the width so that a line always
     // has room for text.
     int32_t IndentPrefix(bool separate) const;
-    // Where the pending line is cut: after the returned position; -1 takes the whole line.
-    int32_t BreakPosition() const;
+    // Where the line of prefix blanks and the rest is cut: after the returned position; -1
+    // takes the whole line.
+    int32_t BreakPosition(const char* rest, int32_t restLength, int32_t prefix) const;
+    // WriteAligned on a work text that it may change.
+    void WriteAlignedLine(TextString& line);
 
     bool lineWritten_ = false;
     TextString name_;
@@ -75,7 +78,7 @@ protected:
     int32_t width_ = DocChannel::kDefaultWidth;
     int32_t indent_ = 0;
     int32_t alignment_ = kAlignLeft;
-    TextString alignedLine_;  // work text of WriteAligned
+    TextString alignedLine_;  // work text of the line builder
     TextString restLine_;     // work text of AddText
     DocChannel channel_;
 };
