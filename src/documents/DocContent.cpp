@@ -149,6 +149,14 @@ void DocContent::SetFileName(const char* name) {
     }
 }
 
+void DocContent::AddFileName(const char* name) {
+    fileNames_.AddTail(std::make_unique<DocFileName>(name));
+}
+
+void DocContent::RemoveLastFileName() {
+    (void)fileNames_.RemoveTail();
+}
+
 const char* DocContent::GetTitle() {
     if (title_.IsNotEmpty()) {
         return title_;

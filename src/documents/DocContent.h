@@ -66,6 +66,9 @@ public:
     void SetTitle(const char* title) { title_.Assign(title); }
     // Replaces the first file name, or adds it when there is none.
     void SetFileName(const char* name);
+    // Adds a file name after the others / deletes the last one (a reader's file parts).
+    void AddFileName(const char* name);
+    void RemoveLastFileName();
     // The explicit title, else the texts of the first headline joined by blanks.
     const char* GetTitle();
     const char* GetExplicitTitle() const { return title_.GetText(); }

@@ -127,3 +127,7 @@ std::size_t Utf16ToUtf8(const char16_t* text, std::size_t count, char* out) {
     }
     return size;
 }
+
+std::size_t EncodeUtf8Char(char32_t c, char* out) {
+    return static_cast<std::size_t>(EncodeUtf8(c, out) - out);
+}

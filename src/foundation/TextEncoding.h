@@ -16,3 +16,6 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // Writes the UTF-8 form of count UTF-16 units to out and returns the number of bytes; with a
 // null out only counts them. Unpaired surrogates become U+FFFD.
 std::size_t Utf16ToUtf8(const char16_t* text, std::size_t count, char* out);
+
+// Writes the UTF-8 form of one character (up to 4 bytes) to out and returns its length.
+std::size_t EncodeUtf8Char(char32_t c, char* out);

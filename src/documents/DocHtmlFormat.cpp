@@ -1,0 +1,397 @@
+#include "documents/DocHtmlFormat.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "documents/DocAnchor.h"
+#include "documents/DocBreak.h"
+#include "documents/DocContent.h"
+#include "documents/DocFont.h"
+#include "documents/DocHeadline.h"
+#include "documents/DocLine.h"
+#include "documents/DocListItem.h"
+#include "documents/DocParagraph.h"
+#include "documents/DocPlainMark.h"
+#include "documents/DocText.h"
+#include "documents/HtmlEntityTable.h"
+#include "documents/HtmlTokenizer.h"
+#include "foundation/TextEncoding.h"
+
+namespace {
+
+// The tag of a start or end mark that carries nothing but its kind; null for other kinds.
+const char* PlainTag(int32_t kind) {
+    switch (kind) {
+        case DocKind::kBold:
+            return "B";
+        case DocKind::kItalic:
+            return "I";
+        case DocKind::kUnderline:
+            return "U";
+        case DocKind::kCode:
+            return "CODE";
+        case DocKind::kIndent:
+            return "DIR";
+        case DocKind::kOrderedList:
+            return "OL";
+        case DocKind::kUnorderedList:
+            return "UL";
+        case DocKind::kListItem:
+            return "LI";
+        default:
+            return nullptr;
+    }
+}
+
+// Headline level of a tag name "H1" to "H9"; 0 for any other name.
+int HeadlineLevel(const char* name) {
+    if (name[0] == 'H' && name[1] >= '1' && name[1] <= '9' && name[2] == 0) {
+        return name[1] - '0';
+    }
+    return 0;
+}
+
+// A mark for the tags whose start and end differ only in role; null for other tags.
+std::unique_ptr<DocElement> MakeSimpleMark(const char* name, int role) {
+    if (int level = HeadlineLevel(name)) {
+        return std::make_unique<DocHeadline>(level, role);
+    }
+    const std::string_view tag(name);
+    if (tag == "B")
+        return std::make_unique<DocBold>(role);
+    if (tag == "I")
+        return std::make_unique<DocItalic>(role);
+    if (tag == "U")
+        return std::make_unique<DocUnderline>(role);
+    if (tag == "CODE")
+        return std::make_unique<DocCode>(role);
+    if (tag == "DIR")
+        return std::make_unique<DocIndent>(role);
+    if (tag == "OL")
+        return std::make_unique<DocOrderedList>(role);
+    if (tag == "UL")
+        return std::make_unique<DocUnorderedList>(role);
+    if (tag == "LI")
+        return std::make_unique<DocListItem>(role);
+    return nullptr;
+}
+
+std::unique_ptr<DocElement> MakeFontStart(const HtmlToken& token) {
+    auto font = std::make_unique<DocFont>(DocRole::kStart);
+    const char* color = token.GetAttribute("COLOR");
+    if (*color != 0) {
+        font->SetColorText(*color == '#' ? color + 1 : color);
+    }
+    const char* face = token.GetAttribute("FACE");
+    if (*face != 0) {
+        font->SetFace(face);
+    }
+    const char* size = token.GetAttribute("SIZE");
+    if (*size != 0) {
+        font->SetSize(DocFormat::ReadDecimal(size));
+    }
+    return font;
+}
+
+std::unique_ptr<DocElement> MakeAnchorStart(const HtmlToken& token) {
+    auto anchor = std::make_unique<DocAnchor>(DocRole::kStart);
+    const char* name = token.GetAttribute("NAME");
+    if (*name != 0) {
+        anchor->SetName(name);
+    }
+    const TextString reference(token.GetAttribute("HREF"));
+    const int32_t hash = reference.Find('#');
+    if (hash < 0) {
+        anchor->SetTargetFile(reference);
+    } else {
+        TextString part;
+        reference.GetMid(0, hash, part);
+        anchor->SetTargetFile(part);
+        reference.GetFrom(hash + 1, part);
+        anchor->SetTargetAnchor(part);
+    }
+    return anchor;
+}
+
+int32_t ParagraphAlignment(const HtmlToken& token) {
+    TextString align(token.GetAttribute("ALIGN"));
+    align.MakeUpper();
+    if (align == "CENTER") {
+        return DocParagraph::kCentred;
+    }
+    return align == "RIGHT" ? DocParagraph::kRight : DocParagraph::kLeft;
+}
+
+}  // namespace
+
+// ---- Reading ----
+
+void DocHtmlFormat::Read(DocContent& content) {
+    HtmlTokenizer tokenizer(*this);
+    bool preformatted = false;
+    while (std::unique_ptr<HtmlToken> token = tokenizer.NextToken()) {
+        const char* name = token->GetText();
+        switch (token->GetKind()) {
+            case HtmlToken::kLineEnd:
+                if (preformatted) {
+                    content.AppendElement(std::make_unique<DocBreak>());
+                }
+                break;
+            case HtmlToken::kText:
+                // The blank between two tags leaves an empty text, which carries nothing.
+                if (*name != 0) {
+                    content.AppendElement(std::make_unique<DocText>(name, true));
+                }
+                break;
+            case HtmlToken::kStartTag:
+                if (token->IsStartTag("PRE")) {
+                    content.AppendElement(std::make_unique<DocPreformatted>(DocRole::kStart));
+                    preformatted = true;
+                } else if (token->IsStartTag("P")) {
+                    if (!preformatted) {
+                        content.AppendElement(std::make_unique<DocParagraph>(
+                            DocRole::kStart, ParagraphAlignment(*token)));
+                    }
+                } else if (token->IsStartTag("BR")) {
+                    if (!preformatted) {
+                        content.AppendElement(std::make_unique<DocBreak>());
+                    }
+                } else if (token->IsStartTag("FONT")) {
+                    content.AppendElement(MakeFontStart(*token));
+                } else if (token->IsStartTag("A")) {
+                    content.AppendElement(MakeAnchorStart(*token));
+                } else if (token->IsStartTag("HR")) {
+                    content.AppendElement(std::make_unique<DocLine>());
+                } else if (auto mark = MakeSimpleMark(name, DocRole::kStart)) {
+                    content.AppendElement(std::move(mark));
+                }
+                break;
+            case HtmlToken::kEndTag:
+                if (token->IsEndTag("TITLE")) {
+                    DocElement* last = content.LastElement();
+                    if (last != nullptr && last->IsText()) {
+                        content.SetTitle(last->GetText());
+                        (void)content.RemoveElement(last);
+                    }
+                } else if (token->IsEndTag("PRE")) {
+                    content.AppendElement(std::make_unique<DocPreformatted>(DocRole::kEnd));
+                    preformatted = false;
+                } else if (token->IsEndTag("P")) {
+                    if (!preformatted) {
+                        content.AppendElement(std::make_unique<DocParagraph>(DocRole::kEnd));
+                    }
+                } else if (token->IsEndTag("FONT")) {
+                    content.AppendElement(std::make_unique<DocFont>(DocRole::kEnd));
+                } else if (token->IsEndTag("A")) {
+                    content.AppendElement(std::make_unique<DocAnchor>(DocRole::kEnd));
+                } else if (token->IsEndTag("HR")) {
+                    content.AppendElement(std::make_unique<DocLine>());
+                } else if (auto mark = MakeSimpleMark(name, DocRole::kEnd)) {
+                    content.AppendElement(std::move(mark));
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// ---- Writing ----
+
+void DocHtmlFormat::EncodeEntities(TextString& text) {
+    const std::string_view source(text.GetText(), static_cast<std::size_t>(text.GetLength()));
+    const bool plain = std::none_of(source.begin(), source.end(), [](char c) {
+        return c == '"' || c == '&' || c == '<' || c == '>' || static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (plain) {
+        return;
+    }
+    TextString encoded;
+    std::size_t position = 0;
+    while (position < source.size()) {
+        const std::size_t start = position;
+        const char32_t character = DecodeUtf8Char(source, position);
+        const int32_t row = character == ' ' ? HtmlEntityTable::kNone
+                                             : HtmlEntityTable::FindCharacter(character);
+        if (row == HtmlEntityTable::kNone) {
+            encoded.AppendBytes(source.data() + start, static_cast<int>(position - start));
+        } else {
+            encoded.AppendChar('&');
+            encoded.Append(HtmlEntityTable::Name(row));
+            encoded.AppendChar(';');
+        }
+    }
+    text = encoded;
+}
+
+void DocHtmlFormat::Write(DocContent& content) {
+    inPreformatted_ = false;
+    AddText("<HTML>", true);
+    FlushLine();
+    AddText("<HEAD>", true);
+    FlushLine();
+    piece_.Assign(content.GetTitle());
+    if (piece_.IsNotEmpty()) {
+        // The title is encoded like any text: raw markup characters in it would end the title
+        // early when the page is read back.
+        EncodeEntities(piece_);
+        AddText("<TITLE>", true);
+        AddText(piece_, true);
+        AddText("</TITLE>", false);
+        FlushLine();
+    }
+    AddText("</HEAD>", false);
+    FlushLine();
+    AddText("<BODY>", true);
+    for (const DocElement* element = content.FirstElement(); element != nullptr;
+         element = element->Next()) {
+        WriteElement(*element);
+    }
+    AddText("</BODY>", true);
+    FlushLine();
+    AddText("</HTML>", true);
+    FlushLine();
+}
+
+void DocHtmlFormat::WriteElement(const DocElement& element) {
+    switch (element.GetKind()) {
+        case DocKind::kText:
+            piece_.Assign(element.GetText());
+            EncodeEntities(piece_);
+            AddText(piece_, true);
+            return;
+        case DocKind::kBreak:
+            FlushLine();
+            if (!inPreformatted_) {
+                AddText("<BR>", true);
+            }
+            return;
+        case DocKind::kLine:
+            AddText("<HR>", true);
+            return;
+        default:
+            break;
+    }
+    if (element.IsStart()) {
+        WriteStart(element);
+    } else if (element.IsEnd()) {
+        WriteEnd(element);
+    }
+}
+
+void DocHtmlFormat::WriteStart(const DocElement& element) {
+    const int32_t kind = element.GetKind();
+    if (kind == DocKind::kFont) {
+        WriteFontStart(element);
+        return;
+    }
+    if (kind == DocKind::kAnchor) {
+        WriteAnchorStart(element);
+        return;
+    }
+    piece_.Clear();
+    if (kind == DocKind::kPreformatted) {
+        FlushLine();
+        AddText("<PRE>", true);
+        FlushLine();
+        inPreformatted_ = true;
+        return;
+    }
+    if (kind == DocKind::kParagraph) {
+        const int32_t alignment = static_cast<const DocParagraph&>(element).GetAlignment();
+        piece_.Assign("<P");
+        if (alignment == DocParagraph::kRight) {
+            piece_.Append(" ALIGN=\"RIGHT\"");
+        } else if (alignment == DocParagraph::kCentred) {
+            piece_.Append(" ALIGN=\"CENTER\"");
+        }
+        piece_.AppendChar('>');
+    } else if (int level = DocHeadline::Level(&element)) {
+        piece_.Assign("<H");
+        piece_.AppendNumber(level);
+        piece_.AppendChar('>');
+    } else if (const char* tag = PlainTag(kind)) {
+        piece_.Assign("<");
+        piece_.Append(tag);
+        piece_.AppendChar('>');
+    } else {
+        return;
+    }
+    FlushLine();
+    AddText(piece_, true);
+}
+
+void DocHtmlFormat::WriteEnd(const DocElement& element) {
+    const int32_t kind = element.GetKind();
+    if (kind == DocKind::kPreformatted) {
+        FlushLine();
+        AddText("</PRE>", false);
+        FlushLine();
+        inPreformatted_ = false;
+        return;
+    }
+    if (kind == DocKind::kParagraph) {
+        piece_.Assign("</P>");
+    } else if (kind == DocKind::kFont) {
+        piece_.Assign("</FONT>");
+    } else if (kind == DocKind::kAnchor) {
+        piece_.Assign("</A>");
+    } else if (int level = DocHeadline::Level(&element)) {
+        piece_.Assign("</H");
+        piece_.AppendNumber(level);
+        piece_.AppendChar('>');
+    } else if (const char* tag = PlainTag(kind)) {
+        piece_.Assign("</");
+        piece_.Append(tag);
+        piece_.AppendChar('>');
+    } else {
+        return;
+    }
+    AddText(piece_, false);
+}
+
+void DocHtmlFormat::WriteFontStart(const DocElement& element) {
+    const auto& font = static_cast<const DocFont&>(element);
+    piece_.Assign("<FONT");
+    if (font.IsColorSet()) {
+        piece_.Append(" COLOR=\"#");
+        piece_.Append(font.GetColorText());
+        piece_.AppendChar('"');
+    }
+    if (font.HasFace()) {
+        quoted_.Assign(font.GetFace());
+        quoted_.Quote(false, true);
+        piece_.Append(" FACE=");
+        piece_.Append(quoted_);
+    }
+    if (font.IsSizeSet()) {
+        piece_.Append(" SIZE=");
+        piece_.AppendNumber(font.GetSize());
+    }
+    piece_.AppendChar('>');
+    AddText(piece_, true);
+}
+
+void DocHtmlFormat::WriteAnchorStart(const DocElement& element) {
+    const auto& anchor = static_cast<const DocAnchor&>(element);
+    piece_.Assign("<A");
+    if (anchor.IsNamed()) {
+        quoted_.Assign(anchor.GetName());
+        quoted_.Quote(false, true);
+        piece_.Append(" NAME=");
+        piece_.Append(quoted_);
+    }
+    if (anchor.HasTargetFile() || anchor.HasTargetAnchor()) {
+        quoted_.Assign(anchor.GetTargetFile());
+        if (anchor.HasTargetAnchor()) {
+            quoted_.AppendChar('#');
+            quoted_.Append(anchor.GetTargetAnchor());
+        }
+        quoted_.Quote(false, true);
+        piece_.Append(" HREF=");
+        piece_.Append(quoted_);
+    }
+    piece_.AppendChar('>');
+    AddText(piece_, true);
+}

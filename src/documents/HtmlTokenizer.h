@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "documents/HtmlToken.h"
+#include "foundation/TextString.h"
+
+class DocFormat;
+
+// Cuts HTML lines, drawn from a format's channel, into tokens. A start tag collects the
+// attributes that follow its name, so one token is held back.
+class HtmlTokenizer {
+public:
+    // Codes of Lex.
+    static constexpr int kEnd = 0;
+    static constexpr int kLineEnd = 1;
+    static constexpr int kBlankText = 2;
+    static constexpr int kText = 3;
+    static constexpr int kStartTagName = 4;
+    static constexpr int kAttributeName = 5;
+    static constexpr int kAttributeValue = 6;
+    static constexpr int kEndTagName = 7;
+
+    explicit HtmlTokenizer(DocFormat& reader) : reader_(reader) {}
+
+    // The next token; null at the end of the input.
+    std::unique_ptr<HtmlToken> NextToken();
+    int Lex(TextString& text);
+    // Replaces the references of the entity table, in place.
+    static void DecodeEntities(TextString& text);
+
+private:
+    int LexInsideTag(TextString& text);
+    int LexText(TextString& text);
+
+    DocFormat& reader_;
+    TextString rest_;
+    std::unique_ptr<HtmlToken> heldBack_;
+    bool endOfInput_ = false;
+    bool lineEndPending_ = false;
+    bool insideTag_ = false;
+    bool endTag_ = false;
+    bool tagNameSeen_ = false;
+    bool valueExpected_ = false;
+};

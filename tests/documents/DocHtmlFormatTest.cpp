@@ -1,0 +1,137 @@
+#include "documents/DocHtmlFormat.h"
+
+#include <gtest/gtest.h>
+
+#include "DocFormatTestSupport.h"
+#include "DocTestText.h"
+#include "documents/HtmlTokenizer.h"
+
+using doctest::Build;
+using doctest::Describe;
+using doctest::LoadLines;
+using doctest::SaveLines;
+
+namespace {
+
+std::string Decoded(const char* text) {
+    TextString decoded(text);
+    HtmlTokenizer::DecodeEntities(decoded);
+    return decoded.GetText();
+}
+
+std::string Encoded(const char* text) {
+    TextString encoded(text);
+    DocHtmlFormat::EncodeEntities(encoded);
+    return encoded.GetText();
+}
+
+// The body lines of a saved page, between the BODY line and the closing lines.
+std::vector<std::string> Body(DocEntry& entry, int32_t width = 0) {
+    std::vector<std::string> lines = SaveLines(entry, DocEntry::kHtml, width);
+    return std::vector<std::string>(lines.begin() + 3, lines.end() - 1);
+}
+
+}  // namespace
+
+TEST(DocHtmlFormatTest, EntitiesAreCodePoints) {
+    const struct {
+        const char* text;
+        const char* encoded;
+    } cases[] = {
+        {"caf\xc3\xa9", "caf&eacute;"},
+        {"a\xc2\xa0" "b", "a&nbsp;b"},
+        {"<a & \"b\">", "&lt;a &amp; &quot;b&quot;&gt;"},
+        {"\xc3\xbf\xc3\x90\xc2\xa6", "&yuml;&Dstrok;&brkbar;"},
+        {"\xe2\x80\xa6", "&#133;"},         // the ellipsis is the table's code 133
+        {"\xe2\x82\xac \xc5\x93", "\xe2\x82\xac \xc5\x93"},  // beyond the table: as it is
+        {"caf\xe9", "caf&eacute;"},         // not UTF-8: read as Windows-1252
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.encoded, Encoded(c.text)) << c.text;
+        if (std::string(c.text) != "caf\xe9") {
+            EXPECT_EQ(c.text, Decoded(c.encoded)) << c.encoded;
+        }
+    }
+    EXPECT_EQ("<>& x", Decoded("&lt;&gt;&amp;&#9;x"));
+    EXPECT_EQ("&#65;&AMP;&amp", Decoded("&#65;&AMP;&amp"));
+    EXPECT_EQ("&lt;", Decoded("&amp;lt;"));
+    const std::string longName = "&" + std::string(31, 'a') + ";";
+    EXPECT_EQ(longName, Decoded(longName.c_str()));
+}
+
+TEST(DocHtmlFormatTest, WritesEveryElementKind) {
+    DocEntry entry("X");
+    DocContent& content = entry.Content();
+    content.SetTitle("Fish & <Chips>");
+    Build(content, "H1 Head /H1 P a&b BR /P PRE pre BR line /PRE HR B b /B I i /I U u /U");
+    Build(content, "CODE c /CODE DIR d /DIR OL LI one /LI /OL UL LI two /LI /UL");
+    Build(content, "A:here x /A L:#here local /A L:f.htm#top both /A");
+    content.AppendElement(std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kCentred));
+    content.AddText("centred");
+    content.AddParagraph(false);
+    auto font = std::make_unique<DocFont>(DocRole::kStart);
+    font->SetColorText("ff8000");
+    font->SetFace("Big \"Face\"");
+    font->SetSize(5);
+    content.AppendElement(std::move(font));
+    content.AddText("f");
+    content.AddFontEnd();
+    const std::vector<std::string> lines = SaveLines(entry, DocEntry::kHtml);
+    EXPECT_EQ((std::vector<std::string>{
+                  "<HTML>", "<HEAD>", "<TITLE> Fish &amp; &lt;Chips&gt;</TITLE>", "</HEAD>",
+                  "<BODY>", "<H1> Head</H1>", "<P> a&amp;b", "<BR></P>", "<PRE>", "pre", "line",
+                  "</PRE>", "<HR>", "<B> b</B>", "<I> i</I>", "<U> u</U>",
+                  "<CODE> c</CODE>", "<DIR> d</DIR>", "<OL>", "<LI> one</LI></OL>", "<UL>",
+                  "<LI> two</LI></UL> <A NAME=\"here\"> x</A> <A HREF=\"#here\"> local</A> <A "
+                  "HREF=\"f.htm#top\"> both</A>",
+                  "<P ALIGN=\"CENTER\"> centred</P> <FONT COLOR=\"#FF8000\" FACE=\"Big "
+                  "\"\"Face\"\"\" SIZE=5> f</FONT> </BODY>",
+                  "</HTML>"}),
+              lines);
+
+    // Reading the page back gives every element kind again.
+    DocEntry loaded("Y");
+    LoadLines(loaded, DocEntry::kHtml, lines);
+    EXPECT_STREQ("Fish & <Chips>", loaded.Content().GetExplicitTitle());
+    EXPECT_EQ("H1 Head /H1 P a&b BR /P PRE BR pre BR line BR /PRE HR B b /B I i /I U u /U CODE c "
+              "/CODE DIR d /DIR OL LI1o one /LI /OL UL LI1 two /LI /UL A:here x /A L:#here local "
+              "/A L:f.htm#top both /A P centred /P FONT f /FONT",
+              Describe(loaded.Content()));
+    const auto* readFont = static_cast<const DocFont*>(loaded.Content().LastElement()->Previous()->Previous());
+    EXPECT_STREQ("FF8000", readFont->GetColorText());
+    EXPECT_STREQ("Big \"Face\"", readFont->GetFace());
+    EXPECT_EQ(5, readFont->GetSize());
+}
+
+TEST(DocHtmlFormatTest, ReadsTagsAndAttributesAsTheyCome) {
+    const struct {
+        std::vector<std::string> lines;
+        const char* elements;
+    } cases[] = {
+        {{"<title>T</title><p align=center>x"}, "P x /P"},
+        {{"<P ALIGN='center'>x</P>", "<hr></hr>"}, "P x /P HR HR"},
+        {{"<PRE>", "a  b<BR>", "c", "</PRE>"}, "PRE BR a  b BR c BR /PRE"},
+        {{"<!-- note > rest -->", "a < x c"}, "rest --> a "},
+        {{"a < b c"}, "a "},  // the tag B opens an empty, dropped range
+        {{"<A HREF=\"#top\">t</A><A", "HREF=\"file.htm#\">f</A>"}, "L:#top t /A L:file.htm f /A"},
+        {{"<UNKNOWN x=1>  two</UNKNOWN> <B"}, " two"},
+    };
+    for (const auto& c : cases) {
+        DocEntry entry("X");
+        LoadLines(entry, DocEntry::kHtml, c.lines);
+        EXPECT_EQ(c.elements, Describe(entry.Content())) << c.lines[0];
+    }
+    DocEntry titled("X");
+    LoadLines(titled, DocEntry::kHtml, {"<TITLE>One &amp; two</TITLE><FONT COLOR=\"f\">x</FONT>"});
+    EXPECT_STREQ("One & two", titled.Content().GetExplicitTitle());
+    EXPECT_STREQ("0F0000",
+                 static_cast<const DocFont*>(titled.Content().FirstElement())->GetColorText());
+}
+
+TEST(DocHtmlFormatTest, ParagraphAlignmentIsWrittenAsAttribute) {
+    DocEntry entry("X");
+    entry.Content().AppendElement(std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kRight));
+    entry.Content().AddText("r");
+    entry.Content().AddParagraph(false);
+    EXPECT_EQ((std::vector<std::string>{"<BODY>", "<P ALIGN=\"RIGHT\"> r</P> </BODY>"}), Body(entry));
+}

@@ -1,0 +1,107 @@
+#include "documents/DocRtfFormat.h"
+
+#include <gtest/gtest.h>
+
+#include "DocFormatTestSupport.h"
+#include "DocTestText.h"
+
+using doctest::Build;
+using doctest::SaveLines;
+
+namespace {
+
+const std::vector<std::string> kHeader = {
+    "{\\rtf1\\ansi\\deff1\\uc1",
+    "{\\title }",
+    "{\\fonttbl {\\f1\\froman\\fcharset0\\fprq2 Times New Roman;}",
+    "{\\f2\\fmodern\\fcharset0\\fprq2 Courier New;}}",
+    "{\\colortbl;",
+    "\\red0\\green0\\blue0;",
+    "\\red0\\green128\\blue0;",
+    "}",
+    "{\\f1\\fs24"};
+
+std::string Escaped(const char* text) {
+    TextString escaped(text);
+    DocRtfFormat::EscapeText(escaped);
+    return escaped.GetText();
+}
+
+}  // namespace
+
+TEST(DocRtfFormatTest, EmptyDocumentPlainAndHelp) {
+    DocEntry entry("X");
+    std::vector<std::string> expected = kHeader;
+    expected.push_back("}}");
+    EXPECT_EQ(expected, SaveLines(entry, DocEntry::kRtf));
+
+    expected[0] = "{\\rtf1\\ansi\\deff1";
+    expected.insert(expected.end() - 1, "#{\\footnote CONTENTS}+{\\footnote XBrowseLabelX}");
+    EXPECT_EQ(expected, SaveLines(entry, DocEntry::kRtf, 0, true));
+}
+
+TEST(DocRtfFormatTest, EscapesCodePoints) {
+    EXPECT_EQ("\\'7b\\'7d\\'5c\\'e9\\'0a a b", Escaped("{}\\\xc3\xa9\n a\xc2\xa0" "b"));
+    EXPECT_EQ("\\'e9", Escaped("\xe9"));  // not UTF-8: Windows-1252
+    EXPECT_EQ("\\u8364?\\u-10179?\\u-8704?", Escaped("\xe2\x82\xac\xf0\x9f\x98\x80"));
+}
+
+TEST(DocRtfFormatTest, FontFamiliesAndTables) {
+    std::vector<RtfFontEntry> fonts;
+    EXPECT_EQ(1, DocRtfFormat::FontNumber("Arial Narrow", fonts));
+    EXPECT_EQ(2, DocRtfFormat::FontNumber("Unknown", fonts));
+    EXPECT_EQ(1, DocRtfFormat::FontNumber("ARIAL narrow", fonts));
+    EXPECT_STREQ("swiss", fonts[0].family);
+    EXPECT_STREQ("roman", fonts[1].family);
+    EXPECT_STREQ("modern", DocRtfFormat::FontFamily("Courier"));
+    EXPECT_STREQ("decor", DocRtfFormat::FontFamily("Old English"));
+}
+
+TEST(DocRtfFormatTest, BodyOfAPlainDocument) {
+    DocEntry entry("X");
+    Build(entry.Content(), "BR P H1 Head /H1 B bold /B OL LI one /LI /OL A:t x /A L:#t go /A");
+    auto font = std::make_unique<DocFont>(DocRole::kStart);
+    font->SetFace("Arial");
+    font->SetColorText("FF0000");
+    font->SetSize(7);
+    entry.Content().AppendElement(std::move(font));
+    entry.Content().AddText("big");
+    entry.Content().AddFontEnd();
+    const auto lines = SaveLines(entry, DocEntry::kRtf);
+    EXPECT_EQ("{\\title Head}", lines[1]);
+    EXPECT_EQ("{\\f3\\fswiss\\fcharset0\\fprq2 Arial;}}", lines[4]);
+    EXPECT_EQ("\\red255\\green0\\blue0;", lines[8]);
+    const std::vector<std::string> body(lines.begin() + 11, lines.end());
+    EXPECT_EQ((std::vector<std::string>{
+                  "{\\tc\\tcl1{\\outlinelevel0\\adjustright\\b\\f1\\fs48 Head}",
+                  "}\\par",
+                  "\\par",  // the paragraph that the check pass opens after the headline
+                  "{\\b bold} {\\fi-288\\li624 {",
+                  "",
+                  "{\\par 1. one \\par}",
+                  "}}",
+                  "x {\\ul\\cf2 go} {\\cf3\\f3\\fs72 big } \\par }}"}),
+              body);
+}
+
+TEST(DocRtfFormatTest, HelpTopics) {
+    DocEntry entry("X");
+    Build(entry.Content(), "H1 One /H1 a L:#sub b /A H2 Two /H2 c A:sub d /A H2 Three /H2 e");
+    const auto lines = SaveLines(entry, DocEntry::kRtf, 0, true);
+    const std::vector<std::string> body(lines.begin() + 10, lines.end());
+    EXPECT_EQ((std::vector<std::string>{
+                  "{\\outlinelevel0\\adjustright\\b\\f1\\fs48 One}",
+                  "${\\footnote One}K{\\footnote One}",
+                  "\\par",
+                  // The anchor in its section gives the second headline its topic name.
+                  "a {\\uldb b}{\\v sub} \\page#{\\footnote sub}+{\\footnote XBrowseLabelX}",
+                  "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Two}",
+                  "${\\footnote Two}K{\\footnote Two}",
+                  "\\par",
+                  "c d \\page#{\\footnote XDummyPageAnchorX000001}+{\\footnote XBrowseLabelX}",
+                  "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Three}",
+                  "${\\footnote Three}K{\\footnote Three}",
+                  "\\par",
+                  "e }}"}),
+              body);
+}
