@@ -135,7 +135,14 @@ void IpConnectionHandle::Request(std::uint64_t command, MultiTaskingEvent& done)
     }
     done.ResetState();
     IpNetworkTask* task = manager->GetTask();
-    if (task->PostCommand(command, reinterpret_cast<std::int64_t>(this))) {
-        done.WaitForState(platform::INFINITE);
+    if (!task->PostCommand(command, reinterpret_cast<std::int64_t>(this))) {
+        return;
+    }
+    // The task may end (at process exit) with the command still queued.
+    constexpr std::uint32_t kWaitSliceMilliseconds = 100;
+    while (!done.WaitForState(kWaitSliceMilliseconds)) {
+        if (IpNetworkTask::HasEnded()) {
+            return;
+        }
     }
 }

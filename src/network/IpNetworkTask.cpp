@@ -29,11 +29,13 @@ bool IpNetworkTask::HandleMessage(const platform::Message& message) {
 }
 
 bool IpNetworkTask::StartTask() {
+    ended.store(false, std::memory_order_release);
     IpSimpleConnectionBase::CreateAfxSocketInit();
     return true;
 }
 
 void IpNetworkTask::EndTask() {
+    ended.store(true, std::memory_order_release);
     sockets.Clear();
     servers.Clear();
     IpSimpleConnectionBase::DestroyAfxSocketInit();

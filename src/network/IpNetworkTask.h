@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/LinkedList.h"
@@ -28,6 +29,10 @@ public:
     bool StartTask() override;
     void EndTask() override;
 
+    // Whether the process's network task has ended: a request posted to it then is never
+    // answered, so its caller must not wait for the answer.
+    static bool HasEnded() { return ended.load(std::memory_order_acquire); }
+
 private:
     void Execute(IpNetworkRequest& request);
     bool HandleSocketCommand(std::uint64_t command, std::int64_t parameter);
@@ -36,4 +41,5 @@ private:
 
     LinkedList sockets;
     LinkedList servers;
+    static inline std::atomic<bool> ended{false};
 };
