@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/CalendarTime.h"
 #include "engine/ProgramEnvironment.h"
 #include "language/Action.h"
 #include "language/ScriptVariable.h"
@@ -31,10 +32,14 @@ int32_t ColumnClause::GetColumnWidth() const {
     return std::min(longest, kMaxWidth);
 }
 
-void ColumnClause::AppendCell(const TextString* line, int32_t width, TextString& piece,
-                              TextString& row) const {
+void ColumnClause::AppendCell(const TextString* line, int32_t width, CalendarTime& calendar,
+                              TextString& piece, TextString& row) const {
     if (line == nullptr) {
         piece.Clear();
+    } else if (timeFormat.IsNotEmpty()) {
+        const std::string_view number(line->GetText(), static_cast<size_t>(line->GetLength()));
+        calendar.FormatTimeValue(static_cast<int64_t>(Action::ReadReal(number)),
+                                 timeFormat.GetText(), piece);
     } else if (format.IsNotEmpty()) {
         const std::string_view number(line->GetText(), static_cast<size_t>(line->GetLength()));
         ProgramEnvironment::FormatNumberText(Action::ReadReal(number), format, piece);

@@ -5,6 +5,7 @@
 #include "foundation/ListItem.h"
 #include "foundation/TextString.h"
 
+class CalendarTime;
 class ScriptVariable;
 
 // One element of ASSIGN COLUMN: a column taken from a variable, or a fixed text.
@@ -23,11 +24,11 @@ public:
     // longest line; at most kMaxWidth.
     int32_t GetColumnWidth() const;
     // Appends the cell of a variable column for one source line (null: the source has no line
-    // there) to the row: the line, as a number in the FORMAT picture when there is one,
-    // aligned by the flags and cut or padded with blanks to the width. The piece is work
-    // space.
-    void AppendCell(const TextString* line, int32_t width, TextString& piece,
-                    TextString& row) const;
+    // there) to the row: the line as a time value in the TIMEFORMAT (formatted by the
+    // calendar) or as a number in the FORMAT picture when there is one, aligned by the flags and
+    // cut or padded with blanks to the width. The piece is work space.
+    void AppendCell(const TextString* line, int32_t width, CalendarTime& calendar,
+                    TextString& piece, TextString& row) const;
 
     ScriptVariable* source = nullptr;  // not owned; null for a fixed text
     TextString fixedText;

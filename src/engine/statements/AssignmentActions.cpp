@@ -17,7 +17,6 @@
 #include "engine/GroupColumn.h"
 #include "engine/GroupTable.h"
 #include "engine/ProgramEnvironment.h"
-#include "engine/UnbuiltStatement.h"
 #include "language/Actions.h"
 
 namespace {
@@ -125,7 +124,7 @@ void SplitInto(ScriptVariable& target, std::string_view rest, const SplitOptions
 }
 
 // The rows of LIST t = COLUMN ..., one per line of the longest source.
-std::vector<TextString> BuildColumns(const ColumnClause* first) {
+std::vector<TextString> BuildColumns(const ColumnClause* first, CalendarTime& calendar) {
     int32_t count = 0;
     bool hasText = false;
     for (const ColumnClause* clause = first; clause != nullptr;
@@ -155,21 +154,12 @@ std::vector<TextString> BuildColumns(const ColumnClause* first) {
         }
         const ListItem* line = clause->source->GetLineList().GetFirst();
         for (TextString& row : rows) {
-            clause->AppendCell(line != nullptr ? &TextOf(line) : nullptr, width, piece, row);
+            clause->AppendCell(line != nullptr ? &TextOf(line) : nullptr, width, calendar, piece,
+                              row);
             line = line != nullptr ? line->GetNext() : nullptr;
         }
     }
     return rows;
-}
-
-bool HasTimeColumn(const ColumnClause* first) {
-    for (const ColumnClause* clause = first; clause != nullptr;
-         clause = static_cast<const ColumnClause*>(clause->GetNext())) {
-        if (clause->timeFormat.IsNotEmpty()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The places of GROUP totals: the text's leading integer, -1 (the shortest form) for an empty
@@ -350,13 +340,8 @@ void AssignColumnVarAction::Perform(ActionEnvironment& environment) {
 void AssignColumnAction::Perform(ActionEnvironment& environment) {
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     ScriptVariable* target = PopReference();
-    if (HasTimeColumn(core.GetFirstColumnClause())) {
-        // Time columns wait for the time formatting of the date and time functions.
-        core.ClearColumnClauses();
-        StopUnbuiltStatement(*this, "LIST COLUMN TIMEFORMAT");
-        return;
-    }
-    const std::vector<TextString> rows = BuildColumns(core.GetFirstColumnClause());
+    const std::vector<TextString> rows =
+        BuildColumns(core.GetFirstColumnClause(), core.GetCalendar());
     core.ClearColumnClauses();
     target->Clear();
     for (const TextString& row : rows) {
