@@ -130,7 +130,8 @@ void IpConnectionHandle::Request(std::uint64_t command, MultiTaskingEvent& done)
         return;
     }
     IpNetworkManager* manager = IpNetworkManager::Instance();
-    if (manager == nullptr) {
+    // An ended network task (at process exit) takes no more requests and may be gone.
+    if (manager == nullptr || IpNetworkTask::HasEnded()) {
         return;
     }
     done.ResetState();
