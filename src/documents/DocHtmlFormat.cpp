@@ -20,28 +20,10 @@
 
 namespace {
 
-// The tag of a start or end mark that carries nothing but its kind; null for other kinds.
+// The tag of a start or end mark that carries nothing but its kind; null for other kinds. A
+// preformatted range is written by its own rules.
 const char* PlainTag(int32_t kind) {
-    switch (kind) {
-        case DocKind::kBold:
-            return "B";
-        case DocKind::kItalic:
-            return "I";
-        case DocKind::kUnderline:
-            return "U";
-        case DocKind::kCode:
-            return "CODE";
-        case DocKind::kIndent:
-            return "DIR";
-        case DocKind::kOrderedList:
-            return "OL";
-        case DocKind::kUnorderedList:
-            return "UL";
-        case DocKind::kListItem:
-            return "LI";
-        default:
-            return nullptr;
-    }
+    return kind == DocKind::kPreformatted ? nullptr : DocPlainMarkKeyword(kind);
 }
 
 // Headline level of a tag name "H1" to "H9"; 0 for any other name.
@@ -202,7 +184,8 @@ void DocHtmlFormat::Read(DocContent& content) {
 void DocHtmlFormat::EncodeEntities(TextString& text) {
     const std::string_view source(text.GetText(), static_cast<std::size_t>(text.GetLength()));
     const bool plain = std::none_of(source.begin(), source.end(), [](char c) {
-        return c == '"' || c == '&' || c == '<' || c == '>' || static_cast<unsigned char>(c) >= 0x80;
+        return c == '"' || c == '&' || c == '<' || c == '>' ||
+               static_cast<unsigned char>(c) >= 0x80;
     });
     if (plain) {
         return;
@@ -212,8 +195,8 @@ void DocHtmlFormat::EncodeEntities(TextString& text) {
     while (position < source.size()) {
         const std::size_t start = position;
         const char32_t character = DecodeUtf8Char(source, position);
-        const int32_t row = character == ' ' ? HtmlEntityTable::kNone
-                                             : HtmlEntityTable::FindCharacter(character);
+        const int32_t row =
+            character == ' ' ? HtmlEntityTable::kNone : HtmlEntityTable::FindCharacter(character);
         if (row == HtmlEntityTable::kNone) {
             encoded.AppendBytes(source.data() + start, static_cast<int>(position - start));
         } else {

@@ -19,32 +19,6 @@
 
 namespace {
 
-// Keyword of a mark that carries nothing but its kind; null for other kinds.
-const char* PlainKeyword(int32_t kind) {
-    switch (kind) {
-        case DocKind::kPreformatted:
-            return "PRE";
-        case DocKind::kBold:
-            return "B";
-        case DocKind::kItalic:
-            return "I";
-        case DocKind::kUnderline:
-            return "U";
-        case DocKind::kCode:
-            return "CODE";
-        case DocKind::kIndent:
-            return "DIR";
-        case DocKind::kOrderedList:
-            return "OL";
-        case DocKind::kUnorderedList:
-            return "UL";
-        case DocKind::kListItem:
-            return "LI";
-        default:
-            return nullptr;
-    }
-}
-
 std::unique_ptr<DocElement> MakePlainMark(std::string_view keyword, int role) {
     if (keyword.size() == 2 && keyword[0] == 'H' && keyword[1] >= '1' && keyword[1] <= '9') {
         return std::make_unique<DocHeadline>(keyword[1] - '0', role);
@@ -190,7 +164,7 @@ void DocInternalFormat::WriteElement(const DocElement& element, const DocContent
     if (int level = DocHeadline::Level(&element)) {
         line_.AppendChar('H');
         line_.AppendNumber(level);
-    } else if (const char* keyword = PlainKeyword(kind)) {
+    } else if (const char* keyword = DocPlainMarkKeyword(kind)) {
         line_.Append(keyword);
     } else if (kind == DocKind::kParagraph) {
         line_.AppendChar('P');
@@ -278,9 +252,9 @@ void DocInternalFormat::Read(DocContent& content) {
             if (!end) {
                 Field(line, 1, word);
                 word.MakeUpper();
-                alignment = word == "CENTER" ? DocParagraph::kCentred
-                            : word == "RIGHT"  ? DocParagraph::kRight
-                                               : DocParagraph::kLeft;
+                alignment = word == "CENTER"  ? DocParagraph::kCentred
+                            : word == "RIGHT" ? DocParagraph::kRight
+                                              : DocParagraph::kLeft;
             }
             content.AppendElement(
                 std::make_unique<DocParagraph>(end ? DocRole::kEnd : DocRole::kStart, alignment));

@@ -26,3 +26,30 @@ using DocCode = DocPlainMark<DocKind::kCode>;
 using DocIndent = DocPlainMark<DocKind::kIndent>;
 using DocOrderedList = DocPlainMark<DocKind::kOrderedList>;
 using DocUnorderedList = DocPlainMark<DocKind::kUnorderedList>;
+
+// The keyword that the tagged formats write for a mark given by its kind alone (the plain marks
+// and the list item); null for other kinds.
+inline const char* DocPlainMarkKeyword(int32_t kind) {
+    switch (kind) {
+        case DocKind::kPreformatted:
+            return "PRE";
+        case DocKind::kBold:
+            return "B";
+        case DocKind::kItalic:
+            return "I";
+        case DocKind::kUnderline:
+            return "U";
+        case DocKind::kCode:
+            return "CODE";
+        case DocKind::kIndent:
+            return "DIR";
+        case DocKind::kOrderedList:
+            return "OL";
+        case DocKind::kUnorderedList:
+            return "UL";
+        case DocKind::kListItem:
+            return "LI";
+        default:
+            return nullptr;
+    }
+}

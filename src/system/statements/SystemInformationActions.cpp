@@ -89,44 +89,46 @@ void DrivetypeAction::Perform(ActionEnvironment& /*environment*/) {
         table.KindOf(std::string_view(root.GetText(), static_cast<size_t>(root.GetLength())))));
 }
 
-// FREESIZE(path): kilobytes free for the caller, rounded to the nearest.
-void FreesizeAction::Perform(ActionEnvironment& /*environment*/) {
-    TextString path;
-    PopText(path);
+namespace {
+
+struct DiskSpace {
     uint64_t freeBytes = 0;
     uint64_t totalBytes = 0;
-    platform::GetDiskSpace(path.GetText(), freeBytes, totalBytes);
-    PushInteger(ClampToInteger((freeBytes + 512) / 1024));
+};
+
+// The space of the disk that holds the popped path.
+DiskSpace PopDiskSpace(Action& action) {
+    TextString path;
+    action.PopText(path);
+    DiskSpace space;
+    platform::GetDiskSpace(path.GetText(), space.freeBytes, space.totalBytes);
+    return space;
+}
+
+}  // namespace
+
+// FREESIZE(path): kilobytes free for the caller, rounded to the nearest.
+void FreesizeAction::Perform(ActionEnvironment& /*environment*/) {
+    const DiskSpace space = PopDiskSpace(*this);
+    PushInteger(ClampToInteger((space.freeBytes + 512) / 1024));
 }
 
 // FREESIZEM(path): megabytes free for the caller, rounded to the nearest.
 void FreesizemAction::Perform(ActionEnvironment& /*environment*/) {
-    TextString path;
-    PopText(path);
-    uint64_t freeBytes = 0;
-    uint64_t totalBytes = 0;
-    platform::GetDiskSpace(path.GetText(), freeBytes, totalBytes);
-    PushInteger(ClampToInteger((freeBytes + 524288) / 1048576));
+    const DiskSpace space = PopDiskSpace(*this);
+    PushInteger(ClampToInteger((space.freeBytes + 524288) / 1048576));
 }
 
 // TOTALSIZE(root): the disk's size in bytes.
 void TotalsizeAction::Perform(ActionEnvironment& /*environment*/) {
-    TextString path;
-    PopText(path);
-    uint64_t freeBytes = 0;
-    uint64_t totalBytes = 0;
-    platform::GetDiskSpace(path.GetText(), freeBytes, totalBytes);
-    PushInteger(ClampToInteger(totalBytes));
+    const DiskSpace space = PopDiskSpace(*this);
+    PushInteger(ClampToInteger(space.totalBytes));
 }
 
 // TOTALSIZEM(root): the disk's size in whole megabytes.
 void TotalsizemAction::Perform(ActionEnvironment& /*environment*/) {
-    TextString path;
-    PopText(path);
-    uint64_t freeBytes = 0;
-    uint64_t totalBytes = 0;
-    platform::GetDiskSpace(path.GetText(), freeBytes, totalBytes);
-    PushInteger(Megabytes(totalBytes));
+    const DiskSpace space = PopDiskSpace(*this);
+    PushInteger(Megabytes(space.totalBytes));
 }
 
 // OPSYS: the system's name, its major and minor version and a blank ("LINUX 6.1 ").
