@@ -130,20 +130,11 @@ void IpConnectionHandle::Request(std::uint64_t command, MultiTaskingEvent& done)
         return;
     }
     IpNetworkManager* manager = IpNetworkManager::Instance();
-    // An ended network task (at process exit) takes no more requests and may be gone.
-    if (manager == nullptr || IpNetworkTask::HasEnded()) {
+    if (manager == nullptr) {
         return;
     }
     done.ResetState();
-    IpNetworkTask* task = manager->GetTask();
-    if (!task->PostCommand(command, reinterpret_cast<std::int64_t>(this))) {
-        return;
-    }
-    // The task may end (at process exit) with the command still queued.
-    constexpr std::uint32_t kWaitSliceMilliseconds = 100;
-    while (!done.WaitForState(kWaitSliceMilliseconds)) {
-        if (IpNetworkTask::HasEnded()) {
-            return;
-        }
+    if (manager->Post(command, reinterpret_cast<std::int64_t>(this))) {
+        IpNetworkManager::WaitForAnswer(done);
     }
 }

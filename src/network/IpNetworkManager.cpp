@@ -74,17 +74,29 @@ void IpNetworkManager::ReleaseRequest(IpNetworkRequest* request) {
 }
 
 void IpNetworkManager::Issue(IpNetworkRequest* request, bool wait) {
-    IpNetworkTask* network = GetTask();
     if (wait) {
         request->done.ResetState();
     }
-    if (!network->PostCommand(IpNetworkTask::kRequest, reinterpret_cast<std::int64_t>(request))) {
+    if (!Post(IpNetworkTask::kRequest, reinterpret_cast<std::int64_t>(request))) {
         ReleaseRequest(request);
         return;
     }
     if (wait) {
-        request->done.WaitForState(platform::INFINITE);
+        WaitForAnswer(request->done);
         ReleaseRequest(request);
+    }
+}
+
+bool IpNetworkManager::Post(std::uint64_t command, std::int64_t parameter) {
+    return IpNetworkTask::PostWhileRunning(GetTask(), command, parameter);
+}
+
+void IpNetworkManager::WaitForAnswer(MultiTaskingEvent& done) {
+    constexpr std::uint32_t kWaitSliceMilliseconds = 100;
+    while (!done.WaitForState(kWaitSliceMilliseconds)) {
+        if (IpNetworkTask::HasEnded()) {
+            return;
+        }
     }
 }
 

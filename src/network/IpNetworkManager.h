@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/LinkedList.h"
+#include "foundation/MultiTaskingEvent.h"
 #include "foundation/MultiTaskingLock.h"
 
 class IpNetworkRequest;
@@ -15,6 +16,10 @@ public:
 
     // The running network task, started and waited for on the first call.
     IpNetworkTask* GetTask();
+    // Posts the command to the network task unless it has ended; false when nothing was posted.
+    bool Post(std::uint64_t command, std::int64_t parameter);
+    // Waits for the answer to a posted command; gives up once the network task has ended.
+    static void WaitForAnswer(MultiTaskingEvent& done);
 
     IpNetworkRequest* AcquireRequest();
     void ReleaseRequest(IpNetworkRequest* request);

@@ -34,8 +34,17 @@ bool IpNetworkTask::StartTask() {
     return true;
 }
 
+bool IpNetworkTask::PostWhileRunning(IpNetworkTask* task, std::uint64_t command,
+                                     std::int64_t parameter) {
+    std::lock_guard lock(endMutex);
+    return !HasEnded() && task->PostCommand(command, parameter);
+}
+
 void IpNetworkTask::EndTask() {
-    ended.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(endMutex);
+        ended.store(true, std::memory_order_release);
+    }
     sockets.Clear();
     servers.Clear();
     IpSimpleConnectionBase::DestroyAfxSocketInit();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "foundation/LinkedList.h"
 #include "foundation/MultiTaskingUserTask.h"
@@ -32,6 +33,11 @@ public:
     // Whether the process's network task has ended: a request posted to it then is never
     // answered, so its caller must not wait for the answer.
     static bool HasEnded() { return ended.load(std::memory_order_acquire); }
+    // Posts the command to the task unless it has ended (at process exit the task object is
+    // deleted right after it ends, while other tasks may still post); false when nothing was
+    // posted.
+    static bool PostWhileRunning(IpNetworkTask* task, std::uint64_t command,
+                                 std::int64_t parameter);
 
 private:
     void Execute(IpNetworkRequest& request);
@@ -41,5 +47,7 @@ private:
 
     LinkedList sockets;
     LinkedList servers;
+    // Held while posting and while the task ends, so no post reaches an ended task.
+    static inline std::mutex endMutex;
     static inline std::atomic<bool> ended{false};
 };

@@ -9,18 +9,16 @@
 IpServerHandle::IpServerHandle() {
     IpNetworkManager* manager = IpNetworkManager::Instance();
     if (manager != nullptr &&
-        manager->GetTask()->PostCommand(IpNetworkTask::kCreateServer,
-                                        reinterpret_cast<std::int64_t>(this))) {
-        creationEvent.WaitForState(platform::INFINITE);
+        manager->Post(IpNetworkTask::kCreateServer, reinterpret_cast<std::int64_t>(this))) {
+        IpNetworkManager::WaitForAnswer(creationEvent);
     }
 }
 
 IpServerHandle::~IpServerHandle() {
     IpNetworkManager* manager = IpNetworkManager::Instance();
     if (entry != nullptr && manager != nullptr &&
-        manager->GetTask()->PostCommand(IpNetworkTask::kDestroyServer,
-                                        reinterpret_cast<std::int64_t>(this))) {
-        destroyEvent.WaitForState(platform::INFINITE);
+        manager->Post(IpNetworkTask::kDestroyServer, reinterpret_cast<std::int64_t>(this))) {
+        IpNetworkManager::WaitForAnswer(destroyEvent);
     }
 }
 
@@ -47,9 +45,8 @@ const TextString& IpServerHandle::GetErrorText() {
         return errorText;
     }
     errorEvent.ResetState();
-    if (manager->GetTask()->PostCommand(IpNetworkTask::kServerErrorText,
-                                        reinterpret_cast<std::int64_t>(this))) {
-        errorEvent.WaitForState(platform::INFINITE);
+    if (manager->Post(IpNetworkTask::kServerErrorText, reinterpret_cast<std::int64_t>(this))) {
+        IpNetworkManager::WaitForAnswer(errorEvent);
     }
     return errorText;
 }

@@ -39,7 +39,7 @@ void IpSimpleConnectionServer::Start(const char* bind_address, int port, std::ui
         return;
     }
     if (!socket->Create(static_cast<unsigned>(port),
-                         bind_address != nullptr && *bind_address != 0 ? bind_address : nullptr) ||
+                        bind_address != nullptr && *bind_address != 0 ? bind_address : nullptr) ||
         !socket->Listen(kBacklog)) {
         ReportSocketError(socket->GetLastError());
         return;
