@@ -14,21 +14,21 @@ public:
 
     // Also keeps the name as first name while that is still empty.
     void SetName(const char* name);
-    void SetAlias(const char* alias) { alias_.Assign(alias); }
-    void SetTargetFile(const char* file) { targetFile_.Assign(file); }
-    void SetTargetAnchor(const char* anchor) { targetAnchor_.Assign(anchor); }
+    void SetAlias(const char* alias) { this->alias.Assign(alias); }
+    void SetTargetFile(const char* file) { targetFile.Assign(file); }
+    void SetTargetAnchor(const char* anchor) { targetAnchor.Assign(anchor); }
 
-    bool IsNamed() const { return name_.IsNotEmpty(); }
-    bool HasTargetFile() const { return targetFile_.IsNotEmpty(); }
-    bool HasTargetAnchor() const { return targetAnchor_.IsNotEmpty(); }
+    bool IsNamed() const { return name.IsNotEmpty(); }
+    bool HasTargetFile() const { return targetFile.IsNotEmpty(); }
+    bool HasTargetAnchor() const { return targetAnchor.IsNotEmpty(); }
     // The alias when set, else the name.
-    const char* GetTopicName() const { return alias_.IsNotEmpty() ? alias_ : name_; }
+    const char* GetTopicName() const { return alias.IsNotEmpty() ? alias : name; }
 
-    const char* GetName() const { return name_.GetText(); }
-    const char* GetAlias() const { return alias_.GetText(); }
-    const char* GetFirstName() const { return firstName_.GetText(); }
-    const char* GetTargetFile() const { return targetFile_.GetText(); }
-    const char* GetTargetAnchor() const { return targetAnchor_.GetText(); }
+    const char* GetName() const { return name.GetText(); }
+    const char* GetAlias() const { return alias.GetText(); }
+    const char* GetFirstName() const { return firstName.GetText(); }
+    const char* GetTargetFile() const { return targetFile.GetText(); }
+    const char* GetTargetAnchor() const { return targetAnchor.GetText(); }
 
     std::unique_ptr<DocElement> MakeEndMark() const override {
         return std::make_unique<DocAnchor>(DocRole::kEnd);
@@ -36,9 +36,9 @@ public:
     std::unique_ptr<DocElement> Clone() const override;
 
 private:
-    TextString name_;
-    TextString alias_;
-    TextString firstName_;
-    TextString targetFile_;
-    TextString targetAnchor_;
+    TextString name;
+    TextString alias;
+    TextString firstName;
+    TextString targetFile;
+    TextString targetAnchor;
 };

@@ -35,7 +35,7 @@ char DocAsciiFormat::SingleRepeatedChar(const char* line) {
 // ---- Reading ----
 
 void DocAsciiFormat::Read(DocContent& content) {
-    if (free_) {
+    if (freeText) {
         ReadFree(content);
     } else {
         ReadPlain(content);
@@ -95,7 +95,7 @@ void DocAsciiFormat::ReadFree(DocContent& content) {
 // ---- Writing ----
 
 void DocAsciiFormat::Write(DocContent& content) {
-    indentCount_ = 0;
+    indentCount = 0;
     for (const DocElement* element = content.FirstElement(); element != nullptr;
          element = element->Next()) {
         WriteElement(*element);
@@ -103,11 +103,11 @@ void DocAsciiFormat::Write(DocContent& content) {
 }
 
 void DocAsciiFormat::ChangeIndent(int32_t blanks) {
-    indentCount_ += blanks;
-    if (indentCount_ < 0) {
-        indentCount_ = 0;
+    indentCount += blanks;
+    if (indentCount < 0) {
+        indentCount = 0;
     }
-    SetIndent(indentCount_);
+    SetIndent(indentCount);
 }
 
 void DocAsciiFormat::WriteElement(const DocElement& element) {
@@ -134,10 +134,10 @@ void DocAsciiFormat::WriteElement(const DocElement& element) {
             break;
         case DocKind::kLine:
             FlushLine();
-            piece_.Clear();
-            piece_.SetLength(width_, true);
-            std::fill_n(piece_.GetBuffer(), width_, '-');
-            AddText(piece_, true);
+            piece.Clear();
+            piece.SetLength(width, true);
+            std::fill_n(piece.GetBuffer(), width, '-');
+            AddText(piece, true);
             FlushLine();
             break;
         case DocKind::kIndent:
@@ -154,14 +154,14 @@ void DocAsciiFormat::WriteElement(const DocElement& element) {
             if (!end) {
                 const auto& item = static_cast<const DocListItem&>(element);
                 FlushLine();
-                piece_.Clear();
+                piece.Clear();
                 if (item.IsOrdered()) {
-                    piece_.AppendNumber(item.GetNumber());
-                    piece_.AppendChar('.');
+                    piece.AppendNumber(item.GetNumber());
+                    piece.AppendChar('.');
                 } else {
-                    piece_.AppendChar('*');
+                    piece.AppendChar('*');
                 }
-                PlaceItemMark(piece_);
+                PlaceItemMark(piece);
             }
             break;
         default:
@@ -178,13 +178,13 @@ void DocAsciiFormat::WriteElement(const DocElement& element) {
 void DocAsciiFormat::WriteHeadlineEnd(const DocElement& element) {
     const int level = DocHeadline::Level(&element);
     const char underline = level == 1 ? '=' : level == 2 ? '-' : 0;
-    if (underline != 0 && pendingLine_.IsNotEmpty()) {
-        const int32_t length = pendingLine_.GetLength();
+    if (underline != 0 && pendingLine.IsNotEmpty()) {
+        const int32_t length = pendingLine.GetLength();
         FlushLine();
-        piece_.Clear();
-        piece_.SetLength(length, true);
-        std::fill_n(piece_.GetBuffer(), length, underline);
-        AddText(piece_, true);
+        piece.Clear();
+        piece.SetLength(length, true);
+        std::fill_n(piece.GetBuffer(), length, underline);
+        AddText(piece, true);
     }
     const DocElement* next = element.Next();
     if (next == nullptr || next->GetKind() != DocKind::kParagraph) {

@@ -11,8 +11,8 @@ class DocAsciiFormat final : public DocFormat {
 public:
     void Read(DocContent& content) override;
     void Write(DocContent& content) override;
-    void SetOption(bool flag) override { free_ = flag; }
-    bool GetOption() const override { return free_; }
+    void SetOption(bool flag) override { freeText = flag; }
+    bool GetOption() const override { return freeText; }
 
     // The one character other than the blank that the line repeats; 0 when it holds none or
     // two different ones.
@@ -27,7 +27,7 @@ private:
     void WriteHeadlineEnd(const DocElement& element);
     void ChangeIndent(int32_t blanks);
 
-    bool free_ = false;
-    int32_t indentCount_ = 0;
-    TextString piece_;  // work text
+    bool freeText = false;
+    int32_t indentCount = 0;
+    TextString piece;  // work text
 };

@@ -2,80 +2,80 @@
 
 #include "language/ScriptVariable.h"
 
-DocChannel::DocChannel() : status_("OK") {}
+DocChannel::DocChannel() : status("OK") {}
 
 DocChannel::~DocChannel() = default;
 
 void DocChannel::Fail(const ExternalFileException& error) {
-    file_.reset();
-    status_.Assign(error.GetFileName());
-    status_.Append(": ");
-    status_.Append(error.GetErrorText());
+    file.reset();
+    status.Assign(error.GetFileName());
+    status.Append(": ");
+    status.Append(error.GetErrorText());
 }
 
 bool DocChannel::OpenOutput(TextString& name, int32_t& width) {
-    file_.reset();
-    name = fileName_;
-    width = width_;
-    if (variable_ != nullptr) {
-        variable_->Clear();
-        cursor_ = nullptr;
+    file.reset();
+    name = fileName;
+    width = this->width;
+    if (variable != nullptr) {
+        variable->Clear();
+        cursor = nullptr;
         return true;
     }
     try {
-        file_ = std::make_unique<ExternalFile>(fileName_.GetText());
-        file_->OpenOutput(true, false, true);
+        file = std::make_unique<ExternalFile>(fileName.GetText());
+        file->OpenOutput(true, false, true);
     } catch (const ExternalFileException& error) {
         Fail(error);
     }
-    return file_ != nullptr;
+    return file != nullptr;
 }
 
 void DocChannel::WriteText(const char* text) {
-    if (variable_ != nullptr) {
-        variable_->AppendLine(TextString(text));
+    if (variable != nullptr) {
+        variable->AppendLine(TextString(text));
         return;
     }
-    if (file_ == nullptr) {
+    if (file == nullptr) {
         return;
     }
     try {
-        file_->WriteLine(text);
+        file->WriteLine(text);
     } catch (const ExternalFileException& error) {
         Fail(error);
     }
 }
 
 bool DocChannel::OpenInput(TextString& name) {
-    file_.reset();
-    name = fileName_;
-    if (variable_ != nullptr) {
-        cursor_ = variable_->GetFirstLine();
+    file.reset();
+    name = fileName;
+    if (variable != nullptr) {
+        cursor = variable->GetFirstLine();
         return true;
     }
     try {
-        file_ = std::make_unique<ExternalFile>(fileName_.GetText());
-        file_->OpenInput(true);
+        file = std::make_unique<ExternalFile>(fileName.GetText());
+        file->OpenInput(true);
     } catch (const ExternalFileException& error) {
         Fail(error);
     }
-    return file_ != nullptr;
+    return file != nullptr;
 }
 
 bool DocChannel::ReadLine(TextString& line) {
-    if (variable_ != nullptr) {
-        if (cursor_ == nullptr) {
+    if (variable != nullptr) {
+        if (cursor == nullptr) {
             return false;
         }
-        line = cursor_->text;
-        cursor_ = static_cast<const TextLine*>(cursor_->GetNext());
+        line = cursor->text;
+        cursor = static_cast<const TextLine*>(cursor->GetNext());
         return true;
     }
-    if (file_ == nullptr) {
+    if (file == nullptr) {
         return false;
     }
     try {
-        return file_->ReadLine(line);
+        return file->ReadLine(line);
     } catch (const ExternalFileException& error) {
         Fail(error);
         return false;
@@ -83,20 +83,20 @@ bool DocChannel::ReadLine(TextString& line) {
 }
 
 void DocChannel::Close() {
-    if (variable_ != nullptr) {
-        lineCount_ = variable_->IsEmptyValue() ? 0 : variable_->GetLineCount();
+    if (variable != nullptr) {
+        lineCount = variable->IsEmptyValue() ? 0 : variable->GetLineCount();
         return;
     }
-    if (file_ == nullptr) {
+    if (file == nullptr) {
         return;
     }
     try {
-        file_->CloseText();
+        file->CloseText();
     } catch (const ExternalFileException& error) {
-        status_.Assign(error.GetFileName());
-        status_.Append(": ");
-        status_.Append(error.GetErrorText());
+        status.Assign(error.GetFileName());
+        status.Append(": ");
+        status.Append(error.GetErrorText());
     }
-    lineCount_ = file_->GetLineCount();
-    file_.reset();
+    lineCount = file->GetLineCount();
+    file.reset();
 }

@@ -27,20 +27,20 @@ public:
     bool ReadLine(TextString& line);
     void Close();
 
-    void SetFileName(const char* name) { fileName_.Assign(name); }
-    void SetVariable(ScriptVariable* variable) { variable_ = variable; }
-    void SetWidth(int32_t width) { width_ = width; }
-    const char* GetStatus() const { return status_.GetText(); }
-    int32_t GetLineCount() const { return lineCount_; }
+    void SetFileName(const char* name) { fileName.Assign(name); }
+    void SetVariable(ScriptVariable* variable) { this->variable = variable; }
+    void SetWidth(int32_t width) { this->width = width; }
+    const char* GetStatus() const { return status.GetText(); }
+    int32_t GetLineCount() const { return lineCount; }
 
 private:
     void Fail(const ExternalFileException& error);
 
-    TextString fileName_;
-    TextString status_;
-    int32_t width_ = kDefaultWidth;
-    std::unique_ptr<ExternalFile> file_;
-    ScriptVariable* variable_ = nullptr;  // not owned
-    const TextLine* cursor_ = nullptr;
-    int32_t lineCount_ = 0;
+    TextString fileName;
+    TextString status;
+    int32_t width = kDefaultWidth;
+    std::unique_ptr<ExternalFile> file;
+    ScriptVariable* variable = nullptr;  // not owned
+    const TextLine* cursor = nullptr;
+    int32_t lineCount = 0;
 };

@@ -24,34 +24,34 @@ int Role(bool start) {
 
 template <class Element, class... Args>
 Element* DocContent::Add(Args&&... args) {
-    return elements_.AppendItem(std::make_unique<Element>(std::forward<Args>(args)...));
+    return elements.AppendItem(std::make_unique<Element>(std::forward<Args>(args)...));
 }
 
 DocElement* DocContent::AppendElement(std::unique_ptr<DocElement> element) {
-    return elements_.AppendItem(std::move(element));
+    return elements.AppendItem(std::move(element));
 }
 
 DocElement* DocContent::PrependElement(std::unique_ptr<DocElement> element) {
-    return elements_.PrependItem(std::move(element));
+    return elements.PrependItem(std::move(element));
 }
 
 DocElement* DocContent::InsertBefore(std::unique_ptr<DocElement> element, DocElement* existing) {
-    return elements_.InsertItemBefore(std::move(element), existing);
+    return elements.InsertItemBefore(std::move(element), existing);
 }
 
 DocElement* DocContent::InsertAfter(std::unique_ptr<DocElement> element, DocElement* existing) {
-    return elements_.InsertItemAfter(std::move(element), existing);
+    return elements.InsertItemAfter(std::move(element), existing);
 }
 
 std::unique_ptr<DocElement> DocContent::RemoveElement(DocElement* element) {
-    std::unique_ptr<ListItem> item = elements_.Remove(element);
+    std::unique_ptr<ListItem> item = elements.Remove(element);
     return std::unique_ptr<DocElement>(static_cast<DocElement*>(item.release()));
 }
 
 void DocContent::Clear() {
-    title_.Clear();
-    elements_.Clear();
-    fileNames_.Clear();
+    title.Clear();
+    elements.Clear();
+    fileNames.Clear();
 }
 
 void DocContent::AddText(const char* text) {
@@ -141,25 +141,25 @@ void DocContent::AddHypertext(const char* text, const char* targetAnchor, const 
 }
 
 void DocContent::SetFileName(const char* name) {
-    auto* first = static_cast<DocFileName*>(fileNames_.GetFirst());
+    auto* first = static_cast<DocFileName*>(fileNames.GetFirst());
     if (first != nullptr) {
         first->SetText(name);
     } else {
-        fileNames_.AddTail(std::make_unique<DocFileName>(name));
+        fileNames.AddTail(std::make_unique<DocFileName>(name));
     }
 }
 
 void DocContent::AddFileName(const char* name) {
-    fileNames_.AddTail(std::make_unique<DocFileName>(name));
+    fileNames.AddTail(std::make_unique<DocFileName>(name));
 }
 
 void DocContent::RemoveLastFileName() {
-    (void)fileNames_.RemoveTail();
+    (void)fileNames.RemoveTail();
 }
 
 const char* DocContent::GetTitle() {
-    if (title_.IsNotEmpty()) {
-        return title_;
+    if (title.IsNotEmpty()) {
+        return title;
     }
     const DocElement* element = FirstElement();
     while (element != nullptr && !element->IsHeadlineStart()) {
@@ -168,22 +168,22 @@ const char* DocContent::GetTitle() {
     if (element == nullptr) {
         return "";
     }
-    derivedTitle_.Clear();
+    derivedTitle.Clear();
     for (; element != nullptr; element = element->Next()) {
         if (element->IsText()) {
-            if (derivedTitle_.IsNotEmpty()) {
-                derivedTitle_.AppendChar(' ');
+            if (derivedTitle.IsNotEmpty()) {
+                derivedTitle.AppendChar(' ');
             }
-            derivedTitle_.Append(element->GetText());
+            derivedTitle.Append(element->GetText());
         } else if (element->IsHeadlineEnd()) {
             break;
         }
     }
-    return derivedTitle_;
+    return derivedTitle;
 }
 
 const char* DocContent::GetFileName() const {
-    const auto* first = static_cast<const DocFileName*>(fileNames_.GetFirst());
+    const auto* first = static_cast<const DocFileName*>(fileNames.GetFirst());
     return first != nullptr ? first->GetText() : "";
 }
 
@@ -193,8 +193,8 @@ const char* DocContent::GetDirectory() {
         return nullptr;
     }
     TextString name;
-    SplitPath(fileName, directory_, name);
-    return directory_;
+    SplitPath(fileName, directory, name);
+    return directory;
 }
 
 void DocContent::SplitPath(const char* path, TextString& directory, TextString& name) {

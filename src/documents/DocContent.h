@@ -22,9 +22,9 @@ public:
 
     // ---- Element list ----
 
-    DocElement* FirstElement() const { return static_cast<DocElement*>(elements_.GetFirst()); }
-    DocElement* LastElement() const { return static_cast<DocElement*>(elements_.GetLast()); }
-    int32_t ElementCount() const { return elements_.GetCount(); }
+    DocElement* FirstElement() const { return static_cast<DocElement*>(elements.GetFirst()); }
+    DocElement* LastElement() const { return static_cast<DocElement*>(elements.GetLast()); }
+    int32_t ElementCount() const { return elements.GetCount(); }
     DocElement* AppendElement(std::unique_ptr<DocElement> element);
     DocElement* PrependElement(std::unique_ptr<DocElement> element);
     DocElement* InsertBefore(std::unique_ptr<DocElement> element, DocElement* existing);
@@ -32,7 +32,7 @@ public:
     // Unlinks the element; the caller owns it.
     [[nodiscard]] std::unique_ptr<DocElement> RemoveElement(DocElement* element);
     // Moves every element of the list, from its head, to the end of this content.
-    void TakeAll(LinkedList& list) { elements_.TakeAll(list); }
+    void TakeAll(LinkedList& list) { elements.TakeAll(list); }
     // Empties the title and deletes every element and file name.
     void Clear();
 
@@ -63,7 +63,7 @@ public:
 
     // ---- Title and files ----
 
-    void SetTitle(const char* title) { title_.Assign(title); }
+    void SetTitle(const char* title) { this->title.Assign(title); }
     // Replaces the first file name, or adds it when there is none.
     void SetFileName(const char* name);
     // Adds a file name after the others / deletes the last one (a reader's file parts).
@@ -71,12 +71,12 @@ public:
     void RemoveLastFileName();
     // The explicit title, else the texts of the first headline joined by blanks.
     const char* GetTitle();
-    const char* GetExplicitTitle() const { return title_.GetText(); }
+    const char* GetExplicitTitle() const { return title.GetText(); }
     const char* GetFileName() const;
     // The directory of the first file name; null when the document has no file name.
     const char* GetDirectory();
     // Every file name, the document's own first.
-    const LinkedList& FileNames() const { return fileNames_; }
+    const LinkedList& FileNames() const { return fileNames; }
     // Splits a path at its last separator ('\' or '/') into the directory, with '/' as
     // separator and parent steps folded, and the name; both trimmed of blanks and tabs. Names
     // keep their case; the operations that compare them ignore case.
@@ -86,7 +86,7 @@ public:
 
     // The first named anchor start of exactly that name, or null.
     DocAnchor* FindAnchor(const char* name) const;
-    // A new anchor start named "anchor_<n>" with the first n that neither this content nor
+    // A new anchor start named "anchor<n>" with the first n that neither this content nor
     // the other holds, placed before the given element; its end follows the first text at or
     // after that element (or ends the document).
     DocAnchor* CreateAnchor(DocElement* before, const DocContent* other);
@@ -117,9 +117,9 @@ private:
     template <class Element, class... Args>
     Element* Add(Args&&... args);
 
-    TextString title_;
-    TextString derivedTitle_;
-    TextString directory_;
-    LinkedList fileNames_;
-    LinkedList elements_;
+    TextString title;
+    TextString derivedTitle;
+    TextString directory;
+    LinkedList fileNames;
+    LinkedList elements;
 };

@@ -68,7 +68,7 @@ DocAnchor* DocContent::FindAnchor(const char* name) const {
 DocAnchor* DocContent::CreateAnchor(DocElement* before, const DocContent* other) {
     char name[32];
     for (long n = 1;; ++n) {
-        std::snprintf(name, sizeof name, "anchor_%ld", n);
+        std::snprintf(name, sizeof name, "anchor%ld", n);
         if (FindAnchor(name) == nullptr &&
             (other == nullptr || other->FindAnchor(name) == nullptr)) {
             break;
@@ -117,7 +117,7 @@ bool DocContent::SameFile(const char* target, const char* file) const {
         return false;
     }
     TextString ownDirectory, ownName, resolved;
-    for (const DocFileName* own = FirstFile(fileNames_); own != nullptr; own = NextFile(own)) {
+    for (const DocFileName* own = FirstFile(fileNames); own != nullptr; own = NextFile(own)) {
         SplitPath(own->GetText(), ownDirectory, ownName);
         ResolveDirectory(targetDirectory, ownDirectory, resolved);
         if (resolved.IsEqual(fileDirectory, false)) {
@@ -128,7 +128,7 @@ bool DocContent::SameFile(const char* target, const char* file) const {
 }
 
 bool DocContent::PointsTo(const char* target, const DocContent& other) const {
-    for (const DocFileName* file = FirstFile(other.fileNames_); file != nullptr;
+    for (const DocFileName* file = FirstFile(other.fileNames); file != nullptr;
          file = NextFile(file)) {
         if (SameFile(target, file->GetText())) {
             return true;
@@ -161,7 +161,7 @@ void DocContent::ResolveLinks(DocContent& other) {
             continue;
         }
         DocElement* from = other.FirstElement();
-        if (other.fileNames_.GetCount() > 1 &&
+        if (other.fileNames.GetCount() > 1 &&
             !SameFile(link->GetTargetFile(), other.GetFileName())) {
             for (DocElement* m = other.FirstElement(); m != nullptr; m = m->Next()) {
                 if (m->GetKind() == DocKind::kFileMark &&
@@ -220,18 +220,18 @@ void DocContent::Append(DocContent& other) {
     }
     ResolveLinks(other);
     other.ResolveLinks(*this);
-    if (!other.fileNames_.IsEmpty()) {
+    if (!other.fileNames.IsEmpty()) {
         AppendElement(std::make_unique<DocFileMark>(other.GetFileName()));
     }
     for (const DocElement* e = other.FirstElement(); e != nullptr; e = e->Next()) {
         AppendElement(e->Clone());
     }
-    if (title_.IsEmpty()) {
-        title_ = other.title_;
+    if (title.IsEmpty()) {
+        title = other.title;
     }
-    for (const DocFileName* file = FirstFile(other.fileNames_); file != nullptr;
+    for (const DocFileName* file = FirstFile(other.fileNames); file != nullptr;
          file = NextFile(file)) {
-        fileNames_.AddTail(std::make_unique<DocFileName>(file->GetText()));
+        fileNames.AddTail(std::make_unique<DocFileName>(file->GetText()));
     }
     Check();
 }

@@ -53,7 +53,7 @@ bool EqualNoCase(const char* a, const char* b) {
 
 class CheckPass {
 public:
-    explicit CheckPass(DocContent& content) : content_(content) {}
+    explicit CheckPass(DocContent& content) : content(content) {}
 
     void Run() {
         CloseSelfNesting();
@@ -70,7 +70,7 @@ public:
     }
 
 private:
-    void Destroy(DocElement* element) { content_.RemoveElement(element).reset(); }
+    void Destroy(DocElement* element) { content.RemoveElement(element).reset(); }
 
     // Destroys a start mark with its end mark; returns the element that followed the start.
     DocElement* DestroyPair(DocElement* start) {
@@ -87,14 +87,14 @@ private:
     }
 
     void MoveBefore(DocElement* element, DocElement* position) {
-        content_.InsertBefore(content_.RemoveElement(element), position);
+        content.InsertBefore(content.RemoveElement(element), position);
     }
 
     void MoveAfter(DocElement* element, DocElement* position) {
-        content_.InsertAfter(content_.RemoveElement(element), position);
+        content.InsertAfter(content.RemoveElement(element), position);
     }
 
-    void MoveToEnd(DocElement* element) { content_.AppendElement(content_.RemoveElement(element)); }
+    void MoveToEnd(DocElement* element) { content.AppendElement(content.RemoveElement(element)); }
 
     // Paragraphs, preformatted ranges, headlines of one level and anchors do not nest with
     // themselves: a second start closes the open range, a stray end goes.
@@ -105,12 +105,12 @@ private:
                    (kind >= DocKind::kHeadline1 && kind <= DocKind::kHeadline9) ||
                    kind == DocKind::kAnchor;
         };
-        for (DocElement* e = content_.FirstElement(); e != nullptr;) {
+        for (DocElement* e = content.FirstElement(); e != nullptr;) {
             DocElement* next = e->Next();
             const int32_t kind = e->GetKind();
             if (tracked(kind) && e->IsStart()) {
                 if (open[kind]) {
-                    content_.InsertBefore(e->MakeEndMark(), e);
+                    content.InsertBefore(e->MakeEndMark(), e);
                 }
                 open[kind] = true;
             } else if (tracked(kind) && e->IsEnd()) {
@@ -128,16 +128,16 @@ private:
     void CloseParagraphsAtHeadlines() {
         bool inParagraph = false;
         bool reopen = false;
-        for (DocElement* e = content_.FirstElement(); e != nullptr; e = e->Next()) {
+        for (DocElement* e = content.FirstElement(); e != nullptr; e = e->Next()) {
             if (e->IsStartOf(DocKind::kParagraph)) {
                 inParagraph = true;
             } else if (e->IsEndOf(DocKind::kParagraph)) {
                 inParagraph = false;
             } else if (e->IsHeadlineStart() && inParagraph) {
-                content_.InsertBefore(std::make_unique<DocParagraph>(DocRole::kEnd), e);
+                content.InsertBefore(std::make_unique<DocParagraph>(DocRole::kEnd), e);
                 reopen = true;
             } else if (e->IsHeadlineEnd() && reopen) {
-                e = content_.InsertAfter(std::make_unique<DocParagraph>(DocRole::kStart), e);
+                e = content.InsertAfter(std::make_unique<DocParagraph>(DocRole::kStart), e);
                 reopen = false;
             }
         }
@@ -149,7 +149,7 @@ private:
     // a search from every start, in one walk.
     void PairMarks() {
         std::array<std::deque<DocElement*>, DocKind::kFileMark + 1> waiting;
-        for (DocElement* e = content_.FirstElement(); e != nullptr;) {
+        for (DocElement* e = content.FirstElement(); e != nullptr;) {
             DocElement* next = e->Next();
             e->SetPartner(nullptr);
             if (e->IsStart()) {
@@ -165,20 +165,20 @@ private:
             e = next;
         }
         LinkedList created;
-        for (DocElement* e = content_.FirstElement(); e != nullptr; e = e->Next()) {
+        for (DocElement* e = content.FirstElement(); e != nullptr; e = e->Next()) {
             if (e->IsStart() && e->GetPartner() == nullptr) {
                 DocElement* end = created.AppendFirst(e->MakeEndMark());
                 e->SetPartner(end);
                 end->SetPartner(e);
             }
         }
-        content_.TakeAll(created);
+        content.TakeAll(created);
     }
 
     // A range that starts inside another and ends after it is straightened where only marks
     // have to move.
     void UntangleCrossings() {
-        for (DocElement* s = content_.FirstElement(); s != nullptr; s = s->Next()) {
+        for (DocElement* s = content.FirstElement(); s != nullptr; s = s->Next()) {
             DocElement* e = s->GetPartner();
             if (!s->IsStart() || e == nullptr) {
                 continue;
@@ -207,7 +207,7 @@ private:
     }
 
     void RepairLists() {
-        for (DocElement* e = content_.FirstElement(); e != nullptr;) {
+        for (DocElement* e = content.FirstElement(); e != nullptr;) {
             if (e->IsStart() && IsListKind(e->GetKind())) {
                 while (e->Next() != nullptr && e->Next()->IsEnd() &&
                        !IsListKind(e->Next()->GetKind())) {
@@ -242,7 +242,7 @@ private:
     // Links to one of the document's own files become local links; links below the directory
     // named like one of its files lose that leading part.
     void LocaliseOwnFileLinks() {
-        for (DocElement* e = content_.FirstElement(); e != nullptr; e = e->Next()) {
+        for (DocElement* e = content.FirstElement(); e != nullptr; e = e->Next()) {
             if (e->IsStartOf(DocKind::kAnchor) && static_cast<DocAnchor*>(e)->HasTargetFile()) {
                 LocaliseLink(static_cast<DocAnchor*>(e));
             }
@@ -252,7 +252,7 @@ private:
     void LocaliseLink(DocAnchor* link) {
         TextString target(link->GetTargetFile());
         target.MakeUpper();
-        for (auto* file = static_cast<const DocFileName*>(content_.FileNames().GetFirst());
+        for (auto* file = static_cast<const DocFileName*>(content.FileNames().GetFirst());
              file != nullptr; file = static_cast<const DocFileName*>(file->GetNext())) {
             TextString name(file->GetText());
             name.MakeUpper();
@@ -263,7 +263,7 @@ private:
                 link->SetTargetFile("");
                 if (!link->HasTargetAnchor()) {
                     TextString anchor;
-                    content_.FirstAnchorName(anchor, nullptr, FindFileMark(file->GetText()));
+                    content.FirstAnchorName(anchor, nullptr, FindFileMark(file->GetText()));
                     link->SetTargetAnchor(anchor);
                 }
                 return;
@@ -281,7 +281,7 @@ private:
     }
 
     DocElement* FindFileMark(const char* fileName) const {
-        for (DocElement* e = content_.FirstElement(); e != nullptr; e = e->Next()) {
+        for (DocElement* e = content.FirstElement(); e != nullptr; e = e->Next()) {
             if (e->GetKind() == DocKind::kFileMark &&
                 EqualNoCase(static_cast<DocFileMark*>(e)->GetFileName(), fileName)) {
                 return e;
@@ -292,7 +292,7 @@ private:
 
     // A link that covers no text is stretched over the next text.
     void StretchEmptyLinks() {
-        for (DocElement* a = content_.FirstElement(); a != nullptr; a = a->Next()) {
+        for (DocElement* a = content.FirstElement(); a != nullptr; a = a->Next()) {
             DocElement* end = a->GetPartner();
             if (!a->IsStartOf(DocKind::kAnchor) || end == nullptr) {
                 continue;
@@ -318,7 +318,7 @@ private:
 
     void DropDuplicateAnchors() {
         std::unordered_set<std::string_view> names;
-        for (DocElement* a = content_.FirstElement(); a != nullptr;) {
+        for (DocElement* a = content.FirstElement(); a != nullptr;) {
             if (!a->IsStartOf(DocKind::kAnchor)) {
                 a = a->Next();
                 continue;
@@ -336,7 +336,7 @@ private:
     // Every headline takes the first named anchor of its section; further named anchors there
     // get that name as their alias.
     void AssignHeadlineAnchors() {
-        for (DocElement* h = content_.FirstElement(); h != nullptr; h = h->Next()) {
+        for (DocElement* h = content.FirstElement(); h != nullptr; h = h->Next()) {
             if (h->IsHeadlineStart()) {
                 AssignSectionAnchor(static_cast<DocHeadline*>(h));
             }
@@ -373,7 +373,7 @@ private:
 
     void DropDuplicateFileMarks() {
         std::unordered_set<std::string_view> names;
-        for (DocElement* mark = content_.FirstElement(); mark != nullptr;) {
+        for (DocElement* mark = content.FirstElement(); mark != nullptr;) {
             DocElement* next = mark->Next();
             if (mark->GetKind() == DocKind::kFileMark &&
                 !names.insert(static_cast<DocFileMark*>(mark)->GetFileName()).second) {
@@ -384,7 +384,7 @@ private:
     }
 
     void DropEmptyRanges() {
-        for (DocElement* e = content_.FirstElement(); e != nullptr;) {
+        for (DocElement* e = content.FirstElement(); e != nullptr;) {
             if (e->IsStart() && e->GetPartner() != nullptr && e->Next() == e->GetPartner()) {
                 e = DestroyPair(e);
             } else {
@@ -393,7 +393,7 @@ private:
         }
     }
 
-    DocContent& content_;
+    DocContent& content;
 };
 
 }  // namespace

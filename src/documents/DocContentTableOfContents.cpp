@@ -98,7 +98,7 @@ TextString HeadlineWords(const DocElement* headline) {
 // Builds one block: every element goes right after the one inserted before it.
 class ContentsBlock {
 public:
-    ContentsBlock(DocContent& content, DocElement* point) : content_(content), cursor_(point) {}
+    ContentsBlock(DocContent& content, DocElement* point) : content(content), cursor(point) {}
 
     void Build(const char* label, const std::vector<DocElement*>& listed) {
         int baseLevel = 0;
@@ -120,8 +120,8 @@ public:
 
 private:
     DocElement* Insert(std::unique_ptr<DocElement> element) {
-        cursor_ = content_.InsertAfter(std::move(element), cursor_);
-        return cursor_;
+        cursor = content.InsertAfter(std::move(element), cursor);
+        return cursor;
     }
 
     void Open(const char* label) {
@@ -170,11 +170,11 @@ private:
                 return static_cast<DocAnchor*>(e)->GetName();
             }
         }
-        return content_.CreateAnchor(headline, nullptr)->GetName();
+        return content.CreateAnchor(headline, nullptr)->GetName();
     }
 
-    DocContent& content_;
-    DocElement* cursor_;
+    DocContent& content;
+    DocElement* cursor;
 };
 
 }  // namespace

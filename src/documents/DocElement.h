@@ -40,11 +40,11 @@ constexpr int kSingle = 3;
 // Base of every document element: one entry of a document's ordered element list.
 class DocElement : public ListItem {
 public:
-    explicit DocElement(int32_t kind) : kind_(kind) {}
+    explicit DocElement(int32_t kind) : kind(kind) {}
     ~DocElement() override;
 
     virtual const char* GetText() const { return ""; }
-    int32_t GetKind() const { return kind_; }
+    int32_t GetKind() const { return kind; }
     virtual int GetMarkRole() const { return DocRole::kPlain; }
     // The paired mark of a start or end mark, valid after a check pass until the list changes.
     virtual DocElement* GetPartner() const { return nullptr; }
@@ -55,11 +55,11 @@ public:
     virtual std::unique_ptr<DocElement> Clone() const = 0;
     virtual bool IsHeadline() const { return false; }
 
-    bool IsText() const { return kind_ == DocKind::kText; }
+    bool IsText() const { return kind == DocKind::kText; }
     bool IsStart() const { return GetMarkRole() == DocRole::kStart; }
     bool IsEnd() const { return GetMarkRole() == DocRole::kEnd; }
-    bool IsStartOf(int32_t kind) const { return kind_ == kind && IsStart(); }
-    bool IsEndOf(int32_t kind) const { return kind_ == kind && IsEnd(); }
+    bool IsStartOf(int32_t kind) const { return this->kind == kind && IsStart(); }
+    bool IsEndOf(int32_t kind) const { return this->kind == kind && IsEnd(); }
     bool IsHeadlineStart() const { return IsHeadline() && IsStart(); }
     bool IsHeadlineEnd() const { return IsHeadline() && IsEnd(); }
 
@@ -67,5 +67,5 @@ public:
     DocElement* Previous() const { return static_cast<DocElement*>(GetPrevious()); }
 
 private:
-    int32_t kind_;
+    int32_t kind;
 };

@@ -1,6 +1,6 @@
 #include "documents/DocEntry.h"
 
-DocEntry::DocEntry(const char* name) : name_(NameKey(name)) {}
+DocEntry::DocEntry(const char* name) : name(NameKey(name)) {}
 
 TextString DocEntry::NameKey(const char* name) {
     TextString key(name);
@@ -17,11 +17,11 @@ void DocEntry::BuildContents(const char* label, bool all, bool every, bool top, 
     options.top = top;
     options.sub = sub;
     options.current = current;
-    content_.BuildContents(label, options);
+    content.BuildContents(label, options);
 }
 
 void DocEntry::AppendDocument(DocEntry& source) {
     DocContent scratch;
-    scratch.Append(source.content_);
-    content_.Append(scratch);
+    scratch.Append(source.content);
+    content.Append(scratch);
 }

@@ -25,9 +25,9 @@ public:
     // Trimmed and upper-cased, the form in which entries keep their names.
     static TextString NameKey(const char* name);
 
-    const char* GetName() const { return name_.GetText(); }
-    DocContent& Content() { return content_; }
-    const DocContent& Content() const { return content_; }
+    const char* GetName() const { return name.GetText(); }
+    DocContent& Content() { return content; }
+    const DocContent& Content() const { return content; }
 
     void BuildContents(const char* label, bool all, bool every, bool top, bool sub, bool current);
     // Merges a normalised copy of the source document into this one; the source itself is only
@@ -51,6 +51,6 @@ public:
                      bool help, const char* contentsTitle);
 
 private:
-    TextString name_;
-    DocContent content_;
+    TextString name;
+    DocContent content;
 };

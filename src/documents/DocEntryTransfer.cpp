@@ -43,9 +43,9 @@ DocTransfer DocEntry::Load(int32_t code, const char* fileName, ScriptVariable* v
     if (append) {
         DocContent scratch;
         format->Load(scratch);
-        content_.Append(scratch);
+        content.Append(scratch);
     } else {
-        format->Load(content_);
+        format->Load(content);
     }
     result.status.Assign(format->Channel().GetStatus());
     result.lineCount = format->Channel().GetLineCount();
@@ -70,7 +70,7 @@ DocTransfer DocEntry::Save(int32_t code, const char* fileName, ScriptVariable* v
     if (width >= 1) {
         format->Channel().SetWidth(width);
     }
-    format->Save(content_);
+    format->Save(content);
     result.status.Assign(format->Channel().GetStatus());
     result.lineCount = format->Channel().GetLineCount();
     return result;

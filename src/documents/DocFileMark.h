@@ -9,14 +9,14 @@
 class DocFileMark final : public DocSimpleElement {
 public:
     explicit DocFileMark(const char* fileName)
-        : DocSimpleElement(DocKind::kFileMark), fileName_(fileName) {}
+        : DocSimpleElement(DocKind::kFileMark), fileName(fileName) {}
 
-    const char* GetFileName() const { return fileName_.GetText(); }
+    const char* GetFileName() const { return fileName.GetText(); }
 
     std::unique_ptr<DocElement> Clone() const override {
-        return std::make_unique<DocFileMark>(fileName_);
+        return std::make_unique<DocFileMark>(fileName);
     }
 
 private:
-    TextString fileName_;
+    TextString fileName;
 };

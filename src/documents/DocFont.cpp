@@ -17,7 +17,7 @@ int32_t PairValue(const char* pair) {
 
 }  // namespace
 
-DocFont::DocFont(int role) : DocRangeMark(DocKind::kFont, role), colorText_("000000") {}
+DocFont::DocFont(int role) : DocRangeMark(DocKind::kFont, role), colorText("000000") {}
 
 void DocFont::SetColorText(const char* text) {
     char pairs[7] = {};
@@ -28,30 +28,30 @@ void DocFont::SetColorText(const char* text) {
 }
 
 void DocFont::SetColor(int32_t red, int32_t green, int32_t blue) {
-    red_ = std::clamp(red, 0, 255);
-    green_ = std::clamp(green, 0, 255);
-    blue_ = std::clamp(blue, 0, 255);
+    this->red = std::clamp(red, 0, 255);
+    this->green = std::clamp(green, 0, 255);
+    this->blue = std::clamp(blue, 0, 255);
     char text[8];
-    std::snprintf(text, sizeof text, "%02X%02X%02X", static_cast<unsigned>(red_),
-                  static_cast<unsigned>(green_), static_cast<unsigned>(blue_));
-    colorText_.Assign(text);
-    colorSet_ = 1;
+    std::snprintf(text, sizeof text, "%02X%02X%02X", static_cast<unsigned>(this->red),
+                  static_cast<unsigned>(this->green), static_cast<unsigned>(this->blue));
+    colorText.Assign(text);
+    colorSet = 1;
 }
 
 void DocFont::SetSize(int32_t size) {
-    size_ = std::clamp(size, 1, 7);
-    sizeSet_ = 1;
+    this->size = std::clamp(size, 1, 7);
+    sizeSet = 1;
 }
 
 std::unique_ptr<DocElement> DocFont::Clone() const {
     auto copy = std::make_unique<DocFont>(GetMarkRole());
-    copy->colorText_ = colorText_;
-    copy->face_ = face_;
-    copy->red_ = red_;
-    copy->green_ = green_;
-    copy->blue_ = blue_;
-    copy->colorSet_ = colorSet_;
-    copy->sizeSet_ = sizeSet_;
-    copy->size_ = size_;
+    copy->colorText = colorText;
+    copy->face = face;
+    copy->red = red;
+    copy->green = green;
+    copy->blue = blue;
+    copy->colorSet = colorSet;
+    copy->sizeSet = sizeSet;
+    copy->size = size;
     return copy;
 }

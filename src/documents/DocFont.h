@@ -18,19 +18,19 @@ public:
     void SetColor(int32_t red, int32_t green, int32_t blue);
     // Clamps to 1..7.
     void SetSize(int32_t size);
-    void SetFace(const char* face) { face_.Assign(face); }
+    void SetFace(const char* face) { this->face.Assign(face); }
 
-    bool IsColorSet() const { return colorSet_ != 0; }
-    bool IsSizeSet() const { return sizeSet_ != 0; }
-    bool HasFace() const { return face_.IsNotEmpty(); }
+    bool IsColorSet() const { return colorSet != 0; }
+    bool IsSizeSet() const { return sizeSet != 0; }
+    bool HasFace() const { return face.IsNotEmpty(); }
 
     // Six upper-case hexadecimal digits RRGGBB.
-    const char* GetColorText() const { return colorText_.GetText(); }
-    const char* GetFace() const { return face_.GetText(); }
-    int32_t GetRed() const { return red_; }
-    int32_t GetGreen() const { return green_; }
-    int32_t GetBlue() const { return blue_; }
-    int32_t GetSize() const { return size_; }
+    const char* GetColorText() const { return colorText.GetText(); }
+    const char* GetFace() const { return face.GetText(); }
+    int32_t GetRed() const { return red; }
+    int32_t GetGreen() const { return green; }
+    int32_t GetBlue() const { return blue; }
+    int32_t GetSize() const { return size; }
 
     std::unique_ptr<DocElement> MakeEndMark() const override {
         return std::make_unique<DocFont>(DocRole::kEnd);
@@ -38,12 +38,12 @@ public:
     std::unique_ptr<DocElement> Clone() const override;
 
 private:
-    TextString colorText_;
-    TextString face_;
-    int32_t red_ = 0;
-    int32_t green_ = 0;
-    int32_t blue_ = 0;
-    uint8_t colorSet_ = 0;
-    uint8_t sizeSet_ = 0;
-    int32_t size_ = 0;
+    TextString colorText;
+    TextString face;
+    int32_t red = 0;
+    int32_t green = 0;
+    int32_t blue = 0;
+    uint8_t colorSet = 0;
+    uint8_t sizeSet = 0;
+    int32_t size = 0;
 };

@@ -6,11 +6,11 @@
 
 bool DocFormat::Load(DocContent& content) {
     content.Clear();
-    name_.Clear();
-    if (!OpenInput(name_)) {
+    name.Clear();
+    if (!OpenInput(name)) {
         return false;
     }
-    content.SetFileName(name_);
+    content.SetFileName(name);
     Read(content);
     CloseInput();
     content.Check();
@@ -19,18 +19,18 @@ bool DocFormat::Load(DocContent& content) {
 
 bool DocFormat::Save(DocContent& content) {
     content.Check();
-    width_ = 72;
-    name_.Clear();
-    pendingLine_.Clear();
-    lineWritten_ = false;
-    if (!OpenOutput(name_, width_)) {
+    width = 72;
+    name.Clear();
+    pendingLine.Clear();
+    lineWritten = false;
+    if (!OpenOutput(name, width)) {
         return false;
     }
-    if (width_ < kMinimumWidth) {
-        width_ = kMinimumWidth;
+    if (width < kMinimumWidth) {
+        width = kMinimumWidth;
     }
     Write(content);
-    if (pendingLine_.IsNotEmpty()) {
+    if (pendingLine.IsNotEmpty()) {
         FlushLine();
     }
     CloseOutput();
@@ -38,10 +38,10 @@ bool DocFormat::Save(DocContent& content) {
 }
 
 int32_t DocFormat::IndentPrefix(bool separate) const {
-    if (indent_ <= 0) {
+    if (indent <= 0) {
         return 0;
     }
-    return std::min(indent_ + (separate ? 1 : 0), width_ - 1);
+    return std::min(indent + (separate ? 1 : 0), width - 1);
 }
 
 int32_t DocFormat::BreakPosition(const char* rest, int32_t restLength, int32_t prefix) const {
@@ -53,12 +53,12 @@ int32_t DocFormat::BreakPosition(const char* rest, int32_t restLength, int32_t p
     while (lead < length && at(lead) == ' ') {
         ++lead;
     }
-    for (int32_t i = std::min(width_, length) - 1; i > lead; --i) {
+    for (int32_t i = std::min(width, length) - 1; i > lead; --i) {
         if (at(i) == ' ') {
             return i;
         }
     }
-    for (int32_t i = std::max(width_, lead + 1); i < length; ++i) {
+    for (int32_t i = std::max(width, lead + 1); i < length; ++i) {
         if (at(i) == ' ') {
             return i;
         }
@@ -67,76 +67,76 @@ int32_t DocFormat::BreakPosition(const char* rest, int32_t restLength, int32_t p
 }
 
 void DocFormat::AddText(const char* text, bool separate) {
-    if (separate && pendingLine_.IsNotEmpty()) {
-        pendingLine_.AppendChar(' ');
+    if (separate && pendingLine.IsNotEmpty()) {
+        pendingLine.AppendChar(' ');
     }
-    pendingLine_.Append(text);
-    pendingLine_.TrimRight();
-    if (pendingLine_.GetLength() <= width_) {
+    pendingLine.Append(text);
+    pendingLine.TrimRight();
+    if (pendingLine.GetLength() <= width) {
         return;
     }
     // The line being cut is prefix blanks followed by the rest of the pending line; the rest
     // is only copied once at the end. Each round writes at least one character that is not a
     // blank, so the loop ends.
-    const char* rest = pendingLine_.GetText();
-    int32_t restLength = pendingLine_.GetLength();
+    const char* rest = pendingLine.GetText();
+    int32_t restLength = pendingLine.GetLength();
     int32_t prefix = 0;
-    while (prefix + restLength > width_) {
+    while (prefix + restLength > width) {
         const int32_t position = BreakPosition(rest, restLength, prefix);
         const int32_t cut = position < 0 ? prefix + restLength : position + 1;
-        alignedLine_.Clear();
-        alignedLine_.SetLength(prefix, true);
-        alignedLine_.AppendBytes(rest, cut - prefix);
-        WriteAlignedLine(alignedLine_);
+        alignedLine.Clear();
+        alignedLine.SetLength(prefix, true);
+        alignedLine.AppendBytes(rest, cut - prefix);
+        WriteAlignedLine(alignedLine);
         rest += cut - prefix;
         restLength -= cut - prefix;
         prefix = IndentPrefix(separate);
     }
-    restLine_.Clear();
-    restLine_.SetLength(prefix, true);
-    restLine_.AppendBytes(rest, restLength);
-    pendingLine_ = restLine_;
+    restLine.Clear();
+    restLine.SetLength(prefix, true);
+    restLine.AppendBytes(rest, restLength);
+    pendingLine = restLine;
 }
 
 void DocFormat::FlushLine() {
-    if (pendingLine_.IsEmpty() && !lineWritten_) {
+    if (pendingLine.IsEmpty() && !lineWritten) {
         return;
     }
-    WriteAligned(pendingLine_);
-    pendingLine_.Clear();
-    pendingLine_.SetLength(IndentPrefix(false), true);
+    WriteAligned(pendingLine);
+    pendingLine.Clear();
+    pendingLine.SetLength(IndentPrefix(false), true);
 }
 
 void DocFormat::WriteAligned(const char* line) {
-    alignedLine_.Assign(line);
-    WriteAlignedLine(alignedLine_);
+    alignedLine.Assign(line);
+    WriteAlignedLine(alignedLine);
 }
 
 void DocFormat::WriteAlignedLine(TextString& line) {
     const int32_t length = line.GetLength();
     int32_t blanks = 0;
-    if (alignment_ == kAlignRight) {
-        blanks = width_ - length - indent_;
-    } else if (alignment_ == kAlignCentre) {
-        blanks = (width_ - length) / 2 - indent_;
+    if (alignment == kAlignRight) {
+        blanks = width - length - indent;
+    } else if (alignment == kAlignCentre) {
+        blanks = (width - length) / 2 - indent;
     }
     if (blanks > 0) {
         line.PadLeft(blanks);
     }
     WriteText(line);
-    lineWritten_ = true;
+    lineWritten = true;
 }
 
 void DocFormat::PlaceItemMark(const char* mark) {
-    const int32_t length = pendingLine_.GetLength();
+    const int32_t length = pendingLine.GetLength();
     const int32_t markLength = static_cast<int32_t>(std::char_traits<char>::length(mark));
-    pendingLine_.TrimRight();
-    if (pendingLine_.GetLength() < length - markLength) {
-        pendingLine_.SetLength(length - markLength, true);
-    } else if (pendingLine_.IsNotEmpty()) {
-        pendingLine_.AppendChar(' ');
+    pendingLine.TrimRight();
+    if (pendingLine.GetLength() < length - markLength) {
+        pendingLine.SetLength(length - markLength, true);
+    } else if (pendingLine.IsNotEmpty()) {
+        pendingLine.AppendChar(' ');
     }
-    pendingLine_.Append(mark);
+    pendingLine.Append(mark);
 }
 
 int32_t DocFormat::ReadDecimal(const char* text) {

@@ -25,13 +25,13 @@ public:
     virtual void Read(DocContent& /*content*/) {}
     virtual void Write(DocContent& /*content*/) {}
     virtual bool OpenOutput(TextString& name, int32_t& width) {
-        return channel_.OpenOutput(name, width);
+        return channel.OpenOutput(name, width);
     }
-    virtual bool OpenInput(TextString& name) { return channel_.OpenInput(name); }
-    virtual bool ReadLine(TextString& line) { return channel_.ReadLine(line); }
-    virtual void WriteText(const char* text) { channel_.WriteText(text); }
-    virtual void CloseOutput() { channel_.Close(); }
-    virtual void CloseInput() { channel_.Close(); }
+    virtual bool OpenInput(TextString& name) { return channel.OpenInput(name); }
+    virtual bool ReadLine(TextString& line) { return channel.ReadLine(line); }
+    virtual void WriteText(const char* text) { channel.WriteText(text); }
+    virtual void CloseOutput() { channel.Close(); }
+    virtual void CloseInput() { channel.Close(); }
     virtual void SetOption(bool /*flag*/) {}
     virtual bool GetOption() const { return false; }
     virtual bool IsHelp() const { return false; }
@@ -53,14 +53,14 @@ public:
     void WriteAligned(const char* line);
     // Puts a list item mark into the pending line so that it ends where the indent ends.
     void PlaceItemMark(const char* mark);
-    void SetAlignment(int32_t mode) { alignment_ = mode; }
-    void SetIndent(int32_t blanks) { indent_ = blanks < 0 ? 0 : blanks; }
+    void SetAlignment(int32_t mode) { alignment = mode; }
+    void SetIndent(int32_t blanks) { indent = blanks < 0 ? 0 : blanks; }
 
-    DocChannel& Channel() { return channel_; }
+    DocChannel& Channel() { return channel; }
     // The leading decimal number of a text (blanks and a sign allowed before it), held within
     // the 32-bit range; 0 when there is none.
     static int32_t ReadDecimal(const char* text);
-    int32_t GetWidth() const { return width_; }
+    int32_t GetWidth() const { return width; }
 
 protected:
     // Blanks that start a new line: the indent, kept below the width so that a line always
@@ -72,13 +72,13 @@ protected:
     // WriteAligned on a work text that it may change.
     void WriteAlignedLine(TextString& line);
 
-    bool lineWritten_ = false;
-    TextString name_;
-    TextString pendingLine_;
-    int32_t width_ = DocChannel::kDefaultWidth;
-    int32_t indent_ = 0;
-    int32_t alignment_ = kAlignLeft;
-    TextString alignedLine_;  // work text of the line builder
-    TextString restLine_;     // work text of AddText
-    DocChannel channel_;
+    bool lineWritten = false;
+    TextString name;
+    TextString pendingLine;
+    int32_t width = DocChannel::kDefaultWidth;
+    int32_t indent = 0;
+    int32_t alignment = kAlignLeft;
+    TextString alignedLine;  // work text of the line builder
+    TextString restLine;     // work text of AddText
+    DocChannel channel;
 };

@@ -16,9 +16,9 @@ public:
     int Level() const { return Level(this); }
 
     // The anchor of the headline's section, set by the check pass.
-    const char* GetAnchorName() const { return anchorName_.GetText(); }
-    void SetAnchorName(const char* name) { anchorName_.Assign(name); }
-    bool HasAnchorName() const { return anchorName_.IsNotEmpty(); }
+    const char* GetAnchorName() const { return anchorName.GetText(); }
+    void SetAnchorName(const char* name) { anchorName.Assign(name); }
+    bool HasAnchorName() const { return anchorName.IsNotEmpty(); }
 
     bool IsHeadline() const override { return true; }
     std::unique_ptr<DocElement> MakeEndMark() const override {
@@ -30,5 +30,5 @@ public:
     }
 
 private:
-    TextString anchorName_;
+    TextString anchorName;
 };

@@ -209,18 +209,18 @@ void DocHtmlFormat::EncodeEntities(TextString& text) {
 }
 
 void DocHtmlFormat::Write(DocContent& content) {
-    inPreformatted_ = false;
+    inPreformatted = false;
     AddText("<HTML>", true);
     FlushLine();
     AddText("<HEAD>", true);
     FlushLine();
-    piece_.Assign(content.GetTitle());
-    if (piece_.IsNotEmpty()) {
+    piece.Assign(content.GetTitle());
+    if (piece.IsNotEmpty()) {
         // The title is encoded like any text: raw markup characters in it would end the title
         // early when the page is read back.
-        EncodeEntities(piece_);
+        EncodeEntities(piece);
         AddText("<TITLE>", true);
-        AddText(piece_, true);
+        AddText(piece, true);
         AddText("</TITLE>", false);
         FlushLine();
     }
@@ -240,13 +240,13 @@ void DocHtmlFormat::Write(DocContent& content) {
 void DocHtmlFormat::WriteElement(const DocElement& element) {
     switch (element.GetKind()) {
         case DocKind::kText:
-            piece_.Assign(element.GetText());
-            EncodeEntities(piece_);
-            AddText(piece_, true);
+            piece.Assign(element.GetText());
+            EncodeEntities(piece);
+            AddText(piece, true);
             return;
         case DocKind::kBreak:
             FlushLine();
-            if (!inPreformatted_) {
+            if (!inPreformatted) {
                 AddText("<BR>", true);
             }
             return;
@@ -273,36 +273,36 @@ void DocHtmlFormat::WriteStart(const DocElement& element) {
         WriteAnchorStart(element);
         return;
     }
-    piece_.Clear();
+    piece.Clear();
     if (kind == DocKind::kPreformatted) {
         FlushLine();
         AddText("<PRE>", true);
         FlushLine();
-        inPreformatted_ = true;
+        inPreformatted = true;
         return;
     }
     if (kind == DocKind::kParagraph) {
         const int32_t alignment = static_cast<const DocParagraph&>(element).GetAlignment();
-        piece_.Assign("<P");
+        piece.Assign("<P");
         if (alignment == DocParagraph::kRight) {
-            piece_.Append(" ALIGN=\"RIGHT\"");
+            piece.Append(" ALIGN=\"RIGHT\"");
         } else if (alignment == DocParagraph::kCentred) {
-            piece_.Append(" ALIGN=\"CENTER\"");
+            piece.Append(" ALIGN=\"CENTER\"");
         }
-        piece_.AppendChar('>');
+        piece.AppendChar('>');
     } else if (int level = DocHeadline::Level(&element)) {
-        piece_.Assign("<H");
-        piece_.AppendNumber(level);
-        piece_.AppendChar('>');
+        piece.Assign("<H");
+        piece.AppendNumber(level);
+        piece.AppendChar('>');
     } else if (const char* tag = PlainTag(kind)) {
-        piece_.Assign("<");
-        piece_.Append(tag);
-        piece_.AppendChar('>');
+        piece.Assign("<");
+        piece.Append(tag);
+        piece.AppendChar('>');
     } else {
         return;
     }
     FlushLine();
-    AddText(piece_, true);
+    AddText(piece, true);
 }
 
 void DocHtmlFormat::WriteEnd(const DocElement& element) {
@@ -311,70 +311,70 @@ void DocHtmlFormat::WriteEnd(const DocElement& element) {
         FlushLine();
         AddText("</PRE>", false);
         FlushLine();
-        inPreformatted_ = false;
+        inPreformatted = false;
         return;
     }
     if (kind == DocKind::kParagraph) {
-        piece_.Assign("</P>");
+        piece.Assign("</P>");
     } else if (kind == DocKind::kFont) {
-        piece_.Assign("</FONT>");
+        piece.Assign("</FONT>");
     } else if (kind == DocKind::kAnchor) {
-        piece_.Assign("</A>");
+        piece.Assign("</A>");
     } else if (int level = DocHeadline::Level(&element)) {
-        piece_.Assign("</H");
-        piece_.AppendNumber(level);
-        piece_.AppendChar('>');
+        piece.Assign("</H");
+        piece.AppendNumber(level);
+        piece.AppendChar('>');
     } else if (const char* tag = PlainTag(kind)) {
-        piece_.Assign("</");
-        piece_.Append(tag);
-        piece_.AppendChar('>');
+        piece.Assign("</");
+        piece.Append(tag);
+        piece.AppendChar('>');
     } else {
         return;
     }
-    AddText(piece_, false);
+    AddText(piece, false);
 }
 
 void DocHtmlFormat::WriteFontStart(const DocElement& element) {
     const auto& font = static_cast<const DocFont&>(element);
-    piece_.Assign("<FONT");
+    piece.Assign("<FONT");
     if (font.IsColorSet()) {
-        piece_.Append(" COLOR=\"#");
-        piece_.Append(font.GetColorText());
-        piece_.AppendChar('"');
+        piece.Append(" COLOR=\"#");
+        piece.Append(font.GetColorText());
+        piece.AppendChar('"');
     }
     if (font.HasFace()) {
-        quoted_.Assign(font.GetFace());
-        quoted_.Quote(false, true);
-        piece_.Append(" FACE=");
-        piece_.Append(quoted_);
+        quoted.Assign(font.GetFace());
+        quoted.Quote(false, true);
+        piece.Append(" FACE=");
+        piece.Append(quoted);
     }
     if (font.IsSizeSet()) {
-        piece_.Append(" SIZE=");
-        piece_.AppendNumber(font.GetSize());
+        piece.Append(" SIZE=");
+        piece.AppendNumber(font.GetSize());
     }
-    piece_.AppendChar('>');
-    AddText(piece_, true);
+    piece.AppendChar('>');
+    AddText(piece, true);
 }
 
 void DocHtmlFormat::WriteAnchorStart(const DocElement& element) {
     const auto& anchor = static_cast<const DocAnchor&>(element);
-    piece_.Assign("<A");
+    piece.Assign("<A");
     if (anchor.IsNamed()) {
-        quoted_.Assign(anchor.GetName());
-        quoted_.Quote(false, true);
-        piece_.Append(" NAME=");
-        piece_.Append(quoted_);
+        quoted.Assign(anchor.GetName());
+        quoted.Quote(false, true);
+        piece.Append(" NAME=");
+        piece.Append(quoted);
     }
     if (anchor.HasTargetFile() || anchor.HasTargetAnchor()) {
-        quoted_.Assign(anchor.GetTargetFile());
+        quoted.Assign(anchor.GetTargetFile());
         if (anchor.HasTargetAnchor()) {
-            quoted_.AppendChar('#');
-            quoted_.Append(anchor.GetTargetAnchor());
+            quoted.AppendChar('#');
+            quoted.Append(anchor.GetTargetAnchor());
         }
-        quoted_.Quote(false, true);
-        piece_.Append(" HREF=");
-        piece_.Append(quoted_);
+        quoted.Quote(false, true);
+        piece.Append(" HREF=");
+        piece.Append(quoted);
     }
-    piece_.AppendChar('>');
-    AddText(piece_, true);
+    piece.AppendChar('>');
+    AddText(piece, true);
 }

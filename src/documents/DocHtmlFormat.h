@@ -22,7 +22,7 @@ private:
     void WriteFontStart(const DocElement& element);
     void WriteAnchorStart(const DocElement& element);
 
-    bool inPreformatted_ = false;
-    TextString piece_;   // work text
-    TextString quoted_;  // work text
+    bool inPreformatted = false;
+    TextString piece;   // work text
+    TextString quoted;  // work text
 };

@@ -96,32 +96,32 @@ void DocInternalFormat::UnescapeText(TextString& text) {
 // ---- Writing ----
 
 void DocInternalFormat::WriteLine(const char* keyword, const char* argument) {
-    line_.Assign(keyword);
+    line.Assign(keyword);
     if (argument != nullptr) {
-        line_.AppendChar(' ');
-        line_.Append(argument);
+        line.AppendChar(' ');
+        line.Append(argument);
     }
-    WriteAligned(line_);
+    WriteAligned(line);
 }
 
 void DocInternalFormat::AppendField(const char* value, bool quote) {
-    line_.AppendChar(' ');
+    line.AppendChar(' ');
     if (value == nullptr || *value == 0) {
-        line_.AppendChar('-');
+        line.AppendChar('-');
         return;
     }
-    field_.Assign(value);
+    field.Assign(value);
     if (quote) {
-        field_.Quote(false, true);
+        field.Quote(false, true);
     }
-    line_.Append(field_);
+    line.Append(field);
 }
 
 void DocInternalFormat::Write(DocContent& content) {
     if (*content.GetExplicitTitle() != 0) {
-        field_.Assign(content.GetExplicitTitle());
-        EscapeText(field_);
-        WriteLine("TIT", field_);
+        field.Assign(content.GetExplicitTitle());
+        EscapeText(field);
+        WriteLine("TIT", field);
     }
     if (content.FileNames().GetCount() > 0) {
         WriteLine("FILE", content.GetFileName());
@@ -137,9 +137,9 @@ void DocInternalFormat::WriteElement(const DocElement& element, const DocContent
     const bool end = element.IsEnd();
     switch (kind) {
         case DocKind::kText:
-            field_.Assign(element.GetText());
-            EscapeText(field_);
-            WriteLine("TXT", field_);
+            field.Assign(element.GetText());
+            EscapeText(field);
+            WriteLine("TXT", field);
             return;
         case DocKind::kBreak:
             WriteLine("BR", nullptr);
@@ -160,22 +160,22 @@ void DocInternalFormat::WriteElement(const DocElement& element, const DocContent
     if (!element.IsStart() && !end) {
         return;
     }
-    line_.Assign(end ? "/" : "");
+    line.Assign(end ? "/" : "");
     if (int level = DocHeadline::Level(&element)) {
-        line_.AppendChar('H');
-        line_.AppendNumber(level);
+        line.AppendChar('H');
+        line.AppendNumber(level);
     } else if (const char* keyword = DocPlainMarkKeyword(kind)) {
-        line_.Append(keyword);
+        line.Append(keyword);
     } else if (kind == DocKind::kParagraph) {
-        line_.AppendChar('P');
+        line.AppendChar('P');
         if (!end) {
             const int32_t alignment = static_cast<const DocParagraph&>(element).GetAlignment();
-            line_.Append(alignment == DocParagraph::kCentred ? " CENTER"
+            line.Append(alignment == DocParagraph::kCentred ? " CENTER"
                          : alignment == DocParagraph::kRight ? " RIGHT"
                                                              : " LEFT");
         }
     } else if (kind == DocKind::kFont) {
-        line_.Append("FONT");
+        line.Append("FONT");
         if (!end) {
             const auto& font = static_cast<const DocFont&>(element);
             AppendField(font.IsColorSet() ? font.GetColorText() : nullptr, false);
@@ -187,7 +187,7 @@ void DocInternalFormat::WriteElement(const DocElement& element, const DocContent
             AppendField(size, false);
         }
     } else if (kind == DocKind::kAnchor) {
-        line_.AppendChar('A');
+        line.AppendChar('A');
         if (!end) {
             const auto& anchor = static_cast<const DocAnchor&>(element);
             AppendField(anchor.GetName(), true);
@@ -197,7 +197,7 @@ void DocInternalFormat::WriteElement(const DocElement& element, const DocContent
     } else {
         return;
     }
-    WriteAligned(line_);
+    WriteAligned(line);
 }
 
 // ---- Reading ----

@@ -25,6 +25,6 @@ private:
     void AppendField(const char* value, bool quote);
     void ReadFileName(DocContent& content, TextString& rest);
 
-    TextString line_;   // work text
-    TextString field_;  // work text
+    TextString line;   // work text
+    TextString field;  // work text
 };

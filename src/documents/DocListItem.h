@@ -12,28 +12,28 @@ public:
 
     // Also marks the item as standing in a list.
     void SetNumber(int32_t number) {
-        number_ = number;
-        inList_ = 1;
+        this->number = number;
+        inList = 1;
     }
-    void SetOrdered(bool ordered) { ordered_ = ordered ? 1 : 0; }
+    void SetOrdered(bool ordered) { this->ordered = ordered ? 1 : 0; }
 
-    int32_t GetNumber() const { return number_; }
-    bool IsOrdered() const { return ordered_ != 0; }
-    bool IsInList() const { return inList_ != 0; }
+    int32_t GetNumber() const { return number; }
+    bool IsOrdered() const { return ordered != 0; }
+    bool IsInList() const { return inList != 0; }
 
     std::unique_ptr<DocElement> MakeEndMark() const override {
         return std::make_unique<DocListItem>(DocRole::kEnd);
     }
     std::unique_ptr<DocElement> Clone() const override {
         auto copy = std::make_unique<DocListItem>(GetMarkRole());
-        copy->ordered_ = ordered_;
-        copy->inList_ = inList_;
-        copy->number_ = number_;
+        copy->ordered = ordered;
+        copy->inList = inList;
+        copy->number = number;
         return copy;
     }
 
 private:
-    uint8_t ordered_ = 0;
-    uint8_t inList_ = 0;
-    int32_t number_ = 0;
+    uint8_t ordered = 0;
+    uint8_t inList = 0;
+    int32_t number = 0;
 };

@@ -12,18 +12,18 @@ public:
     static constexpr int32_t kCentred = 2;
 
     explicit DocParagraph(int role, int32_t alignment = kLeft)
-        : DocRangeMark(DocKind::kParagraph, role), alignment_(alignment) {}
+        : DocRangeMark(DocKind::kParagraph, role), alignment(alignment) {}
 
-    int32_t GetAlignment() const { return alignment_; }
-    void SetAlignment(int32_t alignment) { alignment_ = alignment; }
+    int32_t GetAlignment() const { return alignment; }
+    void SetAlignment(int32_t alignment) { this->alignment = alignment; }
 
     std::unique_ptr<DocElement> MakeEndMark() const override {
         return std::make_unique<DocParagraph>(DocRole::kEnd);
     }
     std::unique_ptr<DocElement> Clone() const override {
-        return std::make_unique<DocParagraph>(GetMarkRole(), alignment_);
+        return std::make_unique<DocParagraph>(GetMarkRole(), alignment);
     }
 
 private:
-    int32_t alignment_;
+    int32_t alignment;
 };

@@ -5,13 +5,13 @@
 // Base of all start and end marks.
 class DocRangeMark : public DocElement {
 public:
-    DocRangeMark(int32_t kind, int role) : DocElement(kind), role_(role) {}
+    DocRangeMark(int32_t kind, int role) : DocElement(kind), role(role) {}
 
-    int GetMarkRole() const override { return role_; }
-    DocElement* GetPartner() const override { return partner_; }
-    void SetPartner(DocElement* partner) override { partner_ = partner; }
+    int GetMarkRole() const override { return role; }
+    DocElement* GetPartner() const override { return partner; }
+    void SetPartner(DocElement* partner) override { this->partner = partner; }
 
 private:
-    int32_t role_;
-    DocElement* partner_ = nullptr;  // not owned
+    int32_t role;
+    DocElement* partner = nullptr;  // not owned
 };

@@ -173,93 +173,93 @@ void DocRtfFormat::Read(DocContent& /*content*/) {
 // ---- Writing ----
 
 void DocRtfFormat::AddPiece(bool separate) {
-    AddText(piece_, separate);
+    AddText(piece, separate);
 }
 
 void DocRtfFormat::AddFontPiece(const char* prefix, int32_t number, const char* suffix) {
-    piece_.Assign(prefix);
-    piece_.AppendNumber(number);
-    piece_.Append(suffix);
+    piece.Assign(prefix);
+    piece.AppendNumber(number);
+    piece.Append(suffix);
     AddPiece(true);
 }
 
 void DocRtfFormat::WriteHeader(DocContent& content) {
-    AddText(help_ ? "{\\rtf1\\ansi\\deff1" : "{\\rtf1\\ansi\\deff1\\uc1", true);
+    AddText(help ? "{\\rtf1\\ansi\\deff1" : "{\\rtf1\\ansi\\deff1\\uc1", true);
     FlushLine();
-    escaped_.Assign(content.GetTitle());
-    EscapeText(escaped_);
-    piece_.Assign("{\\title ");
-    piece_.Append(escaped_);
-    piece_.AppendChar('}');
+    escaped.Assign(content.GetTitle());
+    EscapeText(escaped);
+    piece.Assign("{\\title ");
+    piece.Append(escaped);
+    piece.AppendChar('}');
     AddPiece(true);
     FlushLine();
 
-    fonts_.clear();
-    colors_.clear();
-    timesNumber_ = FontNumber("Times New Roman", fonts_);
-    ColorNumber(0, 0, 0, colors_);
-    ColorNumber(0, 128, 0, colors_);
-    courierNumber_ = FontNumber("Courier New", fonts_);
+    fonts.clear();
+    colors.clear();
+    timesNumber = FontNumber("Times New Roman", fonts);
+    ColorNumber(0, 0, 0, colors);
+    ColorNumber(0, 128, 0, colors);
+    courierNumber = FontNumber("Courier New", fonts);
     for (const DocElement* e = content.FirstElement(); e != nullptr; e = e->Next()) {
         if (e->IsStartOf(DocKind::kFont)) {
             const auto* font = static_cast<const DocFont*>(e);
             if (font->HasFace()) {
-                FontNumber(font->GetFace(), fonts_);
+                FontNumber(font->GetFace(), fonts);
             }
             if (font->IsColorSet()) {
-                ColorNumber(font->GetRed(), font->GetGreen(), font->GetBlue(), colors_);
+                ColorNumber(font->GetRed(), font->GetGreen(), font->GetBlue(), colors);
             }
         }
     }
 
     AddText("{\\fonttbl", true);
-    for (std::size_t i = 0; i < fonts_.size(); ++i) {
-        escaped_ = fonts_[i].face;
-        EscapeText(escaped_);
-        piece_.Assign("{\\f");
-        piece_.AppendNumber(fonts_[i].number);
-        piece_.Append("\\f");
-        piece_.Append(fonts_[i].family);
-        piece_.Append("\\fcharset0\\fprq2 ");
-        piece_.Append(escaped_);
-        piece_.Append(i + 1 == fonts_.size() ? ";}}" : ";}");
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        escaped = fonts[i].face;
+        EscapeText(escaped);
+        piece.Assign("{\\f");
+        piece.AppendNumber(fonts[i].number);
+        piece.Append("\\f");
+        piece.Append(fonts[i].family);
+        piece.Append("\\fcharset0\\fprq2 ");
+        piece.Append(escaped);
+        piece.Append(i + 1 == fonts.size() ? ";}}" : ";}");
         AddPiece(true);
         FlushLine();
     }
     AddText("{\\colortbl;", true);
     FlushLine();
-    for (const RtfColorEntry& color : colors_) {
-        piece_.Assign("\\red");
-        piece_.AppendNumber(color.red);
-        piece_.Append("\\green");
-        piece_.AppendNumber(color.green);
-        piece_.Append("\\blue");
-        piece_.AppendNumber(color.blue);
-        piece_.AppendChar(';');
+    for (const RtfColorEntry& color : colors) {
+        piece.Assign("\\red");
+        piece.AppendNumber(color.red);
+        piece.Append("\\green");
+        piece.AppendNumber(color.green);
+        piece.Append("\\blue");
+        piece.AppendNumber(color.blue);
+        piece.AppendChar(';');
         AddPiece(true);
         FlushLine();
     }
     AddText("}", true);
     FlushLine();
-    piece_.Assign("{\\f");
-    piece_.AppendNumber(timesNumber_);
-    piece_.Append("\\fs");
-    piece_.AppendNumber(baseSize_);
+    piece.Assign("{\\f");
+    piece.AppendNumber(timesNumber);
+    piece.Append("\\fs");
+    piece.AppendNumber(baseSize);
     AddPiece(true);
     FlushLine();
 }
 
 void DocRtfFormat::Write(DocContent& content) {
-    textWritten_ = false;
-    browsePending_ = true;
-    titlePending_ = true;
-    indentTwips_ = 0;
-    headlineText_.Clear();
-    collecting_ = false;
-    firstHeadline_ = true;
-    topicCounter_ = 1;
+    textWritten = false;
+    browsePending = true;
+    titlePending = true;
+    indentTwips = 0;
+    headlineText.Clear();
+    collecting = false;
+    firstHeadline = true;
+    topicCounter = 1;
     WriteHeader(content);
-    StartTopic(firstTopicName_);
+    StartTopic(firstTopicName);
     for (const DocElement* element = content.FirstElement(); element != nullptr;
          element = element->Next()) {
         WriteElement(*element, content);
@@ -269,23 +269,23 @@ void DocRtfFormat::Write(DocContent& content) {
 }
 
 void DocRtfFormat::StartTopic(const char* name) {
-    if (!help_) {
+    if (!help) {
         return;
     }
-    piece_.Clear();
-    if (textWritten_) {
-        piece_.Append("\\page");
-        browsePending_ = true;
-        titlePending_ = true;
+    piece.Clear();
+    if (textWritten) {
+        piece.Append("\\page");
+        browsePending = true;
+        titlePending = true;
     }
-    escaped_.Assign(name);
-    EscapeText(escaped_);
-    piece_.Append("#{\\footnote ");
-    piece_.Append(escaped_);
-    piece_.AppendChar('}');
-    if (browsePending_) {
-        piece_.Append("+{\\footnote XBrowseLabelX}");
-        browsePending_ = false;
+    escaped.Assign(name);
+    EscapeText(escaped);
+    piece.Append("#{\\footnote ");
+    piece.Append(escaped);
+    piece.AppendChar('}');
+    if (browsePending) {
+        piece.Append("+{\\footnote XBrowseLabelX}");
+        browsePending = false;
     }
     AddPiece(true);
     FlushLine();
@@ -294,19 +294,19 @@ void DocRtfFormat::StartTopic(const char* name) {
 void DocRtfFormat::WriteElement(const DocElement& element, const DocContent& content) {
     switch (element.GetKind()) {
         case DocKind::kText:
-            escaped_.Assign(element.GetText());
-            EscapeText(escaped_);
-            if (collecting_) {
-                if (headlineText_.IsNotEmpty()) {
-                    headlineText_.AppendChar(' ');
+            escaped.Assign(element.GetText());
+            EscapeText(escaped);
+            if (collecting) {
+                if (headlineText.IsNotEmpty()) {
+                    headlineText.AppendChar(' ');
                 }
-                headlineText_.Append(escaped_);
+                headlineText.Append(escaped);
             }
-            AddText(escaped_, true);
-            textWritten_ = true;
+            AddText(escaped, true);
+            textWritten = true;
             return;
         case DocKind::kBreak:
-            if (textWritten_) {
+            if (textWritten) {
                 AddText("{\\line}", true);
                 FlushLine();
             }
@@ -329,9 +329,9 @@ void DocRtfFormat::WriteMark(const DocElement& element, const DocContent& conten
     switch (element.GetKind()) {
         case DocKind::kPreformatted:
             if (start) {
-                AddFontPiece("{\\f", courierNumber_, " ");
+                AddFontPiece("{\\f", courierNumber, " ");
             }
-            if (textWritten_) {
+            if (textWritten) {
                 AddText("\\par ", true);
                 FlushLine();
             }
@@ -353,18 +353,18 @@ void DocRtfFormat::WriteMark(const DocElement& element, const DocContent& conten
             return;
         case DocKind::kCode:
             if (start) {
-                AddFontPiece("{\\f", courierNumber_, " ");
+                AddFontPiece("{\\f", courierNumber, " ");
             } else {
                 AddText("} ", false);
             }
             return;
         case DocKind::kIndent:
-            indentTwips_ += start ? kIndentStep : -kIndentStep;
-            if (indentTwips_ < 0) {
-                indentTwips_ = 0;
+            indentTwips += start ? kIndentStep : -kIndentStep;
+            if (indentTwips < 0) {
+                indentTwips = 0;
             }
             if (start) {
-                AddFontPiece("{\\li", indentTwips_, " ");
+                AddFontPiece("{\\li", indentTwips, " ");
             } else {
                 AddText("}", true);
             }
@@ -379,16 +379,16 @@ void DocRtfFormat::WriteMark(const DocElement& element, const DocContent& conten
         case DocKind::kOrderedList:
         case DocKind::kUnorderedList:
             if (start) {
-                indentTwips_ += kIndentStep;
-                piece_.Assign("{\\fi-");
-                piece_.AppendNumber(kFirstLineIndent);
-                piece_.Append("\\li");
-                piece_.AppendNumber(indentTwips_);
-                piece_.Append(" {");
+                indentTwips += kIndentStep;
+                piece.Assign("{\\fi-");
+                piece.AppendNumber(kFirstLineIndent);
+                piece.Append("\\li");
+                piece.AppendNumber(indentTwips);
+                piece.Append(" {");
                 AddPiece(true);
             } else {
                 AddText("}}", true);
-                indentTwips_ -= kIndentStep;
+                indentTwips -= kIndentStep;
             }
             FlushLine();
             return;
@@ -408,7 +408,7 @@ void DocRtfFormat::WriteMark(const DocElement& element, const DocContent& conten
             return;
         case DocKind::kAnchor:
             if (start && IsLocalLink(&element)) {
-                if (help_) {
+                if (help) {
                     AddText("{\\uldb", true);
                 } else {
                     AddFontPiece("{\\ul\\cf", kLinkColor, "");
@@ -438,7 +438,7 @@ void DocRtfFormat::WriteParagraph(const DocElement& element) {
         AddText(isStart ? "{\\par\\qr " : "}\\par", true);
     } else if (alignment == DocParagraph::kCentred) {
         AddText(isStart ? "{\\par\\qc " : "\\par}", true);
-    } else if (textWritten_) {
+    } else if (textWritten) {
         AddText("\\par ", true);
     } else {
         return;
@@ -451,51 +451,51 @@ void DocRtfFormat::WriteParagraph(const DocElement& element) {
 void DocRtfFormat::WriteHeadlineStart(const DocElement& element) {
     const auto& headline = static_cast<const DocHeadline&>(element);
     const int level = headline.Level();
-    collecting_ = true;
-    headlineText_.Clear();
-    piece_.Clear();
-    if (help_) {
+    collecting = true;
+    headlineText.Clear();
+    piece.Clear();
+    if (help) {
         if (headline.HasAnchorName()) {
             StartTopic(headline.GetAnchorName());
-        } else if (!firstHeadline_) {
+        } else if (!firstHeadline) {
             char name[40];
             std::snprintf(name, sizeof name, "XDummyPageAnchorX%06ld",
-                          static_cast<long>(topicCounter_));
-            ++topicCounter_;
+                          static_cast<long>(topicCounter));
+            ++topicCounter;
             StartTopic(name);
         }
-        piece_.Clear();
+        piece.Clear();
     } else {
-        piece_.Assign(textWritten_ ? "\\par" : "");
-        piece_.Append("{\\tc\\tcl");
-        piece_.AppendNumber(level);
+        piece.Assign(textWritten ? "\\par" : "");
+        piece.Append("{\\tc\\tcl");
+        piece.AppendNumber(level);
     }
-    piece_.Append("{\\outlinelevel");
-    piece_.AppendNumber(level - 1);
-    piece_.Append("\\adjustright\\b\\f");
-    piece_.AppendNumber(timesNumber_);
-    piece_.Append("\\fs");
-    piece_.AppendNumber(HeadlineSize(level, baseSize_));
-    piece_.AppendChar(' ');
+    piece.Append("{\\outlinelevel");
+    piece.AppendNumber(level - 1);
+    piece.Append("\\adjustright\\b\\f");
+    piece.AppendNumber(timesNumber);
+    piece.Append("\\fs");
+    piece.AppendNumber(HeadlineSize(level, baseSize));
+    piece.AppendChar(' ');
     AddPiece(true);
-    firstHeadline_ = false;
+    firstHeadline = false;
 }
 
 void DocRtfFormat::WriteHeadlineEnd() {
-    collecting_ = false;
+    collecting = false;
     AddText("}", false);
     FlushLine();
-    if (help_) {
-        piece_.Clear();
-        if (titlePending_) {
-            piece_.Append("${\\footnote ");
-            piece_.Append(headlineText_);
-            piece_.AppendChar('}');
-            titlePending_ = false;
+    if (help) {
+        piece.Clear();
+        if (titlePending) {
+            piece.Append("${\\footnote ");
+            piece.Append(headlineText);
+            piece.AppendChar('}');
+            titlePending = false;
         }
-        piece_.Append("K{\\footnote ");
-        piece_.Append(headlineText_);
-        piece_.AppendChar('}');
+        piece.Append("K{\\footnote ");
+        piece.Append(headlineText);
+        piece.AppendChar('}');
         AddPiece(true);
         FlushLine();
     } else {
@@ -507,34 +507,34 @@ void DocRtfFormat::WriteHeadlineEnd() {
 
 void DocRtfFormat::WriteFontStart(const DocElement& element) {
     const auto& font = static_cast<const DocFont&>(element);
-    piece_.Assign("{");
+    piece.Assign("{");
     if (font.IsColorSet()) {
-        piece_.Append("\\cf");
-        piece_.AppendNumber(
-            ColorNumber(font.GetRed(), font.GetGreen(), font.GetBlue(), colors_));
+        piece.Append("\\cf");
+        piece.AppendNumber(
+            ColorNumber(font.GetRed(), font.GetGreen(), font.GetBlue(), colors));
     }
     if (font.HasFace()) {
-        piece_.Append("\\f");
-        piece_.AppendNumber(FontNumber(font.GetFace(), fonts_));
+        piece.Append("\\f");
+        piece.AppendNumber(FontNumber(font.GetFace(), fonts));
     }
     if (font.IsSizeSet()) {
-        piece_.Append("\\fs");
-        piece_.AppendNumber(FontSize(font.GetSize(), baseSize_));
+        piece.Append("\\fs");
+        piece.AppendNumber(FontSize(font.GetSize(), baseSize));
     }
-    piece_.AppendChar(' ');
+    piece.AppendChar(' ');
     AddPiece(true);
 }
 
 void DocRtfFormat::WriteLinkEnd(const DocAnchor& link, const DocContent& content) {
-    if (!help_) {
+    if (!help) {
         AddText("} ", false);
         return;
     }
     const DocAnchor* target = FindAnchorNoCase(content, link.GetTargetAnchor());
-    escaped_.Assign(target != nullptr ? target->GetTopicName() : link.GetTargetAnchor());
-    EscapeText(escaped_);
-    piece_.Assign("}{\\v ");
-    piece_.Append(escaped_);
-    piece_.Append("} ");
+    escaped.Assign(target != nullptr ? target->GetTopicName() : link.GetTargetAnchor());
+    EscapeText(escaped);
+    piece.Assign("}{\\v ");
+    piece.Append(escaped);
+    piece.Append("} ");
     AddPiece(false);
 }

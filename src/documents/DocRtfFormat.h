@@ -17,10 +17,10 @@ class DocRtfFormat final : public DocFormat {
 public:
     void Read(DocContent& content) override;
     void Write(DocContent& content) override;
-    bool IsHelp() const override { return help_; }
+    bool IsHelp() const override { return help; }
 
-    void SetHelp(bool help) { help_ = help; }
-    void SetContentsTitle(const char* title) { firstTopicName_.Assign(title); }
+    void SetHelp(bool help) { this->help = help; }
+    void SetContentsTitle(const char* title) { firstTopicName.Assign(title); }
 
     // The number of the font of that face (case aside); a new entry when there is none.
     static int32_t FontNumber(const char* face, std::vector<RtfFontEntry>& fonts);
@@ -45,22 +45,22 @@ private:
     void AddPiece(bool separate);
     void AddFontPiece(const char* prefix, int32_t number, const char* suffix);
 
-    bool help_ = false;
-    bool textWritten_ = false;
-    bool browsePending_ = false;
-    bool titlePending_ = false;
-    TextString firstTopicName_{"CONTENTS"};
+    bool help = false;
+    bool textWritten = false;
+    bool browsePending = false;
+    bool titlePending = false;
+    TextString firstTopicName{"CONTENTS"};
 
-    std::vector<RtfFontEntry> fonts_;
-    std::vector<RtfColorEntry> colors_;
-    int32_t baseSize_ = 24;
-    int32_t indentTwips_ = 0;
-    TextString headlineText_;
-    bool collecting_ = false;
-    bool firstHeadline_ = true;
-    int32_t topicCounter_ = 1;
-    int32_t timesNumber_ = 1;
-    int32_t courierNumber_ = 2;
-    TextString piece_;    // work text
-    TextString escaped_;  // work text
+    std::vector<RtfFontEntry> fonts;
+    std::vector<RtfColorEntry> colors;
+    int32_t baseSize = 24;
+    int32_t indentTwips = 0;
+    TextString headlineText;
+    bool collecting = false;
+    bool firstHeadline = true;
+    int32_t topicCounter = 1;
+    int32_t timesNumber = 1;
+    int32_t courierNumber = 2;
+    TextString piece;    // work text
+    TextString escaped;  // work text
 };

@@ -1,7 +1,7 @@
 #include "documents/DocText.h"
 
-DocText::DocText(const char* text, bool convert) : DocElement(DocKind::kText), text_(text) {
+DocText::DocText(const char* text, bool convert) : DocElement(DocKind::kText), text(text) {
     if (convert) {
-        text_.Replace("\\n", "\n", true);
+        this->text.Replace("\\n", "\n", true);
     }
 }

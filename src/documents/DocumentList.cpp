@@ -14,13 +14,13 @@ DocEntry* DocumentList::Find(const char* name) const {
 DocEntry* DocumentList::FindOrCreate(const char* name) {
     DocEntry* entry = Find(name);
     if (entry == nullptr) {
-        entry = entries_.AppendItem(std::make_unique<DocEntry>(name));
+        entry = entries.AppendItem(std::make_unique<DocEntry>(name));
     }
     return entry;
 }
 
 void DocumentList::DeleteDocument(DocEntry* entry) {
     if (entry != nullptr) {
-        entries_.Remove(entry).reset();
+        entries.Remove(entry).reset();
     }
 }

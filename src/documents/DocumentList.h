@@ -14,9 +14,9 @@ public:
     // Deletes the entry with its content.
     void DeleteDocument(DocEntry* entry);
 
-    DocEntry* First() const { return static_cast<DocEntry*>(entries_.GetFirst()); }
-    int32_t Count() const { return entries_.GetCount(); }
+    DocEntry* First() const { return static_cast<DocEntry*>(entries.GetFirst()); }
+    int32_t Count() const { return entries.GetCount(); }
 
 private:
-    LinkedList entries_;
+    LinkedList entries;
 };

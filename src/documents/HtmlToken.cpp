@@ -5,11 +5,11 @@
 #include "documents/HtmlTokenAttribute.h"
 
 void HtmlToken::AddAttribute(const char* name) {
-    attributes_.AddTail(std::make_unique<HtmlTokenAttribute>(name));
+    attributes.AddTail(std::make_unique<HtmlTokenAttribute>(name));
 }
 
 bool HtmlToken::SetLastValue(const TextString& value) {
-    auto* last = static_cast<HtmlTokenAttribute*>(attributes_.GetLast());
+    auto* last = static_cast<HtmlTokenAttribute*>(attributes.GetLast());
     if (last == nullptr) {
         return false;
     }
@@ -20,7 +20,7 @@ bool HtmlToken::SetLastValue(const TextString& value) {
 const char* HtmlToken::GetAttribute(const char* name) const {
     TextString key(name);
     key.MakeUpper();
-    for (auto* item = static_cast<const HtmlTokenAttribute*>(attributes_.GetFirst());
+    for (auto* item = static_cast<const HtmlTokenAttribute*>(attributes.GetFirst());
          item != nullptr; item = static_cast<const HtmlTokenAttribute*>(item->GetNext())) {
         if (key == item->GetName()) {
             return item->GetValue();

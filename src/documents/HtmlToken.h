@@ -16,12 +16,12 @@ public:
     static constexpr int32_t kStartTag = 2;
     static constexpr int32_t kEndTag = 3;
 
-    HtmlToken(int32_t kind, const TextString& text) : kind_(kind), text_(text) {}
+    HtmlToken(int32_t kind, const TextString& text) : kind(kind), text(text) {}
 
-    int32_t GetKind() const { return kind_; }
-    const char* GetText() const { return text_.GetText(); }
-    bool IsStartTag(const char* name) const { return kind_ == kStartTag && text_ == name; }
-    bool IsEndTag(const char* name) const { return kind_ == kEndTag && text_ == name; }
+    int32_t GetKind() const { return kind; }
+    const char* GetText() const { return text.GetText(); }
+    bool IsStartTag(const char* name) const { return kind == kStartTag && text == name; }
+    bool IsEndTag(const char* name) const { return kind == kEndTag && text == name; }
 
     void AddAttribute(const char* name);
     // Sets the value of the last attribute; false when there is none.
@@ -30,7 +30,7 @@ public:
     const char* GetAttribute(const char* name) const;
 
 private:
-    int32_t kind_;
-    TextString text_;
-    LinkedList attributes_;
+    int32_t kind;
+    TextString text;
+    LinkedList attributes;
 };

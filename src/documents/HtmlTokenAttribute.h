@@ -6,13 +6,13 @@
 // One attribute of an HTML start tag; the name is upper-cased when the attribute is made.
 class HtmlTokenAttribute final : public ListItem {
 public:
-    explicit HtmlTokenAttribute(const char* name) : name_(name) { name_.MakeUpper(); }
+    explicit HtmlTokenAttribute(const char* name) : name(name) { this->name.MakeUpper(); }
 
-    const char* GetName() const { return name_.GetText(); }
-    const char* GetValue() const { return value_.GetText(); }
-    void SetValue(const TextString& value) { value_ = value; }
+    const char* GetName() const { return name.GetText(); }
+    const char* GetValue() const { return value.GetText(); }
+    void SetValue(const TextString& value) { this->value = value; }
 
 private:
-    TextString name_;
-    TextString value_;
+    TextString name;
+    TextString value;
 };

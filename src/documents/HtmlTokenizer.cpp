@@ -33,20 +33,20 @@ int32_t ReferenceEnd(const char* text, int32_t length, int32_t start) {
 }  // namespace
 
 int HtmlTokenizer::Lex(TextString& text) {
-    while (!endOfInput_) {
-        if (lineEndPending_) {
-            lineEndPending_ = false;
+    while (!endOfInput) {
+        if (lineEndPending) {
+            lineEndPending = false;
             return kLineEnd;
         }
-        if (rest_.IsEmpty()) {
-            if (!reader_.ReadLine(rest_)) {
-                endOfInput_ = true;
-            } else if (!insideTag_) {
-                lineEndPending_ = true;
+        if (rest.IsEmpty()) {
+            if (!reader.ReadLine(rest)) {
+                endOfInput = true;
+            } else if (!insideTag) {
+                lineEndPending = true;
             }
             continue;
         }
-        const int code = insideTag_ ? LexInsideTag(text) : LexText(text);
+        const int code = insideTag ? LexInsideTag(text) : LexText(text);
         if (code != kEnd) {
             return code;
         }
@@ -56,35 +56,35 @@ int HtmlTokenizer::Lex(TextString& text) {
 
 // kEnd means: nothing to return yet, go on.
 int HtmlTokenizer::LexInsideTag(TextString& text) {
-    TrimLeadingBlanksAndTabs(rest_);
-    if (rest_.IsEmpty()) {
+    TrimLeadingBlanksAndTabs(rest);
+    if (rest.IsEmpty()) {
         return kEnd;
     }
-    if (!tagNameSeen_ && !endTag_ && rest_.GetAt(0) == '/') {
-        endTag_ = true;
-        rest_.DeleteLeft(1);
-        TrimLeadingBlanksAndTabs(rest_);
-        if (rest_.IsEmpty()) {
+    if (!tagNameSeen && !endTag && rest.GetAt(0) == '/') {
+        endTag = true;
+        rest.DeleteLeft(1);
+        TrimLeadingBlanksAndTabs(rest);
+        if (rest.IsEmpty()) {
             return kEnd;
         }
     }
-    if (rest_.GetAt(0) == '>') {
-        rest_.DeleteLeft(1);
-        insideTag_ = false;
+    if (rest.GetAt(0) == '>') {
+        rest.DeleteLeft(1);
+        insideTag = false;
         return kEnd;
     }
-    rest_.TakeWord(text, false, "-_");
-    if (!tagNameSeen_) {
+    rest.TakeWord(text, false, "-_");
+    if (!tagNameSeen) {
         text.MakeUpper();
-        tagNameSeen_ = true;
-        return endTag_ ? kEndTagName : kStartTagName;
+        tagNameSeen = true;
+        return endTag ? kEndTagName : kStartTagName;
     }
-    if (valueExpected_) {
-        valueExpected_ = false;
+    if (valueExpected) {
+        valueExpected = false;
         return kAttributeValue;
     }
     if (text == "=") {
-        valueExpected_ = true;
+        valueExpected = true;
         return kEnd;
     }
     text.MakeUpper();
@@ -92,20 +92,20 @@ int HtmlTokenizer::LexInsideTag(TextString& text) {
 }
 
 int HtmlTokenizer::LexText(TextString& text) {
-    const int32_t open = rest_.Find('<');
+    const int32_t open = rest.Find('<');
     if (open == 0) {
-        rest_.DeleteLeft(1);
-        insideTag_ = true;
-        endTag_ = false;
-        tagNameSeen_ = false;
-        valueExpected_ = false;
+        rest.DeleteLeft(1);
+        insideTag = true;
+        endTag = false;
+        tagNameSeen = false;
+        valueExpected = false;
         return kEnd;
     }
     if (open < 0) {
-        rest_.MoveTo(text);
+        rest.MoveTo(text);
     } else {
-        text.AssignBytes(rest_.GetText(), open);
-        rest_.DeleteLeft(open);
+        text.AssignBytes(rest.GetText(), open);
+        rest.DeleteLeft(open);
     }
     DecodeEntities(text);
     return text.ConsistsOf(" ") ? kBlankText : kText;
@@ -141,7 +141,7 @@ void HtmlTokenizer::DecodeEntities(TextString& text) {
 }
 
 std::unique_ptr<HtmlToken> HtmlTokenizer::NextToken() {
-    std::unique_ptr<HtmlToken> taken = std::move(heldBack_);
+    std::unique_ptr<HtmlToken> taken = std::move(heldBack);
     if (taken != nullptr && taken->GetKind() != HtmlToken::kStartTag) {
         return taken;
     }
@@ -185,7 +185,7 @@ std::unique_ptr<HtmlToken> HtmlTokenizer::NextToken() {
                 continue;
         }
         if (taken != nullptr) {
-            heldBack_ = std::move(made);
+            heldBack = std::move(made);
             return taken;
         }
         return made;

@@ -22,7 +22,7 @@ public:
     static constexpr int kAttributeValue = 6;
     static constexpr int kEndTagName = 7;
 
-    explicit HtmlTokenizer(DocFormat& reader) : reader_(reader) {}
+    explicit HtmlTokenizer(DocFormat& reader) : reader(reader) {}
 
     // The next token; null at the end of the input.
     std::unique_ptr<HtmlToken> NextToken();
@@ -34,13 +34,13 @@ private:
     int LexInsideTag(TextString& text);
     int LexText(TextString& text);
 
-    DocFormat& reader_;
-    TextString rest_;
-    std::unique_ptr<HtmlToken> heldBack_;
-    bool endOfInput_ = false;
-    bool lineEndPending_ = false;
-    bool insideTag_ = false;
-    bool endTag_ = false;
-    bool tagNameSeen_ = false;
-    bool valueExpected_ = false;
+    DocFormat& reader;
+    TextString rest;
+    std::unique_ptr<HtmlToken> heldBack;
+    bool endOfInput = false;
+    bool lineEndPending = false;
+    bool insideTag = false;
+    bool endTag = false;
+    bool tagNameSeen = false;
+    bool valueExpected = false;
 };

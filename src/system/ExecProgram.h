@@ -13,12 +13,12 @@ class ActionEnvironment;
 // A failed EXEC: the message text that the statement reports.
 class ExecProgramException {
 public:
-    explicit ExecProgramException(const TextString& message) : message_(message) {}
+    explicit ExecProgramException(const TextString& message) : message(message) {}
 
-    const char* GetExceptionText() const { return message_.GetText(); }
+    const char* GetExceptionText() const { return message.GetText(); }
 
 private:
-    TextString message_;
+    TextString message;
 };
 
 // Runs the programs that EXEC starts. Piped runs go through the launch program, which frames
