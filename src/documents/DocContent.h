@@ -86,7 +86,7 @@ public:
 
     // The first named anchor start of exactly that name, or null.
     DocAnchor* FindAnchor(const char* name) const;
-    // A new anchor start named "anchor<n>" with the first n that neither this content nor
+    // A new anchor start named "anchor_<n>" with the first n that neither this content nor
     // the other holds, placed before the given element; its end follows the first text at or
     // after that element (or ends the document).
     DocAnchor* CreateAnchor(DocElement* before, const DocContent* other);

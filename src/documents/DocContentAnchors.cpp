@@ -68,7 +68,7 @@ DocAnchor* DocContent::FindAnchor(const char* name) const {
 DocAnchor* DocContent::CreateAnchor(DocElement* before, const DocContent* other) {
     char name[32];
     for (long n = 1;; ++n) {
-        std::snprintf(name, sizeof name, "anchor%ld", n);
+        std::snprintf(name, sizeof name, "anchor_%ld", n);
         if (FindAnchor(name) == nullptr &&
             (other == nullptr || other->FindAnchor(name) == nullptr)) {
             break;
