@@ -69,11 +69,12 @@ class EntryReader {
 public:
     explicit EntryReader(const std::vector<uint8_t>& newImage) : image(newImage) {}
 
-    // False when the image holds no further entry.
-    bool Next(int32_t& length, const uint8_t*& bytes, bool& malformed) {
-        malformed = false;
+    // The next entry's length and bytes; a length of -1 (null) where the image holds no
+    // further entry. False when the entry runs past the image.
+    bool Next(int32_t& length, const uint8_t*& bytes) {
+        length = -1;
         if (position + 4 > image.size()) {
-            return false;
+            return true;
         }
         length = static_cast<int32_t>(GetLe32(image.data() + position));
         position += 4;
@@ -81,7 +82,6 @@ public:
             return true;
         }
         if (length < 0 || static_cast<uint64_t>(length) > image.size() - position) {
-            malformed = true;
             return false;
         }
         bytes = image.data() + position;
@@ -185,12 +185,8 @@ bool HashFile::KeysMatch() const {
     for (const auto& field : fields) {
         int32_t length = -1;
         const uint8_t* bytes = nullptr;
-        bool malformed = false;
-        if (!entries.Next(length, bytes, malformed)) {
-            if (malformed) {
-                Fail(kIllegalFormat);
-            }
-            length = -1;
+        if (!entries.Next(length, bytes)) {
+            Fail(kIllegalFormat);
         }
         if (!field->IsKey()) {
             continue;
@@ -214,12 +210,8 @@ void HashFile::LoadImage() {
     for (const auto& field : fields) {
         int32_t length = -1;
         const uint8_t* bytes = nullptr;
-        bool malformed = false;
-        if (!entries.Next(length, bytes, malformed)) {
-            if (malformed) {
-                Fail(kIllegalFormat);
-            }
-            length = -1;
+        if (!entries.Next(length, bytes)) {
+            Fail(kIllegalFormat);
         }
         if (length == -1) {
             field->SetNull();
