@@ -51,7 +51,7 @@ function(frelk_script_tests folder)
               "-DACTUAL_FOLDER=${CMAKE_BINARY_DIR}/test-tmp/${folder}"
               -P "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CompareScriptOutput.cmake")
     set_tests_properties(script.${name} PROPERTIES LABELS scripts
-      ENVIRONMENT "FRELK_REGISTRY=${CMAKE_BINARY_DIR}/test-tmp/script-registry")
+      ENVIRONMENT "FRELK_REGISTRY=${CMAKE_BINARY_DIR}/test-tmp/script-registry;FRELK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
   endforeach()
 endfunction()
 

@@ -6,7 +6,6 @@
 
 #include "datastores/hashfile/HashFileException.h"
 #include "foundation/ExternalFile.h"
-#include "foundation/ExternalFileConsole.h"
 #include "foundation/TextItem.h"
 
 namespace {
@@ -318,32 +317,32 @@ void RowBuffer::Stat(const RowBufferStatTargets& targets, TextString* status) {
     SetNumber(targets.deletes, statistics.deletes);
 }
 
-void RowBuffer::Dump(ExternalFileConsole& output) {
-    TextString line("--- Contents of buffer '");
-    line.Append(name);
-    line.Append("' ---\n    ROW ID = ");
-    line.AppendNumber(file->GetRowId());
-    line.Append(", ROW FLAGS = '");
+void RowBuffer::Dump(TextString& text) const {
+    text.Assign("--- Contents of buffer '");
+    text.Append(name);
+    text.Append("' ---\n    ROW ID = ");
+    text.AppendNumber(file->GetRowId());
+    text.Append(", ROW FLAGS = '");
     for (int i = 0; i < 4; ++i) {
         const char flag = file->GetFlag(i);
-        line.AppendChar(flag == 0 ? ' ' : flag);
-        line.Append(i < 3 ? "', '" : "'\n");
+        text.AppendChar(flag == 0 ? ' ' : flag);
+        text.Append(i < 3 ? "', '" : "'\n");
     }
     TextString value;
     for (int i = 1; i <= file->GetFieldCount(); ++i) {
         const HashField& field = *file->GetField(i);
         field.GetText(value);
-        line.Append("    ");
-        line.Append(field.GetName());
-        line.Append(" = ");
-        line.Append(value);
-        line.Append(" (");
-        line.Append(HashFieldTypeName(field.GetType()));
-        line.Append(field.IsLike() ? ",LIKE" : "");
-        line.Append(field.IsKey() ? ",KEY" : "");
-        line.Append(")\n");
+        text.Append("    ");
+        text.Append(field.GetName());
+        text.Append(" = ");
+        text.Append(value);
+        text.Append(" (");
+        text.Append(HashFieldTypeName(field.GetType()));
+        text.Append(field.IsLike() ? ",LIKE" : "");
+        text.Append(field.IsKey() ? ",KEY" : "");
+        text.Append(")\n");
     }
-    output.Write(line.GetText());
+    text.DeleteRight(1);
 }
 
 void RowBuffer::ExportField(const TextString& field, const TextString& fileName, bool append,

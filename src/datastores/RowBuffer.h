@@ -8,8 +8,6 @@
 #include "foundation/StringList.h"
 #include "foundation/TextString.h"
 
-class ExternalFileConsole;
-
 // Where the figures of a buffer's statistics go; a null target is not wanted.
 struct RowBufferStatTargets {
     TextString* slotsUsed = nullptr;
@@ -64,7 +62,8 @@ public:
     void Info(StringList* fields, TextString* slots, TextString* cache, TextString* maxCache,
               TextString* rows);
     void Stat(const RowBufferStatTargets& targets, TextString* status);
-    void Dump(ExternalFileConsole& output);
+    // The row as the lines of a dump, without a line end after the last.
+    void Dump(TextString& text) const;
     void ExportField(const TextString& field, const TextString& fileName, bool append,
                      bool makeDirectories, TextString* status);
     void ImportField(const TextString& field, const TextString& fileName, int offset,

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "datastores/RowBuffer.h"
+#include "language/FamilyState.h"
 
-// The open row buffers of a run, in order of opening. Names are compared trimmed and
+// The open row buffers of a run, in order of opening; the run state of the BUFFER statements
+// and of every statement that fills or reads a buffer. Names are compared trimmed and
 // upper-cased. Destroying the set closes every buffer.
-class RowBufferSet {
+class RowBufferSet : public FamilyState {
 public:
     RowBuffer* Find(const TextString& name) const;
     // The open buffer of that name, unchanged; otherwise a new one. Null when the file cannot

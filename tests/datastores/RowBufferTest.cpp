@@ -6,19 +6,9 @@
 #include <string>
 
 #include "datastores/RowBufferSet.h"
-#include "foundation/ExternalFileConsole.h"
 #include "support/TempDirectory.h"
 
 namespace {
-
-class LineCatcher : public ExternalFileConsole {
-public:
-    ~LineCatcher() override { Flush(); }
-    std::string lines;
-
-protected:
-    void OutputLine(const char* line) override { lines.append(line).append("\n"); }
-};
 
 class RowBufferTest : public ::testing::Test {
 protected:
@@ -117,15 +107,12 @@ TEST_F(RowBufferTest, FlagsIdsAndReadings) {
     buffer->GetFieldFormat("id", text);
     EXPECT_STREQ(text.GetText(), "INTEGER");
 
-    LineCatcher log;
-    log.SetEcho(false);
-    buffer->Dump(log);
-    log.Flush();
-    EXPECT_EQ(log.lines,
-              "--- Contents of buffer 'ORDERS' ---\n"
-              "    ROW ID = 42, ROW FLAGS = ' ', 'x', ' ', ' '\n"
-              "    id = 7 (INTEGER,KEY)\n"
-              "    name = abc (CHAR,LIKE)\n");
+    buffer->Dump(text);
+    EXPECT_STREQ(text.GetText(),
+                 "--- Contents of buffer 'ORDERS' ---\n"
+                 "    ROW ID = 42, ROW FLAGS = ' ', 'x', ' ', ' '\n"
+                 "    id = 7 (INTEGER,KEY)\n"
+                 "    name = abc (CHAR,LIKE)");
 }
 
 TEST_F(RowBufferTest, ChangeListsReplaceInTheField) {

@@ -1,0 +1,569 @@
+// The BUFFER statements and the buffer functions, over the run's row buffers. No statement of
+// the family stops the program: every failure goes to the STATUS variable when one is given and
+// is dropped otherwise. Each procedure takes every option it owns first.
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+#include "datastores/RowBufferSet.h"
+#include "foundation/StringList.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+
+namespace {
+
+bool TakeFlag(ActionEnvironment& environment, int32_t index) {
+    return environment.optionFlags[index].Take() != 0;
+}
+
+ScriptVariable* TakeSlot(ActionEnvironment& environment, int32_t index) {
+    return environment.optionSlots[index].Take();
+}
+
+// A numeric operand or option text: its leading number, 0 when it has none.
+int LeadingNumber(const TextString& text) {
+    return static_cast<int>(std::strtol(text.GetText(), nullptr, 10));
+}
+
+int TakeNumber(ActionEnvironment& environment, int32_t index) {
+    TextString text;
+    environment.optionTexts[index].MoveTo(text);
+    return LeadingNumber(text);
+}
+
+// The STATUS clause of a statement. The operation reports into Target(); what it reported goes
+// to the clause's variable when the statement ends. Without the clause Target() is null and
+// nothing is reported.
+class StatusClause {
+public:
+    explicit StatusClause(ActionEnvironment& environment)
+        : variable(TakeSlot(environment, OptionIndex::BufferStatusAction)) {}
+    StatusClause(const StatusClause&) = delete;
+    StatusClause& operator=(const StatusClause&) = delete;
+    ~StatusClause() {
+        if (variable != nullptr && reported.IsNotEmpty()) {
+            variable->SetText(reported);
+        }
+    }
+
+    bool IsGiven() const { return variable != nullptr; }
+    TextString* Target() { return variable != nullptr ? &reported : nullptr; }
+    const TextString& Reported() const { return reported; }
+    void Report(const char* text) {
+        if (variable != nullptr) {
+            reported.Assign(text);
+        }
+    }
+    void ReportMissing(const TextString& name) {
+        if (variable != nullptr) {
+            reported.Assign("Buffer named \"");
+            reported.Append(name);
+            reported.Append("\" not found");
+        }
+    }
+
+private:
+    ScriptVariable* variable;
+    TextString reported;
+};
+
+RowBufferSet& Buffers(ActionEnvironment& environment) {
+    return environment.Family<RowBufferSet>();
+}
+
+// The buffer of that name; null, reported as missing, when none is open.
+RowBuffer* FindBuffer(ActionEnvironment& environment, const TextString& name,
+                      StatusClause& status) {
+    RowBuffer* buffer = Buffers(environment).Find(name);
+    if (buffer == nullptr) {
+        status.ReportMissing(name);
+    }
+    return buffer;
+}
+
+// The statement's buffer and the other buffer it names (COPY, COMPARE, FIELDS FROM): both, or
+// false with the first missing one reported.
+bool FindBufferPair(ActionEnvironment& environment, const TextString& name,
+                    const TextString& otherName, StatusClause& status, RowBuffer*& buffer,
+                    RowBuffer*& other) {
+    buffer = FindBuffer(environment, name, status);
+    if (buffer == nullptr) {
+        return false;
+    }
+    other = FindBuffer(environment, otherName, status);
+    return other != nullptr;
+}
+
+// The buffer named by the last operand, for the statements that take no other operand.
+RowBuffer* PopBuffer(Action& action, ActionEnvironment& environment, StatusClause& status) {
+    TextString name;
+    action.PopText(name);
+    return FindBuffer(environment, name, status);
+}
+
+int OpenMode(ActionEnvironment& environment) {
+    const bool isNew = TakeFlag(environment, OptionIndex::BufferNewAction);
+    const bool isOld = TakeFlag(environment, OptionIndex::BufferOldAction);
+    const bool readOnly = TakeFlag(environment, OptionIndex::BufferReadonlyAction);
+    if (isNew) {
+        return kNewMode;
+    }
+    if (isOld) {
+        return kOldMode;
+    }
+    return readOnly ? kReadOnlyMode : kTemporaryMode;
+}
+
+// The type words of a FIELD statement, whether written as flags or inside the FORMAT text.
+struct FieldTypeWords {
+    bool key = false;
+    bool like = false;
+    bool huge = false;
+    bool integer = false;
+    bool floating = false;
+    bool time = false;
+    bool date = false;
+    bool timestamp = false;
+    bool binary = false;
+
+    void TakeFlags(ActionEnvironment& environment) {
+        key = TakeFlag(environment, OptionIndex::BufferKeyAction);
+        like = TakeFlag(environment, OptionIndex::BufferLikeAction);
+        TakeFlag(environment, OptionIndex::BufferCharAction);
+        huge = TakeFlag(environment, OptionIndex::BufferHugeAction);
+        integer = TakeFlag(environment, OptionIndex::BufferIntegerAction);
+        floating = TakeFlag(environment, OptionIndex::BufferFloatAction);
+        time = TakeFlag(environment, OptionIndex::BufferTimeAction);
+        date = TakeFlag(environment, OptionIndex::BufferDateAction);
+        timestamp = TakeFlag(environment, OptionIndex::BufferTimestampAction);
+        binary = TakeFlag(environment, OptionIndex::BufferBinaryAction);
+    }
+
+    // Words other than the type words, KEY and LIKE are ignored.
+    void AddFormatWords(TextString format) {
+        TextString word;
+        while (format.TakeWord(word, false, nullptr) > 0) {
+            word.MakeUpper();
+            const char* text = word.GetText();
+            bool* flags[] = {&key,  &like, &huge,      &integer, &floating,
+                             &time, &date, &timestamp, &binary};
+            const char* names[] = {"KEY",  "LIKE", "HUGE",      "INTEGER", "FLOAT",
+                                   "TIME", "DATE", "TIMESTAMP", "BINARY"};
+            for (size_t i = 0; i < std::size(names); ++i) {
+                if (std::strcmp(text, names[i]) == 0) {
+                    *flags[i] = true;
+                }
+            }
+        }
+    }
+
+    // The first of HUGE, INTEGER, FLOAT, TIME, DATE, TIMESTAMP and BINARY that is set; CHAR
+    // when none is.
+    int Type() const {
+        const std::pair<bool, int> order[] = {{huge, kHugeField},      {integer, kIntegerField},
+                                              {floating, kFloatField}, {time, kTimeField},
+                                              {date, kDateField},      {timestamp, kTimestampField},
+                                              {binary, kBinaryField}};
+        for (const auto& [set, type] : order) {
+            if (set) {
+                return type;
+            }
+        }
+        return kCharField;
+    }
+};
+
+void ReportNumber(ScriptVariable* variable, const TextString& figure) {
+    if (variable != nullptr) {
+        variable->SetText(figure);
+    }
+}
+
+// The buffer and field operands of a buffer function, popped field first.
+RowBuffer* PopFunctionOperands(Action& action, ActionEnvironment& environment, TextString& field) {
+    action.PopText(field);
+    TextString name;
+    action.PopText(name);
+    return Buffers(environment).Find(name);
+}
+
+}  // namespace
+
+// BUFFER b OPEN [STATUS s] [NEW | OLD | READONLY] [HASHTABLE n] [FILE f] [CACHE k]
+void BufferOpenAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    const int mode = OpenMode(environment);
+    TextString fileName;
+    environment.optionTexts[OptionIndex::BufferFileAction].MoveTo(fileName);
+    const int cacheKilobytes = TakeNumber(environment, OptionIndex::BufferCacheAction);
+    const int slots = TakeNumber(environment, OptionIndex::BufferHashtableAction);
+    TextString name;
+    PopText(name);
+    RowBufferSet& buffers = Buffers(environment);
+    if (RowBuffer* open = buffers.Find(name)) {
+        buffers.Close(open, status.Target());
+        if (status.IsGiven() && !status.Reported().IsEqual("OK", true)) {
+            return;
+        }
+    }
+    buffers.Open(name, fileName, mode, cacheKilobytes, slots, status.Target());
+}
+
+// BUFFER b CLOSE [STATUS s]
+void BufferCloseAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        Buffers(environment).Close(buffer, status.Target());
+    }
+}
+
+// BUFFER b FIELD f [STATUS s] [KEY] [LIKE] [type] [FORMAT words] [TRANSLATE x TO y]
+// [CHANGE list] [NOCASE] [NUMFORMAT n]
+void BufferFieldAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    FieldTypeWords words;
+    words.TakeFlags(environment);
+    TextString format;
+    TextString numberFormat;
+    TextString translateFrom;
+    TextString translateTo;
+    environment.optionTexts[OptionIndex::BufferFormatAction].MoveTo(format);
+    environment.optionTexts[OptionIndex::BufferNumFormatAction].MoveTo(numberFormat);
+    environment.optionTexts[OptionIndex::BufferTranslateFromAction].MoveTo(translateFrom);
+    environment.optionTexts[OptionIndex::BufferTranslateToAction].MoveTo(translateTo);
+    ScriptVariable* changeVariable = TakeSlot(environment, OptionIndex::BufferChangeAction);
+    const bool noCase = TakeFlag(environment, OptionIndex::BufferNocaseAction);
+    TextString field;
+    PopText(field);
+    RowBuffer* buffer = PopBuffer(*this, environment, status);
+    if (buffer == nullptr) {
+        return;
+    }
+    words.AddFormatWords(format);
+    StringList changes;
+    ScriptVariable::AddVariableLines(changes, changeVariable);
+    buffer->AddField(field, words.Type(), numberFormat, words.key, status.Target(), translateFrom,
+                     translateTo, changeVariable != nullptr ? &changes : nullptr, noCase,
+                     words.like);
+}
+
+// BUFFER b FIELDS FROM other [KEYS | NONKEYS]: failures are silent.
+void BufferFieldsFromAction::Perform(ActionEnvironment& environment) {
+    const bool keys = TakeFlag(environment, OptionIndex::BufferKeysAction);
+    const bool nonKeys = TakeFlag(environment, OptionIndex::BufferNonkeysAction);
+    TextString sourceName;
+    TextString name;
+    PopText(sourceName);
+    PopText(name);
+    RowBufferSet& buffers = Buffers(environment);
+    RowBuffer* buffer = buffers.Find(name);
+    const RowBuffer* source = buffers.Find(sourceName);
+    if (buffer != nullptr && source != nullptr) {
+        buffer->AddFieldsFrom(*source, keys || !nonKeys, nonKeys || !keys, nullptr);
+    }
+}
+
+// BUFFER b CLEAR [STATUS s]: "OK" even before the buffer is looked up.
+void BufferClearAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    status.Report("OK");
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->ClearRow();
+    }
+}
+
+// BUFFER b DUMP: the row to the run's output.
+void BufferDumpAction::Perform(ActionEnvironment& environment) {
+    TextString name;
+    PopText(name);
+    if (const RowBuffer* buffer = Buffers(environment).Find(name)) {
+        TextString text;
+        buffer->Dump(text);
+        environment.WriteOutputLine(ActionEnvironment::kPlainLine, text);
+    }
+}
+
+// BUFFER b FLUSH [STATUS s]
+void BufferFlushAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->Flush(status.Target());
+    }
+}
+
+// BUFFER b SET BUFFERID TO n [STATUS s]
+void BufferSetBufferidAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    TextString id;
+    PopText(id);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->SetRowId(static_cast<int32_t>(LeadingNumber(id)), status.Target());
+    }
+}
+
+// BUFFER b SET BUFFERFLAG n TO c [STATUS s]
+void BufferSetBufferflagAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    TextString value;
+    TextString number;
+    PopText(value);
+    PopText(number);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->SetFlag(LeadingNumber(number), value, status.Target());
+    }
+}
+
+// BUFFER b SET field TO text [STATUS s]
+void BufferSetFieldAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    TextString value;
+    TextString field;
+    PopText(value);
+    PopText(field);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->SetFieldText(field, value, status.Target());
+    }
+}
+
+// BUFFER b SAVE [STATUS s] [INSERT] [UPDATE] [FORCE]
+void BufferSaveAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    const bool insert = TakeFlag(environment, OptionIndex::BufferInsertAction);
+    const bool update = TakeFlag(environment, OptionIndex::BufferUpdateAction);
+    const bool force = TakeFlag(environment, OptionIndex::BufferForceAction);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->Save(insert, update, force, status.Target());
+    }
+}
+
+// BUFFER b DELETE [STATUS s]
+void BufferDeleteAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->Delete(status.Target());
+    }
+}
+
+// BUFFER b FIND [STATUS s]
+void BufferFindAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->Find(status.Target());
+    }
+}
+
+// BUFFER b TOP [STATUS s]
+void BufferTopAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->Top(status.Target());
+    }
+}
+
+// BUFFER b NEXT [STATUS s]
+void BufferNextAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->Next(status.Target());
+    }
+}
+
+// BUFFER b COMPARE other [KEYS] [NONKEYS] [STATUS s] [NAMED] [NONEQUAL list]
+void BufferCompareAction::Perform(ActionEnvironment& environment) {
+    const bool keys = TakeFlag(environment, OptionIndex::BufferKeysAction);
+    const bool nonKeys = TakeFlag(environment, OptionIndex::BufferNonkeysAction);
+    StatusClause status(environment);
+    const bool named = TakeFlag(environment, OptionIndex::BufferNamedAction);
+    ScriptVariable* nonEqualVariable = TakeSlot(environment, OptionIndex::BufferNonequalAction);
+    TextString otherName;
+    TextString name;
+    PopText(otherName);
+    PopText(name);
+    RowBuffer* buffer = nullptr;
+    RowBuffer* other = nullptr;
+    if (!FindBufferPair(environment, name, otherName, status, buffer, other)) {
+        return;
+    }
+    StringList nonEqual;
+    buffer->Compare(*other, keys || !nonKeys, nonKeys || !keys, named,
+                    nonEqualVariable != nullptr ? &nonEqual : nullptr, status.Target());
+    if (nonEqualVariable != nullptr) {
+        ScriptVariable::CopyToVariable(nonEqual, nonEqualVariable);
+    }
+}
+
+// BUFFER b INFO [STATUS s] [FIELDS list] [SLOTS n] [CACHE n] [MAXCACHE n] [ROWS n]
+void BufferInfoAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    ScriptVariable* fieldsVariable = TakeSlot(environment, OptionIndex::BufferFieldsAction);
+    ScriptVariable* slotsVariable = TakeSlot(environment, OptionIndex::BufferSlotsAction);
+    ScriptVariable* cacheVariable = TakeSlot(environment, OptionIndex::BufferCachevarAction);
+    ScriptVariable* maxCacheVariable = TakeSlot(environment, OptionIndex::BufferMaxcacheAction);
+    ScriptVariable* rowsVariable = TakeSlot(environment, OptionIndex::BufferRowsAction);
+    RowBuffer* buffer = PopBuffer(*this, environment, status);
+    if (buffer == nullptr) {
+        return;
+    }
+    StringList fields;
+    TextString slots;
+    TextString cache;
+    TextString maxCache;
+    TextString rows;
+    buffer->Info(&fields, &slots, &cache, &maxCache, &rows);
+    if (fieldsVariable != nullptr) {
+        ScriptVariable::CopyToVariable(fields, fieldsVariable);
+    }
+    ReportNumber(slotsVariable, slots);
+    ReportNumber(cacheVariable, cache);
+    ReportNumber(maxCacheVariable, maxCache);
+    ReportNumber(rowsVariable, rows);
+    status.Report("OK");
+}
+
+// BUFFER b STAT [STATUS s] [SLOTSUSED n] [LARGESTCHAIN n] [CHAIN n] [FILESIZE n]
+// [LARGESTFREE n] [FREE n] [FILEIO n] [INSERTS n] [UPDATES n] [FREEBLOCKS n] [DELETES n]
+void BufferStatAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    struct Figure {
+        int32_t option;
+        TextString* RowBufferStatTargets::*target;
+        ScriptVariable* variable = nullptr;
+        TextString text;
+    };
+    Figure figures[] = {
+        {OptionIndex::BufferSlotsusedAction, &RowBufferStatTargets::slotsUsed, nullptr, {}},
+        {OptionIndex::BufferLargestchainAction, &RowBufferStatTargets::largestChain, nullptr, {}},
+        {OptionIndex::BufferChainAction, &RowBufferStatTargets::chain, nullptr, {}},
+        {OptionIndex::BufferFilesizeAction, &RowBufferStatTargets::fileSize, nullptr, {}},
+        {OptionIndex::BufferLargestfreeAction, &RowBufferStatTargets::largestFree, nullptr, {}},
+        {OptionIndex::BufferFreeAction, &RowBufferStatTargets::free, nullptr, {}},
+        {OptionIndex::BufferFileioAction, &RowBufferStatTargets::fileIo, nullptr, {}},
+        {OptionIndex::BufferInsertsAction, &RowBufferStatTargets::inserts, nullptr, {}},
+        {OptionIndex::BufferUpdatesAction, &RowBufferStatTargets::updates, nullptr, {}},
+        {OptionIndex::BufferFreeblocksAction, &RowBufferStatTargets::freeBlocks, nullptr, {}},
+        {OptionIndex::BufferDeletesAction, &RowBufferStatTargets::deletes, nullptr, {}},
+    };
+    RowBufferStatTargets targets;
+    for (Figure& figure : figures) {
+        figure.variable = TakeSlot(environment, figure.option);
+        if (figure.variable != nullptr) {
+            targets.*figure.target = &figure.text;
+        }
+    }
+    RowBuffer* buffer = PopBuffer(*this, environment, status);
+    if (buffer == nullptr) {
+        return;
+    }
+    buffer->Stat(targets, status.Target());
+    for (const Figure& figure : figures) {
+        ReportNumber(figure.variable, figure.text);
+    }
+}
+
+// BUFFER b EXPORT field TO file [STATUS s] [APPEND] [MAKEDIR]
+void BufferExportAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    const bool append = TakeFlag(environment, OptionIndex::BufferAppendAction);
+    const bool makeDirectories = TakeFlag(environment, OptionIndex::BufferMakedirAction);
+    TextString fileName;
+    TextString field;
+    PopText(fileName);
+    PopText(field);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->ExportField(field, fileName, append, makeDirectories, status.Target());
+    }
+}
+
+// BUFFER b IMPORT field FROM file [STATUS s] [OFFSET n] [MAXLENGTH n]
+void BufferImportAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    const int offset = TakeNumber(environment, OptionIndex::BufferOffsetAction);
+    const int maxLength = TakeNumber(environment, OptionIndex::BufferMaxlengthAction);
+    TextString fileName;
+    TextString field;
+    PopText(fileName);
+    PopText(field);
+    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+        buffer->ImportField(field, fileName, offset, maxLength, status.Target());
+    }
+}
+
+// BUFFER b COPY other [STATUS s] [NAMED] [KEYS] [NONKEYS]
+void BufferCopyAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment);
+    const bool named = TakeFlag(environment, OptionIndex::BufferNamedAction);
+    const bool keys = TakeFlag(environment, OptionIndex::BufferKeysAction);
+    const bool nonKeys = TakeFlag(environment, OptionIndex::BufferNonkeysAction);
+    TextString sourceName;
+    TextString name;
+    PopText(sourceName);
+    PopText(name);
+    RowBuffer* buffer = nullptr;
+    RowBuffer* source = nullptr;
+    if (FindBufferPair(environment, name, sourceName, status, buffer, source)) {
+        buffer->CopyFrom(*source, keys || !nonKeys, nonKeys || !keys, named, status.Target());
+    }
+}
+
+// NULLFIELD(b, f): "TRUE" for a null field; "FALSE" also for a missing buffer or field.
+void BufferNullfieldAction::Perform(ActionEnvironment& environment) {
+    TextString field;
+    const RowBuffer* buffer = PopFunctionOperands(*this, environment, field);
+    PushText(buffer != nullptr && buffer->IsFieldNull(field.GetText()) ? "TRUE" : "FALSE");
+}
+
+// BUFFERFIELD(b, f): the field's text.
+void BufferBufferfieldAction::Perform(ActionEnvironment& environment) {
+    TextString field;
+    const RowBuffer* buffer = PopFunctionOperands(*this, environment, field);
+    TextString text;
+    if (buffer != nullptr) {
+        buffer->GetFieldText(field.GetText(), text);
+    }
+    PushText(std::move(text));
+}
+
+// BUFFERFORMAT(b, f): the field's type name.
+void BufferBufferformatAction::Perform(ActionEnvironment& environment) {
+    TextString field;
+    const RowBuffer* buffer = PopFunctionOperands(*this, environment, field);
+    TextString text;
+    if (buffer != nullptr) {
+        buffer->GetFieldFormat(field.GetText(), text);
+    }
+    PushText(std::move(text));
+}
+
+// BUFFERSIZE(b, f): the length of the field's stored form.
+void BufferBuffersizeAction::Perform(ActionEnvironment& environment) {
+    TextString field;
+    const RowBuffer* buffer = PopFunctionOperands(*this, environment, field);
+    PushInteger(buffer != nullptr ? buffer->GetFieldSize(field.GetText()) : 0);
+}
+
+// KEYFIELD(b, f): "TRUE" for a key field.
+void BufferKeyfieldAction::Perform(ActionEnvironment& environment) {
+    TextString field;
+    const RowBuffer* buffer = PopFunctionOperands(*this, environment, field);
+    PushText(buffer != nullptr && buffer->IsKeyField(field.GetText()) ? "TRUE" : "FALSE");
+}
+
+// BUFFERFLAG(b, n): flag n's character, a blank when unset.
+void BufferBufferflagAction::Perform(ActionEnvironment& environment) {
+    TextString number;
+    const RowBuffer* buffer = PopFunctionOperands(*this, environment, number);
+    TextString text;
+    if (buffer != nullptr) {
+        buffer->GetFlag(LeadingNumber(number), text);
+    }
+    PushText(std::move(text));
+}
+
+// BUFFERID(b): the row id.
+void BufferBufferidAction::Perform(ActionEnvironment& environment) {
+    TextString name;
+    PopText(name);
+    const RowBuffer* buffer = Buffers(environment).Find(name);
+    PushInteger(buffer != nullptr ? buffer->GetRowId() : 0);
+}
