@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "datastores/RowBufferSet.h"
+#include "datastores/hashfile/HashField.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/StringList.h"
 #include "foundation/TextItem.h"
@@ -47,16 +49,49 @@ void ClearVariable(ScriptVariable* variable) {
     }
 }
 
-// Scripts have no row buffers in this build, so a named buffer is never found.
-bool ReportUnknownBuffer(const TextString& bufferName, ScriptVariable* status) {
+// The row buffer a BUFFER (b, f) clause names; null when the statement has none. False, with
+// the status, when the clause names a buffer that is not open.
+bool FindClauseBuffer(ActionEnvironment& environment, const TextString& bufferName,
+                      ScriptVariable* status, RowBuffer*& buffer) {
+    buffer = nullptr;
     if (bufferName.IsEmpty()) {
-        return false;
+        return true;
+    }
+    buffer = environment.Family<RowBufferSet>().Find(bufferName);
+    if (buffer != nullptr) {
+        return true;
     }
     TextString message("Buffer id '");
     message.Append(bufferName);
     message.Append("' not previously defined");
     SetStatus(status, message.GetText());
-    return true;
+    return false;
+}
+
+void ReportMissingField(const TextString& fieldName, ScriptVariable* status) {
+    TextString message("Field '");
+    message.Append(fieldName);
+    message.Append("' not found in buffer");
+    SetStatus(status, message.GetText());
+}
+
+// The value's text as the field's stored bytes. A field of a fixed size refuses a text of
+// another length, which is reported rather than dropped.
+void StoreInField(const RegistryValue& value, RowBuffer& buffer, const TextString& fieldName,
+                  ScriptVariable* status) {
+    HashField* field = buffer.GetHashFile().FindField(fieldName.GetText());
+    if (field == nullptr) {
+        ReportMissingField(fieldName, status);
+        return;
+    }
+    TextString text;
+    value.GetText(text);
+    if (!field->SetRaw(text.GetText(), text.GetLength())) {
+        TextString message("Cannot set field \"");
+        message.Append(fieldName);
+        message.Append("\" to the registry value");
+        SetStatus(status, message.GetText());
+    }
 }
 
 void AppendItems(const LinkedList& items, ScriptVariable& variable) {
@@ -66,7 +101,8 @@ void AppendItems(const LinkedList& items, ScriptVariable& variable) {
 }
 
 void ReadValue(const TextString& path, const TextString& valueName, ScriptVariable* into,
-               ScriptVariable* format, ScriptVariable* keyClass) {
+               ScriptVariable* format, ScriptVariable* keyClass, RowBuffer* buffer,
+               const TextString& fieldName, ScriptVariable* status) {
     RegistryValue value;
     RegistryAccess::QueryValue(path.GetText(), valueName.GetText(), value);
     if (keyClass != nullptr) {
@@ -76,6 +112,9 @@ void ReadValue(const TextString& path, const TextString& valueName, ScriptVariab
     }
     if (format != nullptr) {
         format->SetText(TextString(TypeName(value.type)));
+    }
+    if (buffer != nullptr) {
+        StoreInField(value, *buffer, fieldName, status);
     }
     if (into == nullptr) {
         return;
@@ -91,27 +130,41 @@ void ReadValue(const TextString& path, const TextString& valueName, ScriptVariab
     }
 }
 
-// The value SET writes: the FORMAT decides its type and how the source becomes its bytes.
-void BuildValue(const TextString& format, ScriptVariable* list, const TextString& from,
-                RegistryValue& value) {
+// The value SET writes: the FORMAT decides its type and how the source (the buffer field, else
+// the LIST variable, else the FROM text) becomes its bytes.
+void BuildValue(const TextString& format, const HashField* field, ScriptVariable* list,
+                const TextString& from, RegistryValue& value) {
+    const bool binary = format.IsEqual("BINARY", false);
     TextString source;
-    if (list != nullptr) {
+    if (field != nullptr) {
+        if (binary) {
+            field->GetRaw(source);
+        } else {
+            field->GetText(source);
+        }
+    } else if (list != nullptr) {
         source = list->GetText();
     } else {
         source = from;
     }
-    if (format.IsEqual("BINARY", false)) {
+    if (binary) {
         value.SetBinary(source.GetText(), source.GetLength(), RegistryValue::kBinary);
     } else if (format.IsEqual("DWORD", false)) {
-        value.SetDword(static_cast<int32_t>(std::atol(source.GetText())));
+        int32_t number = 0;
+        if (field != nullptr) {
+            field->GetInteger(number);
+        } else {
+            number = static_cast<int32_t>(std::atol(source.GetText()));
+        }
+        value.SetDword(number);
     } else if (format.IsEqual("EXPAND_SZ", false)) {
         value.SetExpandString(source.GetText());
     } else if (format.IsEqual("MULTI_SZ", false)) {
         StringList items;
-        if (list != nullptr) {
+        if (field == nullptr && list != nullptr) {
             ScriptVariable::AddVariableLines(items, list);
         } else {
-            items.AddString(from.GetText());
+            items.AddString(source.GetText());
         }
         value.SetMultiString(items);
     } else {
@@ -157,13 +210,22 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
     const bool keys = environment.optionFlags[OptionIndex::RegistryKeysAction].Take() != 0;
     TextString path;
     PopText(path);
-    if (ReportUnknownBuffer(bufferName, status)) {
+    RowBuffer* buffer = nullptr;
+    if (!FindClauseBuffer(environment, bufferName, status, buffer)) {
         return;
     }
     SetStatus(status, "OK");
     ClearVariable(format);
     ClearVariable(keyClass);
     ClearVariable(into);
+    if (buffer != nullptr) {
+        TextString failure;
+        buffer->SetFieldText(fieldName, TextString(), &failure);
+        if (!failure.IsEqual("OK", true)) {
+            SetStatus(status, failure.GetText());
+            return;
+        }
+    }
     try {
         if (keys || values) {
             StringList names;
@@ -177,7 +239,7 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
             }
             return;
         }
-        ReadValue(path, valueName, into, format, keyClass);
+        ReadValue(path, valueName, into, format, keyClass, buffer, fieldName, status);
     } catch (const RegistryAccessException& exception) {
         SetStatus(status, exception.GetExceptionText());
     }
@@ -202,12 +264,21 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
     const bool mustExist = environment.optionFlags[OptionIndex::RegistryOldAction].Take() != 0;
     TextString path;
     PopText(path);
-    if (ReportUnknownBuffer(bufferName, status)) {
+    RowBuffer* buffer = nullptr;
+    if (!FindClauseBuffer(environment, bufferName, status, buffer)) {
         return;
     }
     SetStatus(status, "OK");
+    const HashField* field = nullptr;
+    if (buffer != nullptr) {
+        field = buffer->GetHashFile().FindField(fieldName.GetText());
+        if (field == nullptr) {
+            ReportMissingField(fieldName, status);
+            return;
+        }
+    }
     RegistryValue value;
-    BuildValue(format, list, from, value);
+    BuildValue(format, field, list, from, value);
     try {
         RegistryAccess::SetValue(path.GetText(), valueName.GetText(), value, "", !mustBeNew,
                                  mustExist);
