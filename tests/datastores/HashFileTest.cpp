@@ -1,6 +1,10 @@
 #include "datastores/hashfile/HashFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -290,6 +294,59 @@ TEST_F(HashFileTest, TemporaryFilesGoAtClose) {
     EXPECT_TRUE(std::filesystem::exists(path));
     file.reset();
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A writer killed between two flushes, after its small cache has written changed blocks of the
+// file, leaves the file as the last flush left it.
+TEST_F(HashFileTest, AWriterKilledBetweenFlushesLeavesTheLastFlushedRows) {
+    auto file = Create(50);
+    for (int i = 0; i < 400; ++i) {
+        SetRow(*file, ("key" + std::to_string(i)).c_str(), i);
+        ASSERT_TRUE(Insert(*file));
+    }
+    file.reset();
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HashFile writer(16 * 1024, path.c_str(), kOldMode, 0);
+        bool updated = false;
+        for (int i = 0; i < 2000; ++i) {
+            writer.FindField("k")->SetText(("key" + std::to_string(i % 600)).c_str());
+            writer.FindField("n")->SetInteger(100000 + i);
+            writer.SaveUpdate(true, updated);
+            if (i % 3 == 0) {
+                writer.FindField("k")->SetText(("key" + std::to_string(i % 400)).c_str());
+                writer.Delete();
+            }
+        }
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(std::filesystem::exists(path + "-journal"));
+
+    file = Open(kReadOnlyMode);
+    EXPECT_EQ(file->GetRecordCount(), 400u);
+    int count = 0;
+    for (RowCursor cursor(*file); cursor.Next(); ++count) {
+        EXPECT_EQ(NumberOf(*file), count);
+    }
+    EXPECT_EQ(count, 400);
+    SetRow(*file, "key123", 0);
+    ASSERT_TRUE(file->Find());
+    EXPECT_EQ(NumberOf(*file), 123);
+    file.reset();
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+
+    // The rolled-back file takes new work and keeps it.
+    file = Open(kOldMode);
+    SetRow(*file, "key999", 999);
+    EXPECT_TRUE(Insert(*file));
+    file.reset();
+    file = Open(kReadOnlyMode);
+    EXPECT_EQ(file->GetRecordCount(), 401u);
 }
 
 }  // namespace

@@ -132,18 +132,14 @@ void BlockCache::Write(uint32_t offset, const void* in, uint32_t count) {
 
 void BlockCache::Flush() {
     const int mode = file.GetMode();
-    bool written = false;
     for (CachePage* page = oldest; page; page = page->newer) {
         if (!page->dirty || mode == kTemporaryMode) {
             continue;
         }
         if (mode != kReadOnlyMode) {
             file.WriteBlock(page->address, page->data.data());
-            written = true;
         }
         page->dirty = false;
     }
-    if (written) {
-        file.Sync();
-    }
+    file.Sync();
 }

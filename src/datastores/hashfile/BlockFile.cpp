@@ -28,7 +28,7 @@ const char kFileInUse[] =
 }  // namespace
 
 BlockFile::BlockFile(const TextString& newName, int newMode, uint32_t* newTransfers)
-    : name(newName), mode(newMode), transfers(newTransfers) {}
+    : name(newName), mode(newMode), transfers(newTransfers), journal(newName) {}
 
 BlockFile::~BlockFile() {
     if (fd >= 0) {
@@ -37,16 +37,7 @@ BlockFile::~BlockFile() {
 }
 
 void BlockFile::ThrowSystemError() const {
-    std::string text = platform::SystemErrorText(platform::SystemErrorFromErrno(errno));
-    for (char& c : text) {
-        if (c == '\n' || c == '\r' || c == '\t') {
-            c = ' ';
-        }
-    }
-    TextString message(text.c_str());
-    message.Trim();
-    throw HashFileException(message.IsEmpty() ? "File access error" : message.GetText(),
-                            name.GetText());
+    throw HashFileException::FromSystemError(name.GetText());
 }
 
 void BlockFile::Open() {
@@ -63,9 +54,12 @@ void BlockFile::Open() {
         }
         name = pattern.c_str();
     } else {
+        if (mode == kReadOnlyMode && journal.Exists()) {
+            RollBackForReader();
+        }
         const int flags = mode == kReadOnlyMode ? O_RDONLY
                           : mode == kOldMode    ? O_RDWR
-                                                 : O_RDWR | O_CREAT;
+                                                : O_RDWR | O_CREAT;
         fd = ::open(name.GetText(), flags | O_CLOEXEC, 0666);
         if (fd < 0) {
             ThrowSystemError();
@@ -74,14 +68,45 @@ void BlockFile::Open() {
     LockFile();
     if (mode == kTemporaryMode || mode == kNewMode) {
         // Truncated only once the lock is held, so that no other opener loses its file.
+        if (mode == kNewMode) {
+            journal.Discard();
+        }
         if (::ftruncate(fd, 0) != 0) {
             ThrowSystemError();
         }
         physicalLength = kHeaderSize;
         WriteHeader();
     } else {
+        uint64_t committedLength = 0;
+        if (mode == kOldMode && journal.RollBack(fd, committedLength)) {
+            physicalLength = committedLength;
+            WriteHeader();
+        }
         ReadHeader();
     }
+    journal.Commit(physicalLength);
+}
+
+void BlockFile::RollBackForReader() {
+    const int writer = ::open(name.GetText(), O_RDWR | O_CLOEXEC);
+    if (writer < 0) {
+        return;
+    }
+    uint64_t committedLength = 0;
+    try {
+        if (platform::TryLockFile(writer, true) && journal.RollBack(writer, committedLength)) {
+            uint8_t header[kHeaderSize];
+            PutLe32(header, kMagic);
+            PutLe32(header + 4, static_cast<uint32_t>(committedLength));
+            if (::pwrite(writer, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+                ThrowSystemError();
+            }
+        }
+    } catch (const HashFileException&) {
+        ::close(writer);
+        throw;
+    }
+    ::close(writer);
 }
 
 void BlockFile::LockFile() {
@@ -141,8 +166,8 @@ void BlockFile::ReadBlock(uint32_t address, uint8_t* data) {
     // A file shorter than its header claims reads as zero bytes past its end.
     size_t done = 0;
     while (done < kBlockSize) {
-        const ssize_t got = ::pread(fd, data + done, kBlockSize - done,
-                                    static_cast<off_t>(position + done));
+        const ssize_t got =
+            ::pread(fd, data + done, kBlockSize - done, static_cast<off_t>(position + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -163,10 +188,14 @@ void BlockFile::WriteBlock(uint32_t address, const uint8_t* data) {
     }
     Open();
     const uint64_t position = uint64_t{address} + kHeaderSize;
+    if (IsJournaled()) {
+        journal.KeepBlock(fd, position);
+    }
+    uncommitted = true;
     size_t done = 0;
     while (done < kBlockSize) {
-        const ssize_t put = ::pwrite(fd, data + done, kBlockSize - done,
-                                     static_cast<off_t>(position + done));
+        const ssize_t put =
+            ::pwrite(fd, data + done, kBlockSize - done, static_cast<off_t>(position + done));
         if (put < 0 && errno == EINTR) {
             continue;
         }
@@ -183,13 +212,15 @@ void BlockFile::WriteBlock(uint32_t address, const uint8_t* data) {
 }
 
 void BlockFile::Sync() {
-    if (fd < 0 || mode == kReadOnlyMode) {
+    if (fd < 0 || !uncommitted || mode == kTemporaryMode) {
         return;
     }
     WriteHeader();
     if (::fsync(fd) != 0) {
         ThrowSystemError();
     }
+    uncommitted = false;
+    journal.Commit(physicalLength);
 }
 
 void BlockFile::Close() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "datastores/hashfile/HashFileJournal.h"
 #include "foundation/TextString.h"
 
 // How a hash file is opened.
@@ -16,6 +17,10 @@ enum HashFileMode : int {
 // length in use). Block A of the logical space lies at file offset A + 8. The file is locked
 // against this system's other openers: exclusively while it may be written, shared while it
 // is only read. Errors are thrown as HashFileException.
+//
+// A file that is kept (new or old) is written under a rollback journal: what was written since
+// the last Sync is undone when the writer ends without one, so the file always opens as its
+// last Sync left it.
 class BlockFile {
 public:
     static constexpr uint32_t kBlockSize = 8192;
@@ -32,7 +37,8 @@ public:
     // A block beyond the length in use reads as zero bytes.
     void ReadBlock(uint32_t address, uint8_t* data);
     void WriteBlock(uint32_t address, const uint8_t* data);
-    // Rewrites the header and has the system write the file to disk.
+    // Commits what was written since the last Sync: rewrites the header, has the system write
+    // the file to disk and drops the journal. Does nothing when nothing was written.
     void Sync();
     // Closes the file; a temporary file is removed.
     void Close();
@@ -47,10 +53,16 @@ private:
     void LockFile();
     void WriteHeader();
     void ReadHeader();
+    bool IsJournaled() const { return mode == kNewMode || mode == kOldMode; }
+    // A read-only opener finishes the rollback of a writer that ended without its Sync, when
+    // no other writer holds the file.
+    void RollBackForReader();
 
     TextString name;
     int mode;
     int fd = -1;
     uint64_t physicalLength = kHeaderSize;
     uint32_t* transfers;
+    HashFileJournal journal;
+    bool uncommitted = false;
 };

@@ -6,7 +6,11 @@
 // and caught by reference.
 class HashFileException {
 public:
-    HashFileException(const char* newMessage, const char* newDetail) : message(newMessage), detail(newDetail) {}
+    HashFileException(const char* newMessage, const char* newDetail)
+        : message(newMessage), detail(newDetail) {}
+
+    // The failure the system reports in errno, on one line.
+    static HashFileException FromSystemError(const char* fileName);
 
     const char* GetMessage() const { return message.GetText(); }
     const char* GetDetail() const { return detail.GetText(); }
