@@ -49,8 +49,7 @@ private:
     // The value a read converts: the property read now, the last result or an argument slot.
     platform::Variant& ValueToRead(ArgumentNumber number);
     // Converts the value in place; throws "Cannot convert " + name + suffix on failure.
-    platform::Variant& Converted(ArgumentNumber number, platform::VarType type,
-                                 const char* suffix);
+    platform::Variant& Converted(ArgumentNumber number, platform::VarType type, const char* suffix);
     void Write(platform::Variant value, ArgumentNumber number);
     void CheckArgumentNumber(int32_t number, bool acceptResult) const;
     // A property put passes `putValue` first, then the argument slots.

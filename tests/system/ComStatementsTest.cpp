@@ -18,15 +18,14 @@ class ComStatements : public ::testing::Test {
 protected:
     ComStatements() {
         setenv("FRELK_REGISTRY", (registry.Root() + "/registry").c_str(), 1);
-        const std::string library = platform::ComponentLibrary::PathBesideProgram(
-            "FrelkAutomationTest");
+        const std::string library =
+            platform::ComponentLibrary::PathBesideProgram("FrelkAutomationTest");
         EXPECT_EQ(CallLibraryEntryPoint(library, "DllRegisterServer"), platform::S_OK);
     }
     ~ComStatements() override { unsetenv("FRELK_REGISTRY"); }
 
     int32_t Run(std::string statements) {
-        statements = "COM \"X\" CONNECT \"FrelkAutomationTest.Calculator\" STATUS S0;" +
-                     statements;
+        statements = "COM \"X\" CONNECT \"FrelkAutomationTest.Calculator\" STATUS S0;" + statements;
         std::replace(statements.begin(), statements.end(), '\n', ' ');
         const int32_t result = script.Run(statements.c_str());
         EXPECT_EQ(script.Lines("S0"), "OK");
@@ -89,7 +88,8 @@ TEST_F(ComStatements, MethodsTakeArgumentsByValueAndByVariable) {
     // A VAR argument goes out as the empty value of its type and comes back as text.
     EXPECT_EQ(script.Lines("T1"), "I4");
     EXPECT_EQ(script.Lines("N1"), "1");
-    EXPECT_EQ(script.Lines("S2"), "Error Invoking Increment - Cannot convert argument to correct type");
+    EXPECT_EQ(script.Lines("S2"),
+              "Error Invoking Increment - Cannot convert argument to correct type");
     EXPECT_EQ(script.Lines("T3"), "DATE");
     // The LONG after GET belongs to the first WITH argument; the property is read as text.
     EXPECT_EQ(script.Lines("I1"), "I4");

@@ -149,8 +149,8 @@ TEST(SerStatements, StoppingTheProgramEndsAWaitingUse) {
     InterpreterCoreScript script;
     // The script takes a second name first, which tells that its USE is about to wait.
     const std::string ready = name + "-READY";
-    const std::string wait = "SER \"" + ready + "\" USE; SER \"" + name +
-                             "\" USE STATUS S1; R1 = \"after\";";
+    const std::string wait =
+        "SER \"" + ready + "\" USE; SER \"" + name + "\" USE STATUS S1; R1 = \"after\";";
     int32_t result = 0;
     std::thread run([&] { result = script.Run(wait.c_str()); });
     platform::NamedMutex probe(ready);

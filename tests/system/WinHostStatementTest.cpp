@@ -78,8 +78,10 @@ protected:
 
 TEST_F(WinHostStatement, AHostTakesTheListAndAnswers) {
     const platform::Ref<Host> host = Connect("A", 3);
-    ASSERT_EQ(script.Run(R"(L1 = "one"; L1(2) = "two"; R1 = "old"; WINHOST "open" VALUE "file.txt" LIST L1 STATUS S1 RESULT R1; WINHOST "again" STATUS S2;)"),
-              0)
+    ASSERT_EQ(
+        script.Run(
+            R"(L1 = "one"; L1(2) = "two"; R1 = "old"; WINHOST "open" VALUE "file.txt" LIST L1 STATUS S1 RESULT R1; WINHOST "again" STATUS S2;)"),
+        0)
         << script.message.GetText();
     EXPECT_EQ(host->request, "again||0");
     EXPECT_EQ(host->pulled, (std::vector<std::string>{"1:one", "1:two", "0:", "0:", "0:", "0:"}));
@@ -91,8 +93,10 @@ TEST_F(WinHostStatement, AHostTakesTheListAndAnswers) {
 TEST_F(WinHostStatement, TwoHostsAnswerInTurn) {
     const platform::Ref<Host> first = Connect("A", 1);
     const platform::Ref<Host> second = Connect("B", 2);
-    ASSERT_EQ(script.Run(R"(L1 = "one"; L1(2) = "two"; WINHOST "open" VALUE "v" LIST L1 STATUS S1 RESULT R1;)"),
-              0)
+    ASSERT_EQ(
+        script.Run(
+            R"(L1 = "one"; L1(2) = "two"; WINHOST "open" VALUE "v" LIST L1 STATUS S1 RESULT R1;)"),
+        0)
         << script.message.GetText();
     EXPECT_EQ(first->request, "open|v|2");
     EXPECT_EQ(second->request, "open|v|2");

@@ -90,8 +90,8 @@ NamedMutex::WaitResult NamedMutex::Acquire(uint32_t timeoutMs, EventObject& wake
         }
         uint32_t pause = kRetryMilliseconds;
         if (timeoutMs != INFINITE) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) {
                 return WaitResult::kTimeout;
             }

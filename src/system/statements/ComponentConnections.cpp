@@ -93,8 +93,7 @@ void WriteValue(DynamicComMember& member, ValueType type, const TextString& text
 }
 
 // Reads the property (no number), the last result (0) or an argument slot as text of the type.
-void ReadValue(DynamicComMember& member, ValueType type, ArgumentNumber number,
-               TextString& text) {
+void ReadValue(DynamicComMember& member, ValueType type, ArgumentNumber number, TextString& text) {
     text.Clear();
     switch (type) {
         case ComponentConnections::kLong:

@@ -224,10 +224,9 @@ HRESULT CreateCalculator(Ref<Dispatch>& object) {
     return S_OK;
 }
 
-const ComponentClass kClasses[] = {{automation_test::kCalculatorClassId, "Calculator Class",
-                                    automation_test::kProgId,
-                                    automation_test::kVersionIndependentProgId, "Apartment",
-                                    std::nullopt, &CreateCalculator}};
+const ComponentClass kClasses[] = {
+    {automation_test::kCalculatorClassId, "Calculator Class", automation_test::kProgId,
+     automation_test::kVersionIndependentProgId, "Apartment", std::nullopt, &CreateCalculator}};
 
 struct ModuleStart {
     ModuleStart() { module.Init(kClasses); }
