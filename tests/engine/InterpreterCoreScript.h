@@ -67,6 +67,8 @@ public:
     }
     // The environment of the latest run.
     ProgramEnvironment& Environment() const { return *run->GetLanguage().GetEnvironment(); }
+    // The engine object every run belongs to (hosts connect to its events).
+    Frelk& Engine() const { return *engine; }
 
     TextString message;
 

@@ -1,0 +1,158 @@
+#include "system/SerializationObjects.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "language/ScriptVariable.h"
+#include "platform/SystemError.h"
+
+namespace {
+
+constexpr int kMaxNameLength = 260;
+constexpr int kCutNameLength = 259;
+// WAIT seconds from this value on mean no limit, as their milliseconds would not fit.
+constexpr long kUnlimitedWaitSeconds = 2147483;
+
+void SetStatus(ScriptVariable* status, const char* text) {
+    if (status != nullptr) {
+        status->SetText(TextString(text));
+    }
+}
+
+uint32_t TimeLimit(const TextString& waitSeconds, bool noWait) {
+    if (noWait) {
+        return 0;
+    }
+    const long seconds = std::atol(waitSeconds.GetText());
+    if (seconds > 0 && seconds < kUnlimitedWaitSeconds) {
+        return static_cast<uint32_t>(seconds) * 1000;
+    }
+    return platform::INFINITE;
+}
+
+}  // namespace
+
+SerializationObjects::~SerializationObjects() {
+    FreeAll();
+}
+
+void SerializationObjects::NormaliseName(const TextString& givenName, TextString& name) {
+    name = givenName;
+    name.Trim();
+    name.MakeUpper();
+    if (name.GetLength() > kMaxNameLength) {
+        name.SetLength(kCutNameLength, true);
+    }
+    name.Replace("\\", "/", true);
+}
+
+bool SerializationObjects::StartStatement(const TextString& givenName, TextString& name,
+                                          ScriptVariable* status) {
+    SetStatus(status, "OK");
+    NormaliseName(givenName, name);
+    if (name.IsEmpty()) {
+        SetStatus(status, "Name of serialization object is empty string");
+        return false;
+    }
+    return true;
+}
+
+bool SerializationObjects::Use(const TextString& givenName, const TextString& waitSeconds,
+                               bool noWait, ScriptVariable* status) {
+    TextString name;
+    if (!StartStatement(givenName, name, status)) {
+        return false;
+    }
+    {
+        std::lock_guard guard(lock);
+        if (Find(name) != nullptr) {
+            SetStatus(status, "OWNED");
+            return true;
+        }
+    }
+    SerializationObject* entry = nullptr;
+    try {
+        entry = Append(std::make_unique<SerializationObject>(name, givenName));
+    } catch (const platform::SystemError& error) {
+        SetStatus(status, error.what());
+        return false;
+    }
+    // The wait runs without the lock, so that a stop can reach the entry's wake event.
+    const char* failure = "SER command failed";
+    try {
+        switch (entry->GetMutex().Acquire(TimeLimit(waitSeconds, noWait), entry->GetWakeEvent())) {
+            case platform::NamedMutex::WaitResult::kAcquired:
+                return true;
+            case platform::NamedMutex::WaitResult::kTimeout:
+                failure = "TIMEOUT";
+                break;
+            case platform::NamedMutex::WaitResult::kWoken:
+                break;
+        }
+        SetStatus(status, failure);
+    } catch (const platform::SystemError& error) {
+        SetStatus(status, error.what());
+    }
+    std::lock_guard guard(lock);
+    Remove(entry);
+    return false;
+}
+
+void SerializationObjects::Free(const TextString& givenName, ScriptVariable* status) {
+    TextString name;
+    if (!StartStatement(givenName, name, status)) {
+        return;
+    }
+    std::lock_guard guard(lock);
+    if (SerializationObject* entry = Find(name)) {
+        Remove(entry);
+        return;
+    }
+    TextString message("SER name '");
+    message.Append(name);
+    message.Append("' not in use by program");
+    SetStatus(status, message.GetText());
+}
+
+void SerializationObjects::FreeAll() {
+    std::lock_guard guard(lock);
+    entries.clear();
+}
+
+void SerializationObjects::ListOwned(ScriptVariable& variable) {
+    std::lock_guard guard(lock);
+    for (const std::unique_ptr<SerializationObject>& entry : entries) {
+        variable.AppendLine(entry->GetGivenName());
+    }
+}
+
+void SerializationObjects::SignalAllWaiters() {
+    std::lock_guard guard(lock);
+    stopped = true;
+    for (const std::unique_ptr<SerializationObject>& entry : entries) {
+        entry->GetWakeEvent().Set();
+    }
+}
+
+SerializationObject* SerializationObjects::Find(const TextString& name) {
+    for (const std::unique_ptr<SerializationObject>& entry : entries) {
+        if (entry->GetName().IsEqual(name.GetText(), true)) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+void SerializationObjects::Remove(SerializationObject* entry) {
+    std::erase_if(entries, [entry](const auto& held) { return held.get() == entry; });
+}
+
+SerializationObject* SerializationObjects::Append(std::unique_ptr<SerializationObject> entry) {
+    std::lock_guard guard(lock);
+    // A stop that came before the entry existed must still end its wait.
+    if (stopped) {
+        entry->GetWakeEvent().Set();
+    }
+    entries.push_back(std::move(entry));
+    return entries.back().get();
+}

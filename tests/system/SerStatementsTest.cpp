@@ -1,0 +1,172 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/InterpreterCoreScript.h"
+#include "platform/locks/NamedMutex.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Another process that holds a SER name until End (or its destruction).
+class HoldingProcess {
+public:
+    explicit HoldingProcess(const std::string& normalisedName) {
+        int input[2];
+        int output[2];
+        EXPECT_EQ(pipe2(input, O_CLOEXEC), 0);
+        EXPECT_EQ(pipe2(output, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        std::string program = FRELK_SER_HOLDER;
+        std::string name = normalisedName;
+        char* argv[] = {program.data(), name.data(), nullptr};
+        EXPECT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        close(output[1]);
+        toChild = input[1];
+        char held[5] = {};
+        EXPECT_EQ(read(output[0], held, sizeof held), 5);
+        close(output[0]);
+    }
+    ~HoldingProcess() { End(); }
+
+    // Ends the process, which leaves the name free without releasing it.
+    void End() {
+        if (toChild >= 0) {
+            close(toChild);
+            toChild = -1;
+            int status = 0;
+            waitpid(child, &status, 0);
+        }
+    }
+
+private:
+    pid_t child = -1;
+    int toChild = -1;
+};
+
+std::string UniqueName(const char* base) {
+    return std::string(base) + "-" + std::to_string(getpid());
+}
+
+// Statements written on several lines run as the command line takes them: on one.
+std::string OneLine(std::string statements) {
+    std::replace(statements.begin(), statements.end(), '\n', ' ');
+    return statements;
+}
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST(SerStatements, NamesAreNormalisedAndListedAsGiven) {
+    InterpreterCoreScript script;
+    const std::string longName(300, 'q');
+    const std::string statements = OneLine(R"(
+        SER " ser\test " USE STATUS S1;
+        SER "SER/TEST" USE STATUS S2;
+        SER "other" USE;
+        SER OWNED L1;
+        SER "Ser/Test" FREE STATUS S3;
+        SER "zz" FREE STATUS S4;
+        SER " 	" USE STATUS S5;
+        SER ")" + longName + R"(" USE STATUS S6;
+        SER ")" + std::string(259, 'Q') + R"(" FREE STATUS S7;
+        SER FREE;
+        SER OWNED L2;
+        SER "other" FREE STATUS S8;
+    )");
+    ASSERT_EQ(script.Run(statements.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Lines("S1"), "OK");
+    EXPECT_EQ(script.Lines("S2"), "OWNED");
+    EXPECT_EQ(script.Lines("L1"), " ser\\test |other");
+    EXPECT_EQ(script.Lines("S3"), "OK");
+    EXPECT_EQ(script.Lines("S4"), "SER name 'ZZ' not in use by program");
+    EXPECT_EQ(script.Lines("S5"), "Name of serialization object is empty string");
+    EXPECT_EQ(script.Lines("S6"), "OK");
+    EXPECT_EQ(script.Lines("S7"), "OK");
+    EXPECT_EQ(script.Lines("L2"), "");
+    EXPECT_EQ(script.Lines("S8"), "SER name 'OTHER' not in use by program");
+}
+
+TEST(SerStatements, AnotherProcessHoldingTheNameMakesUseWait) {
+    const std::string name = UniqueName("CONTENDED");
+    HoldingProcess holder(name);
+    InterpreterCoreScript script;
+    // Each run also defines the grammar, so the wait shows in the difference of the runs.
+    const std::string noWait = "SER \"" + name + "\" USE NOWAIT STATUS S1;";
+    Clock::time_point start = Clock::now();
+    ASSERT_EQ(script.Run(noWait.c_str()), 0) << script.message.GetText();
+    const double noWaitSeconds = SecondsSince(start);
+    EXPECT_EQ(script.Lines("S1"), "TIMEOUT");
+
+    const std::string wait = "SER \"" + name + "\" USE WAIT 1 STATUS S2; SER OWNED L2;";
+    start = Clock::now();
+    ASSERT_EQ(script.Run(wait.c_str()), 0) << script.message.GetText();
+    const double waitSeconds = SecondsSince(start);
+    EXPECT_EQ(script.Lines("S2"), "TIMEOUT");
+    EXPECT_EQ(script.Lines("L2"), "");
+    EXPECT_GE(waitSeconds, 1.0);
+    EXPECT_LT(noWaitSeconds, waitSeconds - 0.5);
+
+    // A holder that ends without releasing leaves the name free.
+    holder.End();
+    ASSERT_EQ(script.Run(noWait.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Lines("S1"), "OK");
+}
+
+TEST(SerStatements, NamesHeldAtTheEndOfARunAreReleased) {
+    const std::string name = UniqueName("RELEASED");
+    {
+        InterpreterCoreScript first;
+        const std::string use = "SER \"" + name + "\" USE STATUS S1;";
+        ASSERT_EQ(first.Run(use.c_str()), 0) << first.message.GetText();
+        EXPECT_EQ(first.Lines("S1"), "OK");
+    }
+    // The holder can only start once the first run gave the name back.
+    HoldingProcess holder(name);
+    InterpreterCoreScript script;
+    const std::string noWait = "SER \"" + name + "\" USE NOWAIT STATUS S1;";
+    ASSERT_EQ(script.Run(noWait.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Lines("S1"), "TIMEOUT");
+}
+
+TEST(SerStatements, StoppingTheProgramEndsAWaitingUse) {
+    const std::string name = UniqueName("STOPPED");
+    HoldingProcess holder(name);
+    InterpreterCoreScript script;
+    // The script takes a second name first, which tells that its USE is about to wait.
+    const std::string ready = name + "-READY";
+    const std::string wait =
+        "SER \"" + ready + "\" USE; SER \"" + name + "\" USE STATUS S1; R1 = \"after\";";
+    int32_t result = 0;
+    std::thread run([&] { result = script.Run(wait.c_str()); });
+    platform::NamedMutex probe(ready);
+    platform::EventObject neverSignalled(false, false);
+    while (probe.Acquire(0, neverSignalled) == platform::NamedMutex::WaitResult::kAcquired) {
+        probe.Release();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Clock::time_point stop = Clock::now();
+    script.Engine().CancelExecution();
+    run.join();
+    EXPECT_LT(SecondsSince(stop), 1.0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(script.Lines("S1"), "SER command failed");
+    EXPECT_EQ(script.Lines("R1"), "");
+}
+
+}  // namespace
