@@ -18,6 +18,9 @@ void MessageLooptask::RunTask() {
     } catch (const std::exception& error) {
         FRELK_TRACE(DebugTracer::kTimers, kTraceClass, "RunTask() - exception %s", error.what());
         owner.LoopFailed();
+    } catch (...) {
+        FRELK_TRACE(DebugTracer::kTimers, kTraceClass, "RunTask() - exception");
+        owner.LoopFailed();
     }
 }
 
