@@ -9,6 +9,7 @@
 #include "engine/GroupColumn.h"
 #include "engine/OutputTarget.h"
 #include "engine/PendingVariable.h"
+#include "engine/PostProcessing.h"
 #include "engine/ReturnPoint.h"
 #include "engine/RunContext.h"
 #include "engine/TimeArgumentFrame.h"
@@ -38,6 +39,10 @@ void ProgramEnvironment::WriteOutputLine(int32_t messageType, const TextString& 
     output.SetMessageType(messageType);
     output << text.GetText() << "\n";
     output.Flush();
+}
+
+BackgroundEvents& ProgramEnvironment::GetBackgroundEvents() {
+    return Family<PostProcessing>();
 }
 
 InputWindowInterface* ProgramEnvironment::GetInputWindow() const {

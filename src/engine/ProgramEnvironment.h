@@ -43,9 +43,13 @@ public:
 
     // The engine run; only an environment made with one may be asked.
     EngineApp& GetApplication() const { return *application; }
+    // The engine run; null where the environment was made without one.
+    EngineApp* FindApplication() const { return application; }
 
     void WriteOutputLine(int32_t messageType, const TextString& text) override;
     const TextString& GetScriptFileName() const override { return scriptFileName; }
+    // The run's post-processing.
+    BackgroundEvents& GetBackgroundEvents() override;
     // The families' waits first, then the task library's background loop.
     void StopBackgroundWork() override;
 

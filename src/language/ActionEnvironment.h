@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/TextString.h"
+#include "language/BackgroundEvents.h"
 #include "language/FamilyState.h"
 #include "language/StatementOptions.h"
 
@@ -37,6 +38,9 @@ public:
     virtual void WriteOutputLine(int32_t messageType, const TextString& text) = 0;
     // The full name of the script file; empty when the run has none.
     virtual const TextString& GetScriptFileName() const = 0;
+    // The run's background events: timers, and the sources that families register (LISTEN,
+    // EVENTLOG AT), which the script serves at RUN and after its main program.
+    virtual BackgroundEvents& GetBackgroundEvents() = 0;
 
     // ---- Statement families ----
 

@@ -65,6 +65,8 @@ public:
         }
         return joined;
     }
+    // The language of the latest run.
+    Language& RunLanguage() const { return run->GetLanguage(); }
     // The environment of the latest run.
     ProgramEnvironment& Environment() const { return *run->GetLanguage().GetEnvironment(); }
     // The engine object every run belongs to (hosts connect to its events).

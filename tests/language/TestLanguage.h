@@ -14,14 +14,33 @@
 // A language for the front end's tests: its environment keeps the output lines, and its
 // variables keep their values and nothing more.
 
+// The front end's tests run no background events.
+class NoBackgroundEvents final : public BackgroundEvents {
+public:
+    void AddEventSource(BackgroundEventSource& /*source*/) override {}
+    void RemoveEventSource(BackgroundEventSource& /*source*/) override {}
+    void PostEvent(const TextString& /*procedure*/, std::unique_ptr<BackgroundEventData> /*data*/,
+                   const TextString& /*text*/, int32_t /*value*/) override {}
+    void WakeWaiter() override {}
+    BackgroundEventData* GetCurrentEventData() override { return nullptr; }
+    const TextString& GetCurrentEventText() override { return text; }
+    int32_t GetCurrentEventValue() override { return 0; }
+    void Sleeping(int32_t /*seconds*/) override {}
+
+private:
+    TextString text;
+};
+
 class TestEnvironment final : public ActionEnvironment {
 public:
     void WriteOutputLine(int32_t /*messageType*/, const TextString& text) override {
         output.push_back(text.GetText());
     }
     const TextString& GetScriptFileName() const override { return scriptFileName; }
+    BackgroundEvents& GetBackgroundEvents() override { return backgroundEvents; }
 
     std::vector<std::string> output;
+    NoBackgroundEvents backgroundEvents;
     TextString scriptFileName;
 };
 

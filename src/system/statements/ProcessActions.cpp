@@ -1,6 +1,5 @@
 // The statements that start programs and change the engine process's surroundings: EXEC,
 // COMMANDLINE, ENV SET and ENV, CURRENTDIR and SLEEP.
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -12,7 +11,6 @@
 #include "platform/dispatch/ComponentLibrary.h"
 #include "platform/process/ExecProcess.h"
 #include "system/ExecProgram.h"
-#include "system/ProcessPause.h"
 
 namespace {
 
@@ -181,6 +179,6 @@ void CurrentdirFuncAction::Perform(ActionEnvironment& /*environment*/) {
 void SleepAction::Perform(ActionEnvironment& environment) {
     const int32_t seconds = PopNumber();
     if (seconds > 0) {
-        environment.Family<ProcessPause>().Sleep(std::chrono::seconds(seconds));
+        environment.GetBackgroundEvents().Sleeping(seconds);
     }
 }

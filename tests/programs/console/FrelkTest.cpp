@@ -175,6 +175,19 @@ TEST_F(FrelkTest, InterruptEndsAnEndlessScriptWithExitCodeOne) {
     }
 }
 
+// A script that waits at RUN for a periodic timer is released by a console interrupt.
+TEST_F(FrelkTest, InterruptEndsAScriptWaitingForAPeriodicTimer) {
+    BackgroundRun run(directory, {"Frelk", "-q",
+                                  "TIMER AT NOW EVERY 1 CALL TICK; RUN;"
+                                  "PROC TICK: LOG \"tick\"; RETURN;"});
+    ASSERT_TRUE(run.WaitForOutput("tick\n", 20s)) << run.Output();
+    const auto interrupted = std::chrono::steady_clock::now();
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(10s), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 6s);
+    EXPECT_THAT(run.Output(), EndsWith("tick\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n\n"));
+}
+
 // While a long script loads, the engine's handler is in place but nothing runs yet: the run
 // that follows is refused and says why.
 TEST_F(FrelkTest, InterruptWhileLoadingFailsTheRunWithItsReason) {

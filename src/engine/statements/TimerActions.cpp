@@ -1,0 +1,94 @@
+// TIMER AT ... CALL ... SET, TIMER CLEAR and NEXTTIMER: the script's side of the run's internal
+// timer.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string_view>
+
+#include "engine/InternalTimerEvent.h"
+#include "engine/PostProcessing.h"
+#include "engine/TimerSetEntry.h"
+#include "engine/TimerSetLists.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+#include "language/TextLine.h"
+
+namespace {
+
+// An option's number of seconds: its leading decimal number, truncated toward zero; 0 when it
+// has none.
+int64_t TakeSeconds(TextString& option) {
+    TextString text;
+    option.MoveTo(text);
+    const double value = Action::ReadReal(std::string_view(text.GetText(), text.GetLength()));
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr double kLowest = std::numeric_limits<int32_t>::min();
+    constexpr double kHighest = std::numeric_limits<int32_t>::max();
+    return static_cast<int64_t>(std::clamp(std::trunc(value), kLowest, kHighest));
+}
+
+PostProcessing& PostProcessingOf(ActionEnvironment& environment) {
+    return environment.Family<PostProcessing>();
+}
+
+}  // namespace
+
+// TIMER AT time [EVERY s] [UNTIL time] [WEEKDAYS text] [LATE s] [SKIP] CALL name [SET ...]
+void TimerAtAction::Perform(ActionEnvironment& environment) {
+    TextString weekdays;
+    environment.optionTexts[OptionIndex::TimerAtWeekdaysAction].MoveTo(weekdays);
+    const int64_t until = TakeSeconds(environment.optionTexts[OptionIndex::TimerAtUntilAction]);
+    const int64_t period = TakeSeconds(environment.optionTexts[OptionIndex::TimerAtEveryAction]);
+    const int64_t late = TakeSeconds(environment.optionTexts[OptionIndex::TimerAtLateAction]);
+    const bool skip = InternalTimerEvent::SkipsLateTriggers(
+        environment.optionFlags[OptionIndex::TimerAtSkipAction].Take() != 0, period);
+    std::shared_ptr<const LinkedList> setVariables = environment.Family<TimerSetLists>().Take();
+    ScriptVariable* procedure = PopReference();
+    const int32_t at = PopNumber();
+    PostProcessingOf(environment)
+        .SetTimerAtAction(procedure->GetName(), at, until, weekdays, period,
+                          std::move(setVariables), skip, late);
+}
+
+// SET name = expression
+void TimerSetExpressionAction::Perform(ActionEnvironment& environment) {
+    TextString text;
+    PopText(text);
+    auto entry = std::make_unique<TimerSetEntry>(PopReference());
+    entry->lines.AddTail(std::make_unique<TextLine>(text));
+    environment.Family<TimerSetLists>().Add(std::move(entry));
+}
+
+// SET name = LIST(list): the list's lines as they are now.
+void TimerSetListAction::Perform(ActionEnvironment& environment) {
+    const ScriptVariable* list = PopReference();
+    auto entry = std::make_unique<TimerSetEntry>(PopReference());
+    for (const ListItem* line = list->GetLineList().GetFirst(); line != nullptr;
+         line = line->GetNext()) {
+        entry->lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(line)->text));
+    }
+    environment.Family<TimerSetLists>().Add(std::move(entry));
+}
+
+void TimerClearAction::Perform(ActionEnvironment& environment) {
+    if (PostProcessing* postProcessing = environment.FindFamilyState<PostProcessing>()) {
+        postProcessing->ClearTimer();
+    }
+}
+
+// NEXTTIMER: the earliest pending activation time, or the empty text.
+void NextTimerAction::Perform(ActionEnvironment& environment) {
+    int64_t next = 0;
+    PostProcessing* postProcessing = environment.FindFamilyState<PostProcessing>();
+    if (postProcessing == nullptr || !postProcessing->GetNextTimerActivationTime(next)) {
+        PushText("");
+        return;
+    }
+    TextString text;
+    text.AppendInt64(next);
+    PushText(std::move(text));
+}
