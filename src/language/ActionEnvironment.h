@@ -37,6 +37,8 @@ public:
     virtual void WriteOutputLine(int32_t messageType, const TextString& text) = 0;
     // The full name of the script file; empty when the run has none.
     virtual const TextString& GetScriptFileName() const = 0;
+    // True while the run shows windows (the -w option, until CONSOLEMODE switches it off).
+    virtual bool IsWindowsMode() const { return false; }
 
     // ---- Statement families ----
 
