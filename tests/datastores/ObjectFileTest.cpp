@@ -132,6 +132,26 @@ TEST_F(ObjectFileTest, ChainsTakeOneBlockPer505BytesAndReuseFreedBlocksLastFirst
     file.Close();
 }
 
+TEST_F(ObjectFileTest, UpdateHandsOutTheLowestFreeFoidAndSkipsFullPages) {
+    const std::string path = PathOf("index.obj");
+    std::ofstream(path).close();
+    IndexedObjectFile file;
+    file.Open(path.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
+    ASSERT_TRUE(file.IsNewFile());
+    for (int32_t foid = 1; foid <= 999; ++foid) {
+        ASSERT_EQ(file.Allocate(), foid);
+        file.Set(foid, 1);
+    }
+    EXPECT_EQ(file.Allocate(), 1000);
+    file.Remove(5);
+    EXPECT_EQ(file.Lookup(5), 0);
+    EXPECT_EQ(file.Allocate(), 5);
+    // A reserved FOID is not handed out again, and reads as unknown.
+    EXPECT_EQ(file.Lookup(1000), 0);
+    EXPECT_EQ(file.Allocate(), 1001);
+    file.Close();
+}
+
 TEST_F(ObjectFileTest, SaveGivesFoidsDepthFirstAndLoadRestoresThePool) {
     const std::string path = PathOf("tree.obj");
     const int32_t first = Create("p", 0, "a");
