@@ -1,5 +1,7 @@
 // The readable listing of an object file: its header, a map of the block kinds, the free list,
 // the FOID index and the object tree, one "key=value" line per item.
+#include <filesystem>
+#include <system_error>
 #include <unordered_set>
 
 #include "datastores/objectfile/IndexedObjectFile.h"
@@ -64,7 +66,9 @@ int32_t WordAt(const TextString& data, int i) {
 
 void ObjectFile::Dump(ExternalFile& output) {
     Section(output, "DumpInfo");
-    Value(output, "ObjectFileName", file.GetFullName());
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(targetPath, error);
+    Value(output, "ObjectFileName", error ? targetPath.c_str() : path.c_str());
     Value(output, "DumpTime", TimeStamp().Format('-', ':', true));
     Value(output, "BlockSize", kBlockSize);
     Value(output, "IndexSize", IndexedObjectFile::kIndexSize);
