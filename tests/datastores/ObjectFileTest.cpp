@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -298,6 +299,14 @@ TEST_F(ObjectFileTest, AFailedSaveLeavesTheOldFile) {
     }
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(ShapeAfterLoad(path), "a ");
+
+    // A save through a link replaces the file the link names.
+    const std::string link = PathOf("link.obj");
+    std::filesystem::create_symlink(path, link);
+    Create("p", 0, "b");
+    Request(link, Pool()).Save();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ShapeAfterLoad(path), "a b ");
 }
 
 TEST_F(ObjectFileTest, DumpMapsFiftyBlocksALine) {

@@ -120,6 +120,14 @@ void ObjectFile::Open(const char* fileName, int newMode, uint32_t label, const c
     variableLabel = label;
     targetPath = ExternalFile::SystemPath(fileName);
     if (mode == kCreateMode) {
+        // A link keeps pointing at the file it names; the new file replaces that one.
+        std::error_code error;
+        if (std::filesystem::is_symlink(targetPath, error)) {
+            const std::filesystem::path linked = std::filesystem::canonical(targetPath, error);
+            if (!error) {
+                targetPath = linked.string();
+            }
+        }
         writePath = TemporaryPath(targetPath);
         file.SetFileName(writePath.c_str());
         file.OpenBinary(ExternalFile::kBinaryCreate, true);
