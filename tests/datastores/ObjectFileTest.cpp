@@ -242,6 +242,18 @@ TEST_F(ObjectFileTest, UpdateOfAnotherFileSavesThePoolInsteadOfMixingFoids) {
     Request(first, Pool("p")).Update();
     EXPECT_EQ(ShapeAfterLoad(first), "b ");
     EXPECT_EQ(ShapeAfterLoad(second), "b c a ");
+
+    // Two pools loaded from one file: once one has updated it, the other saves it whole.
+    ObjectPool& one = Pool("one");
+    ObjectPool& two = Pool("two");
+    Request(second, one).Load();
+    Request(second, two).Load();
+    store.DeleteObject(one.GetFirstChild()->GetId(), false, nullptr, nullptr);
+    Create("one", 0, "d");
+    Request(second, one).Update();
+    store.DeleteObject(two.GetLastChild()->GetId(), false, nullptr, nullptr);
+    Request(second, two).Update();
+    EXPECT_EQ(ShapeAfterLoad(second), "b c ");
 }
 
 TEST_F(ObjectFileTest, UpdateOfAMissingFileWritesWhatSaveWrites) {

@@ -1,6 +1,8 @@
 #include "datastores/objectfile/ObjectFileRequest.h"
 
+#include <chrono>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "datastores/objectfile/ObjectFile.h"
@@ -23,6 +25,33 @@ namespace {
     throw ObjectFileException(text);
 }
 
+// Moves the file's time of last change past the one it had when the object was made, once the
+// file has been written: even two writes within one tick of the system clock leave different
+// times, so that a stamp taken before either tells them apart.
+class ChangeTimeAdvance {
+public:
+    explicit ChangeTimeAdvance(const char* name) : path(ExternalFile::SystemPath(name)) {
+        std::error_code error;
+        before = std::filesystem::last_write_time(path, error);
+        if (error) {
+            before = std::filesystem::file_time_type::min();
+        }
+    }
+    ~ChangeTimeAdvance() {
+        std::error_code error;
+        const std::filesystem::file_time_type now = std::filesystem::last_write_time(path, error);
+        if (!error && now <= before) {
+            std::filesystem::last_write_time(path, before + std::chrono::nanoseconds(1), error);
+        }
+    }
+    ChangeTimeAdvance(const ChangeTimeAdvance&) = delete;
+    ChangeTimeAdvance& operator=(const ChangeTimeAdvance&) = delete;
+
+private:
+    std::string path;
+    std::filesystem::file_time_type before;
+};
+
 }  // namespace
 
 ObjectFileRequest::ObjectFileRequest(const char* fileName, ObjectFileNode* pool,
@@ -34,12 +63,20 @@ ObjectFileRequest::ObjectFileRequest(const char* fileName, ObjectFileNode* pool,
       deletedIds(deletedIds),
       boundFile(boundFile) {}
 
-TextString ObjectFileRequest::IdentityOf(const char* name) {
+TextString ObjectFileRequest::StampOf(const char* name) {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::path path =
+    const fs::path path =
         fs::weakly_canonical(fs::absolute(ExternalFile::SystemPath(name), error), error);
-    return TextString(error ? ExternalFile::SystemPath(name).c_str() : path.c_str());
+    if (error) {
+        return TextString();
+    }
+    TextString stamp(path.c_str());
+    stamp.AppendChar('|');
+    stamp.AppendInt64(fs::last_write_time(path, error).time_since_epoch().count());
+    stamp.AppendChar('|');
+    stamp.AppendUInt64(fs::file_size(path, error));
+    return error ? TextString() : stamp;
 }
 
 void ObjectFileRequest::Bind(const TextString& path) {
@@ -56,7 +93,7 @@ void ObjectFileRequest::Load() {
             throw ObjectFileException("Missing target object for Object File Load");
         }
         // The objects read carry FOIDs of this file, even when the load stops half way.
-        Bind(IdentityOf(fileName.GetText()));
+        Bind(StampOf(fileName.GetText()));
         if (deletedIds != nullptr) {
             deletedIds->clear();
         }
@@ -86,24 +123,27 @@ void ObjectFileRequest::SaveFile() {
     // The pool's FOIDs change as the objects are written; until the new file is complete they
     // belong to no file.
     Bind(TextString());
-    ObjectTreeFile file;
-    file.Open(fileName.GetText(), ObjectFile::kCreateMode, 0, password.GetText());
-    file.ResetSequence();
-    if (deletedIds != nullptr) {
-        deletedIds->clear();
+    {
+        const ChangeTimeAdvance advance(fileName.GetText());
+        ObjectTreeFile file;
+        file.Open(fileName.GetText(), ObjectFile::kCreateMode, 0, password.GetText());
+        file.ResetSequence();
+        if (deletedIds != nullptr) {
+            deletedIds->clear();
+        }
+        file.SetTopLevelBlock(file.WriteChildren(*pool));
+        file.Close();
     }
-    file.SetTopLevelBlock(file.WriteChildren(*pool));
-    file.Close();
-    Bind(IdentityOf(fileName.GetText()));
+    Bind(StampOf(fileName.GetText()));
 }
 
 void ObjectFileRequest::Update() {
     if (pool == nullptr) {
         throw ObjectFileException("Cannot update Object File from non-existing object");
     }
-    const TextString identity = IdentityOf(fileName.GetText());
-    const bool sameFile = boundFile != nullptr && boundFile->IsNotEmpty() &&
-                          boundFile->IsEqual(identity.GetText(), true);
+    const TextString stamp = StampOf(fileName.GetText());
+    const bool sameFile =
+        boundFile != nullptr && stamp.IsNotEmpty() && boundFile->IsEqual(stamp.GetText(), true);
     if (!ExternalFile::FileExists(fileName.GetText()) || !sameFile) {
         Save();
         return;
@@ -113,13 +153,14 @@ void ObjectFileRequest::Update() {
     } catch (const ExternalFileException& error) {
         ThrowWrapped("Error updating objects in file", error, fileName.GetText());
     }
-    Bind(identity);
+    Bind(StampOf(fileName.GetText()));
 }
 
 void ObjectFileRequest::UpdateFile() {
     // Until the update is complete the pool and the file may differ; the next update of a
     // pool left unbound saves it whole.
     Bind(TextString());
+    const ChangeTimeAdvance advance(fileName.GetText());
     ObjectTreeFile file;
     file.Open(fileName.GetText(), ObjectFile::kUpdateMode, 0, password.GetText());
     try {

@@ -11,9 +11,10 @@ class ObjectFileNode;
 // bring a file up to date with the pool's changes, or dump a file as text. Failures throw
 // ObjectFileException; file errors come wrapped in the operation's message.
 //
-// The FOIDs of a pool's objects belong to the one file it was last loaded from or saved to,
-// which the pool keeps as its bound file. An update of any other file saves the whole pool
-// instead, so that no file is changed through FOIDs of another.
+// The FOIDs of a pool's objects belong to the one file it was last loaded from or saved to, as
+// it was then: the pool keeps that file's stamp as its bound file. An update of any other file,
+// or of that file changed since by another pool or program, saves the whole pool instead, so
+// that no file is changed through FOIDs that name other objects.
 class ObjectFileRequest {
 public:
     // The pool, its list of removed FOIDs and its bound file may be null.
@@ -29,9 +30,9 @@ private:
     void SaveFile();
     void UpdateFile();
     void Bind(const TextString& path);
-    // The file's absolute path with links resolved, by which two names of one file compare
-    // equal.
-    static TextString IdentityOf(const char* fileName);
+    // The file's absolute path with links resolved, its time of last change and its size: two
+    // names of one unchanged file give the same stamp.
+    static TextString StampOf(const char* fileName);
 
     TextString fileName;
     TextString password;
