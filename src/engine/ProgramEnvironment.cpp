@@ -45,6 +45,10 @@ BackgroundEvents& ProgramEnvironment::GetBackgroundEvents() {
     return Family<PostProcessing>();
 }
 
+bool ProgramEnvironment::IsWindowsMode() const {
+    return application->IsWindowsMode();
+}
+
 InputWindowInterface* ProgramEnvironment::GetInputWindow() const {
     return runContext != nullptr ? runContext->GetInputWindow() : nullptr;
 }

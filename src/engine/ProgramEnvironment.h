@@ -50,6 +50,7 @@ public:
     const TextString& GetScriptFileName() const override { return scriptFileName; }
     // The run's post-processing.
     BackgroundEvents& GetBackgroundEvents() override;
+    bool IsWindowsMode() const override;
     // The families' waits first, then the task library's background loop.
     void StopBackgroundWork() override;
 

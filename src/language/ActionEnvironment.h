@@ -41,6 +41,8 @@ public:
     // The run's background events: timers, and the sources that families register (LISTEN,
     // EVENTLOG AT), which the script serves at RUN and after its main program.
     virtual BackgroundEvents& GetBackgroundEvents() = 0;
+    // True while the run shows windows (the -w option, until CONSOLEMODE switches it off).
+    virtual bool IsWindowsMode() const { return false; }
 
     // ---- Statement families ----
 

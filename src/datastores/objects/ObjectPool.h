@@ -33,6 +33,8 @@ public:
     }
 
     std::vector<int32_t>& GetDeletedFileIds() { return deletedFileIds; }
+    // The object file whose records the objects' file object ids name; empty when none.
+    TextString& GetBoundObjectFile() { return boundObjectFile; }
 
 private:
     CurrentSetting* FindSetting(const char* settingName) const;
@@ -41,4 +43,5 @@ private:
     ObjectStore& store;
     LinkedList settings;
     std::vector<int32_t> deletedFileIds;
+    TextString boundObjectFile;
 };

@@ -100,8 +100,9 @@ void StoreObject::LinkTo(StoreObject* newParent, bool atHead) {
 void StoreObject::LinkTo(std::unique_ptr<StoreObject> object, StoreObject* newParent,
                          bool atHead) {
     StoreObject& moved = *object;
-    moved.parent = newParent;
+    // Marked while it still names its old parent: its record belongs to the old pool's file.
     moved.MarkChanged();
+    moved.parent = newParent;
     if (atHead) {
         newParent->children.AppendFirst(std::move(object));
     } else {

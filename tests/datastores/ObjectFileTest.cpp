@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datastores/objectfile/IndexedObjectFile.h"
+#include "datastores/objectfile/ObjectFile.h"
+#include "datastores/objectfile/ObjectFileException.h"
+#include "datastores/objectfile/ObjectFileRequest.h"
+#include "datastores/objects/ObjectStore.h"
+#include "foundation/LittleEndian.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+constexpr int kTimestampOffset = 24;
+constexpr int kTimestampSize = 20;
+
+class ObjectFileTest : public ::testing::Test {
+protected:
+    std::string PathOf(const char* name) const { return directory.Path(name); }
+
+    ObjectPool& Pool(const char* name = "p") { return *store.GetOrCreatePool(name); }
+
+    ObjectFileRequest Request(const std::string& path, ObjectPool& pool,
+                              const char* password = "") {
+        return ObjectFileRequest(path.c_str(), &pool, &pool.GetDeletedFileIds(), password,
+                                 &pool.GetBoundObjectFile());
+    }
+
+    int32_t Create(const char* pool, int32_t parent, const char* name) {
+        return store.CreateObject(pool, parent, "name", name, nullptr);
+    }
+
+    // The objects of a pool depth first, each as its name with its children in brackets.
+    std::string Shape(const StoreObject& object) const {
+        std::string text;
+        for (StoreObject* child = object.GetFirstChild(); child != nullptr;
+             child = child->GetNextSibling()) {
+            TextString name;
+            store.GetFieldText(child->GetId(), "name", name);
+            text += name.GetText();
+            if (child->GetFirstChild() != nullptr) {
+                text += "(" + Shape(*child) + ")";
+            }
+            text += " ";
+        }
+        return text;
+    }
+
+    std::string ShapeAfterLoad(const std::string& path, const char* password = "") {
+        ObjectPool& pool = Pool("check");
+        Request(path, pool, password).Load();
+        std::string shape = Shape(pool);
+        store.DeletePool("check");
+        return shape;
+    }
+
+    std::vector<std::string> Dump(const std::string& path, const char* password = "") {
+        const std::string dumpPath = path + ".dump";
+        ObjectFileRequest(path.c_str(), nullptr, nullptr, password, nullptr).Dump(dumpPath.c_str());
+        return ReadFileLines(dumpPath);
+    }
+
+    static bool Has(const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    static std::string Failure(const std::function<void()>& operation) {
+        try {
+            operation();
+        } catch (const ObjectFileException& error) {
+            return error.GetText();
+        }
+        return "no failure";
+    }
+
+    static void Patch(const std::string& path, int offset, uint32_t value) {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        uint8_t bytes[4];
+        PutLe32(bytes, value);
+        file.seekp(offset);
+        file.write(reinterpret_cast<const char*>(bytes), 4);
+    }
+
+    static int BlockOffset(int32_t n) { return 72 + (n - 1) * 512; }
+
+    TempDirectory directory;
+    ObjectStore store;
+};
+
+TEST_F(ObjectFileTest, EmptyPoolGivesTheBareHeaderAndLoadsEmpty) {
+    const std::string path = PathOf("empty.obj");
+    Request(path, Pool()).Save();
+    const std::string bytes = ReadFileBytes(path);
+    ASSERT_EQ(bytes.size(), 72U);
+    EXPECT_EQ(bytes.substr(0, 12), std::string("\x7C\xE0\xBA\xCF\0\0\0\0\x01\0\0\0", 12));
+    EXPECT_EQ(bytes.substr(44, 28), std::string(28, '\0'));
+
+    ObjectPool& pool = Pool("q");
+    Create("q", 0, "old");
+    Request(path, pool).Load();
+    EXPECT_EQ(pool.GetChildCount(), 0);
+}
+
+TEST_F(ObjectFileTest, ChainsTakeOneBlockPer505BytesAndReuseFreedBlocksLastFirst) {
+    const std::string path = PathOf("chains.obj");
+    ObjectFile file;
+    file.Open(path.c_str(), ObjectFile::kCreateMode, 0, nullptr);
+    EXPECT_EQ(Failure([&] {
+                  uint8_t block[512];
+                  file.ReadBlock(1, block);
+              }),
+              "Object file format error - reading illegal block number 1");
+    const int32_t one = file.WriteChain(TextString(std::string(505, 'a').c_str()), 3);
+    EXPECT_EQ(file.GetHighestBlock(), 1);
+    const int32_t two = file.WriteChain(TextString(std::string(506, 'b').c_str()), 3);
+    EXPECT_EQ(file.GetHighestBlock(), 3);
+    TextString data;
+    file.ReadChain(two, 3, data);
+    EXPECT_EQ(data.GetLength(), 506);
+    EXPECT_EQ(file.RewriteChain(two, TextString(std::string(600, 'c').c_str()), 3), two);
+    EXPECT_NE(file.RewriteChain(two, TextString("short"), 3), two);
+    EXPECT_EQ(Failure([&] { file.ReadChain(one, 2, data); }),
+              "Internal system error - loaded block 1 is not correct format (2) - file is "
+              "corrupted");
+    EXPECT_EQ(file.WriteChain(TextString(), 3), 0);
+    file.Close();
+}
+
+TEST_F(ObjectFileTest, UpdateHandsOutTheLowestFreeFoidAndSkipsFullPages) {
+    const std::string path = PathOf("index.obj");
+    std::ofstream(path).close();
+    IndexedObjectFile file;
+    file.Open(path.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
+    ASSERT_TRUE(file.IsNewFile());
+    for (int32_t foid = 1; foid <= 999; ++foid) {
+        ASSERT_EQ(file.Allocate(), foid);
+        file.Set(foid, 1);
+    }
+    EXPECT_EQ(file.Allocate(), 1000);
+    file.Remove(5);
+    EXPECT_EQ(file.Lookup(5), 0);
+    EXPECT_EQ(file.Allocate(), 5);
+    // A reserved FOID is not handed out again, and reads as unknown.
+    EXPECT_EQ(file.Lookup(1000), 0);
+    EXPECT_EQ(file.Allocate(), 1001);
+    file.Close();
+}
+
+TEST_F(ObjectFileTest, SaveGivesFoidsDepthFirstAndLoadRestoresThePool) {
+    const std::string path = PathOf("tree.obj");
+    const int32_t first = Create("p", 0, "a");
+    const int32_t child = Create("p", first, "a1");
+    const int32_t second = Create("p", 0, "b");
+    store.SetFieldValue(second, "data", "x\ny\0z", nullptr, true, 0);
+    Request(path, Pool()).Save();
+    EXPECT_EQ(store.FindObject(first)->GetFileObjectId(), 1);
+    EXPECT_EQ(store.FindObject(child)->GetFileObjectId(), 2);
+    EXPECT_EQ(store.FindObject(second)->GetFileObjectId(), 3);
+    const std::vector<std::string> dump = Dump(path);
+    EXPECT_TRUE(Has(dump, "FOID_value[0]=1"));
+    EXPECT_TRUE(Has(dump, "FOID_value[1]=3"));
+    EXPECT_TRUE(Has(dump, "FileFixedHeader=-809836420"));
+    EXPECT_TRUE(Has(dump, "FieldName[1]=name"));
+    EXPECT_TRUE(Has(dump, "FieldLine[1]=a1"));
+    EXPECT_EQ(ShapeAfterLoad(path), "a(a1 ) b ");
+}
+
+TEST_F(ObjectFileTest, UpdateRemovesAddsAndRewritesChangedSubtrees) {
+    const std::string path = PathOf("update.obj");
+    const int32_t a = Create("p", 0, "a");
+    const int32_t a1 = Create("p", a, "a1");
+    const int32_t b = Create("p", 0, "b");
+    const int32_t b1 = Create("p", b, "b1");
+    ObjectPool& pool = Pool();
+    Request(path, pool).Save();
+
+    // The only child goes: its list stays as an empty level and its FOID is free again.
+    store.DeleteObject(a1, false, nullptr, nullptr);
+    Request(path, pool).Update();
+    EXPECT_EQ(ShapeAfterLoad(path), "a b(b1 ) ");
+    EXPECT_TRUE(Has(Dump(path), "child_count=0"));
+    const int32_t c = Create("p", 0, "c");
+    Request(path, pool).Update();
+    EXPECT_EQ(store.FindObject(c)->GetFileObjectId(), 2);
+
+    // New objects at the end keep the pool's order.
+    Create("p", 0, "d");
+    Create("p", 0, "e");
+    Create("p", 0, "f");
+    Request(path, pool).Update();
+    EXPECT_EQ(ShapeAfterLoad(path), "a b(b1 ) c d e f ");
+
+    // A changed object is written anew with its whole subtree, on the lowest free FOIDs.
+    store.SetFieldValue(b, "name", "B", nullptr, true, 0);
+    EXPECT_EQ(store.FindObject(b)->GetFileObjectId(), 0);
+    Request(path, pool).Update();
+    EXPECT_EQ(store.FindObject(b)->GetFileObjectId(), 3);
+    EXPECT_EQ(store.FindObject(b1)->GetFileObjectId(), 4);
+    EXPECT_EQ(ShapeAfterLoad(path), "a B(b1 ) c d e f ");
+
+    // Loaded, changed and updated, the file still equals the pool.
+    ObjectPool& loaded = Pool("l");
+    Request(path, loaded).Load();
+    const int32_t firstLoaded = loaded.GetFirstChild()->GetId();
+    Create("l", firstLoaded, "new");
+    store.MoveObjectLast(firstLoaded);
+    Request(path, loaded).Update();
+    EXPECT_EQ(ShapeAfterLoad(path), "B(b1 ) c d e f a(new ) ");
+}
+
+TEST_F(ObjectFileTest, UpdateOfAnotherFileSavesThePoolInsteadOfMixingFoids) {
+    const std::string first = PathOf("first.obj");
+    const std::string second = PathOf("second.obj");
+    Create("p", 0, "a");
+    Create("p", 0, "b");
+    Request(first, Pool()).Save();
+    Create("q", 0, "x");
+    Create("q", 0, "y");
+    Create("q", 0, "z");
+    Request(second, Pool("q")).Save();
+
+    ObjectPool& pool = Pool("r");
+    Request(first, pool).Load();
+    store.DeleteObject(pool.GetFirstChild()->GetId(), false, nullptr, nullptr);
+    Create("r", 0, "c");
+    Request(second, pool).Update();
+    EXPECT_EQ(ShapeAfterLoad(second), "b c ");
+
+    // An object moved between pools removes its record from its own pool's file only.
+    ObjectPool& other = Pool("q");
+    Request(second, other).Load();
+    Request(first, Pool("p")).Load();
+    store.MoveObjectToPool(Pool("p").GetFirstChild()->GetId(), "q");
+    Request(second, other).Update();
+    Request(first, Pool("p")).Update();
+    EXPECT_EQ(ShapeAfterLoad(first), "b ");
+    EXPECT_EQ(ShapeAfterLoad(second), "b c a ");
+
+    // Two pools loaded from one file: once one has updated it, the other saves it whole.
+    ObjectPool& one = Pool("one");
+    ObjectPool& two = Pool("two");
+    Request(second, one).Load();
+    Request(second, two).Load();
+    store.DeleteObject(one.GetFirstChild()->GetId(), false, nullptr, nullptr);
+    Create("one", 0, "d");
+    Request(second, one).Update();
+    store.DeleteObject(two.GetLastChild()->GetId(), false, nullptr, nullptr);
+    Request(second, two).Update();
+    EXPECT_EQ(ShapeAfterLoad(second), "b c ");
+}
+
+TEST_F(ObjectFileTest, UpdateOfAMissingFileWritesWhatSaveWrites) {
+    Create("p", 0, "a");
+    Create("p", Create("p", 0, "b"), "b1");
+    Request(PathOf("saved.obj"), Pool()).Save();
+    Request(PathOf("updated.obj"), Pool()).Update();
+    std::string saved = ReadFileBytes(PathOf("saved.obj"));
+    std::string updated = ReadFileBytes(PathOf("updated.obj"));
+    ASSERT_EQ(saved.size(), updated.size());
+    saved.replace(kTimestampOffset, kTimestampSize, kTimestampSize, ' ');
+    updated.replace(kTimestampOffset, kTimestampSize, kTimestampSize, ' ');
+    EXPECT_EQ(saved, updated);
+}
+
+TEST_F(ObjectFileTest, PasswordsScrambleTheFileAndMustMatch) {
+    const std::string locked = PathOf("locked.obj");
+    const std::string open = PathOf("open.obj");
+    Create("p", 0, "secret");
+    Request(locked, Pool(), "key").Save();
+    Request(open, Pool()).Save();
+    EXPECT_EQ(ReadFileBytes(locked).find("secret"), std::string::npos);
+    EXPECT_EQ(ShapeAfterLoad(locked, "key"), "secret ");
+    EXPECT_EQ(Failure([&] { ShapeAfterLoad(locked); }), "Illegal format of object file");
+    EXPECT_EQ(Failure([&] { ShapeAfterLoad(locked, "other"); }), "Illegal format of object file");
+    EXPECT_EQ(Failure([&] { ShapeAfterLoad(open, "key"); }), "Incorrect format of Object File");
+}
+
+TEST_F(ObjectFileTest, FileErrorsCarryTheOperationAndTheFileName) {
+    const std::string missing = PathOf("missing.obj");
+    EXPECT_EQ(Failure([&] { Request(missing, Pool()).Load(); }),
+              "Error loading objects from file: No such file or directory [" + missing + "]");
+    EXPECT_EQ(Failure([&] {
+                  Request(missing, Pool()).Dump(PathOf("d.txt").c_str());
+              }).rfind("Error dumping objects in file: ", 0),
+              0U);
+    std::ofstream(PathOf("short.obj")) << "forty bytes are not a header";
+    EXPECT_EQ(Failure([&] { ShapeAfterLoad(PathOf("short.obj")); }),
+              "Illegal length of header in object file");
+    EXPECT_EQ(Failure([&] {
+                  ObjectFileRequest(missing.c_str(), nullptr, nullptr, "", nullptr).Update();
+              }),
+              "Cannot update Object File from non-existing object");
+}
+
+TEST_F(ObjectFileTest, AFailedSaveLeavesTheOldFile) {
+    const std::string path = PathOf("kept.obj");
+    Create("p", 0, "a");
+    Request(path, Pool()).Save();
+    const std::string before = ReadFileBytes(path);
+    {
+        ObjectFile file;
+        file.Open(path.c_str(), ObjectFile::kCreateMode, 0, nullptr);
+        file.WriteChain(TextString("partial"), 2);
+    }
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(ShapeAfterLoad(path), "a ");
+
+    // A save through a link replaces the file the link names.
+    const std::string link = PathOf("link.obj");
+    std::filesystem::create_symlink(path, link);
+    Create("p", 0, "b");
+    Request(link, Pool()).Save();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ShapeAfterLoad(path), "a b ");
+}
+
+TEST_F(ObjectFileTest, DumpMapsFiftyBlocksALine) {
+    for (const int blocks : {99, 120}) {
+        const std::string path = PathOf("map.obj");
+        ObjectFile file;
+        file.Open(path.c_str(), ObjectFile::kCreateMode, 0, nullptr);
+        while (file.GetHighestBlock() < blocks) {
+            file.WriteChain(TextString("x"), 2);
+        }
+        file.Close();
+        std::vector<std::string> map;
+        std::vector<std::string> dump;
+        EXPECT_EQ(Failure([&] { dump = Dump(path); }), "no failure");
+        for (const std::string& line : dump) {
+            if (line.rfind("Map-", 0) == 0) {
+                map.push_back(line);
+            }
+        }
+        ASSERT_EQ(map.size(), blocks == 99 ? 2U : 3U);
+        EXPECT_EQ(map[0], "Map-0:          " + std::string(49, 'C'));
+        EXPECT_EQ(map[1], "Map-50:         " + std::string(50, 'C'));
+        if (blocks == 120) {
+            EXPECT_EQ(map[2], "Map-100:        " + std::string(21, 'C'));
+        }
+    }
+}
+
+TEST_F(ObjectFileTest, CorruptFilesAreRefusedWithoutFollowingThemForever) {
+    const std::string path = PathOf("corrupt.obj");
+    const int32_t a = Create("p", 0, "a");
+    Create("p", a, "a1");
+    Request(path, Pool()).Save();
+    const std::string good = ReadFileBytes(path);
+    const auto restore = [&] { std::ofstream(path, std::ios::binary) << good; };
+    // Blocks: 1 the child a1, 2 its level, 3 the object a, 4 the top level, then the index.
+    struct Case {
+        int offset;
+        uint32_t value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {BlockOffset(4), 4,
+         "Internal system error - loaded block 4 is not correct format (2) - "
+         "file is corrupted"},
+        {BlockOffset(4), 999, "Object file format error - reading illegal block number 999"},
+        {BlockOffset(4) + 7, 5000, "Illegal format of Object Load File"},
+        {BlockOffset(3) + 7 + 12, 0x7FFFFFF0, "Illegal format of Object Load File"},
+        {BlockOffset(3) + 7 + 20, 70000, "Illegal format of Object Load File"},
+        {BlockOffset(2) + 7 + 12, 3, "Illegal format of Object Load File"},
+        {20, 0x7FFFFFFF, "Illegal format of object file"},
+        {8, 2, "Illegal format version of object file"},
+    };
+    for (const Case& c : cases) {
+        restore();
+        Patch(path, c.offset, c.value);
+        EXPECT_EQ(Failure([&] { ShapeAfterLoad(path); }), c.text) << c.offset;
+        Failure([&] { Dump(path); });
+        ObjectPool& pool = Pool("u");
+        Failure([&] { Request(path, pool).Update(); });
+    }
+}
+
+}  // namespace
