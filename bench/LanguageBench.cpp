@@ -1,5 +1,6 @@
-// Defining and linking the script grammar happens on every run of a script, and every line of
-// every script is translated: both must stay cheap.
+// Defining and linking the script grammar happens on every run of a script, every line of every
+// script is translated, and every step of a run goes through the executor's loop: all three
+// must stay cheap.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -82,5 +83,29 @@ BENCHMARK(TranslateScript)
     ->Range(100, 100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// The executor's step loop: a translated loop of arithmetic, a condition and an assignment,
+// run again and again. Items are loop iterations.
+void RunStepLoop(benchmark::State& state) {
+    EngineRun run;
+    Language& language = run.application.GetLanguage();
+    TextString error;
+    if (!language.DefineGrammar(error)) {
+        state.SkipWithError(error.GetText());
+        return;
+    }
+    const int64_t iterations = state.range(0);
+    const std::string script = "S = 0; FOR I = 1 TO " + std::to_string(iterations) +
+                               "; IF MOD(I, 7) = 0 THEN S = S + I; T = T & \"x\"; NEXT;";
+    language.Load(nullptr, script.c_str());
+    for (auto _ : state) {
+        if (!language.Run(0, error, false)) {
+            state.SkipWithError(error.GetText());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * iterations);
+}
+BENCHMARK(RunStepLoop)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

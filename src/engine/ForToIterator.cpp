@@ -1,14 +1,12 @@
 #include "engine/ForToIterator.h"
 
-#include "foundation/TextString.h"
-
 bool ForToIterator::Next() {
     if (last < next) {
         return false;
     }
-    TextString text;
-    text.AppendInt64(next);
-    SetLoopVariable(text);
+    valueText.Clear();
+    valueText.AppendInt64(next);
+    SetLoopVariable(valueText);
     ++next;
     return true;
 }

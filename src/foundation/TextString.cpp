@@ -551,6 +551,17 @@ void TextString::AssignDouble(double value, int decimals, bool forcePoint, bool 
         AssignBytes(buffer.data(), static_cast<int>(converted.ptr - buffer.data()));
         return;
     }
+    // A whole number well inside the exact range of a double is written as its digits, which
+    // is what the general conversion below gives for it, without its work.
+    constexpr double kExactWholeLimit = 1e15;
+    if (decimals < 0 && std::abs(value) < kExactWholeLimit && value == std::trunc(value)) {
+        Clear();
+        AppendInt64(static_cast<int64_t>(value));
+        if (forcePoint) {
+            AppendChar('.');
+        }
+        return;
+    }
     std::string newText;
     const FixedDigits fixed = ConvertFixed(value, buffer);
     if (fixed.pointPosition < -kMaxPointPosition || fixed.pointPosition > kMaxPointPosition) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/TextStringChars.h"
 #include "language/ActionEnvironment.h"
 #include "language/LanguageMessages.h"
 #include "language/ProgramLanguage.h"
@@ -21,10 +22,6 @@ namespace {
 struct StackValueError {
     TextString message;
 };
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // White space as the C library's number conversion skips it.
 bool IsWhiteSpace(char c) {
@@ -81,6 +78,19 @@ double ReadDecimal(std::string_view text) {
     const std::size_t start = position;
     position = SkipDigits(text, position);
     std::size_t digitCount = position - start;
+    // Up to 15 digits without a point or exponent are a whole number that a double holds
+    // exactly, the most common number of a script.
+    constexpr std::size_t kExactDigits = 15;
+    if (digitCount > 0 && digitCount <= kExactDigits &&
+        (position == text.size() ||
+         (text[position] != '.' && text[position] != 'e' && text[position] != 'E'))) {
+        int64_t whole = 0;
+        for (std::size_t i = start; i < position; ++i) {
+            whole = whole * 10 + (text[i] - '0');
+        }
+        const auto value = static_cast<double>(whole);
+        return negative ? -value : value;
+    }
     if (position < text.size() && text[position] == '.') {
         const std::size_t fraction = position + 1;
         position = SkipDigits(text, fraction);
@@ -154,18 +164,18 @@ void Action::Execute(ProgramLanguageCode& runningProgram) {
     }
 }
 
-std::unique_ptr<ProgramValue> Action::PopChecked() {
-    std::unique_ptr<ProgramValue> value = program != nullptr ? program->PopValue() : nullptr;
+ProgramValue& Action::PopChecked() {
+    ProgramValue* value = program != nullptr ? program->PopInPlace() : nullptr;
     if (value == nullptr) {
         throw StackValueError{msg::Fill(msg::Get().missingStackValue, ViewOf(GetName()))};
     }
-    return value;
+    return *value;
 }
 
 ScriptVariable* Action::PopReference() {
-    const std::unique_ptr<ProgramValue> value = PopChecked();
-    ProgramValue* bound = value->GetType() == ProgramValue::kReference && value->GetSymbol()
-                              ? value->GetSymbol()->GetVariable()
+    const ProgramValue& value = PopChecked();
+    ProgramValue* bound = value.GetType() == ProgramValue::kReference && value.GetSymbol()
+                              ? value.GetSymbol()->GetVariable()
                               : nullptr;
     ScriptVariable* variable = bound != nullptr ? bound->AsVariable() : nullptr;
     if (variable == nullptr) {
@@ -174,22 +184,35 @@ ScriptVariable* Action::PopReference() {
     return variable;
 }
 
-void Action::PopText(TextString& text) {
-    const std::unique_ptr<ProgramValue> value = PopChecked();
-    switch (value->GetType()) {
+const TextString& Action::PoppedText(ProgramValue& value) {
+    static const TextString kNoText;
+    switch (value.GetType()) {
         case ProgramValue::kNumber:
         case ProgramValue::kText:
-            text = value->TakeText();
-            break;
+            return value.Text();
         case ProgramValue::kReference: {
             ProgramValue* variable =
-                value->GetSymbol() != nullptr ? value->GetSymbol()->GetVariable() : nullptr;
+                value.GetSymbol() != nullptr ? value.GetSymbol()->GetVariable() : nullptr;
             if (variable == nullptr) {
                 throw StackValueError{msg::Fill(msg::Get().notAVariable, ViewOf(GetName()))};
             }
-            text = variable->GetText();
-            break;
+            return variable->GetText();
         }
+        default:
+            return kNoText;
+    }
+}
+
+void Action::PopText(TextString& text) {
+    ProgramValue& value = PopChecked();
+    switch (value.GetType()) {
+        case ProgramValue::kNumber:
+        case ProgramValue::kText:
+            text = value.TakeText();
+            break;
+        case ProgramValue::kReference:
+            text = PoppedText(value);
+            break;
         case ProgramValue::kEmpty:
             text.Clear();
             break;
@@ -198,17 +221,43 @@ void Action::PopText(TextString& text) {
     }
 }
 
+const TextString& Action::PopTextInPlace() {
+    return PoppedText(PopChecked());
+}
+
+TextString& Action::TopAsText() {
+    ProgramValue* top = program != nullptr ? program->PeekValue(0) : nullptr;
+    if (top == nullptr) {
+        throw StackValueError{msg::Fill(msg::Get().missingStackValue, ViewOf(GetName()))};
+    }
+    if (top->GetType() == ProgramValue::kReference) {
+        top->OwnText() = PoppedText(*top);
+    } else if (top->GetType() != ProgramValue::kNumber && top->GetType() != ProgramValue::kText) {
+        top->OwnText().Clear();
+    }
+    top->SetType(ProgramValue::kText);
+    top->SetSymbol(nullptr);
+    top->ForgetNumber();
+    return top->OwnText();
+}
+
 int32_t Action::PopNumber() {
-    TextString text;
-    PopText(text);
-    text.RemoveChar(' ');
-    return TruncateToInt32(ReadDecimal(ViewOf(text)));
+    ProgramValue& value = PopChecked();
+    if (value.HasNumber()) {
+        return TruncateToInt32(value.GetNumber());
+    }
+    const TextString& text = PoppedText(value);
+    if (text.Find(' ') < 0) {
+        return TruncateToInt32(ReadDecimal(ViewOf(text)));
+    }
+    TextString withoutBlanks(text);
+    withoutBlanks.RemoveChar(' ');
+    return TruncateToInt32(ReadDecimal(ViewOf(withoutBlanks)));
 }
 
 double Action::PopDouble() {
-    TextString text;
-    PopText(text);
-    return ReadDecimal(ViewOf(text));
+    ProgramValue& value = PopChecked();
+    return value.HasNumber() ? value.GetNumber() : ReadDecimal(ViewOf(PoppedText(value)));
 }
 
 double Action::ReadReal(std::string_view text) {
@@ -216,33 +265,46 @@ double Action::ReadReal(std::string_view text) {
 }
 
 bool Action::PopBool() {
-    TextString text;
-    PopText(text);
-    text.Trim();
-    text.MakeUpper();
-    return !(text.IsEmpty() || text == "FALSE" || text == "0");
+    std::string_view text = ViewOf(PoppedText(PopChecked()));
+    while (!text.empty() && IsBlankOrTab(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlankOrTab(text.back())) {
+        text.remove_suffix(1);
+    }
+    constexpr std::string_view kFalse = "FALSE";
+    return !(text.empty() || text == "0" ||
+             (text.size() == kFalse.size() &&
+              BytesEqual(text.data(), kFalse.data(), static_cast<int>(kFalse.size()), false)));
 }
 
 int32_t Action::ExtractLevelNumberFromStack() {
-    const std::unique_ptr<ProgramValue> value = PopChecked();
-    if (value->GetType() != ProgramValue::kNumber) {
+    ProgramValue& value = PopChecked();
+    if (value.GetType() != ProgramValue::kNumber) {
         return 0;
     }
-    return TruncateToInt32(ReadDecimal(ViewOf(value->GetText())));
+    if (value.HasNumber()) {
+        return TruncateToInt32(value.GetNumber());
+    }
+    return TruncateToInt32(ReadDecimal(ViewOf(value.Text())));
 }
 
 void Action::PushText(const char* text) {
-    program->PushValue(std::make_unique<ProgramValue>(TextString(text), ProgramValue::kText));
+    program->PushPlainValue(ProgramValue::kText).OwnText() = text;
 }
 
 void Action::PushText(TextString&& text) {
-    program->PushValue(std::make_unique<ProgramValue>(std::move(text), ProgramValue::kText));
+    program->PushPlainValue(ProgramValue::kText).OwnText() = std::move(text);
+}
+
+void Action::PushNumberText(int32_t type, int64_t number) {
+    ProgramValue& value = program->PushPlainValue(type);
+    value.OwnText().AppendInt64(number);
+    value.SetNumber(static_cast<double>(number));
 }
 
 void Action::PushInteger(int32_t value) {
-    TextString text;
-    text.AppendNumber(value);
-    program->PushValue(std::make_unique<ProgramValue>(std::move(text), ProgramValue::kText));
+    PushNumberText(ProgramValue::kText, value);
 }
 
 void Action::PushPaddedInteger(int32_t value, int32_t width) {
@@ -251,7 +313,7 @@ void Action::PushPaddedInteger(int32_t value, int32_t width) {
     const bool negative = value < 0;
     const int32_t fieldWidth = std::clamp(width, 0, kMaxPaddedWidth);
     const int32_t zeros = std::max(fieldWidth - digits.GetLength(), 0);
-    TextString text;
+    TextString& text = program->PushPlainValue(ProgramValue::kText).OwnText();
     text.SetLength(digits.GetLength() + zeros, false);
     char* out = text.GetBuffer();
     if (negative) {
@@ -260,13 +322,16 @@ void Action::PushPaddedInteger(int32_t value, int32_t width) {
     out = std::fill_n(out, zeros, '0');
     const int32_t sign = negative ? 1 : 0;
     std::copy_n(digits.GetText() + sign, digits.GetLength() - sign, out);
-    program->PushValue(std::make_unique<ProgramValue>(std::move(text), ProgramValue::kText));
 }
 
 void Action::PushDouble(double value) {
-    TextString text;
-    text.AssignDouble(value, -1, false, true);
-    program->PushValue(std::make_unique<ProgramValue>(std::move(text), ProgramValue::kText));
+    // A whole number in this range is written as its digits, which read back as the number.
+    constexpr double kExactWholeLimit = 1e15;
+    if (std::abs(value) < kExactWholeLimit && value == std::trunc(value)) {
+        PushNumberText(ProgramValue::kText, static_cast<int64_t>(value));
+        return;
+    }
+    program->PushPlainValue(ProgramValue::kText).OwnText().AssignDouble(value, -1, false, true);
 }
 
 void Action::PushBool(bool value) {
@@ -274,9 +339,7 @@ void Action::PushBool(bool value) {
 }
 
 void Action::PushLevelNumberOnStack(int32_t levelNumber) {
-    TextString text;
-    text.AppendNumber(levelNumber);
-    program->PushValue(std::make_unique<ProgramValue>(std::move(text), ProgramValue::kNumber));
+    PushNumberText(ProgramValue::kNumber, levelNumber);
 }
 
 void Action::StopProgramOk() {

@@ -47,6 +47,12 @@ public:
     // The text without any blank, read as a decimal number and truncated toward zero; values
     // beyond the 32-bit range give its nearest end. A text without a leading number gives 0.
     int32_t PopNumber();
+    // The text PopText would give, read where it lies: it stays valid until the next push or
+    // the next change of the variable it belongs to.
+    const TextString& PopTextInPlace();
+    // Turns the value at the top into a text value holding what PopText would give, and returns
+    // that text to be changed in place into the operation's result.
+    TextString& TopAsText();
     // The text as it stands, read as a decimal number: "1 2" gives 1.
     double PopDouble();
     // False for an empty text, "FALSE" in any case and "0", blanks and tabs around them
@@ -77,7 +83,11 @@ public:
     void StopProgramWithError(const char* message);
 
 private:
-    std::unique_ptr<ProgramValue> PopChecked();
+    ProgramValue& PopChecked();
+    // The text of a popped value as PopText gives it.
+    const TextString& PoppedText(ProgramValue& value);
+    // The value's text; a number kept beside it when it has one.
+    void PushNumberText(int32_t type, int64_t number);
 
     ProgramLanguageCode* program = nullptr;
 };

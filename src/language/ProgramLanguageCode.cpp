@@ -24,11 +24,6 @@ std::string_view ViewOf(const TextString& text) {
     return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
 }
 
-uint64_t LabelKey(int32_t levelNumber, int32_t localNumber) {
-    return (uint64_t{static_cast<uint32_t>(levelNumber)} << 32) |
-           static_cast<uint32_t>(localNumber);
-}
-
 // Index of the element after the group that begins at the index: after its first group end, or
 // the end of the alternative when the group is not closed.
 std::size_t IndexAfterGroup(const SyntaxAlternative::Elements& elements, std::size_t index) {
@@ -90,23 +85,33 @@ VariableSymbol* ProgramLanguageCode::FindOrCreateVariable(const char* name) {
 }
 
 int32_t ProgramLanguageCode::FindLocalLabel(int32_t levelNumber, int32_t localNumber) const {
-    const auto found = localLabels.find(LabelKey(levelNumber, localNumber));
-    return found == localLabels.end() ? -1 : found->second;
+    return localLabels.Find(levelNumber, localNumber);
 }
 
 void ProgramLanguageCode::PushValue(std::unique_ptr<ProgramValue> value) {
-    valueStack.AddHead(std::move(value));
+    if (value == nullptr) {
+        return;
+    }
+    if (valueDepth == valueSlots.size()) {
+        valueSlots.push_back(std::move(value));
+    } else {
+        valueSlots[valueDepth] = std::move(value);
+    }
+    ++valueDepth;
 }
 
 std::unique_ptr<ProgramValue> ProgramLanguageCode::PopValue() {
-    return std::unique_ptr<ProgramValue>(
-        static_cast<ProgramValue*>(valueStack.RemoveHead().release()));
+    return valueDepth == 0 ? nullptr : std::move(valueSlots[--valueDepth]);
+}
+
+void ProgramLanguageCode::ClearValues() {
+    valueDepth = 0;
 }
 
 int32_t ProgramLanguageCode::Execute(TextString& outMessage, int32_t stepLimit) {
     FRELK_TRACE(DebugTracer::kExecutor, kTraceName, "Execute(text,%p,%ld) - start",
                 static_cast<void*>(language->GetEnvironment()), static_cast<long>(stepLimit));
-    valueStack.Clear();
+    ClearValues();
     if (!translated) {
         std::lock_guard guard(stopLock);
         stopFlag.store(0);
@@ -125,7 +130,7 @@ int32_t ProgramLanguageCode::Execute(TextString& outMessage, int32_t stepLimit) 
         }
     }
     RunSteps(stepLimit);
-    valueStack.Clear();
+    ClearValues();
     int32_t result = 0;
     {
         std::lock_guard guard(stopLock);
@@ -145,12 +150,14 @@ void ProgramLanguageCode::RunSteps(int32_t stepLimit) {
     jumpAddress = kNoJump;
     while (current < elements.size() && stopFlag.load(std::memory_order_acquire) == 0) {
         const ProgramElement& element = elements[current];
+        runningElement = &element;
         FRELK_TRACE(DebugTracer::kExecutor, kTraceName,
                     "Execute() - next elm: %p %s, operation=%p, jump_address=%p",
                     static_cast<const void*>(&element), element.GetProcedureName().GetText(),
                     static_cast<void*>(element.GetOperation()),
                     static_cast<const void*>(ElementAt(jumpAddress)));
-        if (SemanticProcedure* operation = element.GetOperation()) {
+        SemanticProcedure* operation = element.GetOperation();
+        if (operation != nullptr && !element.IsLabel()) {
             operation->Execute(*this);
         }
         if (jumpAddress != kNoJump) {
@@ -171,6 +178,7 @@ void ProgramLanguageCode::RunSteps(int32_t stepLimit) {
             }
         }
     }
+    runningElement = nullptr;
 }
 
 void ProgramLanguageCode::StopProgram(int32_t code, const char* text) {
@@ -209,6 +217,14 @@ ProgramLanguageException ProgramLanguageCode::Error(const TextString& message) c
 
 void ProgramLanguageCode::Translate() {
     ResetTranslation();
+    // Scripts translate to fewer steps than they have bytes; room for that many is reserved
+    // at once, so that the steps are not copied as they grow. The pages of the room that stay
+    // unused are never touched.
+    std::size_t sourceBytes = 0;
+    for (const SourceLine& line : lines) {
+        sourceBytes += static_cast<std::size_t>(line.text.GetLength()) + 1;
+    }
+    elements.reserve(sourceBytes / 2 + 1);
     Advance();
     if (lookahead.kind != kEndToken) {
         const auto& rules = language->GetRules();
@@ -233,8 +249,9 @@ void ProgramLanguageCode::ResetTranslation() {
     elements.clear();
     constantPushes.clear();
     variablePushes.clear();
+    variablePushOf.clear();
     labels.clear();
-    localLabels.clear();
+    localLabels.Clear();
     variablesByName.clear();
     variables.Clear();
 }
@@ -492,11 +509,12 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
             const auto& label = static_cast<const SyntaxLabelElement&>(element);
             if (label.IsNamed()) {
                 VariableSymbol* symbol = ExpectName(msg::Get().missingLabelName);
-                symbol->SetProcedureLabel(AppendBuiltIn(labels, symbol));
+                symbol->SetProcedureLabel(AppendElement(&labels.emplace_back(symbol), true, true));
                 Advance();
             } else {
-                const int32_t index = AppendBuiltIn(labels, label.GetLocalNumber(), levelNumber);
-                localLabels[LabelKey(levelNumber, label.GetLocalNumber())] = index;
+                const int32_t index = AppendElement(
+                    &labels.emplace_back(label.GetLocalNumber(), levelNumber), true, true);
+                localLabels.Set(levelNumber, label.GetLocalNumber(), index);
             }
             break;
         }
@@ -507,7 +525,7 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
             break;
         }
         case SyntaxElement::Kind::Name:
-            AppendBuiltIn(variablePushes, ExpectName(msg::Get().missingVariableName));
+            AppendElement(VariablePushOf(ExpectName(msg::Get().missingVariableName)), true);
             Advance();
             break;
         case SyntaxElement::Kind::Number:
@@ -543,10 +561,19 @@ VariableSymbol* ProgramLanguageCode::ExpectName(const NationalText& missingMessa
     return FindOrCreateVariable(lookahead.text.GetText());
 }
 
-int32_t ProgramLanguageCode::AppendElement(SemanticProcedure* operation, bool builtIn) {
+int32_t ProgramLanguageCode::AppendElement(SemanticProcedure* operation, bool builtIn, bool label) {
     if (elements.size() >= static_cast<std::size_t>(INT32_MAX)) {
         throw Error(msg::Get().programTooLarge);
     }
-    elements.emplace_back(operation, builtIn);
+    elements.emplace_back(operation, builtIn, label);
     return static_cast<int32_t>(elements.size() - 1);
+}
+
+// Every mention of a variable pushes it alike, so its mentions share one operation.
+PushVariableOperation* ProgramLanguageCode::VariablePushOf(VariableSymbol* symbol) {
+    PushVariableOperation*& push = variablePushOf[symbol];
+    if (push == nullptr) {
+        push = &variablePushes.emplace_back(symbol);
+    }
+    return push;
 }

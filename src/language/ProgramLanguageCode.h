@@ -14,6 +14,7 @@
 #include "foundation/NationalText.h"
 #include "foundation/TextString.h"
 #include "language/LabelOperation.h"
+#include "language/LocalLabelTable.h"
 #include "language/ProgramElement.h"
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageException.h"
@@ -69,6 +70,29 @@ public:
     // The value stack; the stack owns what is pushed until it is popped (null when empty).
     void PushValue(std::unique_ptr<ProgramValue> value);
     std::unique_ptr<ProgramValue> PopValue();
+    // The running operations push and pop in place: a pushed value is an empty plain value of
+    // the type that reuses the storage of an earlier one, and a popped value stays readable,
+    // owned by the stack, until the next push.
+    ProgramValue& PushPlainValue(int32_t type) {
+        if (valueDepth == valueSlots.size()) {
+            valueSlots.push_back(std::make_unique<ProgramValue>());
+        }
+        std::unique_ptr<ProgramValue>& slot = valueSlots[valueDepth];
+        if (slot == nullptr || slot->AsVariable() != nullptr) {
+            slot = std::make_unique<ProgramValue>();
+        }
+        ++valueDepth;
+        slot->Reset(type);
+        return *slot;
+    }
+    // Null when the stack is empty.
+    ProgramValue* PopInPlace() {
+        return valueDepth == 0 ? nullptr : valueSlots[--valueDepth].get();
+    }
+    // The value the given number of places below the top (0: the top); null beyond the bottom.
+    ProgramValue* PeekValue(std::size_t belowTop) const {
+        return belowTop < valueDepth ? valueSlots[valueDepth - 1 - belowTop].get() : nullptr;
+    }
 
     // Runs the program on the calling thread and returns its result code: 0 when it ran past
     // its last step, the code of the last StopProgram when one stopped it, kFailedRun when it is
@@ -88,6 +112,15 @@ public:
     // A null symbol gives false and leaves a jump already asked for.
     bool JumpToProcedure(const VariableSymbol* symbol);
     bool JumpToProcedureByName(const char* name);
+    // The operation of the step that follows the running one when it asks for no jump; null
+    // at the end of the program or outside a run.
+    const SemanticProcedure* GetFollowingOperation() const {
+        if (runningElement == nullptr || jumpAddress != kNoJump) {
+            return nullptr;
+        }
+        const auto following = static_cast<std::size_t>(runningElement - elements.data()) + 1;
+        return following < elements.size() ? elements[following].GetOperation() : nullptr;
+    }
     bool LabelExists(int32_t levelNumber, int32_t localNumber) const {
         return FindLocalLabel(levelNumber, localNumber) >= 0;
     }
@@ -129,7 +162,8 @@ private:
     bool ParseAlternative(ParseFrame& frame);
     void FinishElement(ParseFrame& frame) const;
     void TranslateElement(const SyntaxElement& element, int32_t levelNumber);
-    int32_t AppendElement(SemanticProcedure* operation, bool builtIn);
+    int32_t AppendElement(SemanticProcedure* operation, bool builtIn, bool label = false);
+    PushVariableOperation* VariablePushOf(VariableSymbol* symbol);
     template <class Operation, class... Arguments>
     int32_t AppendBuiltIn(std::deque<Operation>& operations, Arguments&&... arguments) {
         return AppendElement(&operations.emplace_back(std::forward<Arguments>(arguments)...), true);
@@ -139,6 +173,7 @@ private:
     static constexpr int32_t kNoJump = -1;
 
     void RunSteps(int32_t stepLimit);
+    void ClearValues();
     const ProgramElement* ElementAt(int32_t index) const {
         return index >= 0 ? &elements[static_cast<std::size_t>(index)] : nullptr;
     }
@@ -162,15 +197,19 @@ private:
     // The operations of the built-in steps, in storage that keeps their addresses.
     std::deque<PushConstantOperation> constantPushes;
     std::deque<PushVariableOperation> variablePushes;
+    std::unordered_map<const VariableSymbol*, PushVariableOperation*> variablePushOf;
     std::deque<LabelOperation> labels;
-    std::unordered_map<uint64_t, int32_t> localLabels;
+    LocalLabelTable localLabels;
     LinkedList variables;
     std::unordered_map<std::string_view, VariableSymbol*> variablesByName;
-    LinkedList valueStack;
+    // The values below valueDepth are on the stack; the ones above it are kept for reuse.
+    std::vector<std::unique_ptr<ProgramValue>> valueSlots;
+    std::size_t valueDepth = 0;
     bool translated = false;
 
     // The step to run next instead of the following one, or kNoJump.
     int32_t jumpAddress = kNoJump;
+    const ProgramElement* runningElement = nullptr;
     // Read once per step without the lock; the lock guards it together with the result code
     // and the message, which StopProgram sets from any thread.
     std::atomic<uint8_t> stopFlag{0};

@@ -23,22 +23,74 @@ public:
     ProgramValue(const TextString& text, int32_t type) : type(type), text(text) {}
     ProgramValue(TextString&& text, int32_t type) : type(type), text(std::move(text)) {}
 
-    virtual const TextString& GetText() { return text; }
-    virtual void SetText(const TextString& newText) { text = newText; }
+    virtual const TextString& GetText() { return Text(); }
+    virtual void SetText(const TextString& newText) {
+        text = newText;
+        constantText = nullptr;
+        hasNumber = false;
+    }
     // The variable itself for a script variable; null for a plain value.
     virtual ScriptVariable* AsVariable() { return nullptr; }
 
     // Moves the value's own text out, leaving it empty: a popped value gives its text away
     // instead of copying it.
-    TextString TakeText() { return std::move(text); }
+    TextString TakeText() {
+        hasNumber = false;
+        if (constantText != nullptr) {
+            TextString copy(*constantText);
+            constantText = nullptr;
+            return copy;
+        }
+        return std::move(text);
+    }
 
     int32_t GetType() const { return type; }
+    void SetType(int32_t newType) { type = newType; }
     // The variable of a reference, not owned; null for the other types.
     VariableSymbol* GetSymbol() const { return symbol; }
     void SetSymbol(VariableSymbol* variable) { symbol = variable; }
 
+    // ---- A plain value reused in place by the value stack ----
+
+    // Makes the value an empty one of the type, keeping its text's buffer.
+    void Reset(int32_t newType) {
+        type = newType;
+        symbol = nullptr;
+        hasNumber = false;
+        constantText = nullptr;
+        text.Clear();
+    }
+    // The text of a plain value: its own, or the constant it stands for.
+    const TextString& Text() const { return constantText != nullptr ? *constantText : text; }
+    // The value's own text, to be filled in place (a constant's text copied in first); whoever
+    // changes it calls ForgetNumber or SetNumber.
+    TextString& OwnText() {
+        if (constantText != nullptr) {
+            text = *constantText;
+            constantText = nullptr;
+        }
+        return text;
+    }
+    // Makes the value stand for a constant's text without copying it; the constant must
+    // outlive the value's use.
+    void ShareConstantText(const TextString& constant) { constantText = &constant; }
+
+    // The number that a decimal reading of the text gives, kept beside the text so that it is
+    // read once. Only set where the text is the number's ordinary form (as
+    // TextString::AssignDouble writes it), which every reading gives back exactly.
+    bool HasNumber() const { return hasNumber; }
+    double GetNumber() const { return number; }
+    void SetNumber(double reading) {
+        number = reading;
+        hasNumber = true;
+    }
+    void ForgetNumber() { hasNumber = false; }
+
 private:
     int32_t type = 0;
+    bool hasNumber = false;
+    double number = 0.0;
     TextString text;
+    const TextString* constantText = nullptr;
     VariableSymbol* symbol = nullptr;
 };

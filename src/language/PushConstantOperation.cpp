@@ -3,11 +3,44 @@
 #include <memory>
 
 #include "foundation/ParameterText.h"
+#include "language/Action.h"
 #include "language/LanguageMessages.h"
 #include "language/ProgramLanguageCode.h"
 
+namespace {
+
+// A whole number as the ordinary number form writes it: digits without a leading zero, few
+// enough for a double to hold exactly. Every reading of such a text gives the same number.
+bool IsOrdinaryWholeNumber(const TextString& text) {
+    constexpr int32_t kExactDigits = 15;
+    const int32_t length = text.GetLength();
+    if (length == 0 || length > kExactDigits || (length > 1 && text.GetAt(0) == '0')) {
+        return false;
+    }
+    for (int32_t i = 0; i < length; ++i) {
+        if (text.GetAt(i) < '0' || text.GetAt(i) > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+PushConstantOperation::PushConstantOperation(int32_t type, const TextString& text)
+    : type(type), text(text) {
+    if (IsOrdinaryWholeNumber(text)) {
+        hasNumber = true;
+        number = Action::ReadReal({text.GetText(), static_cast<std::size_t>(text.GetLength())});
+    }
+}
+
 void PushConstantOperation::Execute(ProgramLanguageCode& program) {
-    program.PushValue(std::make_unique<ProgramValue>(text, type));
+    ProgramValue& value = program.PushPlainValue(type);
+    value.ShareConstantText(text);
+    if (hasNumber) {
+        value.SetNumber(number);
+    }
 }
 
 TextString PushConstantOperation::GetName() const {

@@ -8,7 +8,7 @@
 // Pushes a constant: a number or level number (type 1) or a text (type 2).
 class PushConstantOperation : public SemanticProcedure {
 public:
-    PushConstantOperation(int32_t type, const TextString& text) : type(type), text(text) {}
+    PushConstantOperation(int32_t type, const TextString& text);
 
     void Execute(ProgramLanguageCode& program) override;
     TextString GetName() const override;
@@ -18,4 +18,7 @@ public:
 private:
     int32_t type;
     TextString text;
+    // The reading of a whole number in its ordinary form, made once at translation.
+    bool hasNumber = false;
+    double number = 0.0;
 };

@@ -7,9 +7,7 @@
 #include "language/ProgramLanguageCode.h"
 
 void PushVariableOperation::Execute(ProgramLanguageCode& program) {
-    auto value = std::make_unique<ProgramValue>(TextString(), ProgramValue::kReference);
-    value->SetSymbol(symbol);
-    program.PushValue(std::move(value));
+    program.PushPlainValue(ProgramValue::kReference).SetSymbol(symbol);
 }
 
 TextString PushVariableOperation::GetName() const {

@@ -133,14 +133,38 @@ const TextString& ScriptVariable::GetText() {
 
 void ScriptVariable::SetText(const TextString& text) {
     isSet = true;
-    // The copy is made before the old lines go, as the text may be one of them.
-    auto line = std::make_unique<TextLine>(text);
-    lines.Clear();
-    if (line->text.GetLength() == 0) {
+    if (text.GetLength() == 0) {
+        lines.Clear();
         FirstLineChanged(EmptyText());
         return;
     }
-    FirstLineChanged(lines.AppendItem(std::move(line))->text);
+    TextLine* first = GetFirstLine();
+    if (first == nullptr) {
+        FirstLineChanged(lines.AppendItem(std::make_unique<TextLine>(text))->text);
+        return;
+    }
+    // The first line keeps its storage. The text is copied before the other lines go, as it
+    // may be one of them.
+    first->text = text;
+    while (lines.GetLast() != first) {
+        const std::unique_ptr<ListItem> removed = lines.RemoveTail();
+    }
+    FirstLineChanged(first->text);
+}
+
+void ScriptVariable::AppendToText(const TextString& suffix) {
+    GetText();
+    TextLine* first = GetFirstLine();
+    if (first == nullptr || first->text.GetLength() + suffix.GetLength() == 0) {
+        SetText(suffix);
+        return;
+    }
+    isSet = true;
+    first->text.Append(suffix);
+    while (lines.GetLast() != first) {
+        const std::unique_ptr<ListItem> removed = lines.RemoveTail();
+    }
+    FirstLineChanged(first->text);
 }
 
 void ScriptVariable::SetBool(bool flag) {

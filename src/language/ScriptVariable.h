@@ -27,6 +27,9 @@ public:
     // Replaces the value by one line holding the text (no line for an empty text).
     void SetText(const TextString& text) override;
     ScriptVariable* AsVariable() override { return this; }
+    // Replaces the value by one line holding its text (as GetText gives it, after the value
+    // prompt) followed by the suffix, extending the first line where it lies.
+    void AppendToText(const TextString& suffix);
     void SetBool(bool flag);
     void SetInteger(int32_t number);
 

@@ -86,6 +86,43 @@ TEST(OperatorActions, EqualityTakesNumbersWithBlanksBetweenTheirParts) {
     });
 }
 
+TEST(OperatorActions, ComputedNumbersCompareAsTheirTexts) {
+    ExpectResults({
+        {"MOD(10, 7) = 3", "TRUE"},
+        {"2 * 3 = \"6\"", "TRUE"},
+        {"007 = 7", "TRUE"},
+        {"10 = 10.0", "TRUE"},
+        {"0.1 + 0.2 = 0.3", "TRUE"},
+        {"1000000 * 1000000 = \"1e12\"", "TRUE"},
+        {"-1 * 0 = 0", "TRUE"},
+        {"MOD(10, 7) = \"3x\"", "FALSE"},
+    });
+}
+
+// name = name & text extends the variable's value where it lies; the result is the one of
+// building the text and assigning it.
+TEST(OperatorActions, ConcatenationOntoTheAssignedVariable) {
+    struct Case {
+        const char* script;
+        const char* lines;
+    };
+    for (const Case c : {
+             Case{"T = \"a\"; T = T & \"b\";", "ab"},
+             Case{"LIST T = \"a\", \"b\"; T = T & \"c\";", "ac"},
+             Case{"LIST T = \"\", \"b\"; T = T & \"\";", ""},
+             Case{"T = \"\"; T = T & \"x\";", "x"},
+             Case{"T = \"ab\"; T = T & T;", "abab"},
+             Case{"T = \"a\"; U = \"u\"; T = U & T;", "ua"},
+             Case{"T = \"a\"; T = T & \"b\" & T;", "aba"},
+             Case{"T = \"\"; FOR I = 1 TO 3; T = T & I; NEXT;", "123"},
+             Case{"T = 5; T = T & 1 + 1;", "52"},
+         }) {
+        InterpreterCoreScript script;
+        ASSERT_EQ(script.Run(c.script), 0) << c.script << ": " << script.message.GetText();
+        EXPECT_EQ(script.Lines("T"), c.lines) << c.script;
+    }
+}
+
 TEST(OperatorActions, LogicBindsOrTighterThanAnd) {
     ExpectResults({
         {"FALSE AND FALSE OR TRUE", "FALSE"},

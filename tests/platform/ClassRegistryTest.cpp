@@ -153,6 +153,25 @@ TEST(ClassRegistryTest, UnregisteredComponentsComeFromBesideTheProgram) {
     EXPECT_FALSE(object);
 }
 
+TEST(ClassRegistryTest, AComponentBesideTheProgramIsMadeWithoutTheRegistry) {
+    TemporaryRegistry registry;
+    // A registration that points elsewhere is not read for a component beside the program.
+    const ComponentClass registered{
+        kWidgetClassId, "Widget Class", kProgId, kVersionIndependentProgId,
+        "Apartment",    std::nullopt,   nullptr};
+    ASSERT_EQ(ClassRegistry::RegisterClass(registered, registry.Directory() + "/libMissing.so"),
+              S_OK);
+    Ref<Dispatch> object;
+    EXPECT_EQ(ClassRegistry::CreateInstanceBesideProgram(kProgId, object), S_OK);
+    EXPECT_TRUE(object);
+    EXPECT_EQ(ClassRegistry::CreateInstance(kProgId, object), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(ClassRegistry::UnregisterClass(registered), S_OK);
+
+    // A ProgID no library beside the program serves goes through the registry.
+    EXPECT_EQ(ClassRegistry::CreateInstanceBesideProgram("No.Such", object), CO_E_CLASSSTRING);
+    EXPECT_FALSE(object);
+}
+
 TEST(ClassRegistryTest, TheRegisteredServerWinsAndItsFailuresAreReported) {
     TemporaryRegistry registry;
     const std::string garbage = registry.Directory() + "/libGarbage.so";

@@ -176,8 +176,7 @@ int32_t GroupDecimals(const TextString& text) {
 
 // name = value
 void AssignAction::Perform(ActionEnvironment& /*environment*/) {
-    TextString text;
-    PopText(text);
+    const TextString& text = PopTextInPlace();
     PopReference()->SetText(text);
 }
 

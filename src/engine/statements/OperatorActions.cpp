@@ -1,11 +1,15 @@
 // The expression operators and number literals. Each pops its operands, the right one first,
 // and pushes one result text.
 
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "foundation/TextString.h"
 #include "language/Actions.h"
+#include "language/ProgramLanguageCode.h"
+#include "language/ScriptVariable.h"
+#include "language/VariableSymbol.h"
 
 namespace {
 
@@ -72,21 +76,43 @@ bool IsNumberText(std::string_view text) {
     return scanner.AtEnd() && scanner.SawDigit();
 }
 
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The reading of a number text with its blanks taken out.
+double ReadWithoutBlanks(std::string_view text) {
+    if (text.find(' ') == std::string_view::npos) {
+        return Action::ReadReal(text);
+    }
+    std::string packed(text);
+    std::erase(packed, ' ');
+    return Action::ReadReal(packed);
+}
+
 // = and <>: both operands trimmed, then compared as numbers when both look like numbers, else
 // as texts, byte by byte.
 bool PopEqualOperands(Action& action) {
-    TextString right;
-    TextString left;
-    action.PopText(right);
-    action.PopText(left);
-    right.Trim();
-    left.Trim();
-    if (IsNumberText(ViewOf(left)) && IsNumberText(ViewOf(right))) {
-        left.RemoveChar(' ');
-        right.RemoveChar(' ');
-        return Action::ReadReal(ViewOf(left)) == Action::ReadReal(ViewOf(right));
+    const ProgramLanguageCode& program = *action.GetProgram();
+    const ProgramValue* rightValue = program.PeekValue(0);
+    const ProgramValue* leftValue = program.PeekValue(1);
+    if (rightValue != nullptr && leftValue != nullptr && rightValue->HasNumber() &&
+        leftValue->HasNumber()) {
+        const double right = action.PopDouble();
+        return action.PopDouble() == right;
     }
-    return ViewOf(left) == ViewOf(right);
+    const std::string_view right = Trimmed(ViewOf(action.PopTextInPlace()));
+    const std::string_view left = Trimmed(ViewOf(action.PopTextInPlace()));
+    if (IsNumberText(left) && IsNumberText(right)) {
+        return ReadWithoutBlanks(left) == ReadWithoutBlanks(right);
+    }
+    return left == right;
 }
 
 // The left and right operand, both as real readings.
@@ -96,15 +122,39 @@ std::pair<double, double> PopRealOperands(Action& action) {
     return {left, right};
 }
 
+// name = name & text: a concatenation whose left operand is the variable that the assignment
+// right after it assigns to. The text is appended to the variable's value where it lies, and
+// the variable itself is left as the assignment's value, so that a text built piece by piece
+// is not copied at every piece. True when it was done so.
+bool AppendToAssignedVariable(Action& action) {
+    ProgramLanguageCode& program = *action.GetProgram();
+    const ProgramValue* left = program.PeekValue(1);
+    const ProgramValue* target = program.PeekValue(2);
+    if (left == nullptr || target == nullptr || left->GetType() != ProgramValue::kReference ||
+        target->GetType() != ProgramValue::kReference || left->GetSymbol() == nullptr ||
+        left->GetSymbol() != target->GetSymbol() ||
+        dynamic_cast<const AssignAction*>(program.GetFollowingOperation()) == nullptr) {
+        return false;
+    }
+    ProgramValue* bound = left->GetSymbol()->GetVariable();
+    ScriptVariable* variable = bound != nullptr ? bound->AsVariable() : nullptr;
+    if (variable == nullptr) {
+        return false;
+    }
+    // The operand read first is the right one, as the plain concatenation reads them.
+    const TextString& right = action.PopTextInPlace();
+    variable->AppendToText(right);
+    return true;
+}
+
 }  // namespace
 
 void TextConcatAction::Perform(ActionEnvironment& /*environment*/) {
-    TextString right;
-    TextString left;
-    PopText(right);
-    PopText(left);
-    left.Append(right);
-    PushText(std::move(left));
+    if (AppendToAssignedVariable(*this)) {
+        return;
+    }
+    const TextString& right = PopTextInPlace();
+    TopAsText().Append(right);
 }
 
 void AndAction::Perform(ActionEnvironment& /*environment*/) {
@@ -177,6 +227,11 @@ void DivideAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 void NumberAction::Perform(ActionEnvironment& /*environment*/) {
+    // A number kept beside its text is in the ordinary number form already.
+    if (ProgramValue* top = GetProgram()->PeekValue(0); top != nullptr && top->HasNumber()) {
+        top->SetType(ProgramValue::kText);
+        return;
+    }
     PushDouble(PopDouble());
 }
 

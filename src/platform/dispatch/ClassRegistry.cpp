@@ -245,9 +245,13 @@ HRESULT ClassRegistry::CreateInstance(const ClassLocation& location, Ref<Dispatc
     if (server.empty()) {
         return REGDB_E_CLASSNOTREG;
     }
+    return CreateFromLibrary(server, location.classId, object);
+}
+
+HRESULT ClassRegistry::CreateFromLibrary(const std::string& path, const Guid& classId,
+                                         Ref<Dispatch>& object) {
     Ref<ClassFactory> factory;
-    if (HRESULT result = ComponentLibrary::GetClassObject(server, location.classId, factory);
-        Failed(result)) {
+    if (HRESULT result = ComponentLibrary::GetClassObject(path, classId, factory); Failed(result)) {
         return result;
     }
     HRESULT result = factory->CreateInstance(object);
@@ -264,6 +268,19 @@ HRESULT ClassRegistry::CreateInstance(std::string_view progId, Ref<Dispatch>& ob
         return result;
     }
     return CreateInstance(location, object);
+}
+
+HRESULT ClassRegistry::CreateInstanceBesideProgram(std::string_view progId, Ref<Dispatch>& object) {
+    object.Reset();
+    if (IsWellFormedProgId(progId)) {
+        const std::string library =
+            ComponentLibrary::PathBesideProgram(progId.substr(0, progId.find('.')));
+        Guid classId;
+        if (!library.empty() && ComponentLibrary::FindClass(library, progId, classId)) {
+            return CreateFromLibrary(library, classId, object);
+        }
+    }
+    return CreateInstance(progId, object);
 }
 
 std::string ClassRegistry::ServerPath(const Guid& classId) {

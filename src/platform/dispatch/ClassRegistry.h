@@ -52,8 +52,17 @@ public:
     // FindClass, then CreateInstance.
     static HRESULT CreateInstance(std::string_view progId, Ref<Dispatch>& object);
 
+    // For a host whose component lies beside it: the class from the library beside the
+    // program named after the ProgID's first part, without reading the registry store. When
+    // that library is missing or does not serve the ProgID, CreateInstance(progId).
+    static HRESULT CreateInstanceBesideProgram(std::string_view progId, Ref<Dispatch>& object);
+
     // The registered server library of a class; empty when there is none.
     static std::string ServerPath(const Guid& classId);
+
+private:
+    static HRESULT CreateFromLibrary(const std::string& path, const Guid& classId,
+                                     Ref<Dispatch>& object);
 };
 
 }  // namespace platform

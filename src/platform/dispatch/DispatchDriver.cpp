@@ -13,6 +13,14 @@ void DispatchDriver::CreateDispatch(std::string_view progId) {
     }
 }
 
+void DispatchDriver::CreateDispatchBesideProgram(std::string_view progId) {
+    object.Reset();
+    if (HRESULT result = ClassRegistry::CreateInstanceBesideProgram(progId, object);
+        Failed(result)) {
+        throw DispatchException(result);
+    }
+}
+
 DispId DispatchDriver::MemberId(std::string_view name) const {
     DispId id = DISPID_UNKNOWN;
     if (HRESULT result = Target().GetIDsOfNames(name, id); Failed(result)) {

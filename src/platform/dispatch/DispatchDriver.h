@@ -21,6 +21,9 @@ public:
 
     // Creates the object through the class registry, replacing the one held.
     void CreateDispatch(std::string_view progId);
+    // The same, taking the component library beside the program first without reading the
+    // registry store (ClassRegistry::CreateInstanceBesideProgram).
+    void CreateDispatchBesideProgram(std::string_view progId);
     void ReleaseDispatch() { object.Reset(); }
     const Ref<Dispatch>& Object() const { return object; }
 

@@ -166,7 +166,8 @@ int32_t ConsoleRunner::Main() {
 bool ConsoleRunner::CreateEngine(std::string& errorText) {
     std::lock_guard lock(engineMutex);
     try {
-        engine.CreateDispatch(kEngineProgId);
+        // The engine built with this program lies beside it: no registry lookup is needed.
+        engine.CreateDispatchBesideProgram(kEngineProgId);
         return true;
     } catch (const platform::DispatchException& error) {
         errorText =
