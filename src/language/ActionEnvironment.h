@@ -37,6 +37,9 @@ public:
     virtual void WriteOutputLine(int32_t messageType, const TextString& text) = 0;
     // The full name of the script file; empty when the run has none.
     virtual const TextString& GetScriptFileName() const = 0;
+    // While CHANGE is switched on, applies the run's CHANGE rules in order to the text in place;
+    // true when one of them changed it. Without rules (or switched off) the text stays as it is.
+    virtual bool ApplyChangeRules(TextString& /*text*/) const { return false; }
 
     // ---- Statement families ----
 
