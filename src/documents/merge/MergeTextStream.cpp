@@ -31,6 +31,7 @@ bool MergeTextStream::Open(bool forOutput) {
     }
     if (!output) {
         file.SetFileName(fileName);
+        file.SetMaxLineLength(kMaxLineLength);
         file.OpenInput(true);
     } else if (writeAside) {
         ExternalFile target(fileName);

@@ -18,6 +18,9 @@ class ScriptVariable;
 // was.
 class MergeTextStream : public MergeInterface {
 public:
+    // A source file line longer than this ends the merge with a file error.
+    static constexpr int kMaxLineLength = 16 * 1024 * 1024;
+
     explicit MergeTextStream(const TextString& fileName);
     explicit MergeTextStream(ScriptVariable& variable);
     ~MergeTextStream() override;

@@ -146,8 +146,6 @@ bool MaskTemplateRun::ControlLine(TextString& text) {
     while (split < text.GetLength() && !IsBlankOrTab(text.GetAt(split))) {
         ++split;
     }
-    TextString keyword;
-    TextString argument;
     text.GetMid(0, split, keyword);
     keyword.MakeUpper();
     text.GetFrom(split, argument);
@@ -298,9 +296,8 @@ bool MaskTemplateRun::DoNext(const TextString& argument) {
     ForFrame& frame = forFrames.back();
     ++frame.current;
     if (frame.current <= frame.end) {
-        TextString text;
-        AppendInteger(text, frame.current);
-        SetLocal(frame.name, text);
+        AppendInteger(number, frame.current);
+        SetLocal(frame.name, number);
         currentLine = frame.line;
     } else {
         forFrames.pop_back();

@@ -92,6 +92,10 @@ private:
     std::vector<LoopFrame> loopFrames;
     const TextItem* currentLine = nullptr;
     TextString* errorText = nullptr;
+    // Reused for every control line.
+    TextString keyword;
+    TextString argument;
+    TextString number;
 
     // The condition reader: the rest of the condition, one pushed-back token and the truth of
     // the last comparison read.
