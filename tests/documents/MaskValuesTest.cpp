@@ -20,8 +20,8 @@ TEST(MaskValuesTest, RefusesLoopsNestedBeyondTheLimit) {
 }
 
 TEST(MaskValuesTest, SourceTextRoundTripsEveryByteThatNeedsQuoting) {
-    const TextString texts[] = {"", "plain42", "two words", "q\"uote", "back\\tslash",
-                                "tab\tlf\ncr\r", " padded "};
+    const TextString texts[] = {
+        "", "plain42", "two words", "q\"uote", "back\\tslash", "tab\tlf\ncr\r", " padded "};
     for (const TextString& text : texts) {
         TextString written;
         MaskValues::AppendSourceText(written, text);

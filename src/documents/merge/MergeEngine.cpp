@@ -6,7 +6,9 @@
 
 MergeEngine::MergeEngine(std::vector<MergeTextStream*> sources, MergeTextStream* target,
                          std::vector<MergeMarker> markers, const Settings& settings)
-    : sources(std::move(sources)), target(target), markers(std::move(markers)),
+    : sources(std::move(sources)),
+      target(target),
+      markers(std::move(markers)),
       settings(settings) {}
 
 bool MergeEngine::Run(TextString& message) {

@@ -18,9 +18,9 @@ public:
 
     // Opens the stream for reading or for writing; file errors are thrown as
     // ExternalFileException.
-    virtual bool Open(bool output) { (void)output; return false; }
-    virtual bool ReadLine(TextString& out) { (void)out; return false; }
-    virtual bool WriteLine(const TextString& text) { (void)text; return false; }
+    virtual bool Open(bool /*output*/) { return false; }
+    virtual bool ReadLine(TextString& /*out*/) { return false; }
+    virtual bool WriteLine(const TextString& /*text*/) { return false; }
     virtual void Close() {}
 
     void SetKeyMode(int32_t start, int32_t length, bool isCaseSensitive);

@@ -10,8 +10,11 @@ char ToUpper(char c) {
 
 MergeMarker::MergeMarker(const TextString& pattern, char anyChar, char identifierChar,
                          bool caseSensitive, bool start)
-    : pattern(pattern), anyChar(anyChar), identifierChar(identifierChar),
-      caseSensitive(caseSensitive), start(start) {}
+    : pattern(pattern),
+      anyChar(anyChar),
+      identifierChar(identifierChar),
+      caseSensitive(caseSensitive),
+      start(start) {}
 
 bool MergeMarker::CharsEqual(char a, char b) const {
     return caseSensitive ? a == b : ToUpper(a) == ToUpper(b);

@@ -16,7 +16,9 @@ public:
     bool Matches(const TextString& line, TextString& identifier) const;
 
 private:
-    bool IsWildcard(char c) const { return c == anyChar || (identifierChar != 0 && c == identifierChar); }
+    bool IsWildcard(char c) const {
+        return c == anyChar || (identifierChar != 0 && c == identifierChar);
+    }
     bool CharsEqual(char a, char b) const;
     // The first position at or after from where the piece occurs; the line's length if none.
     int FindPiece(const TextString& line, int from, int pieceStart, int pieceLength) const;

@@ -86,7 +86,8 @@ void MergeTextStream::Close() {
     written = true;
     if (variable != nullptr) {
         variable->Clear();
-        for (const ListItem* item = asideLines.GetFirst(); item != nullptr; item = item->GetNext()) {
+        for (const ListItem* item = asideLines.GetFirst(); item != nullptr;
+             item = item->GetNext()) {
             variable->AppendLine(static_cast<const TextLine*>(item)->text);
         }
         asideLines.Clear();

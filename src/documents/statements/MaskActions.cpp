@@ -69,11 +69,13 @@ void SetVariable(ScriptVariable* variable, const TextString& text) {
 }
 
 // Hands every line of the source (VAR, FILE or LINE) to the consumer until it refuses one;
-// returns the number of lines handed over. A file error leaves "name, text" in STATUS.
-template <class Consumer>
-int32_t ReadSourceLines(const MaskClauses& clauses, Consumer consume) {
+// returns the number of lines handed over. Begin runs once the source is open, so that a file
+// that cannot be read leaves everything as it was; its error leaves "name, text" in STATUS.
+template <class Begin, class Consumer>
+int32_t ReadSourceLines(const MaskClauses& clauses, Begin begin, Consumer consume) {
     int32_t count = 0;
     if (clauses.var != nullptr) {
+        begin();
         for (const ListItem* item = clauses.var->GetLines().GetFirst(); item != nullptr;
              item = item->GetNext()) {
             ++count;
@@ -84,6 +86,7 @@ int32_t ReadSourceLines(const MaskClauses& clauses, Consumer consume) {
         return count;
     }
     if (clauses.file.IsEmpty()) {
+        begin();
         consume(clauses.line);
         return 1;
     }
@@ -91,6 +94,7 @@ int32_t ReadSourceLines(const MaskClauses& clauses, Consumer consume) {
         ExternalFile file(clauses.file);
         file.SetMaxLineLength(kMaxSourceLineLength);
         file.OpenInput(false);
+        begin();
         TextString line;
         while (file.ReadLine(line)) {
             ++count;
@@ -111,9 +115,8 @@ int32_t ReadSourceLines(const MaskClauses& clauses, Consumer consume) {
 std::unique_ptr<MaskOutput> MakeOutput(const MaskClauses& clauses,
                                        const ActionEnvironment* changeRules, bool deferred) {
     if (clauses.var != nullptr) {
-        return std::make_unique<MaskVariableOutput>(*clauses.var, clauses.append,
-                                                    clauses.noChange, changeRules,
-                                                    clauses.status);
+        return std::make_unique<MaskVariableOutput>(*clauses.var, clauses.append, clauses.noChange,
+                                                    changeRules, clauses.status);
     }
     MaskFileOutput::Options options;
     options.append = clauses.append;
@@ -214,11 +217,13 @@ void MaskSourceAction::Perform(ActionEnvironment& environment) {
     MaskClauses clauses;
     TakeSourceClauses(environment, clauses);
     MaskTemplateEngine& engine = PopMask(*this, environment).GetEngine();
-    if (!clauses.append) {
-        engine.Clear();
-    }
     SetVariable(clauses.status, "OK");
-    const int32_t count = ReadSourceLines(clauses, [&engine](const TextString& line) {
+    const auto begin = [&engine, &clauses] {
+        if (!clauses.append) {
+            engine.Clear();
+        }
+    };
+    const int32_t count = ReadSourceLines(clauses, begin, [&engine](const TextString& line) {
         engine.AddLine(line);
         return true;
     });
@@ -232,13 +237,15 @@ void MaskLoadAction::Perform(ActionEnvironment& environment) {
     MaskClauses clauses;
     TakeSourceClauses(environment, clauses);
     Mask& mask = PopMask(*this, environment);
-    if (!clauses.append) {
-        mask.ClearValues();
-    }
     SetVariable(clauses.status, "OK");
+    const auto begin = [&mask, &clauses] {
+        if (!clauses.append) {
+            mask.ClearValues();
+        }
+    };
     MaskValues& values = mask.GetValues();
     TextString error;
-    const int32_t count = ReadSourceLines(clauses, [&](const TextString& line) {
+    const int32_t count = ReadSourceLines(clauses, begin, [&](const TextString& line) {
         if (values.ReadSourceLine(line, error)) {
             return true;
         }

@@ -4,10 +4,11 @@
 #include "language/ScriptVariable.h"
 
 MaskFileOutput::MaskFileOutput(const TextString& fileName, const Options& options,
-                               const ActionEnvironment* changeRules,
-                               ScriptVariable* statusVariable, ScriptVariable* filesVariable)
+                               const ActionEnvironment* changeRules, ScriptVariable* statusVariable,
+                               ScriptVariable* filesVariable)
     : MaskOutput(options.append, options.noChange, changeRules, statusVariable),
-      deferred(options.deferred), makeDirectories(options.makeDirectories),
+      deferred(options.deferred),
+      makeDirectories(options.makeDirectories),
       filesVariable(filesVariable) {
     if (filesVariable != nullptr) {
         filesVariable->Clear();

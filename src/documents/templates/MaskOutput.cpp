@@ -5,8 +5,7 @@
 
 MaskOutput::MaskOutput(bool append, bool noChange, const ActionEnvironment* changeRules,
                        ScriptVariable* statusVariable)
-    : append(append), noChange(noChange), changeRules(changeRules),
-      statusVariable(statusVariable) {
+    : append(append), noChange(noChange), changeRules(changeRules), statusVariable(statusVariable) {
     SetStatus("OK");
 }
 

@@ -23,8 +23,8 @@ public:
     virtual bool WriteLine(const TextString& text);
     // Ends the current output file and starts another (OUTPUT control lines); channels that do
     // not write files ignore it.
-    virtual void SwitchOutput(const TextString& /*fileName*/, bool /*append*/,
-                              bool /*noReplace*/) {}
+    virtual void SwitchOutput(const TextString& /*fileName*/, bool /*append*/, bool /*noReplace*/) {
+    }
     virtual int32_t GetLineCount() const { return 0; }
 
 protected:

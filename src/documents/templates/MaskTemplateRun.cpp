@@ -93,8 +93,8 @@ void SplitAt(const TextString& text, int position, int keywordLength, TextString
 
 }  // namespace
 
-MaskTemplateRun::MaskTemplateRun(MaskTemplateEngine& engine, MaskValues& values,
-                                 MaskOutput& output, MaskPopupHost* popupHost)
+MaskTemplateRun::MaskTemplateRun(MaskTemplateEngine& engine, MaskValues& values, MaskOutput& output,
+                                 MaskPopupHost* popupHost)
     : engine(engine), values(values), output(output), popupHost(popupHost) {}
 
 bool MaskTemplateRun::Execute(TextString& error) {

@@ -168,23 +168,23 @@ void MaskValues::AppendSourceText(TextString& line, const TextString& text) {
     for (int i = 0; i < text.GetLength(); ++i) {
         const char c = text.GetAt(i);
         switch (c) {
-        case '"':
-            line.Append("\"\"");
-            break;
-        case '\\':
-            line.Append("\\\\");
-            break;
-        case '\t':
-            line.Append("\\t");
-            break;
-        case '\n':
-            line.Append("\\n");
-            break;
-        case '\r':
-            line.Append("\\r");
-            break;
-        default:
-            line.AppendChar(c);
+            case '"':
+                line.Append("\"\"");
+                break;
+            case '\\':
+                line.Append("\\\\");
+                break;
+            case '\t':
+                line.Append("\\t");
+                break;
+            case '\n':
+                line.Append("\\n");
+                break;
+            case '\r':
+                line.Append("\\r");
+                break;
+            default:
+                line.AppendChar(c);
         }
     }
     line.AppendChar('"');

@@ -25,9 +25,7 @@ public:
     MaskValues(const MaskValues&) = delete;
     MaskValues& operator=(const MaskValues&) = delete;
 
-    void SetGlobal(const TextString& name, const TextString& value) {
-        globals.Set(name, value);
-    }
+    void SetGlobal(const TextString& name, const TextString& value) { globals.Set(name, value); }
     MaskLoop* FindLoop(const TextString& name) const { return loops.Find(name); }
     MaskLoop& FindOrCreateLoop(const TextString& name) { return loops.FindOrCreate(name, nullptr); }
     // Deletes every global and loop and resets the reader.
