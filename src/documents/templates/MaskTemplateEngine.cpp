@@ -1,5 +1,7 @@
 #include "documents/templates/MaskTemplateEngine.h"
 
+#include <memory>
+
 #include "documents/templates/MaskTemplateRun.h"
 
 MaskTemplateEngine::MaskTemplateEngine() : controlPrefix("+++"), suffix("."), prefix("&") {}
@@ -7,7 +9,11 @@ MaskTemplateEngine::MaskTemplateEngine() : controlPrefix("+++"), suffix("."), pr
 MaskTemplateEngine::~MaskTemplateEngine() = default;
 
 void MaskTemplateEngine::AddLine(const TextString& text) {
-    lines.AddString(text);
+    lines.AppendItem(std::make_unique<TextItem>(""))->text = text;
+}
+
+void MaskTemplateEngine::AddLogLine(const TextString& text) {
+    logLines.AppendItem(std::make_unique<TextItem>(""))->text = text;
 }
 
 void MaskTemplateEngine::Clear() {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "foundation/LinkedList.h"
 #include "foundation/StringList.h"
 #include "foundation/TextString.h"
 
@@ -46,7 +45,7 @@ public:
     const TextString& GetSuffix() const { return suffix; }
     const TextString& GetPopupCaption() const { return popupCaption; }
     const StringList& GetLines() const { return lines; }
-    void AddLogLine(const TextString& text) { logLines.AddString(text); }
+    void AddLogLine(const TextString& text);
 
 private:
     TextString controlPrefix;
