@@ -137,7 +137,7 @@ public:
     ChangeRule* FindChangeRule(const TextString& from) const;
     // While CHANGE is on, applies every rule in order to the text in place; true when one
     // replaced something.
-    bool ApplyChangeRules(TextString& text) const;
+    bool ApplyChangeRules(TextString& text) const override;
     // The rules (items of type ChangeRule) in definition order.
     const LinkedList& GetChangeRules() const { return changeRules; }
 

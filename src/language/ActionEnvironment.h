@@ -43,6 +43,9 @@ public:
     virtual BackgroundEvents& GetBackgroundEvents() = 0;
     // True while the run shows windows (the -w option, until CONSOLEMODE switches it off).
     virtual bool IsWindowsMode() const { return false; }
+    // While CHANGE is switched on, applies the run's CHANGE rules in order to the text in place;
+    // true when one of them changed it. Without rules (or switched off) the text stays as it is.
+    virtual bool ApplyChangeRules(TextString& /*text*/) const { return false; }
 
     // ---- Statement families ----
 

@@ -1,0 +1,307 @@
+// The MASK statements and the MASKLINES function over the run's masks. Each takes every option
+// it owns first, then pops its operands, the mask name last.
+#include <memory>
+
+#include "documents/templates/Mask.h"
+#include "documents/templates/MaskFileOutput.h"
+#include "documents/templates/MaskPopupHost.h"
+#include "documents/templates/MaskTemplates.h"
+#include "documents/templates/MaskVariableOutput.h"
+#include "foundation/ExternalFile.h"
+#include "foundation/ExternalFileException.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+
+namespace {
+
+// Lines of a template or value file longer than this end the reading with a file error.
+constexpr int kMaxSourceLineLength = 16 * 1024 * 1024;
+
+// Where lines come from (SOURCE, LOAD) or go to (GENERATE, SAVE), and the clauses that report.
+struct MaskClauses {
+    TextString file;
+    TextString line;
+    ScriptVariable* var = nullptr;
+    ScriptVariable* status = nullptr;
+    ScriptVariable* count = nullptr;
+    ScriptVariable* files = nullptr;
+    ScriptVariable* log = nullptr;
+    bool append = false;
+    bool noChange = false;
+    bool makeDirectories = false;
+    bool output = false;
+};
+
+bool TakeFlag(ActionEnvironment& environment, int32_t index) {
+    return environment.optionFlags[index].Take() != 0;
+}
+
+ScriptVariable* TakeSlot(ActionEnvironment& environment, int32_t index) {
+    return environment.optionSlots[index].Take();
+}
+
+void TakeSourceClauses(ActionEnvironment& environment, MaskClauses& clauses) {
+    environment.optionTexts[OptionIndex::MaskFileAction].MoveTo(clauses.file);
+    environment.optionTexts[OptionIndex::MaskLineAction].MoveTo(clauses.line);
+    clauses.var = TakeSlot(environment, OptionIndex::MaskVarAction);
+    clauses.status = TakeSlot(environment, OptionIndex::MaskStatusAction);
+    clauses.count = TakeSlot(environment, OptionIndex::MaskCountAction);
+    clauses.append = TakeFlag(environment, OptionIndex::MaskAppendAction);
+}
+
+void TakeTargetClauses(ActionEnvironment& environment, MaskClauses& clauses) {
+    environment.optionTexts[OptionIndex::MaskFileAction].MoveTo(clauses.file);
+    clauses.var = TakeSlot(environment, OptionIndex::MaskVarAction);
+    clauses.status = TakeSlot(environment, OptionIndex::MaskStatusAction);
+    clauses.count = TakeSlot(environment, OptionIndex::MaskCountAction);
+    clauses.files = TakeSlot(environment, OptionIndex::MaskFilesAction);
+    clauses.log = TakeSlot(environment, OptionIndex::MaskLogAction);
+    clauses.append = TakeFlag(environment, OptionIndex::MaskAppendAction);
+    clauses.noChange = TakeFlag(environment, OptionIndex::MaskNochangeAction);
+    clauses.makeDirectories = TakeFlag(environment, OptionIndex::MaskMakedirAction);
+    clauses.output = TakeFlag(environment, OptionIndex::MaskOutputAction);
+}
+
+void SetVariable(ScriptVariable* variable, const TextString& text) {
+    if (variable != nullptr) {
+        variable->SetText(text);
+    }
+}
+
+// Hands every line of the source (VAR, FILE or LINE) to the consumer until it refuses one;
+// returns the number of lines handed over. Begin runs once the source is open, so that a file
+// that cannot be read leaves everything as it was; its error leaves "name, text" in STATUS.
+template <class Begin, class Consumer>
+int32_t ReadSourceLines(const MaskClauses& clauses, Begin begin, Consumer consume) {
+    int32_t count = 0;
+    if (clauses.var != nullptr) {
+        begin();
+        for (const ListItem* item = clauses.var->GetLines().GetFirst(); item != nullptr;
+             item = item->GetNext()) {
+            ++count;
+            if (!consume(static_cast<const TextLine*>(item)->text)) {
+                break;
+            }
+        }
+        return count;
+    }
+    if (clauses.file.IsEmpty()) {
+        begin();
+        consume(clauses.line);
+        return 1;
+    }
+    try {
+        ExternalFile file(clauses.file);
+        file.SetMaxLineLength(kMaxSourceLineLength);
+        file.OpenInput(false);
+        begin();
+        TextString line;
+        while (file.ReadLine(line)) {
+            ++count;
+            if (!consume(line)) {
+                break;
+            }
+        }
+        file.CloseText();
+    } catch (const ExternalFileException& error) {
+        TextString status(error.GetFileName());
+        status.Append(", ");
+        status.Append(error.GetErrorText());
+        SetVariable(clauses.status, status);
+    }
+    return count;
+}
+
+std::unique_ptr<MaskOutput> MakeOutput(const MaskClauses& clauses,
+                                       const ActionEnvironment* changeRules, bool deferred) {
+    if (clauses.var != nullptr) {
+        return std::make_unique<MaskVariableOutput>(*clauses.var, clauses.append, clauses.noChange,
+                                                    changeRules, clauses.status);
+    }
+    MaskFileOutput::Options options;
+    options.append = clauses.append;
+    options.noChange = clauses.noChange;
+    options.deferred = deferred;
+    options.makeDirectories = clauses.makeDirectories;
+    return std::make_unique<MaskFileOutput>(clauses.file, options, changeRules, clauses.status,
+                                            clauses.files);
+}
+
+// No window may be shown from here: a POPUP message goes to the run's output as a note.
+class OutputLinePopup : public MaskPopupHost {
+public:
+    explicit OutputLinePopup(ActionEnvironment& environment) : environment(environment) {}
+
+    void ShowPopup(const TextString& caption, const TextString& text) override {
+        TextString line(caption);
+        line.Append(": ");
+        line.Append(text);
+        environment.WriteOutputLine(ActionEnvironment::kNoteLine, line);
+    }
+
+private:
+    ActionEnvironment& environment;
+};
+
+Mask& PopMask(Action& action, ActionEnvironment& environment) {
+    TextString name;
+    action.PopText(name);
+    return environment.Family<MaskTemplates>().Get(name);
+}
+
+}  // namespace
+
+// MASK m CLEAR
+void MaskClearAction::Perform(ActionEnvironment& environment) {
+    TextString name;
+    PopText(name);
+    auto& masks = environment.Family<MaskTemplates>();
+    if (Mask* mask = masks.Find(name)) {
+        masks.Delete(*mask);
+    }
+}
+
+// MASK m DEFINE [CONTROL c] [PREFIX p] [SUFFIX s]
+void MaskDefineAction::Perform(ActionEnvironment& environment) {
+    TextString control;
+    TextString prefix;
+    TextString suffix;
+    environment.optionTexts[OptionIndex::MaskControlAction].MoveTo(control);
+    environment.optionTexts[OptionIndex::MaskPrefixAction].MoveTo(prefix);
+    environment.optionTexts[OptionIndex::MaskSuffixAction].MoveTo(suffix);
+    MaskTemplateEngine& engine = PopMask(*this, environment).GetEngine();
+    control.Trim();
+    prefix.Trim();
+    suffix.Trim();
+    if (control.IsNotEmpty()) {
+        engine.SetControlPrefix(control);
+    }
+    if (prefix.IsNotEmpty()) {
+        engine.SetPrefix(prefix);
+    }
+    if (suffix.IsNotEmpty()) {
+        engine.SetSuffix(suffix);
+    }
+}
+
+// MASK m CHANGE name IN value
+void MaskChangeAction::Perform(ActionEnvironment& environment) {
+    TextString value;
+    TextString name;
+    PopText(value);
+    PopText(name);
+    Mask& mask = PopMask(*this, environment);
+    mask.GetValues().Change(mask.GetCursors(), name, value);
+}
+
+// MASK m LOOP name
+void MaskLoopAction::Perform(ActionEnvironment& environment) {
+    TextString name;
+    PopText(name);
+    Mask& mask = PopMask(*this, environment);
+    mask.GetValues().Loop(mask.GetCursors(), name);
+}
+
+// MASK m NEW
+void MaskNewAction::Perform(ActionEnvironment& environment) {
+    MaskValues::New(PopMask(*this, environment).GetCursors());
+}
+
+// MASK m END
+void MaskEndAction::Perform(ActionEnvironment& environment) {
+    MaskValues::End(PopMask(*this, environment).GetCursors());
+}
+
+// MASK m SOURCE {FILE f | VAR v | LINE l} [STATUS s] [COUNT c] [APPEND]
+void MaskSourceAction::Perform(ActionEnvironment& environment) {
+    MaskClauses clauses;
+    TakeSourceClauses(environment, clauses);
+    MaskTemplateEngine& engine = PopMask(*this, environment).GetEngine();
+    SetVariable(clauses.status, "OK");
+    const auto begin = [&engine, &clauses] {
+        if (!clauses.append) {
+            engine.Clear();
+        }
+    };
+    const int32_t count = ReadSourceLines(clauses, begin, [&engine](const TextString& line) {
+        engine.AddLine(line);
+        return true;
+    });
+    if (clauses.count != nullptr) {
+        clauses.count->SetInteger(count);
+    }
+}
+
+// MASK m LOAD {FILE f | VAR v | LINE l} [STATUS s] [COUNT c] [APPEND]
+void MaskLoadAction::Perform(ActionEnvironment& environment) {
+    MaskClauses clauses;
+    TakeSourceClauses(environment, clauses);
+    Mask& mask = PopMask(*this, environment);
+    SetVariable(clauses.status, "OK");
+    const auto begin = [&mask, &clauses] {
+        if (!clauses.append) {
+            mask.ClearValues();
+        }
+    };
+    MaskValues& values = mask.GetValues();
+    TextString error;
+    const int32_t count = ReadSourceLines(clauses, begin, [&](const TextString& line) {
+        if (values.ReadSourceLine(line, error)) {
+            return true;
+        }
+        SetVariable(clauses.status, error);
+        return false;
+    });
+    if (clauses.count != nullptr) {
+        clauses.count->SetInteger(count);
+    }
+}
+
+// MASK m GENERATE {FILE f | VAR v | OUTPUT} [STATUS s] [COUNT c] [FILES f] [LOG l] [APPEND]
+// [NOCHANGE] [MAKEDIR]
+void MaskGenerateAction::Perform(ActionEnvironment& environment) {
+    MaskClauses clauses;
+    TakeTargetClauses(environment, clauses);
+    Mask& mask = PopMask(*this, environment);
+    MaskTemplateEngine& engine = mask.GetEngine();
+    std::unique_ptr<MaskOutput> output = MakeOutput(clauses, &environment, clauses.output);
+    engine.ClearLog();
+    OutputLinePopup popup(environment);
+    TextString error;
+    if (!engine.Run(mask.GetValues(), *output, &popup, error)) {
+        SetVariable(clauses.status, error);
+    }
+    if (clauses.log != nullptr) {
+        clauses.log->Clear();
+        for (const ListItem* item = engine.GetLogLines().GetFirst(); item != nullptr;
+             item = item->GetNext()) {
+            clauses.log->AppendLine(static_cast<const TextItem*>(item)->text);
+        }
+    }
+    engine.ClearLog();
+    if (clauses.count != nullptr) {
+        clauses.count->SetInteger(output->GetLineCount());
+    }
+}
+
+// MASK m SAVE {FILE f | VAR v | OUTPUT} [STATUS s] [COUNT c] [APPEND] [MAKEDIR]: the values
+// as source lines. CHANGE rules never apply; a LOG clause has nothing to receive.
+void MaskSaveAction::Perform(ActionEnvironment& environment) {
+    MaskClauses clauses;
+    TakeTargetClauses(environment, clauses);
+    clauses.noChange = true;
+    Mask& mask = PopMask(*this, environment);
+    std::unique_ptr<MaskOutput> output = MakeOutput(clauses, nullptr, false);
+    mask.GetValues().Write(*output);
+    if (clauses.count != nullptr) {
+        clauses.count->SetInteger(output->GetLineCount());
+    }
+}
+
+// MASKLINES(m): the number of template lines; 0 for a mask that does not exist.
+void MasklinesAction::Perform(ActionEnvironment& environment) {
+    TextString name;
+    PopText(name);
+    Mask* mask = environment.Family<MaskTemplates>().Find(name);
+    PushInteger(mask != nullptr ? mask->GetEngine().GetLineCount() : 0);
+}

@@ -1,0 +1,144 @@
+// The MERGE statement and its clauses. The clauses run first, in the order written, and
+// collect the sources, the target and the markers in the run's merge settings; MERGE takes
+// them, runs the merge and empties them.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "documents/merge/MergeEngine.h"
+#include "documents/merge/MergeSettings.h"
+#include "foundation/ExternalFileException.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+
+namespace {
+
+// Keys longer than this are cut to it, so that a key never costs more than a line's worth.
+constexpr int32_t kMaxKeyLength = 64 * 1024;
+
+int32_t IntegerOf(const TextString& text) {
+    const double value = Action::ReadReal(text.GetText());
+    return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+char FirstCharOr(const TextString& text, char fallback) {
+    return text.IsEmpty() ? fallback : text.GetAt(0);
+}
+
+// Empties the settings when MERGE ends, however it ends.
+class SettingsClearer {
+public:
+    explicit SettingsClearer(MergeSettings& settings) : settings(settings) {}
+    SettingsClearer(const SettingsClearer&) = delete;
+    SettingsClearer& operator=(const SettingsClearer&) = delete;
+    ~SettingsClearer() { settings.Clear(); }
+
+private:
+    MergeSettings& settings;
+};
+
+}  // namespace
+
+// MERGE FROM {FILE f | VAR v}, ... {IN | INTO | TO} {FILE f | VAR v} [START p] [END p] [ANY c]
+// [ID c] [KEYSTART n] [KEYLENGTH n] [NOMARKER] [NODUPLICATE] [NOCASE] [STATUS s]
+void MergeAction::Perform(ActionEnvironment& environment) {
+    TextString any;
+    TextString id;
+    TextString keyStartText;
+    TextString keyLengthText;
+    environment.optionTexts[OptionIndex::MergeAnyAction].MoveTo(any);
+    environment.optionTexts[OptionIndex::MergeIdAction].MoveTo(id);
+    environment.optionTexts[OptionIndex::MergeOffsetAction].MoveTo(keyStartText);
+    environment.optionTexts[OptionIndex::MergeLengthAction].MoveTo(keyLengthText);
+    const bool noMarkers = environment.optionFlags[OptionIndex::MergeNomarkersAction].Take() != 0;
+    const bool noDuplicates =
+        environment.optionFlags[OptionIndex::MergeNoduplicatesAction].Take() != 0;
+    const bool noCase = environment.optionFlags[OptionIndex::MergeNocaseAction].Take() != 0;
+    ScriptVariable* status = environment.optionSlots[OptionIndex::MergeStatusAction].Take();
+
+    auto& collected = environment.Family<MergeSettings>();
+    const SettingsClearer clearer(collected);
+    MergeEngine::Settings settings;
+    settings.keyStart = std::max(IntegerOf(keyStartText), 1) - 1;
+    const int32_t keyLength = IntegerOf(keyLengthText);
+    settings.keyLength = keyLength < 1 ? 10 : std::min(keyLength, kMaxKeyLength);
+    settings.writeMarkers = !noMarkers;
+    settings.duplicatesAllowed = !noDuplicates;
+    settings.caseSensitive = !noCase;
+    const char anyChar = FirstCharOr(any, '.');
+    const char idChar = FirstCharOr(id, '%');
+    std::vector<MergeMarker> markers;
+    for (const MergeMarkerText& marker : collected.markers) {
+        markers.emplace_back(marker.text, anyChar, marker.start ? idChar : '\0',
+                             settings.caseSensitive, marker.start);
+    }
+    std::vector<MergeTextStream*> sources;
+    for (const auto& source : collected.sources) {
+        sources.push_back(source.get());
+    }
+    MergeEngine engine(std::move(sources), collected.target.get(), std::move(markers), settings);
+    TextString message;
+    try {
+        if (!engine.Run(message)) {
+            if (status != nullptr) {
+                status->SetText(message);
+            }
+            return;
+        }
+    } catch (const ExternalFileException& error) {
+        message = error.GetErrorText();
+        message.Append(" [");
+        message.Append(error.GetFileName());
+        message.Append("]");
+        if (status != nullptr) {
+            status->SetText(message);
+        }
+        return;
+    }
+    if (status != nullptr) {
+        status->SetText("OK");
+    }
+}
+
+// FROM FILE f
+void MergeFromFileAction::Perform(ActionEnvironment& environment) {
+    TextString fileName;
+    PopText(fileName);
+    environment.Family<MergeSettings>().sources.push_back(
+        std::make_unique<MergeTextStream>(fileName));
+}
+
+// FROM VAR v
+void MergeFromVarAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* variable = PopReference();
+    environment.Family<MergeSettings>().sources.push_back(
+        std::make_unique<MergeTextStream>(*variable));
+}
+
+// TO FILE f
+void MergeToFileAction::Perform(ActionEnvironment& environment) {
+    TextString fileName;
+    PopText(fileName);
+    environment.Family<MergeSettings>().target = std::make_unique<MergeTextStream>(fileName);
+}
+
+// TO VAR v
+void MergeToVarAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* variable = PopReference();
+    environment.Family<MergeSettings>().target = std::make_unique<MergeTextStream>(*variable);
+}
+
+// START pattern
+void MergeStartAction::Perform(ActionEnvironment& environment) {
+    MergeMarkerText marker;
+    PopText(marker.text);
+    marker.start = true;
+    environment.Family<MergeSettings>().markers.push_back(std::move(marker));
+}
+
+// END pattern
+void MergeEndAction::Perform(ActionEnvironment& environment) {
+    MergeMarkerText marker;
+    PopText(marker.text);
+    environment.Family<MergeSettings>().markers.push_back(std::move(marker));
+}

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "documents/merge/MergeEngine.h"
+#include "documents/merge/MergeMarker.h"
+#include "documents/merge/MergeTextStream.h"
+
+namespace {
+
+TEST(MergeEngineTest, ReportsMissingSourcesAndTarget) {
+    MergeTextStream source(TextString("unused.txt"));
+    TextString message;
+    MergeEngine noSources({}, &source, {}, {});
+    EXPECT_FALSE(noSources.Run(message));
+    EXPECT_STREQ(message, "No merge sources specified");
+    MergeEngine noTarget({&source}, nullptr, {}, {});
+    EXPECT_FALSE(noTarget.Run(message));
+    EXPECT_STREQ(message, "No merge target specified");
+}
+
+TEST(MergeMarkerTest, MatchesWholeLinesAndCapturesTheIdentifier) {
+    struct Case {
+        const char* pattern;
+        const char* line;
+        bool caseSensitive;
+        bool matches;
+        const char* identifier;
+    };
+    const Case cases[] = {
+        {"<s %>", "<s one>", true, true, "one"},
+        {"<s %>", "<s   one>  ", true, true, "one"},
+        {"<s %>", "<sone>", true, false, ""},
+        {"<s %>", "<S one>", true, false, ""},
+        {"<s %>", "<S one>", false, true, "one"},
+        {"# %", "#  tail text\t ", true, true, "tail text"},
+        {"</.>", "</anything>", true, true, ""},
+        {"</.>", "</a> extra", true, false, ""},
+        {"%.", "ab", true, false, ""},
+        {"", "x", true, false, ""},
+        {"x", "", true, false, ""},
+        {"a.b", "a.x.b", true, true, ""},
+    };
+    for (const Case& c : cases) {
+        const MergeMarker marker(c.pattern, '.', '%', c.caseSensitive, true);
+        TextString identifier("stale");
+        EXPECT_EQ(marker.Matches(c.line, identifier), c.matches) << c.pattern << " / " << c.line;
+        EXPECT_STREQ(identifier, c.identifier) << c.pattern << " / " << c.line;
+    }
+    const MergeMarker endMarker("</%>", '.', '\0', true, false);
+    TextString identifier;
+    EXPECT_TRUE(endMarker.Matches("</%>", identifier));
+    EXPECT_FALSE(endMarker.Matches("</x>", identifier));
+}
+
+}  // namespace
