@@ -61,6 +61,7 @@ bool BitmapBlock::ReadHeader() {
     }
     const uint8_t* header = bytes.data();
     const uint32_t size = GetLe32(header);
+    uint32_t colorsUsed = 0;
     if (size == kCoreHeaderSize && bytes.size() >= kCoreHeaderSize) {
         coreHeader = true;
         width = GetLe16(header + 4);

@@ -64,7 +64,6 @@ private:
     int32_t bitCount = 0;
     uint32_t compression = kRgb;
     int32_t colorCount = 0;
-    uint32_t colorsUsed = 0;
     std::size_t headerSize = 0;
     std::size_t tableOffset = 0;
     std::size_t bitsOffset = 0;

@@ -19,8 +19,7 @@ public:
 
     bool IsEnhanced() const { return enhanced; }
     double GetRatio() const { return ratio; }
-    // The palette entries the metafile lists (GetPalette gives none, as the cache only
-    // realises bitmap palettes first).
+    // The palette entries the metafile lists; GetPalette gives none for a metafile.
     const QList<QRgb>& Entries() const { return palette; }
 
 private:
