@@ -39,17 +39,17 @@ std::optional<BitmapBlock> BitmapBlock::FromFile(std::span<const uint8_t> file) 
     }
     BitmapBlock block;
     block.bytes.assign(file.begin() + kFileHeaderSize, file.end());
-    std::size_t tableOffset = 0;
-    if (!block.ReadHeader() || !block.ReadMasks(tableOffset)) {
+    std::size_t tableStart = 0;
+    if (!block.ReadHeader() || !block.ReadMasks(tableStart)) {
         return std::nullopt;
     }
     const std::size_t entrySize = block.coreHeader ? 3 : 4;
     const std::size_t tableSize = static_cast<std::size_t>(block.colorCount) * entrySize;
-    if (tableSize > block.bytes.size() - tableOffset) {
+    if (tableSize > block.bytes.size() - tableStart) {
         return std::nullopt;
     }
-    block.tableOffset = tableOffset;
-    if (!block.PlaceBits(GetLe32(file.data() + 10), tableOffset + tableSize)) {
+    block.tableOffset = tableStart;
+    if (!block.PlaceBits(GetLe32(file.data() + 10), tableStart + tableSize)) {
         return std::nullopt;
     }
     return block;
@@ -81,10 +81,6 @@ bool BitmapBlock::ReadHeader() {
         (coreHeader && bitCount == 16) || (coreHeader && bitCount == 32)) {
         return false;
     }
-    // The sides count without their sign; INT32_MIN has no such count.
-    if (width == INT32_MIN || height == INT32_MIN) {
-        return false;
-    }
     const int64_t side = std::abs(int64_t{width});
     const int64_t rows = std::abs(int64_t{height});
     if (side > kMaxSide || rows > kMaxSide || side * rows > kMaxPixels) {
@@ -102,8 +98,8 @@ bool BitmapBlock::ReadHeader() {
     return true;
 }
 
-bool BitmapBlock::ReadMasks(std::size_t& tableOffset) {
-    tableOffset = headerSize;
+bool BitmapBlock::ReadMasks(std::size_t& tableStart) {
+    tableStart = headerSize;
     if (bitCount == 16 && compression == kRgb) {
         masks[0] = 0x7C00;
         masks[1] = 0x03E0;
@@ -119,7 +115,7 @@ bool BitmapBlock::ReadMasks(std::size_t& tableOffset) {
             if (bytes.size() - headerSize < 12) {
                 return false;
             }
-            tableOffset += 12;
+            tableStart += 12;
         } else if (headerSize < at + 12) {
             return false;
         }

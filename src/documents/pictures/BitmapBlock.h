@@ -54,7 +54,7 @@ public:
 private:
     BitmapBlock() = default;
     bool ReadHeader();
-    bool ReadMasks(std::size_t& tableOffset);
+    bool ReadMasks(std::size_t& tableStart);
     bool PlaceBits(uint32_t fileBitsOffset, std::size_t tableEnd);
 
     std::vector<uint8_t> bytes;
