@@ -40,7 +40,8 @@ endfunction()
 # console runner on the script in FOLDER, by default as "Frelk -q @NAME.frk" (a first script
 # line "* options: ..." gives the options instead of -q), and compares its standard output,
 # time stamps masked and the exit code appended, with FOLDER/NAME.expected (see
-# tests/scripts/CompareScriptOutput.cmake).
+# tests/scripts/CompareScriptOutput.cmake). Scripts keep the files they write under the folder
+# that FRELK_TEST_TMP names.
 function(frelk_script_tests folder)
   file(GLOB scripts CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.frk")
   foreach(script ${scripts})

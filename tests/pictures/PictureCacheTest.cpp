@@ -1,0 +1,205 @@
+#include "documents/pictures/PictureCache.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <string>
+
+#include "documents/pictures/BitmapPicture.h"
+#include "documents/pictures/MetafilePicture.h"
+#include "pictures/BitmapTestFile.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000;
+
+class PictureCacheTest : public ::testing::Test {
+protected:
+    // A bitmap file of one colour.
+    std::string WriteBitmap(const std::string& name, int32_t width, int32_t height,
+                            uint32_t color = kRed) const {
+        const BitmapTestFile file{
+            40, width, height, 24, 0, 0, {}, {}, BitmapTestFile::Filled24(width, height, color)};
+        return directory.Write(name, file.Bytes());
+    }
+
+    // Paints the picture into the rectangle of a white canvas.
+    QImage PaintOnCanvas(Picture& picture, const PictureRect& rect, int32_t& result) {
+        QImage canvas(200, 100, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        result = picture.Paint(rect, painter);
+        painter.end();
+        return canvas;
+    }
+
+    // The first and last rows of the canvas's column x that are not white.
+    static std::pair<int, int> PaintedRows(const QImage& canvas, int x) {
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < canvas.height(); ++y) {
+            if ((canvas.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        }
+        return {first, last};
+    }
+
+    TempDirectory directory;
+    PictureCache cache;
+};
+
+TEST_F(PictureCacheTest, FindsPicturesByNameWithoutRegardToCaseAndByType) {
+    const std::string path = WriteBitmap("Pic.BMP", 2, 2);
+    Picture* picture = cache.Get(path.c_str(), false, nullptr);
+    ASSERT_NE(dynamic_cast<BitmapPicture*>(picture), nullptr);
+    EXPECT_FALSE(picture->IsLoaded());
+    EXPECT_EQ(cache.Get(directory.Path("pic.bmp").c_str(), false, ""), picture);
+
+    const std::string bare = WriteBitmap("bare", 2, 2);
+    EXPECT_EQ(cache.Get(bare.c_str(), false, nullptr), nullptr);
+    EXPECT_NE(dynamic_cast<BitmapPicture*>(cache.Get(bare.c_str(), false, "bmp")), nullptr);
+    EXPECT_EQ(cache.Get(directory.Path("missing.bmp").c_str(), false, nullptr), nullptr);
+    const std::string text = directory.Write("notes.txt", "x");
+    EXPECT_EQ(cache.Get(text.c_str(), false, nullptr), nullptr);
+
+    const std::string emf = directory.Write("a.emf", "x");
+    auto* metafile = dynamic_cast<MetafilePicture*>(cache.Get(emf.c_str(), false, nullptr));
+    ASSERT_NE(metafile, nullptr);
+    EXPECT_TRUE(metafile->IsEnhanced());
+    const std::string wmf = directory.Write("a.wmf", "x");
+    metafile = dynamic_cast<MetafilePicture*>(cache.Get(wmf.c_str(), true, nullptr));
+    ASSERT_NE(metafile, nullptr);
+    EXPECT_FALSE(metafile->IsEnhanced());
+    // No converter of Windows metafiles exists here.
+    EXPECT_TRUE(metafile->HasFailed());
+
+    // Kept pictures load at once.
+    const std::string kept = WriteBitmap("kept.dib", 4, 2);
+    auto* bitmap = dynamic_cast<BitmapPicture*>(cache.Get(kept.c_str(), true, nullptr));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_TRUE(bitmap->IsLoaded());
+    EXPECT_EQ(bitmap->GetSize().width, 4);
+    EXPECT_DOUBLE_EQ(bitmap->GetRatio(), 0.5);
+}
+
+TEST_F(PictureCacheTest, AFailedLoadHoldsUntilTheNextGet) {
+    const std::string path = directory.Write("broken.bmp", "XM not a bitmap at all");
+    Picture* picture = cache.Get(path.c_str(), false, nullptr);
+    ASSERT_NE(picture, nullptr);
+    int32_t result = -1;
+    PaintOnCanvas(*picture, {0, 0, 100, 100}, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(picture->HasFailed());
+
+    // The file is mended, but the failure holds until the picture is asked for again.
+    WriteBitmap("broken.bmp", 2, 2);
+    PaintOnCanvas(*picture, {0, 0, 100, 100}, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(cache.Get(path.c_str(), false, nullptr), picture);
+    EXPECT_FALSE(picture->HasFailed());
+    PaintOnCanvas(*picture, {0, 0, 100, 100}, result);
+    EXPECT_EQ(result, 2);
+}
+
+TEST_F(PictureCacheTest, PaintsCentredAtItsOwnShapeAndReleasesUnlessKept) {
+    const std::string path = WriteBitmap("wide.bmp", 200, 100);
+    Picture* picture = cache.Get(path.c_str(), false, nullptr);
+    ASSERT_NE(picture, nullptr);
+    int32_t result = 0;
+    QImage canvas = PaintOnCanvas(*picture, {0, 0, 100, 100}, result);
+    EXPECT_EQ(result, 100);
+    EXPECT_EQ(PaintedRows(canvas, 50), std::make_pair(25, 74));
+    EXPECT_EQ(canvas.pixel(99, 50) & 0xFFFFFF, kRed);
+    EXPECT_EQ(canvas.pixel(100, 50) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_FALSE(picture->IsLoaded());
+
+    // Into a rectangle of its own size the bitmap is copied pixel for pixel.
+    BitmapTestFile striped{40, 200, 100, 24, 0, 0, {}, {}, {}};
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const uint8_t shade = static_cast<uint8_t>((x % 2) * 200);
+            striped.bits.insert(striped.bits.end(), {shade, shade, shade});
+        }
+    }
+    const std::string stripes = directory.Write("stripes.bmp", striped.Bytes());
+    Picture* kept = cache.Get(stripes.c_str(), true, nullptr);
+    canvas = PaintOnCanvas(*kept, {0, 0, 200, 100}, result);
+    for (int x = 0; x < 200; ++x) {
+        ASSERT_EQ(qRed(canvas.pixel(x, 40)), (x % 2) * 200) << x;
+    }
+    EXPECT_TRUE(kept->IsLoaded());
+
+    // A picture without a colour table leaves the cache without a palette, painted.
+    EXPECT_TRUE(cache.IsPainted());
+    EXPECT_EQ(cache.CurrentPalette(), nullptr);
+    cache.Clear();
+    EXPECT_FALSE(cache.IsPainted());
+}
+
+TEST_F(PictureCacheTest, ABitmapWithATableHandsItsPaletteToTheCache) {
+    const BitmapTestFile file{40, 2, 1, 1, 0, 0, {0x102030, 0x405060}, {}, {0x40, 0, 0, 0}};
+    const std::string path = directory.Write("two.bmp", file.Bytes());
+    Picture* picture = cache.Get(path.c_str(), true, nullptr);
+    int32_t result = 0;
+    PaintOnCanvas(*picture, {0, 0, 2, 1}, result);
+    ASSERT_NE(cache.CurrentPalette(), nullptr);
+    EXPECT_EQ(*cache.CurrentPalette(),
+              (QList<QRgb>{qRgb(0x10, 0x20, 0x30), qRgb(0x40, 0x50, 0x60)}));
+}
+
+TEST(PictureFit, FitsRectanglesAndSizesToTheRatio) {
+    struct Case {
+        PictureRect rect;
+        double ratio;
+        PictureRect fitted;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 100}, 0.5, {0, 25, 100, 75}},   {{0, 0, 100, 100}, 2, {25, 0, 75, 100}},
+        {{10, 10, 110, 60}, 0.5, {10, 10, 110, 60}}, {{0, 0, 100, 100}, 0, {0, 0, 100, 100}},
+        {{0, 0, 0, 100}, 0.5, {0, 0, 0, 100}},       {{0, 0, 101, 100}, 0.5, {0, 24, 101, 76}},
+    };
+    for (const Case& c : cases) {
+        PictureRect rect = c.rect;
+        FitRectToAspect(rect, c.ratio);
+        EXPECT_EQ(rect.left, c.fitted.left);
+        EXPECT_EQ(rect.top, c.fitted.top);
+        EXPECT_EQ(rect.right, c.fitted.right);
+        EXPECT_EQ(rect.bottom, c.fitted.bottom);
+    }
+    PictureSize size{300, 300};
+    FitSizeToAspect(size, 0.5);
+    EXPECT_EQ(size.width, 300);
+    EXPECT_EQ(size.height, 150);
+    size = {300, 300};
+    FitSizeToAspect(size, 2);
+    EXPECT_EQ(size.width, 150);
+    EXPECT_EQ(size.height, 300);
+}
+
+TEST_F(PictureCacheTest, AnEnhancedMetafileGivesItsShapeFromItsHeader) {
+    std::string header(88, '\0');
+    auto put = [&header](std::size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            header[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    put(0, 1);
+    put(4, 88);
+    put(16, 400);  // bounds 0, 0, 400, 200
+    put(20, 200);
+    put(40, 0x464D4520);
+    const std::string path = directory.Write("shape.emf", header);
+    auto* picture = dynamic_cast<MetafilePicture*>(cache.Get(path.c_str(), true, nullptr));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->IsLoaded());
+    PictureSize size{300, 300};
+    picture->FitSize(size);
+    EXPECT_EQ(size.width, 300);
+    EXPECT_EQ(size.height, 150);
+}
+
+}  // namespace
