@@ -118,7 +118,7 @@ public:
     void SetChangeOn(bool on) { changeOn = on; }
     bool IsChangeOn() const { return changeOn; }
     int32_t GetChangeRuleCount() const { return changeRules.GetCount(); }
-    bool HasActiveChangeRules() const { return changeOn && !changeRules.IsEmpty(); }
+    bool HasActiveChangeRules() const override { return changeOn && !changeRules.IsEmpty(); }
     void ClearChangeRules() { changeRules.Clear(); }
     // Deletes the rule with exactly that from-text, if any.
     void RemoveChangeRule(const TextString& from);
@@ -132,7 +132,7 @@ public:
     ChangeRule* FindChangeRule(const TextString& from) const;
     // While CHANGE is on, applies every rule in order to the text in place; true when one
     // replaced something.
-    bool ApplyChangeRules(TextString& text) const;
+    bool ApplyChangeRules(TextString& text) const override;
     // The rules (items of type ChangeRule) in definition order.
     const LinkedList& GetChangeRules() const { return changeRules; }
 

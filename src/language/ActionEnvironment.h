@@ -37,6 +37,11 @@ public:
     virtual void WriteOutputLine(int32_t messageType, const TextString& text) = 0;
     // The full name of the script file; empty when the run has none.
     virtual const TextString& GetScriptFileName() const = 0;
+    // While CHANGE is on, applies the run's CHANGE rules to the text in place; true when one
+    // replaced something. Without rules nothing changes.
+    virtual bool ApplyChangeRules(TextString& text) const;
+    // CHANGE is on and at least one rule is defined.
+    virtual bool HasActiveChangeRules() const;
 
     // ---- Statement families ----
 
