@@ -100,7 +100,12 @@ class CacheFile::Session {
 public:
     explicit Session(const TextString& fileName) : fileName(fileName) {
         OpenLocked();
-        ReadHeader();
+        try {
+            ReadHeader();
+        } catch (const CacheFileException&) {
+            ::close(fd);
+            throw;
+        }
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
