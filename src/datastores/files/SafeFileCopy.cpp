@@ -18,24 +18,21 @@ namespace {
     throw ExternalFileException(path.GetText(), text.GetText());
 }
 
-// Renames the finished new file over (or, without replace, onto the free name of) the target.
-void PutInPlace(const TextString& temporary, const TextString& target, bool replace) {
+// Renames the finished new file over (or, without replace, onto the free name of) the target;
+// a failure names the source, as the new file is gone again.
+void PutInPlace(const TextString& source, const TextString& temporary, const TextString& target,
+                bool replace) {
     const std::string from = ExternalFile::SystemPath(temporary.GetText());
     const std::string to = ExternalFile::SystemPath(target.GetText());
     std::error_code error;
     if (replace) {
         std::filesystem::rename(from, to, error);
-        if (error) {
-            std::remove(from.c_str());
-            ThrowSystemError(temporary, error.value(), target);
-        }
-        return;
+    } else if (platform::RenameWithoutReplacing(from.c_str(), to.c_str()) != 0) {
+        error.assign(errno, std::generic_category());
     }
-    try {
-        ExternalFile(temporary.GetText()).Rename(target.GetText());
-    } catch (const ExternalFileException&) {
+    if (error) {
         std::remove(from.c_str());
-        throw;
+        ThrowSystemError(source, error.value(), target);
     }
 }
 
@@ -53,10 +50,12 @@ void SafeFileCopy(const TextString& source, const TextString& target, bool repla
         ExternalFile(source.GetText()).Copy(temporary.GetText(), false, false);
     } catch (const ExternalFileException& failure) {
         std::remove(ExternalFile::SystemPath(temporary.GetText()).c_str());
+        // The failure names the target the caller knows, not the new file beside it.
         TextString text(failure.GetErrorText());
+        text.Replace(temporary.GetText(), target.GetText(), true);
         throw ExternalFileException(source.GetText(), text.GetText());
     }
-    PutInPlace(temporary, target, replace);
+    PutInPlace(source, temporary, target, replace);
 }
 
 void MoveFile(const TextString& from, const TextString& to, bool replace) {

@@ -112,7 +112,8 @@ void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
         temporary.Assign(output.GetFullName());
     }
     try {
-        output.OpenOutput(true, settings.append, true);
+        // A new file is never shared: its name must still be free.
+        output.OpenOutput(settings.append, settings.append, true);
         ++count;
         const bool caseSensitive = !settings.noCase;
         bool copying = settings.start.IsEmpty();
