@@ -40,6 +40,10 @@ void ProgramEnvironment::WriteOutputLine(int32_t messageType, const TextString& 
     output.Flush();
 }
 
+bool ProgramEnvironment::MayShowWindows() const {
+    return application != nullptr && application->IsWindowsMode();
+}
+
 InputWindowInterface* ProgramEnvironment::GetInputWindow() const {
     return runContext != nullptr ? runContext->GetInputWindow() : nullptr;
 }

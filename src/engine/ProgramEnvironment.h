@@ -46,6 +46,7 @@ public:
 
     void WriteOutputLine(int32_t messageType, const TextString& text) override;
     const TextString& GetScriptFileName() const override { return scriptFileName; }
+    bool MayShowWindows() const override;
     // The families' waits first, then the task library's background loop.
     void StopBackgroundWork() override;
 

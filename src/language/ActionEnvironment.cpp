@@ -12,6 +12,10 @@ bool ActionEnvironment::HasActiveChangeRules() const {
     return false;
 }
 
+bool ActionEnvironment::MayShowWindows() const {
+    return false;
+}
+
 void ActionEnvironment::StopBackgroundWork() {
     std::lock_guard lock(familiesMutex);
     for (auto& [key, state] : families) {

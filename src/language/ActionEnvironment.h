@@ -42,6 +42,8 @@ public:
     virtual bool ApplyChangeRules(TextString& text) const;
     // CHANGE is on and at least one rule is defined.
     virtual bool HasActiveChangeRules() const;
+    // The run may show windows (windows mode, not switched off by CONSOLEMODE).
+    virtual bool MayShowWindows() const;
 
     // ---- Statement families ----
 

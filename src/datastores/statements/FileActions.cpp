@@ -2,6 +2,7 @@
 // SHOWHELP/WINHELP on one file by its path. None of them stops the program: a failure shows in
 // the STATUS variable only (and, for a handle, in the handle until it is opened again).
 #include <cstdint>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "foundation/ExternalFile.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
+#include "platform/process/ExecProcess.h"
 
 namespace {
 
@@ -266,21 +268,39 @@ void TruncateAction::Perform(ActionEnvironment& environment) {
     }
 }
 
-// SHOWHELP path [STATUS s] and WINHELP path [STATUS s]. A help file is shown only in a run that
-// may open windows, which this build's runs never do; what remains is the check of the name.
+// SHOWHELP path [STATUS s] and WINHELP path [STATUS s]: in a run that may show windows, a
+// ".chm" or ".hlp" file is handed to the desktop's viewer, which the script does not wait for;
+// otherwise only the name is checked.
 void ShowhelpAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = TakeSlot(environment, OptionIndex::ShowhelpStatusAction);
     TextString path;
     PopText(path);
     SetStatus(status, "OK");
-    if (ExternalFile::FileExists(path.GetText())) {
+    if (!ExternalFile::FileExists(path.GetText())) {
+        TextString text(path.IsEmpty() ? "Missing help file name" : "Help file not found: ");
+        text.Append(path);
+        SetStatus(status, text);
         return;
     }
-    if (path.IsEmpty()) {
-        SetStatus(status, "Missing help file name");
+    if (!environment.MayShowWindows()) {
         return;
     }
-    TextString text("Help file not found: ");
-    text.Append(path);
-    SetStatus(status, text);
+    TextString extension;
+    path.GetFrom(path.ReverseFind('.') + 1, extension);
+    extension.MakeUpper();
+    if (!extension.IsEqual("CHM") && !extension.IsEqual("HLP")) {
+        TextString text("Illegal help file name: ");
+        text.Append(path);
+        SetStatus(status, text);
+        return;
+    }
+    platform::ExecProcess viewer;
+    const int error = viewer.Start({"xdg-open", path.GetText()}, "", false, true);
+    if (error != 0) {
+        TextString text("Cannot show help file (xdg-open: ");
+        text.Append(std::generic_category().message(error).c_str());
+        text.Append("): ");
+        text.Append(path);
+        SetStatus(status, text);
+    }
 }
