@@ -2,7 +2,11 @@
 // LOG. How a failure is reported differs by statement: some only set STATUS, others stop the
 // program when no STATUS (or ACCEPT) is given.
 #include <cstdio>
+#include <string>
+#include <string_view>
 
+#include "datastores/ReplaceFileContents.h"
+#include "datastores/files/LzExpand.h"
 #include "datastores/files/SafeFileCopy.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/PathItem.h"
@@ -172,7 +176,18 @@ void CopyOneFile(ActionEnvironment& environment, const CopySettings& settings,
         return;
     }
     if (settings.decompress) {
-        ExternalFile(source.GetText()).Copy(target.GetText(), true, true);
+        TextString packed;
+        ExternalFile(source.GetText()).ReadBytes(packed, 0, 0);
+        const std::string contents =
+            LzExpand(std::string_view(packed.GetText(), static_cast<size_t>(packed.GetLength())));
+        if (!ReplaceFileContents(ExternalFile::SystemPath(target.GetText()), contents)) {
+            TextString text;
+            GetLastErrorText(text);
+            text.Append(" (Copy to: ");
+            text.Append(target);
+            text.Append(")");
+            throw ExternalFileException(source.GetText(), text.GetText());
+        }
     } else {
         SafeFileCopy(source, target, true);
     }
