@@ -38,14 +38,22 @@ void PutInPlace(const TextString& source, const TextString& temporary, const Tex
 
 }  // namespace
 
+TextString TemporaryNameBeside(const TextString& target) {
+    ExternalFile targetFile(target.GetText());
+    TextString directory(targetFile.GetDirectoryPath());
+    if (directory.IsEmpty()) {
+        directory.Assign(".");
+    }
+    ExternalFile temporaryFile;
+    temporaryFile.MakeTempName(directory.GetText());
+    return TextString(temporaryFile.GetFullName());
+}
+
 void SafeFileCopy(const TextString& source, const TextString& target, bool replace) {
     if (!replace && ExternalFile::FileExists(target.GetText())) {
         ThrowSystemError(source, EEXIST, target);
     }
-    ExternalFile targetFile(target.GetText());
-    ExternalFile temporaryFile;
-    temporaryFile.MakeTempName(targetFile.GetDirectoryPath());
-    const TextString temporary(temporaryFile.GetFullName());
+    const TextString temporary = TemporaryNameBeside(target);
     try {
         ExternalFile(source.GetText()).Copy(temporary.GetText(), false, false);
     } catch (const ExternalFileException& failure) {

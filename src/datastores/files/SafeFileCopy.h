@@ -2,6 +2,10 @@
 
 #include "foundation/TextString.h"
 
+// A path for a new file beside the target, free at the moment: the target's directory, or the
+// current one for a bare name.
+TextString TemporaryNameBeside(const TextString& target);
+
 // Copies the source file to the target so that the target is never left half written: the
 // bytes go to a new file beside the target, which then takes the target's name. Without replace
 // an existing target is refused. Failures throw ExternalFileException, with the new file

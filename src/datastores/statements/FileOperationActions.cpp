@@ -109,12 +109,11 @@ void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
     ExternalFile input(source.GetText());
     input.SetKeepFormFeeds(true);
     input.OpenInput(true);
-    ExternalFile output(target.GetText());
     TextString temporary;
     if (!settings.append) {
-        output.MakeTempName(ExternalFile(target.GetText()).GetDirectoryPath());
-        temporary.Assign(output.GetFullName());
+        temporary = TemporaryNameBeside(target);
     }
+    ExternalFile output(settings.append ? target.GetText() : temporary.GetText());
     try {
         // A new file is never shared: its name must still be free.
         output.OpenOutput(settings.append, settings.append, true);
