@@ -27,6 +27,18 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
+// Holds the object store's lock for a scope.
+class StoreLock {
+public:
+    explicit StoreLock(ObjectStore& store) : store(store) { store.Lock(); }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock() { store.Unlock(); }
+
+private:
+    ObjectStore& store;
+};
+
 // The settings of one FINDFILE that writes objects.
 struct ObjectSettings {
     TextString idField;
@@ -192,7 +204,7 @@ void FindfileAction::Perform(ActionEnvironment& environment) {
     }
 
     ObjectStore& store = environment.Family<ObjectStoreState>().GetStore();
-    store.Lock();
+    const StoreLock lock(store);
     ObjectTreeBuilder builder(store, settings);
     if (objects) {
         result->SetInteger(builder.CreateScanObject(fullPath ? directory.GetText() : ""));
@@ -251,7 +263,6 @@ void FindfileAction::Perform(ActionEnvironment& environment) {
         }
         builder.AddFile(relativeDirectory, outputName, kilobytes, modified);
     }
-    store.Unlock();
 }
 
 // FINDDIR variable = path [ALL]: every existing directory the path's patterns match, with ALL
