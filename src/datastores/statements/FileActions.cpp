@@ -2,11 +2,14 @@
 // SHOWHELP/WINHELP on one file by its path. None of them stops the program: a failure shows in
 // the STATUS variable only (and, for a handle, in the handle until it is opened again).
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "datastores/files/DecimalNumber.h"
+#include "datastores/files/SafeFileCopy.h"
 #include "datastores/files/ScriptFileList.h"
 #include "foundation/ExternalFile.h"
 #include "language/Actions.h"
@@ -98,6 +101,37 @@ void ApplyFlagChanges(const FlagChanges& changes, const TextString& path, bool o
     } catch (const ExternalFileException& failure) {
         SetStatus(changes.status, BracketedFailure(failure, "Error setting file flag: "));
     }
+}
+
+// Translates a copy of the source beside the target, which then takes the target's place (a
+// copy that changed nothing does so only when the target is another file), so that a failure
+// halfway leaves the target as it was. Returns the number of bytes changed.
+int TranslateIntoPlace(const TextString& source, const TextString& target, const TextString& from,
+                       const TextString& to) {
+    const TextString temporary = TemporaryNameBeside(target);
+    const std::string temporaryPath = ExternalFile::SystemPath(temporary.GetText());
+    int changed = 0;
+    try {
+        ExternalFile(source.GetText()).Copy(temporary.GetText(), false, false);
+        changed =
+            ExternalFile(temporary.GetText()).TranslateBytes(from.GetText(), to.GetText(), false);
+    } catch (const ExternalFileException& failure) {
+        std::remove(temporaryPath.c_str());
+        throw ExternalFileException(source.GetText(), failure.GetErrorText());
+    }
+    const bool sameFile = source.IsEqual(target.GetText());
+    if (changed == 0 && sameFile) {
+        std::remove(temporaryPath.c_str());
+        return 0;
+    }
+    if (std::rename(temporaryPath.c_str(), ExternalFile::SystemPath(target.GetText()).c_str()) !=
+        0) {
+        TextString text;
+        GetLastErrorText(text);
+        std::remove(temporaryPath.c_str());
+        throw ExternalFileException(target.GetText(), text.GetText());
+    }
+    return changed;
 }
 
 }  // namespace
@@ -237,12 +271,12 @@ void FiletranslateAction::Perform(ActionEnvironment& environment) {
     SetStatus(status, "OK");
     int changed = 0;
     try {
-        ExternalFile file(path.GetText());
-        if (output.IsNotEmpty() && !countOnly) {
-            file.Copy(output.GetText(), true, false);
-            file.SetFileName(output.GetText());
+        if (countOnly) {
+            changed =
+                ExternalFile(path.GetText()).TranslateBytes(from.GetText(), to.GetText(), true);
+        } else {
+            changed = TranslateIntoPlace(path, output.IsNotEmpty() ? output : path, from, to);
         }
-        changed = file.TranslateBytes(from.GetText(), to.GetText(), countOnly);
     } catch (const ExternalFileException& failure) {
         SetStatus(status, BracketedFailure(failure));
     }
