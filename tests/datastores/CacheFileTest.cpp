@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -150,7 +152,8 @@ TEST_F(CacheFileTest, HandsRecordsBetweenProcessesWithoutLoss) {
     TextString data;
     int32_t time = 0;
     int32_t secondNumber = 0;
-    while (received.size() < 2 * kPerProducer) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (received.size() < 2 * kPerProducer && std::chrono::steady_clock::now() < deadline) {
         if (!cache.ReadFirst(data, time, secondNumber)) {
             continue;
         }
