@@ -123,7 +123,7 @@ public:
     void SetChangeOn(bool on) { changeOn = on; }
     bool IsChangeOn() const { return changeOn; }
     int32_t GetChangeRuleCount() const { return changeRules.GetCount(); }
-    bool HasActiveChangeRules() const { return changeOn && !changeRules.IsEmpty(); }
+    bool HasActiveChangeRules() const override { return changeOn && !changeRules.IsEmpty(); }
     void ClearChangeRules() { changeRules.Clear(); }
     // Deletes the rule with exactly that from-text, if any.
     void RemoveChangeRule(const TextString& from);

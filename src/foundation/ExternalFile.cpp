@@ -735,6 +735,8 @@ void ExternalFile::MakeTempName(const char* directory) {
     }
     TextString tempName;
     TextString path;
+    // Any entry of the name takes it, a directory too.
+    struct stat entry;
     do {
         TempNameGenerator::Process().NextName(tempName);
         path.Assign(base);
@@ -742,7 +744,7 @@ void ExternalFile::MakeTempName(const char* directory) {
         path.Append(tempName);
         path.Append(".tmp");
         SetFileName(path);
-    } while (FileExists());
+    } while (lstat(SystemPath(path).c_str(), &entry) == 0);
 }
 
 // ---- Information ----

@@ -2,12 +2,16 @@
 
 #include <ctime>
 
+#include "platform/process/ProcessIdentity.h"
+
 TempNameGenerator& TempNameGenerator::Process() {
-    static TempNameGenerator generator(std::time(nullptr));
+    // Processes started in the same second share the start time; their counters start apart.
+    static TempNameGenerator generator(std::time(nullptr), platform::CurrentProcessId());
     return generator;
 }
 
-TempNameGenerator::TempNameGenerator(int64_t startTime) : startTime(startTime) {}
+TempNameGenerator::TempNameGenerator(int64_t startTime, int32_t firstCounter)
+    : startTime(startTime), counter(firstCounter > 0 ? firstCounter % kCounterLimit : 0) {}
 
 void TempNameGenerator::NextName(TextString& out) {
     const int64_t now = std::time(nullptr);

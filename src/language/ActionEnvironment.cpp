@@ -4,6 +4,14 @@ ActionEnvironment::~ActionEnvironment() {
     DeleteFamilies();
 }
 
+bool ActionEnvironment::ApplyChangeRules(TextString& /*text*/) const {
+    return false;
+}
+
+bool ActionEnvironment::HasActiveChangeRules() const {
+    return false;
+}
+
 void ActionEnvironment::StopBackgroundWork() {
     std::lock_guard lock(familiesMutex);
     for (auto& [key, state] : families) {

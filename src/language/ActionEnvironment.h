@@ -43,9 +43,11 @@ public:
     virtual BackgroundEvents& GetBackgroundEvents() = 0;
     // True while the run shows windows (the -w option, until CONSOLEMODE switches it off).
     virtual bool IsWindowsMode() const { return false; }
-    // While CHANGE is switched on, applies the run's CHANGE rules in order to the text in place;
-    // true when one of them changed it. Without rules (or switched off) the text stays as it is.
-    virtual bool ApplyChangeRules(TextString& /*text*/) const { return false; }
+    // While CHANGE is on, applies the run's CHANGE rules to the text in place; true when one
+    // replaced something. Without rules nothing changes.
+    virtual bool ApplyChangeRules(TextString& text) const;
+    // CHANGE is on and at least one rule is defined.
+    virtual bool HasActiveChangeRules() const;
 
     // ---- Statement families ----
 

@@ -1,5 +1,338 @@
-// The file operation statements.
+// The file operation statements: APPEND, MAKEDIR, REMOVEDIR, RENAME, DELETE, MOVE, COPY and
+// LOG. How a failure is reported differs by statement: some only set STATUS, others stop the
+// program when no STATUS (or ACCEPT) is given.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "datastores/ReplaceFileContents.h"
+#include "datastores/files/LzExpand.h"
+#include "datastores/files/SafeFileCopy.h"
+#include "foundation/ExternalFile.h"
+#include "foundation/PathItem.h"
 #include "language/Actions.h"
+#include "language/ScriptVariable.h"
+#include "language/TextLine.h"
+
+namespace {
+
+bool TakeFlag(ActionEnvironment& environment, int32_t index) {
+    return environment.optionFlags[index].Take() != 0;
+}
+
+ScriptVariable* TakeSlot(ActionEnvironment& environment, int32_t index) {
+    return environment.optionSlots[index].Take();
+}
+
+TextString TakeText(ActionEnvironment& environment, int32_t index) {
+    TextString text;
+    environment.optionTexts[index].MoveTo(text);
+    return text;
+}
+
+void SetStatus(ScriptVariable* status, const TextString& text) {
+    if (status != nullptr) {
+        status->SetText(text);
+    }
+}
+
+// The error, " [", the file and "]".
+TextString BracketedFailure(const ExternalFileException& failure) {
+    TextString text(failure.GetErrorText());
+    text.Append(" [");
+    text.Append(failure.GetFileName());
+    text.Append("]");
+    return text;
+}
+
+// The error, ": '", the file and "'".
+TextString QuotedFailure(const ExternalFileException& failure) {
+    TextString text(failure.GetErrorText());
+    text.Append(": '");
+    text.Append(failure.GetFileName());
+    text.Append("'");
+    return text;
+}
+
+// Appends the texts as lines, each through the CHANGE rules, opening and closing the file.
+void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const TextString& path,
+                 bool makeDirectory, ScriptVariable* status) {
+    SetStatus(status, "OK");
+    try {
+        ExternalFile file(path.GetText());
+        if (makeDirectory) {
+            file.CreateDirectoryPath();
+        }
+        file.OpenOutput(true, true, true);
+        TextString line;
+        for (auto* item = static_cast<const TextLine*>(lines.GetFirst()); item != nullptr;
+             item = static_cast<const TextLine*>(item->GetNext())) {
+            line = item->text;
+            environment.ApplyChangeRules(line);
+            file.WriteLine(line.GetText());
+        }
+        file.CloseText();
+    } catch (const ExternalFileException& failure) {
+        SetStatus(status, BracketedFailure(failure));
+    }
+}
+
+// A path taken as a directory: with a separator at its end, so that it has no name part.
+TextString DirectoryPath(const TextString& path) {
+    TextString directory(path);
+    const char last = directory.GetLastChar();
+    if (last != '/' && last != '\\') {
+        directory.AppendChar('/');
+    }
+    return directory;
+}
+
+// The settings of one COPY statement.
+struct CopySettings {
+    TextString start;
+    TextString end;
+    TextString keep;
+    TextString drop;
+    bool noChange = false;
+    bool noCase = false;
+    bool append = false;
+    bool trim = false;
+    bool decompress = false;
+    bool makeDirectory = false;
+};
+
+// Copies line by line: the lines between START and END lines (all without START) that hold
+// KEEP and not DROP, through the CHANGE rules unless NOCHANGE, with TRIM without trailing
+// blanks. Without APPEND the lines go to a new file that replaces the target at the end.
+void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
+               const TextString& source, const TextString& target, int32_t& count) {
+    ExternalFile input(source.GetText());
+    input.SetKeepFormFeeds(true);
+    input.OpenInput(true);
+    TextString temporary;
+    if (!settings.append) {
+        temporary = TemporaryNameBeside(target);
+    }
+    ExternalFile output(settings.append ? target.GetText() : temporary.GetText());
+    try {
+        // A new file is never shared: its name must still be free.
+        output.OpenOutput(settings.append, settings.append, true);
+        ++count;
+        const bool caseSensitive = !settings.noCase;
+        bool copying = settings.start.IsEmpty();
+        TextString line;
+        while (input.ReadLine(line)) {
+            if (copying && settings.end.IsNotEmpty() &&
+                line.Find(settings.end.GetText(), 0, caseSensitive) >= 0) {
+                copying = false;
+                continue;
+            }
+            if (!copying) {
+                if (settings.start.IsNotEmpty() &&
+                    line.Find(settings.start.GetText(), 0, caseSensitive) >= 0) {
+                    copying = true;
+                }
+                continue;
+            }
+            if ((settings.keep.IsNotEmpty() &&
+                 line.Find(settings.keep.GetText(), 0, caseSensitive) < 0) ||
+                (settings.drop.IsNotEmpty() &&
+                 line.Find(settings.drop.GetText(), 0, caseSensitive) >= 0)) {
+                continue;
+            }
+            if (!settings.noChange) {
+                environment.ApplyChangeRules(line);
+            }
+            if (settings.trim) {
+                line.TrimRight();
+            }
+            output.WriteLine(line.GetText());
+        }
+        output.CloseText();
+        if (temporary.IsNotEmpty() &&
+            std::rename(ExternalFile::SystemPath(temporary.GetText()).c_str(),
+                        ExternalFile::SystemPath(target.GetText()).c_str()) != 0) {
+            TextString text;
+            GetLastErrorText(text);
+            throw ExternalFileException(target.GetText(), text.GetText());
+        }
+    } catch (const ExternalFileException&) {
+        output.CloseText();
+        if (temporary.IsNotEmpty()) {
+            std::remove(ExternalFile::SystemPath(temporary.GetText()).c_str());
+        }
+        throw;
+    }
+}
+
+void CopyOneFile(ActionEnvironment& environment, const CopySettings& settings,
+                 const TextString& source, const TextString& target, int32_t& count) {
+    if (settings.makeDirectory) {
+        ExternalFile(target.GetText()).CreateDirectoryPath();
+    }
+    if (settings.trim || settings.append || environment.HasActiveChangeRules()) {
+        CopyLines(environment, settings, source, target, count);
+        return;
+    }
+    if (settings.decompress) {
+        TextString packed;
+        ExternalFile(source.GetText()).ReadBytes(packed, 0, 0);
+        const std::string contents =
+            LzExpand(std::string_view(packed.GetText(), static_cast<size_t>(packed.GetLength())));
+        if (!ReplaceFileContents(ExternalFile::SystemPath(target.GetText()), contents)) {
+            TextString text;
+            GetLastErrorText(text);
+            text.Append(" (Copy to: ");
+            text.Append(target);
+            text.Append(")");
+            throw ExternalFileException(source.GetText(), text.GetText());
+        }
+    } else {
+        SafeFileCopy(source, target, true);
+    }
+    ++count;
+}
+
+}  // namespace
+
+// APPEND text TO file [MAKEDIR] [STATUS s]
+void AppendAction::Perform(ActionEnvironment& environment) {
+    const bool makeDirectory = TakeFlag(environment, OptionIndex::AppendMakedirAction);
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::AppendStatusAction);
+    TextString path;
+    PopText(path);
+    TextString text;
+    PopText(text);
+    LinkedList lines;
+    lines.AddTail(std::make_unique<TextLine>(text));
+    AppendLines(environment, lines, path, makeDirectory, status);
+}
+
+// APPEND LIST variable TO file [MAKEDIR] [STATUS s]
+void AppendListAction::Perform(ActionEnvironment& environment) {
+    const bool makeDirectory = TakeFlag(environment, OptionIndex::AppendMakedirAction);
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::AppendStatusAction);
+    TextString path;
+    PopText(path);
+    ScriptVariable* variable = PopReference();
+    if (variable == nullptr) {
+        return;
+    }
+    AppendLines(environment, variable->GetLines(), path, makeDirectory, status);
+}
+
+// MAKEDIR path [STATUS s]: every missing directory of the path; without STATUS a failure stops
+// the program.
+void MakedirAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::MakedirStatusAction);
+    TextString path;
+    PopText(path);
+    SetStatus(status, "OK");
+    if (ExternalFile(DirectoryPath(path).GetText()).CreateDirectoryPath()) {
+        return;
+    }
+    TextString text("Cannot create directory '");
+    text.Append(path);
+    text.Append("'");
+    if (status != nullptr) {
+        status->SetText(text);
+    } else {
+        StopProgramWithError(text.GetText());
+    }
+}
+
+// REMOVEDIR path [ALL] [RECURSIVE] [ACCEPT] [STATUS s]
+void RemovedirAction::Perform(ActionEnvironment& environment) {
+    const bool all = TakeFlag(environment, OptionIndex::RemovedirAllAction);
+    const bool recursive = TakeFlag(environment, OptionIndex::RemovedirRecursiveAction);
+    const bool accept = TakeFlag(environment, OptionIndex::RemovedirAcceptAction);
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::RemovedirStatusAction);
+    TextString path;
+    PopText(path);
+    SetStatus(status, "OK");
+    try {
+        ExternalFile(DirectoryPath(path).GetText()).RemoveDirectory(all, recursive);
+    } catch (const ExternalFileException& failure) {
+        if (status != nullptr) {
+            status->SetText(QuotedFailure(failure));
+        } else if (!accept) {
+            StopProgramWithError(QuotedFailure(failure).GetText());
+        }
+    }
+}
+
+// RENAME path TO new-path [STATUS s]: never replaces an existing entry.
+void RenameAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::RenameStatusAction);
+    TextString newPath;
+    PopText(newPath);
+    TextString path;
+    PopText(path);
+    SetStatus(status, "OK");
+    try {
+        ExternalFile(path.GetText()).Rename(newPath.GetText());
+    } catch (const ExternalFileException& failure) {
+        SetStatus(status, QuotedFailure(failure));
+    }
+}
+
+// DELETE path [ACCEPT] [STATUS s]: every file the name (a pattern too) matches.
+void DeleteAction::Perform(ActionEnvironment& environment) {
+    const bool accept = TakeFlag(environment, OptionIndex::DeleteAcceptAction);
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::DeleteStatusAction);
+    TextString path;
+    PopText(path);
+    SetStatus(status, "OK");
+    try {
+        ExternalFile(path.GetText()).Delete();
+    } catch (const ExternalFileException& failure) {
+        if (status != nullptr) {
+            status->SetText(QuotedFailure(failure));
+        } else if (!accept) {
+            StopProgramWithError(QuotedFailure(failure).GetText());
+        }
+    }
+}
+
+// MOVE path TO new-path [STATUS s] [REPLACE] [MAKEDIR]. A replaced target goes only when the
+// source has taken its place, so a failure never loses either file. Names differing in case
+// name different files here: only the very same path, or another name of the same file, is
+// left alone.
+void MoveAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::MoveStatusAction);
+    const bool replace = TakeFlag(environment, OptionIndex::MoveReplaceAction);
+    const bool makeDirectory = TakeFlag(environment, OptionIndex::MoveMakedirAction);
+    TextString target;
+    PopText(target);
+    TextString source;
+    PopText(source);
+    if (!ExternalFile::FileExists(source.GetText())) {
+        TextString text("File '");
+        text.Append(source);
+        text.Append("' not found");
+        SetStatus(status, text);
+        return;
+    }
+    SetStatus(status, "OK");
+    if (source.IsEqual(target.GetText()) || IsSameFile(source, target)) {
+        return;
+    }
+    if (!replace && ExternalFile::FileExists(target.GetText())) {
+        TextString text("File '");
+        text.Append(target);
+        text.Append("' already exists");
+        SetStatus(status, text);
+        return;
+    }
+    try {
+        if (makeDirectory) {
+            ExternalFile(target.GetText()).CreateDirectoryPath();
+        }
+        MoveFile(source, target, replace);
+    } catch (const ExternalFileException& failure) {
+        SetStatus(status, BracketedFailure(failure));
+    }
+}
 
 // LOG text [POPUP] [SUCCESS] [NOTE] [ERROR]: writes a line to the run's output with its message
 // type. The message box of POPUP needs the windows of the desktop statements, which this build
@@ -22,4 +355,102 @@ void LogAction::Perform(ActionEnvironment& environment) {
         type = ActionEnvironment::kNoteLine;
     }
     environment.WriteOutputLine(type, text);
+}
+
+// COPY source TO target [START s] [END e] [KEEP k] [DROP d] [NOCHANGE] [NOCASE] [ACCEPT] [LOG]
+// [MAKEDIR] [RECURSIVE] [DECOMPRESS] [APPEND] [TRIM] [STATUS s] [COUNT n]: the source's name may
+// be a pattern; sub-directories keep their structure under the target's directory.
+void CopyAction::Perform(ActionEnvironment& environment) {
+    CopySettings settings;
+    settings.start = TakeText(environment, OptionIndex::CopyStartAction);
+    settings.end = TakeText(environment, OptionIndex::CopyEndAction);
+    settings.keep = TakeText(environment, OptionIndex::CopyKeepAction);
+    settings.drop = TakeText(environment, OptionIndex::CopyDropAction);
+    settings.noChange = TakeFlag(environment, OptionIndex::CopyNochangeAction);
+    settings.noCase = TakeFlag(environment, OptionIndex::CopyNocaseAction);
+    const bool accept = TakeFlag(environment, OptionIndex::CopyAcceptAction);
+    const bool log = TakeFlag(environment, OptionIndex::CopyLogAction);
+    settings.makeDirectory = TakeFlag(environment, OptionIndex::CopyMakedirAction);
+    settings.append = TakeFlag(environment, OptionIndex::CopyAppendAction);
+    settings.decompress = TakeFlag(environment, OptionIndex::CopyDecompressAction);
+    const bool recursive = TakeFlag(environment, OptionIndex::CopyRecursiveAction);
+    settings.trim = TakeFlag(environment, OptionIndex::CopyTrimAction);
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::CopyStatusAction);
+    ScriptVariable* countVariable = TakeSlot(environment, OptionIndex::CopyCountAction);
+    TextString target;
+    PopText(target);
+    TextString source;
+    PopText(source);
+    if (settings.decompress) {
+        settings.noChange = true;
+    }
+    SetStatus(status, "OK");
+    int32_t count = 0;
+    if (countVariable != nullptr) {
+        countVariable->SetInteger(0);
+    }
+    bool failed = false;
+    auto report = [&](const TextString& text, const TextString& sourceName) {
+        if (countVariable != nullptr) {
+            countVariable->SetInteger(count);
+        }
+        if (accept) {
+            if (log) {
+                TextString line("WARNING: cannot copy file '");
+                line.Append(sourceName);
+                line.Append("'");
+                environment.WriteOutputLine(ActionEnvironment::kPlainLine, line);
+            }
+        } else if (status != nullptr) {
+            if (failed) {
+                status->AppendLine(text);
+            } else {
+                status->SetText(text);
+            }
+        } else {
+            StopProgramWithError(text.GetText());
+        }
+        failed = true;
+    };
+
+    ExternalFile sourceFiles(source.GetText());
+    const bool pattern = sourceFiles.HasWildcard();
+    const TextString sourceDirectory(sourceFiles.GetDirectoryPath());
+    ExternalFile targetFile(target.GetText());
+    const TextString targetDirectory(targetFile.GetDirectoryPath());
+    const TextString targetName(targetFile.GetName());
+    if (sourceFiles.FindFiles(recursive ? ExternalFile::kDescend : 0) == 0 && !pattern) {
+        TextString text("File '");
+        text.Append(source);
+        text.Append("' not found");
+        report(text, source);
+    }
+    TextString from;
+    TextString to;
+    for (auto* item = static_cast<const PathItem*>(sourceFiles.GetFoundEntries().GetFirst());
+         item != nullptr; item = static_cast<const PathItem*>(item->GetNext())) {
+        from.Assign(sourceDirectory);
+        from.Append(item->text);
+        to.Assign(targetDirectory);
+        to.Append(item->text);
+        ExternalFile entryTarget(to.GetText());
+        if (!pattern) {
+            entryTarget.SetName(targetName.GetText());
+        }
+        to.Assign(entryTarget.GetFullName());
+        try {
+            CopyOneFile(environment, settings, from, to, count);
+            if (log) {
+                TextString line("File '");
+                line.Append(to);
+                line.Append("' created.");
+                environment.WriteOutputLine(ActionEnvironment::kPlainLine, line);
+            }
+        } catch (const ExternalFileException& failure) {
+            report(QuotedFailure(failure), from);
+        }
+    }
+    if (countVariable != nullptr) {
+        countVariable->SetInteger(count);
+    }
 }

@@ -3,6 +3,28 @@
 #include <memory>
 
 #include "datastores/ParameterFile.h"
+#include "language/ActionEnvironment.h"
+
+ParmSetList::~ParmSetList() {
+    for (ListItem* item = parmSets.GetFirst(); item != nullptr; item = item->GetNext()) {
+        WriteBack(*static_cast<ParmSet*>(item));
+    }
+}
+
+void ParmSetList::WriteBack(ParmSet& set) {
+    ParameterFile& parameters = set.GetParameterFile();
+    if (parameters.WriteBack()) {
+        return;
+    }
+    parameters.SetNoSave(true);
+    if (environment != nullptr) {
+        TextString line("Parameter set '");
+        line.Append(set.GetName());
+        line.Append("' not saved: ");
+        line.Append(parameters.GetErrorText());
+        environment->WriteOutputLine(ActionEnvironment::kErrorLine, line);
+    }
+}
 
 ParmSet* ParmSetList::FindParmSet(const TextString& name) const {
     TextString wanted(name);
@@ -17,7 +39,12 @@ ParmSet* ParmSetList::FindParmSet(const TextString& name) const {
 }
 
 void ParmSetList::CloseParmSet(const TextString& name) {
-    std::unique_ptr<ListItem> closed = parmSets.Remove(FindParmSet(name));
+    ParmSet* set = FindParmSet(name);
+    if (set == nullptr) {
+        return;
+    }
+    WriteBack(*set);
+    std::unique_ptr<ListItem> closed = parmSets.Remove(set);
 }
 
 void ParmSetList::OpenParmSet(TextString& status, const TextString& name, const TextString& file,

@@ -5,10 +5,17 @@
 #include "foundation/TextString.h"
 #include "language/FamilyState.h"
 
+class ActionEnvironment;
+
 // The run's named parameter sets of the PARM statements and GETPARM. Deleting the list deletes
-// every set, which writes its file back unless it is marked no-save.
+// every set, which writes its file back unless it is marked no-save. A file that cannot be
+// written back is reported as an error line of the run, when the list has a run.
 class ParmSetList : public FamilyState {
 public:
+    ParmSetList() = default;
+    explicit ParmSetList(ActionEnvironment& environment) : environment(&environment) {}
+    ~ParmSetList() override;
+
     // The set whose name equals the given one upper-cased; null when none.
     ParmSet* FindParmSet(const TextString& name) const;
     // Deletes the set, which writes its file back unless it is marked no-save.
@@ -30,5 +37,9 @@ public:
                             const TextString& group) const;
 
 private:
+    // Writes the set's file back when due; a failure is reported and not tried again.
+    void WriteBack(ParmSet& set);
+
+    ActionEnvironment* environment = nullptr;
     LinkedList parmSets;
 };

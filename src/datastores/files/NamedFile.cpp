@@ -1,0 +1,158 @@
+#include "datastores/files/NamedFile.h"
+
+#include <climits>
+
+#include "language/ScriptVariable.h"
+#include "language/TextLine.h"
+
+NamedFile::NamedFile(const TextString& name) : handleName(NormalName(name)) {}
+
+TextString NamedFile::NormalName(const TextString& name) {
+    TextString normal(name);
+    normal.Trim();
+    normal.MakeUpper();
+    return normal;
+}
+
+void NamedFile::Open(const TextString& path, bool output, bool append, bool makeDirectory,
+                     bool keepFormFeeds, TextString& status) {
+    hasHeldLine = false;
+    heldLine.Clear();
+    openFile.reset();
+    isOutput = false;
+    isAppend = false;
+    atEnd = false;
+    errorText.Clear();
+    auto file = std::make_unique<ExternalFile>(path.GetText());
+    file->SetKeepFormFeeds(keepFormFeeds);
+    try {
+        if (output) {
+            if (makeDirectory) {
+                file->CreateDirectoryPath();
+            }
+            file->OpenOutput(true, append, true);
+            isOutput = true;
+            isAppend = append;
+        } else {
+            file->OpenInput(true);
+        }
+        openFile = std::move(file);
+    } catch (const ExternalFileException& failure) {
+        errorText.Assign(failure.GetErrorText());
+        errorText.Append(" [");
+        errorText.Append(path);
+        errorText.Append("]");
+        isOutput = false;
+        isAppend = false;
+    }
+    status.Assign(errorText.IsEmpty() ? "OK" : errorText.GetText());
+}
+
+void NamedFile::NotOpenText(const char* purpose, TextString& status) const {
+    status.Assign("File '");
+    status.Append(handleName);
+    status.Append("' is not open for ");
+    status.Append(purpose);
+}
+
+void NamedFile::TakeError(const ExternalFileException& failure) {
+    errorText.Assign(failure.GetErrorText());
+    errorText.Append(" [");
+    errorText.Append(openFile->GetFullName());
+    errorText.Append("]");
+}
+
+bool NamedFile::Matches(const TextString& line, bool nocase, char separator,
+                        const TextString& until) const {
+    if (separator != 0) {
+        return line.MatchWildcardList(until.GetText(), separator, !nocase) > 0;
+    }
+    return line.MatchWildcard(until.GetText(), !nocase);
+}
+
+void NamedFile::Read(ScriptVariable* target, int32_t lines, bool nocase,
+                     const TextString& separator, const TextString& until, TextString& status) {
+    if (target != nullptr) {
+        target->Clear();
+    }
+    if (atEnd) {
+        status.Assign("EOF");
+        return;
+    }
+    if (!openFile || isOutput) {
+        NotOpenText("input", status);
+        return;
+    }
+    if (errorText.IsNotEmpty()) {
+        status = errorText;
+        return;
+    }
+    const bool hasUntil = until.IsNotEmpty();
+    int64_t budget = lines;
+    if (lines == 0) {
+        budget = hasUntil ? INT64_MAX : 1;
+    } else if (lines < 0) {
+        budget = INT64_MAX;
+    }
+    const char first = separator.GetAt(0);
+    const char listSeparator = first != 0 && first != ' ' ? first : 0;
+    int64_t taken = 0;
+    TextString line;
+    try {
+        while (taken < budget) {
+            bool got = false;
+            if (target != nullptr && hasHeldLine) {
+                line = heldLine;
+                hasHeldLine = false;
+                got = true;
+            } else {
+                got = target != nullptr ? openFile->ReadLine(line) : openFile->ReadRawLine(line);
+            }
+            if (!got) {
+                atEnd = true;
+                break;
+            }
+            if (target != nullptr && taken > 0 && hasUntil &&
+                Matches(line, nocase, listSeparator, until)) {
+                heldLine = line;
+                hasHeldLine = true;
+                break;
+            }
+            if (target != nullptr) {
+                target->AppendLine(line);
+            }
+            ++taken;
+        }
+    } catch (const ExternalFileException& failure) {
+        TakeError(failure);
+    }
+    if (errorText.IsNotEmpty()) {
+        status = errorText;
+    } else {
+        status.Assign(taken > 0 ? "OK" : "EOF");
+    }
+}
+
+void NamedFile::Write(const LinkedList* lines, const TextString* text, TextString& status) {
+    if (!openFile || !isOutput) {
+        NotOpenText("output", status);
+        return;
+    }
+    if (errorText.IsNotEmpty()) {
+        status = errorText;
+        return;
+    }
+    try {
+        if (lines != nullptr) {
+            for (auto* item = static_cast<TextLine*>(lines->GetFirst()); item != nullptr;
+                 item = static_cast<TextLine*>(item->GetNext())) {
+                openFile->WriteLine(item->text.GetText());
+            }
+        } else if (text != nullptr) {
+            openFile->WriteLine(text->GetText());
+        }
+    } catch (const ExternalFileException& failure) {
+        TakeError(failure);
+    }
+    status.Assign(errorText.IsEmpty() ? "OK" : errorText.GetText());
+}

@@ -1,0 +1,152 @@
+// CACHE PUT, GET, ACCEPT, CLEAR and REMOVE, and CACHELINES, over cache files named by the
+// script. A failure shows only in the STATUS variable; without one the program goes on.
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+
+#include "datastores/cache/CacheFile.h"
+#include "datastores/cache/CacheFileException.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+
+namespace {
+
+ScriptVariable* TakeStatus(ActionEnvironment& environment) {
+    return environment.optionSlots[OptionIndex::CacheMessageAction].Take();
+}
+
+void SetStatus(ScriptVariable* status, const char* text) {
+    if (status != nullptr) {
+        status->SetText(text);
+    }
+}
+
+void ReportFailure(ScriptVariable* status, const CacheFileException& failure) {
+    if (status == nullptr) {
+        return;
+    }
+    TextString text("Cache file '");
+    text.Append(failure.GetFileName());
+    text.Append("' error: '");
+    text.Append(failure.GetMessage());
+    status->SetText(text);
+}
+
+}  // namespace
+
+// CACHE name PUT text [STATUS s] [TIME t]: a TIME that reads as 0 (absent, empty, not a number)
+// stamps the record with the current time.
+void CachePutAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeStatus(environment);
+    TextString timeText;
+    environment.optionTexts[OptionIndex::CachePutTimeAction].MoveTo(timeText);
+    TextString record;
+    PopText(record);
+    TextString fileName;
+    PopText(fileName);
+    const double given = std::atof(timeText.GetText());
+    auto time = given > INT32_MIN && given < INT32_MAX ? static_cast<int32_t>(given) : 0;
+    if (time == 0) {
+        time = static_cast<int32_t>(std::time(nullptr));
+    }
+    SetStatus(status, "OK");
+    try {
+        CacheFile(fileName).Put(record.GetText(), record.GetLength(), time, 0);
+    } catch (const CacheFileException& failure) {
+        ReportFailure(status, failure);
+    }
+}
+
+// CACHE name GET target [STATUS s] [TIME t]: the oldest record's text up to its first zero
+// byte, which stays in the file; STATUS "EMPTY" when there is none.
+void CacheGetAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeStatus(environment);
+    ScriptVariable* timeVariable = environment.optionSlots[OptionIndex::CacheGetTimeAction].Take();
+    if (status != nullptr) {
+        status->Clear();
+    }
+    if (timeVariable != nullptr) {
+        timeVariable->Clear();
+    }
+    ScriptVariable* target = PopReference();
+    TextString fileName;
+    PopText(fileName);
+    if (target != nullptr) {
+        target->Clear();
+    }
+    try {
+        TextString data;
+        int32_t time = 0;
+        int32_t secondNumber = 0;
+        const bool found = CacheFile(fileName).ReadFirst(data, time, secondNumber);
+        SetStatus(status, found ? "OK" : "EMPTY");
+        if (found && target != nullptr) {
+            target->SetText(TextString(data.GetText()));
+        }
+        if (timeVariable != nullptr) {
+            timeVariable->SetInteger(time);
+        }
+    } catch (const CacheFileException& failure) {
+        ReportFailure(status, failure);
+    }
+}
+
+// CACHE name ACCEPT [STATUS s]: removes the oldest record.
+void CacheAcceptAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeStatus(environment);
+    TextString fileName;
+    PopText(fileName);
+    SetStatus(status, "OK");
+    try {
+        CacheFile(fileName).Accept();
+    } catch (const CacheFileException& failure) {
+        ReportFailure(status, failure);
+    }
+}
+
+// CACHE name CLEAR [STATUS s]
+void CacheClearAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeStatus(environment);
+    TextString fileName;
+    PopText(fileName);
+    SetStatus(status, "OK");
+    try {
+        CacheFile(fileName).Clear();
+    } catch (const CacheFileException& failure) {
+        ReportFailure(status, failure);
+    }
+}
+
+// CACHE name REMOVE pattern [STATUS s] [REMOVED n]
+void CacheRemoveAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeStatus(environment);
+    ScriptVariable* removedVariable =
+        environment.optionSlots[OptionIndex::CacheRemovedAction].Take();
+    TextString pattern;
+    PopText(pattern);
+    TextString fileName;
+    PopText(fileName);
+    SetStatus(status, "OK");
+    int32_t removed = 0;
+    try {
+        removed = CacheFile(fileName).RemoveMatching(pattern);
+    } catch (const CacheFileException& failure) {
+        ReportFailure(status, failure);
+    }
+    if (removedVariable != nullptr) {
+        removedVariable->SetInteger(removed);
+    }
+}
+
+// CACHELINES(name): the number of records; 0 when the file cannot be used.
+void CachelinesAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString fileName;
+    PopText(fileName);
+    int32_t count = 0;
+    try {
+        count = CacheFile(fileName).Count();
+    } catch (const CacheFileException&) {
+        count = 0;
+    }
+    PushInteger(count);
+}

@@ -1,0 +1,340 @@
+// The FILE statements over named handles, and FILEFLAG, FILETRANSLATE, TRUNCATE and
+// SHOWHELP/WINHELP on one file by its path. None of them stops the program: a failure shows in
+// the STATUS variable only (and, for a handle, in the handle until it is opened again).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "datastores/files/DecimalNumber.h"
+#include "datastores/files/SafeFileCopy.h"
+#include "datastores/files/ScriptFileList.h"
+#include "foundation/ExternalFile.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+#include "platform/process/ExecProcess.h"
+
+namespace {
+
+bool TakeFlag(ActionEnvironment& environment, int32_t index) {
+    return environment.optionFlags[index].Take() != 0;
+}
+
+ScriptVariable* TakeSlot(ActionEnvironment& environment, int32_t index) {
+    return environment.optionSlots[index].Take();
+}
+
+TextString TakeText(ActionEnvironment& environment, int32_t index) {
+    TextString text;
+    environment.optionTexts[index].MoveTo(text);
+    return text;
+}
+
+void SetStatus(ScriptVariable* status, const TextString& text) {
+    if (status != nullptr) {
+        status->SetText(text);
+    }
+}
+
+// The failure text of the path statements: the error, " [", the file and "]".
+TextString BracketedFailure(const ExternalFileException& failure, const char* prefix = "") {
+    TextString text(prefix);
+    text.Append(failure.GetErrorText());
+    text.Append(" [");
+    text.Append(failure.GetFileName());
+    text.Append("]");
+    return text;
+}
+
+struct ReadOptions {
+    ScriptVariable* status;
+    int32_t lines;
+    bool nocase;
+    TextString separator;
+    TextString until;
+};
+
+ReadOptions TakeReadOptions(ActionEnvironment& environment) {
+    ReadOptions options;
+    options.status = TakeSlot(environment, OptionIndex::FileStatusAction);
+    options.lines = DecimalNumber(TakeText(environment, OptionIndex::FileLinesAction));
+    options.nocase = TakeFlag(environment, OptionIndex::FileNocaseAction);
+    options.separator = TakeText(environment, OptionIndex::FileSeparatorAction);
+    options.until = TakeText(environment, OptionIndex::FileUntilAction);
+    return options;
+}
+
+// The attributes FILEFLAG names, in the order they are changed, and its STATUS.
+struct FlagChanges {
+    std::vector<uint32_t> bits;
+    ScriptVariable* status;
+};
+
+FlagChanges TakeFlagChanges(ActionEnvironment& environment) {
+    const std::pair<int32_t, uint32_t> options[] = {
+        {OptionIndex::FileflagArchivedAction, ExternalFile::kArchive},
+        {OptionIndex::FileflagHiddenAction, ExternalFile::kHidden},
+        {OptionIndex::FileflagReadonlyAction, ExternalFile::kReadOnly},
+        {OptionIndex::FileflagSystemAction, ExternalFile::kSystem},
+        {OptionIndex::FileflagTempAction, ExternalFile::kTemporary},
+        {OptionIndex::FileflagOfflineAction, ExternalFile::kOffline}};
+    FlagChanges changes;
+    for (const auto& [index, bit] : options) {
+        if (TakeFlag(environment, index)) {
+            changes.bits.push_back(bit);
+        }
+    }
+    changes.status = TakeSlot(environment, OptionIndex::FileflagStatusAction);
+    return changes;
+}
+
+// The first failure ends the statement.
+void ApplyFlagChanges(const FlagChanges& changes, const TextString& path, bool on) {
+    SetStatus(changes.status, "OK");
+    ExternalFile file(path.GetText());
+    try {
+        for (const uint32_t bit : changes.bits) {
+            file.SetAttribute(bit, on);
+        }
+    } catch (const ExternalFileException& failure) {
+        SetStatus(changes.status, BracketedFailure(failure, "Error setting file flag: "));
+    }
+}
+
+// Translates a copy of the source beside the target, which then takes the target's place (a
+// copy that changed nothing does so only when the target is another file), so that a failure
+// halfway leaves the target as it was. Returns the number of bytes changed.
+int TranslateIntoPlace(const TextString& source, const TextString& target, const TextString& from,
+                       const TextString& to) {
+    const TextString temporary = TemporaryNameBeside(target);
+    const std::string temporaryPath = ExternalFile::SystemPath(temporary.GetText());
+    int changed = 0;
+    try {
+        ExternalFile(source.GetText()).Copy(temporary.GetText(), false, false);
+        changed =
+            ExternalFile(temporary.GetText()).TranslateBytes(from.GetText(), to.GetText(), false);
+    } catch (const ExternalFileException& failure) {
+        std::remove(temporaryPath.c_str());
+        throw ExternalFileException(source.GetText(), failure.GetErrorText());
+    }
+    const bool sameFile = source.IsEqual(target.GetText());
+    if (changed == 0 && sameFile) {
+        std::remove(temporaryPath.c_str());
+        return 0;
+    }
+    if (std::rename(temporaryPath.c_str(), ExternalFile::SystemPath(target.GetText()).c_str()) !=
+        0) {
+        TextString text;
+        GetLastErrorText(text);
+        std::remove(temporaryPath.c_str());
+        throw ExternalFileException(target.GetText(), text.GetText());
+    }
+    return changed;
+}
+
+}  // namespace
+
+// FILE handle OPEN path [STATUS s] [OUTPUT] [APPEND] [MAKEDIR] [KEEPFF]
+void FileOpenAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::FileStatusAction);
+    const bool output = TakeFlag(environment, OptionIndex::FileOutputAction);
+    const bool keepFormFeeds = TakeFlag(environment, OptionIndex::FileKeepffAction);
+    const bool append = TakeFlag(environment, OptionIndex::FileAppendAction);
+    const bool makeDirectory = TakeFlag(environment, OptionIndex::FileMakedirAction);
+    TextString path;
+    PopText(path);
+    TextString handle;
+    PopText(handle);
+    TextString result;
+    environment.Family<ScriptFileList>().FindOrAdd(handle).Open(path, output, append, makeDirectory,
+                                                                keepFormFeeds, result);
+    SetStatus(status, result);
+}
+
+// FILE handle READ target [STATUS s] [LINES n] [NOCASE] [SEPARATOR c] [UNTIL patterns]
+void FileReadAction::Perform(ActionEnvironment& environment) {
+    const ReadOptions options = TakeReadOptions(environment);
+    ScriptVariable* target = PopReference();
+    TextString handle;
+    PopText(handle);
+    TextString result;
+    NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(handle);
+    if (target == nullptr) {
+        return;
+    }
+    file.Read(target, options.lines, options.nocase, options.separator, options.until, result);
+    SetStatus(options.status, result);
+}
+
+// FILE handle SKIP [the options of READ]: skips lines without taking them; UNTIL is not
+// tested.
+void FileSkipAction::Perform(ActionEnvironment& environment) {
+    const ReadOptions options = TakeReadOptions(environment);
+    TextString handle;
+    PopText(handle);
+    TextString result;
+    environment.Family<ScriptFileList>().FindOrAdd(handle).Read(
+        nullptr, options.lines, options.nocase, options.separator, options.until, result);
+    SetStatus(options.status, result);
+}
+
+// FILE handle WRITE (LIST variable | text) [STATUS s]
+void FileWriteAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::FileStatusAction);
+    ScriptVariable* list = TakeSlot(environment, OptionIndex::FileWriteVarAction);
+    const TextString text = TakeText(environment, OptionIndex::FileWriteExprAction);
+    TextString handle;
+    PopText(handle);
+    TextString result;
+    NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(handle);
+    if (list != nullptr) {
+        file.Write(&list->GetLines(), nullptr, result);
+    } else {
+        file.Write(nullptr, &text, result);
+    }
+    SetStatus(status, result);
+}
+
+// FILE handle INFO [STATUS s] [MODE m] [NAME n] [COUNT c]
+void FileInfoAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::FileStatusAction);
+    ScriptVariable* mode = TakeSlot(environment, OptionIndex::FileModeAction);
+    ScriptVariable* name = TakeSlot(environment, OptionIndex::FileNameAction);
+    ScriptVariable* count = TakeSlot(environment, OptionIndex::FileCountAction);
+    TextString handle;
+    PopText(handle);
+    NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(handle);
+    if (status != nullptr) {
+        if (!file.IsOpen()) {
+            status->SetText("CLOSED");
+        } else {
+            status->SetText(file.GetErrorText().IsEmpty() ? TextString("OK") : file.GetErrorText());
+        }
+    }
+    if (mode != nullptr) {
+        const char* text = "CLOSED";
+        if (file.IsOpen()) {
+            text = !file.IsOutput() ? "INPUT" : file.IsAppend() ? "APPEND" : "OUTPUT";
+        }
+        mode->SetText(text);
+    }
+    if (count != nullptr) {
+        count->SetInteger(file.GetLineCount());
+    }
+    if (name != nullptr) {
+        if (file.IsOpen()) {
+            name->SetText(file.GetOpenFilePath());
+        } else {
+            name->Clear();
+        }
+    }
+}
+
+// FILE handle CLOSE
+void FileCloseAction::Perform(ActionEnvironment& environment) {
+    TextString handle;
+    PopText(handle);
+    environment.Family<ScriptFileList>().Remove(handle);
+}
+
+// FILEFLAG path SET flag [, flag ...] [STATUS s]
+void FileflagSetAction::Perform(ActionEnvironment& environment) {
+    const FlagChanges changes = TakeFlagChanges(environment);
+    TextString path;
+    PopText(path);
+    ApplyFlagChanges(changes, path, true);
+}
+
+// FILEFLAG path CLEAR flag [, flag ...] [STATUS s]
+void FileflagClearAction::Perform(ActionEnvironment& environment) {
+    const FlagChanges changes = TakeFlagChanges(environment);
+    TextString path;
+    PopText(path);
+    ApplyFlagChanges(changes, path, false);
+}
+
+// FILETRANSLATE path FROM characters TO characters [STATUS s] [OUTPUT copy] [FOUND f]
+// [NOCHANGE]: with OUTPUT the file is copied first and the copy translated.
+void FiletranslateAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::FiletranslateStatusAction);
+    ScriptVariable* found = TakeSlot(environment, OptionIndex::FiletranslateFoundAction);
+    const bool countOnly = TakeFlag(environment, OptionIndex::FiletranslateNochangeAction);
+    const TextString output = TakeText(environment, OptionIndex::FiletranslateOutputAction);
+    TextString to;
+    PopText(to);
+    TextString from;
+    PopText(from);
+    TextString path;
+    PopText(path);
+    SetStatus(status, "OK");
+    int changed = 0;
+    try {
+        if (countOnly) {
+            changed =
+                ExternalFile(path.GetText()).TranslateBytes(from.GetText(), to.GetText(), true);
+        } else {
+            changed = TranslateIntoPlace(path, output.IsNotEmpty() ? output : path, from, to);
+        }
+    } catch (const ExternalFileException& failure) {
+        SetStatus(status, BracketedFailure(failure));
+    }
+    if (found != nullptr) {
+        found->SetBool(changed > 0);
+    }
+}
+
+// TRUNCATE path [STATUS s] [SIZE n] [TEXT] [TOP]: keeps the first (TOP: the last) n bytes,
+// with TEXT cut to whole lines.
+void TruncateAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::TruncateStatusAction);
+    const int32_t size = DecimalNumber(TakeText(environment, OptionIndex::TruncateSizeAction));
+    const bool wholeLines = TakeFlag(environment, OptionIndex::TruncateTextAction);
+    const bool fromEnd = TakeFlag(environment, OptionIndex::TruncateTopAction);
+    TextString path;
+    PopText(path);
+    SetStatus(status, "OK");
+    try {
+        ExternalFile(path.GetText()).Truncate(size < 0 ? 0 : size, fromEnd, wholeLines);
+    } catch (const ExternalFileException& failure) {
+        SetStatus(status, BracketedFailure(failure));
+    }
+}
+
+// SHOWHELP path [STATUS s] and WINHELP path [STATUS s]: in a run that may show windows, a
+// ".chm" or ".hlp" file is handed to the desktop's viewer, which the script does not wait for;
+// otherwise only the name is checked.
+void ShowhelpAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = TakeSlot(environment, OptionIndex::ShowhelpStatusAction);
+    TextString path;
+    PopText(path);
+    SetStatus(status, "OK");
+    if (!ExternalFile::FileExists(path.GetText())) {
+        TextString text(path.IsEmpty() ? "Missing help file name" : "Help file not found: ");
+        text.Append(path);
+        SetStatus(status, text);
+        return;
+    }
+    if (!environment.IsWindowsMode()) {
+        return;
+    }
+    TextString extension;
+    path.GetFrom(path.ReverseFind('.') + 1, extension);
+    extension.MakeUpper();
+    if (!extension.IsEqual("CHM") && !extension.IsEqual("HLP")) {
+        TextString text("Illegal help file name: ");
+        text.Append(path);
+        SetStatus(status, text);
+        return;
+    }
+    platform::ExecProcess viewer;
+    const int error = viewer.Start({"xdg-open", path.GetText()}, "", false, true);
+    if (error != 0) {
+        TextString text("Cannot show help file (xdg-open: ");
+        text.Append(std::generic_category().message(error).c_str());
+        text.Append("): ");
+        text.Append(path);
+        SetStatus(status, text);
+    }
+}

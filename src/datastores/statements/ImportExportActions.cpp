@@ -1,0 +1,289 @@
+// IMPORT and EXPORT between files and variables, and EXAMINE, which counts and extracts the
+// lines of a file or variable that match wildcard patterns.
+#include <string>
+#include <vector>
+
+#include "datastores/ReplaceFileContents.h"
+#include "datastores/files/DecimalNumber.h"
+#include "foundation/ExternalFile.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+#include "language/TextLine.h"
+
+namespace {
+
+TextString TakeText(ActionEnvironment& environment, int32_t index) {
+    TextString text;
+    environment.optionTexts[index].MoveTo(text);
+    return text;
+}
+
+// The error, ": '", the file and "'".
+TextString QuotedFailure(const char* errorText, const char* fileName) {
+    TextString text(errorText);
+    text.Append(": '");
+    text.Append(fileName);
+    text.Append("'");
+    return text;
+}
+
+// Lines first to last (from 1, both included) of the file; every line when first is 0 or less
+// and last is 0.
+void ImportLines(const TextString& path, int32_t first, int32_t last, bool keepFormFeeds,
+                 ScriptVariable& variable) {
+    ExternalFile file(path.GetText());
+    file.SetKeepFormFeeds(keepFormFeeds);
+    file.OpenInput(true);
+    TextString line;
+    if (first <= 0 && last == 0) {
+        while (file.ReadLine(line)) {
+            variable.AppendLine(line);
+        }
+        file.CloseText();
+        return;
+    }
+    int32_t number = 1;
+    for (; number < first; ++number) {
+        if (!file.ReadRawLine(line)) {
+            file.CloseText();
+            return;
+        }
+    }
+    for (; number <= last && file.ReadLine(line); ++number) {
+        variable.AppendLine(line);
+    }
+    file.CloseText();
+}
+
+// Writes the lines; a replaced file is written beside and renamed into place, so a failure
+// leaves the old one whole.
+void ExportLines(const ScriptVariable& variable, const TextString& path, bool append,
+                 bool makeDirectory) {
+    ExternalFile file(path.GetText());
+    if (makeDirectory) {
+        file.CreateDirectoryPath();
+    }
+    if (append) {
+        file.OpenOutput(true, true, true);
+        if (!variable.IsEmptyValue()) {
+            for (auto* line = variable.GetFirstLine(); line != nullptr;
+                 line = static_cast<TextLine*>(line->GetNext())) {
+                file.WriteLine(line->text.GetText());
+            }
+        }
+        file.CloseText();
+        return;
+    }
+    std::string contents;
+    if (!variable.IsEmptyValue()) {
+        for (auto* line = variable.GetFirstLine(); line != nullptr;
+             line = static_cast<TextLine*>(line->GetNext())) {
+            contents.append(line->text.GetText(), static_cast<size_t>(line->text.GetLength()));
+            contents.push_back('\n');
+        }
+    }
+    if (!ReplaceFileContents(ExternalFile::SystemPath(file.GetFullName()), contents)) {
+        TextString text;
+        GetLastErrorText(text);
+        throw ExternalFileException(path.GetText(), text.GetText());
+    }
+}
+
+// The settings and patterns of one EXAMINE statement.
+struct Examination {
+    std::vector<TextString> patterns;
+    bool nocase = false;
+    int32_t extract = 1;
+    int32_t max = 0;
+    int32_t limit = 0;
+    ScriptVariable* into = nullptr;
+    int32_t matches = 0;
+    int32_t extractLeft = 0;
+    int32_t lineNumber = 0;
+    TextString work;
+
+    void AddPattern(const TextString& text) {
+        TextString pattern(text);
+        pattern.Trim();
+        if (pattern.IsEmpty()) {
+            return;
+        }
+        if (nocase) {
+            pattern.MakeUpper();
+        }
+        patterns.push_back(pattern);
+    }
+
+    bool Matches(const TextString& line) {
+        work = line;
+        if (nocase) {
+            work.MakeUpper();
+        }
+        for (const TextString& pattern : patterns) {
+            if (work.MatchWildcard(pattern.GetText(), true)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // False when the scan ends before this line.
+    bool Take(const TextString& line) {
+        ++lineNumber;
+        if (limit > 0 && lineNumber > limit) {
+            return false;
+        }
+        if (max == 0 || matches < max) {
+            if (Matches(line)) {
+                ++matches;
+                extractLeft = extract;
+            }
+        }
+        if (extractLeft > 0) {
+            --extractLeft;
+            if (into != nullptr) {
+                into->AppendLine(line);
+            }
+            return true;
+        }
+        return max == 0 || matches < max;
+    }
+};
+
+}  // namespace
+
+// IMPORT variable FROM file [STATUS s] [INTERVAL first TO last] [KEEPFF]; without STATUS a
+// failure stops the program.
+void ImportAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::ImportMessageAction].Take();
+    const int32_t first =
+        DecimalNumber(TakeText(environment, OptionIndex::ImportIntervalFromAction));
+    const int32_t last = DecimalNumber(TakeText(environment, OptionIndex::ImportIntervalToAction));
+    const bool keepFormFeeds = environment.optionFlags[OptionIndex::ImportKeepffAction].Take() != 0;
+    TextString path;
+    PopText(path);
+    ScriptVariable* variable = PopReference();
+    if (status != nullptr) {
+        status->SetText("OK");
+    }
+    if (variable == nullptr) {
+        return;
+    }
+    variable->Clear();
+    try {
+        ImportLines(path, first, last, keepFormFeeds, *variable);
+    } catch (const ExternalFileException& failure) {
+        const TextString text = QuotedFailure(failure.GetErrorText(), failure.GetFileName());
+        if (status != nullptr) {
+            status->SetText(text);
+        } else {
+            StopProgramWithError(text.GetText());
+        }
+    }
+}
+
+// EXPORT variable TO file [MAKEDIR] [STATUS s] [APPEND]; without STATUS a failure stops the
+// program.
+void ExportAction::Perform(ActionEnvironment& environment) {
+    const bool makeDirectory =
+        environment.optionFlags[OptionIndex::ExportMakedirAction].Take() != 0;
+    const bool append = environment.optionFlags[OptionIndex::ExportAppendAction].Take() != 0;
+    ScriptVariable* status = environment.optionSlots[OptionIndex::ImportMessageAction].Take();
+    TextString path;
+    PopText(path);
+    ScriptVariable* variable = PopReference();
+    if (status != nullptr) {
+        status->SetText("OK");
+    }
+    if (variable == nullptr) {
+        return;
+    }
+    try {
+        ExportLines(*variable, path, append, makeDirectory);
+    } catch (const ExternalFileException& failure) {
+        const TextString text = QuotedFailure(failure.GetErrorText(), failure.GetFileName());
+        if (status != nullptr) {
+            status->SetText(text);
+        } else {
+            StopProgramWithError(text.GetText());
+        }
+    }
+}
+
+// EXAMINE (LIST(variable) | file) [STATUS s] [NOCASE] [INTO v] [EXTRACT n] [COUNT c]
+// [FIND (LIST(variable) | pattern)] [MAX m] [LIMIT k]: EXTRACT n copies each matching line and
+// the n-1 after it; MAX m stops after the m-th match's lines; LIMIT k looks at k lines only.
+void ExamineAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* sourceList = environment.optionSlots[OptionIndex::ExamineListAction].Take();
+    const TextString path = TakeText(environment, OptionIndex::ExamineExpressionAction);
+    ScriptVariable* status = environment.optionSlots[OptionIndex::ExamineStatusAction].Take();
+    Examination examination;
+    examination.nocase = environment.optionFlags[OptionIndex::ExamineNocaseAction].Take() != 0;
+    examination.into = environment.optionSlots[OptionIndex::ExamineIntoAction].Take();
+    const int32_t extract = DecimalNumber(TakeText(environment, OptionIndex::ExamineExtractAction));
+    const int32_t max = DecimalNumber(TakeText(environment, OptionIndex::ExamineMaxAction));
+    const int32_t limit = DecimalNumber(TakeText(environment, OptionIndex::ExamineLimitAction));
+    ScriptVariable* count = environment.optionSlots[OptionIndex::ExamineCountAction].Take();
+    ScriptVariable* findList = environment.optionSlots[OptionIndex::ExamineFindvarAction].Take();
+    const TextString find = TakeText(environment, OptionIndex::ExamineFindexpAction);
+
+    examination.extract = extract > 0 ? extract : 1;
+    examination.max = max > 0 ? max : 0;
+    examination.limit = limit > 0 ? limit : 0;
+    if (count != nullptr) {
+        count->SetInteger(0);
+    }
+    if (status != nullptr) {
+        status->SetText("OK");
+    }
+    if (examination.into != nullptr) {
+        examination.into->Clear();
+    }
+    examination.AddPattern(find);
+    if (findList != nullptr) {
+        for (auto* line = findList->GetFirstLine(); line != nullptr;
+             line = static_cast<TextLine*>(line->GetNext())) {
+            examination.AddPattern(line->text);
+        }
+    }
+    if (sourceList != nullptr) {
+        for (auto* line = sourceList->GetFirstLine(); line != nullptr;
+             line = static_cast<TextLine*>(line->GetNext())) {
+            if (!examination.Take(line->text)) {
+                break;
+            }
+        }
+    } else {
+        ExternalFile file(path.GetText());
+        try {
+            file.OpenInput(true);
+        } catch (const ExternalFileException& failure) {
+            if (status != nullptr) {
+                TextString text("Cannot examine file: ");
+                text.Append(failure.GetErrorText());
+                text.Append(" [");
+                text.Append(failure.GetFileName());
+                text.Append("]");
+                status->SetText(text);
+            }
+            return;
+        }
+        try {
+            TextString line;
+            while (file.ReadLine(line) && examination.Take(line)) {
+            }
+        } catch (const ExternalFileException& failure) {
+            if (status != nullptr) {
+                TextString text("Cannot examine file: ");
+                text.Append(failure.GetErrorText());
+                text.Append(" [");
+                text.Append(failure.GetFileName());
+                text.Append("]");
+                status->SetText(text);
+            }
+        }
+    }
+    if (count != nullptr) {
+        count->SetInteger(examination.matches);
+    }
+}

@@ -1,0 +1,73 @@
+// SYNC: makes one directory tree match another through the script's synchroniser.
+#include <cstdlib>
+
+#include "engine/EngineApp.h"
+#include "engine/OutputTarget.h"
+#include "engine/ProgramEnvironment.h"
+#include "engine/ScriptDirectorySync.h"
+#include "foundation/ExternalFileException.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+
+// SYNC FROM source TO target [RECURSIVE] [NODELETE] [ONLY masks] [KEEPNEW] [IGNORE masks]
+// [STATUS s] [COPIED c] [DELETED d] [LOG] [TEST] [ACCEPT] [SLIP seconds] [BOTHWAYS]
+void SyncAction::Perform(ActionEnvironment& environment) {
+    auto& flags = environment.optionFlags;
+    auto& texts = environment.optionTexts;
+    auto& slots = environment.optionSlots;
+    TextString from;
+    TextString to;
+    TextString only;
+    TextString ignore;
+    TextString slip;
+    texts[OptionIndex::SyncFromAction].MoveTo(from);
+    texts[OptionIndex::SyncToAction].MoveTo(to);
+    texts[OptionIndex::SyncOnlyAction].MoveTo(only);
+    texts[OptionIndex::SyncIgnoreAction].MoveTo(ignore);
+    texts[OptionIndex::SyncSlipAction].MoveTo(slip);
+    const bool recursive = flags[OptionIndex::SyncRecursiveAction].Take() != 0;
+    const bool noDelete = flags[OptionIndex::SyncNodeleteAction].Take() != 0;
+    const bool log = flags[OptionIndex::SyncLogAction].Take() != 0;
+    const bool test = flags[OptionIndex::SyncTestAction].Take() != 0;
+    const bool keepNew = flags[OptionIndex::SyncKeepnewAction].Take() != 0;
+    const bool bothWays = flags[OptionIndex::SyncBothwaysAction].Take() != 0;
+    const bool accept = flags[OptionIndex::SyncAcceptAction].Take() != 0;
+    ScriptVariable* status = slots[OptionIndex::SyncStatusAction].Take();
+    ScriptVariable* copied = slots[OptionIndex::SyncCopiedAction].Take();
+    ScriptVariable* deleted = slots[OptionIndex::SyncDeletedAction].Take();
+    from.Trim();
+    to.Trim();
+    if (from.IsEmpty() || to.IsEmpty()) {
+        if (status != nullptr) {
+            status->SetText(from.IsEmpty() ? "Missing FROM-directory in SYNC command"
+                                           : "Missing TO-directory in SYNC command");
+        }
+        return;
+    }
+    if (status != nullptr) {
+        status->SetText("OK");
+    }
+    ScriptDirectorySync sync(log, copied, deleted,
+                             ProgramEnvironment::Of(environment).GetApplication().GetOutput());
+    sync.SetOnlyMask(only.GetText());
+    sync.SetIgnoreMask(ignore.GetText());
+    sync.SetRecursive(recursive);
+    sync.SetNoDelete(noDelete);
+    sync.SetTest(test);
+    sync.SetKeepNew(keepNew);
+    sync.SetBothWays(bothWays);
+    sync.SetAccept(accept);
+    sync.SetSlip(std::atoi(slip.GetText()));
+    sync.SetDiscardEvents(true);
+    try {
+        sync.Run(to.GetText(), from.GetText());
+    } catch (const ExternalFileException& failure) {
+        if (status != nullptr) {
+            TextString text(failure.GetErrorText());
+            text.Append(" [");
+            text.Append(failure.GetFileName());
+            text.Append("]");
+            status->SetText(text);
+        }
+    }
+}

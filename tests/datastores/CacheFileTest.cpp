@@ -1,0 +1,175 @@
+#include "datastores/cache/CacheFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datastores/cache/CacheFileException.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+std::string Message(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const CacheFileException& failure) {
+        return failure.GetMessage().GetText();
+    }
+    return "no failure";
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (const int value : values) {
+        bytes.push_back(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+class CacheFileTest : public ::testing::Test {
+protected:
+    TempDirectory scratch;
+    const std::string path = scratch.Path("queue.cache");
+    CacheFile cache{TextString(path.c_str())};
+};
+
+TEST_F(CacheFileTest, WritesTheHeaderAndRecordsByteForByte) {
+    cache.Put("ab", 2, 0x01020304, 0);
+    const std::string expected =
+        std::string("CACHE_FILE_001.0000\0", 20) + Bytes({36, 0, 0, 0, 54, 0, 0, 0, 1, 0, 0, 0}) +
+        std::string(4, '\0') + std::string("CFR\0", 4) + Bytes({4, 3, 2, 1}) +
+        std::string(4, '\0') + Bytes({2, 0, 0, 0}) + "ab";
+    EXPECT_EQ(scratch.Read("queue.cache"), expected);
+}
+
+TEST_F(CacheFileTest, HandsRecordsOutOldestFirstWithTheirBytes) {
+    const std::string withZero("a\0b", 3);
+    cache.Put(withZero.data(), 3, 10, 0);
+    cache.Put("", 0, 20, 0);
+    cache.Put("last", 4, 30, 0);
+    EXPECT_EQ(cache.Count(), 3);
+    TextString data;
+    int32_t time = 0;
+    int32_t second = 0;
+    std::vector<std::string> taken;
+    while (cache.ReadFirst(data, time, second)) {
+        taken.emplace_back(data.GetText(), static_cast<size_t>(data.GetLength()));
+        taken.back() += "@" + std::to_string(time);
+        cache.Accept();
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{withZero + "@10", "@20", "last@30"}));
+    EXPECT_EQ(scratch.Read("queue.cache").size(), 36u);
+}
+
+TEST_F(CacheFileTest, RemovesMatchingRecordsIgnoringCaseAndKeepsTheRestWhole) {
+    const std::string keep("keep\0tail", 9);
+    cache.Put("Drop me", 7, 1, 0);
+    cache.Put(keep.data(), 9, 2, 0);
+    cache.Put("DROP too", 8, 3, 0);
+    EXPECT_EQ(cache.RemoveMatching("drop*"), 2);
+    TextString data;
+    int32_t time = 0;
+    int32_t second = 0;
+    ASSERT_TRUE(cache.ReadFirst(data, time, second));
+    EXPECT_EQ(std::string(data.GetText(), static_cast<size_t>(data.GetLength())), keep);
+    EXPECT_EQ(time, 2);
+    // The zero byte ends the text that is matched.
+    EXPECT_EQ(cache.RemoveMatching("KEEP"), 1);
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Root()), {}), 1);
+}
+
+TEST_F(CacheFileTest, RefusesFilesThatAreNotCacheFilesAndLeavesThemAlone) {
+    scratch.Write("queue.cache", "precious text that is not a queue");
+    EXPECT_EQ(Message([&] { cache.Count(); }), "File does not have cache file format");
+    EXPECT_EQ(Message([&] { cache.Clear(); }), "File does not have cache file format");
+    EXPECT_EQ(scratch.Read("queue.cache"), "precious text that is not a queue");
+    // An empty file becomes an empty queue.
+    scratch.Write("queue.cache", "");
+    EXPECT_EQ(cache.Count(), 0);
+}
+
+TEST_F(CacheFileTest, RefusesRecordLengthsBeyondTheEnd) {
+    cache.Put("abc", 3, 1, 0);
+    cache.Put("def", 3, 1, 0);
+    std::string bytes = scratch.Read("queue.cache");
+    bytes[36 + 12] = 0x7f;  // the first record claims far more bytes than there are
+    scratch.Write("queue.cache", bytes);
+    TextString data;
+    int32_t time = 0;
+    int32_t second = 0;
+    EXPECT_EQ(Message([&] { cache.ReadFirst(data, time, second); }),
+              "Cannot read first record header");
+    EXPECT_EQ(Message([&] { cache.Accept(); }), "Cannot read first record header");
+    EXPECT_EQ(scratch.Read("queue.cache"), bytes);
+    bytes[24] = 100;  // an end offset beyond the file
+    scratch.Write("queue.cache", bytes);
+    EXPECT_EQ(Message([&] { cache.Count(); }), "File does not have cache file format");
+}
+
+// Runs the body in a child process; returns its process id.
+pid_t StartChild(const std::function<void()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    return child;
+}
+
+bool EndedWell(pid_t child) {
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(CacheFileTest, HandsRecordsBetweenProcessesWithoutLoss) {
+    constexpr int kPerProducer = 150;
+    auto producer = [this](const char* name) {
+        return [this, name] {
+            CacheFile own{TextString(path.c_str())};
+            for (int n = 0; n < kPerProducer; ++n) {
+                const std::string record = std::string(name) + std::to_string(n);
+                own.Put(record.data(), static_cast<int32_t>(record.size()), n + 1, 0);
+            }
+        };
+    };
+    const pid_t first = StartChild(producer("a"));
+    const pid_t second = StartChild(producer("b"));
+    // This process consumes while both produce; every record arrives exactly once, and each
+    // producer's records arrive in the order they were put.
+    std::set<std::string> received;
+    int lastA = -1;
+    int lastB = -1;
+    bool ordered = true;
+    TextString data;
+    int32_t time = 0;
+    int32_t secondNumber = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (received.size() < 2 * kPerProducer && std::chrono::steady_clock::now() < deadline) {
+        if (!cache.ReadFirst(data, time, secondNumber)) {
+            continue;
+        }
+        const std::string record = data.GetText();
+        int& last = record[0] == 'a' ? lastA : lastB;
+        const int number = std::stoi(record.substr(1));
+        ordered = ordered && number == last + 1;
+        last = number;
+        received.insert(record);
+        cache.Accept();
+    }
+    EXPECT_TRUE(EndedWell(first));
+    EXPECT_TRUE(EndedWell(second));
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(received.size(), 2u * kPerProducer);
+    EXPECT_EQ(cache.Count(), 0);
+}
+
+}  // namespace
