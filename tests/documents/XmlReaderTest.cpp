@@ -288,4 +288,31 @@ TEST_F(XmlFixture, WritesAndReadsBackATree) {
     EXPECT_EQ(Tree(), before);
 }
 
+TEST_F(XmlFixture, ObjectTextCollectsTheTextBelowATag) {
+    StoreObject* root = Element(pool, "r");
+    Text(root, "a");
+    Text(Element(root, "b"), "c");
+    TextString text;
+    definition.GetObjectText(root->GetId(), text, nullptr);
+    EXPECT_STREQ(text.GetText(), "a c");
+    LinesVariable lines;
+    definition.GetObjectText(root->GetId(), text, &lines);
+    EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"a", "c"}));
+    const int32_t untagged = store.CreateObject("doc", 0, "OTHER", "x", nullptr);
+    Text(store.FindObject(untagged), "hidden");
+    definition.GetObjectText(untagged, text, nullptr);
+    EXPECT_STREQ(text.GetText(), "");
+}
+
+TEST_F(XmlFixture, SetObjectTextReplacesTheChildrenOrAddsToTheLastText) {
+    StoreObject* root = Element(pool, "r");
+    Element(root, "b");
+    definition.SetObjectText(root->GetId(), TextString("one"), nullptr, false, true);
+    EXPECT_EQ(Tree(), "r{b 'one'}");
+    definition.SetObjectText(root->GetId(), TextString("two"), nullptr, false, true);
+    EXPECT_EQ(Tree(), "r{b 'one|two'}");
+    definition.SetObjectText(root->GetId(), TextString("new"), nullptr, false, false);
+    EXPECT_EQ(Tree(), "r{'new'}");
+}
+
 }  // namespace

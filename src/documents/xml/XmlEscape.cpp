@@ -107,19 +107,18 @@ bool XmlUnescape(const TextString& text, TextString& out) {
     bool replaced = false;
     int position = 0;
     while (position < length) {
-        const char c = bytes[position];
-        const char* end = c == '&' ? static_cast<const char*>(std::memchr(
-                                         bytes + position + 1, ';',
-                                         static_cast<std::size_t>(length - position - 1)))
-                                   : nullptr;
-        if (end == nullptr) {
+        const char c = bytes[position++];
+        if (c != '&' || position == length) {
             out.AppendChar(c);
-            ++position;
             continue;
         }
-        const char* body = bytes + position + 1;
-        const auto bodyLength = static_cast<int32_t>(end - body);
-        position = static_cast<int>(end - bytes) + 1;
+        // The body runs to the next ';' or to the end of the text.
+        const char* body = bytes + position;
+        const auto* semicolon = static_cast<const char*>(
+            std::memchr(body, ';', static_cast<std::size_t>(length - position)));
+        const auto bodyLength =
+            static_cast<int32_t>(semicolon != nullptr ? semicolon - body : length - position);
+        position += bodyLength + (semicolon != nullptr ? 1 : 0);
         if (bodyLength > 0 && body[0] == '#') {
             if (AppendXmlNumericReference(body + 1, bodyLength - 1, 10, out)) {
                 replaced = true;
@@ -133,9 +132,12 @@ bool XmlUnescape(const TextString& text, TextString& out) {
                 continue;
             }
         }
+        // What names no character stays as written, without a ';' it did not have.
         out.AppendChar('&');
         out.AppendBytes(body, bodyLength);
-        out.AppendChar(';');
+        if (semicolon != nullptr) {
+            out.AppendChar(';');
+        }
     }
     return replaced;
 }
