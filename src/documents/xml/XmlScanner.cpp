@@ -208,14 +208,16 @@ bool XmlScanner::ReadValue(StringList& lines) {
             if (!ReadReference(line)) {
                 line.AppendChar('&');
             }
-        } else if (c == '\n') {
-            while ((c = NextChar()) == '\n' || (!reader.settings.single && (c == ' ' || c == '\t'))) {
+        } else if (c == '\n' && reader.settings.single) {
+            while ((c = NextChar()) == '\n') {
             }
             PushBack(c);
-            if (!reader.settings.single) {
-                lines.AddString(line.GetText());
-                line.Clear();
+        } else if (c == '\n') {
+            lines.AddString(line.GetText());
+            line.Clear();
+            while ((c = NextChar()) == ' ' || c == '\t') {
             }
+            PushBack(c);
         } else {
             line.AppendChar(c);
         }
