@@ -125,9 +125,8 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{"<r><![CDATA[<a>", "&b]]></r>"}, "r{'<a>\n&b'}"},
         {{"<!-- one", "  two -->", "<r>", "  x", "    y", "</r>"}, "#one| two# r{'x|y'}"},
         {{"<r a='x", "   y'/>"}, "r[a=x|y]"},
-        {{"<!DOCTYPE r SYSTEM 'r.dtd' [", "<!ELEMENT r (#PCDATA|b)*>",
-          "<!ELEMENT b ((c|d)+,e?)>", "<!ATTLIST r id ID #REQUIRED k (x|y) 'x'>",
-          "<!-- dropped -->", "]>", "<r/>"},
+        {{"<!DOCTYPE r SYSTEM 'r.dtd' [", "<!ELEMENT r (#PCDATA|b)*>", "<!ELEMENT b ((c|d)+,e?)>",
+          "<!ATTLIST r id ID #REQUIRED k (x|y) 'x'>", "<!-- dropped -->", "]>", "<r/>"},
          "r"},
         {{"<!DOCTYPE r [<!ELEMENT r (a,b>]><r/>"},
          "Error reading XML data: Missing ')' after contents specification at position 30 in "
@@ -199,13 +198,11 @@ TEST_F(XmlFixture, DeepNestingFailsInsteadOfExhaustingTheStack) {
     for (int i = 0; i < 100000; ++i) {
         deep += "<a>";
     }
-    EXPECT_EQ(Read({deep}).rfind("Error reading XML data: Elements nested too deeply at", 0),
-              0u);
+    EXPECT_EQ(Read({deep}).rfind("Error reading XML data: Elements nested too deeply at", 0), 0u);
     EXPECT_EQ(Tree(), "");
     std::string group = "<!DOCTYPE r [<!ELEMENT r ";
     group.append(100000, '(');
-    EXPECT_EQ(Read({group}).rfind("Error reading XML data: Elements nested too deeply at", 0),
-              0u);
+    EXPECT_EQ(Read({group}).rfind("Error reading XML data: Elements nested too deeply at", 0), 0u);
 }
 
 TEST_F(XmlFixture, AFileThatCannotBeOpenedLeavesTheObjectAsItWas) {
@@ -247,8 +244,8 @@ TEST_F(XmlFixture, WritesSplitWidthIndentAndInlineLayouts) {
     Attribute(e, "b", "2");
     definition.settings.writeProlog = false;
     definition.settings.split = true;
-    EXPECT_EQ(Write(), (std::vector<std::string>{" ", "<r>", " ", "<e a=\"1\"", "   b=\"2\"/>",
-                                                 "</r>"}));
+    EXPECT_EQ(Write(),
+              (std::vector<std::string>{" ", "<r>", " ", "<e a=\"1\"", "   b=\"2\"/>", "</r>"}));
     definition.settings.split = false;
     definition.settings.width = 8;
     definition.settings.indent = true;
@@ -282,8 +279,8 @@ TEST_F(XmlFixture, WritesAndReadsBackATree) {
     const std::string before = Tree();
     const std::vector<std::string> lines = Write();
     EXPECT_EQ(lines, (std::vector<std::string>{"<?xml version = '1.0'?>", "<r id=\"7\">", "<b>",
-                                               "&#252; &#38; &#60;x&#62;", "</b>",
-                                               "<!-- note -->", "</r>"}));
+                                               "&#252; &#38; &#60;x&#62;", "</b>", "<!-- note -->",
+                                               "</r>"}));
     EXPECT_EQ(Read(lines), "OK");
     EXPECT_EQ(Tree(), before);
 }

@@ -42,32 +42,72 @@ protected:
 };
 
 TEST_F(XmlHtmlStatementsTest, AnHtmlDefinitionWritesThePageTheStatementsBuilt) {
-    ASSERT_EQ(script.Run(
-        "XML \"page\" DEFINE HTML; "
-        "HTML CREATE TITLE \"T\" HEADLINE \"H\"; "
-        "HTML TXT \"one\" TXT \"two\" PAR TXT \"x\" HREF \"sub\\a.htm\" ANCHOR \"#n\" BR; "
-        "HTML TAG \"FONT\" SET \"COLOR\" TO \"red\", \"B\" TXT \"bold\"; "
-        "HTML LIST ITEM TXT \"item\" ENDLIST TAG \"HR\" SINGLE; "
-        "HTML BODY TABLE ROW COL NOPAR LABEL \"L\"; "
-        "HTML BODY IMAGE \"pics\\i.gif\" CENTER HEIGHT \"5\"; "), 0) << script.message.GetText();
+    ASSERT_EQ(
+        script.Run(
+            "XML \"page\" DEFINE HTML; "
+            "HTML CREATE TITLE \"T\" HEADLINE \"H\"; "
+            "HTML TXT \"one\" TXT \"two\" PAR TXT \"x\" HREF \"sub\\a.htm\" ANCHOR \"#n\" BR; "
+            "HTML TAG \"FONT\" SET \"COLOR\" TO \"red\", \"B\" TXT \"bold\"; "
+            "HTML LIST ITEM TXT \"item\" ENDLIST TAG \"HR\" SINGLE; "
+            "HTML BODY TABLE ROW COL NOPAR LABEL \"L\"; "
+            "HTML BODY IMAGE \"pics\\i.gif\" CENTER HEIGHT \"5\"; "),
+        0)
+        << script.message.GetText();
     EXPECT_EQ(Written("page", "html"),
               (std::vector<std::string>{
-                  "<HTML>", "<HEAD>", "<TITLE>", "T", "</TITLE>", "</HEAD>", "<BODY>", "<H1>",
-                  "H", "</H1>", "one", "two", "<P>",
-                  "<A HREF=\"sub/a.htm\"><A NAME=\"n\">x</A></A>", "<BR>",
-                  "<FONT COLOR=\"red\">", "<B>", "bold", "<UL>", "<LI>", "item", "</LI>", "</UL>",
-                  "<HR>", "</B>", "</FONT>", "</P>", "<DIR>",
+                  "<HTML>",
+                  "<HEAD>",
+                  "<TITLE>",
+                  "T",
+                  "</TITLE>",
+                  "</HEAD>",
+                  "<BODY>",
+                  "<H1>",
+                  "H",
+                  "</H1>",
+                  "one",
+                  "two",
+                  "<P>",
+                  "<A HREF=\"sub/a.htm\"><A NAME=\"n\">x</A></A>",
+                  "<BR>",
+                  "<FONT COLOR=\"red\">",
+                  "<B>",
+                  "bold",
+                  "<UL>",
+                  "<LI>",
+                  "item",
+                  "</LI>",
+                  "</UL>",
+                  "<HR>",
+                  "</B>",
+                  "</FONT>",
+                  "</P>",
+                  "<DIR>",
                   "<TABLE BORDER=\"0\" CELLSPACING=\"5\" CELLPADDING=\"5\" BGCOLOR=\"#e6e6e6\">",
-                  "<TR>", "<TD VALIGN=\"TOP\">", "<TD VALIGN=\"TOP\">", "<P>", "<I>", "L",
-                  "</I>", "</P>", "</TD>", "</TR>", "</TABLE>", "</DIR>", "<P ALIGN=\"CENTER\">",
-                  "<IMG BORDER=\"0\" HEIGHT=\"5\" SRC=\"pics/i.gif\">", "</P>", "</BODY>",
+                  "<TR>",
+                  "<TD VALIGN=\"TOP\">",
+                  "<TD VALIGN=\"TOP\">",
+                  "<P>",
+                  "<I>",
+                  "L",
+                  "</I>",
+                  "</P>",
+                  "</TD>",
+                  "</TR>",
+                  "</TABLE>",
+                  "</DIR>",
+                  "<P ALIGN=\"CENTER\">",
+                  "<IMG BORDER=\"0\" HEIGHT=\"5\" SRC=\"pics/i.gif\">",
+                  "</P>",
+                  "</BODY>",
                   "</HTML>"}));
 }
 
 TEST_F(XmlHtmlStatementsTest, AHeadlineFillsAnEmptyTitleOnly) {
-    ASSERT_EQ(script.Run(
-        "XML \"page\" DEFINE HTML; "
-        "HTML CREATE HEADLINE \"First\" LEVEL 2 HEADLINE \"Second\"; "), 0) << script.message.GetText();
+    ASSERT_EQ(script.Run("XML \"page\" DEFINE HTML; "
+                         "HTML CREATE HEADLINE \"First\" LEVEL 2 HEADLINE \"Second\"; "),
+              0)
+        << script.message.GetText();
     const std::vector<std::string> lines = Written("page", "html");
     ASSERT_GE(lines.size(), 13u);
     EXPECT_EQ(lines[3], "First");
@@ -77,11 +117,12 @@ TEST_F(XmlHtmlStatementsTest, AHeadlineFillsAnEmptyTitleOnly) {
 }
 
 TEST_F(XmlHtmlStatementsTest, DefineStartsFromTheDefaultsAndTagDeclaresRules) {
-    ASSERT_EQ(script.Run(
-        "XML \"x\" DEFINE STRICT NOXMLTAG INDENT XMLTAG \"TAG\"; "
-        "XML \"x\" TAG \"r\" MAIN CONTAINS \"b\", \"c\" KEYWORDS \"id\"; "
-        "XML \"x\" TAG \"b\" TEXT CLOSE; "
-        "XML \"gone\" DEFINE; XML \"gone\" CLEAR; "), 0) << script.message.GetText();
+    ASSERT_EQ(script.Run("XML \"x\" DEFINE STRICT NOXMLTAG INDENT XMLTAG \"TAG\"; "
+                         "XML \"x\" TAG \"r\" MAIN CONTAINS \"b\", \"c\" KEYWORDS \"id\"; "
+                         "XML \"x\" TAG \"b\" TEXT CLOSE; "
+                         "XML \"gone\" DEFINE; XML \"gone\" CLEAR; "),
+              0)
+        << script.message.GetText();
     XmlAccessList& list = script.Environment().Family<XmlAccessList>();
     EXPECT_EQ(list.Find(" gone "), nullptr);
     XmlAccess* definition = list.Find(" x ");
@@ -97,9 +138,10 @@ TEST_F(XmlHtmlStatementsTest, DefineStartsFromTheDefaultsAndTagDeclaresRules) {
     EXPECT_EQ(r->keywords.GetCount(), 1);
     EXPECT_TRUE(definition->FindTagDefinition(TextString("b"))->inlineTag);
 
-    ASSERT_EQ(script.Run(
-        "XML \"x\" DEFINE STRICT; "
-        "XML \"x\" DEFINE; "), 0) << script.message.GetText();
+    ASSERT_EQ(script.Run("XML \"x\" DEFINE STRICT; "
+                         "XML \"x\" DEFINE; "),
+              0)
+        << script.message.GetText();
     definition = script.Environment().Family<XmlAccessList>().Find("x");
     ASSERT_NE(definition, nullptr);
     EXPECT_FALSE(definition->settings.strict);

@@ -94,9 +94,9 @@ StoreObject* HtmlBuilder::AddElement(StoreObject* parent, const char* tag) {
     if (pool == nullptr) {
         return nullptr;
     }
-    const int32_t id = store.CreateObject(pool->GetName().GetText(),
-                                          parent != nullptr ? parent->GetId() : 0, kTagField,
-                                          tag, nullptr);
+    const int32_t id =
+        store.CreateObject(pool->GetName().GetText(), parent != nullptr ? parent->GetId() : 0,
+                           kTagField, tag, nullptr);
     return store.FindObject(id);
 }
 
@@ -115,8 +115,7 @@ void HtmlBuilder::SetAttribute(StoreObject* object, const char* name, const Text
     }
 }
 
-void HtmlBuilder::AddValueLines(StoreObject* object, const TextString& text,
-                                ScriptVariable* list) {
+void HtmlBuilder::AddValueLines(StoreObject* object, const TextString& text, ScriptVariable* list) {
     if (object == nullptr) {
         return;
     }
@@ -313,11 +312,11 @@ void HtmlBuilder::Headline(const TextString& text, const TextString& levelText,
             if (titleText == nullptr) {
                 titleText = AddValueObject(title, "TXT");
             }
-            const ObjectField* value = titleText != nullptr ? titleText->FindField(kValueField)
-                                                            : nullptr;
+            const ObjectField* value =
+                titleText != nullptr ? titleText->FindField(kValueField) : nullptr;
             if (titleText != nullptr && (value == nullptr || value->IsEmpty())) {
-                store.SetFieldValue(titleText->GetId(), kValueField, text.GetText(), nullptr,
-                                    true, 0);
+                store.SetFieldValue(titleText->GetId(), kValueField, text.GetText(), nullptr, true,
+                                    0);
             }
         }
     }

@@ -66,8 +66,8 @@ public:
 
     // The text stored under the location name in the pool (empty: "html"); empty when the
     // pool or the name does not exist.
-    static void LocationText(ObjectStore& store, const TextString& name,
-                             const TextString& poolName, TextString& out);
+    static void LocationText(ObjectStore& store, const TextString& name, const TextString& poolName,
+                             TextString& out);
 
 private:
     struct TagAttribute {

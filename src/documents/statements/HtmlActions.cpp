@@ -151,8 +151,7 @@ void HtmlTextAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* list = environment.optionSlots[OptionIndex::HtmlListvarAction].Take();
     const TextString href = TakeText(environment, OptionIndex::HtmlHrefAction);
     const TextString anchor = TakeText(environment, OptionIndex::HtmlAnchorAction);
-    OnPage(environment,
-           [&](HtmlBuilder& builder) { builder.Text(text, list, href, anchor); });
+    OnPage(environment, [&](HtmlBuilder& builder) { builder.Text(text, list, href, anchor); });
 }
 
 // COM (text | LIST(v))
@@ -179,9 +178,8 @@ void HtmlTableAction::Perform(ActionEnvironment& environment) {
     const TextString padding = TakeText(environment, OptionIndex::HtmlCellpaddingAction);
     const TextString color = TakeText(environment, OptionIndex::HtmlBgcolorAction);
     const bool white = TakeFlag(environment, OptionIndex::HtmlWhiteAction);
-    OnPage(environment, [&](HtmlBuilder& builder) {
-        builder.Table(border, spacing, padding, color, white);
-    });
+    OnPage(environment,
+           [&](HtmlBuilder& builder) { builder.Table(border, spacing, padding, color, white); });
 }
 
 // LABEL text

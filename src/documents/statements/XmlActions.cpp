@@ -31,8 +31,8 @@ int32_t WidthOf(TextString text) {
 
 // Tags that an HTML definition writes without an end tag when they have no content.
 constexpr const char* kHtmlEmptyTags[] = {
-    "AREA", "BASE", "BASEFONT", "BR",   "COLGROUP", "DT",     "DD",    "EMBED", "HR",  "IMG",
-    "INPUT", "ISINDEX", "LI",   "LINK", "META",     "OPTION", "PARAM", "TBODY", "TD"};
+    "AREA",  "BASE",    "BASEFONT", "BR",   "COLGROUP", "DT",     "DD",    "EMBED", "HR", "IMG",
+    "INPUT", "ISINDEX", "LI",       "LINK", "META",     "OPTION", "PARAM", "TBODY", "TD"};
 
 }  // namespace
 

@@ -95,8 +95,7 @@ void XmlAccess::OpenInput() {
         inputFile->OpenInput(false);
     } catch (const ExternalFileException& error) {
         inputFile.reset();
-        RaiseFileError("Error Opening XML input file: ", error.GetErrorText(),
-                       error.GetFileName());
+        RaiseFileError("Error Opening XML input file: ", error.GetErrorText(), error.GetFileName());
     }
 }
 
@@ -252,8 +251,8 @@ void XmlAccess::SetObjectText(int32_t id, const TextString& text, ScriptVariable
         object->LimitChildCount(0);
     }
     if (textChild == nullptr) {
-        const int32_t childId = store.CreateObject("", id, fieldNames.typeField.GetText(), "TXT",
-                                                   nullptr);
+        const int32_t childId =
+            store.CreateObject("", id, fieldNames.typeField.GetText(), "TXT", nullptr);
         textChild = store.FindObject(childId);
         if (textChild == nullptr) {
             return;

@@ -41,8 +41,7 @@ public:
     void GetObjectText(int32_t id, TextString& text, ScriptVariable* list);
     // Sets the object's text from the text or the list's lines: without add every child is
     // deleted first, with add the last text child receives them. Takes the store's lock.
-    void SetObjectText(int32_t id, const TextString& text, ScriptVariable* list, bool to,
-                       bool add);
+    void SetObjectText(int32_t id, const TextString& text, ScriptVariable* list, bool to, bool add);
 
 protected:
     void OpenInput() override;
@@ -57,8 +56,7 @@ private:
     // RaiseError with the text, the file error and the file name in square brackets.
     void RaiseFileError(const char* text, const char* errorText, const char* file);
     void CollectText(const StoreObject& top, TextString& text, ScriptVariable* list);
-    void AppendTextLines(const StoreObject& object, TextString& text,
-                         ScriptVariable* list) const;
+    void AppendTextLines(const StoreObject& object, TextString& text, ScriptVariable* list) const;
     bool IsTextObject(const StoreObject& object) const;
 
     TextString name;

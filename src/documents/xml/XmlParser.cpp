@@ -201,8 +201,8 @@ void XmlParser::ReadGroup(int32_t depth, bool outermost) {
     }
     scanner.SkipBlanks();
     if (!ReadContentParticle(depth)) {
-        scanner.Fail({outermost ? "Missing choice/seq definition"
-                                : "Illegal syntax in ELEMENT definition"});
+        scanner.Fail(
+            {outermost ? "Missing choice/seq definition" : "Illegal syntax in ELEMENT definition"});
     }
     for (;;) {
         scanner.SkipBlanks();

@@ -41,8 +41,8 @@ private:
     void ReadAttributeDefault();
     bool ReadToken();
 
-    StartTag ReadStartTag(XmlTagObject& parent, const TextString& parentTag,
-                          XmlTagObject*& created, TextString& tag);
+    StartTag ReadStartTag(XmlTagObject& parent, const TextString& parentTag, XmlTagObject*& created,
+                          TextString& tag);
     bool ReadAttribute(XmlTagObject& object, const XmlTagDefinition* definition);
     void ReadElements();
     bool ReadText(const OpenElement& element);

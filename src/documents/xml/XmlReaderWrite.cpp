@@ -167,10 +167,9 @@ void XmlReader::WriteTag(XmlTagObject& object, XmlTagObject* parent, int32_t ind
     if (parent != nullptr && !parent->GetTagName(parentTag, context)) {
         parentTag.Clear();
     }
-    const bool allowed = parent != nullptr
-                             ? definition != nullptr && parentTag.IsNotEmpty() &&
-                                   IsAllowed(definition, parentTag)
-                             : IsAllowed(definition, TextString());
+    const bool allowed = parent != nullptr ? definition != nullptr && parentTag.IsNotEmpty() &&
+                                                 IsAllowed(definition, parentTag)
+                                           : IsAllowed(definition, TextString());
     if (!allowed && (settings.strict || settings.restricted)) {
         return;
     }

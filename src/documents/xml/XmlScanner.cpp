@@ -23,8 +23,7 @@ bool IsNameChar(char c) {
 }
 
 bool IsDigit(char c, bool hex) {
-    return (c >= '0' && c <= '9') ||
-           (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
 }
 
 char Upper(char c) {
@@ -100,8 +99,8 @@ bool XmlScanner::Match(const char* keyword) {
     matched.Clear();
     for (const char* expected = keyword; *expected != 0; ++expected) {
         const char c = NextChar();
-        const bool same = reader.settings.caseSensitive ? c == *expected
-                                                        : Upper(c) == Upper(*expected);
+        const bool same =
+            reader.settings.caseSensitive ? c == *expected : Upper(c) == Upper(*expected);
         if (c == 0 || !same) {
             PushBack(c);
             PushBackText(matched);
@@ -150,8 +149,8 @@ bool XmlScanner::ReadReference(TextString& out) {
     }
     bool found = false;
     if (terminated && body.GetAt(0) == '#') {
-        const bool hex = body.GetAt(1) == 'x' ||
-                         (!reader.settings.caseSensitive && body.GetAt(1) == 'X');
+        const bool hex =
+            body.GetAt(1) == 'x' || (!reader.settings.caseSensitive && body.GetAt(1) == 'X');
         const int32_t start = hex ? 2 : 1;
         bool digits = body.GetLength() > start;
         for (int32_t i = start; i < body.GetLength(); ++i) {
@@ -268,7 +267,8 @@ void XmlScanner::NormalizeLines(StringList& lines) {
                                                                     : item->text.GetLength());
         }
     }
-    while (lines.GetFirst() != nullptr && static_cast<TextItem*>(lines.GetFirst())->text.IsBlank()) {
+    while (lines.GetFirst() != nullptr &&
+           static_cast<TextItem*>(lines.GetFirst())->text.IsBlank()) {
         lines.RemoveHead().reset();
     }
     while (lines.GetLast() != nullptr && static_cast<TextItem*>(lines.GetLast())->text.IsBlank()) {
