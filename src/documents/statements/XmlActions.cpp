@@ -1,0 +1,203 @@
+// XML DEFINE, TAG, CLEAR and TRANSLATE over the run's XML definitions. Each takes every option
+// it owns first.
+#include <charconv>
+
+#include "documents/xml/XmlAccessList.h"
+#include "documents/xml/XmlEscape.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+#include "language/TextLine.h"
+
+namespace {
+
+bool TakeFlag(ActionEnvironment& environment, int32_t index) {
+    return environment.optionFlags[index].Take() != 0;
+}
+
+TextString TakeText(ActionEnvironment& environment, int32_t index) {
+    TextString text;
+    environment.optionTexts[index].MoveTo(text);
+    return text;
+}
+
+// The text as a decimal number; 0 when it is none.
+int32_t WidthOf(TextString text) {
+    text.Trim();
+    int32_t width = 0;
+    const char* end = text.GetText() + text.GetLength();
+    const auto [stop, error] = std::from_chars(text.GetText(), end, width);
+    return error == std::errc() && stop == end ? width : 0;
+}
+
+// Tags that an HTML definition writes without an end tag when they have no content.
+constexpr const char* kHtmlEmptyTags[] = {
+    "AREA",  "BASE",    "BASEFONT", "BR",   "COLGROUP", "DT",     "DD",    "EMBED", "HR", "IMG",
+    "INPUT", "ISINDEX", "LI",       "LINK", "META",     "OPTION", "PARAM", "TBODY", "TD"};
+
+}  // namespace
+
+// XML name DEFINE [options]
+void XmDefineAction::Perform(ActionEnvironment& environment) {
+    const TextString tagField = TakeText(environment, OptionIndex::XmlIdAction);
+    const TextString typeField = TakeText(environment, OptionIndex::XmlTypeAction);
+    const TextString valueField = TakeText(environment, OptionIndex::XmlValueAction);
+    const TextString keyMask = TakeText(environment, OptionIndex::XmlKeymaskAction);
+    TextString commentStart = TakeText(environment, OptionIndex::XmlComstartAction);
+    TextString commentEnd = TakeText(environment, OptionIndex::XmlComendAction);
+    const TextString width = TakeText(environment, OptionIndex::XmlWidthAction);
+    const bool caseSensitive = TakeFlag(environment, OptionIndex::XmlCaseAction);
+    bool single = TakeFlag(environment, OptionIndex::XmlSingleAction);
+    const bool strict = TakeFlag(environment, OptionIndex::XmlStrictAction);
+    bool noCommentBlank = TakeFlag(environment, OptionIndex::XmlNocommentblankAction);
+    bool noQuotes = TakeFlag(environment, OptionIndex::XmlNoquotesAction);
+    const bool noComment = TakeFlag(environment, OptionIndex::XmlNocommentAction);
+    bool emptyEndTags = TakeFlag(environment, OptionIndex::XmlEmptyendtagsAction);
+    const bool simpleConvert = TakeFlag(environment, OptionIndex::XmlSimpleconvertAction);
+    bool simpleTags = TakeFlag(environment, OptionIndex::XmlSimpletagsAction);
+    const bool indent = TakeFlag(environment, OptionIndex::XmlIndentAction);
+    const bool split = TakeFlag(environment, OptionIndex::XmlSplitAction);
+    const bool noEmpty = TakeFlag(environment, OptionIndex::XmlNoemptyAction);
+    bool noXmlTag = TakeFlag(environment, OptionIndex::XmlNotagAction);
+    bool autoEnd = TakeFlag(environment, OptionIndex::XmlAutoendAction);
+    bool noTrim = TakeFlag(environment, OptionIndex::XmlNotrimAction);
+    const bool html = TakeFlag(environment, OptionIndex::XmlHtmlAction);
+    TextString name;
+    PopText(name);
+
+    auto& list = environment.Family<XmlAccessList>();
+    list.Delete(name);
+    XmlAccess& definition = list.FindOrCreate(name);
+    if (html) {
+        simpleTags = emptyEndTags = noTrim = noQuotes = noCommentBlank = single = autoEnd =
+            noXmlTag = true;
+        if (commentStart.IsEmpty()) {
+            commentStart = "<!";
+        }
+        if (commentEnd.IsEmpty()) {
+            commentEnd = ">";
+        }
+    }
+    XmlFieldNames& fields = definition.GetFieldNames();
+    if (tagField.IsNotEmpty()) {
+        fields.tagField = tagField;
+    }
+    if (typeField.IsNotEmpty()) {
+        fields.typeField = typeField;
+    }
+    if (valueField.IsNotEmpty()) {
+        fields.valueField = valueField;
+    }
+    if (keyMask.IsNotEmpty()) {
+        fields.keyMask = keyMask;
+    }
+    fields.caseSensitive = caseSensitive;
+    XmlReader::Settings& settings = definition.settings;
+    settings.caseSensitive = caseSensitive;
+    settings.single = single;
+    settings.strict = strict;
+    settings.commentBlank = !noCommentBlank;
+    settings.keepEmptyValues = !noEmpty;
+    if (commentStart.IsNotEmpty()) {
+        settings.commentStart = commentStart;
+    }
+    if (commentEnd.IsNotEmpty()) {
+        settings.commentEnd = commentEnd;
+    }
+    settings.width = WidthOf(width);
+    settings.quotesRequired = !noQuotes;
+    settings.indent = indent;
+    settings.split = split;
+    settings.comments = !noComment;
+    settings.trim = !noTrim;
+    settings.emptyEndTags = emptyEndTags;
+    settings.simpleConvert = simpleConvert;
+    settings.simpleTags = simpleTags;
+    settings.writeProlog = !noXmlTag;
+    settings.autoEnd = autoEnd;
+    if (html) {
+        definition.DeclareInline(TextString("A"));
+        for (const char* tag : kHtmlEmptyTags) {
+            definition.DeclareEmpty(TextString(tag), false, true);
+        }
+    }
+}
+
+// XML name CLEAR
+void XmlClearAction::Perform(ActionEnvironment& environment) {
+    TextString name;
+    PopText(name);
+    environment.Family<XmlAccessList>().Delete(name);
+}
+
+// CONTAINS tag, ...: one tag of the XML TAG statement that runs.
+void XmlContainsAction::Perform(ActionEnvironment& environment) {
+    TextString tag;
+    PopText(tag);
+    environment.Family<XmlAccessList>().pendingContains.AddString(tag.GetText());
+}
+
+// KEYWORDS name, ...: one attribute name of the XML TAG statement that runs.
+void XmlKeywordsAction::Perform(ActionEnvironment& environment) {
+    TextString keyword;
+    PopText(keyword);
+    environment.Family<XmlAccessList>().pendingKeywords.AddString(keyword.GetText());
+}
+
+// XML name TAG tag [NOENDTAG] [NOSLASH] [MAIN] [TEXT] [OPTIONALENDTAG] [CLOSE]
+// [CONTAINS t, ...] [KEYWORDS k, ...]
+void XmlTagAction::Perform(ActionEnvironment& environment) {
+    const bool noEndTag = TakeFlag(environment, OptionIndex::XmlNoendtagAction);
+    const bool noSlash = TakeFlag(environment, OptionIndex::XmlNoslashAction);
+    const bool main = TakeFlag(environment, OptionIndex::XmlMainAction);
+    const bool text = TakeFlag(environment, OptionIndex::XmlTextAction);
+    const bool optionalEndTag = TakeFlag(environment, OptionIndex::XmlOptionalendtagAction);
+    const bool close = TakeFlag(environment, OptionIndex::XmlCloseAction);
+    TextString tag;
+    TextString name;
+    PopText(tag);
+    PopText(name);
+
+    auto& list = environment.Family<XmlAccessList>();
+    XmlAccess& definition = list.FindOrCreate(name);
+    if (noEndTag || optionalEndTag) {
+        definition.DeclareEmpty(tag, noSlash, optionalEndTag);
+    }
+    if (main) {
+        definition.DeclareContains(tag, TextString());
+    }
+    if (text) {
+        definition.DeclareText(tag);
+    }
+    if (close) {
+        definition.DeclareInline(tag);
+    }
+    for (auto* child = list.pendingContains.GetFirstObject<TextItem>(); child != nullptr;
+         child = LinkedList::GetNextObject(child)) {
+        definition.DeclareContains(child->text, tag);
+    }
+    for (auto* keyword = list.pendingKeywords.GetFirstObject<TextItem>(); keyword != nullptr;
+         keyword = LinkedList::GetNextObject(keyword)) {
+        definition.DeclareKeyword(tag, keyword->text);
+    }
+    list.pendingContains.Clear();
+    list.pendingKeywords.Clear();
+}
+
+// XML TRANSLATE variable [ASCII]: escapes each line (with ASCII: replaces its references by
+// characters); a line changes only when the translation did.
+void XmlTranslateAction::Perform(ActionEnvironment& environment) {
+    const bool ascii = TakeFlag(environment, OptionIndex::XmlAsciiAction);
+    ScriptVariable* variable = PopReference();
+    TextString translated;
+    bool changed = false;
+    for (auto* line = variable->GetLines().GetFirstObject<TextLine>(); line != nullptr;
+         line = LinkedList::GetNextObject(line)) {
+        if (XmlTranslateText(line->text, translated, ascii)) {
+            line->text = translated;
+            changed = true;
+        }
+    }
+    if (changed) {
+        variable->LinesEdited();
+    }
+}

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DocFormatTestSupport.h"
+#include "datastores/objects/ObjectStore.h"
+#include "documents/xml/XmlAccess.h"
+#include "support/TempDirectory.h"
+
+using doctest::LinesVariable;
+
+namespace {
+
+// A store with one pool that definitions read into and write from.
+class XmlFixture : public ::testing::Test {
+protected:
+    ObjectStore store;
+    ObjectPool* pool = store.GetOrCreatePool("doc");
+    XmlAccess definition{TextString("test"), store};
+
+    // The status of reading the lines into the pool.
+    std::string Read(const std::vector<std::string>& input) {
+        LinesVariable lines(input);
+        TextString status;
+        definition.ReadXml(&lines, *pool, "", nullptr, status);
+        return status.GetText();
+    }
+
+    std::vector<std::string> Write() {
+        LinesVariable lines;
+        TextString status;
+        definition.WriteXml(&lines, pool, "", nullptr, status);
+        EXPECT_STREQ(status.GetText(), "OK");
+        return lines.Lines();
+    }
+
+    // The pool's tree: tag[attribute=line|line]{children}, 'text lines', #comment lines#.
+    std::string Tree() const { return Describe(*pool); }
+
+    static std::string Lines(const StoreObject& object, const char* field) {
+        std::string text;
+        const ObjectField* found = object.FindField(field);
+        for (auto* line = found != nullptr ? found->GetFirstLine() : nullptr; line != nullptr;
+             line = line->Next()) {
+            text += (text.empty() ? "" : "|") + std::string(line->text.GetText());
+        }
+        return text;
+    }
+
+    static std::string Describe(const StoreObject& object) {
+        std::string text;
+        for (const StoreObject* child = object.GetFirstChild(); child != nullptr;
+             child = child->GetNextSibling()) {
+            if (!text.empty()) {
+                text += " ";
+            }
+            const std::string type = Lines(*child, "XMLTYPE");
+            if (type == "TXT") {
+                text += "'" + Lines(*child, "XMLVALUE") + "'";
+                continue;
+            }
+            if (type == "COM") {
+                text += "#" + Lines(*child, "XMLVALUE") + "#";
+                continue;
+            }
+            text += Lines(*child, "XMLTAG");
+            for (ObjectField* field = child->GetFirstField(); field != nullptr;
+                 field = field->NextField()) {
+                if (!field->GetName().IsEqual("XMLTAG")) {
+                    text += "[" + std::string(field->GetName().GetText()) + "=" +
+                            Lines(*child, field->GetName().GetText()) + "]";
+                }
+            }
+            if (child->GetFirstChild() != nullptr) {
+                text += "{" + Describe(*child) + "}";
+            }
+        }
+        return text;
+    }
+
+    StoreObject* Element(StoreObject* parent, const char* tag) {
+        const int32_t id = store.CreateObject("doc", parent->GetId(), "XMLTAG", tag, nullptr);
+        return store.FindObject(id);
+    }
+    StoreObject* Text(StoreObject* parent, const char* line) {
+        const int32_t id = store.CreateObject("doc", parent->GetId(), "XMLTYPE", "TXT", nullptr);
+        store.SetFieldValue(id, "XMLVALUE", line, nullptr, false, 0);
+        return store.FindObject(id);
+    }
+    void Attribute(StoreObject* object, const char* name, const char* value) {
+        store.SetFieldValue(object->GetId(), name, value, nullptr, false, 0);
+    }
+};
+
+struct ReadCase {
+    std::vector<std::string> input;
+    std::string expected;  // the tree, or the status of a failed read
+};
+
+TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
+    const std::vector<ReadCase> cases = {
+        {{}, ""},
+        {{"   ", ""}, ""},
+        {{"<?xml version = '1.0'?>", "<r a=\"1\" b='x y'/>"}, "r[a=1][b=x y]"},
+        {{"<?xml version = \"1.0\"?><r/>"},
+         "Error reading XML data: Missing quote before version number at position 17 in line "
+         "1: <?xml version = \"1.0\"?><r/>"},
+        {{"<?xml version='1.0' encoding='x'?><r/>"},
+         "Error reading XML data: Missing end ('?>') after <?xml tag at position 21 in line 1: "
+         "<?xml version='1.0' encoding='x'?><r/>"},
+        {{"<r/>", "<!-- c -->"},
+         "Error reading XML data: XML input has improper ending at position 1 in line 2: <!-- c "
+         "-->"},
+        {{"<r>", "text"}, "Error reading XML data: Missing end tag after <r> at end of input"},
+        {{"<r></s>"},
+         "Error reading XML data: End tag name should be 'r' at position 7 in line 1: <r></s>"},
+        {{"<r><!x></r>"},
+         "Error reading XML data: Missing tag name at position 5 in line 1: <r><!x></r>"},
+        {{"<r a=b/>"},
+         "Error reading XML data: Missing value of 'a' keyword at position 6 in line 1: <r "
+         "a=b/>"},
+        {{"<r a='b/>"}, "Error reading XML data: Missing ending quote at end of input"},
+        {{"<r>&#65;&#x41;&lt;&#252;&nosuch; &amp</r>"}, "r{'AA<\xC3\xBC&nosuch; &amp'}"},
+        {{"<r><![CDATA[<a>", "&b]]></r>"}, "r{'<a>\n&b'}"},
+        {{"<!-- one", "  two -->", "<r>", "  x", "    y", "</r>"}, "#one| two# r{'x|y'}"},
+        {{"<r a='x", "   y'/>"}, "r[a=x|y]"},
+        {{"<!DOCTYPE r SYSTEM 'r.dtd' [", "<!ELEMENT r (#PCDATA|b)*>", "<!ELEMENT b ((c|d)+,e?)>",
+          "<!ATTLIST r id ID #REQUIRED k (x|y) 'x'>", "<!-- dropped -->", "]>", "<r/>"},
+         "r"},
+        {{"<!DOCTYPE r [<!ELEMENT r (a,b>]><r/>"},
+         "Error reading XML data: Missing ')' after contents specification at position 30 in "
+         "line 1: <!DOCTYPE r [<!ELEMENT r (a,b>]><r/>"},
+        {{"<!DOCTYPE r [<!ATTLIST r k NOTATION (a|)>]><r/>"},
+         "Error reading XML data: Missing name after '|' in NOTATION definition at position 40 "
+         "in line 1: <!DOCTYPE r [<!ATTLIST r k NOTATION (a|)>]><r/>"},
+    };
+    for (const ReadCase& test : cases) {
+        const std::string status = Read(test.input);
+        EXPECT_EQ(status == "OK" ? Tree() : status, test.expected)
+            << (test.input.empty() ? "" : test.input[0]);
+    }
+}
+
+TEST_F(XmlFixture, UnquotedValuesAndSingleLineValuesFollowTheirSettings) {
+    definition.settings.quotesRequired = false;
+    EXPECT_EQ(Read({"<r a=b/>", "</r>"}), "OK");
+    EXPECT_EQ(Tree(), "r[a=b/]");
+    definition.settings.single = true;
+    EXPECT_EQ(Read({"<r a='x", "   y'/>"}), "OK");
+    EXPECT_EQ(Tree(), "r[a=x   y]");
+}
+
+TEST_F(XmlFixture, AutoEndContinuesElementsThatAnEndTagClosedEarly) {
+    definition.settings.autoEnd = true;
+    EXPECT_EQ(Read({"<r><b><i>x</b>y</i></r>"}), "OK");
+    EXPECT_EQ(Tree(), "r{b{i{'x'}} i{'y'}}");
+    // A copy that stays empty is removed; end tags of the document element or of nothing open
+    // change nothing; the end of the input closes what is open.
+    EXPECT_EQ(Read({"<r><b><i>x</b></i><c>y</r>z</q>"}), "OK");
+    EXPECT_EQ(Tree(), "r{b{i{'x'}} c{'y' 'z'}}");
+    definition.settings.autoEnd = false;
+    EXPECT_EQ(Read({"<r><b><i>x</b>y</i></r>"}),
+              "Error reading XML data: End tag name should be 'i' at position 14 in line 1: "
+              "<r><b><i>x</b>y</i></r>");
+}
+
+TEST_F(XmlFixture, TagDeclarationsRestrictWhatIsReadAndStrictRejectsTheRest) {
+    definition.DeclareContains(TextString("r"), TextString());
+    definition.DeclareContains(TextString("b"), TextString("r"));
+    definition.DeclareKeyword(TextString("r"), TextString("id"));
+    definition.DeclareText(TextString("b"));
+    EXPECT_EQ(Read({"<r id='1' x='2'>t<b>u</b><c/></r>"}), "OK");
+    EXPECT_EQ(Tree(), "r[id=1]{b{'u'} c}");
+    definition.settings.strict = true;
+    EXPECT_EQ(Read({"<r x='2'/>"}),
+              "Error reading XML data: Keyword 'x' not allowed at position 9 in line 1: <r "
+              "x='2'/>");
+    EXPECT_EQ(Read({"<r><c/></r>"}),
+              "Error reading XML data: Tag <c> not allowed here at position 6 in line 1: "
+              "<r><c/></r>");
+    EXPECT_EQ(Read({"<r>t</r>"}),
+              "Error reading XML data: Text not allowed inside this tag at position 5 in line "
+              "1: <r>t</r>");
+    EXPECT_EQ(Read({"<r><!-- a -- b --></r>"}),
+              "Error reading XML data: Comment contains unfinished '-->' end comment marker at "
+              "position 13 in line 1: <r><!-- a -- b --></r>");
+}
+
+TEST_F(XmlFixture, OptionalEndTagsAreSkippedAndEmptyTagsHaveNoContent) {
+    definition.DeclareEmpty(TextString("br"), false, true);
+    EXPECT_EQ(Read({"<r>a<br>b</br></r>"}), "OK");
+    EXPECT_EQ(Tree(), "r{'a' br 'b'}");
+}
+
+TEST_F(XmlFixture, DeepNestingFailsInsteadOfExhaustingTheStack) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) {
+        deep += "<a>";
+    }
+    EXPECT_EQ(Read({deep}).rfind("Error reading XML data: Elements nested too deeply at", 0), 0u);
+    EXPECT_EQ(Tree(), "");
+    std::string group = "<!DOCTYPE r [<!ELEMENT r ";
+    group.append(100000, '(');
+    EXPECT_EQ(Read({group}).rfind("Error reading XML data: Elements nested too deeply at", 0), 0u);
+}
+
+TEST_F(XmlFixture, AFileThatCannotBeOpenedLeavesTheObjectAsItWas) {
+    Element(pool, "kept");
+    TempDirectory directory;
+    const std::string missing = directory.Path("missing.xml");
+    TextString status;
+    definition.ReadXml(nullptr, *pool, missing.c_str(), nullptr, status);
+    EXPECT_EQ(std::string(status.GetText())
+                  .rfind("Error reading XML data: Error Opening XML input file: ", 0),
+              0u);
+    EXPECT_NE(std::string(status.GetText()).find("[" + missing + "]"), std::string::npos);
+    EXPECT_EQ(Tree(), "kept");
+}
+
+TEST_F(XmlFixture, AFailedReadLeavesNoPartialTree) {
+    EXPECT_NE(Read({"<r><b>x</b>", "<c>"}), "OK");
+    EXPECT_EQ(Tree(), "");
+}
+
+TEST_F(XmlFixture, WritesTheDefaultLayout) {
+    StoreObject* root = Element(pool, "r");
+    Element(root, "e");
+    Text(root, "a<b");
+    Element(pool, "s");
+    EXPECT_EQ(Write(), (std::vector<std::string>{"<?xml version = '1.0'?>", "<r>", "<e/>",
+                                                 "a&#60;b", "</r>", "<s>", "</s>"}));
+    definition.settings.strict = true;
+    definition.DeclareContains(TextString("r"), TextString());
+    definition.DeclareContains(TextString("e"), TextString("r"));
+    definition.settings.writeProlog = false;
+    EXPECT_EQ(Write(), (std::vector<std::string>{"<r>", "<e/>", "a&#60;b", "</r>"}));
+}
+
+TEST_F(XmlFixture, WritesSplitWidthIndentAndInlineLayouts) {
+    StoreObject* root = Element(pool, "r");
+    StoreObject* e = Element(root, "e");
+    Attribute(e, "a", "1");
+    Attribute(e, "b", "2");
+    definition.settings.writeProlog = false;
+    definition.settings.split = true;
+    EXPECT_EQ(Write(),
+              (std::vector<std::string>{" ", "<r>", " ", "<e a=\"1\"", "   b=\"2\"/>", "</r>"}));
+    definition.settings.split = false;
+    definition.settings.width = 8;
+    definition.settings.indent = true;
+    EXPECT_EQ(Write(), (std::vector<std::string>{"<r>", "  <e a=\"1\"", "  b=\"2\"/>", "</r>"}));
+    definition.settings.width = 0;
+    definition.settings.indent = false;
+    pool->LimitChildCount(0);
+    Text(Element(Element(pool, "p"), "a"), "x");
+    definition.DeclareInline(TextString("a"));
+    EXPECT_EQ(Write(), (std::vector<std::string>{"<p>", "<a>x</a>", "</p>"}));
+}
+
+TEST_F(XmlFixture, QuotesAttributeValuesSoThatTheyReadBack) {
+    StoreObject* root = Element(pool, "r");
+    Attribute(root, "a", "say \"it's\"");
+    definition.settings.writeProlog = false;
+    EXPECT_EQ(Write()[0], "<r a='say &#34;it&#39;s&#34;'>");
+    definition.settings.simpleTags = true;
+    const std::vector<std::string> lines = Write();
+    EXPECT_EQ(lines[0], "<r a='say &#34;it&#39;s&#34;'>");
+    EXPECT_EQ(Read(lines), "OK");
+    EXPECT_EQ(Tree(), "r[a=say \"it's\"]");
+}
+
+TEST_F(XmlFixture, WritesAndReadsBackATree) {
+    StoreObject* root = Element(pool, "r");
+    Attribute(root, "id", "7");
+    Text(Element(root, "b"), "\xC3\xBC & <x>");
+    const int32_t comment = store.CreateObject("doc", root->GetId(), "XMLTYPE", "COM", nullptr);
+    store.SetFieldValue(comment, "XMLVALUE", "note", nullptr, false, 0);
+    const std::string before = Tree();
+    const std::vector<std::string> lines = Write();
+    EXPECT_EQ(lines, (std::vector<std::string>{"<?xml version = '1.0'?>", "<r id=\"7\">", "<b>",
+                                               "&#252; &#38; &#60;x&#62;", "</b>", "<!-- note -->",
+                                               "</r>"}));
+    EXPECT_EQ(Read(lines), "OK");
+    EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(XmlFixture, ObjectTextCollectsTheTextBelowATag) {
+    StoreObject* root = Element(pool, "r");
+    Text(root, "a");
+    Text(Element(root, "b"), "c");
+    TextString text;
+    definition.GetObjectText(root->GetId(), text, nullptr);
+    EXPECT_STREQ(text.GetText(), "a c");
+    LinesVariable lines;
+    definition.GetObjectText(root->GetId(), text, &lines);
+    EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"a", "c"}));
+    const int32_t untagged = store.CreateObject("doc", 0, "OTHER", "x", nullptr);
+    Text(store.FindObject(untagged), "hidden");
+    definition.GetObjectText(untagged, text, nullptr);
+    EXPECT_STREQ(text.GetText(), "");
+}
+
+TEST_F(XmlFixture, SetObjectTextReplacesTheChildrenOrAddsToTheLastText) {
+    StoreObject* root = Element(pool, "r");
+    Element(root, "b");
+    definition.SetObjectText(root->GetId(), TextString("one"), nullptr, false, true);
+    EXPECT_EQ(Tree(), "r{b 'one'}");
+    definition.SetObjectText(root->GetId(), TextString("two"), nullptr, false, true);
+    EXPECT_EQ(Tree(), "r{b 'one|two'}");
+    definition.SetObjectText(root->GetId(), TextString("new"), nullptr, false, false);
+    EXPECT_EQ(Tree(), "r{'new'}");
+}
+
+}  // namespace

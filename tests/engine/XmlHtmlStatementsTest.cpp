@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InterpreterCoreScript.h"
+#include "datastores/objects/ObjectStoreState.h"
+#include "documents/xml/XmlAccessList.h"
+#include "engine/ProgramEnvironment.h"
+
+namespace {
+
+class PageLines final : public ScriptVariable {
+public:
+    PageLines() : ScriptVariable(nullptr) {}
+    void SetProfileSection(const TextString& /*section*/) override {}
+};
+
+class XmlHtmlStatementsTest : public ::testing::Test {
+protected:
+    InterpreterCoreScript script;
+
+    // The pool written through the named definition of the latest run.
+    std::vector<std::string> Written(const char* definitionName, const char* poolName) {
+        ProgramEnvironment& environment = script.Environment();
+        XmlAccess* definition = environment.Family<XmlAccessList>().Find(definitionName);
+        EXPECT_NE(definition, nullptr);
+        ObjectStore& store = environment.Family<ObjectStoreState>().GetStore();
+        PageLines lines;
+        TextString status;
+        if (definition != nullptr) {
+            definition->WriteXml(&lines, store.FindPool(poolName), "", nullptr, status);
+        }
+        EXPECT_STREQ(status.GetText(), "OK");
+        std::vector<std::string> written;
+        for (auto* line = lines.GetFirstLine(); line != nullptr;
+             line = static_cast<TextLine*>(line->GetNext())) {
+            written.emplace_back(line->text.GetText());
+        }
+        return written;
+    }
+};
+
+TEST_F(XmlHtmlStatementsTest, AnHtmlDefinitionWritesThePageTheStatementsBuilt) {
+    ASSERT_EQ(
+        script.Run(
+            "XML \"page\" DEFINE HTML; "
+            "HTML CREATE TITLE \"T\" HEADLINE \"H\"; "
+            "HTML TXT \"one\" TXT \"two\" PAR TXT \"x\" HREF \"sub\\a.htm\" ANCHOR \"#n\" BR; "
+            "HTML TAG \"FONT\" SET \"COLOR\" TO \"red\", \"B\" TXT \"bold\"; "
+            "HTML LIST ITEM TXT \"item\" ENDLIST TAG \"HR\" SINGLE; "
+            "HTML BODY TABLE ROW COL NOPAR LABEL \"L\"; "
+            "HTML BODY IMAGE \"pics\\i.gif\" CENTER HEIGHT \"5\"; "),
+        0)
+        << script.message.GetText();
+    EXPECT_EQ(Written("page", "html"),
+              (std::vector<std::string>{
+                  "<HTML>",
+                  "<HEAD>",
+                  "<TITLE>",
+                  "T",
+                  "</TITLE>",
+                  "</HEAD>",
+                  "<BODY>",
+                  "<H1>",
+                  "H",
+                  "</H1>",
+                  "one",
+                  "two",
+                  "<P>",
+                  "<A HREF=\"sub/a.htm\"><A NAME=\"n\">x</A></A>",
+                  "<BR>",
+                  "<FONT COLOR=\"red\">",
+                  "<B>",
+                  "bold",
+                  "<UL>",
+                  "<LI>",
+                  "item",
+                  "</LI>",
+                  "</UL>",
+                  "<HR>",
+                  "</B>",
+                  "</FONT>",
+                  "</P>",
+                  "<DIR>",
+                  "<TABLE BORDER=\"0\" CELLSPACING=\"5\" CELLPADDING=\"5\" BGCOLOR=\"#e6e6e6\">",
+                  "<TR>",
+                  "<TD VALIGN=\"TOP\">",
+                  "<TD VALIGN=\"TOP\">",
+                  "<P>",
+                  "<I>",
+                  "L",
+                  "</I>",
+                  "</P>",
+                  "</TD>",
+                  "</TR>",
+                  "</TABLE>",
+                  "</DIR>",
+                  "<P ALIGN=\"CENTER\">",
+                  "<IMG BORDER=\"0\" HEIGHT=\"5\" SRC=\"pics/i.gif\">",
+                  "</P>",
+                  "</BODY>",
+                  "</HTML>"}));
+}
+
+TEST_F(XmlHtmlStatementsTest, AHeadlineFillsAnEmptyTitleOnly) {
+    ASSERT_EQ(script.Run("XML \"page\" DEFINE HTML; "
+                         "HTML CREATE HEADLINE \"First\" LEVEL 2 HEADLINE \"Second\"; "),
+              0)
+        << script.message.GetText();
+    const std::vector<std::string> lines = Written("page", "html");
+    ASSERT_GE(lines.size(), 13u);
+    EXPECT_EQ(lines[3], "First");
+    EXPECT_EQ(lines[7], "<H2>");
+    EXPECT_EQ(lines[10], "<H2>");
+    EXPECT_EQ(lines[11], "Second");
+}
+
+TEST_F(XmlHtmlStatementsTest, DefineStartsFromTheDefaultsAndTagDeclaresRules) {
+    ASSERT_EQ(script.Run("XML \"x\" DEFINE STRICT NOXMLTAG INDENT XMLTAG \"TAG\"; "
+                         "XML \"x\" TAG \"r\" MAIN CONTAINS \"b\", \"c\" KEYWORDS \"id\"; "
+                         "XML \"x\" TAG \"b\" TEXT CLOSE; "
+                         "XML \"gone\" DEFINE; XML \"gone\" CLEAR; "),
+              0)
+        << script.message.GetText();
+    XmlAccessList& list = script.Environment().Family<XmlAccessList>();
+    EXPECT_EQ(list.Find(" gone "), nullptr);
+    XmlAccess* definition = list.Find(" x ");
+    ASSERT_NE(definition, nullptr);
+    EXPECT_TRUE(definition->settings.strict);
+    EXPECT_TRUE(definition->settings.restricted);
+    EXPECT_FALSE(definition->settings.writeProlog);
+    EXPECT_STREQ(definition->GetFieldNames().tagField.GetText(), "TAG");
+    const XmlTagDefinition* r = definition->FindTagDefinition(TextString("R"));
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->main);
+    EXPECT_EQ(r->contains.size(), 2u);
+    EXPECT_EQ(r->keywords.GetCount(), 1);
+    EXPECT_TRUE(definition->FindTagDefinition(TextString("b"))->inlineTag);
+
+    ASSERT_EQ(script.Run("XML \"x\" DEFINE STRICT; "
+                         "XML \"x\" DEFINE; "),
+              0)
+        << script.message.GetText();
+    definition = script.Environment().Family<XmlAccessList>().Find("x");
+    ASSERT_NE(definition, nullptr);
+    EXPECT_FALSE(definition->settings.strict);
+    EXPECT_EQ(definition->FindTagDefinition(TextString("r")), nullptr);
+}
+
+}  // namespace
