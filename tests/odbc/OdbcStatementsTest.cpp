@@ -5,6 +5,7 @@
 
 #include "OdbcTestDatabases.h"
 #include "datastores/objects/ObjectStoreState.h"
+#include "datastores/odbc/OdbcConnectionList.h"
 #include "engine/InterpreterCoreScript.h"
 #include "engine/ProgramEnvironment.h"
 #include "foundation/StringList.h"
@@ -273,6 +274,33 @@ TEST(OdbcFunctions, SqlTypeNames) {
         {"SQLFORMAT(-5)", "BIGINT"},
         {"CONNECTED(\"never\")", "FALSE"},
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Two programs of one process share the ODBC environment: the end of one leaves the other's
+// connection working.
+TEST(OdbcStatementsWithSqlite, TheEndOfOneProgramKeepsAnothersConnection) {
+    InterpreterCoreScript first;
+    ASSERT_EQ(first.Run("ODBC \"db\" CONNECT SOURCE \"FrelkLite\" STATUS C;"), 0);
+    EXPECT_EQ(first.Lines("C"), "OK");
+    {
+        InterpreterCoreScript second;
+        ASSERT_EQ(second.Run("ODBC \"other\" CONNECT SOURCE \"FrelkLite\" STATUS C;"), 0);
+        EXPECT_EQ(second.Lines("C"), "OK");
+    }
+    OdbcConnectionList* connections =
+        first.Environment().FindFamilyState<OdbcConnectionList>();
+    ASSERT_NE(connections, nullptr);
+    OdbcOperation* operation = connections->FindConnection(TextString("db"));
+    ASSERT_NE(operation, nullptr);
+    EXPECT_TRUE(operation->IsConnected());
+    TextString status;
+    operation->ExecuteSql(status, TextString(), TextString("SELECT 1"), nullptr, false, false,
+                          false);
+    EXPECT_STREQ(status.GetText(), "OK");
 }
 
 }  // namespace
