@@ -193,6 +193,11 @@ TEST_P(OdbcStatements, BufferFieldsAreParametersAndRowsFillBuffers) {
         "ODBC \"db\" SQL \"SELECT COUNT(*) FROM people WHERE name = ?\" BUFFER \"none\""
         "  VALUE \"eve\";"
         "ODBC \"db\" FETCH N;"
+        "BUFFER \"h\" OPEN;"
+        "BUFFER \"h\" FIELD \"big\" HUGE;"
+        "BUFFER \"h\" SET \"big\" TO \"9007199254740993\";"
+        "ODBC \"db\" SQL \"SELECT ?\" BUFFER \"h\" STATUS H;"
+        "ODBC \"db\" FETCH V;"
         "BUFFER \"r\" OPEN;"
         "BUFFER \"r\" FIELD \"name\";"
         "BUFFER \"r\" FIELD \"id\" FORMAT \"integer key\";"
@@ -209,6 +214,8 @@ TEST_P(OdbcStatements, BufferFieldsAreParametersAndRowsFillBuffers) {
     EXPECT_EQ(Text("I2"), "OK");
     EXPECT_EQ(Text("I3"), "OK");
     EXPECT_EQ(Text("N"), "1");
+    EXPECT_EQ(Text("H"), "OK");
+    EXPECT_EQ(Text("V"), "9007199254740993");  // beyond a double's exact integers
     EXPECT_EQ(Text("B1"), "OK");
     EXPECT_EQ(Text("FS"), "OK");
     EXPECT_EQ(Text("R1"), "2:bob;x");
@@ -291,8 +298,7 @@ TEST(OdbcStatementsWithSqlite, TheEndOfOneProgramKeepsAnothersConnection) {
         ASSERT_EQ(second.Run("ODBC \"other\" CONNECT SOURCE \"FrelkLite\" STATUS C;"), 0);
         EXPECT_EQ(second.Lines("C"), "OK");
     }
-    OdbcConnectionList* connections =
-        first.Environment().FindFamilyState<OdbcConnectionList>();
+    OdbcConnectionList* connections = first.Environment().FindFamilyState<OdbcConnectionList>();
     ASSERT_NE(connections, nullptr);
     OdbcOperation* operation = connections->FindConnection(TextString("db"));
     ASSERT_NE(operation, nullptr);

@@ -114,6 +114,12 @@ OdbcColumnValue::OdbcColumnValue(const OdbcColumnInfo& description, int minimumS
     length = info.bufferLength;
 }
 
+void OdbcColumnValue::CopyNumberText(char (&number)[kNumberCopySize]) const {
+    const long count = std::clamp<long>(std::min<long>(length, Capacity()), 0, kNumberCopySize - 1);
+    std::memcpy(number, data.data(), static_cast<size_t>(count));
+    number[count] = '\0';
+}
+
 int OdbcColumnValue::Capacity() const {
     return std::max(info.bufferLength, 0);
 }

@@ -64,6 +64,11 @@ public:
     long* GetLengthPointer() { return &length; }
 
 private:
+    // Enough for any number a text holds.
+    static constexpr int kNumberCopySize = 400;
+
+    // The held text, terminated, for reading a number from it.
+    void CopyNumberText(char (&number)[kNumberCopySize]) const;
     // The bytes a character or binary value may hold.
     int Capacity() const;
     void StoreTyped(const void* value, int size);

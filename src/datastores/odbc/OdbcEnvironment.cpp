@@ -53,9 +53,8 @@ void OdbcEnvironment::FreeLocked() {
     handle = nullptr;
 }
 
-bool OdbcEnvironment::Initialize(bool newQuiet) {
+bool OdbcEnvironment::Initialize(bool /*quiet*/) {
     std::lock_guard lock(mutex);
-    quiet = newQuiet;
     return AllocateLocked();
 }
 
@@ -66,7 +65,6 @@ void OdbcEnvironment::Free() {
 
 bool OdbcEnvironment::Acquire() {
     std::lock_guard lock(mutex);
-    quiet = true;
     if (!AllocateLocked()) {
         return false;
     }

@@ -26,8 +26,8 @@ public:
     OdbcEnvironment& operator=(const OdbcEnvironment&) = delete;
 
     // Allocates the handle unless it is allocated; false with the error text when that fails.
-    // quiet is kept for the failures that follow (failures are reported only through the
-    // error text in this system, never in a window).
+    // Failures are reported only through the error text, never in a window, so the quiet
+    // choice changes nothing here.
     bool Initialize(bool quiet);
     // Closes every open connection and releases the handle, whoever uses it.
     void Free();
@@ -67,7 +67,6 @@ private:
     mutable std::recursive_mutex mutex;
     void* handle = nullptr;
     int users = 0;
-    bool quiet = false;
     TextString dataSourceName;
     TextString dataSourceDescription;
     std::vector<ODBC_Connection*> openConnections;

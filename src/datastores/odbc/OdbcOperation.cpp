@@ -309,16 +309,15 @@ void OdbcOperation::BindResultColumns() {
 // ---- FETCH ----
 
 bool OdbcOperation::FetchRow(TextString& status) {
-    TextString error;
     const OdbcColumnValue* truncated = nullptr;
-    const bool fetched = statement.Fetch(&error, &truncated);
+    const bool fetched = statement.Fetch(&fetchError, &truncated);
     if (truncated != nullptr) {
         status.Assign("Column '");
         status.Append(truncated->GetName());
         status.Append("' data value truncated");
     }
     if (!fetched) {
-        status.Assign(error.IsEmpty() ? "EOT" : error.GetText());
+        status.Assign(fetchError.IsEmpty() ? "EOT" : fetchError.GetText());
     }
     return fetched;
 }

@@ -111,4 +111,5 @@ private:
     // Reused for every row.
     TextString columnText;
     TextString line;
+    TextString fetchError;
 };
