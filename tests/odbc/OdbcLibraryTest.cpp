@@ -13,8 +13,8 @@ class OdbcLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(OdbcEnvironment::Instance().Acquire());
-        ASSERT_TRUE(connection.Open(TextString(OdbcTestDatabases::kSqlite), TextString(),
-                                    TextString()))
+        ASSERT_TRUE(
+            connection.Open(TextString(OdbcTestDatabases::kSqlite), TextString(), TextString()))
             << OdbcEnvironment::GetLastError();
     }
     void TearDown() override {
@@ -93,8 +93,7 @@ TEST_F(OdbcLibrary, CatalogCallsDescribeTablesAndColumns) {
     EXPECT_STREQ(read.GetText(), "described");
 
     OdbcStatement keys(false);
-    ASSERT_TRUE(
-        connection.PrimaryKeys(keys, TextString(), TextString(), TextString("described")));
+    ASSERT_TRUE(connection.PrimaryKeys(keys, TextString(), TextString(), TextString("described")));
     OdbcColumnValue* key = keys.Bind(4, nullptr);
     ASSERT_NE(key, nullptr);
     ASSERT_TRUE(keys.Fetch(nullptr, nullptr));

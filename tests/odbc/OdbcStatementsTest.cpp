@@ -243,13 +243,25 @@ TEST_P(OdbcStatements, FailuresGoToTheStatusAndNeverStopTheProgram) {
         "ODBC \"db\" SQL \"SELEKT 1\";"
         "ODBC \"bad\" CONNECT SOURCE \"NoSuchSource\" STATUS E3;"
         "ODBC \"bad\" SQL \"SELECT 1\" VALUE \"x\" STATUS E4;"
-        "B = CONNECTED(\"bad\");");
+        "B = CONNECTED(\"bad\");"
+        "ODBC \" " +
+        std::string(GetParam()) +
+        " \" CONNECT STATUS R1;"
+        "ODBC \"" +
+        std::string(GetParam()) +
+        "\" CONNECT STATUS R2;"
+        "B3 = CONNECTED(\"" +
+        std::string(GetParam()) + "\");");
     EXPECT_NE(Text("E1"), "OK");
     EXPECT_NE(Text("E1"), "");
     EXPECT_EQ(Text("E2"), "EOT");
     EXPECT_NE(Text("E3"), "OK");
     EXPECT_EQ(Text("E4"), "ODBC internal connection 'BAD' is not connected to a data source");
     EXPECT_EQ(Text("B"), "FALSE");
+    // Without SOURCE the internal name names the data source; a second CONNECT reconnects.
+    EXPECT_EQ(Text("R1"), "OK");
+    EXPECT_EQ(Text("R2"), "OK");
+    EXPECT_EQ(Text("B3"), "TRUE");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, OdbcStatements,

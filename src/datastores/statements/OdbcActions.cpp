@@ -115,8 +115,14 @@ void OdbcConnectAction::Perform(ActionEnvironment& environment) {
     } else {
         operation = &connections.Register(std::make_unique<OdbcOperation>(name, connections));
     }
-    operation->Connect(status.Text(), source.IsEmpty() ? name : source, user, password, rollback,
-                       maximumLength, autoCommit, noAutoCommit);
+    // Without SOURCE the internal name, trimmed as names are, names the data source.
+    TextString dataSource = source;
+    if (dataSource.IsEmpty()) {
+        dataSource = name;
+        dataSource.Trim();
+    }
+    operation->Connect(status.Text(), dataSource, user, password, rollback, maximumLength,
+                       autoCommit, noAutoCommit);
 }
 
 // ODBC name DISCONNECT: a commit (or rollback) that fails is reported; the connection goes
