@@ -26,6 +26,8 @@ struct RowBufferStatTargets {
 // A named, typed row that a script fills, saves into its hash file and reads back. Operations
 // report through an optional status text (null: nothing is reported): most set "OK" first and
 // the failure text when they fail; none throws.
+class OdbcStatement;
+
 class RowBuffer {
 public:
     // The name is kept trimmed and upper-cased. cacheKilobytes 0 means 100000 bytes, slots 0
@@ -42,11 +44,9 @@ public:
 
     void AddField(const TextString& name, int type, const TextString& numberFormat, bool key,
                   TextString* status, const TextString& translateFrom,
-                  const TextString& translateTo, const StringList* changes, bool noCase,
-                  bool like);
+                  const TextString& translateTo, const StringList* changes, bool noCase, bool like);
     void AddFieldsFrom(const RowBuffer& source, bool keys, bool nonKeys, TextString* status);
-    void CopyFrom(const RowBuffer& source, bool keys, bool nonKeys, bool named,
-                  TextString* status);
+    void CopyFrom(const RowBuffer& source, bool keys, bool nonKeys, bool named, TextString* status);
     void ClearRow() { file->ClearRow(); }
     void Flush(TextString* status);
     void SetRowId(int32_t id, TextString* status);
@@ -57,8 +57,8 @@ public:
     void Find(TextString* status);
     void Top(TextString* status);
     void Next(TextString* status);
-    void Compare(const RowBuffer& other, bool keys, bool nonKeys, bool named,
-                 StringList* nonEqual, TextString* status);
+    void Compare(const RowBuffer& other, bool keys, bool nonKeys, bool named, StringList* nonEqual,
+                 TextString* status);
     void Info(StringList* fields, TextString* slots, TextString* cache, TextString* maxCache,
               TextString* rows);
     void Stat(const RowBufferStatTargets& targets, TextString* status);
@@ -66,8 +66,15 @@ public:
     void Dump(TextString& text) const;
     void ExportField(const TextString& field, const TextString& fileName, bool append,
                      bool makeDirectories, TextString* status);
-    void ImportField(const TextString& field, const TextString& fileName, int offset,
-                     int maxLength, TextString* status);
+    void ImportField(const TextString& field, const TextString& fileName, int offset, int maxLength,
+                     TextString* status);
+
+    // Fills the buffer from the statement's result rows: columns go to the fields of their
+    // names (named) or to the fields in order. Without all one row is fetched (and saved only
+    // when maxRows is above 1); with all every row, or at most maxRows above 0, is inserted.
+    // Reports "OK", "EOT" when no row came, or the failure.
+    void FetchOdbc(OdbcStatement& statement, bool named, bool all, int maxRows, bool force,
+                   TextString* status);
 
     // Readings for the buffer functions; a field that is not defined answers false, an empty
     // text or 0.
@@ -85,8 +92,7 @@ public:
     bool SetFieldBytes(const void* bytes, int length, const char* field, TextString& error);
 
 private:
-    void AddChanges(HashField& field, const StringList& changes, bool noCase,
-                    TextString* status);
+    void AddChanges(HashField& field, const StringList& changes, bool noCase, TextString* status);
     // "name;TYPE;KEY|NONKEY;LIKE|NOLIKE;"
     static void DescribeField(const HashField& field, TextString& line);
 

@@ -1,0 +1,129 @@
+#include "datastores/ColumnTransfer.h"
+
+#include <cstring>
+
+#include "datastores/hashfile/FieldStructs.h"
+#include "datastores/hashfile/HashField.h"
+#include "datastores/odbc/OdbcColumnValue.h"
+#include "foundation/LittleEndian.h"
+
+std::unique_ptr<ColumnTransfer> ColumnTransfer::Make(HashField& field, const OdbcColumnValue& value,
+                                                     const OdbcColumnInfo& info) {
+    switch (field.GetType()) {
+        case kHugeField:
+            return std::make_unique<HugeColumnTransfer>(field, value, info);
+        case kIntegerField:
+            return std::make_unique<IntegerColumnTransfer>(field, value, info);
+        case kFloatField:
+            return std::make_unique<FloatColumnTransfer>(field, value, info);
+        case kTimestampField:
+            return std::make_unique<TimestampColumnTransfer>(field, value, info);
+        case kTimeField:
+            return std::make_unique<TimeColumnTransfer>(field, value, info);
+        case kDateField:
+            return std::make_unique<DateColumnTransfer>(field, value, info);
+        case kBinaryField:
+            return std::make_unique<BinaryColumnTransfer>(field, value, info);
+        default:
+            return std::make_unique<CharColumnTransfer>(field, value, info);
+    }
+}
+
+void CharColumnTransfer::Transfer() {
+    value.GetText(text);
+    text.TrimRight();
+    field.SetText(text);
+}
+
+void HugeColumnTransfer::Transfer() {
+    value.GetText(text);
+    field.SetText(text);
+}
+
+void IntegerColumnTransfer::Transfer() {
+    int32_t number = 0;
+    value.GetLong(number);
+    field.SetInteger(number);
+}
+
+void FloatColumnTransfer::Transfer() {
+    double number = 0;
+    value.GetDouble(number);
+    field.SetDouble(number);
+}
+
+void TimestampColumnTransfer::Transfer() {
+    TimestampStruct stamp;
+    value.GetTimestamp(stamp);
+    field.SetTimestamp(stamp);
+}
+
+void TimeColumnTransfer::Transfer() {
+    TimeStruct time;
+    value.GetTime(time);
+    field.SetTime(time);
+}
+
+void DateColumnTransfer::Transfer() {
+    DateStruct date;
+    value.GetDate(date);
+    field.SetDate(date);
+}
+
+void BinaryColumnTransfer::Transfer() {
+    uint8_t bytes[16] = {};
+    switch (info.sqlType) {
+        case kSqlInteger:
+        case kSqlSmallint:
+        case kSqlBit:
+        case kSqlTinyint: {
+            int32_t number = 0;
+            value.GetLong(number);
+            PutLe32(bytes, static_cast<uint32_t>(number));
+            field.SetRaw(bytes, 4);
+            return;
+        }
+        case kSqlReal:
+        case kSqlDouble: {
+            double number = 0;
+            value.GetDouble(number);
+            uint64_t bits = 0;
+            static_assert(sizeof bits == sizeof number);
+            std::memcpy(&bits, &number, sizeof bits);
+            PutLe32(bytes, static_cast<uint32_t>(bits));
+            PutLe32(bytes + 4, static_cast<uint32_t>(bits >> 32));
+            field.SetRaw(bytes, 8);
+            return;
+        }
+        case kSqlDate: {
+            DateStruct date;
+            value.GetDate(date);
+            StoreDate(bytes, date);
+            field.SetRaw(bytes, 6);
+            return;
+        }
+        case kSqlTime: {
+            TimeStruct time;
+            value.GetTime(time);
+            StoreTime(bytes, time);
+            field.SetRaw(bytes, 6);
+            return;
+        }
+        case kSqlTimestamp: {
+            TimestampStruct stamp;
+            value.GetTimestamp(stamp);
+            StoreTimestamp(bytes, stamp);
+            field.SetRaw(bytes, 16);
+            return;
+        }
+        default: {
+            value.GetText(text);
+            if (info.sqlType == kSqlChar) {
+                field.SetText(text);
+            } else {
+                field.SetRaw(text.GetText(), text.GetLength());
+            }
+            return;
+        }
+    }
+}

@@ -1,0 +1,93 @@
+// Filling a row buffer from the result rows of an ODBC statement.
+#include <memory>
+#include <vector>
+
+#include "datastores/ColumnTransfer.h"
+#include "datastores/RowBuffer.h"
+#include "datastores/hashfile/HashFileException.h"
+#include "datastores/odbc/OdbcEnvironment.h"
+#include "datastores/odbc/OdbcStatement.h"
+
+namespace {
+
+void Report(TextString* status, const char* text) {
+    if (status != nullptr) {
+        status->Assign(text);
+    }
+}
+
+void ReportUnsupported(TextString* status, const TextString& column) {
+    if (status != nullptr) {
+        status->Assign("Column named \"");
+        status->Append(column);
+        status->Append("\" has an unsupported data format");
+    }
+}
+
+}  // namespace
+
+void RowBuffer::FetchOdbc(OdbcStatement& statement, bool named, bool all, int maxRows, bool force,
+                          TextString* status) {
+    Report(status, "OK");
+    std::vector<std::unique_ptr<ColumnTransfer>> transfers;
+    const int columns = statement.ResultColumnCount();
+    int nextField = 1;
+    for (int number = 1; number <= columns; ++number) {
+        OdbcColumnInfo info;
+        if (!statement.Describe(info, number)) {
+            if (info.number == number) {
+                ReportUnsupported(status, info.name);
+            } else {
+                Report(status, OdbcEnvironment::GetLastError());
+            }
+            return;
+        }
+        HashField* target =
+            named ? file->FindField(info.name.GetText()) : file->GetField(nextField++);
+        if (target == nullptr) {
+            if (named) {
+                continue;
+            }
+            break;
+        }
+        const OdbcColumnValue* value = statement.Bind(number, &info);
+        if (value == nullptr) {
+            Report(status, OdbcEnvironment::GetLastError());
+            return;
+        }
+        transfers.push_back(ColumnTransfer::Make(*target, *value, info));
+    }
+    try {
+        int rows = 0;
+        TextString error;
+        while (statement.Fetch(&error, nullptr)) {
+            ++rows;
+            ClearRow();
+            for (const auto& transfer : transfers) {
+                if (!transfer->GetValue().IsNull()) {
+                    transfer->Transfer();
+                }
+            }
+            if (all || maxRows > 1) {
+                bool updated = false;
+                file->SaveInsert(false, force, updated);
+            }
+            if (!all || (maxRows > 0 && rows >= maxRows)) {
+                return;
+            }
+        }
+        if (error.IsNotEmpty()) {
+            Report(status, error.GetText());
+        } else if (rows == 0) {
+            Report(status, "EOT");
+        }
+    } catch (const HashFileException& failure) {
+        if (status != nullptr) {
+            status->Assign("Buffer IO error: ");
+            status->Append(failure.GetMessage());
+            status->Append(" [");
+            status->Append(failure.GetDetail());
+            status->Append("]");
+        }
+    }
+}

@@ -1,0 +1,642 @@
+#include "datastores/odbc/OdbcColumnValue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "datastores/FormatDoubleText.h"
+#include "datastores/odbc/OdbcEnvironment.h"
+
+namespace {
+
+constexpr int kNumberTextSize = 1024;
+
+// The fixed size of a typed C type; 0 for character and binary buffers.
+int FixedSize(int cType) {
+    switch (cType) {
+        case kCLong:
+        case kCFloat:
+            return 4;
+        case kCShort:
+            return 2;
+        case kCDouble:
+            return 8;
+        case kCDate:
+        case kCTime:
+            return 6;
+        case kCTimestamp:
+            return 16;
+        case kCBit:
+        case kCTinyint:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+int32_t MaximumLength() {
+    return OdbcEnvironment::Instance().GetMaximumLength();
+}
+
+// A double cut toward zero into 32 bits, clamped where it does not fit.
+int32_t Truncate(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
+}
+
+// Numbers of a date or time text: each found by skipping what is not a digit, then reading the
+// digits; a missing number stays 0.
+void ReadNumbers(const char* text, int count, long* numbers, int wanted) {
+    int position = 0;
+    for (int n = 0; n < wanted; ++n) {
+        numbers[n] = 0;
+        while (position < count && (text[position] < '0' || text[position] > '9')) {
+            ++position;
+        }
+        while (position < count && text[position] >= '0' && text[position] <= '9') {
+            numbers[n] = std::min(numbers[n] * 10 + (text[position] - '0'), 999999999L);
+            ++position;
+        }
+    }
+}
+
+template <class... Arguments>
+void Print(TextString& out, const char* format, Arguments... arguments) {
+    char buffer[96];
+    const int written = std::snprintf(buffer, sizeof buffer, format, arguments...);
+    out.AssignBytes(buffer, std::clamp(written, 0, static_cast<int>(sizeof buffer) - 1));
+}
+
+void SplitDate(long number, DateStruct& date) {
+    date.year = static_cast<int16_t>(number / 10000);
+    date.month = static_cast<uint16_t>((number / 100) % 100);
+    date.day = static_cast<uint16_t>(number % 100);
+}
+
+void SplitTime(long number, TimeStruct& time) {
+    time.hour = static_cast<uint16_t>(number / 10000);
+    time.minute = static_cast<uint16_t>((number / 100) % 100);
+    time.second = static_cast<uint16_t>(number % 100);
+}
+
+// The NUMERIC or DECIMAL text written zero-padded to the precision with scale decimals.
+std::string PadNumeric(const char* bytes, int count, int32_t precision, int scale) {
+    const double value = count > 0 ? std::atof(std::string(bytes, count).c_str()) : 0.0;
+    const int width = std::clamp(precision, 0, 64);
+    const int decimals = std::clamp(scale, 0, 30);
+    const int needed = std::snprintf(nullptr, 0, "%0*.*f", width, decimals, value);
+    std::string text(static_cast<size_t>(std::max(needed, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%0*.*f", width, decimals, value);
+    text.resize(text.size() - 1);
+    return text;
+}
+
+}  // namespace
+
+OdbcColumnValue::OdbcColumnValue(const OdbcColumnInfo& description, int minimumSize)
+    : info(description) {
+    const auto maximum = static_cast<uint32_t>(MaximumLength());
+    if (static_cast<uint32_t>(info.bufferLength) > maximum) {
+        info.bufferLength = static_cast<int32_t>(maximum);
+    }
+    if (static_cast<uint32_t>(info.precision) > maximum) {
+        info.precision = static_cast<int32_t>(maximum);
+    }
+    // Every character buffer keeps room for the terminator the driver writes after the text.
+    const int terminator = info.cType == kCChar ? 1 : 0;
+    const int size = std::max({info.bufferLength + terminator, minimumSize, FixedSize(info.cType)});
+    data.assign(static_cast<size_t>(size), 0);
+    length = info.bufferLength;
+}
+
+void OdbcColumnValue::CopyNumberText(char (&number)[kNumberCopySize]) const {
+    const long count = std::clamp<long>(std::min<long>(length, Capacity()), 0, kNumberCopySize - 1);
+    std::memcpy(number, data.data(), static_cast<size_t>(count));
+    number[count] = '\0';
+}
+
+int OdbcColumnValue::Capacity() const {
+    return std::max(info.bufferLength, 0);
+}
+
+void OdbcColumnValue::StoreTyped(const void* value, int size) {
+    std::memcpy(data.data(), value, static_cast<size_t>(size));
+    length = size;
+}
+
+template <class T>
+T OdbcColumnValue::Load() const {
+    T value{};
+    std::memcpy(&value, data.data(), sizeof value);
+    return value;
+}
+
+// ---- Getters ----
+
+bool OdbcColumnValue::GetText(TextString& out) const {
+    out.Clear();
+    if (IsNull()) {
+        return false;
+    }
+    switch (info.cType) {
+        case kCChar:
+        case kCBinary:
+            if (length > 0) {
+                out.AssignBytes(data.data(), static_cast<int>(std::min<long>(length, Capacity())));
+            }
+            return true;
+        case kCLong:
+            Print(out, "%ld", static_cast<long>(Load<int32_t>()));
+            return true;
+        case kCShort:
+            Print(out, "%d", Load<int16_t>());
+            return true;
+        case kCFloat:
+            FormatDoubleText(Load<float>(), out, kNumberTextSize, -1, true);
+            return true;
+        case kCDouble:
+            FormatDoubleText(Load<double>(), out, kNumberTextSize, -1, true);
+            return true;
+        case kCDate: {
+            const auto date = Load<DateStruct>();
+            Print(out, "%04d-%02d-%02d", date.year, date.month, date.day);
+            return true;
+        }
+        case kCTime: {
+            const auto time = Load<TimeStruct>();
+            Print(out, "%02d:%02d:%02d", time.hour, time.minute, time.second);
+            return true;
+        }
+        case kCTimestamp: {
+            const auto stamp = Load<TimestampStruct>();
+            Print(out, "%04d-%02d-%02d-%02d:%02d:%02d.%09ld", stamp.year, stamp.month, stamp.day,
+                  stamp.hour, stamp.minute, stamp.second, static_cast<long>(stamp.fraction));
+            return true;
+        }
+        case kCBit:
+        case kCTinyint:
+            Print(out, "%d", data[0]);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool OdbcColumnValue::GetHex(TextString& out) const {
+    out.Clear();
+    if (length <= 0) {
+        return false;
+    }
+    const long count = std::min<long>(length, GetDataSize());
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (long i = 0; i < count; ++i) {
+        if (i > 0) {
+            out.AppendChar(' ');
+        }
+        out.AppendChar(kDigits[data[i] >> 4]);
+        out.AppendChar(kDigits[data[i] & 15]);
+    }
+    return true;
+}
+
+bool OdbcColumnValue::GetLong(int32_t& out) const {
+    out = 0;
+    if (IsNull()) {
+        return false;
+    }
+    switch (info.cType) {
+        case kCChar: {
+            TextString text;
+            GetText(text);
+            out = static_cast<int32_t>(std::atol(text.GetText()));
+            return true;
+        }
+        case kCLong:
+            out = Load<int32_t>();
+            return true;
+        case kCShort:
+            out = Load<int16_t>();
+            return true;
+        case kCFloat:
+            out = Truncate(Load<float>());
+            return true;
+        case kCDouble:
+            out = Truncate(Load<double>());
+            return true;
+        case kCDate: {
+            const auto date = Load<DateStruct>();
+            out = date.year * 10000 + date.month * 100 + date.day;
+            return true;
+        }
+        case kCTime: {
+            const auto time = Load<TimeStruct>();
+            out = time.hour * 10000 + time.minute * 100 + time.second;
+            return true;
+        }
+        case kCBit:
+        case kCTinyint:
+            out = data[0];
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool OdbcColumnValue::GetShort(int16_t& out) const {
+    out = 0;
+    if (info.cType == kCDate || info.cType == kCTime) {
+        return false;
+    }
+    int32_t value = 0;
+    if (!GetLong(value)) {
+        return false;
+    }
+    out = static_cast<int16_t>(value);
+    return true;
+}
+
+bool OdbcColumnValue::GetDouble(double& out) const {
+    out = 0;
+    if (IsNull()) {
+        return false;
+    }
+    switch (info.cType) {
+        case kCChar: {
+            TextString text;
+            GetText(text);
+            out = std::atof(text.GetText());
+            return true;
+        }
+        case kCFloat:
+            out = Load<float>();
+            return true;
+        case kCDouble:
+            out = Load<double>();
+            return true;
+        default: {
+            int32_t value = 0;
+            const bool converted = GetLong(value);
+            out = value;
+            return converted;
+        }
+    }
+}
+
+bool OdbcColumnValue::GetDate(DateStruct& out) const {
+    out = {};
+    if (IsNull()) {
+        return false;
+    }
+    if (info.cType == kCDate) {
+        out = Load<DateStruct>();
+        return true;
+    }
+    if (info.cType == kCTimestamp) {
+        const auto stamp = Load<TimestampStruct>();
+        out = {stamp.year, stamp.month, stamp.day};
+        return true;
+    }
+    return false;
+}
+
+bool OdbcColumnValue::GetTime(TimeStruct& out) const {
+    out = {};
+    if (IsNull()) {
+        return false;
+    }
+    if (info.cType == kCTime) {
+        out = Load<TimeStruct>();
+        return true;
+    }
+    if (info.cType == kCTimestamp) {
+        const auto stamp = Load<TimestampStruct>();
+        out = {stamp.hour, stamp.minute, stamp.second};
+        return true;
+    }
+    return false;
+}
+
+bool OdbcColumnValue::GetTimestamp(TimestampStruct& out) const {
+    out = {};
+    if (IsNull()) {
+        return false;
+    }
+    switch (info.cType) {
+        case kCDate: {
+            const auto date = Load<DateStruct>();
+            out.year = date.year;
+            out.month = date.month;
+            out.day = date.day;
+            return true;
+        }
+        case kCTime: {
+            const auto time = Load<TimeStruct>();
+            out.hour = time.hour;
+            out.minute = time.minute;
+            out.second = time.second;
+            return true;
+        }
+        case kCTimestamp:
+            out = Load<TimestampStruct>();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---- Setters ----
+
+bool OdbcColumnValue::SetText(const char* bytes, int count) {
+    count = std::max(count, 0);
+    switch (info.cType) {
+        case kCChar:
+        case kCBinary: {
+            std::string padded;
+            if (info.sqlType == kSqlNumeric ||
+                (info.sqlType == kSqlDecimal && info.precision < 15)) {
+                padded = PadNumeric(bytes, count, info.precision, info.scale);
+                bytes = padded.data();
+                count = static_cast<int>(padded.size());
+            }
+            const int stored = std::min({count, Capacity(), static_cast<int>(MaximumLength())});
+            if (stored > 0) {
+                std::memcpy(data.data(), bytes, static_cast<size_t>(stored));
+            }
+            length = stored;
+            if (info.cType == kCChar && Capacity() > stored) {
+                std::memset(data.data() + stored, ' ', static_cast<size_t>(Capacity() - stored));
+            }
+            return true;
+        }
+        case kCLong:
+        case kCShort:
+        case kCBit:
+        case kCTinyint:
+            return SetLong(static_cast<int32_t>(std::atol(std::string(bytes, count).c_str())));
+        case kCFloat:
+        case kCDouble:
+            return SetDouble(std::atof(std::string(bytes, count).c_str()));
+        case kCDate: {
+            long numbers[3];
+            ReadNumbers(bytes, count, numbers, 3);
+            return SetDate({static_cast<int16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),
+                            static_cast<uint16_t>(numbers[2])});
+        }
+        case kCTime: {
+            long numbers[3];
+            ReadNumbers(bytes, count, numbers, 3);
+            return SetTime({static_cast<uint16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),
+                            static_cast<uint16_t>(numbers[2])});
+        }
+        case kCTimestamp: {
+            long numbers[7];
+            ReadNumbers(bytes, count, numbers, 7);
+            return SetTimestamp(
+                {static_cast<int16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),
+                 static_cast<uint16_t>(numbers[2]), static_cast<uint16_t>(numbers[3]),
+                 static_cast<uint16_t>(numbers[4]), static_cast<uint16_t>(numbers[5]),
+                 static_cast<uint32_t>(numbers[6])});
+        }
+        default:
+            return Fail();
+    }
+}
+
+bool OdbcColumnValue::SetLong(int32_t value) {
+    switch (info.cType) {
+        case kCChar: {
+            TextString text;
+            Print(text, "%ld", static_cast<long>(value));
+            return SetText(text);
+        }
+        case kCLong:
+            StoreTyped(&value, 4);
+            return true;
+        case kCShort: {
+            const auto shortValue = static_cast<int16_t>(value);
+            StoreTyped(&shortValue, 2);
+            return true;
+        }
+        case kCBit:
+        case kCTinyint: {
+            const auto byte = static_cast<uint8_t>(value);
+            StoreTyped(&byte, 1);
+            return true;
+        }
+        case kCFloat: {
+            const auto floatValue = static_cast<float>(value);
+            StoreTyped(&floatValue, 4);
+            return true;
+        }
+        case kCDouble: {
+            const auto doubleValue = static_cast<double>(value);
+            StoreTyped(&doubleValue, 8);
+            return true;
+        }
+        case kCDate: {
+            DateStruct date;
+            SplitDate(value, date);
+            StoreTyped(&date, 6);
+            return true;
+        }
+        case kCTime: {
+            TimeStruct time;
+            SplitTime(value, time);
+            StoreTyped(&time, 6);
+            return true;
+        }
+        default:
+            return Fail();
+    }
+}
+
+bool OdbcColumnValue::SetShort(int16_t value) {
+    if (info.cType == kCChar) {
+        TextString text;
+        Print(text, "%d", value);
+        return SetText(text);
+    }
+    return SetLong(value);
+}
+
+bool OdbcColumnValue::SetDouble(double value) {
+    switch (info.cType) {
+        case kCChar: {
+            TextString text;
+            FormatDoubleText(value, text, kNumberTextSize, -1, true);
+            return SetText(text);
+        }
+        case kCFloat: {
+            const auto floatValue = static_cast<float>(value);
+            StoreTyped(&floatValue, 4);
+            return true;
+        }
+        case kCDouble:
+            StoreTyped(&value, 8);
+            return true;
+        case kCLong:
+        case kCShort:
+        case kCBit:
+        case kCTinyint:
+        case kCDate:
+        case kCTime:
+            return SetLong(Truncate(value));
+        default:
+            return Fail();
+    }
+}
+
+bool OdbcColumnValue::SetDate(const DateStruct& date) {
+    switch (info.cType) {
+        case kCChar:
+        case kCBinary: {
+            TextString text;
+            Print(text, "%04d-%02d-%02d", date.year, date.month, date.day);
+            return SetText(text);
+        }
+        case kCLong:
+        case kCFloat:
+        case kCDouble:
+            return SetLong(date.year * 10000 + date.month * 100 + date.day);
+        case kCDate:
+            StoreTyped(&date, 6);
+            return true;
+        case kCTime: {
+            const TimeStruct zero;
+            StoreTyped(&zero, 6);
+            return true;
+        }
+        case kCTimestamp: {
+            TimestampStruct stamp;
+            stamp.year = date.year;
+            stamp.month = date.month;
+            stamp.day = date.day;
+            StoreTyped(&stamp, 16);
+            return true;
+        }
+        default:
+            return Fail();
+    }
+}
+
+bool OdbcColumnValue::SetTime(const TimeStruct& time) {
+    switch (info.cType) {
+        case kCChar:
+        case kCBinary: {
+            TextString text;
+            Print(text, "%02d.%02d.%02d", time.hour, time.minute, time.second);
+            return SetText(text);
+        }
+        case kCLong:
+        case kCFloat:
+        case kCDouble:
+            return SetLong(time.hour * 10000 + time.minute * 100 + time.second);
+        case kCDate: {
+            const DateStruct zero;
+            StoreTyped(&zero, 6);
+            return true;
+        }
+        case kCTime:
+            StoreTyped(&time, 6);
+            return true;
+        case kCTimestamp: {
+            TimestampStruct stamp;
+            stamp.hour = time.hour;
+            stamp.minute = time.minute;
+            stamp.second = time.second;
+            StoreTyped(&stamp, 16);
+            return true;
+        }
+        default:
+            return Fail();
+    }
+}
+
+bool OdbcColumnValue::SetTimestamp(const TimestampStruct& stamp) {
+    switch (info.cType) {
+        case kCChar:
+        case kCBinary: {
+            // The fraction counts nanoseconds; the text gives it in microseconds.
+            TextString text;
+            Print(text, "%04d-%02d-%02d %02d.%02d.%02d.%06ld", stamp.year, stamp.month, stamp.day,
+                  stamp.hour, stamp.minute, stamp.second, static_cast<long>(stamp.fraction / 1000));
+            return SetText(text);
+        }
+        case kCDate: {
+            const DateStruct date{stamp.year, stamp.month, stamp.day};
+            StoreTyped(&date, 6);
+            return true;
+        }
+        case kCTime: {
+            const TimeStruct time{stamp.hour, stamp.minute, stamp.second};
+            StoreTyped(&time, 6);
+            return true;
+        }
+        case kCTimestamp:
+            StoreTyped(&stamp, 16);
+            return true;
+        default:
+            return Fail();
+    }
+}
+
+bool OdbcColumnValue::SetLength(long newLength) {
+    length = newLength > 0 ? std::min<long>(newLength, MaximumLength()) : newLength;
+    return true;
+}
+
+// ---- Fetching ----
+
+void OdbcColumnValue::PrepareFetch() {
+    if (info.bufferLength > 0) {
+        const size_t count = std::min(static_cast<size_t>(info.bufferLength), data.size());
+        std::memset(data.data(), info.cType == kCChar ? ' ' : 0, count);
+    }
+}
+
+bool OdbcColumnValue::ClampFetchedLength() {
+    constexpr long kNoTotal = -4;
+    const int fixed = FixedSize(info.cType);
+    const long limit = std::min<long>(fixed > 0 ? fixed : Capacity(), MaximumLength());
+    if (length == kNoTotal || length > limit) {
+        length = limit;
+        return true;
+    }
+    return false;
+}
+
+void OdbcColumnValue::NormaliseDecimal() {
+    if (info.sqlType == kSqlDecimal && info.cType == kCChar && length > 0) {
+        NormaliseDecimalText(reinterpret_cast<char*>(data.data()),
+                             static_cast<int>(std::min<long>(length, Capacity())));
+    }
+}
+
+void OdbcColumnValue::NormaliseDecimalText(char* text, int count) {
+    if (count <= 0) {
+        return;
+    }
+    if (text[count - 1] == '.') {
+        std::memmove(text + 1, text, static_cast<size_t>(count - 1));
+        text[0] = ' ';
+    }
+    int first = 0;
+    while (first < count && (text[first] == ' ' || text[first] == '+')) {
+        text[first] = ' ';
+        ++first;
+    }
+    if (first > 0 && first < count && text[first] == '-') {
+        text[first] = ' ';
+        text[0] = '-';
+    }
+    for (int i = 0; i < count && (text[i] == ' ' || text[i] == '-'); ++i) {
+        if (text[i] == ' ') {
+            text[i] = '0';
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datastores/hashfile/FieldTimes.h"
+#include "datastores/odbc/OdbcColumnInfo.h"
+#include "foundation/TextString.h"
+
+// One bound result column or one input parameter: a buffer in the C type of its description
+// and the length indicator the driver reads or writes (the bytes held, or -1 for null). The
+// getters and setters convert between the buffer and the engine's texts, numbers, dates and
+// times; a null value or a conversion the C type lacks answers false.
+class OdbcColumnValue {
+public:
+    static constexpr long kNullLength = -1;
+
+    // The buffer gets the description's buffer length, capped at the maximum data length, a
+    // byte for the terminator of character types and at least minimumSize bytes.
+    OdbcColumnValue(const OdbcColumnInfo& description, int minimumSize);
+    virtual ~OdbcColumnValue() = default;
+    OdbcColumnValue(const OdbcColumnValue&) = delete;
+    OdbcColumnValue& operator=(const OdbcColumnValue&) = delete;
+
+    bool IsNull() const { return length == kNullLength; }
+    void SetNull() { length = kNullLength; }
+    const TextString& GetName() const { return info.name; }
+    long GetLength() const { return length; }
+    const OdbcColumnInfo& GetDescription() const { return info; }
+
+    bool GetText(TextString& out) const;
+    bool GetHex(TextString& out) const;
+    bool GetLong(int32_t& out) const;
+    bool GetShort(int16_t& out) const;
+    bool GetDouble(double& out) const;
+    bool GetDate(DateStruct& out) const;
+    bool GetTime(TimeStruct& out) const;
+    bool GetTimestamp(TimestampStruct& out) const;
+
+    bool SetText(const char* bytes, int count);
+    bool SetText(const TextString& text) { return SetText(text.GetText(), text.GetLength()); }
+    bool SetLong(int32_t value);
+    bool SetShort(int16_t value);
+    bool SetDouble(double value);
+    bool SetDate(const DateStruct& date);
+    bool SetTime(const TimeStruct& time);
+    bool SetTimestamp(const TimestampStruct& stamp);
+    bool SetLength(long newLength);
+
+    // ---- For the statement that binds the buffer ----
+
+    // Fills the buffer for the next row: blanks for character buffers, zero bytes otherwise.
+    void PrepareFetch();
+    // Brings a fetched indicator within the buffer and the maximum data length; true when the
+    // value was cut (also when the driver reports no total length).
+    bool ClampFetchedLength();
+    // Rewrites a fetched DECIMAL text to a zero-padded form with the sign first.
+    void NormaliseDecimal();
+    // Rewrites the bytes in place: "  -12.5" becomes "-0012.5", "+7" "07" and "12." "012".
+    static void NormaliseDecimalText(char* text, int count);
+
+    void* GetData() { return data.data(); }
+    long GetDataSize() const { return static_cast<long>(data.size()); }
+    long* GetLengthPointer() { return &length; }
+
+private:
+    // Enough for any number a text holds.
+    static constexpr int kNumberCopySize = 400;
+
+    // The held text, terminated, for reading a number from it.
+    void CopyNumberText(char (&number)[kNumberCopySize]) const;
+    // The bytes a character or binary value may hold.
+    int Capacity() const;
+    void StoreTyped(const void* value, int size);
+    template <class T>
+    T Load() const;
+    bool Fail() {
+        SetNull();
+        return false;
+    }
+
+    OdbcColumnInfo info;
+    std::vector<uint8_t> data;
+    long length = kNullLength;
+};

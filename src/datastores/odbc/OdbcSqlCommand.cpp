@@ -1,0 +1,30 @@
+#include "datastores/odbc/OdbcSqlCommand.h"
+
+#include "datastores/odbc/OdbcStatement.h"
+
+void OdbcSqlCommand::Clear() {
+    text.Clear();
+    parameters.clear();
+    prepared = false;
+    preparedDone = false;
+    maximumRows = 0;
+    queryTimeout = 0;
+    maximumLength = 0;
+}
+
+OdbcColumnValue* OdbcSqlCommand::AddParameter(int number, const OdbcColumnInfo& description) {
+    OdbcColumnInfo info = description;
+    info.number = number;
+    parameters.push_back(std::make_unique<OdbcColumnValue>(info, 0));
+    return parameters.back().get();
+}
+
+bool OdbcSqlCommand::AppendWhereCurrentOf(OdbcStatement& statement) {
+    TextString cursor;
+    if (!statement.GetCursorName(cursor)) {
+        return false;
+    }
+    text.Append(" WHERE CURRENT OF ");
+    text.Append(cursor);
+    return true;
+}

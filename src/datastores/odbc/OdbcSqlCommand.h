@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "datastores/odbc/OdbcColumnValue.h"
+#include "foundation/TextString.h"
+
+class OdbcStatement;
+
+// One SQL text to execute, directly or prepared once, with its input parameters in the order
+// they are bound (1, 2, ...).
+class OdbcSqlCommand {
+public:
+    explicit OdbcSqlCommand(const TextString& text) : text(text) {}
+
+    // Empties the text, deletes the parameters and zeroes the settings.
+    void Clear();
+    const TextString& GetText() const { return text; }
+    // A new parameter of that number and description; the caller stores its value.
+    OdbcColumnValue* AddParameter(int number, const OdbcColumnInfo& description);
+    const std::vector<std::unique_ptr<OdbcColumnValue>>& GetParameters() const {
+        return parameters;
+    }
+    // Appends " WHERE CURRENT OF " and the statement's cursor name.
+    bool AppendWhereCurrentOf(OdbcStatement& statement);
+
+    void SetPrepared(bool on) { prepared = on; }
+    bool IsPrepared() const { return prepared; }
+    bool IsPreparedDone() const { return preparedDone; }
+    void SetPreparedDone() { preparedDone = true; }
+
+    long maximumRows = 0;
+    long queryTimeout = 0;
+    long maximumLength = 0;
+
+private:
+    TextString text;
+    bool prepared = false;
+    bool preparedDone = false;
+    std::vector<std::unique_ptr<OdbcColumnValue>> parameters;
+};

@@ -1,0 +1,288 @@
+#include "datastores/odbc/OdbcStatement.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <type_traits>
+
+#include "datastores/odbc/ODBC_Connection.h"
+#include "datastores/odbc/OdbcEnvironment.h"
+#include "datastores/odbc/OdbcSqlCommand.h"
+
+static_assert(std::is_same_v<SQLLEN, long>, "length indicators are kept as long");
+
+namespace {
+
+constexpr int kColumnNameSize = 128;
+constexpr int kCursorNameSize = 24;
+constexpr SQLULEN kNumericSizeLimit = 15;
+
+SQLCHAR* OrNull(const TextString& text) {
+    return text.IsEmpty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText()));
+}
+
+SQLSMALLINT LengthOf(const TextString& text) {
+    return text.IsEmpty() ? 0 : SQL_NTS;
+}
+
+}  // namespace
+
+OdbcStatement::~OdbcStatement() {
+    Close();
+}
+
+bool OdbcStatement::Attach(ODBC_Connection* newConnection) {
+    if (newConnection == nullptr) {
+        return false;
+    }
+    Close();
+    SQLHSTMT newHandle = SQL_NULL_HSTMT;
+    if (!OdbcEnvironment::CheckResult(
+            SQLAllocHandle(SQL_HANDLE_STMT, newConnection->GetHandle(), &newHandle),
+            newConnection->GetHandle(), nullptr)) {
+        return false;
+    }
+    handle = newHandle;
+    connection = newConnection;
+    connection->AddStatement(this);
+    if (lockRows && !SetOption(SQL_CONCURRENCY, SQL_CONCUR_LOCK)) {
+        Close();
+        return false;
+    }
+    end = true;
+    return true;
+}
+
+void OdbcStatement::Close() {
+    if (connection == nullptr) {
+        return;
+    }
+    connection->RemoveStatement(this);
+    SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    columns.clear();
+    handle = nullptr;
+    connection = nullptr;
+    end = true;
+}
+
+int OdbcStatement::ResultColumnCount() {
+    if (handle == nullptr) {
+        return 0;
+    }
+    SQLSMALLINT count = 0;
+    if (!OdbcEnvironment::CheckResult(SQLNumResultCols(handle, &count), nullptr, handle)) {
+        return 0;
+    }
+    return count;
+}
+
+long OdbcStatement::RowCount() {
+    if (handle == nullptr) {
+        return -1;
+    }
+    SQLLEN count = 0;
+    if (!OdbcEnvironment::CheckResult(SQLRowCount(handle, &count), nullptr, handle)) {
+        return -1;
+    }
+    return count;
+}
+
+bool OdbcStatement::SetOption(int option, long value) {
+    return OdbcEnvironment::CheckResult(
+        SQLSetStmtAttr(handle, option, reinterpret_cast<SQLPOINTER>(value), 0), nullptr, handle);
+}
+
+OdbcColumnValue* OdbcStatement::FindBound(int number) const {
+    for (const auto& column : columns) {
+        if (column->GetDescription().number == number) {
+            return column.get();
+        }
+    }
+    return nullptr;
+}
+
+bool OdbcStatement::Describe(OdbcColumnInfo& description, int number) {
+    if (const OdbcColumnValue* bound = FindBound(number)) {
+        description = bound->GetDescription();
+        return true;
+    }
+    description = OdbcColumnInfo{};
+    if (handle == nullptr) {
+        return false;
+    }
+    SQLCHAR name[kColumnNameSize] = {};
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN precision = 0;
+    SQLSMALLINT scale = 0;
+    SQLSMALLINT nullable = 0;
+    if (!OdbcEnvironment::CheckResult(
+            SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number), name, kColumnNameSize,
+                           &nameLength, &sqlType, &precision, &scale, &nullable),
+            nullptr, handle)) {
+        return false;
+    }
+    description.number = number;
+    description.name.Assign(reinterpret_cast<const char*>(name));
+    description.sqlType = sqlType;
+    description.precision =
+        static_cast<int32_t>(std::min<SQLULEN>(precision, static_cast<SQLULEN>(INT32_MAX)));
+    description.scale = scale;
+    description.nullable = nullable == SQL_NULLABLE;
+    if (!description.DeriveCType()) {
+        OdbcEnvironment::SetLastError("Unsupported data format");
+        return false;
+    }
+    return true;
+}
+
+OdbcColumnValue* OdbcStatement::Bind(int number, const OdbcColumnInfo* description) {
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    if (OdbcColumnValue* bound = FindBound(number)) {
+        return bound;
+    }
+    OdbcColumnInfo info;
+    if (description != nullptr) {
+        info = *description;
+    } else if (!Describe(info, number)) {
+        return nullptr;
+    }
+    info.number = number;
+    auto column = std::make_unique<OdbcColumnValue>(info, 4);
+    if (!OdbcEnvironment::CheckResult(
+            SQLBindCol(handle, static_cast<SQLUSMALLINT>(number),
+                       static_cast<SQLSMALLINT>(column->GetDescription().cType), column->GetData(),
+                       column->GetDataSize(), column->GetLengthPointer()),
+            nullptr, handle)) {
+        return nullptr;
+    }
+    columns.push_back(std::move(column));
+    return columns.back().get();
+}
+
+bool OdbcStatement::Fetch(TextString* error, const OdbcColumnValue** truncated) {
+    if (error != nullptr) {
+        error->Clear();
+    }
+    if (truncated != nullptr) {
+        *truncated = nullptr;
+    }
+    if (handle == nullptr || end) {
+        return false;
+    }
+    for (const auto& column : columns) {
+        column->PrepareFetch();
+    }
+    const SQLRETURN result = SQLFetch(handle);
+    if (result == SQL_NO_DATA) {
+        end = true;
+        return false;
+    }
+    if (!OdbcEnvironment::CheckResult(result, nullptr, handle)) {
+        if (error != nullptr) {
+            error->Assign(OdbcEnvironment::GetLastError());
+        }
+        end = true;
+        return false;
+    }
+    for (const auto& column : columns) {
+        if (column->ClampFetchedLength() && truncated != nullptr) {
+            *truncated = column.get();
+        }
+        column->NormaliseDecimal();
+    }
+    return true;
+}
+
+bool OdbcStatement::Prepare(const TextString& text) {
+    return OdbcEnvironment::CheckResult(
+        SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText())),
+                   text.GetLength()),
+        nullptr, handle);
+}
+
+bool OdbcStatement::ApplyCommandOptions(const OdbcSqlCommand& command) {
+    if (command.maximumRows > 0 && !SetOption(SQL_MAX_ROWS, command.maximumRows)) {
+        return false;
+    }
+    if (command.queryTimeout > 0 && !SetOption(SQL_QUERY_TIMEOUT, command.queryTimeout)) {
+        return false;
+    }
+    return command.maximumLength <= 0 || SetOption(SQL_MAX_LENGTH, command.maximumLength);
+}
+
+bool OdbcStatement::BindParameters(OdbcSqlCommand& command) {
+    SQLUSMALLINT number = 0;
+    for (const auto& parameter : command.GetParameters()) {
+        const OdbcColumnInfo& info = parameter->GetDescription();
+        SQLULEN size =
+            static_cast<SQLULEN>(info.precision != 0 ? info.precision : info.bufferLength);
+        if (info.IsCharacterSqlType()) {
+            ++size;
+        }
+        if (info.sqlType == kSqlNumeric || info.sqlType == kSqlDecimal) {
+            size = std::min(size, kNumericSizeLimit);
+        }
+        if (!OdbcEnvironment::CheckResult(
+                SQLBindParameter(
+                    handle, ++number, SQL_PARAM_INPUT, static_cast<SQLSMALLINT>(info.cType),
+                    static_cast<SQLSMALLINT>(info.sqlType), size,
+                    static_cast<SQLSMALLINT>(info.scale), parameter->GetData(),
+                    std::max<SQLLEN>(info.bufferLength, 0), parameter->GetLengthPointer()),
+                nullptr, handle)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OdbcStatement::Executed(int result) {
+    const bool succeeded = OdbcEnvironment::CheckResult(result, nullptr, handle);
+    end = !succeeded;
+    return succeeded;
+}
+
+bool OdbcStatement::ExecutePrepared() {
+    return Executed(SQLExecute(handle));
+}
+
+bool OdbcStatement::ExecuteDirect(const TextString& text) {
+    const SQLRETURN result = SQLExecDirect(
+        handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText())), text.GetLength());
+    // A statement that changes no row (an UPDATE or DELETE that matched nothing) ran fine.
+    return Executed(result == SQL_NO_DATA ? SQL_SUCCESS : result);
+}
+
+bool OdbcStatement::CatalogTables(const TextString& qualifier, const TextString& owner,
+                                  const TextString& name, const TextString& types) {
+    return Executed(SQLTables(handle, OrNull(qualifier), LengthOf(qualifier), OrNull(owner),
+                              LengthOf(owner), OrNull(name), LengthOf(name), OrNull(types),
+                              LengthOf(types)));
+}
+
+bool OdbcStatement::CatalogColumns(const TextString& qualifier, const TextString& owner,
+                                   const TextString& table, const TextString& column) {
+    return Executed(SQLColumns(handle, OrNull(qualifier), LengthOf(qualifier), OrNull(owner),
+                               LengthOf(owner), OrNull(table), LengthOf(table), OrNull(column),
+                               LengthOf(column)));
+}
+
+bool OdbcStatement::CatalogPrimaryKeys(const TextString& qualifier, const TextString& owner,
+                                       const TextString& table) {
+    return Executed(SQLPrimaryKeys(handle, OrNull(qualifier), LengthOf(qualifier), OrNull(owner),
+                                   LengthOf(owner), OrNull(table), LengthOf(table)));
+}
+
+bool OdbcStatement::GetCursorName(TextString& name) {
+    SQLCHAR buffer[kCursorNameSize] = {};
+    SQLSMALLINT length = 0;
+    if (!OdbcEnvironment::CheckResult(SQLGetCursorName(handle, buffer, kCursorNameSize, &length),
+                                      nullptr, handle)) {
+        return false;
+    }
+    name.Assign(reinterpret_cast<const char*>(buffer));
+    return true;
+}

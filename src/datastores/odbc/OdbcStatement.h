@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "datastores/odbc/OdbcColumnValue.h"
+#include "foundation/TextString.h"
+
+class ODBC_Connection;
+class OdbcSqlCommand;
+
+// A statement handle on a connection, with the result columns bound to it. The end flag is set
+// while no further row can be fetched.
+class OdbcStatement {
+public:
+    explicit OdbcStatement(bool lockRows) : lockRows(lockRows) {}
+    ~OdbcStatement();
+    OdbcStatement(const OdbcStatement&) = delete;
+    OdbcStatement& operator=(const OdbcStatement&) = delete;
+
+    // A fresh handle on the connection; an attached statement is closed first.
+    bool Attach(ODBC_Connection* newConnection);
+    // Frees the handle and the bound columns.
+    void Close();
+    bool IsAttached() const { return connection != nullptr; }
+    ODBC_Connection* GetConnection() const { return connection; }
+    bool IsAtEnd() const { return end; }
+
+    // 0 on failure or when not attached.
+    int ResultColumnCount();
+    // -1 on failure or when not attached.
+    long RowCount();
+    bool SetOption(int option, long value);
+
+    // The description of result column number (that of its bound column when bound). False
+    // with the C type kNoCType when the column's SQL type has no C type.
+    bool Describe(OdbcColumnInfo& description, int number);
+    // The bound column of that number, bound now (with the description, or described) when it
+    // is not yet; null on failure.
+    OdbcColumnValue* Bind(int number, const OdbcColumnInfo* description);
+    // The next row into the bound columns. False at the end (no error text) and on failure
+    // (the error text). A value cut to its buffer or to the maximum data length is given as the
+    // truncated column.
+    bool Fetch(TextString* error, const OdbcColumnValue** truncated);
+
+    // ---- For the connection ----
+
+    bool Prepare(const TextString& text);
+    bool ApplyCommandOptions(const OdbcSqlCommand& command);
+    bool BindParameters(OdbcSqlCommand& command);
+    bool ExecutePrepared();
+    bool ExecuteDirect(const TextString& text);
+    bool CatalogTables(const TextString& qualifier, const TextString& owner, const TextString& name,
+                       const TextString& types);
+    bool CatalogColumns(const TextString& qualifier, const TextString& owner,
+                        const TextString& table, const TextString& column);
+    bool CatalogPrimaryKeys(const TextString& qualifier, const TextString& owner,
+                            const TextString& table);
+    bool GetCursorName(TextString& name);
+
+private:
+    bool Executed(int result);
+    OdbcColumnValue* FindBound(int number) const;
+
+    void* handle = nullptr;
+    bool end = true;
+    ODBC_Connection* connection = nullptr;
+    std::vector<std::unique_ptr<OdbcColumnValue>> columns;
+    bool lockRows;
+};

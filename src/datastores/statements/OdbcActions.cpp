@@ -1,0 +1,361 @@
+// The ODBC statements and the CONNECTED and SQLFORMAT functions, over the program's internal
+// connections. No statement of the family stops the program: a STATUS variable receives the
+// outcome at the statement's end, and without one the outcome goes unreported. Each procedure
+// takes every option its statement can carry first.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "datastores/RowBufferSet.h"
+#include "datastores/objects/ObjectStoreLock.h"
+#include "datastores/objects/ObjectStoreState.h"
+#include "datastores/odbc/OdbcConnectionList.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+#include "language/TextLine.h"
+
+namespace {
+
+constexpr int32_t kDefaultMaximumLength = 32000;
+
+bool TakeFlag(ActionEnvironment& environment, int32_t index) {
+    return environment.optionFlags[index].Take() != 0;
+}
+
+TextString TakeText(ActionEnvironment& environment, int32_t index) {
+    TextString text;
+    environment.optionTexts[index].MoveTo(text);
+    return text;
+}
+
+// A text read as a floating-point number and cut toward zero.
+int32_t TruncatedNumber(const TextString& text) {
+    const double value = std::trunc(Action::ReadReal(text.GetText()));
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+int32_t LeadingNumber(const TextString& text) {
+    return static_cast<int32_t>(
+        std::clamp(std::strtol(text.GetText(), nullptr, 10), -2147483648L, 2147483647L));
+}
+
+// The STATUS clause: what the statement reports goes to the variable when the statement ends.
+class StatusClause {
+public:
+    StatusClause(ActionEnvironment& environment, int32_t index)
+        : variable(environment.optionSlots[index].Take()) {}
+    StatusClause(const StatusClause&) = delete;
+    StatusClause& operator=(const StatusClause&) = delete;
+    ~StatusClause() {
+        if (variable != nullptr) {
+            variable->SetText(text);
+        }
+    }
+
+    TextString& Text() { return text; }
+
+private:
+    ScriptVariable* variable;
+    TextString text;
+};
+
+OdbcConnectionList& Connections(ActionEnvironment& environment) {
+    return environment.Family<OdbcConnectionList>();
+}
+
+void ReportUnknownName(const TextString& name, TextString& status) {
+    status.Assign("ODBC internal name '");
+    status.Append(name);
+    status.Append("' not currently connected to database");
+}
+
+// The internal connection of that name; null with the status set when there is none.
+OdbcOperation* FindConnection(ActionEnvironment& environment, const TextString& name,
+                              TextString& status) {
+    OdbcOperation* operation = Connections(environment).FindConnection(name);
+    if (operation == nullptr) {
+        ReportUnknownName(name, status);
+    } else {
+        status.Assign("OK");
+    }
+    return operation;
+}
+
+// The kind an AS clause sets for the next value.
+void SetValueKind(ActionEnvironment& environment, int kind) {
+    Connections(environment).SetValueKind(kind);
+}
+
+}  // namespace
+
+// ODBC name CONNECT
+void OdbcConnectAction::Perform(ActionEnvironment& environment) {
+    const TextString user = TakeText(environment, OptionIndex::OdbcUserAction);
+    const TextString source = TakeText(environment, OptionIndex::OdbcSourceAction);
+    const TextString password = TakeText(environment, OptionIndex::OdbcPasswordAction);
+    const TextString maximum = TakeText(environment, OptionIndex::OdbcMaxlengthAction);
+    const bool rollback = TakeFlag(environment, OptionIndex::OdbcConnectRollbackAction);
+    const bool autoCommit = TakeFlag(environment, OptionIndex::OdbcConnectAutocommitAction);
+    const bool noAutoCommit = TakeFlag(environment, OptionIndex::OdbcConnectNoautocommitAction);
+    StatusClause status(environment, OptionIndex::OdbcMessageAction);
+    TextString name;
+    PopText(name);
+    int32_t maximumLength = TruncatedNumber(maximum);
+    if (maximumLength <= 0) {
+        maximumLength = kDefaultMaximumLength;
+    }
+    OdbcConnectionList& connections = Connections(environment);
+    OdbcOperation* operation = connections.FindConnection(name);
+    if (operation != nullptr) {
+        operation->Disconnect();
+    } else {
+        operation = &connections.Register(std::make_unique<OdbcOperation>(name, connections));
+    }
+    // Without SOURCE the internal name, trimmed as names are, names the data source.
+    TextString dataSource = source;
+    if (dataSource.IsEmpty()) {
+        dataSource = name;
+        dataSource.Trim();
+    }
+    operation->Connect(status.Text(), dataSource, user, password, rollback, maximumLength,
+                       autoCommit, noAutoCommit);
+}
+
+// ODBC name DISCONNECT: a commit (or rollback) that fails is reported; the connection goes
+// all the same.
+void OdbcDisconnectAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment, OptionIndex::OdbcMessageAction);
+    TextString name;
+    PopText(name);
+    OdbcOperation* operation = FindConnection(environment, name, status.Text());
+    if (operation != nullptr) {
+        operation->Disconnect(&status.Text());
+        Connections(environment).Remove(operation);
+    }
+}
+
+void OdbcCommitAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment, OptionIndex::OdbcMessageAction);
+    TextString name;
+    PopText(name);
+    if (OdbcOperation* operation = FindConnection(environment, name, status.Text())) {
+        operation->Commit(status.Text());
+    }
+}
+
+void OdbcRollbackAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment, OptionIndex::OdbcMessageAction);
+    TextString name;
+    PopText(name);
+    if (OdbcOperation* operation = FindConnection(environment, name, status.Text())) {
+        operation->Rollback(status.Text());
+    }
+}
+
+// ---- SQL and its VALUE clauses ----
+
+void OdbcSqlAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment, OptionIndex::OdbcMessageAction);
+    const TextString nullText = TakeText(environment, OptionIndex::OdbcSqlNullAction);
+    TextString bufferName = TakeText(environment, OptionIndex::OdbcSqlBufferAction);
+    const bool keys = TakeFlag(environment, OptionIndex::BufferKeysAction);
+    const bool nonKeys = TakeFlag(environment, OptionIndex::BufferNonkeysAction);
+    const bool like = TakeFlag(environment, OptionIndex::BufferLikesAction);
+    TextString sqlText;
+    PopText(sqlText);
+    TextString name;
+    PopText(name);
+    OdbcConnectionList& connections = Connections(environment);
+    OdbcOperation* operation = FindConnection(environment, name, status.Text());
+    if (operation == nullptr) {
+        connections.ClearSqlValues();
+        return;
+    }
+    bufferName.Trim();
+    RowBuffer* buffer =
+        bufferName.IsEmpty() ? nullptr : environment.Family<RowBufferSet>().Find(bufferName);
+    operation->ExecuteSql(status.Text(), nullText, sqlText, buffer, keys, nonKeys, like);
+    connections.ClearSqlValues();
+}
+
+// VALUE expression
+void OdbcSqlValueAction::Perform(ActionEnvironment& environment) {
+    TextString text;
+    PopText(text);
+    OdbcConnectionList& connections = Connections(environment);
+    connections.AddSqlValue(text, connections.GetValueKind());
+    connections.SetValueKind(OdbcSqlValue::kNone);
+}
+
+// VALUE LIST(variable): one value per line.
+void OdbcSqlValueListAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* variable = PopReference();
+    OdbcConnectionList& connections = Connections(environment);
+    for (const ListItem* item = variable->GetLines().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        connections.AddSqlValue(static_cast<const TextLine*>(item)->text,
+                                connections.GetValueKind());
+    }
+    connections.SetValueKind(OdbcSqlValue::kNone);
+}
+
+void OdbcCharAction::Perform(ActionEnvironment& environment) {
+    SetValueKind(environment, OdbcSqlValue::kChar);
+}
+
+void OdbcIntegerAction::Perform(ActionEnvironment& environment) {
+    SetValueKind(environment, OdbcSqlValue::kInteger);
+}
+
+void OdbcDateAction::Perform(ActionEnvironment& environment) {
+    SetValueKind(environment, OdbcSqlValue::kDate);
+}
+
+void OdbcTimeAction::Perform(ActionEnvironment& environment) {
+    SetValueKind(environment, OdbcSqlValue::kTime);
+}
+
+void OdbcTimestampAction::Perform(ActionEnvironment& environment) {
+    SetValueKind(environment, OdbcSqlValue::kTimestamp);
+}
+
+void OdbcFloatAction::Perform(ActionEnvironment& environment) {
+    SetValueKind(environment, OdbcSqlValue::kFloat);
+}
+
+// ---- FETCH ----
+
+// A variable named after FETCH.
+void OdbcFetchVariableAction::Perform(ActionEnvironment& environment) {
+    Connections(environment).AddFetchVariable(PopReference());
+}
+
+void OdbcFetchAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment, OptionIndex::OdbcMessageAction);
+    OdbcFetchLayout layout;
+    layout.nullText = TakeText(environment, OptionIndex::OdbcSqlNullAction);
+    layout.separator = TakeText(environment, OptionIndex::OdbcSeparatorAction);
+    layout.changeSeparator = TakeText(environment, OptionIndex::OdbcChangesepAction);
+    layout.maximumRows = TruncatedNumber(TakeText(environment, OptionIndex::OdbcMaxrowsAction));
+    layout.all = TakeFlag(environment, OptionIndex::OdbcFetchAllAction);
+    layout.endSeparator = TakeFlag(environment, OptionIndex::OdbcFetchEndAction);
+    layout.noSeparator = TakeFlag(environment, OptionIndex::OdbcFetchNosepAction);
+    layout.columns = TakeFlag(environment, OptionIndex::OdbcFetchColumnsAction);
+    layout.quote = TakeFlag(environment, OptionIndex::OdbcQuoteAction);
+    layout.trim = TakeFlag(environment, OptionIndex::OdbcTrimAction);
+    TextString name;
+    PopText(name);
+    if (OdbcOperation* operation = FindConnection(environment, name, status.Text())) {
+        operation->Fetch(status.Text(), layout);
+    }
+    Connections(environment).ClearFetchVariables();
+}
+
+// FETCH OBJ: one object per row.
+void ObjFetchOdbcAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment, OptionIndex::BufferStatusAction);
+    OdbcObjectTarget target;
+    target.maximumRows = LeadingNumber(TakeText(environment, OptionIndex::OdbcMaxrowsAction));
+    target.poolName = TakeText(environment, OptionIndex::OdbcPoolAction);
+    target.parentId = LeadingNumber(TakeText(environment, OptionIndex::OdbcObjidAction));
+    target.tagName = TakeText(environment, OptionIndex::OdbcTagnameAction);
+    target.tagValue = TakeText(environment, OptionIndex::OdbcTagvalueAction);
+    target.nullText = TakeText(environment, OptionIndex::OdbcSqlNullAction);
+    target.all = TakeFlag(environment, OptionIndex::OdbcFetchAllAction);
+    TextString name;
+    PopText(name);
+    if (OdbcOperation* operation = FindConnection(environment, name, status.Text())) {
+        ObjectStore& store = environment.Family<ObjectStoreState>().GetStore();
+        ObjectStoreLock lock(store);
+        operation->FetchObj(status.Text(), target, store);
+    }
+}
+
+// FETCH BUFFER: the rows go into a row buffer.
+void BufferFetchOdbcAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment, OptionIndex::BufferStatusAction);
+    const bool named = TakeFlag(environment, OptionIndex::BufferNamedAction);
+    const bool force = TakeFlag(environment, OptionIndex::BufferForceAction);
+    const bool all = TakeFlag(environment, OptionIndex::OdbcFetchAllAction);
+    const int32_t maximumRows =
+        TruncatedNumber(TakeText(environment, OptionIndex::OdbcMaxrowsAction));
+    TextString bufferName;
+    PopText(bufferName);
+    TextString name;
+    PopText(name);
+    OdbcOperation* operation = FindConnection(environment, name, status.Text());
+    if (operation != nullptr && !operation->IsConnected()) {
+        ReportUnknownName(name, status.Text());
+        return;
+    }
+    if (operation == nullptr) {
+        return;
+    }
+    RowBuffer* buffer = environment.Family<RowBufferSet>().Find(bufferName);
+    if (buffer == nullptr) {
+        status.Text().Assign("Buffer named \"");
+        status.Text().Append(bufferName);
+        status.Text().Append("\" not found");
+        return;
+    }
+    buffer->FetchOdbc(operation->GetStatement(), named, all, maximumRows, force, &status.Text());
+}
+
+// ---- Lists ----
+
+// ODBC SET variable = SOURCES
+void OdbcSourcesAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* variable = PopReference();
+    Connections(environment).ListSources(*variable);
+}
+
+void OdbcTablesAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment, OptionIndex::OdbcMessageAction);
+    const TextString qualifier = TakeText(environment, OptionIndex::OdbcQualifierAction);
+    const TextString owner = TakeText(environment, OptionIndex::OdbcCreatorAction);
+    const TextString table = TakeText(environment, OptionIndex::OdbcTableAction);
+    const TextString delimiter = TakeText(environment, OptionIndex::OdbcSeparatorAction);
+    const TextString types = TakeText(environment, OptionIndex::OdbcTypeAction);
+    ScriptVariable* variable = PopReference();
+    TextString name;
+    PopText(name);
+    if (OdbcOperation* operation = FindConnection(environment, name, status.Text())) {
+        operation->Tables(status.Text(), *variable, qualifier, owner, table, types, delimiter);
+    }
+}
+
+void OdbcFieldsAction::Perform(ActionEnvironment& environment) {
+    StatusClause status(environment, OptionIndex::OdbcMessageAction);
+    const TextString qualifier = TakeText(environment, OptionIndex::OdbcQualifierAction);
+    const TextString owner = TakeText(environment, OptionIndex::OdbcCreatorAction);
+    const TextString table = TakeText(environment, OptionIndex::OdbcTableAction);
+    const TextString separator = TakeText(environment, OptionIndex::OdbcSeparatorAction);
+    const bool details = TakeFlag(environment, OptionIndex::OdbcFetchAllAction);
+    ScriptVariable* variable = PopReference();
+    TextString name;
+    PopText(name);
+    if (OdbcOperation* operation = FindConnection(environment, name, status.Text())) {
+        operation->Fields(status.Text(), *variable, qualifier, owner, table, separator, details);
+    }
+}
+
+// ---- Functions ----
+
+// CONNECTED(name)
+void ConnectedAction::Perform(ActionEnvironment& environment) {
+    TextString name;
+    PopText(name);
+    const OdbcConnectionList* connections = environment.FindFamilyState<OdbcConnectionList>();
+    const OdbcOperation* operation =
+        connections != nullptr ? connections->FindConnection(name) : nullptr;
+    PushBool(operation != nullptr && operation->IsConnected());
+}
+
+// SQLFORMAT(code): the name of an SQL type code.
+void SqlformatAction::Perform(ActionEnvironment& /*environment*/) {
+    PushText(OdbcConnectionList::GetSqlTypeName(PopNumber()));
+}

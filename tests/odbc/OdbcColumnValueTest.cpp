@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datastores/odbc/OdbcColumnValue.h"
+
+namespace {
+
+OdbcColumnInfo Described(int sqlType, int32_t precision, int scale = 0) {
+    OdbcColumnInfo info;
+    info.sqlType = sqlType;
+    info.precision = precision;
+    info.scale = scale;
+    info.DeriveCType();
+    return info;
+}
+
+std::string Held(OdbcColumnValue& value, int count) {
+    return std::string(static_cast<const char*>(value.GetData()), static_cast<size_t>(count));
+}
+
+std::string Text(const OdbcColumnValue& value) {
+    TextString text;
+    value.GetText(text);
+    return text.GetText();
+}
+
+TEST(OdbcColumnValue, CharacterParametersArePaddedWithBlanksBeyondTheirLength) {
+    OdbcColumnValue value(Described(kSqlChar, 5), 0);
+    ASSERT_TRUE(value.SetText("ab"));
+    EXPECT_EQ(Held(value, 5), "ab   ");
+    EXPECT_EQ(value.GetLength(), 2);
+
+    ASSERT_TRUE(value.SetText("abcdefgh"));
+    EXPECT_EQ(Held(value, 5), "abcde");
+    EXPECT_EQ(value.GetLength(), 5);
+}
+
+TEST(OdbcColumnValue, NumericParametersAreRewrittenZeroPadded) {
+    OdbcColumnValue numeric(Described(kSqlNumeric, 6, 2), 0);
+    ASSERT_TRUE(numeric.SetText("3.14159"));
+    EXPECT_EQ(Held(numeric, 8), "003.14  ");
+    EXPECT_EQ(numeric.GetLength(), 6);
+
+    // Wide precisions and huge values are cut to the buffer, never written past it.
+    OdbcColumnValue wide(Described(kSqlNumeric, 38, 4), 0);
+    ASSERT_TRUE(wide.SetText("1e300"));
+    EXPECT_EQ(wide.GetLength(), 40);
+    ASSERT_TRUE(wide.SetText(""));
+    EXPECT_EQ(Held(wide, 39), "000000000000000000000000000000000.0000 ");
+}
+
+TEST(OdbcColumnValue, DatesAndTimesConvertByTheirDigitGroups) {
+    OdbcColumnValue time(Described(kSqlTime, 0), 0);
+    ASSERT_TRUE(time.SetTime({7, 5, 9}));
+    EXPECT_EQ(Text(time), "07:05:09");
+    EXPECT_EQ(time.GetLength(), 6);
+
+    OdbcColumnValue character(Described(kSqlChar, 10), 0);
+    ASSERT_TRUE(character.SetTime({7, 5, 9}));
+    EXPECT_EQ(Held(character, 8), "07.05.09");
+
+    OdbcColumnValue date(Described(kSqlDate, 0), 0);
+    ASSERT_TRUE(date.SetLong(20240105));
+    DateStruct read;
+    ASSERT_TRUE(date.GetDate(read));
+    EXPECT_EQ(read.year, 2024);
+    EXPECT_EQ(read.month, 1);
+    EXPECT_EQ(read.day, 5);
+    int32_t number = 0;
+    ASSERT_TRUE(date.GetLong(number));
+    EXPECT_EQ(number, 20240105);
+
+    ASSERT_TRUE(date.SetText("2024-1-5"));
+    EXPECT_EQ(Text(date), "2024-01-05");
+    ASSERT_TRUE(date.SetText("x"));
+    EXPECT_EQ(Text(date), "0000-00-00");
+}
+
+TEST(OdbcColumnValue, TimestampTextGivesTheFractionInMicroseconds) {
+    OdbcColumnValue stamp(Described(kSqlTimestamp, 26), 0);
+    ASSERT_TRUE(stamp.SetText("2024-02-03 04:05:06.123456789"));
+    EXPECT_EQ(Text(stamp), "2024-02-03-04:05:06.123456789");
+
+    OdbcColumnValue character(Described(kSqlChar, 30), 0);
+    ASSERT_TRUE(character.SetTimestamp({2024, 2, 3, 4, 5, 6, 123456789}));
+    EXPECT_EQ(Text(character), "2024-02-03 04.05.06.123456");
+}
+
+TEST(OdbcColumnValue, NullAndUnsupportedConversionsAnswerFalse) {
+    OdbcColumnValue value(Described(kSqlInteger, 0), 0);
+    value.SetNull();
+    TextString text("stale");
+    int32_t number = 7;
+    double real = 7;
+    DateStruct date{1, 1, 1};
+    EXPECT_FALSE(value.GetText(text));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_FALSE(value.GetLong(number));
+    EXPECT_EQ(number, 0);
+    EXPECT_FALSE(value.GetDouble(real));
+    EXPECT_FALSE(value.GetDate(date));
+    EXPECT_EQ(date.year, 0);
+
+    OdbcColumnValue binary(Described(kSqlBinary, 4), 0);
+    EXPECT_FALSE(binary.SetLong(5));
+    EXPECT_TRUE(binary.IsNull());
+    OdbcColumnValue stamp(Described(kSqlTimestamp, 26), 0);
+    EXPECT_FALSE(stamp.SetLong(5));
+    EXPECT_TRUE(stamp.IsNull());
+}
+
+TEST(OdbcColumnValue, NumbersHaveTheEngineTextForm) {
+    OdbcColumnValue real(Described(kSqlDouble, 0), 0);
+    ASSERT_TRUE(real.SetDouble(2.5));
+    EXPECT_EQ(Text(real), "2.5");
+    ASSERT_TRUE(real.SetDouble(5));
+    EXPECT_EQ(Text(real), "5.");
+    int32_t number = 0;
+    ASSERT_TRUE(real.SetDouble(-7.9));
+    ASSERT_TRUE(real.GetLong(number));
+    EXPECT_EQ(number, -7);
+
+    OdbcColumnValue character(Described(kSqlChar, 12), 0);
+    ASSERT_TRUE(character.SetDouble(0.1));
+    EXPECT_EQ(Text(character), "0.1");
+}
+
+TEST(OdbcColumnValue, FetchedLengthsBeyondTheBufferAreClampedAndReported) {
+    OdbcColumnValue value(Described(kSqlVarchar, 4), 4);
+    *value.GetLengthPointer() = 3;
+    EXPECT_FALSE(value.ClampFetchedLength());
+    *value.GetLengthPointer() = 100;
+    EXPECT_TRUE(value.ClampFetchedLength());
+    EXPECT_EQ(value.GetLength(), 4);
+    *value.GetLengthPointer() = -4;  // the driver knows no total length
+    EXPECT_TRUE(value.ClampFetchedLength());
+    EXPECT_EQ(value.GetLength(), 4);
+    *value.GetLengthPointer() = OdbcColumnValue::kNullLength;
+    EXPECT_FALSE(value.ClampFetchedLength());
+    EXPECT_TRUE(value.IsNull());
+}
+
+TEST(OdbcColumnValue, DecimalTextsAreNormalised) {
+    const struct {
+        const char* fetched;
+        const char* normalised;
+    } cases[] = {
+        {"  -12.5", "-0012.5"}, {"+7", "07"}, {"12.", "012"}, {"  -3.50", "-003.50"},
+        {"3.50", "3.50"},       {"-1", "-1"}, {" ", "0"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.fetched;
+        OdbcColumnValue::NormaliseDecimalText(text.data(), static_cast<int>(text.size()));
+        EXPECT_EQ(text, c.normalised) << c.fetched;
+    }
+}
+
+}  // namespace

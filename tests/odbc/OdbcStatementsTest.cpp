@@ -1,0 +1,324 @@
+// The ODBC statements run as scripts against each data source of the test program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "OdbcTestDatabases.h"
+#include "datastores/objects/ObjectStoreState.h"
+#include "datastores/odbc/OdbcConnectionList.h"
+#include "engine/InterpreterCoreScript.h"
+#include "engine/ProgramEnvironment.h"
+#include "foundation/StringList.h"
+#include "foundation/TextItem.h"
+
+namespace {
+
+class OdbcStatements : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (IsPostgres() && !OdbcTestDatabases::PostgresUnavailable().empty()) {
+            GTEST_SKIP() << "PostgreSQL tests skipped: "
+                         << OdbcTestDatabases::PostgresUnavailable();
+        }
+    }
+
+    bool IsPostgres() const { return std::string(GetParam()) == OdbcTestDatabases::kPostgres; }
+
+    // Runs the script after a CONNECT of "db" to the data source and a fresh table people
+    // (id, name, born) with three rows, the third without name and date.
+    void RunWithPeople(const std::string& body) {
+        const std::string script =
+            "ODBC \"db\" CONNECT SOURCE \"" + std::string(GetParam()) +
+            "\" STATUS C;"
+            "ODBC \"db\" SQL \"DROP TABLE IF EXISTS people\";"
+            "ODBC \"db\" SQL \"CREATE TABLE people (id INTEGER, name VARCHAR(20), born DATE)\""
+            "  STATUS S1;"
+            "ODBC \"db\" SQL \"INSERT INTO people VALUES (?, ?, ?)\""
+            "  VALUE 1 AS INTEGER, \"ann\" VALUE \"2001-02-03\" AS DATE STATUS S2;"
+            "ODBC \"db\" SQL \"INSERT INTO people VALUES (?, ?, ?)\""
+            "  VALUE 2 AS INTEGER, \"bob;x\" VALUE \"1999-12-31\" AS DATE;"
+            "ODBC \"db\" SQL \"INSERT INTO people (id) VALUES (3)\";" +
+            body;
+        ASSERT_EQ(script_.Run(script.c_str()), 0) << script_.message.GetText();
+        EXPECT_EQ(Text("C"), "OK");
+        EXPECT_EQ(Text("S1"), "OK");
+        EXPECT_EQ(Text("S2"), "OK");
+    }
+
+    std::string Text(const char* variable) const {
+        return script_.Variable(variable).GetText().GetText();
+    }
+    std::string Lines(const char* variable) const { return script_.Lines(variable); }
+
+    InterpreterCoreScript script_;
+};
+
+TEST_P(OdbcStatements, FetchDistributesColumnsOverTheVariables) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"SELECT id, name, born FROM people ORDER BY id\" STATUS Q;"
+        "ODBC \"db\" FETCH A B STATUS F1;"
+        "ODBC \"db\" FETCH A2 B2 ALL NULL \"-\" CHANGESEP \",\" STATUS F2;"
+        "ODBC \"db\" FETCH C1 C2 STATUS F3;"
+        "ODBC \"db\" SQL \"SELECT id, name, born FROM people ORDER BY id\";"
+        "ODBC \"db\" FETCH E1 E2 ENDSEP ALL MAXROWS 2 STATUS F4;"
+        "ODBC \"db\" FETCH N1 NOSEP QUOTE STATUS F5;"
+        "ODBC \"db\" FETCH K1 K2 K3 K4 K5 COLUMNS;"
+        "ODBC \"db\" SQL \"SELECT id FROM people WHERE id > 5\";"
+        "ODBC \"db\" FETCH Z1 Z2 STATUS F6;");
+    EXPECT_EQ(Text("Q"), "OK");
+    EXPECT_EQ(Text("F1"), "OK");
+    EXPECT_EQ(Lines("A"), "1");
+    EXPECT_EQ(Lines("B"), "ann;2001-02-03");
+    EXPECT_EQ(Text("F2"), "EOT");
+    EXPECT_EQ(Lines("A2"), "2|3");
+    EXPECT_EQ(Lines("B2"), "bob,x;1999-12-31|-;-");
+    EXPECT_EQ(Text("F3"), "EOT");
+    EXPECT_EQ(Lines("C1"), "");
+    EXPECT_EQ(Text("F4"), "OK");
+    EXPECT_EQ(Lines("E1"), "1;|2;");
+    EXPECT_EQ(Lines("E2"), "ann;2001-02-03;|bob;x;1999-12-31;");
+    EXPECT_EQ(Text("F5"), "OK");
+    EXPECT_EQ(Lines("N1"), "\"3\"\"\"\"\"");
+    EXPECT_EQ(Lines("K1"), "id|name|born");
+    EXPECT_EQ(Lines("K2").substr(0, 2), "4|");
+    EXPECT_EQ(Text("F6"), "EOT");
+    EXPECT_EQ(Lines("Z1"), "");
+}
+
+TEST_P(OdbcStatements, TransactionsCommitAndRollBack) {
+    RunWithPeople("ODBC \"tx\" CONNECT SOURCE \"" + std::string(GetParam()) +
+                  "\" NOAUTOCOMMIT STATUS T0;"
+                  "ODBC \"tx\" SQL \"DELETE FROM people\";"
+                  "ODBC \"tx\" ROLLBACK STATUS T1;"
+                  "ODBC \"tx\" SQL \"SELECT COUNT(*) FROM people\";"
+                  "ODBC \"tx\" FETCH N1;"
+                  "ODBC \"tx\" SQL \"DELETE FROM people WHERE id = 1\";"
+                  "ODBC \"tx\" COMMIT STATUS T2;"
+                  "ODBC \"tx\" SQL \"SELECT COUNT(*) FROM people\";"
+                  "ODBC \"tx\" FETCH N2;"
+                  "B1 = CONNECTED(\" tx \");"
+                  "ODBC \"tx\" DISCONNECT STATUS T3;"
+                  "B2 = CONNECTED(\"tx\");"
+                  "ODBC \"tx\" COMMIT STATUS T4;"
+                  "ODBC \"nowhere\" DISCONNECT STATUS T5;");
+    EXPECT_EQ(Text("T0"), "OK");
+    EXPECT_EQ(Text("T1"), "OK");
+    EXPECT_EQ(Text("N1"), "3");
+    EXPECT_EQ(Text("T2"), "OK");
+    EXPECT_EQ(Text("N2"), "2");
+    EXPECT_EQ(Text("B1"), "TRUE");
+    EXPECT_EQ(Text("T3"), "OK");
+    EXPECT_EQ(Text("B2"), "FALSE");
+    EXPECT_EQ(Text("T4"), "ODBC internal name 'tx' not currently connected to database");
+    EXPECT_EQ(Text("T5"), "ODBC internal name 'nowhere' not currently connected to database");
+}
+
+TEST_P(OdbcStatements, DisconnectReportsACommitThatFails) {
+    if (!IsPostgres()) {
+        GTEST_SKIP() << "SQLite checks no deferred constraint at commit here";
+    }
+    const std::string source = GetParam();
+    const std::string script =
+        "ODBC \"db\" CONNECT SOURCE \"" + source +
+        "\";"
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS child\";"
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS parent\";"
+        "ODBC \"db\" SQL \"CREATE TABLE parent (id INTEGER PRIMARY KEY)\";"
+        "ODBC \"db\" SQL \"CREATE TABLE child (pid INTEGER REFERENCES parent (id)"
+        "  DEFERRABLE INITIALLY DEFERRED)\";"
+        "ODBC \"db\" DISCONNECT;"
+        "ODBC \"tx\" CONNECT SOURCE \"" +
+        source +
+        "\" NOAUTOCOMMIT;"
+        "ODBC \"tx\" SQL \"INSERT INTO child VALUES (99)\" STATUS I;"
+        "ODBC \"tx\" DISCONNECT STATUS D;"
+        "B = CONNECTED(\"tx\");";
+    ASSERT_EQ(script_.Run(script.c_str()), 0) << script_.message.GetText();
+    EXPECT_EQ(Text("I"), "OK");
+    EXPECT_NE(Text("D"), "OK");
+    EXPECT_NE(Text("D"), "");
+    EXPECT_EQ(Text("B"), "FALSE");
+}
+
+TEST_P(OdbcStatements, CatalogListsNameTablesAndColumns) {
+    RunWithPeople(
+        "ODBC \"db\" SET T = TABLES TABLE \"people\" SEPARATOR \"/\" STATUS S3;"
+        "ODBC \"db\" SET F = FIELDS TABLE \"people\" STATUS S4;"
+        "ODBC \"db\" SET G = FIELDS TABLE \"people\" ALL SEPARATOR \";\";"
+        "ODBC SET D = SOURCES;");
+    EXPECT_EQ(Text("S3"), "OK");
+    const std::string table = Lines("T");
+    EXPECT_EQ(table.substr(table.size() - 6), "people") << table;
+    EXPECT_EQ(Text("S4"), "OK");
+    EXPECT_EQ(Lines("F"), "id|name|born");
+    EXPECT_EQ(script_.Variable("G").GetLineText(1).GetText(),
+              std::string(IsPostgres() ? "id;int4;10;0;;4" : "id;INTEGER;9;10;;4"));
+    const std::string sources = Lines("D");
+    EXPECT_NE(sources.find(OdbcTestDatabases::kSqlite), std::string::npos) << sources;
+}
+
+TEST_P(OdbcStatements, FetchObjMakesOneObjectPerRow) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"SELECT id, name FROM people ORDER BY id\";"
+        "ODBC \"db\" FETCH OBJ ALL TAGNAME \"kind\" TAGVALUE \"person\" NULL \"?\" STATUS F;");
+    EXPECT_EQ(Text("F"), "EOT");
+    ObjectStore& store = script_.Environment().Family<ObjectStoreState>().GetStore();
+    StringList ids;
+    store.GetObjects("ODBC_POOL", 0, ids, nullptr, nullptr, false, false, false);
+    ASSERT_EQ(ids.GetCount(), 3);
+    std::string names;
+    for (const ListItem* item = ids.GetFirst(); item != nullptr; item = item->GetNext()) {
+        const int32_t id = ObjectStore::IdFromText(static_cast<const TextItem*>(item)->text);
+        TextString text;
+        store.GetFieldText(id, "NAME", text);
+        names += std::string(text.GetText()) + ",";
+        store.GetFieldText(id, "kind", text);
+        EXPECT_STREQ(text.GetText(), "person");
+    }
+    EXPECT_EQ(names, "ann,bob;x,?,");
+}
+
+TEST_P(OdbcStatements, BufferFieldsAreParametersAndRowsFillBuffers) {
+    RunWithPeople(
+        "BUFFER \"p\" OPEN;"
+        "BUFFER \"p\" FIELD \"id\" FORMAT \"integer key\";"
+        "BUFFER \"p\" FIELD \"name\";"
+        "BUFFER \"p\" FIELD \"born\" DATE;"
+        "BUFFER \"p\" SET \"id\" TO 7;"
+        "BUFFER \"p\" SET \"name\" TO \"eve\";"
+        "BUFFER \"p\" SET \"born\" TO \"2020-06-07\";"
+        "ODBC \"db\" SQL \"INSERT INTO people VALUES (?, ?, ?)\" BUFFER \"p\" STATUS I1;"
+        "ODBC \"db\" SQL \"DELETE FROM people WHERE id = ?\" BUFFER \"p\" KEYS STATUS I2;"
+        "ODBC \"db\" SQL \"INSERT INTO people VALUES (?, ?, ?)\" BUFFER \"p\" STATUS I3;"
+        "ODBC \"db\" SQL \"SELECT COUNT(*) FROM people WHERE name = ?\" BUFFER \"none\""
+        "  VALUE \"eve\";"
+        "ODBC \"db\" FETCH N;"
+        "BUFFER \"h\" OPEN;"
+        "BUFFER \"h\" FIELD \"big\" HUGE;"
+        "BUFFER \"h\" SET \"big\" TO \"9007199254740993\";"
+        "ODBC \"db\" SQL \"SELECT ?\" BUFFER \"h\" STATUS H;"
+        "ODBC \"db\" FETCH V;"
+        "BUFFER \"r\" OPEN;"
+        "BUFFER \"r\" FIELD \"name\";"
+        "BUFFER \"r\" FIELD \"id\" FORMAT \"integer key\";"
+        "ODBC \"db\" SQL \"SELECT id, name FROM people ORDER BY id\";"
+        "ODBC \"db\" FETCH BUFFER \"r\" NAMED ALL STATUS B1;"
+        "BUFFER \"r\" CLEAR;"
+        "BUFFER \"r\" SET \"id\" TO 2;"
+        "BUFFER \"r\" FIND STATUS FS;"
+        "R1 = BUFFERFIELD(\"r\", \"id\") & \":\" & BUFFERFIELD(\"r\", \"name\");"
+        "ODBC \"db\" FETCH BUFFER \"r\" ALL STATUS B2;"
+        "ODBC \"db\" FETCH BUFFER \"gone\" STATUS B3;"
+        "ODBC \"nothere\" FETCH BUFFER \"r\" STATUS B4;");
+    EXPECT_EQ(Text("I1"), "OK");
+    EXPECT_EQ(Text("I2"), "OK");
+    EXPECT_EQ(Text("I3"), "OK");
+    EXPECT_EQ(Text("N"), "1");
+    EXPECT_EQ(Text("H"), "OK");
+    EXPECT_EQ(Text("V"), "9007199254740993");  // beyond a double's exact integers
+    EXPECT_EQ(Text("B1"), "OK");
+    EXPECT_EQ(Text("FS"), "OK");
+    EXPECT_EQ(Text("R1"), "2:bob;x");
+    EXPECT_EQ(Text("B2"), "EOT");
+    EXPECT_EQ(Text("B3"), "Buffer named \"gone\" not found");
+    EXPECT_EQ(Text("B4"), "ODBC internal name 'nothere' not currently connected to database");
+}
+
+TEST_P(OdbcStatements, DecimalsComeBackNormalised) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS amounts\";"
+        "ODBC \"db\" SQL \"CREATE TABLE amounts (a DECIMAL(8,2))\";"
+        "ODBC \"db\" SQL \"INSERT INTO amounts VALUES (?)\" VALUE \"-3.5\" STATUS I;"
+        "ODBC \"db\" SQL \"SELECT a FROM amounts\";"
+        "ODBC \"db\" FETCH A STATUS F;");
+    EXPECT_EQ(Text("I"), "OK");
+    EXPECT_EQ(Text("F"), "OK");
+    EXPECT_EQ(Text("A"), IsPostgres() ? "-3.50" : "-3.5");
+}
+
+TEST_P(OdbcStatements, FailuresGoToTheStatusAndNeverStopTheProgram) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"SELECT * FROM missing_table\" STATUS E1;"
+        "ODBC \"db\" FETCH A STATUS E2;"
+        "ODBC \"db\" SQL \"SELEKT 1\";"
+        "ODBC \"bad\" CONNECT SOURCE \"NoSuchSource\" STATUS E3;"
+        "ODBC \"bad\" SQL \"SELECT 1\" VALUE \"x\" STATUS E4;"
+        "B = CONNECTED(\"bad\");"
+        "ODBC \" " +
+        std::string(GetParam()) +
+        " \" CONNECT STATUS R1;"
+        "ODBC \"" +
+        std::string(GetParam()) +
+        "\" CONNECT STATUS R2;"
+        "B3 = CONNECTED(\"" +
+        std::string(GetParam()) + "\");");
+    EXPECT_NE(Text("E1"), "OK");
+    EXPECT_NE(Text("E1"), "");
+    EXPECT_EQ(Text("E2"), "EOT");
+    EXPECT_NE(Text("E3"), "OK");
+    EXPECT_EQ(Text("E4"), "ODBC internal connection 'BAD' is not connected to a data source");
+    EXPECT_EQ(Text("B"), "FALSE");
+    // Without SOURCE the internal name names the data source; a second CONNECT reconnects.
+    EXPECT_EQ(Text("R1"), "OK");
+    EXPECT_EQ(Text("R2"), "OK");
+    EXPECT_EQ(Text("B3"), "TRUE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, OdbcStatements,
+                         ::testing::Values(OdbcTestDatabases::kSqlite,
+                                           OdbcTestDatabases::kPostgres),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+TEST(OdbcStatementsWithSqlite, LongValuesAreCutAndReported) {
+    InterpreterCoreScript script;
+    ASSERT_EQ(script.Run("ODBC \"db\" CONNECT SOURCE \"FrelkLite\";"
+                         "ODBC \"db\" SQL \"DROP TABLE IF EXISTS shorts\";"
+                         "ODBC \"db\" SQL \"CREATE TABLE shorts (s VARCHAR(3))\";"
+                         "ODBC \"db\" SQL \"INSERT INTO shorts VALUES (?)\" VALUE \"abcdefgh\";"
+                         "ODBC \"db\" SQL \"SELECT s FROM shorts\";"
+                         "ODBC \"db\" FETCH A STATUS F;"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("F"), "Column 's' data value truncated");
+    EXPECT_EQ(script.Lines("A"), "abc");
+}
+
+TEST(OdbcFunctions, SqlTypeNames) {
+    ExpectResults({
+        {"SQLFORMAT(-6)", "TINYBIT"},
+        {"SQLFORMAT(99)", "UNKNOWN"},
+        {"SQLFORMAT(12)", "VARCHAR"},
+        {"SQLFORMAT(-5)", "BIGINT"},
+        {"CONNECTED(\"never\")", "FALSE"},
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Two programs of one process share the ODBC environment: the end of one leaves the other's
+// connection working.
+TEST(OdbcStatementsWithSqlite, TheEndOfOneProgramKeepsAnothersConnection) {
+    InterpreterCoreScript first;
+    ASSERT_EQ(first.Run("ODBC \"db\" CONNECT SOURCE \"FrelkLite\" STATUS C;"), 0);
+    EXPECT_EQ(first.Lines("C"), "OK");
+    {
+        InterpreterCoreScript second;
+        ASSERT_EQ(second.Run("ODBC \"other\" CONNECT SOURCE \"FrelkLite\" STATUS C;"), 0);
+        EXPECT_EQ(second.Lines("C"), "OK");
+    }
+    OdbcConnectionList* connections = first.Environment().FindFamilyState<OdbcConnectionList>();
+    ASSERT_NE(connections, nullptr);
+    OdbcOperation* operation = connections->FindConnection(TextString("db"));
+    ASSERT_NE(operation, nullptr);
+    EXPECT_TRUE(operation->IsConnected());
+    TextString status;
+    operation->ExecuteSql(status, TextString(), TextString("SELECT 1"), nullptr, false, false,
+                          false);
+    EXPECT_STREQ(status.GetText(), "OK");
+}
+
+}  // namespace
