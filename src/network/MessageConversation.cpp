@@ -53,7 +53,17 @@ TextString MessageConversation::Run(const char* host, int port, const Composer& 
     loop.SetTimer(0, kReplyTimer, kReplyWaitMilliseconds);
     bool done = false;
     platform::Message message;
-    while (!done && loop.GetMessage(message) > 0) {
+    while (!done) {
+        const int got = loop.GetMessage(message);
+        if (got <= 0) {
+            // Asked to quit: the conversation ends, the request stays for the thread's loop.
+            answer = kCancelled;
+            if (got == 0) {
+                platform::MessageLoop::PostThreadMessage(loop.GetThreadId(), platform::WM_QUIT,
+                                                         message.wParam, 0);
+            }
+            break;
+        }
         if (message.message == kIdleMessage) {
             continue;
         }

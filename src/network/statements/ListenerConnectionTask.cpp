@@ -49,8 +49,8 @@ void ListenerConnectionTask::OnMessage(std::unique_ptr<IpConnectionData> message
     auto channel = std::make_shared<ReplyChannel>();
     auto data = std::make_unique<MessageEventData>(std::move(message), GetPeerAddress(),
                                                    settings->port, channel);
-    connections->PostEvent(thread, channel, settings->procedure, std::move(data),
-                           GetPeerAddress(), settings->port);
+    connections->PostEvent(thread, channel, settings->procedure, std::move(data), GetPeerAddress(),
+                           settings->port);
     std::unique_ptr<IpConnectionData> reply;
     if (!channel->WaitForReply(reply)) {
         Close("Connection closed by the run");

@@ -44,8 +44,7 @@ void AddLines(IpConnectionData& message, ScriptVariable* list) {
 
 // The LISTEN event whose procedure runs, or null outside one.
 MessageEventData* CurrentMessageEvent(ActionEnvironment& environment) {
-    return dynamic_cast<MessageEventData*>(
-        environment.GetBackgroundEvents().GetCurrentEventData());
+    return dynamic_cast<MessageEventData*>(environment.GetBackgroundEvents().GetCurrentEventData());
 }
 
 void Reply(ActionEnvironment& environment, ScriptVariable* status,
@@ -121,8 +120,7 @@ void ListenAction::Perform(ActionEnvironment& environment) {
     TextString procedure;
     PopText(procedure);
     SetText(status, environment.Family<SocketMessaging>().Listen(
-                        procedure, ReadPort(port, MessageConversation::kDefaultPort), key,
-                        simple));
+                        procedure, ReadPort(port, MessageConversation::kDefaultPort), key, simple));
 }
 
 // LISTEN STOP [PORT p]: without a port every listener stops.

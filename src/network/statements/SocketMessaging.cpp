@@ -30,8 +30,8 @@ SocketMessaging::~SocketMessaging() {
     connections->Shut(kConnectionsEndWait);
 }
 
-TextString SocketMessaging::Listen(const TextString& procedure, int32_t port,
-                                   const TextString& key, bool simple) {
+TextString SocketMessaging::Listen(const TextString& procedure, int32_t port, const TextString& key,
+                                   bool simple) {
     ListenStop(port);
     ListenerSettings settings{procedure, key, port, simple};
     auto listener = std::make_unique<SocketListener>(settings, connections);
@@ -63,9 +63,8 @@ bool SocketMessaging::IsListening() {
     return !listeners.empty();
 }
 
-TextString SocketMessaging::Send(const IpConnectionData& message, const char* host,
-                                 int32_t port, bool simple,
-                                 std::unique_ptr<IpConnectionData>& reply) {
+TextString SocketMessaging::Send(const IpConnectionData& message, const char* host, int32_t port,
+                                 bool simple, std::unique_ptr<IpConnectionData>& reply) {
     MessageConversation conversation(simple);
     {
         std::lock_guard guard(sendLock);

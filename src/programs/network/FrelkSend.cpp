@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
     }
 
     int exitCode = 0;
-    const int portNumber = port->IsSet() ? std::atoi(port->GetValue())
-                                         : MessageConversation::kDefaultPort;
+    const int portNumber =
+        port->IsSet() ? std::atoi(port->GetValue()) : MessageConversation::kDefaultPort;
     MessageConversation conversation(false);
     std::unique_ptr<IpConnectionData> reply;
     TextString error = conversation.Run(

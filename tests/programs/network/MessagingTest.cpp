@@ -182,8 +182,8 @@ private:
             }
             received.append(buffer, static_cast<size_t>(count));
         }
-        const std::string answer = "echo " + received.substr(0, received.find('\r')) +
-                                   "\r\nsecond\r\n";
+        const std::string answer =
+            "echo " + received.substr(0, received.find('\r')) + "\r\nsecond\r\n";
         if (write(client.Get(), answer.data(), answer.size()) < 0) {
             return;
         }
@@ -197,7 +197,7 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-const char* const kServerScript = R"(LISTEN CALL "ONMSG" PORT ENV("N2_PORT") KEY "k1" STATUS S;
+const char* const kServerScript = R"frk(LISTEN CALL "ONMSG" PORT ENV("N2_PORT") KEY "k1" STATUS S;
 LOG "listen: " & S;
 LISTEN CALL "ONMSG" PORT ENV("N2_PORT") KEY "k1" STATUS S;
 LOG "listen again: " & S;
@@ -229,7 +229,7 @@ PROC ONSIMPLE:
   IF M(1) = "SILENT" THEN EXITPROC;
   REPLY "simple " & M(1);
 RETURN;
-)";
+)frk";
 
 const char* const kServerOutput =
     "listen: OK\n"
@@ -256,9 +256,10 @@ const char* const kServerOutput =
     "again: No data available from client []\n"
     "reply: OK, second reply: Cannot reply to client now\n"
     "got OK from 127.0.0.1: STOP (1 lines)\n"
-    "again: No data available from client []\n";
+    "again: No data available from client []\n"
+    "\n";
 
-const char* const kClientScript = R"(P = ENV("N2_PORT");
+const char* const kClientScript = R"frk(P = ENV("N2_PORT");
 SEND "hello" PORT P KEY "k1" REPLY R STATUS S;
 LOG "send: " & S & " [" & R(1) & "|" & R(2) & "] " & LINES(R);
 L = "one";
@@ -280,7 +281,7 @@ SEND "SILENT" SIMPLE PORT ENV("N2_SIMPLE_PORT") REPLY R STATUS S;
 LOG "simple without reply: " & S & " " & LINES(R);
 SEND "ping" SIMPLE PORT ENV("N2_LINE_PORT") REPLY R STATUS S;
 LOG "line server: " & S & " [" & R(1) & "|" & R(2) & "] " & LINES(R);
-)";
+)frk";
 
 const char* const kClientOutput =
     "send: OK [hello|from server] 2\n"
@@ -291,7 +292,8 @@ const char* const kClientOutput =
     "nobody there: The network could not make the connection\n"
     "simple listener: OK [simple ping] 1\n"
     "simple without reply: Server closed network connection 0\n"
-    "line server: OK [echo ping|second] 2\n";
+    "line server: OK [echo ping|second] 2\n"
+    "\n";
 
 // The lines a program wrote after its banner (an empty line and the version line).
 std::string AfterBanner(const std::string& output) {
@@ -331,19 +333,17 @@ TEST(Messaging, ScriptsAndFrelkSendTalkToAListeningScript) {
 
     const std::string portText = std::to_string(port);
     WriteFile(directory.Path("lines.txt"), "second line\n\nfourth\n");
-    const ProgramRun sent = RunProgram(
-        directory, kSend,
-        {"FrelkSend", "-t", portText, "-k", "k1", "@" + directory.Path("lines.txt"), "from",
-         "FrelkSend"});
+    const ProgramRun sent = RunProgram(directory, kSend,
+                                       {"FrelkSend", "-t", portText, "-k", "k1",
+                                        "@" + directory.Path("lines.txt"), "from", "FrelkSend"});
     EXPECT_EQ(AfterBanner(sent.out), "from FrelkSend\nsecond line\n\nfourth\nfrom server\n\n");
     EXPECT_EQ(sent.exitCode, 0);
 
     const std::string replyFile = directory.Path("reply.txt");
     const ProgramRun saved =
-        RunProgram(directory, kSend, {"FrelkSend", "-i", "127.0.0.1", "-t", portText, "-k", "k1",
-                                      "=" + replyFile});
-    EXPECT_EQ(AfterBanner(saved.out),
-              "\n1 reply lines written to file '" + replyFile + "'\n");
+        RunProgram(directory, kSend,
+                   {"FrelkSend", "-i", "127.0.0.1", "-t", portText, "-k", "k1", "=" + replyFile});
+    EXPECT_EQ(AfterBanner(saved.out), "\n1 reply lines written to file '" + replyFile + "'\n");
     EXPECT_EQ(ReadFileBytes(replyFile), "from server\n");
     EXPECT_EQ(saved.exitCode, 0);
 
@@ -372,8 +372,7 @@ TEST(Messaging, FrelkSendReportsWhatWentWrong) {
     const Case cases[] = {
         {{"FrelkSend", "-t", closedPort, "hello"},
          "Communication error: The network could not make the connection\n"},
-        {{"FrelkSend", "-t", "none", "hello"},
-         "Communication error: The network could not make the connection\n"},
+        {{"FrelkSend", "-t", "none", "hello"}, "Communication error: Invalid host address\n"},
         {{"FrelkSend", "-t", silentPort, "@" + directory.Path("missing.txt")},
          "Communication error: IO error reading " + directory.Path("missing.txt")},
     };
