@@ -1,0 +1,125 @@
+#include "network/MessageConversation.h"
+
+#include <vector>
+
+#include "network/GetIpErrorMessage.h"
+#include "network/IpConnectionClient.h"
+#include "platform/tasking/MessageLoop.h"
+
+namespace {
+
+constexpr std::uint32_t kNotifyMessage = 40002;
+constexpr std::uint32_t kCancelCommand = 40003;
+constexpr std::uint64_t kReplyTimer = 40004;
+// The windowing library's idle message, which the loop skips.
+constexpr std::uint32_t kIdleMessage = 874;
+constexpr int kTimedOut = 10060;
+const TextString kCancelled = "Server closed network connection";
+
+// Notifications of an ended conversation that were queued before its socket closed must not
+// reach the next one; every other message stays queued, in its order.
+void DropStaleNotifications(platform::MessageLoop& loop) {
+    std::vector<platform::Message> kept;
+    platform::Message message;
+    while (loop.PeekMessage(message, true)) {
+        const bool stale =
+            message.message == kNotifyMessage ||
+            (message.message == platform::WM_COMMAND && message.wParam == kCancelCommand) ||
+            (message.message == platform::WM_TIMER && message.wParam == kReplyTimer);
+        if (!stale) {
+            kept.push_back(message);
+        }
+    }
+    for (const platform::Message& other : kept) {
+        platform::MessageLoop::PostThreadMessage(loop.GetThreadId(), other.message, other.wParam,
+                                                 other.lParam);
+    }
+}
+
+}  // namespace
+
+TextString MessageConversation::Run(const char* host, int port, const Composer& compose,
+                                    std::unique_ptr<IpConnectionData>& reply) {
+    reply.reset();
+    TextString answer("OK");
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    runningThread = loop.GetThreadId();
+    auto client = std::make_unique<IpConnectionClient>();
+    if (simpleMode) {
+        client->SetSimpleMode();
+    }
+    client->SetNotify(0, kNotifyMessage);
+    client->Connect(host, port, simpleMode ? 0 : kMessagingKey);
+    loop.SetTimer(0, kReplyTimer, kReplyWaitMilliseconds);
+    bool done = false;
+    platform::Message message;
+    while (!done) {
+        const int got = loop.GetMessage(message);
+        if (got <= 0) {
+            // Asked to quit: the conversation ends, the request stays for the thread's loop.
+            answer = kCancelled;
+            if (got == 0) {
+                platform::MessageLoop::PostThreadMessage(loop.GetThreadId(), platform::WM_QUIT,
+                                                         message.wParam, 0);
+            }
+            break;
+        }
+        if (message.message == kIdleMessage) {
+            continue;
+        }
+        if (message.message == platform::WM_COMMAND && message.wParam == kCancelCommand) {
+            answer = kCancelled;
+            break;
+        }
+        if (message.message == platform::WM_TIMER && message.wParam == kReplyTimer &&
+            message.window == 0) {
+            GetIpErrorMessage(answer, kTimedOut);
+            break;
+        }
+        if (message.message != kNotifyMessage) {
+            loop.DispatchMessage(message);
+            continue;
+        }
+        std::unique_ptr<IpConnectionNotification> event = client->Translate(message);
+        if (!event) {
+            continue;
+        }
+        switch (event->kind) {
+            case IpConnectionNotification::kConnected: {
+                auto outgoing = std::make_unique<IpConnectionData>();
+                TextString error;
+                if (!compose(*outgoing, error)) {
+                    answer = error;
+                    done = true;
+                    break;
+                }
+                client->Send(std::move(outgoing));
+                break;
+            }
+            case IpConnectionNotification::kMessage:
+                reply = std::move(event->message);
+                answer = "OK";
+                if (!simpleMode) {
+                    client->SendClosedown();
+                }
+                done = true;
+                break;
+            default:
+                answer = event->text;
+                done = true;
+                break;
+        }
+    }
+    loop.KillTimer(0, kReplyTimer);
+    runningThread = 0;
+    client.reset();
+    DropStaleNotifications(loop);
+    return answer;
+}
+
+void MessageConversation::Cancel() {
+    const platform::ThreadId thread = runningThread;
+    if (thread != 0) {
+        platform::MessageLoop::PostThreadMessage(thread, platform::WM_COMMAND, kCancelCommand, 0);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "foundation/TextString.h"
+#include "network/IpConnectionData.h"
+#include "platform/tasking/Message.h"
+
+// One question and answer with a LISTEN server, on the calling thread: connects, sends the
+// message that the composer builds once the connection is up, and waits in a message loop of
+// the calling thread for the reply, an error or the end of the connection. Without SIMPLE the
+// conversation is labelled and coded with the messaging key, and ends with a Closedown.
+class MessageConversation {
+public:
+    static constexpr int32_t kMessagingKey = 0x5D2B91E;
+    static constexpr int kDefaultPort = 5500;
+    // How long a reply is waited for; a server that never answers ends the wait with the
+    // socket's time-out text.
+    static constexpr std::uint32_t kReplyWaitMilliseconds = 60000;
+
+    // Fills the message to send; false ends the conversation with the error text, nothing sent.
+    using Composer = std::function<bool(IpConnectionData& message, TextString& error)>;
+
+    explicit MessageConversation(bool simple) : simpleMode(simple) {}
+
+    // "OK" and the reply, or the failure text and no reply.
+    TextString Run(const char* host, int port, const Composer& compose,
+                   std::unique_ptr<IpConnectionData>& reply);
+    // Any thread: ends a running conversation with the given text.
+    void Cancel();
+
+private:
+    bool simpleMode;
+    std::atomic<platform::ThreadId> runningThread{0};
+};

@@ -1,0 +1,204 @@
+// LISTEN, LISTEN STOP, GETMESSAGE, REPLY and SEND: short text messages between scripts (and
+// FrelkSend) over TCP. A failure shows only in the STATUS variable; the program goes on.
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+#include "language/TextLine.h"
+#include "network/IpConnectionData.h"
+#include "network/MessageConversation.h"
+#include "network/statements/MessageEventData.h"
+#include "network/statements/SocketMessaging.h"
+
+namespace {
+
+constexpr const char* kDefaultHost = "127.0.0.1";
+
+// A port text is read as a decimal number, any fraction cut off; 0 or a text that is not a
+// number gives the default.
+int32_t ReadPort(const TextString& text, int32_t defaultPort) {
+    const double value = std::trunc(std::atof(text.GetText()));
+    if (!(value >= INT32_MIN && value <= INT32_MAX) || value == 0) {
+        return defaultPort;
+    }
+    return static_cast<int32_t>(value);
+}
+
+void SetText(ScriptVariable* variable, const TextString& text) {
+    if (variable != nullptr) {
+        variable->SetText(text);
+    }
+}
+
+void AddLines(IpConnectionData& message, ScriptVariable* list) {
+    if (list == nullptr) {
+        return;
+    }
+    for (const ListItem* item = list->GetLines().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        message.AddText(static_cast<const TextLine*>(item)->text);
+    }
+}
+
+// The LISTEN event whose procedure runs, or null outside one.
+MessageEventData* CurrentMessageEvent(ActionEnvironment& environment) {
+    return dynamic_cast<MessageEventData*>(environment.GetBackgroundEvents().GetCurrentEventData());
+}
+
+void Reply(ActionEnvironment& environment, ScriptVariable* status,
+           std::unique_ptr<IpConnectionData> lines) {
+    MessageEventData* event = CurrentMessageEvent(environment);
+    if (event == nullptr || !event->IsReplyOpen()) {
+        SetText(status, "Cannot reply to client now");
+        return;
+    }
+    SetText(status, event->Reply(std::move(lines)));
+}
+
+struct SendOptions {
+    ScriptVariable* status;
+    ScriptVariable* reply;
+    TextString host;
+    int32_t port;
+    TextString key;
+    bool simple;
+};
+
+SendOptions TakeSendOptions(ActionEnvironment& environment) {
+    SendOptions options{};
+    options.status = environment.optionSlots[OptionIndex::ListenStatusAction].Take();
+    options.reply = environment.optionSlots[OptionIndex::SendReplyAction].Take();
+    environment.optionTexts[OptionIndex::SendToAction].MoveTo(options.host);
+    TextString port;
+    environment.optionTexts[OptionIndex::ListenPortAction].MoveTo(port);
+    options.port = ReadPort(port, MessageConversation::kDefaultPort);
+    environment.optionTexts[OptionIndex::ListenKeyAction].MoveTo(options.key);
+    options.simple = environment.optionFlags[OptionIndex::SendSimpleAction].Take() != 0;
+    if (options.host.IsEmpty()) {
+        options.host = kDefaultHost;
+    }
+    return options;
+}
+
+// The message starts with the key text unless SIMPLE.
+std::unique_ptr<IpConnectionData> StartMessage(const SendOptions& options) {
+    auto message = std::make_unique<IpConnectionData>();
+    if (!options.simple) {
+        message->AddText(options.key);
+    }
+    return message;
+}
+
+void Send(ActionEnvironment& environment, const SendOptions& options,
+          const IpConnectionData& message) {
+    std::unique_ptr<IpConnectionData> reply;
+    const TextString answer = environment.Family<SocketMessaging>().Send(
+        message, options.host.GetText(), options.port, options.simple, reply);
+    if (options.reply != nullptr) {
+        options.reply->Clear();
+        TextString line;
+        while (reply != nullptr && !reply->IsEmpty()) {
+            reply->GetNextText(line);
+            options.reply->AppendLine(line);
+        }
+    }
+    SetText(options.status, answer);
+}
+
+}  // namespace
+
+// LISTEN CALL procedure [KEY k] [PORT p] [STATUS s] [SIMPLE]
+void ListenAction::Perform(ActionEnvironment& environment) {
+    TextString key;
+    environment.optionTexts[OptionIndex::ListenKeyAction].MoveTo(key);
+    TextString port;
+    environment.optionTexts[OptionIndex::ListenPortAction].MoveTo(port);
+    ScriptVariable* status = environment.optionSlots[OptionIndex::ListenStatusAction].Take();
+    const bool simple = environment.optionFlags[OptionIndex::SendSimpleAction].Take() != 0;
+    TextString procedure;
+    PopText(procedure);
+    SetText(status, environment.Family<SocketMessaging>().Listen(
+                        procedure, ReadPort(port, MessageConversation::kDefaultPort), key, simple));
+}
+
+// LISTEN STOP [PORT p]: without a port every listener stops.
+void ListenStopAction::Perform(ActionEnvironment& environment) {
+    TextString port;
+    environment.optionTexts[OptionIndex::ListenPortAction].MoveTo(port);
+    if (SocketMessaging* messaging = environment.FindFamilyState<SocketMessaging>()) {
+        messaging->ListenStop(ReadPort(port, 0));
+    }
+}
+
+// GETMESSAGE list [STATUS s] [CLIENT c] [PORT p]: the lines of the LISTEN event's message;
+// PORT receives the listening port. The message is taken: a second GETMESSAGE finds none.
+void GetmessageAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::ListenStatusAction].Take();
+    ScriptVariable* client = environment.optionSlots[OptionIndex::GetmessageClientAction].Take();
+    ScriptVariable* port = environment.optionSlots[OptionIndex::GetmessagePortAction].Take();
+    ScriptVariable* list = PopReference();
+    if (list != nullptr) {
+        list->Clear();
+    }
+    std::unique_ptr<IpConnectionData> message;
+    TextString clientAddress;
+    int32_t listenPort = 0;
+    if (MessageEventData* event = CurrentMessageEvent(environment)) {
+        message = event->TakeMessage(clientAddress, listenPort);
+    }
+    if (message == nullptr) {
+        SetText(status, "No data available from client");
+        if (client != nullptr) {
+            client->Clear();
+        }
+        return;
+    }
+    TextString line;
+    while (!message->IsEmpty()) {
+        message->GetNextText(line);
+        if (list != nullptr) {
+            list->AppendLine(line);
+        }
+    }
+    SetText(status, "OK");
+    SetText(client, clientAddress);
+    if (port != nullptr) {
+        port->SetInteger(listenPort);
+    }
+}
+
+// REPLY LIST(list) [STATUS s]
+void ReplyListAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::ListenStatusAction].Take();
+    ScriptVariable* list = PopReference();
+    auto lines = std::make_unique<IpConnectionData>();
+    AddLines(*lines, list);
+    Reply(environment, status, std::move(lines));
+}
+
+// REPLY text [STATUS s]
+void ReplyExpressionAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::ListenStatusAction].Take();
+    auto lines = std::make_unique<IpConnectionData>();
+    lines->AddText(PopTextInPlace());
+    Reply(environment, status, std::move(lines));
+}
+
+// SEND LIST(list) [TO host] [PORT p] [KEY k] [REPLY r] [STATUS s] [SIMPLE]
+void SendListAction::Perform(ActionEnvironment& environment) {
+    const SendOptions options = TakeSendOptions(environment);
+    ScriptVariable* list = PopReference();
+    std::unique_ptr<IpConnectionData> message = StartMessage(options);
+    AddLines(*message, list);
+    Send(environment, options, *message);
+}
+
+// SEND text [TO host] [PORT p] [KEY k] [REPLY r] [STATUS s] [SIMPLE]
+void SendExpressionAction::Perform(ActionEnvironment& environment) {
+    const SendOptions options = TakeSendOptions(environment);
+    std::unique_ptr<IpConnectionData> message = StartMessage(options);
+    message->AddText(PopTextInPlace());
+    Send(environment, options, *message);
+}

@@ -1,0 +1,32 @@
+#include "network/statements/MessageEventData.h"
+
+#include "network/statements/ReplyChannel.h"
+
+MessageEventData::MessageEventData(std::unique_ptr<IpConnectionData> message,
+                                   const TextString& client, int32_t port,
+                                   std::shared_ptr<ReplyChannel> channel)
+    : message(std::move(message)), client(client), port(port), channel(std::move(channel)) {}
+
+MessageEventData::~MessageEventData() {
+    CloseReply();
+}
+
+std::unique_ptr<IpConnectionData> MessageEventData::TakeMessage(TextString& clientOut,
+                                                                int32_t& portOut) {
+    clientOut = client;
+    portOut = port;
+    client.Clear();
+    return std::move(message);
+}
+
+TextString MessageEventData::Reply(std::unique_ptr<IpConnectionData> lines) {
+    replyOpen = false;
+    return channel->Reply(std::move(lines)) ? TextString("OK") : TextString("Client not connected");
+}
+
+void MessageEventData::CloseReply() {
+    if (replyOpen) {
+        replyOpen = false;
+        channel->Reply(nullptr);
+    }
+}

@@ -1,0 +1,95 @@
+#include "network/statements/SocketMessaging.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "network/MessageConversation.h"
+#include "network/statements/ListenerConnections.h"
+#include "network/statements/SocketListener.h"
+
+namespace {
+
+// How long the end of a run waits for its connection tasks to end after releasing them.
+constexpr std::chrono::seconds kConnectionsEndWait{10};
+
+}  // namespace
+
+SocketMessaging::SocketMessaging(ActionEnvironment& environment)
+    : events(environment.GetBackgroundEvents()),
+      connections(std::make_shared<ListenerConnections>(events)) {
+    events.AddEventSource(*this);
+}
+
+SocketMessaging::~SocketMessaging() {
+    events.RemoveEventSource(*this);
+    {
+        std::lock_guard guard(listenersLock);
+        listeners.clear();
+    }
+    connections->Shut(kConnectionsEndWait);
+}
+
+TextString SocketMessaging::Listen(const TextString& procedure, int32_t port, const TextString& key,
+                                   bool simple) {
+    ListenStop(port);
+    ListenerSettings settings{procedure, key, port, simple};
+    auto listener = std::make_unique<SocketListener>(settings, connections);
+    if (!listener->Start()) {
+        TextString failure("Cannot start listener for port ");
+        failure.Append(std::to_string(port).c_str());
+        return failure;
+    }
+    std::lock_guard guard(listenersLock);
+    listeners.push_back(std::move(listener));
+    return "OK";
+}
+
+void SocketMessaging::ListenStop(int32_t port) {
+    std::vector<std::unique_ptr<SocketListener>> stopped;
+    {
+        std::lock_guard guard(listenersLock);
+        auto kept = std::stable_partition(
+            listeners.begin(), listeners.end(),
+            [port](const auto& listener) { return port != 0 && listener->GetPort() != port; });
+        std::move(kept, listeners.end(), std::back_inserter(stopped));
+        listeners.erase(kept, listeners.end());
+    }
+    // Stopped outside the lock: each waits for its listener task to close.
+}
+
+bool SocketMessaging::IsListening() {
+    std::lock_guard guard(listenersLock);
+    return !listeners.empty();
+}
+
+TextString SocketMessaging::Send(const IpConnectionData& message, const char* host, int32_t port,
+                                 bool simple, std::unique_ptr<IpConnectionData>& reply) {
+    MessageConversation conversation(simple);
+    {
+        std::lock_guard guard(sendLock);
+        sending = &conversation;
+    }
+    const TextString answer = conversation.Run(
+        host, port,
+        [&message](IpConnectionData& outgoing, TextString&) {
+            outgoing = message;
+            return true;
+        },
+        reply);
+    std::lock_guard guard(sendLock);
+    sending = nullptr;
+    return answer;
+}
+
+void SocketMessaging::StopEvents() {
+    ListenStop(0);
+    connections->CloseAll();
+}
+
+void SocketMessaging::StopBackgroundWork() {
+    std::lock_guard guard(sendLock);
+    if (sending != nullptr) {
+        sending->Cancel();
+    }
+}

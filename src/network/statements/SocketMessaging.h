@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "foundation/TextString.h"
+#include "language/ActionEnvironment.h"
+#include "language/BackgroundEvents.h"
+#include "language/FamilyState.h"
+#include "network/IpConnectionData.h"
+
+class ListenerConnections;
+class MessageConversation;
+class SocketListener;
+
+// The messaging of one run: the active listeners, whose clients' messages become background
+// events, and the SEND in progress. The script waits for events while a listener is active.
+class SocketMessaging final : public FamilyState, public BackgroundEventSource {
+public:
+    explicit SocketMessaging(ActionEnvironment& environment);
+    ~SocketMessaging() override;
+
+    // "OK", or "Cannot start listener for port " and the port. Replaces a listener of the port.
+    TextString Listen(const TextString& procedure, int32_t port, const TextString& key,
+                      bool simple);
+    // Port 0 stops every listener.
+    void ListenStop(int32_t port);
+    bool IsListening();
+    // Sends the message (the key text first unless SIMPLE, then the lines) and waits for the
+    // reply: "OK" and the reply, or the failure text.
+    TextString Send(const IpConnectionData& message, const char* host, int32_t port, bool simple,
+                    std::unique_ptr<IpConnectionData>& reply);
+
+    bool IsWaitedFor() override { return IsListening(); }
+    void StopEvents() override;
+    void StopBackgroundWork() override;
+
+private:
+    BackgroundEvents& events;
+    std::shared_ptr<ListenerConnections> connections;
+    std::mutex listenersLock;
+    std::vector<std::unique_ptr<SocketListener>> listeners;
+    std::mutex sendLock;
+    MessageConversation* sending = nullptr;
+};

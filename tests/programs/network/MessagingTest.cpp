@@ -1,0 +1,399 @@
+// Two console runs talk over loopback: a script that listens, and scripts and FrelkSend that
+// send to it. Every port is a free one found at run time.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ProgramRun.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+const std::string kFrelk = FRELK_PROGRAM;
+const std::string kSend = FRELK_SEND_PROGRAM;
+
+// A descriptor closed with its owner.
+class Socket {
+public:
+    Socket() : descriptor(socket(AF_INET, SOCK_STREAM, 0)) {}
+    explicit Socket(int descriptor) : descriptor(descriptor) {}
+    ~Socket() {
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int Get() const { return descriptor; }
+
+private:
+    int descriptor;
+};
+
+sockaddr_in Address(const char* host, int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, host, &address.sin_addr);
+    return address;
+}
+
+// Binds the socket to a port the system chooses on every address, as a listener binds, and
+// gives the port.
+int BindFreePort(const Socket& socket) {
+    const int on = 1;
+    setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address = Address("0.0.0.0", 0);
+    if (bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        return -1;
+    }
+    socklen_t length = sizeof address;
+    getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+// A port that was free a moment ago; nothing listens there.
+int FreePort() {
+    Socket probe;
+    return BindFreePort(probe);
+}
+
+bool CanConnect(int port) {
+    Socket client;
+    sockaddr_in address = Address("127.0.0.1", port);
+    return connect(client.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// A program running beside the test; killed when it has not ended by the time the test waits
+// for it, so that a hang fails the test instead of blocking it.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& outFile) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            child = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundProgram() {
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    bool IsRunning() {
+        Poll();
+        return child > 0;
+    }
+    // The exit code, or -1 when the program did not end in time.
+    int Wait(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (IsRunning() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return child > 0 ? -1 : exitCode;
+    }
+
+private:
+    void Poll() {
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, WNOHANG) == child) {
+            child = -1;
+            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+    }
+
+    pid_t child = -1;
+    int exitCode = -1;
+};
+
+// Waits until something accepts connections on the port, or the program has ended.
+bool WaitForListener(BackgroundProgram& server, int port) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && server.IsRunning()) {
+        if (CanConnect(port)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A plain line server for one client: reads up to the first line feed, then answers two CR LF
+// lines in one write and waits for the client to close.
+class LineServer {
+    Socket listening;
+
+public:
+    LineServer() : port(BindFreePort(listening)) {
+        listen(listening.Get(), 1);
+        worker = std::thread([this] { Serve(); });
+    }
+    ~LineServer() { worker.join(); }
+    LineServer(const LineServer&) = delete;
+    LineServer& operator=(const LineServer&) = delete;
+
+    const int port;
+    std::string received;
+
+private:
+    bool WaitReadable(int descriptor) {
+        pollfd entry{descriptor, POLLIN, 0};
+        return poll(&entry, 1, 60000) == 1;
+    }
+    void Serve() {
+        if (!WaitReadable(listening.Get())) {
+            return;
+        }
+        Socket client(accept(listening.Get(), nullptr, nullptr));
+        char buffer[256];
+        while (received.find('\n') == std::string::npos && WaitReadable(client.Get())) {
+            const ssize_t count = read(client.Get(), buffer, sizeof buffer);
+            if (count <= 0) {
+                return;
+            }
+            received.append(buffer, static_cast<size_t>(count));
+        }
+        const std::string answer =
+            "echo " + received.substr(0, received.find('\r')) + "\r\nsecond\r\n";
+        if (write(client.Get(), answer.data(), answer.size()) < 0) {
+            return;
+        }
+        WaitReadable(client.Get());
+    }
+
+    std::thread worker;
+};
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+const char* const kServerScript = R"frk(LISTEN CALL "ONMSG" PORT ENV("N2_PORT") KEY "k1" STATUS S;
+LOG "listen: " & S;
+LISTEN CALL "ONMSG" PORT ENV("N2_PORT") KEY "k1" STATUS S;
+LOG "listen again: " & S;
+LISTEN CALL "ONSIMPLE" PORT ENV("N2_SIMPLE_PORT") SIMPLE STATUS S;
+LOG "simple: " & S;
+LISTEN CALL "ONMSG" PORT ENV("N2_BUSY_PORT") STATUS S;
+IF S = "Cannot start listener for port " & ENV("N2_BUSY_PORT") THEN LOG "busy port refused";
+REPLY "early" STATUS S;
+LOG "reply outside an event: " & S;
+GETMESSAGE M STATUS S CLIENT C;
+LOG "message outside an event: " & S & " [" & C & "]";
+
+PROC ONMSG:
+  GETMESSAGE M STATUS S CLIENT C PORT P;
+  IF P = ENV("N2_PORT") THEN LOG "got " & S & " from " & C & ": " & M(1) & " (" & LINES(M) & " lines)";
+  GETMESSAGE M2 STATUS S2 CLIENT C;
+  LOG "again: " & S2 & " [" & C & "]";
+  IF M(1) = "SILENT" THEN EXITPROC;
+  IF M(1) = "EMPTY" THEN DO; E = ""; REPLY LIST(E) STATUS S; LOG "empty reply: " & S; EXITPROC; END;
+  IF M(1) = "STOP" THEN DO; REPLY "bye"; LISTEN STOP; EXITPROC; END;
+  M(LINES(M) + 1) = "from server";
+  REPLY LIST(M) STATUS S;
+  REPLY "twice" STATUS S2;
+  LOG "reply: " & S & ", second reply: " & S2;
+RETURN;
+
+PROC ONSIMPLE:
+  GETMESSAGE M;
+  IF M(1) = "SILENT" THEN EXITPROC;
+  REPLY "simple " & M(1);
+RETURN;
+)frk";
+
+const char* const kServerOutput =
+    "listen: OK\n"
+    "listen again: OK\n"
+    "simple: OK\n"
+    "busy port refused\n"
+    "reply outside an event: Cannot reply to client now\n"
+    "message outside an event: No data available from client []\n"
+    "got OK from 127.0.0.1: hello (1 lines)\n"
+    "again: No data available from client []\n"
+    "reply: OK, second reply: Cannot reply to client now\n"
+    "got OK from 127.0.0.1: one (3 lines)\n"
+    "again: No data available from client []\n"
+    "reply: OK, second reply: Cannot reply to client now\n"
+    "got OK from 127.0.0.1: SILENT (1 lines)\n"
+    "again: No data available from client []\n"
+    "got OK from 127.0.0.1: EMPTY (1 lines)\n"
+    "again: No data available from client []\n"
+    "empty reply: OK\n"
+    "got OK from 127.0.0.1: from FrelkSend (4 lines)\n"
+    "again: No data available from client []\n"
+    "reply: OK, second reply: Cannot reply to client now\n"
+    "got OK from 127.0.0.1:  (0 lines)\n"
+    "again: No data available from client []\n"
+    "reply: OK, second reply: Cannot reply to client now\n"
+    "got OK from 127.0.0.1: STOP (1 lines)\n"
+    "again: No data available from client []\n"
+    "\n";
+
+const char* const kClientScript = R"frk(P = ENV("N2_PORT");
+SEND "hello" PORT P KEY "k1" REPLY R STATUS S;
+LOG "send: " & S & " [" & R(1) & "|" & R(2) & "] " & LINES(R);
+L = "one";
+L(2) = "";
+L(3) = "three";
+SEND LIST(L) TO "127.0.0.1" PORT P KEY "k1" REPLY R STATUS S;
+LOG "send list: " & S & " [" & R(1) & "|" & R(2) & "|" & R(3) & "|" & R(4) & "] " & LINES(R);
+SEND "hello" PORT P KEY "wrong" REPLY R STATUS S;
+LOG "wrong key: " & S & " " & LINES(R);
+SEND "SILENT" PORT P KEY "k1" REPLY R STATUS S;
+LOG "no reply: " & S & " " & LINES(R);
+SEND "EMPTY" PORT P KEY "k1" REPLY R STATUS S;
+LOG "empty reply: " & S & " " & LINES(R);
+SEND "x" PORT ENV("N2_CLOSED_PORT") REPLY R STATUS S;
+LOG "nobody there: " & S;
+SEND "ping" SIMPLE PORT ENV("N2_SIMPLE_PORT") REPLY R STATUS S;
+LOG "simple listener: " & S & " [" & R & "] " & LINES(R);
+SEND "SILENT" SIMPLE PORT ENV("N2_SIMPLE_PORT") REPLY R STATUS S;
+LOG "simple without reply: " & S & " " & LINES(R);
+SEND "ping" SIMPLE PORT ENV("N2_LINE_PORT") REPLY R STATUS S;
+LOG "line server: " & S & " [" & R(1) & "|" & R(2) & "] " & LINES(R);
+)frk";
+
+const char* const kClientOutput =
+    "send: OK [hello|from server] 2\n"
+    "send list: OK [one||three|from server] 4\n"
+    "wrong key: Server closed network connection 0\n"
+    "no reply: Server closed network connection 0\n"
+    "empty reply: Server closed network connection 0\n"
+    "nobody there: The network could not make the connection\n"
+    "simple listener: OK [simple ping] 1\n"
+    "simple without reply: Server closed network connection 0\n"
+    "line server: OK [echo ping|second] 2\n"
+    "\n";
+
+// The lines a program wrote after its banner (an empty line and the version line).
+std::string AfterBanner(const std::string& output) {
+    const size_t versionLine = output.find(" Version: ");
+    if (versionLine == std::string::npos) {
+        return output;
+    }
+    return output.substr(output.find('\n', versionLine) + 1);
+}
+
+TEST(Messaging, ScriptsAndFrelkSendTalkToAListeningScript) {
+    TempDirectory directory;
+    Socket busy;
+    const int busyPort = BindFreePort(busy);
+    listen(busy.Get(), 1);
+    const int port = FreePort();
+    const int simplePort = FreePort();
+    LineServer lineServer;
+    setenv("N2_PORT", std::to_string(port).c_str(), 1);
+    setenv("N2_SIMPLE_PORT", std::to_string(simplePort).c_str(), 1);
+    setenv("N2_BUSY_PORT", std::to_string(busyPort).c_str(), 1);
+    setenv("N2_CLOSED_PORT", std::to_string(FreePort()).c_str(), 1);
+    setenv("N2_LINE_PORT", std::to_string(lineServer.port).c_str(), 1);
+    WriteFile(directory.Path("server.frk"), kServerScript);
+    WriteFile(directory.Path("client.frk"), kClientScript);
+
+    BackgroundProgram server(kFrelk, {"Frelk", "-q", "@" + directory.Path("server.frk")},
+                             directory.Path("server.out"));
+    ASSERT_TRUE(WaitForListener(server, port)) << ReadFileBytes(directory.Path("server.out"));
+    ASSERT_TRUE(WaitForListener(server, simplePort));
+
+    const ProgramRun client =
+        RunProgram(directory, kFrelk, {"Frelk", "-q", "@" + directory.Path("client.frk")});
+    EXPECT_EQ(client.out, kClientOutput) << client.err;
+    EXPECT_EQ(client.exitCode, 0);
+    EXPECT_EQ(lineServer.received, "ping\r\n");
+
+    const std::string portText = std::to_string(port);
+    WriteFile(directory.Path("lines.txt"), "second line\n\nfourth\n");
+    const ProgramRun sent = RunProgram(directory, kSend,
+                                       {"FrelkSend", "-t", portText, "-k", "k1",
+                                        "@" + directory.Path("lines.txt"), "from", "FrelkSend"});
+    EXPECT_EQ(AfterBanner(sent.out), "from FrelkSend\nsecond line\n\nfourth\nfrom server\n\n");
+    EXPECT_EQ(sent.exitCode, 0);
+
+    const std::string replyFile = directory.Path("reply.txt");
+    const ProgramRun saved =
+        RunProgram(directory, kSend,
+                   {"FrelkSend", "-i", "127.0.0.1", "-t", portText, "-k", "k1", "=" + replyFile});
+    EXPECT_EQ(AfterBanner(saved.out), "\n1 reply lines written to file '" + replyFile + "'\n");
+    EXPECT_EQ(ReadFileBytes(replyFile), "from server\n");
+    EXPECT_EQ(saved.exitCode, 0);
+
+    const ProgramRun wrongKey = RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "x"});
+    EXPECT_EQ(AfterBanner(wrongKey.out), "Communication error: Server closed network connection\n");
+    EXPECT_EQ(wrongKey.exitCode, 1);
+
+    const ProgramRun stop =
+        RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k1", "STOP"});
+    EXPECT_EQ(AfterBanner(stop.out), "bye\n\n");
+    EXPECT_EQ(server.Wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(ReadFileBytes(directory.Path("server.out")), kServerOutput);
+}
+
+TEST(Messaging, FrelkSendReportsWhatWentWrong) {
+    TempDirectory directory;
+    const std::string closedPort = std::to_string(FreePort());
+    // Accepts connections without ever answering; the send file is read once connected.
+    Socket silent;
+    const std::string silentPort = std::to_string(BindFreePort(silent));
+    listen(silent.Get(), 1);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"FrelkSend", "-t", closedPort, "hello"},
+         "Communication error: The network could not make the connection\n"},
+        {{"FrelkSend", "-t", "none", "hello"}, "Communication error: Invalid host address\n"},
+        {{"FrelkSend", "-t", silentPort, "@" + directory.Path("missing.txt")},
+         "Communication error: IO error reading " + directory.Path("missing.txt")},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = RunProgram(directory, kSend, c.arguments);
+        EXPECT_EQ(AfterBanner(run.out).substr(0, c.output.size()), c.output) << c.arguments[2];
+        EXPECT_EQ(run.exitCode, 1);
+    }
+}
+
+TEST(Messaging, FrelkSendWithoutArgumentsShowsItsUsage) {
+    TempDirectory directory;
+    const ProgramRun run = RunProgram(directory, kSend, {"FrelkSend"});
+    EXPECT_EQ(run.out.rfind("\nFrelkSend Version:   4.4 compiled: ", 0), 0u);
+    EXPECT_NE(AfterBanner(run.out).find("-k key"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Message to be send to the host"), std::string::npos);
+    EXPECT_EQ(run.exitCode, 0);
+
+    const ProgramRun wrong = RunProgram(directory, kSend, {"FrelkSend", "-x"});
+    EXPECT_EQ(wrong.err.rfind("Error: illegal options specified: ", 0), 0u) << wrong.err;
+    EXPECT_EQ(wrong.exitCode, 1);
+}
+
+}  // namespace
