@@ -27,4 +27,13 @@ public:
     std::array<OptionFlag, kFlagCount> optionFlags{};
     std::array<TextString, kTextCount> optionTexts{};
     std::array<OptionSlot, kSlotCount> optionSlots{};
+
+    // Take the option at an OptionIndex:: index, leaving it clear for the next statement.
+    bool TakeFlag(int32_t index) { return optionFlags[index].Take() != 0; }
+    ScriptVariable* TakeSlot(int32_t index) { return optionSlots[index].Take(); }
+    TextString TakeText(int32_t index) {
+        TextString text;
+        optionTexts[index].MoveTo(text);
+        return text;
+    }
 };

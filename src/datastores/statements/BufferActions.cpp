@@ -13,14 +13,6 @@
 
 namespace {
 
-bool TakeFlag(ActionEnvironment& environment, int32_t index) {
-    return environment.optionFlags[index].Take() != 0;
-}
-
-ScriptVariable* TakeSlot(ActionEnvironment& environment, int32_t index) {
-    return environment.optionSlots[index].Take();
-}
-
 // A numeric operand or option text: its leading number, 0 when it has none.
 int LeadingNumber(const TextString& text) {
     return static_cast<int>(std::strtol(text.GetText(), nullptr, 10));
@@ -38,7 +30,7 @@ int TakeNumber(ActionEnvironment& environment, int32_t index) {
 class StatusClause {
 public:
     explicit StatusClause(ActionEnvironment& environment)
-        : variable(TakeSlot(environment, OptionIndex::BufferStatusAction)) {}
+        : variable(environment.TakeSlot(OptionIndex::BufferStatusAction)) {}
     StatusClause(const StatusClause&) = delete;
     StatusClause& operator=(const StatusClause&) = delete;
     ~StatusClause() {
@@ -103,9 +95,9 @@ RowBuffer* PopBuffer(Action& action, ActionEnvironment& environment, StatusClaus
 }
 
 int OpenMode(ActionEnvironment& environment) {
-    const bool isNew = TakeFlag(environment, OptionIndex::BufferNewAction);
-    const bool isOld = TakeFlag(environment, OptionIndex::BufferOldAction);
-    const bool readOnly = TakeFlag(environment, OptionIndex::BufferReadonlyAction);
+    const bool isNew = environment.TakeFlag(OptionIndex::BufferNewAction);
+    const bool isOld = environment.TakeFlag(OptionIndex::BufferOldAction);
+    const bool readOnly = environment.TakeFlag(OptionIndex::BufferReadonlyAction);
     if (isNew) {
         return kNewMode;
     }
@@ -128,16 +120,16 @@ struct FieldTypeWords {
     bool binary = false;
 
     void TakeFlags(ActionEnvironment& environment) {
-        key = TakeFlag(environment, OptionIndex::BufferKeyAction);
-        like = TakeFlag(environment, OptionIndex::BufferLikeAction);
-        TakeFlag(environment, OptionIndex::BufferCharAction);
-        huge = TakeFlag(environment, OptionIndex::BufferHugeAction);
-        integer = TakeFlag(environment, OptionIndex::BufferIntegerAction);
-        floating = TakeFlag(environment, OptionIndex::BufferFloatAction);
-        time = TakeFlag(environment, OptionIndex::BufferTimeAction);
-        date = TakeFlag(environment, OptionIndex::BufferDateAction);
-        timestamp = TakeFlag(environment, OptionIndex::BufferTimestampAction);
-        binary = TakeFlag(environment, OptionIndex::BufferBinaryAction);
+        key = environment.TakeFlag(OptionIndex::BufferKeyAction);
+        like = environment.TakeFlag(OptionIndex::BufferLikeAction);
+        environment.TakeFlag(OptionIndex::BufferCharAction);
+        huge = environment.TakeFlag(OptionIndex::BufferHugeAction);
+        integer = environment.TakeFlag(OptionIndex::BufferIntegerAction);
+        floating = environment.TakeFlag(OptionIndex::BufferFloatAction);
+        time = environment.TakeFlag(OptionIndex::BufferTimeAction);
+        date = environment.TakeFlag(OptionIndex::BufferDateAction);
+        timestamp = environment.TakeFlag(OptionIndex::BufferTimestampAction);
+        binary = environment.TakeFlag(OptionIndex::BufferBinaryAction);
     }
 
     // Words other than the type words, KEY and LIKE are ignored.
@@ -232,8 +224,8 @@ void BufferFieldAction::Perform(ActionEnvironment& environment) {
     environment.optionTexts[OptionIndex::BufferNumFormatAction].MoveTo(numberFormat);
     environment.optionTexts[OptionIndex::BufferTranslateFromAction].MoveTo(translateFrom);
     environment.optionTexts[OptionIndex::BufferTranslateToAction].MoveTo(translateTo);
-    ScriptVariable* changeVariable = TakeSlot(environment, OptionIndex::BufferChangeAction);
-    const bool noCase = TakeFlag(environment, OptionIndex::BufferNocaseAction);
+    ScriptVariable* changeVariable = environment.TakeSlot(OptionIndex::BufferChangeAction);
+    const bool noCase = environment.TakeFlag(OptionIndex::BufferNocaseAction);
     TextString field;
     PopText(field);
     RowBuffer* buffer = PopBuffer(*this, environment, status);
@@ -250,8 +242,8 @@ void BufferFieldAction::Perform(ActionEnvironment& environment) {
 
 // BUFFER b FIELDS FROM other [KEYS | NONKEYS]: failures are silent.
 void BufferFieldsFromAction::Perform(ActionEnvironment& environment) {
-    const bool keys = TakeFlag(environment, OptionIndex::BufferKeysAction);
-    const bool nonKeys = TakeFlag(environment, OptionIndex::BufferNonkeysAction);
+    const bool keys = environment.TakeFlag(OptionIndex::BufferKeysAction);
+    const bool nonKeys = environment.TakeFlag(OptionIndex::BufferNonkeysAction);
     TextString sourceName;
     TextString name;
     PopText(sourceName);
@@ -329,9 +321,9 @@ void BufferSetFieldAction::Perform(ActionEnvironment& environment) {
 // BUFFER b SAVE [STATUS s] [INSERT] [UPDATE] [FORCE]
 void BufferSaveAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment);
-    const bool insert = TakeFlag(environment, OptionIndex::BufferInsertAction);
-    const bool update = TakeFlag(environment, OptionIndex::BufferUpdateAction);
-    const bool force = TakeFlag(environment, OptionIndex::BufferForceAction);
+    const bool insert = environment.TakeFlag(OptionIndex::BufferInsertAction);
+    const bool update = environment.TakeFlag(OptionIndex::BufferUpdateAction);
+    const bool force = environment.TakeFlag(OptionIndex::BufferForceAction);
     if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
         buffer->Save(insert, update, force, status.Target());
     }
@@ -371,11 +363,11 @@ void BufferNextAction::Perform(ActionEnvironment& environment) {
 
 // BUFFER b COMPARE other [KEYS] [NONKEYS] [STATUS s] [NAMED] [NONEQUAL list]
 void BufferCompareAction::Perform(ActionEnvironment& environment) {
-    const bool keys = TakeFlag(environment, OptionIndex::BufferKeysAction);
-    const bool nonKeys = TakeFlag(environment, OptionIndex::BufferNonkeysAction);
+    const bool keys = environment.TakeFlag(OptionIndex::BufferKeysAction);
+    const bool nonKeys = environment.TakeFlag(OptionIndex::BufferNonkeysAction);
     StatusClause status(environment);
-    const bool named = TakeFlag(environment, OptionIndex::BufferNamedAction);
-    ScriptVariable* nonEqualVariable = TakeSlot(environment, OptionIndex::BufferNonequalAction);
+    const bool named = environment.TakeFlag(OptionIndex::BufferNamedAction);
+    ScriptVariable* nonEqualVariable = environment.TakeSlot(OptionIndex::BufferNonequalAction);
     TextString otherName;
     TextString name;
     PopText(otherName);
@@ -396,11 +388,11 @@ void BufferCompareAction::Perform(ActionEnvironment& environment) {
 // BUFFER b INFO [STATUS s] [FIELDS list] [SLOTS n] [CACHE n] [MAXCACHE n] [ROWS n]
 void BufferInfoAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment);
-    ScriptVariable* fieldsVariable = TakeSlot(environment, OptionIndex::BufferFieldsAction);
-    ScriptVariable* slotsVariable = TakeSlot(environment, OptionIndex::BufferSlotsAction);
-    ScriptVariable* cacheVariable = TakeSlot(environment, OptionIndex::BufferCachevarAction);
-    ScriptVariable* maxCacheVariable = TakeSlot(environment, OptionIndex::BufferMaxcacheAction);
-    ScriptVariable* rowsVariable = TakeSlot(environment, OptionIndex::BufferRowsAction);
+    ScriptVariable* fieldsVariable = environment.TakeSlot(OptionIndex::BufferFieldsAction);
+    ScriptVariable* slotsVariable = environment.TakeSlot(OptionIndex::BufferSlotsAction);
+    ScriptVariable* cacheVariable = environment.TakeSlot(OptionIndex::BufferCachevarAction);
+    ScriptVariable* maxCacheVariable = environment.TakeSlot(OptionIndex::BufferMaxcacheAction);
+    ScriptVariable* rowsVariable = environment.TakeSlot(OptionIndex::BufferRowsAction);
     RowBuffer* buffer = PopBuffer(*this, environment, status);
     if (buffer == nullptr) {
         return;
@@ -446,7 +438,7 @@ void BufferStatAction::Perform(ActionEnvironment& environment) {
     };
     RowBufferStatTargets targets;
     for (Figure& figure : figures) {
-        figure.variable = TakeSlot(environment, figure.option);
+        figure.variable = environment.TakeSlot(figure.option);
         if (figure.variable != nullptr) {
             targets.*figure.target = &figure.text;
         }
@@ -464,8 +456,8 @@ void BufferStatAction::Perform(ActionEnvironment& environment) {
 // BUFFER b EXPORT field TO file [STATUS s] [APPEND] [MAKEDIR]
 void BufferExportAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment);
-    const bool append = TakeFlag(environment, OptionIndex::BufferAppendAction);
-    const bool makeDirectories = TakeFlag(environment, OptionIndex::BufferMakedirAction);
+    const bool append = environment.TakeFlag(OptionIndex::BufferAppendAction);
+    const bool makeDirectories = environment.TakeFlag(OptionIndex::BufferMakedirAction);
     TextString fileName;
     TextString field;
     PopText(fileName);
@@ -492,9 +484,9 @@ void BufferImportAction::Perform(ActionEnvironment& environment) {
 // BUFFER b COPY other [STATUS s] [NAMED] [KEYS] [NONKEYS]
 void BufferCopyAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment);
-    const bool named = TakeFlag(environment, OptionIndex::BufferNamedAction);
-    const bool keys = TakeFlag(environment, OptionIndex::BufferKeysAction);
-    const bool nonKeys = TakeFlag(environment, OptionIndex::BufferNonkeysAction);
+    const bool named = environment.TakeFlag(OptionIndex::BufferNamedAction);
+    const bool keys = environment.TakeFlag(OptionIndex::BufferKeysAction);
+    const bool nonKeys = environment.TakeFlag(OptionIndex::BufferNonkeysAction);
     TextString sourceName;
     TextString name;
     PopText(sourceName);

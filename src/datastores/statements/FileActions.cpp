@@ -18,20 +18,6 @@
 
 namespace {
 
-bool TakeFlag(ActionEnvironment& environment, int32_t index) {
-    return environment.optionFlags[index].Take() != 0;
-}
-
-ScriptVariable* TakeSlot(ActionEnvironment& environment, int32_t index) {
-    return environment.optionSlots[index].Take();
-}
-
-TextString TakeText(ActionEnvironment& environment, int32_t index) {
-    TextString text;
-    environment.optionTexts[index].MoveTo(text);
-    return text;
-}
-
 void SetStatus(ScriptVariable* status, const TextString& text) {
     if (status != nullptr) {
         status->SetText(text);
@@ -58,11 +44,11 @@ struct ReadOptions {
 
 ReadOptions TakeReadOptions(ActionEnvironment& environment) {
     ReadOptions options;
-    options.status = TakeSlot(environment, OptionIndex::FileStatusAction);
-    options.lines = DecimalNumber(TakeText(environment, OptionIndex::FileLinesAction));
-    options.nocase = TakeFlag(environment, OptionIndex::FileNocaseAction);
-    options.separator = TakeText(environment, OptionIndex::FileSeparatorAction);
-    options.until = TakeText(environment, OptionIndex::FileUntilAction);
+    options.status = environment.TakeSlot(OptionIndex::FileStatusAction);
+    options.lines = DecimalNumber(environment.TakeText(OptionIndex::FileLinesAction));
+    options.nocase = environment.TakeFlag(OptionIndex::FileNocaseAction);
+    options.separator = environment.TakeText(OptionIndex::FileSeparatorAction);
+    options.until = environment.TakeText(OptionIndex::FileUntilAction);
     return options;
 }
 
@@ -82,11 +68,11 @@ FlagChanges TakeFlagChanges(ActionEnvironment& environment) {
         {OptionIndex::FileflagOfflineAction, ExternalFile::kOffline}};
     FlagChanges changes;
     for (const auto& [index, bit] : options) {
-        if (TakeFlag(environment, index)) {
+        if (environment.TakeFlag(index)) {
             changes.bits.push_back(bit);
         }
     }
-    changes.status = TakeSlot(environment, OptionIndex::FileflagStatusAction);
+    changes.status = environment.TakeSlot(OptionIndex::FileflagStatusAction);
     return changes;
 }
 
@@ -138,11 +124,11 @@ int TranslateIntoPlace(const TextString& source, const TextString& target, const
 
 // FILE handle OPEN path [STATUS s] [OUTPUT] [APPEND] [MAKEDIR] [KEEPFF]
 void FileOpenAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::FileStatusAction);
-    const bool output = TakeFlag(environment, OptionIndex::FileOutputAction);
-    const bool keepFormFeeds = TakeFlag(environment, OptionIndex::FileKeepffAction);
-    const bool append = TakeFlag(environment, OptionIndex::FileAppendAction);
-    const bool makeDirectory = TakeFlag(environment, OptionIndex::FileMakedirAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::FileStatusAction);
+    const bool output = environment.TakeFlag(OptionIndex::FileOutputAction);
+    const bool keepFormFeeds = environment.TakeFlag(OptionIndex::FileKeepffAction);
+    const bool append = environment.TakeFlag(OptionIndex::FileAppendAction);
+    const bool makeDirectory = environment.TakeFlag(OptionIndex::FileMakedirAction);
     TextString path;
     PopText(path);
     TextString handle;
@@ -182,9 +168,9 @@ void FileSkipAction::Perform(ActionEnvironment& environment) {
 
 // FILE handle WRITE (LIST variable | text) [STATUS s]
 void FileWriteAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::FileStatusAction);
-    ScriptVariable* list = TakeSlot(environment, OptionIndex::FileWriteVarAction);
-    const TextString text = TakeText(environment, OptionIndex::FileWriteExprAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::FileStatusAction);
+    ScriptVariable* list = environment.TakeSlot(OptionIndex::FileWriteVarAction);
+    const TextString text = environment.TakeText(OptionIndex::FileWriteExprAction);
     TextString handle;
     PopText(handle);
     TextString result;
@@ -199,10 +185,10 @@ void FileWriteAction::Perform(ActionEnvironment& environment) {
 
 // FILE handle INFO [STATUS s] [MODE m] [NAME n] [COUNT c]
 void FileInfoAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::FileStatusAction);
-    ScriptVariable* mode = TakeSlot(environment, OptionIndex::FileModeAction);
-    ScriptVariable* name = TakeSlot(environment, OptionIndex::FileNameAction);
-    ScriptVariable* count = TakeSlot(environment, OptionIndex::FileCountAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::FileStatusAction);
+    ScriptVariable* mode = environment.TakeSlot(OptionIndex::FileModeAction);
+    ScriptVariable* name = environment.TakeSlot(OptionIndex::FileNameAction);
+    ScriptVariable* count = environment.TakeSlot(OptionIndex::FileCountAction);
     TextString handle;
     PopText(handle);
     NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(handle);
@@ -258,10 +244,10 @@ void FileflagClearAction::Perform(ActionEnvironment& environment) {
 // FILETRANSLATE path FROM characters TO characters [STATUS s] [OUTPUT copy] [FOUND f]
 // [NOCHANGE]: with OUTPUT the file is copied first and the copy translated.
 void FiletranslateAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::FiletranslateStatusAction);
-    ScriptVariable* found = TakeSlot(environment, OptionIndex::FiletranslateFoundAction);
-    const bool countOnly = TakeFlag(environment, OptionIndex::FiletranslateNochangeAction);
-    const TextString output = TakeText(environment, OptionIndex::FiletranslateOutputAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::FiletranslateStatusAction);
+    ScriptVariable* found = environment.TakeSlot(OptionIndex::FiletranslateFoundAction);
+    const bool countOnly = environment.TakeFlag(OptionIndex::FiletranslateNochangeAction);
+    const TextString output = environment.TakeText(OptionIndex::FiletranslateOutputAction);
     TextString to;
     PopText(to);
     TextString from;
@@ -288,10 +274,10 @@ void FiletranslateAction::Perform(ActionEnvironment& environment) {
 // TRUNCATE path [STATUS s] [SIZE n] [TEXT] [TOP]: keeps the first (TOP: the last) n bytes,
 // with TEXT cut to whole lines.
 void TruncateAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::TruncateStatusAction);
-    const int32_t size = DecimalNumber(TakeText(environment, OptionIndex::TruncateSizeAction));
-    const bool wholeLines = TakeFlag(environment, OptionIndex::TruncateTextAction);
-    const bool fromEnd = TakeFlag(environment, OptionIndex::TruncateTopAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::TruncateStatusAction);
+    const int32_t size = DecimalNumber(environment.TakeText(OptionIndex::TruncateSizeAction));
+    const bool wholeLines = environment.TakeFlag(OptionIndex::TruncateTextAction);
+    const bool fromEnd = environment.TakeFlag(OptionIndex::TruncateTopAction);
     TextString path;
     PopText(path);
     SetStatus(status, "OK");
@@ -306,7 +292,7 @@ void TruncateAction::Perform(ActionEnvironment& environment) {
 // ".chm" or ".hlp" file is handed to the desktop's viewer, which the script does not wait for;
 // otherwise only the name is checked.
 void ShowhelpAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::ShowhelpStatusAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ShowhelpStatusAction);
     TextString path;
     PopText(path);
     SetStatus(status, "OK");

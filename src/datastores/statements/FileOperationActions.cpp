@@ -16,20 +16,6 @@
 
 namespace {
 
-bool TakeFlag(ActionEnvironment& environment, int32_t index) {
-    return environment.optionFlags[index].Take() != 0;
-}
-
-ScriptVariable* TakeSlot(ActionEnvironment& environment, int32_t index) {
-    return environment.optionSlots[index].Take();
-}
-
-TextString TakeText(ActionEnvironment& environment, int32_t index) {
-    TextString text;
-    environment.optionTexts[index].MoveTo(text);
-    return text;
-}
-
 void SetStatus(ScriptVariable* status, const TextString& text) {
     if (status != nullptr) {
         status->SetText(text);
@@ -197,8 +183,8 @@ void CopyOneFile(ActionEnvironment& environment, const CopySettings& settings,
 
 // APPEND text TO file [MAKEDIR] [STATUS s]
 void AppendAction::Perform(ActionEnvironment& environment) {
-    const bool makeDirectory = TakeFlag(environment, OptionIndex::AppendMakedirAction);
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::AppendStatusAction);
+    const bool makeDirectory = environment.TakeFlag(OptionIndex::AppendMakedirAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::AppendStatusAction);
     TextString path;
     PopText(path);
     TextString text;
@@ -210,8 +196,8 @@ void AppendAction::Perform(ActionEnvironment& environment) {
 
 // APPEND LIST variable TO file [MAKEDIR] [STATUS s]
 void AppendListAction::Perform(ActionEnvironment& environment) {
-    const bool makeDirectory = TakeFlag(environment, OptionIndex::AppendMakedirAction);
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::AppendStatusAction);
+    const bool makeDirectory = environment.TakeFlag(OptionIndex::AppendMakedirAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::AppendStatusAction);
     TextString path;
     PopText(path);
     ScriptVariable* variable = PopReference();
@@ -224,7 +210,7 @@ void AppendListAction::Perform(ActionEnvironment& environment) {
 // MAKEDIR path [STATUS s]: every missing directory of the path; without STATUS a failure stops
 // the program.
 void MakedirAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::MakedirStatusAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::MakedirStatusAction);
     TextString path;
     PopText(path);
     SetStatus(status, "OK");
@@ -243,10 +229,10 @@ void MakedirAction::Perform(ActionEnvironment& environment) {
 
 // REMOVEDIR path [ALL] [RECURSIVE] [ACCEPT] [STATUS s]
 void RemovedirAction::Perform(ActionEnvironment& environment) {
-    const bool all = TakeFlag(environment, OptionIndex::RemovedirAllAction);
-    const bool recursive = TakeFlag(environment, OptionIndex::RemovedirRecursiveAction);
-    const bool accept = TakeFlag(environment, OptionIndex::RemovedirAcceptAction);
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::RemovedirStatusAction);
+    const bool all = environment.TakeFlag(OptionIndex::RemovedirAllAction);
+    const bool recursive = environment.TakeFlag(OptionIndex::RemovedirRecursiveAction);
+    const bool accept = environment.TakeFlag(OptionIndex::RemovedirAcceptAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::RemovedirStatusAction);
     TextString path;
     PopText(path);
     SetStatus(status, "OK");
@@ -263,7 +249,7 @@ void RemovedirAction::Perform(ActionEnvironment& environment) {
 
 // RENAME path TO new-path [STATUS s]: never replaces an existing entry.
 void RenameAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::RenameStatusAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::RenameStatusAction);
     TextString newPath;
     PopText(newPath);
     TextString path;
@@ -278,8 +264,8 @@ void RenameAction::Perform(ActionEnvironment& environment) {
 
 // DELETE path [ACCEPT] [STATUS s]: every file the name (a pattern too) matches.
 void DeleteAction::Perform(ActionEnvironment& environment) {
-    const bool accept = TakeFlag(environment, OptionIndex::DeleteAcceptAction);
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::DeleteStatusAction);
+    const bool accept = environment.TakeFlag(OptionIndex::DeleteAcceptAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::DeleteStatusAction);
     TextString path;
     PopText(path);
     SetStatus(status, "OK");
@@ -299,9 +285,9 @@ void DeleteAction::Perform(ActionEnvironment& environment) {
 // name different files here: only the very same path, or another name of the same file, is
 // left alone.
 void MoveAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::MoveStatusAction);
-    const bool replace = TakeFlag(environment, OptionIndex::MoveReplaceAction);
-    const bool makeDirectory = TakeFlag(environment, OptionIndex::MoveMakedirAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::MoveStatusAction);
+    const bool replace = environment.TakeFlag(OptionIndex::MoveReplaceAction);
+    const bool makeDirectory = environment.TakeFlag(OptionIndex::MoveMakedirAction);
     TextString target;
     PopText(target);
     TextString source;
@@ -362,21 +348,21 @@ void LogAction::Perform(ActionEnvironment& environment) {
 // be a pattern; sub-directories keep their structure under the target's directory.
 void CopyAction::Perform(ActionEnvironment& environment) {
     CopySettings settings;
-    settings.start = TakeText(environment, OptionIndex::CopyStartAction);
-    settings.end = TakeText(environment, OptionIndex::CopyEndAction);
-    settings.keep = TakeText(environment, OptionIndex::CopyKeepAction);
-    settings.drop = TakeText(environment, OptionIndex::CopyDropAction);
-    settings.noChange = TakeFlag(environment, OptionIndex::CopyNochangeAction);
-    settings.noCase = TakeFlag(environment, OptionIndex::CopyNocaseAction);
-    const bool accept = TakeFlag(environment, OptionIndex::CopyAcceptAction);
-    const bool log = TakeFlag(environment, OptionIndex::CopyLogAction);
-    settings.makeDirectory = TakeFlag(environment, OptionIndex::CopyMakedirAction);
-    settings.append = TakeFlag(environment, OptionIndex::CopyAppendAction);
-    settings.decompress = TakeFlag(environment, OptionIndex::CopyDecompressAction);
-    const bool recursive = TakeFlag(environment, OptionIndex::CopyRecursiveAction);
-    settings.trim = TakeFlag(environment, OptionIndex::CopyTrimAction);
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::CopyStatusAction);
-    ScriptVariable* countVariable = TakeSlot(environment, OptionIndex::CopyCountAction);
+    settings.start = environment.TakeText(OptionIndex::CopyStartAction);
+    settings.end = environment.TakeText(OptionIndex::CopyEndAction);
+    settings.keep = environment.TakeText(OptionIndex::CopyKeepAction);
+    settings.drop = environment.TakeText(OptionIndex::CopyDropAction);
+    settings.noChange = environment.TakeFlag(OptionIndex::CopyNochangeAction);
+    settings.noCase = environment.TakeFlag(OptionIndex::CopyNocaseAction);
+    const bool accept = environment.TakeFlag(OptionIndex::CopyAcceptAction);
+    const bool log = environment.TakeFlag(OptionIndex::CopyLogAction);
+    settings.makeDirectory = environment.TakeFlag(OptionIndex::CopyMakedirAction);
+    settings.append = environment.TakeFlag(OptionIndex::CopyAppendAction);
+    settings.decompress = environment.TakeFlag(OptionIndex::CopyDecompressAction);
+    const bool recursive = environment.TakeFlag(OptionIndex::CopyRecursiveAction);
+    settings.trim = environment.TakeFlag(OptionIndex::CopyTrimAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::CopyStatusAction);
+    ScriptVariable* countVariable = environment.TakeSlot(OptionIndex::CopyCountAction);
     TextString target;
     PopText(target);
     TextString source;

@@ -12,12 +12,6 @@
 
 namespace {
 
-TextString TakeText(ActionEnvironment& environment, int32_t index) {
-    TextString text;
-    environment.optionTexts[index].MoveTo(text);
-    return text;
-}
-
 // The error, ": '", the file and "'".
 TextString QuotedFailure(const char* errorText, const char* fileName) {
     TextString text(errorText);
@@ -157,8 +151,8 @@ struct Examination {
 void ImportAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.optionSlots[OptionIndex::ImportMessageAction].Take();
     const int32_t first =
-        DecimalNumber(TakeText(environment, OptionIndex::ImportIntervalFromAction));
-    const int32_t last = DecimalNumber(TakeText(environment, OptionIndex::ImportIntervalToAction));
+        DecimalNumber(environment.TakeText(OptionIndex::ImportIntervalFromAction));
+    const int32_t last = DecimalNumber(environment.TakeText(OptionIndex::ImportIntervalToAction));
     const bool keepFormFeeds = environment.optionFlags[OptionIndex::ImportKeepffAction].Take() != 0;
     TextString path;
     PopText(path);
@@ -215,17 +209,17 @@ void ExportAction::Perform(ActionEnvironment& environment) {
 // the n-1 after it; MAX m stops after the m-th match's lines; LIMIT k looks at k lines only.
 void ExamineAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* sourceList = environment.optionSlots[OptionIndex::ExamineListAction].Take();
-    const TextString path = TakeText(environment, OptionIndex::ExamineExpressionAction);
+    const TextString path = environment.TakeText(OptionIndex::ExamineExpressionAction);
     ScriptVariable* status = environment.optionSlots[OptionIndex::ExamineStatusAction].Take();
     Examination examination;
     examination.nocase = environment.optionFlags[OptionIndex::ExamineNocaseAction].Take() != 0;
     examination.into = environment.optionSlots[OptionIndex::ExamineIntoAction].Take();
-    const int32_t extract = DecimalNumber(TakeText(environment, OptionIndex::ExamineExtractAction));
-    const int32_t max = DecimalNumber(TakeText(environment, OptionIndex::ExamineMaxAction));
-    const int32_t limit = DecimalNumber(TakeText(environment, OptionIndex::ExamineLimitAction));
+    const int32_t extract = DecimalNumber(environment.TakeText(OptionIndex::ExamineExtractAction));
+    const int32_t max = DecimalNumber(environment.TakeText(OptionIndex::ExamineMaxAction));
+    const int32_t limit = DecimalNumber(environment.TakeText(OptionIndex::ExamineLimitAction));
     ScriptVariable* count = environment.optionSlots[OptionIndex::ExamineCountAction].Take();
     ScriptVariable* findList = environment.optionSlots[OptionIndex::ExamineFindvarAction].Take();
-    const TextString find = TakeText(environment, OptionIndex::ExamineFindexpAction);
+    const TextString find = environment.TakeText(OptionIndex::ExamineFindexpAction);
 
     examination.extract = extract > 0 ? extract : 1;
     examination.max = max > 0 ? max : 0;

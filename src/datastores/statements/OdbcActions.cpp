@@ -19,16 +19,6 @@ namespace {
 
 constexpr int32_t kDefaultMaximumLength = 32000;
 
-bool TakeFlag(ActionEnvironment& environment, int32_t index) {
-    return environment.optionFlags[index].Take() != 0;
-}
-
-TextString TakeText(ActionEnvironment& environment, int32_t index) {
-    TextString text;
-    environment.optionTexts[index].MoveTo(text);
-    return text;
-}
-
 // A text read as a floating-point number and cut toward zero.
 int32_t TruncatedNumber(const TextString& text) {
     const double value = std::trunc(Action::ReadReal(text.GetText()));
@@ -94,13 +84,13 @@ void SetValueKind(ActionEnvironment& environment, int kind) {
 
 // ODBC name CONNECT
 void OdbcConnectAction::Perform(ActionEnvironment& environment) {
-    const TextString user = TakeText(environment, OptionIndex::OdbcUserAction);
-    const TextString source = TakeText(environment, OptionIndex::OdbcSourceAction);
-    const TextString password = TakeText(environment, OptionIndex::OdbcPasswordAction);
-    const TextString maximum = TakeText(environment, OptionIndex::OdbcMaxlengthAction);
-    const bool rollback = TakeFlag(environment, OptionIndex::OdbcConnectRollbackAction);
-    const bool autoCommit = TakeFlag(environment, OptionIndex::OdbcConnectAutocommitAction);
-    const bool noAutoCommit = TakeFlag(environment, OptionIndex::OdbcConnectNoautocommitAction);
+    const TextString user = environment.TakeText(OptionIndex::OdbcUserAction);
+    const TextString source = environment.TakeText(OptionIndex::OdbcSourceAction);
+    const TextString password = environment.TakeText(OptionIndex::OdbcPasswordAction);
+    const TextString maximum = environment.TakeText(OptionIndex::OdbcMaxlengthAction);
+    const bool rollback = environment.TakeFlag(OptionIndex::OdbcConnectRollbackAction);
+    const bool autoCommit = environment.TakeFlag(OptionIndex::OdbcConnectAutocommitAction);
+    const bool noAutoCommit = environment.TakeFlag(OptionIndex::OdbcConnectNoautocommitAction);
     StatusClause status(environment, OptionIndex::OdbcMessageAction);
     TextString name;
     PopText(name);
@@ -160,11 +150,11 @@ void OdbcRollbackAction::Perform(ActionEnvironment& environment) {
 
 void OdbcSqlAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment, OptionIndex::OdbcMessageAction);
-    const TextString nullText = TakeText(environment, OptionIndex::OdbcSqlNullAction);
-    TextString bufferName = TakeText(environment, OptionIndex::OdbcSqlBufferAction);
-    const bool keys = TakeFlag(environment, OptionIndex::BufferKeysAction);
-    const bool nonKeys = TakeFlag(environment, OptionIndex::BufferNonkeysAction);
-    const bool like = TakeFlag(environment, OptionIndex::BufferLikesAction);
+    const TextString nullText = environment.TakeText(OptionIndex::OdbcSqlNullAction);
+    TextString bufferName = environment.TakeText(OptionIndex::OdbcSqlBufferAction);
+    const bool keys = environment.TakeFlag(OptionIndex::BufferKeysAction);
+    const bool nonKeys = environment.TakeFlag(OptionIndex::BufferNonkeysAction);
+    const bool like = environment.TakeFlag(OptionIndex::BufferLikesAction);
     TextString sqlText;
     PopText(sqlText);
     TextString name;
@@ -237,16 +227,16 @@ void OdbcFetchVariableAction::Perform(ActionEnvironment& environment) {
 void OdbcFetchAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment, OptionIndex::OdbcMessageAction);
     OdbcFetchLayout layout;
-    layout.nullText = TakeText(environment, OptionIndex::OdbcSqlNullAction);
-    layout.separator = TakeText(environment, OptionIndex::OdbcSeparatorAction);
-    layout.changeSeparator = TakeText(environment, OptionIndex::OdbcChangesepAction);
-    layout.maximumRows = TruncatedNumber(TakeText(environment, OptionIndex::OdbcMaxrowsAction));
-    layout.all = TakeFlag(environment, OptionIndex::OdbcFetchAllAction);
-    layout.endSeparator = TakeFlag(environment, OptionIndex::OdbcFetchEndAction);
-    layout.noSeparator = TakeFlag(environment, OptionIndex::OdbcFetchNosepAction);
-    layout.columns = TakeFlag(environment, OptionIndex::OdbcFetchColumnsAction);
-    layout.quote = TakeFlag(environment, OptionIndex::OdbcQuoteAction);
-    layout.trim = TakeFlag(environment, OptionIndex::OdbcTrimAction);
+    layout.nullText = environment.TakeText(OptionIndex::OdbcSqlNullAction);
+    layout.separator = environment.TakeText(OptionIndex::OdbcSeparatorAction);
+    layout.changeSeparator = environment.TakeText(OptionIndex::OdbcChangesepAction);
+    layout.maximumRows = TruncatedNumber(environment.TakeText(OptionIndex::OdbcMaxrowsAction));
+    layout.all = environment.TakeFlag(OptionIndex::OdbcFetchAllAction);
+    layout.endSeparator = environment.TakeFlag(OptionIndex::OdbcFetchEndAction);
+    layout.noSeparator = environment.TakeFlag(OptionIndex::OdbcFetchNosepAction);
+    layout.columns = environment.TakeFlag(OptionIndex::OdbcFetchColumnsAction);
+    layout.quote = environment.TakeFlag(OptionIndex::OdbcQuoteAction);
+    layout.trim = environment.TakeFlag(OptionIndex::OdbcTrimAction);
     TextString name;
     PopText(name);
     if (OdbcOperation* operation = FindConnection(environment, name, status.Text())) {
@@ -259,13 +249,13 @@ void OdbcFetchAction::Perform(ActionEnvironment& environment) {
 void ObjFetchOdbcAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment, OptionIndex::BufferStatusAction);
     OdbcObjectTarget target;
-    target.maximumRows = LeadingNumber(TakeText(environment, OptionIndex::OdbcMaxrowsAction));
-    target.poolName = TakeText(environment, OptionIndex::OdbcPoolAction);
-    target.parentId = LeadingNumber(TakeText(environment, OptionIndex::OdbcObjidAction));
-    target.tagName = TakeText(environment, OptionIndex::OdbcTagnameAction);
-    target.tagValue = TakeText(environment, OptionIndex::OdbcTagvalueAction);
-    target.nullText = TakeText(environment, OptionIndex::OdbcSqlNullAction);
-    target.all = TakeFlag(environment, OptionIndex::OdbcFetchAllAction);
+    target.maximumRows = LeadingNumber(environment.TakeText(OptionIndex::OdbcMaxrowsAction));
+    target.poolName = environment.TakeText(OptionIndex::OdbcPoolAction);
+    target.parentId = LeadingNumber(environment.TakeText(OptionIndex::OdbcObjidAction));
+    target.tagName = environment.TakeText(OptionIndex::OdbcTagnameAction);
+    target.tagValue = environment.TakeText(OptionIndex::OdbcTagvalueAction);
+    target.nullText = environment.TakeText(OptionIndex::OdbcSqlNullAction);
+    target.all = environment.TakeFlag(OptionIndex::OdbcFetchAllAction);
     TextString name;
     PopText(name);
     if (OdbcOperation* operation = FindConnection(environment, name, status.Text())) {
@@ -278,11 +268,11 @@ void ObjFetchOdbcAction::Perform(ActionEnvironment& environment) {
 // FETCH BUFFER: the rows go into a row buffer.
 void BufferFetchOdbcAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment, OptionIndex::BufferStatusAction);
-    const bool named = TakeFlag(environment, OptionIndex::BufferNamedAction);
-    const bool force = TakeFlag(environment, OptionIndex::BufferForceAction);
-    const bool all = TakeFlag(environment, OptionIndex::OdbcFetchAllAction);
+    const bool named = environment.TakeFlag(OptionIndex::BufferNamedAction);
+    const bool force = environment.TakeFlag(OptionIndex::BufferForceAction);
+    const bool all = environment.TakeFlag(OptionIndex::OdbcFetchAllAction);
     const int32_t maximumRows =
-        TruncatedNumber(TakeText(environment, OptionIndex::OdbcMaxrowsAction));
+        TruncatedNumber(environment.TakeText(OptionIndex::OdbcMaxrowsAction));
     TextString bufferName;
     PopText(bufferName);
     TextString name;
@@ -315,11 +305,11 @@ void OdbcSourcesAction::Perform(ActionEnvironment& environment) {
 
 void OdbcTablesAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment, OptionIndex::OdbcMessageAction);
-    const TextString qualifier = TakeText(environment, OptionIndex::OdbcQualifierAction);
-    const TextString owner = TakeText(environment, OptionIndex::OdbcCreatorAction);
-    const TextString table = TakeText(environment, OptionIndex::OdbcTableAction);
-    const TextString delimiter = TakeText(environment, OptionIndex::OdbcSeparatorAction);
-    const TextString types = TakeText(environment, OptionIndex::OdbcTypeAction);
+    const TextString qualifier = environment.TakeText(OptionIndex::OdbcQualifierAction);
+    const TextString owner = environment.TakeText(OptionIndex::OdbcCreatorAction);
+    const TextString table = environment.TakeText(OptionIndex::OdbcTableAction);
+    const TextString delimiter = environment.TakeText(OptionIndex::OdbcSeparatorAction);
+    const TextString types = environment.TakeText(OptionIndex::OdbcTypeAction);
     ScriptVariable* variable = PopReference();
     TextString name;
     PopText(name);
@@ -330,11 +320,11 @@ void OdbcTablesAction::Perform(ActionEnvironment& environment) {
 
 void OdbcFieldsAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment, OptionIndex::OdbcMessageAction);
-    const TextString qualifier = TakeText(environment, OptionIndex::OdbcQualifierAction);
-    const TextString owner = TakeText(environment, OptionIndex::OdbcCreatorAction);
-    const TextString table = TakeText(environment, OptionIndex::OdbcTableAction);
-    const TextString separator = TakeText(environment, OptionIndex::OdbcSeparatorAction);
-    const bool details = TakeFlag(environment, OptionIndex::OdbcFetchAllAction);
+    const TextString qualifier = environment.TakeText(OptionIndex::OdbcQualifierAction);
+    const TextString owner = environment.TakeText(OptionIndex::OdbcCreatorAction);
+    const TextString table = environment.TakeText(OptionIndex::OdbcTableAction);
+    const TextString separator = environment.TakeText(OptionIndex::OdbcSeparatorAction);
+    const bool details = environment.TakeFlag(OptionIndex::OdbcFetchAllAction);
     ScriptVariable* variable = PopReference();
     TextString name;
     PopText(name);

@@ -3,18 +3,6 @@
 #include "datastores/statements/ParmSetList.h"
 #include "language/Actions.h"
 
-namespace {
-
-bool TakeFlag(ActionEnvironment& environment, int32_t index) {
-    return environment.optionFlags[index].Take() != 0;
-}
-
-void TakeText(ActionEnvironment& environment, int32_t index, TextString& text) {
-    environment.optionTexts[index].MoveTo(text);
-}
-
-}  // namespace
-
 // PARM FOLDER set [FILE f] [FORMAT p] [GROUP g] [COMMENT c] [ALL] [CHECK] [NOCASE] [QUOTED]
 // [NOSAVE]
 void ParmFolderAction::Perform(ActionEnvironment& environment) {
@@ -22,15 +10,15 @@ void ParmFolderAction::Perform(ActionEnvironment& environment) {
     TextString format;
     TextString group;
     TextString comment;
-    TakeText(environment, OptionIndex::ParmFileAction, file);
-    TakeText(environment, OptionIndex::ParmFormatAction, format);
-    TakeText(environment, OptionIndex::ParmGroupAction, group);
-    TakeText(environment, OptionIndex::ParmCommentAction, comment);
-    const bool all = TakeFlag(environment, OptionIndex::ParmAllAction);
-    const bool check = TakeFlag(environment, OptionIndex::ParmCheckAction);
-    const bool nocase = TakeFlag(environment, OptionIndex::ParmNocaseAction);
-    const bool quoted = TakeFlag(environment, OptionIndex::ParmQuotedAction);
-    const bool nosave = TakeFlag(environment, OptionIndex::ParmNosaveAction);
+    file = environment.TakeText(OptionIndex::ParmFileAction);
+    format = environment.TakeText(OptionIndex::ParmFormatAction);
+    group = environment.TakeText(OptionIndex::ParmGroupAction);
+    comment = environment.TakeText(OptionIndex::ParmCommentAction);
+    const bool all = environment.TakeFlag(OptionIndex::ParmAllAction);
+    const bool check = environment.TakeFlag(OptionIndex::ParmCheckAction);
+    const bool nocase = environment.TakeFlag(OptionIndex::ParmNocaseAction);
+    const bool quoted = environment.TakeFlag(OptionIndex::ParmQuotedAction);
+    const bool nosave = environment.TakeFlag(OptionIndex::ParmNosaveAction);
     TextString setName;
     PopText(setName);
     TextString status;
@@ -42,8 +30,8 @@ void ParmFolderAction::Perform(ActionEnvironment& environment) {
 void ParmDefAction::Perform(ActionEnvironment& environment) {
     TextString group;
     TextString value;
-    TakeText(environment, OptionIndex::ParmGroupAction, group);
-    TakeText(environment, OptionIndex::ParmValueAction, value);
+    group = environment.TakeText(OptionIndex::ParmGroupAction);
+    value = environment.TakeText(OptionIndex::ParmValueAction);
     TextString name;
     TextString setName;
     PopText(name);
@@ -56,8 +44,8 @@ void ParmSetAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* statusVariable = environment.optionSlots[OptionIndex::ParmStatusAction].Take();
     TextString group;
     TextString value;
-    TakeText(environment, OptionIndex::ParmGroupAction, group);
-    TakeText(environment, OptionIndex::ParmValueAction, value);
+    group = environment.TakeText(OptionIndex::ParmGroupAction);
+    value = environment.TakeText(OptionIndex::ParmValueAction);
     TextString name;
     TextString setName;
     PopText(name);
@@ -79,7 +67,7 @@ void ParmCloseAction::Perform(ActionEnvironment& environment) {
 // GETPARM(set, name [, group]): the value.
 void GetparmAction::Perform(ActionEnvironment& environment) {
     TextString group;
-    TakeText(environment, OptionIndex::GetparmGroupAction, group);
+    group = environment.TakeText(OptionIndex::GetparmGroupAction);
     TextString name;
     TextString setName;
     PopText(name);

@@ -13,18 +13,6 @@ namespace {
 
 constexpr int32_t kDefaultSaveWidth = 250;
 
-bool TakeFlag(ActionEnvironment& environment, int32_t index) {
-    return environment.optionFlags[index].Take() != 0;
-}
-
-void TakeText(ActionEnvironment& environment, int32_t index, TextString& text) {
-    environment.optionTexts[index].MoveTo(text);
-}
-
-ScriptVariable* TakeSlot(ActionEnvironment& environment, int32_t index) {
-    return environment.optionSlots[index].Take();
-}
-
 // The entry named by the statement's document operand, created when missing.
 DocEntry& PopDocument(Action& action, ActionEnvironment& environment) {
     TextString name;
@@ -87,7 +75,7 @@ void WriteHelpProject(ScriptVariable& project, const TextString& contents, const
 
 // The START or END form of a range mark: START adds the start mark.
 bool TakeStart(ActionEnvironment& environment) {
-    return TakeFlag(environment, OptionIndex::DocStartAction);
+    return environment.TakeFlag(OptionIndex::DocStartAction);
 }
 
 }  // namespace
@@ -102,16 +90,16 @@ void DocClearAction::Perform(ActionEnvironment& environment) {
 
 // DOC n LOAD fmt FILE e / VAR v [STATUS s] [LINES l] [APPEND]
 void DocLoadAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::DocStatusAction);
-    ScriptVariable* lines = TakeSlot(environment, OptionIndex::DocLinesAction);
-    ScriptVariable* source = TakeSlot(environment, OptionIndex::DocVarAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::DocStatusAction);
+    ScriptVariable* lines = environment.TakeSlot(OptionIndex::DocLinesAction);
+    ScriptVariable* source = environment.TakeSlot(OptionIndex::DocVarAction);
     TextString file;
-    TakeText(environment, OptionIndex::DocFileAction, file);
-    const bool html = TakeFlag(environment, OptionIndex::DocHtmlAction);
-    const bool ascii = TakeFlag(environment, OptionIndex::DocAsciiAction);
-    const bool internal = TakeFlag(environment, OptionIndex::DocInternalAction);
-    const bool free = TakeFlag(environment, OptionIndex::DocFreeAction);
-    const bool append = TakeFlag(environment, OptionIndex::DocAppendAction);
+    file = environment.TakeText(OptionIndex::DocFileAction);
+    const bool html = environment.TakeFlag(OptionIndex::DocHtmlAction);
+    const bool ascii = environment.TakeFlag(OptionIndex::DocAsciiAction);
+    const bool internal = environment.TakeFlag(OptionIndex::DocInternalAction);
+    const bool free = environment.TakeFlag(OptionIndex::DocFreeAction);
+    const bool append = environment.TakeFlag(OptionIndex::DocAppendAction);
     int32_t code = DocEntry::kAscii;
     if (html) {
         code = DocEntry::kHtml;
@@ -124,24 +112,24 @@ void DocLoadAction::Perform(ActionEnvironment& environment) {
 
 // DOC n SAVE fmt FILE e / VAR v [STATUS s] [WIDTH w] [LINES l] [CONTENTS t] [PROJECT p]
 void DocSaveAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::DocStatusAction);
-    ScriptVariable* lines = TakeSlot(environment, OptionIndex::DocLinesAction);
-    ScriptVariable* project = TakeSlot(environment, OptionIndex::DocProjectAction);
-    ScriptVariable* target = TakeSlot(environment, OptionIndex::DocVarAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::DocStatusAction);
+    ScriptVariable* lines = environment.TakeSlot(OptionIndex::DocLinesAction);
+    ScriptVariable* project = environment.TakeSlot(OptionIndex::DocProjectAction);
+    ScriptVariable* target = environment.TakeSlot(OptionIndex::DocVarAction);
     TextString file;
     TextString widthText;
     TextString contents;
-    TakeText(environment, OptionIndex::DocFileAction, file);
-    TakeText(environment, OptionIndex::DocWidthAction, widthText);
-    TakeText(environment, OptionIndex::DocContentsAction, contents);
+    file = environment.TakeText(OptionIndex::DocFileAction);
+    widthText = environment.TakeText(OptionIndex::DocWidthAction);
+    contents = environment.TakeText(OptionIndex::DocContentsAction);
     if (contents.IsEmpty()) {
         contents.Assign("CONTENTS");
     }
-    const bool html = TakeFlag(environment, OptionIndex::DocHtmlAction);
-    const bool ascii = TakeFlag(environment, OptionIndex::DocAsciiAction);
-    const bool rtf = TakeFlag(environment, OptionIndex::DocRtfAction);
-    const bool help = TakeFlag(environment, OptionIndex::DocHelpAction);
-    const bool internal = TakeFlag(environment, OptionIndex::DocInternalAction);
+    const bool html = environment.TakeFlag(OptionIndex::DocHtmlAction);
+    const bool ascii = environment.TakeFlag(OptionIndex::DocAsciiAction);
+    const bool rtf = environment.TakeFlag(OptionIndex::DocRtfAction);
+    const bool help = environment.TakeFlag(OptionIndex::DocHelpAction);
+    const bool internal = environment.TakeFlag(OptionIndex::DocInternalAction);
     int32_t code = DocEntry::kAscii;
     if (html) {
         code = DocEntry::kHtml;
@@ -184,24 +172,24 @@ void DocAppAction::Perform(ActionEnvironment& environment) {
 // DOC n CONTENTS [LABEL e] [TOP] [EVERY] [ALL] [SUB] [CURRENT]
 void DocContAction::Perform(ActionEnvironment& environment) {
     TextString label;
-    TakeText(environment, OptionIndex::DocLabelAction, label);
+    label = environment.TakeText(OptionIndex::DocLabelAction);
     DocContentsOptions options;
-    options.top = TakeFlag(environment, OptionIndex::DocTopAction);
-    options.every = TakeFlag(environment, OptionIndex::DocEveryAction);
-    options.all = TakeFlag(environment, OptionIndex::DocAllAction);
-    options.sub = TakeFlag(environment, OptionIndex::DocSubAction);
-    options.current = TakeFlag(environment, OptionIndex::DocCurrentAction);
+    options.top = environment.TakeFlag(OptionIndex::DocTopAction);
+    options.every = environment.TakeFlag(OptionIndex::DocEveryAction);
+    options.all = environment.TakeFlag(OptionIndex::DocAllAction);
+    options.sub = environment.TakeFlag(OptionIndex::DocSubAction);
+    options.current = environment.TakeFlag(OptionIndex::DocCurrentAction);
     PopContent(*this, environment).BuildContents(label, options);
 }
 
 // DOC n SET TITLE = e, FILE = e
 void DocSetAction::Perform(ActionEnvironment& environment) {
-    const bool setTitle = TakeFlag(environment, OptionIndex::DocTitleSetAction);
-    const bool setFile = TakeFlag(environment, OptionIndex::DocFilenameSetAction);
+    const bool setTitle = environment.TakeFlag(OptionIndex::DocTitleSetAction);
+    const bool setFile = environment.TakeFlag(OptionIndex::DocFilenameSetAction);
     TextString title;
     TextString file;
-    TakeText(environment, OptionIndex::DocTitleAction, title);
-    TakeText(environment, OptionIndex::DocFilenameAction, file);
+    title = environment.TakeText(OptionIndex::DocTitleAction);
+    file = environment.TakeText(OptionIndex::DocFilenameAction);
     DocContent& content = PopContent(*this, environment);
     if (setFile) {
         content.SetFileName(file);
@@ -213,10 +201,10 @@ void DocSetAction::Perform(ActionEnvironment& environment) {
 
 // DOC n GET a = FILE, b = DIR, c = TITLE, d = REFS
 void DocGetAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* files = TakeSlot(environment, OptionIndex::DocFilenameVarAction);
-    ScriptVariable* directory = TakeSlot(environment, OptionIndex::DocDirVarAction);
-    ScriptVariable* title = TakeSlot(environment, OptionIndex::DocTitleVarAction);
-    ScriptVariable* references = TakeSlot(environment, OptionIndex::DocRefsVarAction);
+    ScriptVariable* files = environment.TakeSlot(OptionIndex::DocFilenameVarAction);
+    ScriptVariable* directory = environment.TakeSlot(OptionIndex::DocDirVarAction);
+    ScriptVariable* title = environment.TakeSlot(OptionIndex::DocTitleVarAction);
+    ScriptVariable* references = environment.TakeSlot(OptionIndex::DocRefsVarAction);
     DocContent& content = PopContent(*this, environment);
     if (files != nullptr) {
         files->Clear();
@@ -240,7 +228,7 @@ void DocGetAction::Perform(ActionEnvironment& environment) {
 
 // DOC n ADD TEXT e [PREFORMATTED]
 void DocAddTextAction::Perform(ActionEnvironment& environment) {
-    const bool preformatted = TakeFlag(environment, OptionIndex::DocPreformattedAction);
+    const bool preformatted = environment.TakeFlag(OptionIndex::DocPreformattedAction);
     TextString text;
     PopText(text);
     DocContent& content = PopContent(*this, environment);
@@ -256,7 +244,7 @@ void DocAddTextAction::Perform(ActionEnvironment& environment) {
 // DOC n ADD TEXT LIST(v) [PREFORMATTED]: one text per line; preformatted lines are kept apart
 // by breaks. An empty variable adds nothing at all.
 void DocAddTextListAction::Perform(ActionEnvironment& environment) {
-    const bool preformatted = TakeFlag(environment, OptionIndex::DocPreformattedAction);
+    const bool preformatted = environment.TakeFlag(OptionIndex::DocPreformattedAction);
     ScriptVariable* lines = PopReference();
     DocContent& content = PopContent(*this, environment);
     if (lines == nullptr || lines->IsEmptyValue()) {

@@ -32,34 +32,26 @@ struct MaskClauses {
     bool output = false;
 };
 
-bool TakeFlag(ActionEnvironment& environment, int32_t index) {
-    return environment.optionFlags[index].Take() != 0;
-}
-
-ScriptVariable* TakeSlot(ActionEnvironment& environment, int32_t index) {
-    return environment.optionSlots[index].Take();
-}
-
 void TakeSourceClauses(ActionEnvironment& environment, MaskClauses& clauses) {
     environment.optionTexts[OptionIndex::MaskFileAction].MoveTo(clauses.file);
     environment.optionTexts[OptionIndex::MaskLineAction].MoveTo(clauses.line);
-    clauses.var = TakeSlot(environment, OptionIndex::MaskVarAction);
-    clauses.status = TakeSlot(environment, OptionIndex::MaskStatusAction);
-    clauses.count = TakeSlot(environment, OptionIndex::MaskCountAction);
-    clauses.append = TakeFlag(environment, OptionIndex::MaskAppendAction);
+    clauses.var = environment.TakeSlot(OptionIndex::MaskVarAction);
+    clauses.status = environment.TakeSlot(OptionIndex::MaskStatusAction);
+    clauses.count = environment.TakeSlot(OptionIndex::MaskCountAction);
+    clauses.append = environment.TakeFlag(OptionIndex::MaskAppendAction);
 }
 
 void TakeTargetClauses(ActionEnvironment& environment, MaskClauses& clauses) {
     environment.optionTexts[OptionIndex::MaskFileAction].MoveTo(clauses.file);
-    clauses.var = TakeSlot(environment, OptionIndex::MaskVarAction);
-    clauses.status = TakeSlot(environment, OptionIndex::MaskStatusAction);
-    clauses.count = TakeSlot(environment, OptionIndex::MaskCountAction);
-    clauses.files = TakeSlot(environment, OptionIndex::MaskFilesAction);
-    clauses.log = TakeSlot(environment, OptionIndex::MaskLogAction);
-    clauses.append = TakeFlag(environment, OptionIndex::MaskAppendAction);
-    clauses.noChange = TakeFlag(environment, OptionIndex::MaskNochangeAction);
-    clauses.makeDirectories = TakeFlag(environment, OptionIndex::MaskMakedirAction);
-    clauses.output = TakeFlag(environment, OptionIndex::MaskOutputAction);
+    clauses.var = environment.TakeSlot(OptionIndex::MaskVarAction);
+    clauses.status = environment.TakeSlot(OptionIndex::MaskStatusAction);
+    clauses.count = environment.TakeSlot(OptionIndex::MaskCountAction);
+    clauses.files = environment.TakeSlot(OptionIndex::MaskFilesAction);
+    clauses.log = environment.TakeSlot(OptionIndex::MaskLogAction);
+    clauses.append = environment.TakeFlag(OptionIndex::MaskAppendAction);
+    clauses.noChange = environment.TakeFlag(OptionIndex::MaskNochangeAction);
+    clauses.makeDirectories = environment.TakeFlag(OptionIndex::MaskMakedirAction);
+    clauses.output = environment.TakeFlag(OptionIndex::MaskOutputAction);
 }
 
 void SetVariable(ScriptVariable* variable, const TextString& text) {
