@@ -109,3 +109,10 @@ private:
     bool isSet = false;
     LinkedList lines;
 };
+
+// Sets the text of a statement clause's variable (STATUS, INTO, ...) when the clause was given.
+inline void SetClauseText(ScriptVariable* variable, const TextString& text) {
+    if (variable != nullptr) {
+        variable->SetText(text);
+    }
+}

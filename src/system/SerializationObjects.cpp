@@ -13,12 +13,6 @@ constexpr int kCutNameLength = 259;
 // WAIT seconds from this value on mean no limit, as their milliseconds would not fit.
 constexpr long kUnlimitedWaitSeconds = 2147483;
 
-void SetStatus(ScriptVariable* status, const char* text) {
-    if (status != nullptr) {
-        status->SetText(TextString(text));
-    }
-}
-
 uint32_t TimeLimit(const TextString& waitSeconds, bool noWait) {
     if (noWait) {
         return 0;
@@ -48,10 +42,10 @@ void SerializationObjects::NormaliseName(const TextString& givenName, TextString
 
 bool SerializationObjects::StartStatement(const TextString& givenName, TextString& name,
                                           ScriptVariable* status) {
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     NormaliseName(givenName, name);
     if (name.IsEmpty()) {
-        SetStatus(status, "Name of serialization object is empty string");
+        SetClauseText(status, "Name of serialization object is empty string");
         return false;
     }
     return true;
@@ -66,7 +60,7 @@ bool SerializationObjects::Use(const TextString& givenName, const TextString& wa
     {
         std::lock_guard guard(lock);
         if (Find(name) != nullptr) {
-            SetStatus(status, "OWNED");
+            SetClauseText(status, "OWNED");
             return true;
         }
     }
@@ -74,7 +68,7 @@ bool SerializationObjects::Use(const TextString& givenName, const TextString& wa
     try {
         entry = Append(std::make_unique<SerializationObject>(name, givenName));
     } catch (const platform::SystemError& error) {
-        SetStatus(status, error.what());
+        SetClauseText(status, error.what());
         return false;
     }
     // The wait runs without the lock, so that a stop can reach the entry's wake event.
@@ -89,9 +83,9 @@ bool SerializationObjects::Use(const TextString& givenName, const TextString& wa
             case platform::NamedMutex::WaitResult::kWoken:
                 break;
         }
-        SetStatus(status, failure);
+        SetClauseText(status, failure);
     } catch (const platform::SystemError& error) {
-        SetStatus(status, error.what());
+        SetClauseText(status, error.what());
     }
     std::lock_guard guard(lock);
     Remove(entry);
@@ -111,7 +105,7 @@ void SerializationObjects::Free(const TextString& givenName, ScriptVariable* sta
     TextString message("SER name '");
     message.Append(name);
     message.Append("' not in use by program");
-    SetStatus(status, message.GetText());
+    SetClauseText(status, message.GetText());
 }
 
 void SerializationObjects::FreeAll() {

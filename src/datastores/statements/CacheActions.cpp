@@ -15,12 +15,6 @@ ScriptVariable* TakeStatus(ActionEnvironment& environment) {
     return environment.optionSlots[OptionIndex::CacheMessageAction].Take();
 }
 
-void SetStatus(ScriptVariable* status, const char* text) {
-    if (status != nullptr) {
-        status->SetText(text);
-    }
-}
-
 void ReportFailure(ScriptVariable* status, const CacheFileException& failure) {
     if (status == nullptr) {
         return;
@@ -49,7 +43,7 @@ void CachePutAction::Perform(ActionEnvironment& environment) {
     if (time == 0) {
         time = static_cast<int32_t>(std::time(nullptr));
     }
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         CacheFile(fileName).Put(record.GetText(), record.GetLength(), time, 0);
     } catch (const CacheFileException& failure) {
@@ -79,7 +73,7 @@ void CacheGetAction::Perform(ActionEnvironment& environment) {
         int32_t time = 0;
         int32_t secondNumber = 0;
         const bool found = CacheFile(fileName).ReadFirst(data, time, secondNumber);
-        SetStatus(status, found ? "OK" : "EMPTY");
+        SetClauseText(status, found ? "OK" : "EMPTY");
         if (found && target != nullptr) {
             target->SetText(TextString(data.GetText()));
         }
@@ -96,7 +90,7 @@ void CacheAcceptAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = TakeStatus(environment);
     TextString fileName;
     PopText(fileName);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         CacheFile(fileName).Accept();
     } catch (const CacheFileException& failure) {
@@ -109,7 +103,7 @@ void CacheClearAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = TakeStatus(environment);
     TextString fileName;
     PopText(fileName);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         CacheFile(fileName).Clear();
     } catch (const CacheFileException& failure) {
@@ -126,7 +120,7 @@ void CacheRemoveAction::Perform(ActionEnvironment& environment) {
     PopText(pattern);
     TextString fileName;
     PopText(fileName);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     int32_t removed = 0;
     try {
         removed = CacheFile(fileName).RemoveMatching(pattern);

@@ -18,12 +18,6 @@
 
 namespace {
 
-void SetStatus(ScriptVariable* status, const TextString& text) {
-    if (status != nullptr) {
-        status->SetText(text);
-    }
-}
-
 // The failure text of the path statements: the error, " [", the file and "]".
 TextString BracketedFailure(const ExternalFileException& failure, const char* prefix = "") {
     TextString text(prefix);
@@ -78,14 +72,14 @@ FlagChanges TakeFlagChanges(ActionEnvironment& environment) {
 
 // The first failure ends the statement.
 void ApplyFlagChanges(const FlagChanges& changes, const TextString& path, bool on) {
-    SetStatus(changes.status, "OK");
+    SetClauseText(changes.status, "OK");
     ExternalFile file(path.GetText());
     try {
         for (const uint32_t bit : changes.bits) {
             file.SetAttribute(bit, on);
         }
     } catch (const ExternalFileException& failure) {
-        SetStatus(changes.status, BracketedFailure(failure, "Error setting file flag: "));
+        SetClauseText(changes.status, BracketedFailure(failure, "Error setting file flag: "));
     }
 }
 
@@ -136,7 +130,7 @@ void FileOpenAction::Perform(ActionEnvironment& environment) {
     TextString result;
     environment.Family<ScriptFileList>().FindOrAdd(handle).Open(path, output, append, makeDirectory,
                                                                 keepFormFeeds, result);
-    SetStatus(status, result);
+    SetClauseText(status, result);
 }
 
 // FILE handle READ target [STATUS s] [LINES n] [NOCASE] [SEPARATOR c] [UNTIL patterns]
@@ -151,7 +145,7 @@ void FileReadAction::Perform(ActionEnvironment& environment) {
         return;
     }
     file.Read(target, options.lines, options.nocase, options.separator, options.until, result);
-    SetStatus(options.status, result);
+    SetClauseText(options.status, result);
 }
 
 // FILE handle SKIP [the options of READ]: skips lines without taking them; UNTIL is not
@@ -163,7 +157,7 @@ void FileSkipAction::Perform(ActionEnvironment& environment) {
     TextString result;
     environment.Family<ScriptFileList>().FindOrAdd(handle).Read(
         nullptr, options.lines, options.nocase, options.separator, options.until, result);
-    SetStatus(options.status, result);
+    SetClauseText(options.status, result);
 }
 
 // FILE handle WRITE (LIST variable | text) [STATUS s]
@@ -180,7 +174,7 @@ void FileWriteAction::Perform(ActionEnvironment& environment) {
     } else {
         file.Write(nullptr, &text, result);
     }
-    SetStatus(status, result);
+    SetClauseText(status, result);
 }
 
 // FILE handle INFO [STATUS s] [MODE m] [NAME n] [COUNT c]
@@ -254,7 +248,7 @@ void FiletranslateAction::Perform(ActionEnvironment& environment) {
     PopText(from);
     TextString path;
     PopText(path);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     int changed = 0;
     try {
         if (countOnly) {
@@ -264,7 +258,7 @@ void FiletranslateAction::Perform(ActionEnvironment& environment) {
             changed = TranslateIntoPlace(path, output.IsNotEmpty() ? output : path, from, to);
         }
     } catch (const ExternalFileException& failure) {
-        SetStatus(status, BracketedFailure(failure));
+        SetClauseText(status, BracketedFailure(failure));
     }
     if (found != nullptr) {
         found->SetBool(changed > 0);
@@ -280,11 +274,11 @@ void TruncateAction::Perform(ActionEnvironment& environment) {
     const bool fromEnd = environment.TakeFlag(OptionIndex::TruncateTopAction);
     TextString path;
     PopText(path);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         ExternalFile(path.GetText()).Truncate(size < 0 ? 0 : size, fromEnd, wholeLines);
     } catch (const ExternalFileException& failure) {
-        SetStatus(status, BracketedFailure(failure));
+        SetClauseText(status, BracketedFailure(failure));
     }
 }
 
@@ -295,11 +289,11 @@ void ShowhelpAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ShowhelpStatusAction);
     TextString path;
     PopText(path);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     if (!ExternalFile::FileExists(path.GetText())) {
         TextString text(path.IsEmpty() ? "Missing help file name" : "Help file not found: ");
         text.Append(path);
-        SetStatus(status, text);
+        SetClauseText(status, text);
         return;
     }
     if (!environment.IsWindowsMode()) {
@@ -311,7 +305,7 @@ void ShowhelpAction::Perform(ActionEnvironment& environment) {
     if (!extension.IsEqual("CHM") && !extension.IsEqual("HLP")) {
         TextString text("Illegal help file name: ");
         text.Append(path);
-        SetStatus(status, text);
+        SetClauseText(status, text);
         return;
     }
     platform::ExecProcess viewer;
@@ -321,6 +315,6 @@ void ShowhelpAction::Perform(ActionEnvironment& environment) {
         text.Append(std::generic_category().message(error).c_str());
         text.Append("): ");
         text.Append(path);
-        SetStatus(status, text);
+        SetClauseText(status, text);
     }
 }

@@ -16,12 +16,6 @@
 
 namespace {
 
-void SetStatus(ScriptVariable* status, const TextString& text) {
-    if (status != nullptr) {
-        status->SetText(text);
-    }
-}
-
 // The error, " [", the file and "]".
 TextString BracketedFailure(const ExternalFileException& failure) {
     TextString text(failure.GetErrorText());
@@ -43,7 +37,7 @@ TextString QuotedFailure(const ExternalFileException& failure) {
 // Appends the texts as lines, each through the CHANGE rules, opening and closing the file.
 void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const TextString& path,
                  bool makeDirectory, ScriptVariable* status) {
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         ExternalFile file(path.GetText());
         if (makeDirectory) {
@@ -59,7 +53,7 @@ void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const 
         }
         file.CloseText();
     } catch (const ExternalFileException& failure) {
-        SetStatus(status, BracketedFailure(failure));
+        SetClauseText(status, BracketedFailure(failure));
     }
 }
 
@@ -213,7 +207,7 @@ void MakedirAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::MakedirStatusAction);
     TextString path;
     PopText(path);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     if (ExternalFile(DirectoryPath(path).GetText()).CreateDirectoryPath()) {
         return;
     }
@@ -235,7 +229,7 @@ void RemovedirAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::RemovedirStatusAction);
     TextString path;
     PopText(path);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         ExternalFile(DirectoryPath(path).GetText()).RemoveDirectory(all, recursive);
     } catch (const ExternalFileException& failure) {
@@ -254,11 +248,11 @@ void RenameAction::Perform(ActionEnvironment& environment) {
     PopText(newPath);
     TextString path;
     PopText(path);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         ExternalFile(path.GetText()).Rename(newPath.GetText());
     } catch (const ExternalFileException& failure) {
-        SetStatus(status, QuotedFailure(failure));
+        SetClauseText(status, QuotedFailure(failure));
     }
 }
 
@@ -268,7 +262,7 @@ void DeleteAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::DeleteStatusAction);
     TextString path;
     PopText(path);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         ExternalFile(path.GetText()).Delete();
     } catch (const ExternalFileException& failure) {
@@ -296,10 +290,10 @@ void MoveAction::Perform(ActionEnvironment& environment) {
         TextString text("File '");
         text.Append(source);
         text.Append("' not found");
-        SetStatus(status, text);
+        SetClauseText(status, text);
         return;
     }
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     if (source.IsEqual(target.GetText()) || IsSameFile(source, target)) {
         return;
     }
@@ -307,7 +301,7 @@ void MoveAction::Perform(ActionEnvironment& environment) {
         TextString text("File '");
         text.Append(target);
         text.Append("' already exists");
-        SetStatus(status, text);
+        SetClauseText(status, text);
         return;
     }
     try {
@@ -316,7 +310,7 @@ void MoveAction::Perform(ActionEnvironment& environment) {
         }
         MoveFile(source, target, replace);
     } catch (const ExternalFileException& failure) {
-        SetStatus(status, BracketedFailure(failure));
+        SetClauseText(status, BracketedFailure(failure));
     }
 }
 
@@ -370,7 +364,7 @@ void CopyAction::Perform(ActionEnvironment& environment) {
     if (settings.decompress) {
         settings.noChange = true;
     }
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     int32_t count = 0;
     if (countVariable != nullptr) {
         countVariable->SetInteger(0);

@@ -54,12 +54,6 @@ void TakeTargetClauses(ActionEnvironment& environment, MaskClauses& clauses) {
     clauses.output = environment.TakeFlag(OptionIndex::MaskOutputAction);
 }
 
-void SetVariable(ScriptVariable* variable, const TextString& text) {
-    if (variable != nullptr) {
-        variable->SetText(text);
-    }
-}
-
 // Hands every line of the source (VAR, FILE or LINE) to the consumer until it refuses one;
 // returns the number of lines handed over. Begin runs once the source is open, so that a file
 // that cannot be read leaves everything as it was; its error leaves "name, text" in STATUS.
@@ -99,7 +93,7 @@ int32_t ReadSourceLines(const MaskClauses& clauses, Begin begin, Consumer consum
         TextString status(error.GetFileName());
         status.Append(", ");
         status.Append(error.GetErrorText());
-        SetVariable(clauses.status, status);
+        SetClauseText(clauses.status, status);
     }
     return count;
 }
@@ -209,7 +203,7 @@ void MaskSourceAction::Perform(ActionEnvironment& environment) {
     MaskClauses clauses;
     TakeSourceClauses(environment, clauses);
     MaskTemplateEngine& engine = PopMask(*this, environment).GetEngine();
-    SetVariable(clauses.status, "OK");
+    SetClauseText(clauses.status, "OK");
     const auto begin = [&engine, &clauses] {
         if (!clauses.append) {
             engine.Clear();
@@ -229,7 +223,7 @@ void MaskLoadAction::Perform(ActionEnvironment& environment) {
     MaskClauses clauses;
     TakeSourceClauses(environment, clauses);
     Mask& mask = PopMask(*this, environment);
-    SetVariable(clauses.status, "OK");
+    SetClauseText(clauses.status, "OK");
     const auto begin = [&mask, &clauses] {
         if (!clauses.append) {
             mask.ClearValues();
@@ -241,7 +235,7 @@ void MaskLoadAction::Perform(ActionEnvironment& environment) {
         if (values.ReadSourceLine(line, error)) {
             return true;
         }
-        SetVariable(clauses.status, error);
+        SetClauseText(clauses.status, error);
         return false;
     });
     if (clauses.count != nullptr) {
@@ -261,7 +255,7 @@ void MaskGenerateAction::Perform(ActionEnvironment& environment) {
     OutputLinePopup popup(environment);
     TextString error;
     if (!engine.Run(mask.GetValues(), *output, &popup, error)) {
-        SetVariable(clauses.status, error);
+        SetClauseText(clauses.status, error);
     }
     if (clauses.log != nullptr) {
         clauses.log->Clear();

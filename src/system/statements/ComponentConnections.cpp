@@ -15,12 +15,6 @@ namespace {
 using ArgumentNumber = DynamicComMember::ArgumentNumber;
 using ValueType = ComponentConnections::ValueType;
 
-void SetStatus(ScriptVariable* status, const char* text) {
-    if (status != nullptr) {
-        status->SetText(TextString(text));
-    }
-}
-
 // The leading decimal number of the text (blanks, sign, digits), as the C library's atol
 // reads it; 0 when there is none.
 int64_t ReadLong(const TextString& text) {
@@ -125,7 +119,7 @@ void ReportNotConnected(const TextString& id, ScriptVariable* status) {
     TextString message("Id '");
     message.Append(id);
     message.Append("' is not connected to a component");
-    SetStatus(status, message.GetText());
+    SetClauseText(status, message.GetText());
 }
 
 }  // namespace
@@ -167,11 +161,11 @@ void ComponentConnections::Connect(const TextString& id, const TextString& progI
                                    ScriptVariable* status) {
     Remove(id);
     connections.push_back({id, std::make_unique<DynamicComObject>()});
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         connections.back().object->Create(progId);
     } catch (const DynamicComException& error) {
-        SetStatus(status, error.what());
+        SetClauseText(status, error.what());
         Remove(id);
     }
 }
@@ -201,7 +195,7 @@ void ComponentConnections::Get(const TextString& id, const TextString& property,
                 attached = true;
             }
         } catch (const DynamicComException& error) {
-            SetStatus(status, error.what());
+            SetClauseText(status, error.what());
         }
     }
     if (toComponent && !attached) {
@@ -225,7 +219,7 @@ void ComponentConnections::Set(const TextString& id, const TextString& property,
                 ReportNotConnected(setValue, status);
             }
         } catch (const DynamicComException& error) {
-            SetStatus(status, error.what());
+            SetClauseText(status, error.what());
         }
     }
     ClearClause();
@@ -246,7 +240,7 @@ void ComponentConnections::Invoke(const TextString& id, const TextString& method
             }
             TakeArguments(member);
         } catch (const DynamicComException& error) {
-            SetStatus(status, error.what());
+            SetClauseText(status, error.what());
         }
     }
     // Attaching replaces an id's object, which may be the one called: its members are no
@@ -295,7 +289,7 @@ DynamicComObject* ComponentConnections::FindForStatement(const TextString& id,
     if (found == nullptr) {
         ReportNotConnected(id, status);
     } else {
-        SetStatus(status, "OK");
+        SetClauseText(status, "OK");
     }
     return found;
 }

@@ -17,12 +17,6 @@ namespace {
 constexpr const char* kInstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk";
 constexpr const char* kLauncherName = "FrelkLaunch";
 
-void SetStatus(ScriptVariable* status, const char* text) {
-    if (status != nullptr) {
-        status->SetText(TextString(text));
-    }
-}
-
 void SetStatusNumber(ScriptVariable* status, int32_t number) {
     if (status != nullptr) {
         status->SetInteger(number);
@@ -71,14 +65,14 @@ void ExecAction::Perform(ActionEnvironment& environment) {
     TextString command;
     PopText(command);
 
-    SetStatus(status, "0");
+    SetClauseText(status, "0");
     if (outputVariable != nullptr) {
         outputVariable->Clear();
     }
     TextString launcher;
     TextString failure;
     if (!FindLauncher(launcher, failure)) {
-        SetStatus(status, failure.GetText());
+        SetClauseText(status, failure.GetText());
         return;
     }
     StringList input;
@@ -92,10 +86,10 @@ void ExecAction::Perform(ActionEnvironment& environment) {
         if (exitCode != 0) {
             SetStatusNumber(status, exitCode);
         } else if (okText) {
-            SetStatus(status, "OK");
+            SetClauseText(status, "OK");
         }
     } catch (const ExecProgramException& exception) {
-        SetStatus(status, exception.GetExceptionText());
+        SetClauseText(status, exception.GetExceptionText());
     }
     if (outputVariable != nullptr) {
         for (const ListItem* item = output.GetFirst(); item != nullptr; item = item->GetNext()) {
@@ -113,7 +107,7 @@ void CommandlineAction::Perform(ActionEnvironment& environment) {
     if (result != 0) {
         SetStatusNumber(status, result);
     } else {
-        SetStatus(status, "OK");
+        SetClauseText(status, "OK");
     }
 }
 
@@ -124,11 +118,11 @@ void EnvAction::Perform(ActionEnvironment& environment) {
     TextString name;
     PopText(value);
     PopText(name);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     if (setenv(name.GetText(), value.GetText(), 1) != 0) {
         TextString message;
         GetLastErrorText(message);
-        SetStatus(status, message.GetText());
+        SetClauseText(status, message.GetText());
     }
 }
 
@@ -144,7 +138,7 @@ void CurrentdirAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.optionSlots[OptionIndex::CurrentdirStatusAction].Take();
     TextString directory;
     PopText(directory);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     TextString path(directory);
     const char last = path.GetLastChar();
     if (path.IsNotEmpty() && last != '/' && last != '\\') {

@@ -37,12 +37,6 @@ const char* TypeName(int32_t type) {
     }
 }
 
-void SetStatus(ScriptVariable* status, const char* text) {
-    if (status != nullptr) {
-        status->SetText(TextString(text));
-    }
-}
-
 void ClearVariable(ScriptVariable* variable) {
     if (variable != nullptr) {
         variable->Clear();
@@ -64,7 +58,7 @@ bool FindClauseBuffer(ActionEnvironment& environment, const TextString& bufferNa
     TextString message("Buffer id '");
     message.Append(bufferName);
     message.Append("' not previously defined");
-    SetStatus(status, message.GetText());
+    SetClauseText(status, message.GetText());
     return false;
 }
 
@@ -72,7 +66,7 @@ void ReportMissingField(const TextString& fieldName, ScriptVariable* status) {
     TextString message("Field '");
     message.Append(fieldName);
     message.Append("' not found in buffer");
-    SetStatus(status, message.GetText());
+    SetClauseText(status, message.GetText());
 }
 
 // The value's text as the field's stored bytes. A field of a fixed size refuses a text of
@@ -90,7 +84,7 @@ void StoreInField(const RegistryValue& value, RowBuffer& buffer, const TextStrin
         TextString message("Cannot set field \"");
         message.Append(fieldName);
         message.Append("\" to the registry value");
-        SetStatus(status, message.GetText());
+        SetClauseText(status, message.GetText());
     }
 }
 
@@ -214,7 +208,7 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
     if (!FindClauseBuffer(environment, bufferName, status, buffer)) {
         return;
     }
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     ClearVariable(format);
     ClearVariable(keyClass);
     ClearVariable(into);
@@ -222,7 +216,7 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
         TextString failure;
         buffer->SetFieldText(fieldName, TextString(), &failure);
         if (!failure.IsEqual("OK", true)) {
-            SetStatus(status, failure.GetText());
+            SetClauseText(status, failure.GetText());
             return;
         }
     }
@@ -241,7 +235,7 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
         }
         ReadValue(path, valueName, into, format, keyClass, buffer, fieldName, status);
     } catch (const RegistryAccessException& exception) {
-        SetStatus(status, exception.GetExceptionText());
+        SetClauseText(status, exception.GetExceptionText());
     }
 }
 
@@ -268,7 +262,7 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
     if (!FindClauseBuffer(environment, bufferName, status, buffer)) {
         return;
     }
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     const HashField* field = nullptr;
     if (buffer != nullptr) {
         field = buffer->GetHashFile().FindField(fieldName.GetText());
@@ -283,7 +277,7 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
         RegistryAccess::SetValue(path.GetText(), valueName.GetText(), value, "", !mustBeNew,
                                  mustExist);
     } catch (const RegistryAccessException& exception) {
-        SetStatus(status, exception.GetExceptionText());
+        SetClauseText(status, exception.GetExceptionText());
     }
 }
 
@@ -294,16 +288,16 @@ void RegistryCreateKeyAction::Perform(ActionEnvironment& environment) {
     environment.optionTexts[OptionIndex::RegistryClass2Action].MoveTo(className);
     TextString path;
     PopText(path);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         if (!RegistryAccess::CreateKey(path.GetText(), className.GetText())) {
             TextString message("Registry key '");
             message.Append(path);
             message.Append("' already exists");
-            SetStatus(status, message.GetText());
+            SetClauseText(status, message.GetText());
         }
     } catch (const RegistryAccessException& exception) {
-        SetStatus(status, exception.GetExceptionText());
+        SetClauseText(status, exception.GetExceptionText());
     }
 }
 
@@ -312,11 +306,11 @@ void RegistryDeleteKeyAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.optionSlots[OptionIndex::RegistryStatusAction].Take();
     TextString path;
     PopText(path);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         RegistryAccess::DeleteKey(path.GetText(), true);
     } catch (const RegistryAccessException& exception) {
-        SetStatus(status, exception.GetExceptionText());
+        SetClauseText(status, exception.GetExceptionText());
     }
 }
 
@@ -327,11 +321,11 @@ void RegistryDeleteValueAction::Perform(ActionEnvironment& environment) {
     TextString path;
     PopText(valueName);
     PopText(path);
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     try {
         RegistryAccess::DeleteValue(path.GetText(), valueName.GetText());
     } catch (const RegistryAccessException& exception) {
-        SetStatus(status, exception.GetExceptionText());
+        SetClauseText(status, exception.GetExceptionText());
     }
 }
 
