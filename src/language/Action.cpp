@@ -335,7 +335,9 @@ void Action::PushDouble(double value) {
 }
 
 void Action::PushBool(bool value) {
-    PushText(value ? "TRUE" : "FALSE");
+    static const TextString kTrue("TRUE");
+    static const TextString kFalse("FALSE");
+    program->PushPlainValue(ProgramValue::kText).ShareConstantText(value ? kTrue : kFalse);
 }
 
 void Action::PushLevelNumberOnStack(int32_t levelNumber) {

@@ -18,18 +18,6 @@ void LocalLabelTable::Clear() {
     otherLabels.clear();
 }
 
-std::size_t LocalLabelTable::PlaceOf(int32_t levelNumber) const {
-    // Fibonacci hashing spreads the consecutive level numbers over the table.
-    constexpr uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ULL;
-    const std::size_t mask = levels.size() - 1;
-    std::size_t place =
-        static_cast<std::size_t>((static_cast<uint32_t>(levelNumber) * kGoldenRatio) >> 32) & mask;
-    while (levels[place].block != 0 && levels[place].number != levelNumber) {
-        place = (place + 1) & mask;
-    }
-    return place;
-}
-
 void LocalLabelTable::Grow() {
     std::vector<Level> old = std::move(levels);
     levels.assign(old.empty() ? kFirstSize : old.size() * 2, Level{});
@@ -58,14 +46,7 @@ void LocalLabelTable::Set(int32_t levelNumber, int32_t localNumber, int32_t step
     blocks[level.block - 1][static_cast<std::size_t>(localNumber)] = step;
 }
 
-int32_t LocalLabelTable::Find(int32_t levelNumber, int32_t localNumber) const {
-    if (localNumber < 0 || localNumber >= kDirectLabels) {
-        const auto found = otherLabels.find(LabelKey(levelNumber, localNumber));
-        return found == otherLabels.end() ? -1 : found->second;
-    }
-    if (levels.empty()) {
-        return -1;
-    }
-    const Level& level = levels[PlaceOf(levelNumber)];
-    return level.block == 0 ? -1 : blocks[level.block - 1][static_cast<std::size_t>(localNumber)];
+int32_t LocalLabelTable::FindOther(int32_t levelNumber, int32_t localNumber) const {
+    const auto found = otherLabels.find(LabelKey(levelNumber, localNumber));
+    return found == otherLabels.end() ? -1 : found->second;
 }

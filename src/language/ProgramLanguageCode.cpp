@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "foundation/DebugTracer.h"
 #include "language/LanguageMessages.h"
@@ -521,7 +522,7 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
         case SyntaxElement::Kind::Level: {
             TextString number;
             number.AppendNumber(levelNumber);
-            AppendBuiltIn(constantPushes, ProgramValue::kNumber, number);
+            AppendBuiltIn(constantPushes, ProgramValue::kNumber, std::move(number));
             break;
         }
         case SyntaxElement::Kind::Name:

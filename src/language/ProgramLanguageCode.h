@@ -78,7 +78,7 @@ public:
             valueSlots.push_back(std::make_unique<ProgramValue>());
         }
         std::unique_ptr<ProgramValue>& slot = valueSlots[valueDepth];
-        if (slot == nullptr || slot->AsVariable() != nullptr) {
+        if (slot == nullptr || !slot->IsPlainValue()) {
             slot = std::make_unique<ProgramValue>();
         }
         ++valueDepth;

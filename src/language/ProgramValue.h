@@ -31,6 +31,8 @@ public:
     }
     // The variable itself for a script variable; null for a plain value.
     virtual ScriptVariable* AsVariable() { return nullptr; }
+    // False for a script variable; asked at every push without a virtual call.
+    bool IsPlainValue() const { return plainValue; }
 
     // Moves the value's own text out, leaving it empty: a popped value gives its text away
     // instead of copying it.
@@ -58,7 +60,9 @@ public:
         symbol = nullptr;
         hasNumber = false;
         constantText = nullptr;
-        text.Clear();
+        if (text.GetLength() != 0) {
+            text.Clear();
+        }
     }
     // The text of a plain value: its own, or the constant it stands for.
     const TextString& Text() const { return constantText != nullptr ? *constantText : text; }
@@ -86,8 +90,13 @@ public:
     }
     void ForgetNumber() { hasNumber = false; }
 
+protected:
+    struct VariableValue {};
+    explicit ProgramValue(VariableValue /*variable*/) : plainValue(false) {}
+
 private:
     int32_t type = 0;
+    bool plainValue = true;
     bool hasNumber = false;
     double number = 0.0;
     TextString text;

@@ -1,6 +1,7 @@
 #include "language/PushConstantOperation.h"
 
 #include <memory>
+#include <utility>
 
 #include "foundation/ParameterText.h"
 #include "language/Action.h"
@@ -28,10 +29,14 @@ bool IsOrdinaryWholeNumber(const TextString& text) {
 }  // namespace
 
 PushConstantOperation::PushConstantOperation(int32_t type, const TextString& text)
-    : type(type), text(text) {
-    if (IsOrdinaryWholeNumber(text)) {
+    : PushConstantOperation(type, TextString(text)) {}
+
+PushConstantOperation::PushConstantOperation(int32_t type, TextString&& text)
+    : type(type), text(std::move(text)) {
+    if (IsOrdinaryWholeNumber(this->text)) {
         hasNumber = true;
-        number = Action::ReadReal({text.GetText(), static_cast<std::size_t>(text.GetLength())});
+        number = Action::ReadReal(
+            {this->text.GetText(), static_cast<std::size_t>(this->text.GetLength())});
     }
 }
 

@@ -9,6 +9,7 @@
 class PushConstantOperation : public SemanticProcedure {
 public:
     PushConstantOperation(int32_t type, const TextString& text);
+    PushConstantOperation(int32_t type, TextString&& text);
 
     void Execute(ProgramLanguageCode& program) override;
     TextString GetName() const override;

@@ -20,7 +20,8 @@ class VariableSymbol;
 class ScriptVariable : public ProgramValue {
 public:
     // The symbol is kept without being owned; it may be null (a variable without a name).
-    explicit ScriptVariable(VariableSymbol* symbol) : symbol(symbol) {}
+    explicit ScriptVariable(VariableSymbol* symbol)
+        : ProgramValue(VariableValue{}), symbol(symbol) {}
 
     // The first line's text (empty when there is none), after the value prompt.
     const TextString& GetText() override;
