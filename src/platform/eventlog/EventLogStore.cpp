@@ -58,10 +58,18 @@ std::string LogKeyPath(std::string_view log_name) {
     return std::string(EventLogStore::kEventLogKey) + "\\" + std::string(log_name);
 }
 
+// Writes to the registry only when a standard log is missing.
 void CreateStandardLogs() {
     for (const char* log : kStandardLogs) {
-        bool created = false;
-        RegistryKey::Create(kMachine, LogKeyPath(log), {}, created);
+        try {
+            RegistryKey::Open(kMachine, LogKeyPath(log), true);
+        } catch (const SystemError& error) {
+            if (error.Code() != kErrorFileNotFound) {
+                throw;
+            }
+            bool created = false;
+            RegistryKey::Create(kMachine, LogKeyPath(log), {}, created);
+        }
     }
 }
 
