@@ -12,6 +12,7 @@ namespace {
 
 // A computer name is at most 15 characters.
 constexpr size_t kMaxComputerNameBytes = 15;
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 int32_t StateOf(uint32_t state) {
     switch (state) {
@@ -56,19 +57,25 @@ NtServiceInfo InfoOf(const platform::ServiceConfig& config, TextString& error) {
     return info;
 }
 
-// Polls the status while it stays in the pending state, sleeping the service's wait hint
-// between two queries, until the check point no longer advances.
+// Polls the status while it stays in the pending state and the service keeps advancing its
+// check point. A service advances it once per wait hint, so a check that falls just before
+// the step would miss it: the service is given two wait hints for each step.
 uint32_t PollWhilePending(const std::string& serviceName, uint32_t pending) {
+    using Clock = std::chrono::steady_clock;
     platform::ServiceStatus status = platform::ServiceManager::QueryStatus(serviceName);
+    uint32_t checkPoint = status.checkPoint;
+    auto deadline = Clock::now() + 2 * std::chrono::milliseconds(status.waitHint);
     while (status.currentState == pending) {
-        const uint32_t checkPoint = status.checkPoint;
-        std::this_thread::sleep_for(std::chrono::milliseconds(status.waitHint));
+        std::this_thread::sleep_for(kPollInterval);
         try {
             status = platform::ServiceManager::QueryStatus(serviceName);
         } catch (const platform::SystemError&) {
             break;
         }
-        if (status.checkPoint <= checkPoint) {
+        if (status.checkPoint > checkPoint) {
+            checkPoint = status.checkPoint;
+            deadline = Clock::now() + 2 * std::chrono::milliseconds(status.waitHint);
+        } else if (Clock::now() >= deadline) {
             break;
         }
     }
