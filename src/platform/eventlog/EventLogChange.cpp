@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,10 +13,7 @@
 namespace platform {
 
 EventLogChange::EventLogChange(std::string_view log_name) {
-    const std::string directory = EventLogStore::Directory();
-    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw SystemError(SystemErrorFromErrno(errno));
-    }
+    EventLogStore::MakeDirectory();
     const std::string stamp = EventLogStore::StampFile(log_name);
     const int created = open(stamp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (created < 0) {

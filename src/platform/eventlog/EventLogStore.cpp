@@ -110,11 +110,7 @@ std::vector<std::string> UnpackStrings(std::string_view packed) {
 
 // The database of a registered log, created when it is new.
 sqlite3* OpenLogDatabase(std::string_view registered_name) {
-    const std::string directory = EventLogStore::Directory();
-    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw SystemError(SystemErrorFromErrno(errno));
-    }
-    const std::string file = directory + "/" + Lower(registered_name) + ".sqlite";
+    const std::string file = EventLogStore::MakeDirectory() + "/" + Lower(registered_name) + ".sqlite";
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -195,6 +191,16 @@ void TouchStamp(std::string_view log_name) {
 
 std::string EventLogStore::Directory() {
     return RegistryStore::Directory() + "/eventlog";
+}
+
+std::string EventLogStore::MakeDirectory() {
+    // The registry store makes its own directory, in which this one lies.
+    CreateStandardLogs();
+    const std::string directory = Directory();
+    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw SystemError(SystemErrorFromErrno(errno));
+    }
+    return directory;
 }
 
 std::string EventLogStore::StampFile(std::string_view log_name) {

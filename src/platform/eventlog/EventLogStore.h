@@ -27,6 +27,8 @@ public:
     static constexpr size_t kMaxRecordBytes = 1024 * 1024;
 
     static std::string Directory();
+    // Directory, created when it is missing.
+    static std::string MakeDirectory();
     // The stamp file of a log, which each write to it closes after writing.
     static std::string StampFile(std::string_view log_name);
     // Log names in registry order; the standard logs are created on first use.
