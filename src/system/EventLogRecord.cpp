@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/eventlog/EventLogStore.h"
 #include "platform/SystemError.h"
+#include "platform/eventlog/EventLogStore.h"
 #include "system/EventMessageCatalog.h"
 
 namespace {

@@ -191,8 +191,7 @@ uint32_t NtEventLog::GetRecordCount() {
     }
 }
 
-void NtEventLog::RegisterApplication(const TextString& sourceName,
-                                     const TextString& messageFile) {
+void NtEventLog::RegisterApplication(const TextString& sourceName, const TextString& messageFile) {
     try {
         platform::EventLogStore::RegisterSource("Application", sourceName.GetText(),
                                                 messageFile.GetText());

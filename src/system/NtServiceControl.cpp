@@ -50,7 +50,8 @@ NtServiceInfo InfoOf(const platform::ServiceConfig& config, TextString& error) {
     info.command = TextString(config.imagePath.c_str());
     info.startMode = StartModeOf(config.startType);
     try {
-        info.state = StateOf(platform::ServiceManager::QueryStatus(config.serviceName).currentState);
+        info.state =
+            StateOf(platform::ServiceManager::QueryStatus(config.serviceName).currentState);
     } catch (const platform::SystemError& failure) {
         SetSystemError(failure, error);
     }

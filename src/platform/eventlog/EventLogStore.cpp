@@ -110,7 +110,8 @@ std::vector<std::string> UnpackStrings(std::string_view packed) {
 
 // The database of a registered log, created when it is new.
 sqlite3* OpenLogDatabase(std::string_view registered_name) {
-    const std::string file = EventLogStore::MakeDirectory() + "/" + Lower(registered_name) + ".sqlite";
+    const std::string file =
+        EventLogStore::MakeDirectory() + "/" + Lower(registered_name) + ".sqlite";
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -154,8 +155,9 @@ public:
     std::string Bytes(int column) {
         const void* bytes = sqlite3_column_blob(statement, column);
         const int size = sqlite3_column_bytes(statement, column);
-        return bytes == nullptr ? std::string() : std::string(static_cast<const char*>(bytes),
-                                                              static_cast<size_t>(size));
+        return bytes == nullptr
+                   ? std::string()
+                   : std::string(static_cast<const char*>(bytes), static_cast<size_t>(size));
     }
 
 private:

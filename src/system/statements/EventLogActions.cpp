@@ -20,8 +20,7 @@ void EventlogWriteAction::Perform(ActionEnvironment& environment) {
 
 void EventlogOpenAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.optionSlots[OptionIndex::EventlogStatusAction].Take();
-    const bool forwards =
-        environment.optionFlags[OptionIndex::EventlogForwardsAction].Take() != 0;
+    const bool forwards = environment.optionFlags[OptionIndex::EventlogForwardsAction].Take() != 0;
     TextString source;
     environment.optionTexts[OptionIndex::EventlogSrcAction].MoveTo(source);
     TextString log;

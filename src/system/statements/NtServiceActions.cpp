@@ -75,8 +75,8 @@ void NtServiceDefineAction::Perform(ActionEnvironment& environment) {
     if (domain.IsEmpty()) {
         domain = NtServiceControl::GetUserDomain();
     }
-    const bool created = NtServiceControl::CreateNtService(
-        command, displayName, serviceName, user, domain, password, automatic, error);
+    const bool created = NtServiceControl::CreateNtService(command, displayName, serviceName, user,
+                                                           domain, password, automatic, error);
     SetStatus(status, created, error);
 }
 
@@ -106,8 +106,7 @@ void NtServiceStopAction::Perform(ActionEnvironment& environment) {
 
 void NtServiceListAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.optionSlots[OptionIndex::NtServiceStatusAction].Take();
-    ScriptVariable* internal =
-        environment.optionSlots[OptionIndex::NtServiceInternalAction].Take();
+    ScriptVariable* internal = environment.optionSlots[OptionIndex::NtServiceInternalAction].Take();
     ScriptVariable* list = PopReference();
     list->Clear();
     if (internal != nullptr) {
