@@ -41,7 +41,8 @@ endfunction()
 # line "* options: ..." gives the options instead of -q), and compares its standard output,
 # time stamps masked and the exit code appended, with FOLDER/NAME.expected (see
 # tests/scripts/CompareScriptOutput.cmake). Scripts keep the files they write under the folder
-# that FRELK_TEST_TMP names.
+# that FRELK_TEST_TMP names; FRELK_PROGRAM names the console runner, for scripts that start it
+# (as a service, or as another process).
 function(frelk_script_tests folder)
   file(GLOB scripts CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.frk")
   foreach(script ${scripts})
@@ -52,7 +53,7 @@ function(frelk_script_tests folder)
               "-DACTUAL_FOLDER=${CMAKE_BINARY_DIR}/test-tmp/${folder}"
               -P "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CompareScriptOutput.cmake")
     set_tests_properties(script.${name} PROPERTIES LABELS scripts
-      ENVIRONMENT "FRELK_REGISTRY=${CMAKE_BINARY_DIR}/test-tmp/script-registry;FRELK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+      ENVIRONMENT "FRELK_REGISTRY=${CMAKE_BINARY_DIR}/test-tmp/script-registry;FRELK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;FRELK_PROGRAM=$<TARGET_FILE:Frelk>")
   endforeach()
 endfunction()
 

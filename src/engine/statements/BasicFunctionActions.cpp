@@ -74,6 +74,10 @@ void ConsolemodeAction::Perform(ActionEnvironment& environment) {
     PushBool(!ProgramEnvironment::Of(environment).GetApplication().IsWindowsMode());
 }
 
+void IsntserviceAction::Perform(ActionEnvironment& environment) {
+    PushBool(ProgramEnvironment::Of(environment).GetApplication().IsBackground());
+}
+
 void EmptyAction::Perform(ActionEnvironment& /*environment*/) {
     PushBool(PopReference()->IsEmptyValue());
 }

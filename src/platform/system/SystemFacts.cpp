@@ -1,11 +1,13 @@
 #include "platform/system/SystemFacts.h"
 
+#include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace platform {
 
@@ -80,6 +82,17 @@ void OperatingSystemVersion(std::string& name, std::string& release) {
     }
     name = system.sysname;
     release = system.release;
+}
+
+std::string CurrentUserName() {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_name != nullptr) {
+        return found->pw_name;
+    }
+    return {};
 }
 
 }  // namespace platform

@@ -23,6 +23,9 @@ MemoryFacts ParseMemoryFacts(std::string_view meminfo);
 // The number of processors the system has online (at least 1).
 int32_t ProcessorCount();
 
+// The login name of the account the process runs under; empty when it has none.
+std::string CurrentUserName();
+
 // The name of the operating system kernel and its release ("Linux", "6.1.0-18-amd64").
 void OperatingSystemVersion(std::string& name, std::string& release);
 

@@ -1,0 +1,109 @@
+#include "system/EventLogRecord.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/SystemError.h"
+#include "platform/eventlog/EventLogStore.h"
+#include "system/EventMessageCatalog.h"
+
+namespace {
+
+constexpr const char* kSystemRootVariable = "%SYSTEMROOT%";
+constexpr size_t kMaxPathBytes = 260;
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// Every %SYSTEMROOT% (any case) becomes the system directory, when the environment names one.
+std::string ExpandSystemRoot(std::string file) {
+    const char* root = std::getenv("SYSTEMROOT");
+    const size_t rootLength = root == nullptr ? 0 : std::string(root).size();
+    if (rootLength == 0 || rootLength > kMaxPathBytes) {
+        return file;
+    }
+    const std::string variable = Lower(kSystemRootVariable);
+    for (size_t found = Lower(file).find(variable); found != std::string::npos;
+         found = Lower(file).find(variable, found + rootLength)) {
+        file.replace(found, variable.size(), root);
+    }
+    return file;
+}
+
+// The first "%" followed by digits names a system message: it takes that message's text, or
+// the number when the system has none. Later references stay as they are.
+std::string ResolveParameterReference(std::string text) {
+    const size_t percent = text.find('%');
+    if (percent == std::string::npos) {
+        return text;
+    }
+    size_t end = percent + 1;
+    uint32_t number = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9' && end - percent <= 9) {
+        number = number * 10 + static_cast<uint32_t>(text[end] - '0');
+        ++end;
+    }
+    if (end == percent + 1) {
+        return text;
+    }
+    std::string replacement = platform::SystemErrorText(static_cast<int32_t>(number));
+    if (replacement.rfind("Unknown error ", 0) == 0) {
+        replacement = std::to_string(number);
+    }
+    text.replace(percent, end - percent, replacement);
+    return text;
+}
+
+}  // namespace
+
+void EventLogRecord::Reset() {
+    strings.clear();
+    sourceName.Clear();
+    accountName.Clear();
+    accountDomain.Clear();
+    computerName.Clear();
+    messageText.Clear();
+    logName.Clear();
+    messageFormatted = false;
+    sequenceNumber = 0;
+    eventId = 0;
+    eventType = 0;
+    category = 0;
+    timeGenerated = EventLogTime{};
+}
+
+const TextString& EventLogRecord::GetMessageText() {
+    if (messageFormatted) {
+        return messageText;
+    }
+    messageFormatted = true;
+    std::string text;
+    const std::string file = ExpandSystemRoot(
+        platform::EventLogStore::MessageFile(logName.GetText(), sourceName.GetText()));
+    std::string messageTemplate;
+    if (!file.empty() && EventMessageCatalog::FindTemplate(file, eventId, messageTemplate)) {
+        text = ResolveParameterReference(
+            EventMessageCatalog::Format(messageTemplate, strings).GetText());
+    }
+    if (text.empty()) {
+        for (const TextString& insert : strings) {
+            if (!text.empty()) {
+                text += ", ";
+            }
+            text += insert.GetText();
+        }
+    }
+    for (char& c : text) {
+        if (c == '\n' || c == '\r' || c == '\t') {
+            c = ' ';
+        }
+    }
+    messageText = TextString(text.c_str());
+    return messageText;
+}

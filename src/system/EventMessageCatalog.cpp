@@ -1,0 +1,80 @@
+#include "system/EventMessageCatalog.h"
+
+#include <charconv>
+#include <fstream>
+#include <string_view>
+
+namespace {
+
+bool ParseMessageId(std::string_view word, uint32_t& id) {
+    int base = 10;
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        word.remove_prefix(2);
+        base = 16;
+    }
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), id, base);
+    return error == std::errc() && end == word.data() + word.size();
+}
+
+}  // namespace
+
+bool EventMessageCatalog::FindTemplate(const std::string& file, uint32_t messageId,
+                                       std::string& text) {
+    std::ifstream input(file, std::ios::binary);
+    if (!input) {
+        return false;
+    }
+    std::string line;
+    size_t bytesRead = 0;
+    while (bytesRead < kMaxFileBytes && std::getline(input, line)) {
+        bytesRead += line.size() + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line[0] == ';' || line[0] == '#') {
+            continue;
+        }
+        const size_t blank = line.find_first_of(" \t");
+        uint32_t id = 0;
+        if (blank == std::string::npos ||
+            !ParseMessageId(std::string_view(line).substr(0, blank), id) || id != messageId) {
+            continue;
+        }
+        const size_t start = line.find_first_not_of(" \t", blank);
+        text = start == std::string::npos ? std::string() : line.substr(start);
+        return true;
+    }
+    return false;
+}
+
+TextString EventMessageCatalog::Format(const std::string& messageTemplate,
+                                       const std::vector<TextString>& strings) {
+    std::string text;
+    for (size_t i = 0; i < messageTemplate.size(); ++i) {
+        const char c = messageTemplate[i];
+        if (c != '%' || i + 1 == messageTemplate.size()) {
+            text.push_back(c);
+            continue;
+        }
+        const char next = messageTemplate[++i];
+        if (next >= '1' && next <= '9') {
+            size_t number = static_cast<size_t>(next - '0');
+            if (i + 1 < messageTemplate.size() && messageTemplate[i + 1] >= '0' &&
+                messageTemplate[i + 1] <= '9') {
+                number = number * 10 + static_cast<size_t>(messageTemplate[++i] - '0');
+            }
+            if (number <= strings.size()) {
+                text += strings[number - 1].GetText();
+            }
+        } else if (next == 'n') {
+            text.push_back('\n');
+        } else if (next == 't') {
+            text.push_back('\t');
+        } else if (next == 'r') {
+            text.push_back('\r');
+        } else {
+            text.push_back(next);
+        }
+    }
+    return TextString(text.c_str());
+}

@@ -1,0 +1,244 @@
+#include "system/NtServiceControl.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/SystemError.h"
+#include "platform/services/ServiceManager.h"
+#include "platform/sockets/LocalHost.h"
+#include "platform/system/SystemFacts.h"
+
+namespace {
+
+// A computer name is at most 15 characters.
+constexpr size_t kMaxComputerNameBytes = 15;
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+int32_t StateOf(uint32_t state) {
+    switch (state) {
+        case platform::kServiceStopped:
+            return NtServiceInfo::kStateStopped;
+        case platform::kServiceRunning:
+            return NtServiceInfo::kStateRunning;
+        default:
+            return NtServiceInfo::kStatePending;
+    }
+}
+
+int32_t StartModeOf(uint32_t startType) {
+    switch (startType) {
+        case platform::kServiceAutoStart:
+            return NtServiceInfo::kStartAutomatic;
+        case platform::kServiceDemandStart:
+            return NtServiceInfo::kStartManual;
+        case platform::kServiceDisabled:
+            return NtServiceInfo::kStartDisabled;
+        default:
+            return NtServiceInfo::kStartUndefined;
+    }
+}
+
+void SetSystemError(const platform::SystemError& failure, TextString& error) {
+    error = TextString(failure.what());
+}
+
+// A service whose status cannot be read keeps the state stopped and leaves the text in error.
+NtServiceInfo InfoOf(const platform::ServiceConfig& config, TextString& error) {
+    NtServiceInfo info;
+    info.serviceName = TextString(config.serviceName.c_str());
+    info.displayName = TextString(config.displayName.c_str());
+    info.command = TextString(config.imagePath.c_str());
+    info.startMode = StartModeOf(config.startType);
+    try {
+        info.state =
+            StateOf(platform::ServiceManager::QueryStatus(config.serviceName).currentState);
+    } catch (const platform::SystemError& failure) {
+        SetSystemError(failure, error);
+    }
+    return info;
+}
+
+// Polls the status while it stays in the pending state and the service keeps advancing its
+// check point. A service advances it once per wait hint, so a check that falls just before
+// the step would miss it: the service is given two wait hints for each step.
+uint32_t PollWhilePending(const std::string& serviceName, uint32_t pending) {
+    using Clock = std::chrono::steady_clock;
+    platform::ServiceStatus status = platform::ServiceManager::QueryStatus(serviceName);
+    uint32_t checkPoint = status.checkPoint;
+    auto deadline = Clock::now() + 2 * std::chrono::milliseconds(status.waitHint);
+    while (status.currentState == pending) {
+        std::this_thread::sleep_for(kPollInterval);
+        try {
+            status = platform::ServiceManager::QueryStatus(serviceName);
+        } catch (const platform::SystemError&) {
+            break;
+        }
+        if (status.checkPoint > checkPoint) {
+            checkPoint = status.checkPoint;
+            deadline = Clock::now() + 2 * std::chrono::milliseconds(status.waitHint);
+        } else if (Clock::now() >= deadline) {
+            break;
+        }
+    }
+    return status.currentState;
+}
+
+}  // namespace
+
+bool NtServiceControl::IsManagerAvailable(TextString& error) {
+    if (platform::ServiceManager::IsAvailable()) {
+        error.Clear();
+        return true;
+    }
+    error = TextString(platform::SystemErrorText(platform::kErrorAccessDenied).c_str());
+    return false;
+}
+
+bool NtServiceControl::CreateNtService(const TextString& command, const TextString& displayName,
+                                       const TextString& serviceName, const TextString& user,
+                                       const TextString& domain, const TextString& password,
+                                       bool automatic, TextString& error) {
+    platform::ServiceConfig config;
+    config.serviceName = serviceName.GetText();
+    config.displayName = displayName.GetText();
+    config.imagePath = command.GetText();
+    config.startType = automatic ? platform::kServiceAutoStart : platform::kServiceDemandStart;
+    TextString account(domain);
+    account.Trim();
+    if (account.IsNotEmpty()) {
+        account.AppendChar('\\');
+    }
+    account.Append(user);
+    config.account = account.GetText();
+    // The manager runs every service under the account of its own user: the password is
+    // neither needed nor stored.
+    static_cast<void>(password);
+    try {
+        // The manager refuses a service name or display name that is taken, either way round.
+        platform::ServiceManager::Create(config);
+    } catch (const platform::SystemError& failure) {
+        if (failure.Code() == platform::kErrorServiceExists ||
+            failure.Code() == platform::kErrorDuplicateServiceName) {
+            error = TextString("Service already exists");
+        } else {
+            SetSystemError(failure, error);
+        }
+        return false;
+    }
+    error.Clear();
+    return true;
+}
+
+bool NtServiceControl::DeleteNtService(const TextString& displayName, TextString& error) {
+    NtServiceInfo info;
+    if (!FindNtService(displayName, info, true, error)) {
+        return false;
+    }
+    try {
+        platform::ServiceManager::Delete(info.serviceName.GetText());
+    } catch (const platform::SystemError& failure) {
+        SetSystemError(failure, error);
+        return false;
+    }
+    return true;
+}
+
+bool NtServiceControl::StartNtService(const TextString& displayName, TextString& error) {
+    NtServiceInfo info;
+    if (!FindNtService(displayName, info, true, error)) {
+        return false;
+    }
+    if (info.state == NtServiceInfo::kStateRunning) {
+        error = TextString("Service already started");
+        return false;
+    }
+    const std::string serviceName = info.serviceName.GetText();
+    try {
+        platform::ServiceManager::Start(serviceName);
+        if (PollWhilePending(serviceName, platform::kServiceStartPending) !=
+            platform::kServiceRunning) {
+            error = TextString("Service failed to start");
+            return false;
+        }
+    } catch (const platform::SystemError& failure) {
+        SetSystemError(failure, error);
+        return false;
+    }
+    return true;
+}
+
+bool NtServiceControl::StopNtService(const TextString& displayName, TextString& error) {
+    NtServiceInfo info;
+    if (!FindNtService(displayName, info, true, error)) {
+        return false;
+    }
+    if (info.state == NtServiceInfo::kStateStopped) {
+        error = TextString("Service already stopped");
+        return false;
+    }
+    const std::string serviceName = info.serviceName.GetText();
+    try {
+        try {
+            platform::ServiceManager::Stop(serviceName);
+        } catch (const platform::SystemError&) {
+            // The result of the stop control itself is not what counts, the state is.
+        }
+        if (PollWhilePending(serviceName, platform::kServiceStopPending) !=
+            platform::kServiceStopped) {
+            error = TextString("Service failed to stop");
+            return false;
+        }
+    } catch (const platform::SystemError& failure) {
+        SetSystemError(failure, error);
+        return false;
+    }
+    return true;
+}
+
+bool NtServiceControl::ListNtServices(std::vector<NtServiceInfo>& services, TextString& error) {
+    services.clear();
+    error.Clear();
+    try {
+        for (const platform::ServiceConfig& config : platform::ServiceManager::List()) {
+            services.push_back(InfoOf(config, error));
+        }
+    } catch (const platform::SystemError& failure) {
+        SetSystemError(failure, error);
+        return false;
+    }
+    return true;
+}
+
+bool NtServiceControl::FindNtService(const TextString& name, NtServiceInfo& info,
+                                     bool byDisplayName, TextString& error) {
+    std::vector<NtServiceInfo> services;
+    if (!ListNtServices(services, error)) {
+        return false;
+    }
+    for (NtServiceInfo& service : services) {
+        const TextString& candidate = byDisplayName ? service.displayName : service.serviceName;
+        if (candidate.IsEqual(name.GetText(), false)) {
+            info = std::move(service);
+            return true;
+        }
+    }
+    error = TextString("NT Service '");
+    error.Append(name);
+    error.Append("' not found");
+    return false;
+}
+
+TextString NtServiceControl::GetCurrentUserName() {
+    return TextString(platform::CurrentUserName().c_str());
+}
+
+TextString NtServiceControl::GetUserDomain() {
+    if (platform::CurrentUserName().empty()) {
+        return TextString();
+    }
+    return GetComputerNameText();
+}
+
+TextString NtServiceControl::GetComputerNameText() {
+    return TextString(platform::LocalHostName().substr(0, kMaxComputerNameBytes).c_str());
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/TextString.h"
+#include "system/NtServiceInfo.h"
+
+// The service manager and account operations of the NTSERVICE statements and the service
+// functions. Every operation returns true on success; on failure the error text holds the
+// system's text for the failure or one of the fixed texts ("Service already started", ...).
+class NtServiceControl {
+public:
+    static bool IsManagerAvailable(TextString& error);
+    static bool CreateNtService(const TextString& command, const TextString& displayName,
+                                const TextString& serviceName, const TextString& user,
+                                const TextString& domain, const TextString& password,
+                                bool automatic, TextString& error);
+    static bool DeleteNtService(const TextString& displayName, TextString& error);
+    static bool StartNtService(const TextString& displayName, TextString& error);
+    static bool StopNtService(const TextString& displayName, TextString& error);
+    // In the manager's enumeration order.
+    static bool ListNtServices(std::vector<NtServiceInfo>& services, TextString& error);
+    // The first service whose display name (byDisplayName) or service name equals the name
+    // without regard to case.
+    static bool FindNtService(const TextString& name, NtServiceInfo& info, bool byDisplayName,
+                              TextString& error);
+
+    // Empty when there is none.
+    static TextString GetCurrentUserName();
+    // The domain of the current account: local accounts belong to the computer.
+    static TextString GetUserDomain();
+    static TextString GetComputerNameText();
+};

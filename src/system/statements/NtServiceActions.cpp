@@ -1,0 +1,185 @@
+// The NTSERVICE statements and the service functions. None of them stops the program: a
+// statement's failure only reaches its STATUS variable, a function answers "FALSE",
+// "UNDEFINED" or an empty text.
+#include <string>
+#include <vector>
+
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+#include "system/NtServiceControl.h"
+
+namespace {
+
+constexpr const char* kGeneratedNamePrefix = "FrelkService_#";
+
+void SetStatus(ScriptVariable* status, bool succeeded, const TextString& error) {
+    if (status != nullptr) {
+        status->SetText(succeeded ? TextString("OK") : error);
+    }
+}
+
+// The first "FrelkService_#n" that no installed service is named (case-sensitive).
+TextString GeneratedServiceName(const std::vector<NtServiceInfo>& services) {
+    for (int32_t number = 1;; ++number) {
+        TextString name(kGeneratedNamePrefix);
+        name.Append(std::to_string(number).c_str());
+        bool taken = false;
+        for (const NtServiceInfo& service : services) {
+            taken = taken || service.serviceName == name.GetText();
+        }
+        if (!taken) {
+            return name;
+        }
+    }
+}
+
+// The service of this name (display name, or service name for byDisplayName false).
+bool FindService(const TextString& name, NtServiceInfo& info, bool byDisplayName = true) {
+    TextString error;
+    return NtServiceControl::FindNtService(name, info, byDisplayName, error);
+}
+
+}  // namespace
+
+void NtServiceDefineAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::NtServiceStatusAction].Take();
+    TextString command;
+    TextString serviceName;
+    TextString user;
+    TextString domain;
+    TextString password;
+    environment.optionTexts[OptionIndex::NtServiceCommandAction].MoveTo(command);
+    environment.optionTexts[OptionIndex::NtServiceNameAction].MoveTo(serviceName);
+    environment.optionTexts[OptionIndex::NtServiceUseridAction].MoveTo(user);
+    environment.optionTexts[OptionIndex::NtServiceDomainAction].MoveTo(domain);
+    environment.optionTexts[OptionIndex::NtServicePasswordAction].MoveTo(password);
+    const bool automatic = environment.optionFlags[OptionIndex::NtServiceAutoAction].Take() != 0;
+    serviceName.Trim();
+    user.Trim();
+    domain.Trim();
+    TextString displayName;
+    PopText(displayName);
+
+    TextString error;
+    if (serviceName.IsEmpty()) {
+        std::vector<NtServiceInfo> services;
+        if (!NtServiceControl::ListNtServices(services, error)) {
+            SetStatus(status, false, error);
+            return;
+        }
+        serviceName = GeneratedServiceName(services);
+    }
+    if (user.IsEmpty()) {
+        user = NtServiceControl::GetCurrentUserName();
+    }
+    if (domain.IsEmpty()) {
+        domain = NtServiceControl::GetUserDomain();
+    }
+    const bool created = NtServiceControl::CreateNtService(command, displayName, serviceName, user,
+                                                           domain, password, automatic, error);
+    SetStatus(status, created, error);
+}
+
+void NtServiceRemoveAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::NtServiceStatusAction].Take();
+    TextString displayName;
+    PopText(displayName);
+    TextString error;
+    SetStatus(status, NtServiceControl::DeleteNtService(displayName, error), error);
+}
+
+void NtServiceStartAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::NtServiceStatusAction].Take();
+    TextString displayName;
+    PopText(displayName);
+    TextString error;
+    SetStatus(status, NtServiceControl::StartNtService(displayName, error), error);
+}
+
+void NtServiceStopAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::NtServiceStatusAction].Take();
+    TextString displayName;
+    PopText(displayName);
+    TextString error;
+    SetStatus(status, NtServiceControl::StopNtService(displayName, error), error);
+}
+
+void NtServiceListAction::Perform(ActionEnvironment& environment) {
+    ScriptVariable* status = environment.optionSlots[OptionIndex::NtServiceStatusAction].Take();
+    ScriptVariable* internal = environment.optionSlots[OptionIndex::NtServiceInternalAction].Take();
+    ScriptVariable* list = PopReference();
+    list->Clear();
+    if (internal != nullptr) {
+        internal->Clear();
+    }
+    std::vector<NtServiceInfo> services;
+    TextString error;
+    const bool listed = NtServiceControl::ListNtServices(services, error);
+    SetStatus(status, listed, error);
+    if (!listed) {
+        return;
+    }
+    for (const NtServiceInfo& service : services) {
+        list->AppendLine(service.displayName);
+        if (internal != nullptr) {
+            internal->AppendLine(service.serviceName);
+        }
+    }
+}
+
+void IsStartedAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString displayName;
+    PopText(displayName);
+    NtServiceInfo info;
+    PushBool(FindService(displayName, info) && info.state == NtServiceInfo::kStateRunning);
+}
+
+void StartModeAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString displayName;
+    PopText(displayName);
+    NtServiceInfo info;
+    const int32_t mode = FindService(displayName, info) ? info.startMode : 0;
+    switch (mode) {
+        case NtServiceInfo::kStartDisabled:
+            PushText("DISABLED");
+            break;
+        case NtServiceInfo::kStartAutomatic:
+            PushText("AUTO");
+            break;
+        case NtServiceInfo::kStartManual:
+            PushText("MANUAL");
+            break;
+        default:
+            PushText("UNDEFINED");
+            break;
+    }
+}
+
+void NtServiceNameFuncAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString displayName;
+    PopText(displayName);
+    NtServiceInfo info;
+    PushText(FindService(displayName, info) ? std::move(info.serviceName) : TextString());
+}
+
+void NtDisplayNameFuncAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString serviceName;
+    PopText(serviceName);
+    NtServiceInfo info;
+    PushText(FindService(serviceName, info, false) ? std::move(info.displayName) : TextString());
+}
+
+void NtServiceCommandFuncAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString displayName;
+    PopText(displayName);
+    NtServiceInfo info;
+    PushText(FindService(displayName, info) ? std::move(info.command) : TextString());
+}
+
+void NtDomainAction::Perform(ActionEnvironment& /*environment*/) {
+    PushText(NtServiceControl::GetUserDomain());
+}
+
+void NtUseridAction::Perform(ActionEnvironment& /*environment*/) {
+    PushText(NtServiceControl::GetCurrentUserName());
+}

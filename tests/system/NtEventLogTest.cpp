@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <future>
+#include <string>
+
+#include "support/TempDirectory.h"
+#include "system/EventMessageCatalog.h"
+#include "system/NtEventLog.h"
+
+namespace {
+
+// Every test works on a registry, and so on event logs, of its own.
+class NtEventLogTest : public ::testing::Test {
+protected:
+    NtEventLogTest() { setenv("FRELK_REGISTRY", (directory.Root() + "/registry").c_str(), 1); }
+    ~NtEventLogTest() override { unsetenv("FRELK_REGISTRY"); }
+
+    void WriteEntry(const char* source, const char* text) {
+        EventLogRecord entry;
+        entry.sourceName = TextString(source);
+        entry.eventType = 4;
+        entry.eventId = 7;
+        entry.AddString(TextString(text));
+        log.Write(entry);
+    }
+
+    TempDirectory directory;
+    NtEventLog log;
+};
+
+TEST_F(NtEventLogTest, SourceFilterIsCaseSensitiveAndSkippedRecordsAreCounted) {
+    WriteEntry("Alpha", "a1");
+    WriteEntry("alpha", "skipped");
+    WriteEntry("Alpha", "a2");
+    log.SetLogName(TextString("Application"));
+    log.SetSource(TextString("Alpha"));
+    log.Open(true);
+    EventLogRecord record;
+    ASSERT_TRUE(log.Read(record));
+    EXPECT_EQ(std::string(record.strings.at(0).GetText()), "a1");
+    EXPECT_EQ(record.sequenceNumber, 1u);
+    ASSERT_TRUE(log.Read(record));
+    EXPECT_EQ(std::string(record.strings.at(0).GetText()), "a2");
+    EXPECT_EQ(record.sequenceNumber, 3u);
+    EXPECT_FALSE(log.Read(record));
+    EXPECT_FALSE(log.Read(record));
+}
+
+TEST_F(NtEventLogTest, ReadingGoesOnAcrossBlocks) {
+    const int count = static_cast<int>(NtEventLog::kBlockRecords) * 2 + 3;
+    for (int i = 1; i <= count; ++i) {
+        WriteEntry("Frelk", std::to_string(i).c_str());
+    }
+    log.SetLogName(TextString("application"));
+    log.Open(false);
+    EventLogRecord record;
+    int expected = count;
+    while (log.Read(record)) {
+        ASSERT_EQ(std::string(record.strings.at(0).GetText()), std::to_string(expected));
+        --expected;
+    }
+    EXPECT_EQ(expected, 0);
+}
+
+TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {
+    const std::vector<TextString> strings{TextString("App"), TextString("hi")};
+    EXPECT_STREQ(EventMessageCatalog::Format("%1 says %2", strings).GetText(), "App says hi");
+    EXPECT_STREQ(EventMessageCatalog::Format("%1 [%26] [%99] %3%%", strings).GetText(),
+                 "App [] [] %");
+}
+
+TEST_F(NtEventLogTest, WaitForChangeWakesOnWriteAndEndsOnStop) {
+    log.SetLogName(TextString("Application"));
+    auto waited = std::async(std::launch::async, [this] { return log.WaitForChange(); });
+    // Writes until the waiter has seen one: it may not have begun to watch at the first.
+    NtEventLog writer;
+    while (waited.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        EventLogRecord entry;
+        entry.sourceName = TextString("Frelk");
+        entry.eventType = 4;
+        writer.Write(entry);
+    }
+    EXPECT_TRUE(waited.get());
+    log.StopWaitForChange();
+    EXPECT_FALSE(log.WaitForChange());
+}
+
+TEST_F(NtEventLogTest, ReadWithoutOpenThrows) {
+    EventLogRecord record;
+    try {
+        log.Read(record);
+        FAIL() << "no exception";
+    } catch (const NtEventLogException& failure) {
+        EXPECT_STREQ(failure.GetMessage().GetText(), "Event Log not opened for reading");
+    }
+}
+
+}  // namespace
