@@ -233,9 +233,6 @@ void XmlAccess::SetObjectText(int32_t id, const TextString& text, ScriptVariable
     ObjectStoreLock lock(store);
     StoreObject* object = store.FindObject(id);
     if (object == nullptr) {
-        if (list != nullptr) {
-            list->Clear();
-        }
         return;
     }
     StoreObject* textChild = nullptr;

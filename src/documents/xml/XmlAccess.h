@@ -40,7 +40,8 @@ public:
     // the list when given, else into text joined by blanks. Takes the store's lock.
     void GetObjectText(int32_t id, TextString& text, ScriptVariable* list);
     // Sets the object's text from the text or the list's lines: without add every child is
-    // deleted first, with add the last text child receives them. Takes the store's lock.
+    // deleted first, with add the last text child receives them. A missing object changes
+    // nothing, the list included. Takes the store's lock.
     void SetObjectText(int32_t id, const TextString& text, ScriptVariable* list, bool to, bool add);
 
 protected:
