@@ -115,9 +115,10 @@ TEST(DocHtmlFormatTest, AttributeValuesKeepQuotesAndAmpersands) {
     entry.Content().AddFontEnd();
     Build(entry.Content(), "L:a.htm?x=1&y=2 l /A");
     const std::vector<std::string> lines = SaveLines(entry, DocEntry::kHtml);
-    EXPECT_EQ("<BODY> <FONT FACE=\"Say &quot;&amp;quot;&quot;\"> f</FONT> <A "
-              "HREF=\"a.htm?x=1&amp;y=2\"> l</A> </BODY>",
-              lines[lines.size() - 2]);
+    EXPECT_EQ(
+        "<BODY> <FONT FACE=\"Say &quot;&amp;quot;&quot;\"> f</FONT> <A "
+        "HREF=\"a.htm?x=1&amp;y=2\"> l</A> </BODY>",
+        lines[lines.size() - 2]);
 
     const struct {
         std::vector<std::string> lines;

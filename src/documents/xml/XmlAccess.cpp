@@ -168,7 +168,8 @@ void XmlAccess::CloseOutput() {
     lineList = nullptr;
     const TextString file = std::move(fileName);
     fileName.Clear();
-    if (replaceFile && !ReplaceFileContents(ExternalFile::SystemPath(file.GetText()), pendingOutput)) {
+    if (replaceFile &&
+        !ReplaceFileContents(ExternalFile::SystemPath(file.GetText()), pendingOutput)) {
         TextString errorText;
         GetLastErrorText(errorText);
         pendingOutput.clear();
