@@ -83,21 +83,27 @@ struct PoolTransfer {
         return FieldCoder(patternText.GetText(), PatternLines(), key.GetText(), password);
     }
 
-    // The XML definition the statement names: the built-in one for an empty name. Null with
-    // the status set when no definition of that name was made.
-    XmlAccess* FindXmlDefinition(ActionEnvironment& environment) const {
+    // The XML definition the statement names into definition: none without the XML option,
+    // the built-in one for an empty name. False, with the status set, when no definition of
+    // that name was made.
+    bool ChooseXmlDefinition(ActionEnvironment& environment, XmlAccess*& definition) const {
+        definition = nullptr;
+        if (!xml) {
+            return true;
+        }
         auto& definitions = environment.Family<XmlAccessList>();
         if (xmlName.IsEmpty()) {
-            return &definitions.GetDefaultDefinition();
+            definition = &definitions.GetDefaultDefinition();
+            return true;
         }
-        XmlAccess* definition = definitions.Find(xmlName);
+        definition = definitions.Find(xmlName);
         if (definition == nullptr) {
             TextString text("XML format '");
             text.Append(xmlName);
             text.Append("' not previously defined");
             SetStatus(status, text);
         }
-        return definition;
+        return definition != nullptr;
     }
 };
 
@@ -154,7 +160,7 @@ void ObjSaveAction::Perform(ActionEnvironment& environment) {
     PoolTransfer transfer;
     transfer.Take(environment, *this);
     XmlAccess* definition = nullptr;
-    if (transfer.xml && (definition = transfer.FindXmlDefinition(environment)) == nullptr) {
+    if (!transfer.ChooseXmlDefinition(environment, definition)) {
         return;
     }
     SetStatus(transfer.status, TextString("OK"));
@@ -181,7 +187,7 @@ void ObjLoadAction::Perform(ActionEnvironment& environment) {
     PoolTransfer transfer;
     transfer.Take(environment, *this);
     XmlAccess* definition = nullptr;
-    if (transfer.xml && (definition = transfer.FindXmlDefinition(environment)) == nullptr) {
+    if (!transfer.ChooseXmlDefinition(environment, definition)) {
         return;
     }
     SetStatus(transfer.status, TextString("OK"));
