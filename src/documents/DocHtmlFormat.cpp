@@ -26,6 +26,15 @@ const char* PlainTag(int32_t kind) {
     return kind == DocKind::kPreformatted ? nullptr : DocPlainMarkKeyword(kind);
 }
 
+// An attribute value in double quotes. A quote or an ampersand inside is written as an entity
+// reference, as browsers expect (the reader also takes quotes doubled, as older pages hold
+// them); tab, line feed and carriage return as escapes.
+void QuoteAttributeValue(TextString& value) {
+    value.Replace("&", "&amp;", true);
+    value.Replace("\"", "&quot;", true);
+    value.Quote(false, true);
+}
+
 // Headline level of a tag name "H1" to "H9"; 0 for any other name.
 int HeadlineLevel(const char* name) {
     if (name[0] == 'H' && name[1] >= '1' && name[1] <= '9' && name[2] == 0) {
@@ -344,7 +353,7 @@ void DocHtmlFormat::WriteFontStart(const DocElement& element) {
     }
     if (font.HasFace()) {
         quoted.Assign(font.GetFace());
-        quoted.Quote(false, true);
+        QuoteAttributeValue(quoted);
         piece.Append(" FACE=");
         piece.Append(quoted);
     }
@@ -361,7 +370,7 @@ void DocHtmlFormat::WriteAnchorStart(const DocElement& element) {
     piece.Assign("<A");
     if (anchor.IsNamed()) {
         quoted.Assign(anchor.GetName());
-        quoted.Quote(false, true);
+        QuoteAttributeValue(quoted);
         piece.Append(" NAME=");
         piece.Append(quoted);
     }
@@ -371,7 +380,7 @@ void DocHtmlFormat::WriteAnchorStart(const DocElement& element) {
             quoted.AppendChar('#');
             quoted.Append(anchor.GetTargetAnchor());
         }
-        quoted.Quote(false, true);
+        QuoteAttributeValue(quoted);
         piece.Append(" HREF=");
         piece.Append(quoted);
     }

@@ -81,6 +81,7 @@ int HtmlTokenizer::LexInsideTag(TextString& text) {
     }
     if (valueExpected) {
         valueExpected = false;
+        DecodeEntities(text);
         return kAttributeValue;
     }
     if (text == "=") {

@@ -11,6 +11,7 @@
 
 #include "DocTestText.h"
 #include "documents/DocEntry.h"
+#include "documents/DocFont.h"
 #include "documents/DocParagraph.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
@@ -61,6 +62,12 @@ TEST(DocHtmlBrowserTest, ChromiumReadsEveryElementKindAsWritten) {
     content.AddColor(0xFF8000);
     content.AddText("orange");
     content.AddFontEnd();
+    auto face = std::make_unique<DocFont>(DocRole::kStart);
+    face->SetFace("Big \"Face\"");
+    content.AppendElement(std::move(face));
+    content.AddText("faced");
+    content.AddFontEnd();
+    Build(content, "L:q.htm?a=1&b=2 query /A");
     const std::string page = directory.Path("page.htm");
     ASSERT_STREQ(entry.Save(DocEntry::kHtml, page.c_str(), nullptr, 0, false, "").status.GetText(),
                  "OK");
@@ -98,6 +105,8 @@ TEST(DocHtmlBrowserTest, ChromiumReadsEveryElementKindAsWritten) {
              "caf\xC3\xA9 &lt; &nbsp; &amp; \"q\"",
              "<p align=\"CENTER\"> centred</p>",
              "<font color=\"#FF8000\"> orange</font>",
+             "<font face=\"Big &quot;Face&quot;\"> faced</font>",
+             "<a href=\"q.htm?a=1&amp;b=2\"> query</a>",
          }) {
         EXPECT_NE(dom.find(expected), std::string::npos) << expected << "\nin:\n" << dom;
     }

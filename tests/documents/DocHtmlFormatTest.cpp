@@ -4,6 +4,7 @@
 
 #include "DocFormatTestSupport.h"
 #include "DocTestText.h"
+#include "documents/DocFont.h"
 #include "documents/HtmlTokenizer.h"
 
 using doctest::Build;
@@ -85,7 +86,7 @@ TEST(DocHtmlFormatTest, WritesEveryElementKind) {
                   "<LI> two</LI></UL> <A NAME=\"here\"> x</A> <A HREF=\"#here\"> local</A> <A "
                   "HREF=\"f.htm#top\"> both</A>",
                   "<P ALIGN=\"CENTER\"> centred</P> <FONT COLOR=\"#FF8000\" FACE=\"Big "
-                  "\"\"Face\"\"\" SIZE=5> f</FONT> </BODY>",
+                  "&quot;Face&quot;\" SIZE=5> f</FONT> </BODY>",
                   "</HTML>"}),
               lines);
 
@@ -101,6 +102,42 @@ TEST(DocHtmlFormatTest, WritesEveryElementKind) {
     EXPECT_STREQ("FF8000", readFont->GetColorText());
     EXPECT_STREQ("Big \"Face\"", readFont->GetFace());
     EXPECT_EQ(5, readFont->GetSize());
+}
+
+// Quotes and ampersands in attribute values are written as references; the reader takes them
+// and the doubled quotes of pages written before.
+TEST(DocHtmlFormatTest, AttributeValuesKeepQuotesAndAmpersands) {
+    DocEntry entry("X");
+    auto font = std::make_unique<DocFont>(DocRole::kStart);
+    font->SetFace("Say \"&quot;\"");
+    entry.Content().AppendElement(std::move(font));
+    entry.Content().AddText("f");
+    entry.Content().AddFontEnd();
+    Build(entry.Content(), "L:a.htm?x=1&y=2 l /A");
+    const std::vector<std::string> lines = SaveLines(entry, DocEntry::kHtml);
+    EXPECT_EQ(
+        "<BODY> <FONT FACE=\"Say &quot;&amp;quot;&quot;\"> f</FONT> <A "
+        "HREF=\"a.htm?x=1&amp;y=2\"> l</A> </BODY>",
+        lines[lines.size() - 2]);
+
+    const struct {
+        std::vector<std::string> lines;
+        const char* face;
+        const char* elements;
+    } cases[] = {
+        {lines, "Say \"&quot;\"", "FONT f /FONT L:a.htm?x=1&y=2 l /A"},
+        {{"<FONT FACE=\"Big \"\"Face\"\"\">f</FONT><A HREF=\"a?x=1&y=2\">l</A>"},
+         "Big \"Face\"",
+         "FONT f /FONT L:a?x=1&y=2 l /A"},
+    };
+    for (const auto& c : cases) {
+        DocEntry loaded("Y");
+        LoadLines(loaded, DocEntry::kHtml, c.lines);
+        EXPECT_EQ(c.elements, Describe(loaded.Content()));
+        const DocElement* first = loaded.Content().FirstElement();
+        ASSERT_NE(nullptr, first) << c.face;
+        EXPECT_STREQ(c.face, static_cast<const DocFont*>(first)->GetFace());
+    }
 }
 
 TEST(DocHtmlFormatTest, ReadsTagsAndAttributesAsTheyCome) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,32 @@ TEST_F(XmlFixture, AFileThatCannotBeOpenedLeavesTheObjectAsItWas) {
               0u);
     EXPECT_NE(std::string(status.GetText()).find("[" + missing + "]"), std::string::npos);
     EXPECT_EQ(Tree(), "kept");
+}
+
+TEST_F(XmlFixture, AFileIsReplacedOnlyByACompleteWrite) {
+    TempDirectory directory;
+    const std::string file = directory.Path("out.xml");
+    std::ofstream(file) << "old\n";
+    StoreObject* deep = Element(pool, "r");
+    for (int32_t depth = 0; depth <= XmlReader::kMaxDepth; ++depth) {
+        deep = Element(deep, "a");
+    }
+    TextString status;
+    definition.WriteXml(nullptr, pool, file.c_str(), nullptr, status);
+    EXPECT_EQ(std::string(status.GetText()).rfind("Error writing XML data: ", 0), 0u);
+    EXPECT_EQ(ReadFileBytes(file), "old\n");
+
+    pool->LimitChildCount(0);
+    Element(pool, "r");
+    definition.WriteXml(nullptr, pool, file.c_str(), nullptr, status);
+    EXPECT_STREQ(status.GetText(), "OK");
+    EXPECT_EQ(ReadFileBytes(file), "<?xml version = '1.0'?>\n<r>\n</r>\n");
+
+    const std::string noDirectory = directory.Path("none/out.xml");
+    definition.WriteXml(nullptr, pool, noDirectory.c_str(), nullptr, status);
+    EXPECT_EQ(std::string(status.GetText())
+                  .rfind("Error writing XML data: Error Opening XML output file: ", 0),
+              0u);
 }
 
 TEST_F(XmlFixture, AFailedReadLeavesNoPartialTree) {

@@ -1,7 +1,8 @@
 // The OBJ statements and the object functions over the run's object store. Each takes every
 // option it owns first, then pops its operands, and holds the store's lock while it works.
 // Failures are reported only through a STATUS variable; functions give an empty text, 0 or
-// "FALSE".
+// "FALSE". The forms that may go through an XML definition (SAVE, LOAD, SET TEXT, GET TEXT and
+// OBJTEXT) are with the document statements, which own the definitions.
 #include <cstdint>
 
 #include "datastores/objectfile/ObjectFileException.h"
@@ -80,46 +81,6 @@ protected:
 
 private:
     ActionEnvironment& environment;
-};
-
-// The XML definitions of the object text belong to the document statements, which define
-// none in this build.
-bool RefuseXmlDefinition(ActionEnvironment& environment, ScriptVariable* status) {
-    if (!TakeFlag(environment, OptionIndex::ObjXmlAction)) {
-        TakeText(environment, OptionIndex::ObjXmlIdAction);
-        return false;
-    }
-    TextString name = TakeText(environment, OptionIndex::ObjXmlIdAction);
-    name.Trim();
-    TextString text("XML format '");
-    text.Append(name);
-    text.Append("' not previously defined");
-    SetStatus(status, text.GetText());
-    return true;
-}
-
-// The options and operands shared by OBJ SAVE and OBJ LOAD.
-struct PoolTransfer {
-    ScriptVariable* status = nullptr;
-    ScriptVariable* variable = nullptr;
-    TextString fileName;
-    ValueOperand pattern;
-    TextString key;
-    bool password = false;
-    TextString poolName;
-
-    // False when the statement is to do nothing more.
-    bool Take(ActionEnvironment& environment, Action& action) {
-        status = TakeSlot(environment, OptionIndex::ObjStatusAction);
-        variable = TakeSlot(environment, OptionIndex::ObjVarAction);
-        fileName = TakeText(environment, OptionIndex::ObjFileAction);
-        pattern.Take(environment);
-        key = TakeText(environment, OptionIndex::ObjWithAction);
-        password = TakeFlag(environment, OptionIndex::ObjPasswordAction);
-        const bool refused = RefuseXmlDefinition(environment, status);
-        action.PopText(poolName);
-        return !refused;
-    }
 };
 
 }  // namespace
@@ -377,48 +338,6 @@ void ObjFindAction::Perform(ActionEnvironment& environment) {
                       start.GetText(), pattern, checkField.GetText(), checkValue.GetText(),
                       field.Lines());
     Deliver(ids, result);
-}
-
-// OBJ SAVE POOL p TO (VAR v | [FILE] f) [STATUS s] [ENCRYPT pattern WITH key] [XML [d]]
-// [PASSWORD]
-void ObjSaveAction::Perform(ActionEnvironment& environment) {
-    PoolTransfer transfer;
-    if (!transfer.Take(environment, *this)) {
-        return;
-    }
-    SetStatus(transfer.status, "OK");
-    ObjectStore& store = StoreOf(environment);
-    ObjectStoreLock lock(store);
-    StringList lines;
-    TextString status;
-    store.SavePool(transfer.poolName.GetText(), transfer.fileName.GetText(),
-                   transfer.variable != nullptr ? &lines : nullptr, transfer.pattern.text.GetText(),
-                   transfer.pattern.Lines(), transfer.key.GetText(), transfer.password, &status);
-    if (transfer.variable != nullptr && status == "OK") {
-        Deliver(lines, transfer.variable);
-    }
-    SetStatus(transfer.status, status.GetText());
-}
-
-// OBJ LOAD POOL p FROM (VAR v | [FILE] f) [STATUS s] [DECRYPT pattern WITH key] [XML [d]]
-// [PASSWORD]
-void ObjLoadAction::Perform(ActionEnvironment& environment) {
-    PoolTransfer transfer;
-    if (!transfer.Take(environment, *this)) {
-        return;
-    }
-    SetStatus(transfer.status, "OK");
-    StringList lines;
-    if (transfer.variable != nullptr) {
-        ScriptVariable::AddVariableLines(lines, transfer.variable);
-    }
-    ObjectStore& store = StoreOf(environment);
-    ObjectStoreLock lock(store);
-    TextString status;
-    store.LoadPool(transfer.poolName.GetText(), transfer.fileName.GetText(),
-                   transfer.variable != nullptr ? &lines : nullptr, transfer.pattern.text.GetText(),
-                   transfer.pattern.Lines(), transfer.key.GetText(), transfer.password, &status);
-    SetStatus(transfer.status, status.GetText());
 }
 
 // OBJ FILE f [LOAD] [SAVE] [STATUS s] [DUMP d] [POOL p] [PASSWORD w]: the first that applies

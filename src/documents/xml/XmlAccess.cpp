@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "datastores/ReplaceFileContents.h"
 #include "datastores/objects/ObjectStore.h"
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/StoreObject.h"
@@ -48,7 +49,6 @@ void XmlAccess::WriteXml(ScriptVariable* lines, StoreObject* object, const char*
     } catch (const XmlAccessException& error) {
         status = "Error writing XML data: ";
         status.Append(error.GetMessage());
-        outputFile.reset();
     }
     fieldNames.coder = nullptr;
     lineList = nullptr;
@@ -133,19 +133,22 @@ void XmlAccess::CloseInput() {
     currentLine = nullptr;
 }
 
+// The file is only checked here, opened for appending so that it stays as it is.
 void XmlAccess::OpenOutput() {
-    outputFile.reset();
+    pendingOutput.clear();
+    outputToFile = false;
     if (lineList != nullptr) {
         return;
     }
-    outputFile = std::make_unique<ExternalFile>(fileName.GetText());
+    ExternalFile file(fileName.GetText());
     try {
-        outputFile->OpenOutput(true, false, false);
+        file.OpenOutput(true, true, false);
+        file.CloseText();
     } catch (const ExternalFileException& error) {
-        outputFile.reset();
         RaiseFileError("Error Opening XML output file: ", error.GetErrorText(),
                        error.GetFileName());
     }
+    outputToFile = true;
 }
 
 void XmlAccess::WriteLine(const TextString& text) {
@@ -153,25 +156,26 @@ void XmlAccess::WriteLine(const TextString& text) {
         lineList->AppendLine(text);
         return;
     }
-    if (outputFile == nullptr) {
-        return;
-    }
-    try {
-        outputFile->WriteLine(text.GetText());
-    } catch (const ExternalFileException& error) {
-        outputFile.reset();
-        RaiseFileError("Error writing to XML output file: ", error.GetErrorText(),
-                       error.GetFileName());
+    if (outputToFile) {
+        pendingOutput.append(text.GetText(), text.GetLength());
+        pendingOutput.push_back('\n');
     }
 }
 
 void XmlAccess::CloseOutput() {
-    if (outputFile != nullptr) {
-        outputFile->CloseText();
-        outputFile.reset();
-    }
-    fileName.Clear();
+    const bool replaceFile = outputToFile && !HasFailed();
+    outputToFile = false;
     lineList = nullptr;
+    const TextString file = std::move(fileName);
+    fileName.Clear();
+    if (replaceFile &&
+        !ReplaceFileContents(ExternalFile::SystemPath(file.GetText()), pendingOutput)) {
+        TextString errorText;
+        GetLastErrorText(errorText);
+        pendingOutput.clear();
+        RaiseFileError("Error writing to XML output file: ", errorText.GetText(), file.GetText());
+    }
+    pendingOutput.clear();
 }
 
 bool XmlAccess::IsTextObject(const StoreObject& object) const {
@@ -233,9 +237,6 @@ void XmlAccess::SetObjectText(int32_t id, const TextString& text, ScriptVariable
     ObjectStoreLock lock(store);
     StoreObject* object = store.FindObject(id);
     if (object == nullptr) {
-        if (list != nullptr) {
-            list->Clear();
-        }
         return;
     }
     StoreObject* textChild = nullptr;

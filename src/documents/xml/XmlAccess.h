@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "datastores/objects/XmlFieldNames.h"
 #include "documents/xml/XmlReader.h"
@@ -28,7 +29,9 @@ public:
     XmlFieldNames& GetFieldNames() { return fieldNames; }
 
     // Writes the children of the object (only the prolog without one) to the file or, with a
-    // variable, as lines appended to it. The status becomes "OK" or the error.
+    // variable, as lines appended to it. A file is replaced as a whole once every line is
+    // written: until then, and after a failure, the old file stays. The status becomes "OK"
+    // or the error.
     void WriteXml(ScriptVariable* lineList, StoreObject* object, const char* fileName,
                   FieldCoder* coder, TextString& status);
     // Reads the file or the variable's lines into the children of the object. A failed read
@@ -40,7 +43,8 @@ public:
     // the list when given, else into text joined by blanks. Takes the store's lock.
     void GetObjectText(int32_t id, TextString& text, ScriptVariable* list);
     // Sets the object's text from the text or the list's lines: without add every child is
-    // deleted first, with add the last text child receives them. Takes the store's lock.
+    // deleted first, with add the last text child receives them. A missing object changes
+    // nothing, the list included. Takes the store's lock.
     void SetObjectText(int32_t id, const TextString& text, ScriptVariable* list, bool to, bool add);
 
 protected:
@@ -61,7 +65,9 @@ private:
 
     TextString name;
     XmlFieldNames fieldNames;
-    std::unique_ptr<ExternalFile> outputFile;
+    // The lines written to a file, which replace its contents when the writing ends well.
+    std::string pendingOutput;
+    bool outputToFile = false;
     std::unique_ptr<ExternalFile> inputFile;
     TextString fileName;
     ScriptVariable* lineList = nullptr;

@@ -85,6 +85,9 @@ public:
     }
 
 protected:
+    // True once the running read or write has failed.
+    bool HasFailed() const { return errorRaised; }
+
     virtual void OpenInput() {}
     // False at the end of the input.
     virtual bool ReadLine(TextString& text) {
