@@ -20,29 +20,9 @@ ObjectStore& StoreOf(ActionEnvironment& environment) {
     return environment.Family<ObjectStoreState>().GetStore();
 }
 
-bool TakeFlag(ActionEnvironment& environment, int32_t index) {
-    return environment.optionFlags[index].Take() != 0;
-}
-
-TextString TakeText(ActionEnvironment& environment, int32_t index) {
-    TextString text;
-    environment.optionTexts[index].MoveTo(text);
-    return text;
-}
-
-ScriptVariable* TakeSlot(ActionEnvironment& environment, int32_t index) {
-    return environment.optionSlots[index].Take();
-}
-
 // Null for an empty text: the option was not given.
 const char* OrNull(const TextString& text) {
     return text.IsEmpty() ? nullptr : text.GetText();
-}
-
-void SetStatus(ScriptVariable* status, const char* text) {
-    if (status != nullptr) {
-        status->SetText(TextString(text));
-    }
 }
 
 // A value given as one expression or as the lines of a LIST variable.
@@ -52,8 +32,8 @@ struct ValueOperand {
     bool isList = false;
 
     void Take(ActionEnvironment& environment) {
-        text = TakeText(environment, OptionIndex::ObjExpressionAction);
-        if (ScriptVariable* list = TakeSlot(environment, OptionIndex::ObjListAction)) {
+        text = environment.TakeText(OptionIndex::ObjExpressionAction);
+        if (ScriptVariable* list = environment.TakeSlot(OptionIndex::ObjListAction)) {
             ScriptVariable::AddVariableLines(lines, list);
             isList = true;
         }
@@ -89,7 +69,7 @@ private:
 
 // OBJ CLEAR [POOL p]
 void ObjClearAction::Perform(ActionEnvironment& environment) {
-    const TextString pool = TakeText(environment, OptionIndex::ObjPoolAction);
+    const TextString pool = environment.TakeText(OptionIndex::ObjPoolAction);
     ObjectStore& store = StoreOf(environment);
     ObjectStoreLock lock(store);
     store.DeletePool(OrNull(pool));
@@ -97,9 +77,9 @@ void ObjClearAction::Perform(ActionEnvironment& environment) {
 
 // OBJ CREATE v [POOL p] [TO parent] [SET [FIELD] f TO value]
 void ObjCreateAction::Perform(ActionEnvironment& environment) {
-    const TextString pool = TakeText(environment, OptionIndex::ObjPoolAction);
-    const TextString parent = TakeText(environment, OptionIndex::ObjInAction);
-    const TextString field = TakeText(environment, OptionIndex::ObjFieldNameAction);
+    const TextString pool = environment.TakeText(OptionIndex::ObjPoolAction);
+    const TextString parent = environment.TakeText(OptionIndex::ObjInAction);
+    const TextString field = environment.TakeText(OptionIndex::ObjFieldNameAction);
     ValueOperand value;
     value.Take(environment);
     ScriptVariable* result = PopReference();
@@ -112,10 +92,10 @@ void ObjCreateAction::Perform(ActionEnvironment& environment) {
 
 // OBJ DELETE x [FIELD f] [VALUE v] [PATTERN] [CONTENTS]
 void ObjDeleteAction::Perform(ActionEnvironment& environment) {
-    TextString field = TakeText(environment, OptionIndex::ObjFieldNameAction);
-    TextString value = TakeText(environment, OptionIndex::ObjValueAction);
-    const bool pattern = TakeFlag(environment, OptionIndex::ObjPatternAction);
-    const bool contents = TakeFlag(environment, OptionIndex::ObjContentsAction);
+    TextString field = environment.TakeText(OptionIndex::ObjFieldNameAction);
+    TextString value = environment.TakeText(OptionIndex::ObjValueAction);
+    const bool pattern = environment.TakeFlag(OptionIndex::ObjPatternAction);
+    const bool contents = environment.TakeFlag(OptionIndex::ObjContentsAction);
     TextString idText;
     PopText(idText);
     field.Trim();
@@ -180,8 +160,8 @@ void ObjCurrentGetAction::Perform(ActionEnvironment& environment) {
 
 // OBJ SET x FIELD f (TO | ADD) value
 void ObjSetAction::Perform(ActionEnvironment& environment) {
-    TakeFlag(environment, OptionIndex::ObjSetToAction);
-    const bool add = TakeFlag(environment, OptionIndex::ObjSetAddAction);
+    environment.TakeFlag(OptionIndex::ObjSetToAction);
+    const bool add = environment.TakeFlag(OptionIndex::ObjSetAddAction);
     ValueOperand value;
     value.Take(environment);
     TextString field;
@@ -206,8 +186,8 @@ void ObjPoolnamesAction::Perform(ActionEnvironment& environment) {
 
 // OBJ GET (POOL p | x) FIELD f TO v: objects are read by id only, so a pool gives nothing.
 void ObjGetFieldAction::Perform(ActionEnvironment& environment) {
-    TakeText(environment, OptionIndex::ObjPoolAction);
-    const TextString idText = TakeText(environment, OptionIndex::ObjExpressionAction);
+    environment.TakeText(OptionIndex::ObjPoolAction);
+    const TextString idText = environment.TakeText(OptionIndex::ObjExpressionAction);
     ScriptVariable* result = PopReference();
     TextString field;
     PopText(field);
@@ -220,8 +200,8 @@ void ObjGetFieldAction::Perform(ActionEnvironment& environment) {
 
 // OBJ GET (POOL p | x) FIELDS TO v
 void ObjGetFieldnamesAction::Perform(ActionEnvironment& environment) {
-    TakeText(environment, OptionIndex::ObjPoolAction);
-    const TextString idText = TakeText(environment, OptionIndex::ObjExpressionAction);
+    environment.TakeText(OptionIndex::ObjPoolAction);
+    const TextString idText = environment.TakeText(OptionIndex::ObjExpressionAction);
     ScriptVariable* result = PopReference();
     ObjectStore& store = StoreOf(environment);
     ObjectStoreLock lock(store);
@@ -232,13 +212,13 @@ void ObjGetFieldnamesAction::Perform(ActionEnvironment& environment) {
 
 // OBJ GET (POOL p | x) OBJECTS [RECURSIVE] [FIELD f] [VALUE v] [NOCASE] [PATTERN] TO v
 void ObjGetObjectsAction::Perform(ActionEnvironment& environment) {
-    const TextString pool = TakeText(environment, OptionIndex::ObjPoolAction);
-    const TextString idText = TakeText(environment, OptionIndex::ObjExpressionAction);
-    const bool recursive = TakeFlag(environment, OptionIndex::ObjRecursiveAction);
-    const TextString field = TakeText(environment, OptionIndex::ObjFieldNameAction);
-    const TextString value = TakeText(environment, OptionIndex::ObjValueAction);
-    const bool noCase = TakeFlag(environment, OptionIndex::ObjNocaseAction);
-    const bool pattern = TakeFlag(environment, OptionIndex::ObjPatternAction);
+    const TextString pool = environment.TakeText(OptionIndex::ObjPoolAction);
+    const TextString idText = environment.TakeText(OptionIndex::ObjExpressionAction);
+    const bool recursive = environment.TakeFlag(OptionIndex::ObjRecursiveAction);
+    const TextString field = environment.TakeText(OptionIndex::ObjFieldNameAction);
+    const TextString value = environment.TakeText(OptionIndex::ObjValueAction);
+    const bool noCase = environment.TakeFlag(OptionIndex::ObjNocaseAction);
+    const bool pattern = environment.TakeFlag(OptionIndex::ObjPatternAction);
     ScriptVariable* result = PopReference();
     ObjectStore& store = StoreOf(environment);
     ObjectStoreLock lock(store);
@@ -251,11 +231,11 @@ void ObjGetObjectsAction::Perform(ActionEnvironment& environment) {
 
 // OBJ MOVE x [CONTENTS [FIELD f VALUE v]] TO (POOL p | y)
 void ObjInsertAction::Perform(ActionEnvironment& environment) {
-    const bool contents = TakeFlag(environment, OptionIndex::ObjContentsAction);
-    const TextString field = TakeText(environment, OptionIndex::ObjFieldNameAction);
-    const TextString value = TakeText(environment, OptionIndex::ObjValueAction);
-    const TextString pool = TakeText(environment, OptionIndex::ObjPoolAction);
-    const TextString target = TakeText(environment, OptionIndex::ObjExpressionAction);
+    const bool contents = environment.TakeFlag(OptionIndex::ObjContentsAction);
+    const TextString field = environment.TakeText(OptionIndex::ObjFieldNameAction);
+    const TextString value = environment.TakeText(OptionIndex::ObjValueAction);
+    const TextString pool = environment.TakeText(OptionIndex::ObjPoolAction);
+    const TextString target = environment.TakeText(OptionIndex::ObjExpressionAction);
     TextString idText;
     PopText(idText);
     ObjectStore& store = StoreOf(environment);
@@ -322,12 +302,12 @@ void ObjBeforeAction::Perform(ActionEnvironment& environment) {
 void ObjFindAction::Perform(ActionEnvironment& environment) {
     ValueOperand field;
     field.Take(environment);
-    const bool noCase = TakeFlag(environment, OptionIndex::ObjNocaseAction);
-    const TextString pool = TakeText(environment, OptionIndex::ObjPoolAction);
-    const TextString start = TakeText(environment, OptionIndex::ObjIntoExpAction);
-    const bool pattern = TakeFlag(environment, OptionIndex::ObjPatternAction);
-    const TextString checkField = TakeText(environment, OptionIndex::ObjFieldNameAction);
-    const TextString checkValue = TakeText(environment, OptionIndex::ObjValueAction);
+    const bool noCase = environment.TakeFlag(OptionIndex::ObjNocaseAction);
+    const TextString pool = environment.TakeText(OptionIndex::ObjPoolAction);
+    const TextString start = environment.TakeText(OptionIndex::ObjIntoExpAction);
+    const bool pattern = environment.TakeFlag(OptionIndex::ObjPatternAction);
+    const TextString checkField = environment.TakeText(OptionIndex::ObjFieldNameAction);
+    const TextString checkValue = environment.TakeText(OptionIndex::ObjValueAction);
     TextString value;
     PopText(value);
     ScriptVariable* result = PopReference();
@@ -343,18 +323,18 @@ void ObjFindAction::Perform(ActionEnvironment& environment) {
 // OBJ FILE f [LOAD] [SAVE] [STATUS s] [DUMP d] [POOL p] [PASSWORD w]: the first that applies
 // of dump, save, load, and else update.
 void ObjFilePoolAction::Perform(ActionEnvironment& environment) {
-    const bool load = TakeFlag(environment, OptionIndex::ObjFloadAction);
-    const bool save = TakeFlag(environment, OptionIndex::ObjFnewAction);
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::ObjStatusAction);
-    const TextString dumpFile = TakeText(environment, OptionIndex::ObjFdumpAction);
-    const TextString poolName = TakeText(environment, OptionIndex::ObjFpoolAction);
-    const TextString password = TakeText(environment, OptionIndex::ObjFpasswordAction);
+    const bool load = environment.TakeFlag(OptionIndex::ObjFloadAction);
+    const bool save = environment.TakeFlag(OptionIndex::ObjFnewAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ObjStatusAction);
+    const TextString dumpFile = environment.TakeText(OptionIndex::ObjFdumpAction);
+    const TextString poolName = environment.TakeText(OptionIndex::ObjFpoolAction);
+    const TextString password = environment.TakeText(OptionIndex::ObjFpasswordAction);
     TextString fileName;
     PopText(fileName);
     ObjectStore& store = StoreOf(environment);
     ObjectStoreLock lock(store);
     ObjectPool* pool = store.GetOrCreatePool(poolName.GetText());
-    SetStatus(status, "OK");
+    SetClauseText(status, "OK");
     ObjectFileRequest request(
         fileName.GetText(), pool, pool != nullptr ? &pool->GetDeletedFileIds() : nullptr,
         password.GetText(), pool != nullptr ? &pool->GetBoundObjectFile() : nullptr);
@@ -369,23 +349,23 @@ void ObjFilePoolAction::Perform(ActionEnvironment& environment) {
             request.Update();
         }
     } catch (const ObjectFileException& error) {
-        SetStatus(status, error.GetText());
+        SetClauseText(status, error.GetText());
     }
 }
 
 // OBJ EDIT x DIALOG d [STATUS s] [WIDTH w] [HEIGHT h] [FONT f] [SIZE z] [FRAME r] [PARM p]
 // [LASTFRAME l] [LASTOBJ o] [STACK k]
 void ObjEditAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = TakeSlot(environment, OptionIndex::ObjStatusAction);
-    TakeText(environment, OptionIndex::ObjWidthAction);
-    TakeText(environment, OptionIndex::ObjHeightAction);
-    TakeText(environment, OptionIndex::ObjFontAction);
-    TakeText(environment, OptionIndex::ObjSizeAction);
-    TakeText(environment, OptionIndex::ObjFrameAction);
-    ScriptVariable* parm = TakeSlot(environment, OptionIndex::ObjParmAction);
-    TakeSlot(environment, OptionIndex::ObjLastframeAction);
-    TakeSlot(environment, OptionIndex::ObjLastobjAction);
-    TakeSlot(environment, OptionIndex::ObjStackAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ObjStatusAction);
+    environment.TakeText(OptionIndex::ObjWidthAction);
+    environment.TakeText(OptionIndex::ObjHeightAction);
+    environment.TakeText(OptionIndex::ObjFontAction);
+    environment.TakeText(OptionIndex::ObjSizeAction);
+    environment.TakeText(OptionIndex::ObjFrameAction);
+    ScriptVariable* parm = environment.TakeSlot(OptionIndex::ObjParmAction);
+    environment.TakeSlot(OptionIndex::ObjLastframeAction);
+    environment.TakeSlot(OptionIndex::ObjLastobjAction);
+    environment.TakeSlot(OptionIndex::ObjStackAction);
     PopReference();
     TextString idText;
     PopText(idText);
@@ -394,17 +374,17 @@ void ObjEditAction::Perform(ActionEnvironment& environment) {
     }
     // The object editor's window is not part of this build: in windows mode as in console
     // mode no editor is shown.
-    SetStatus(status,
-              environment.IsWindowsMode() ? "Object editor not available in this build" : "CANCEL");
+    SetClauseText(status, environment.IsWindowsMode() ? "Object editor not available in this build"
+                                                      : "CANCEL");
 }
 
 // OBJ DUMP [TO v] [ID x] [POOL p] [FILE f] [APPEND]
 void ObjDumpAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* result = TakeSlot(environment, OptionIndex::ObjIntoAction);
-    const TextString idText = TakeText(environment, OptionIndex::ObjIdAction);
-    const TextString pool = TakeText(environment, OptionIndex::ObjPoolAction);
-    const TextString fileName = TakeText(environment, OptionIndex::ObjFileAction);
-    const bool append = TakeFlag(environment, OptionIndex::ObjAppendAction);
+    ScriptVariable* result = environment.TakeSlot(OptionIndex::ObjIntoAction);
+    const TextString idText = environment.TakeText(OptionIndex::ObjIdAction);
+    const TextString pool = environment.TakeText(OptionIndex::ObjPoolAction);
+    const TextString fileName = environment.TakeText(OptionIndex::ObjFileAction);
+    const bool append = environment.TakeFlag(OptionIndex::ObjAppendAction);
     ObjectStore& store = StoreOf(environment);
     StringList lines;
     {
@@ -420,7 +400,7 @@ void ObjDumpAction::Perform(ActionEnvironment& environment) {
 
 // OBJ LOCATE path [FIELD f] TO v
 void ObjLocateAction::Perform(ActionEnvironment& environment) {
-    const TextString field = TakeText(environment, OptionIndex::ObjFieldNameAction);
+    const TextString field = environment.TakeText(OptionIndex::ObjFieldNameAction);
     ScriptVariable* result = PopReference();
     TextString path;
     PopText(path);
@@ -444,7 +424,7 @@ void ObjCopyPoolAction::Perform(ActionEnvironment& environment) {
 
 // OBJ COPY x TO v [POOL p]
 void ObjCopyAction::Perform(ActionEnvironment& environment) {
-    const TextString pool = TakeText(environment, OptionIndex::ObjPoolAction);
+    const TextString pool = environment.TakeText(OptionIndex::ObjPoolAction);
     ScriptVariable* result = PopReference();
     TextString idText;
     PopText(idText);
@@ -468,11 +448,11 @@ void ObjRenameAction::Perform(ActionEnvironment& environment) {
 
 // OBJ SORT x BY f [FIELD g] [VALUE v] [FIRST] [DESCENDING] [NUMERIC]
 void ObjSortpAction::Perform(ActionEnvironment& environment) {
-    const TextString field = TakeText(environment, OptionIndex::ObjFieldNameAction);
-    const TextString value = TakeText(environment, OptionIndex::ObjValueAction);
-    const bool first = TakeFlag(environment, OptionIndex::ObjFirstflagAction);
-    const bool descending = TakeFlag(environment, OptionIndex::ObjDescendingAction);
-    const bool numeric = TakeFlag(environment, OptionIndex::ObjNumericAction);
+    const TextString field = environment.TakeText(OptionIndex::ObjFieldNameAction);
+    const TextString value = environment.TakeText(OptionIndex::ObjValueAction);
+    const bool first = environment.TakeFlag(OptionIndex::ObjFirstflagAction);
+    const bool descending = environment.TakeFlag(OptionIndex::ObjDescendingAction);
+    const bool numeric = environment.TakeFlag(OptionIndex::ObjNumericAction);
     TextString by;
     TextString idText;
     PopText(by);
@@ -494,8 +474,8 @@ void ObjCompareExpressionAction::Perform(ActionEnvironment& environment) {
 
 // OBJ COMPARE x [, y] FIELDS v [NOCASE] [IGNORE i]
 void ObjCompareAction::Perform(ActionEnvironment& environment) {
-    const bool noCase = TakeFlag(environment, OptionIndex::ObjNocaseAction);
-    const TextString ignore = TakeText(environment, OptionIndex::ObjIgnoreAction);
+    const bool noCase = environment.TakeFlag(OptionIndex::ObjNocaseAction);
+    const TextString ignore = environment.TakeText(OptionIndex::ObjIgnoreAction);
     ScriptVariable* result = PopReference();
     ObjectStore& store = StoreOf(environment);
     ObjectStoreLock lock(store);
@@ -536,8 +516,8 @@ using ChildQuery = void (ObjectStore::*)(int32_t, const char*, const char*, Text
 
 // OBJFIRST, OBJLAST, OBJNEXT and OBJPREV: the id of the matching object, or the empty text.
 void PushRelative(Action& action, ActionEnvironment& environment, ChildQuery query) {
-    const TextString field = TakeText(environment, OptionIndex::ObjNextFieldAction);
-    const TextString value = TakeText(environment, OptionIndex::ObjNextValueAction);
+    const TextString field = environment.TakeText(OptionIndex::ObjNextFieldAction);
+    const TextString value = environment.TakeText(OptionIndex::ObjNextValueAction);
     TextString idText;
     action.PopText(idText);
     ObjectStore& store = StoreOf(environment);
@@ -570,8 +550,8 @@ void ObjPrevAction::Perform(ActionEnvironment& environment) {
 
 // POOLFIRST(p [FIELD f] [VALUE v])
 void ObjPoolfirstAction::Perform(ActionEnvironment& environment) {
-    const TextString field = TakeText(environment, OptionIndex::ObjNextFieldAction);
-    const TextString value = TakeText(environment, OptionIndex::ObjNextValueAction);
+    const TextString field = environment.TakeText(OptionIndex::ObjNextFieldAction);
+    const TextString value = environment.TakeText(OptionIndex::ObjNextValueAction);
     TextString pool;
     PopText(pool);
     ObjectStore& store = StoreOf(environment);
@@ -585,8 +565,8 @@ void ObjPoolfirstAction::Perform(ActionEnvironment& environment) {
 
 // OBJCOUNT(x [FIELD f] [VALUE v])
 void ObjCountAction::Perform(ActionEnvironment& environment) {
-    const TextString field = TakeText(environment, OptionIndex::ObjNextFieldAction);
-    const TextString value = TakeText(environment, OptionIndex::ObjNextValueAction);
+    const TextString field = environment.TakeText(OptionIndex::ObjNextFieldAction);
+    const TextString value = environment.TakeText(OptionIndex::ObjNextValueAction);
     TextString idText;
     PopText(idText);
     ObjectStore& store = StoreOf(environment);
@@ -597,8 +577,8 @@ void ObjCountAction::Perform(ActionEnvironment& environment) {
 
 // POOLCOUNT(p [FIELD f] [VALUE v])
 void ObjPoolcountAction::Perform(ActionEnvironment& environment) {
-    const TextString field = TakeText(environment, OptionIndex::ObjNextFieldAction);
-    const TextString value = TakeText(environment, OptionIndex::ObjNextValueAction);
+    const TextString field = environment.TakeText(OptionIndex::ObjNextFieldAction);
+    const TextString value = environment.TakeText(OptionIndex::ObjNextValueAction);
     TextString pool;
     PopText(pool);
     ObjectStore& store = StoreOf(environment);

@@ -8,16 +8,6 @@
 
 namespace {
 
-bool TakeFlag(ActionEnvironment& environment, int32_t index) {
-    return environment.optionFlags[index].Take() != 0;
-}
-
-TextString TakeText(ActionEnvironment& environment, int32_t index) {
-    TextString text;
-    environment.optionTexts[index].MoveTo(text);
-    return text;
-}
-
 // Runs the work on the run's page builder under the store's lock.
 template <class Work>
 void OnPage(ActionEnvironment& environment, Work work) {
@@ -30,7 +20,7 @@ void OnPage(ActionEnvironment& environment, Work work) {
 
 // HTML [pool]
 void HtmlStartupAction::Perform(ActionEnvironment& environment) {
-    const TextString pool = TakeText(environment, OptionIndex::HtmlPoolAction);
+    const TextString pool = environment.TakeText(OptionIndex::HtmlPoolAction);
     OnPage(environment, [&](HtmlBuilder& builder) { builder.Start(pool); });
 }
 
@@ -46,8 +36,8 @@ void HtmlAction::Perform(ActionEnvironment& environment) {
 
 // CREATE [TITLE t] [STYLE s]
 void HtmlCreateAction::Perform(ActionEnvironment& environment) {
-    const TextString title = TakeText(environment, OptionIndex::HtmlTitleAction);
-    const TextString style = TakeText(environment, OptionIndex::HtmlStyleAction);
+    const TextString title = environment.TakeText(OptionIndex::HtmlTitleAction);
+    const TextString style = environment.TakeText(OptionIndex::HtmlStyleAction);
     OnPage(environment, [&](HtmlBuilder& builder) { builder.Create(title, style); });
 }
 
@@ -125,7 +115,7 @@ void HtmlTagSetAction::Perform(ActionEnvironment& environment) {
 
 // tag [SINGLE] [SET ...]: one tag of a TAG clause.
 void HtmlTagAction::Perform(ActionEnvironment& environment) {
-    const bool single = TakeFlag(environment, OptionIndex::HtmlSingleAction);
+    const bool single = environment.TakeFlag(OptionIndex::HtmlSingleAction);
     TextString tag;
     PopText(tag);
     OnPage(environment, [&](HtmlBuilder& builder) { builder.AddTag(tag, single); });
@@ -138,8 +128,8 @@ void HtmlTagEndAction::Perform(ActionEnvironment& environment) {
 
 // HEADLINE text [LEVEL n] [ANCHOR a]
 void HtmlHeadlineAction::Perform(ActionEnvironment& environment) {
-    const TextString level = TakeText(environment, OptionIndex::HtmlLevelAction);
-    const TextString anchor = TakeText(environment, OptionIndex::HtmlAnchorAction);
+    const TextString level = environment.TakeText(OptionIndex::HtmlLevelAction);
+    const TextString anchor = environment.TakeText(OptionIndex::HtmlAnchorAction);
     TextString text;
     PopText(text);
     OnPage(environment, [&](HtmlBuilder& builder) { builder.Headline(text, level, anchor); });
@@ -147,23 +137,23 @@ void HtmlHeadlineAction::Perform(ActionEnvironment& environment) {
 
 // TXT (text | LIST(v)) [HREF h] [ANCHOR a]
 void HtmlTextAction::Perform(ActionEnvironment& environment) {
-    const TextString text = TakeText(environment, OptionIndex::HtmlTxtAction);
+    const TextString text = environment.TakeText(OptionIndex::HtmlTxtAction);
     ScriptVariable* list = environment.optionSlots[OptionIndex::HtmlListvarAction].Take();
-    const TextString href = TakeText(environment, OptionIndex::HtmlHrefAction);
-    const TextString anchor = TakeText(environment, OptionIndex::HtmlAnchorAction);
+    const TextString href = environment.TakeText(OptionIndex::HtmlHrefAction);
+    const TextString anchor = environment.TakeText(OptionIndex::HtmlAnchorAction);
     OnPage(environment, [&](HtmlBuilder& builder) { builder.Text(text, list, href, anchor); });
 }
 
 // COM (text | LIST(v))
 void HtmlCommentAction::Perform(ActionEnvironment& environment) {
-    const TextString text = TakeText(environment, OptionIndex::HtmlTxtAction);
+    const TextString text = environment.TakeText(OptionIndex::HtmlTxtAction);
     ScriptVariable* list = environment.optionSlots[OptionIndex::HtmlListvarAction].Take();
     OnPage(environment, [&](HtmlBuilder& builder) { builder.Comment(text, list); });
 }
 
 // LIST [ORDERED]
 void HtmlListAction::Perform(ActionEnvironment& environment) {
-    const bool ordered = TakeFlag(environment, OptionIndex::HtmlOrderedAction);
+    const bool ordered = environment.TakeFlag(OptionIndex::HtmlOrderedAction);
     OnPage(environment, [&](HtmlBuilder& builder) { builder.List(ordered); });
 }
 
@@ -173,11 +163,11 @@ void HtmlItemAction::Perform(ActionEnvironment& environment) {
 
 // TABLE [BORDER b] [CELLSPACING s] [CELLPADDING p] [BGCOLOR c] [WHITE]
 void HtmlTableAction::Perform(ActionEnvironment& environment) {
-    const TextString border = TakeText(environment, OptionIndex::HtmlBorderAction);
-    const TextString spacing = TakeText(environment, OptionIndex::HtmlCellspacingAction);
-    const TextString padding = TakeText(environment, OptionIndex::HtmlCellpaddingAction);
-    const TextString color = TakeText(environment, OptionIndex::HtmlBgcolorAction);
-    const bool white = TakeFlag(environment, OptionIndex::HtmlWhiteAction);
+    const TextString border = environment.TakeText(OptionIndex::HtmlBorderAction);
+    const TextString spacing = environment.TakeText(OptionIndex::HtmlCellspacingAction);
+    const TextString padding = environment.TakeText(OptionIndex::HtmlCellpaddingAction);
+    const TextString color = environment.TakeText(OptionIndex::HtmlBgcolorAction);
+    const bool white = environment.TakeFlag(OptionIndex::HtmlWhiteAction);
     OnPage(environment,
            [&](HtmlBuilder& builder) { builder.Table(border, spacing, padding, color, white); });
 }
@@ -195,7 +185,7 @@ void HtmlRowAction::Perform(ActionEnvironment& environment) {
 
 // COL [NOPAR]
 void HtmlColAction::Perform(ActionEnvironment& environment) {
-    const bool noPar = TakeFlag(environment, OptionIndex::HtmlNoparAction);
+    const bool noPar = environment.TakeFlag(OptionIndex::HtmlNoparAction);
     OnPage(environment, [&](HtmlBuilder& builder) { builder.Column(noPar); });
 }
 
@@ -205,11 +195,11 @@ void HtmlPreAction::Perform(ActionEnvironment& environment) {
 
 // IMAGE source [BORDER b] [WIDTH w] [HEIGHT h] [CENTER] [INLINE]
 void HtmlImageAction::Perform(ActionEnvironment& environment) {
-    const TextString border = TakeText(environment, OptionIndex::HtmlBorderAction);
-    const TextString width = TakeText(environment, OptionIndex::HtmlWidthAction);
-    const TextString height = TakeText(environment, OptionIndex::HtmlHeightAction);
-    const bool center = TakeFlag(environment, OptionIndex::HtmlCenterAction);
-    const bool inlineImage = TakeFlag(environment, OptionIndex::HtmlInlineAction);
+    const TextString border = environment.TakeText(OptionIndex::HtmlBorderAction);
+    const TextString width = environment.TakeText(OptionIndex::HtmlWidthAction);
+    const TextString height = environment.TakeText(OptionIndex::HtmlHeightAction);
+    const bool center = environment.TakeFlag(OptionIndex::HtmlCenterAction);
+    const bool inlineImage = environment.TakeFlag(OptionIndex::HtmlInlineAction);
     TextString source;
     PopText(source);
     OnPage(environment, [&](HtmlBuilder& builder) {
@@ -219,7 +209,7 @@ void HtmlImageAction::Perform(ActionEnvironment& environment) {
 
 // HTMLLOC(name [POOL p]): the location's text.
 void HtmlLocFuncAction::Perform(ActionEnvironment& environment) {
-    const TextString pool = TakeText(environment, OptionIndex::HtmlLocPoolAction);
+    const TextString pool = environment.TakeText(OptionIndex::HtmlLocPoolAction);
     TextString name;
     PopText(name);
     ObjectStore& store = environment.Family<ObjectStoreState>().GetStore();

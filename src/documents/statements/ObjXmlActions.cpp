@@ -21,30 +21,10 @@ ObjectStore& StoreOf(ActionEnvironment& environment) {
     return environment.Family<ObjectStoreState>().GetStore();
 }
 
-bool TakeFlag(ActionEnvironment& environment, int32_t index) {
-    return environment.optionFlags[index].Take() != 0;
-}
-
-TextString TakeText(ActionEnvironment& environment, int32_t index) {
-    TextString text;
-    environment.optionTexts[index].MoveTo(text);
-    return text;
-}
-
-ScriptVariable* TakeSlot(ActionEnvironment& environment, int32_t index) {
-    return environment.optionSlots[index].Take();
-}
-
-void SetStatus(ScriptVariable* status, const TextString& text) {
-    if (status != nullptr) {
-        status->SetText(text);
-    }
-}
-
 // The definition that OBJ SET TEXT, OBJ GET TEXT and OBJTEXT use: the one of that name,
 // created with every default when there is none (the empty name when none is given).
 XmlAccess& TextDefinition(ActionEnvironment& environment, int32_t nameIndex) {
-    return environment.Family<XmlAccessList>().FindOrCreate(TakeText(environment, nameIndex));
+    return environment.Family<XmlAccessList>().FindOrCreate(environment.TakeText(nameIndex));
 }
 
 // The options and operands shared by OBJ SAVE and OBJ LOAD.
@@ -62,18 +42,18 @@ struct PoolTransfer {
     TextString poolName;
 
     void Take(ActionEnvironment& environment, Action& action) {
-        status = TakeSlot(environment, OptionIndex::ObjStatusAction);
-        variable = TakeSlot(environment, OptionIndex::ObjVarAction);
-        fileName = TakeText(environment, OptionIndex::ObjFileAction);
-        patternText = TakeText(environment, OptionIndex::ObjExpressionAction);
-        if (ScriptVariable* list = TakeSlot(environment, OptionIndex::ObjListAction)) {
+        status = environment.TakeSlot(OptionIndex::ObjStatusAction);
+        variable = environment.TakeSlot(OptionIndex::ObjVarAction);
+        fileName = environment.TakeText(OptionIndex::ObjFileAction);
+        patternText = environment.TakeText(OptionIndex::ObjExpressionAction);
+        if (ScriptVariable* list = environment.TakeSlot(OptionIndex::ObjListAction)) {
             ScriptVariable::AddVariableLines(patternLines, list);
             patternIsList = true;
         }
-        key = TakeText(environment, OptionIndex::ObjWithAction);
-        password = TakeFlag(environment, OptionIndex::ObjPasswordAction);
-        xml = TakeFlag(environment, OptionIndex::ObjXmlAction);
-        xmlName = TakeText(environment, OptionIndex::ObjXmlIdAction);
+        key = environment.TakeText(OptionIndex::ObjWithAction);
+        password = environment.TakeFlag(OptionIndex::ObjPasswordAction);
+        xml = environment.TakeFlag(OptionIndex::ObjXmlAction);
+        xmlName = environment.TakeText(OptionIndex::ObjXmlIdAction);
         xmlName.Trim();
         action.PopText(poolName);
     }
@@ -101,7 +81,7 @@ struct PoolTransfer {
             TextString text("XML format '");
             text.Append(xmlName);
             text.Append("' not previously defined");
-            SetStatus(status, text);
+            SetClauseText(status, text);
         }
         return definition != nullptr;
     }
@@ -121,7 +101,7 @@ void SavePoolAsXml(ObjectStore& store, const PoolTransfer& transfer, XmlAccess& 
         }
         definition.WriteXml(transfer.variable, pool, transfer.fileName.GetText(), &coder, status);
     }
-    SetStatus(transfer.status, status);
+    SetClauseText(transfer.status, status);
 }
 
 bool CanOpenForReading(const TextString& fileName) {
@@ -149,7 +129,7 @@ void LoadPoolFromXml(ObjectStore& store, const PoolTransfer& transfer, XmlAccess
     FieldCoder coder = transfer.MakeCoder();
     TextString status;
     definition.ReadXml(transfer.variable, *pool, transfer.fileName.GetText(), &coder, status);
-    SetStatus(transfer.status, status);
+    SetClauseText(transfer.status, status);
 }
 
 }  // namespace
@@ -163,7 +143,7 @@ void ObjSaveAction::Perform(ActionEnvironment& environment) {
     if (!transfer.ChooseXmlDefinition(environment, definition)) {
         return;
     }
-    SetStatus(transfer.status, TextString("OK"));
+    SetClauseText(transfer.status, TextString("OK"));
     ObjectStore& store = StoreOf(environment);
     ObjectStoreLock lock(store);
     if (definition != nullptr) {
@@ -178,7 +158,7 @@ void ObjSaveAction::Perform(ActionEnvironment& environment) {
     if (transfer.variable != nullptr && status == "OK") {
         ScriptVariable::CopyToVariable(lines, transfer.variable);
     }
-    SetStatus(transfer.status, status);
+    SetClauseText(transfer.status, status);
 }
 
 // OBJ LOAD POOL p FROM (VAR v | [FILE] f) [STATUS s] [DECRYPT pattern WITH key] [XML [d]]
@@ -190,7 +170,7 @@ void ObjLoadAction::Perform(ActionEnvironment& environment) {
     if (!transfer.ChooseXmlDefinition(environment, definition)) {
         return;
     }
-    SetStatus(transfer.status, TextString("OK"));
+    SetClauseText(transfer.status, TextString("OK"));
     ObjectStore& store = StoreOf(environment);
     ObjectStoreLock lock(store);
     if (definition != nullptr) {
@@ -205,16 +185,16 @@ void ObjLoadAction::Perform(ActionEnvironment& environment) {
     store.LoadPool(transfer.poolName.GetText(), transfer.fileName.GetText(),
                    transfer.variable != nullptr ? &lines : nullptr, transfer.patternText.GetText(),
                    transfer.PatternLines(), transfer.key.GetText(), transfer.password, &status);
-    SetStatus(transfer.status, status);
+    SetClauseText(transfer.status, status);
 }
 
 // OBJ SET x TEXT [XML [d]] (TO | ADD) (text | LIST(v))
 void ObjSettextAction::Perform(ActionEnvironment& environment) {
-    const bool to = TakeFlag(environment, OptionIndex::ObjSetToAction);
-    const bool add = TakeFlag(environment, OptionIndex::ObjSetAddAction);
-    const TextString text = TakeText(environment, OptionIndex::ObjExpressionAction);
-    ScriptVariable* list = TakeSlot(environment, OptionIndex::ObjListAction);
-    TakeFlag(environment, OptionIndex::ObjXmlAction);
+    const bool to = environment.TakeFlag(OptionIndex::ObjSetToAction);
+    const bool add = environment.TakeFlag(OptionIndex::ObjSetAddAction);
+    const TextString text = environment.TakeText(OptionIndex::ObjExpressionAction);
+    ScriptVariable* list = environment.TakeSlot(OptionIndex::ObjListAction);
+    environment.TakeFlag(OptionIndex::ObjXmlAction);
     XmlAccess& definition = TextDefinition(environment, OptionIndex::ObjXmlIdAction);
     TextString idText;
     PopText(idText);
@@ -223,9 +203,9 @@ void ObjSettextAction::Perform(ActionEnvironment& environment) {
 
 // OBJ GET (POOL p | x) TEXT [XML [d]] TO v: a pool names no object, so v is only cleared.
 void ObjGetTextAction::Perform(ActionEnvironment& environment) {
-    TakeText(environment, OptionIndex::ObjPoolAction);
-    const TextString idText = TakeText(environment, OptionIndex::ObjExpressionAction);
-    TakeFlag(environment, OptionIndex::ObjXmlAction);
+    environment.TakeText(OptionIndex::ObjPoolAction);
+    const TextString idText = environment.TakeText(OptionIndex::ObjExpressionAction);
+    environment.TakeFlag(OptionIndex::ObjXmlAction);
     XmlAccess& definition = TextDefinition(environment, OptionIndex::ObjXmlIdAction);
     ScriptVariable* result = PopReference();
     if (idText.IsEmpty()) {

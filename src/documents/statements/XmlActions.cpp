@@ -10,16 +10,6 @@
 
 namespace {
 
-bool TakeFlag(ActionEnvironment& environment, int32_t index) {
-    return environment.optionFlags[index].Take() != 0;
-}
-
-TextString TakeText(ActionEnvironment& environment, int32_t index) {
-    TextString text;
-    environment.optionTexts[index].MoveTo(text);
-    return text;
-}
-
 // The text as a decimal number; 0 when it is none.
 int32_t WidthOf(TextString text) {
     text.Trim();
@@ -38,29 +28,29 @@ constexpr const char* kHtmlEmptyTags[] = {
 
 // XML name DEFINE [options]
 void XmDefineAction::Perform(ActionEnvironment& environment) {
-    const TextString tagField = TakeText(environment, OptionIndex::XmlIdAction);
-    const TextString typeField = TakeText(environment, OptionIndex::XmlTypeAction);
-    const TextString valueField = TakeText(environment, OptionIndex::XmlValueAction);
-    const TextString keyMask = TakeText(environment, OptionIndex::XmlKeymaskAction);
-    TextString commentStart = TakeText(environment, OptionIndex::XmlComstartAction);
-    TextString commentEnd = TakeText(environment, OptionIndex::XmlComendAction);
-    const TextString width = TakeText(environment, OptionIndex::XmlWidthAction);
-    const bool caseSensitive = TakeFlag(environment, OptionIndex::XmlCaseAction);
-    bool single = TakeFlag(environment, OptionIndex::XmlSingleAction);
-    const bool strict = TakeFlag(environment, OptionIndex::XmlStrictAction);
-    bool noCommentBlank = TakeFlag(environment, OptionIndex::XmlNocommentblankAction);
-    bool noQuotes = TakeFlag(environment, OptionIndex::XmlNoquotesAction);
-    const bool noComment = TakeFlag(environment, OptionIndex::XmlNocommentAction);
-    bool emptyEndTags = TakeFlag(environment, OptionIndex::XmlEmptyendtagsAction);
-    const bool simpleConvert = TakeFlag(environment, OptionIndex::XmlSimpleconvertAction);
-    bool simpleTags = TakeFlag(environment, OptionIndex::XmlSimpletagsAction);
-    const bool indent = TakeFlag(environment, OptionIndex::XmlIndentAction);
-    const bool split = TakeFlag(environment, OptionIndex::XmlSplitAction);
-    const bool noEmpty = TakeFlag(environment, OptionIndex::XmlNoemptyAction);
-    bool noXmlTag = TakeFlag(environment, OptionIndex::XmlNotagAction);
-    bool autoEnd = TakeFlag(environment, OptionIndex::XmlAutoendAction);
-    bool noTrim = TakeFlag(environment, OptionIndex::XmlNotrimAction);
-    const bool html = TakeFlag(environment, OptionIndex::XmlHtmlAction);
+    const TextString tagField = environment.TakeText(OptionIndex::XmlIdAction);
+    const TextString typeField = environment.TakeText(OptionIndex::XmlTypeAction);
+    const TextString valueField = environment.TakeText(OptionIndex::XmlValueAction);
+    const TextString keyMask = environment.TakeText(OptionIndex::XmlKeymaskAction);
+    TextString commentStart = environment.TakeText(OptionIndex::XmlComstartAction);
+    TextString commentEnd = environment.TakeText(OptionIndex::XmlComendAction);
+    const TextString width = environment.TakeText(OptionIndex::XmlWidthAction);
+    const bool caseSensitive = environment.TakeFlag(OptionIndex::XmlCaseAction);
+    bool single = environment.TakeFlag(OptionIndex::XmlSingleAction);
+    const bool strict = environment.TakeFlag(OptionIndex::XmlStrictAction);
+    bool noCommentBlank = environment.TakeFlag(OptionIndex::XmlNocommentblankAction);
+    bool noQuotes = environment.TakeFlag(OptionIndex::XmlNoquotesAction);
+    const bool noComment = environment.TakeFlag(OptionIndex::XmlNocommentAction);
+    bool emptyEndTags = environment.TakeFlag(OptionIndex::XmlEmptyendtagsAction);
+    const bool simpleConvert = environment.TakeFlag(OptionIndex::XmlSimpleconvertAction);
+    bool simpleTags = environment.TakeFlag(OptionIndex::XmlSimpletagsAction);
+    const bool indent = environment.TakeFlag(OptionIndex::XmlIndentAction);
+    const bool split = environment.TakeFlag(OptionIndex::XmlSplitAction);
+    const bool noEmpty = environment.TakeFlag(OptionIndex::XmlNoemptyAction);
+    bool noXmlTag = environment.TakeFlag(OptionIndex::XmlNotagAction);
+    bool autoEnd = environment.TakeFlag(OptionIndex::XmlAutoendAction);
+    bool noTrim = environment.TakeFlag(OptionIndex::XmlNotrimAction);
+    const bool html = environment.TakeFlag(OptionIndex::XmlHtmlAction);
     TextString name;
     PopText(name);
 
@@ -146,12 +136,12 @@ void XmlKeywordsAction::Perform(ActionEnvironment& environment) {
 // XML name TAG tag [NOENDTAG] [NOSLASH] [MAIN] [TEXT] [OPTIONALENDTAG] [CLOSE]
 // [CONTAINS t, ...] [KEYWORDS k, ...]
 void XmlTagAction::Perform(ActionEnvironment& environment) {
-    const bool noEndTag = TakeFlag(environment, OptionIndex::XmlNoendtagAction);
-    const bool noSlash = TakeFlag(environment, OptionIndex::XmlNoslashAction);
-    const bool main = TakeFlag(environment, OptionIndex::XmlMainAction);
-    const bool text = TakeFlag(environment, OptionIndex::XmlTextAction);
-    const bool optionalEndTag = TakeFlag(environment, OptionIndex::XmlOptionalendtagAction);
-    const bool close = TakeFlag(environment, OptionIndex::XmlCloseAction);
+    const bool noEndTag = environment.TakeFlag(OptionIndex::XmlNoendtagAction);
+    const bool noSlash = environment.TakeFlag(OptionIndex::XmlNoslashAction);
+    const bool main = environment.TakeFlag(OptionIndex::XmlMainAction);
+    const bool text = environment.TakeFlag(OptionIndex::XmlTextAction);
+    const bool optionalEndTag = environment.TakeFlag(OptionIndex::XmlOptionalendtagAction);
+    const bool close = environment.TakeFlag(OptionIndex::XmlCloseAction);
     TextString tag;
     TextString name;
     PopText(tag);
@@ -186,7 +176,7 @@ void XmlTagAction::Perform(ActionEnvironment& environment) {
 // XML TRANSLATE variable [ASCII]: escapes each line (with ASCII: replaces its references by
 // characters); a line changes only when the translation did.
 void XmlTranslateAction::Perform(ActionEnvironment& environment) {
-    const bool ascii = TakeFlag(environment, OptionIndex::XmlAsciiAction);
+    const bool ascii = environment.TakeFlag(OptionIndex::XmlAsciiAction);
     ScriptVariable* variable = PopReference();
     TextString translated;
     bool changed = false;

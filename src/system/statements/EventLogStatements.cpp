@@ -16,16 +16,10 @@ constexpr const char* kSourceName = "Frelk";
 constexpr const char* kDefaultApplicationName = "Frelk";
 constexpr const char* kErrorPrefix = "Event log error: ";
 
-void SetStatus(ScriptVariable* status, const TextString& text) {
-    if (status != nullptr) {
-        status->SetText(text);
-    }
-}
-
 void ReportFailure(ScriptVariable* status, const NtEventLogException& failure) {
     TextString text(kErrorPrefix);
     text.Append(failure.GetMessage());
-    SetStatus(status, text);
+    SetClauseText(status, text);
 }
 
 void SetVariable(ScriptVariable* variable, const TextString& text) {
@@ -92,7 +86,7 @@ EventLogStatements::~EventLogStatements() {
 }
 
 void EventLogStatements::Write(const TextString& text, uint16_t type, ScriptVariable* status) {
-    SetStatus(status, TextString("OK"));
+    SetClauseText(status, TextString("OK"));
     EventLogRecord entry;
     entry.sourceName = TextString(kSourceName);
     entry.eventType = type;
@@ -108,7 +102,7 @@ void EventLogStatements::Write(const TextString& text, uint16_t type, ScriptVari
 
 void EventLogStatements::Open(const TextString& log, const TextString& source, bool forwards,
                               ScriptVariable* status) {
-    SetStatus(status, TextString("OK"));
+    SetClauseText(status, TextString("OK"));
     eventLog.SetLogName(log);
     eventLog.SetSource(source);
     try {
@@ -123,7 +117,7 @@ void EventLogStatements::Close() {
 }
 
 void EventLogStatements::Read(ScriptVariable* status, const ReadTargets& targets) {
-    SetStatus(status, TextString("OK"));
+    SetClauseText(status, TextString("OK"));
     for (ScriptVariable* variable :
          {targets.message, targets.strings, targets.computer, targets.source, targets.id,
           targets.time, targets.type, targets.userId, targets.domain, targets.category}) {
@@ -133,7 +127,7 @@ void EventLogStatements::Read(ScriptVariable* status, const ReadTargets& targets
     }
     try {
         if (!eventLog.Read(record)) {
-            SetStatus(status, TextString("EOF"));
+            SetClauseText(status, TextString("EOF"));
             return;
         }
     } catch (const NtEventLogException& failure) {
@@ -157,7 +151,7 @@ void EventLogStatements::Read(ScriptVariable* status, const ReadTargets& targets
 }
 
 void EventLogStatements::ListLogs(ScriptVariable* list, ScriptVariable* status) {
-    SetStatus(status, TextString("OK"));
+    SetClauseText(status, TextString("OK"));
     list->Clear();
     try {
         FillList(list, eventLog.ListLogs());
@@ -169,7 +163,7 @@ void EventLogStatements::ListLogs(ScriptVariable* list, ScriptVariable* status) 
 
 void EventLogStatements::ListSources(const TextString& log, ScriptVariable* list,
                                      ScriptVariable* status) {
-    SetStatus(status, TextString("OK"));
+    SetClauseText(status, TextString("OK"));
     list->Clear();
     eventLog.SetLogName(log);
     try {
