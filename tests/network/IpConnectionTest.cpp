@@ -13,24 +13,12 @@
 #include "network/IpListener.h"
 #include "network/IpNetworkManager.h"
 #include "platform/tasking/MessageLoop.h"
+#include "support/FreeLoopbackPort.h"
 
 namespace {
 
 constexpr int32_t kMessagingKey = 0x5D2B91E;
 constexpr std::uint64_t kTimeoutTimer = 77;
-
-// A loopback port that nothing listens on at the moment.
-int FreePort() {
-    int descriptor = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-    close(descriptor);
-    return ntohs(address.sin_port);
-}
 
 // Notifications left over from earlier connections of this thread.
 void DropQueuedMessages() {
@@ -75,7 +63,7 @@ TEST(IpConnectionClient, FailedConnectionsReportTheirTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {"127.0.0.1", FreePort(), "The network could not make the connection"},
+        {"127.0.0.1", FreeLoopbackPort(), "The network could not make the connection"},
         {"no-such-host.invalid", 5500, "Invalid host address"},
     };
     for (const Case& failing : cases) {
@@ -90,7 +78,7 @@ TEST(IpConnectionClient, FailedConnectionsReportTheirTexts) {
 }
 
 TEST(IpListener, TakenPortFailsWithTheSocketText) {
-    int port = FreePort();
+    int port = FreeLoopbackPort();
     IpListener first;
     ASSERT_TRUE(first.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
     IpListener second;
@@ -103,7 +91,7 @@ TEST(IpListener, TakenPortFailsWithTheSocketText) {
 
 TEST(IpConnectionClient, CodedEchoKeepsMessagesInOrder) {
     DropQueuedMessages();
-    int port = FreePort();
+    int port = FreeLoopbackPort();
     IpListener listener;
     ASSERT_TRUE(listener.Start(port, &EchoTask::Make, nullptr, kMessagingKey, nullptr));
     IpConnectionClient client;
@@ -133,7 +121,7 @@ TEST(IpConnectionClient, CodedEchoKeepsMessagesInOrder) {
 
 TEST(IpConnectionClient, SimpleModeTalksTextLines) {
     DropQueuedMessages();
-    int port = FreePort();
+    int port = FreeLoopbackPort();
     IpListener listener;
     listener.SetSimpleMode(true);
     ASSERT_TRUE(listener.Start(port, &EchoTask::Make, nullptr, 0, nullptr));
@@ -162,7 +150,7 @@ TEST(IpConnectionClient, SimpleModeTalksTextLines) {
 
 TEST(IpConnectionClient, LabelledClientRejectsAPeerWithoutTheServerLabel) {
     DropQueuedMessages();
-    int port = FreePort();
+    int port = FreeLoopbackPort();
     IpListener listener;
     listener.SetSimpleMode(true);  // sends no label
     ASSERT_TRUE(listener.Start(port, &EchoTask::Make, nullptr, 0, nullptr));
@@ -203,7 +191,7 @@ TEST(IpCodedConnection, LabelSplitOverReadsIsAccepted) {
 }
 
 TEST(IpConnectionClient, DestroyingRightAfterConnectLeavesTheNetworkTaskSound) {
-    int port = FreePort();
+    int port = FreeLoopbackPort();
     IpListener listener;
     ASSERT_TRUE(listener.Start(port, &EchoTask::Make, nullptr, kMessagingKey, nullptr));
     for (int round = 0; round < 1000; ++round) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/FreeLoopbackPort.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
 
@@ -64,12 +65,6 @@ int BindFreePort(const Socket& socket) {
     socklen_t length = sizeof address;
     getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length);
     return ntohs(address.sin_port);
-}
-
-// A port that was free a moment ago; nothing listens there.
-int FreePort() {
-    Socket probe;
-    return BindFreePort(probe);
 }
 
 bool CanConnect(int port) {
@@ -309,13 +304,13 @@ TEST(Messaging, ScriptsAndFrelkSendTalkToAListeningScript) {
     Socket busy;
     const int busyPort = BindFreePort(busy);
     listen(busy.Get(), 1);
-    const int port = FreePort();
-    const int simplePort = FreePort();
+    const int port = FreeLoopbackPort();
+    const int simplePort = FreeLoopbackPort();
     LineServer lineServer;
     setenv("N2_PORT", std::to_string(port).c_str(), 1);
     setenv("N2_SIMPLE_PORT", std::to_string(simplePort).c_str(), 1);
     setenv("N2_BUSY_PORT", std::to_string(busyPort).c_str(), 1);
-    setenv("N2_CLOSED_PORT", std::to_string(FreePort()).c_str(), 1);
+    setenv("N2_CLOSED_PORT", std::to_string(FreeLoopbackPort()).c_str(), 1);
     setenv("N2_LINE_PORT", std::to_string(lineServer.port).c_str(), 1);
     WriteFile(directory.Path("server.frk"), kServerScript);
     WriteFile(directory.Path("client.frk"), kClientScript);
@@ -360,7 +355,7 @@ TEST(Messaging, ScriptsAndFrelkSendTalkToAListeningScript) {
 
 TEST(Messaging, FrelkSendReportsWhatWentWrong) {
     TempDirectory directory;
-    const std::string closedPort = std::to_string(FreePort());
+    const std::string closedPort = std::to_string(FreeLoopbackPort());
     // Accepts connections without ever answering; the send file is read once connected.
     Socket silent;
     const std::string silentPort = std::to_string(BindFreePort(silent));
