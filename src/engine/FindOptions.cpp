@@ -4,10 +4,10 @@
 #include "language/grammar/OptionIndex.h"
 
 FindOptions::FindOptions(ActionEnvironment& environment)
-    : match(environment.optionFlags[OptionIndex::FindMatchAction].Take() != 0),
-      caseSensitive(environment.optionFlags[OptionIndex::FindNocaseAction].Take() == 0) {
+    : match(environment.TakeFlag(OptionIndex::FindMatchAction)),
+      caseSensitive(!environment.TakeFlag(OptionIndex::FindNocaseAction)) {
     TextString separatorText;
-    environment.optionTexts[OptionIndex::FindSeparatorAction].MoveTo(separatorText);
+    separatorText = environment.TakeText(OptionIndex::FindSeparatorAction);
     separator = SeparatorOf(separatorText);
 }
 

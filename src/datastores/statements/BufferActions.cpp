@@ -19,9 +19,7 @@ int LeadingNumber(const TextString& text) {
 }
 
 int TakeNumber(ActionEnvironment& environment, int32_t index) {
-    TextString text;
-    environment.optionTexts[index].MoveTo(text);
-    return LeadingNumber(text);
+    return LeadingNumber(environment.TakeText(index));
 }
 
 // The STATUS clause of a statement. The operation reports into Target(); what it reported goes
@@ -92,6 +90,15 @@ RowBuffer* PopBuffer(Action& action, ActionEnvironment& environment, StatusClaus
     TextString name;
     action.PopText(name);
     return FindBuffer(environment, name, status);
+}
+
+// The statements whose only operand is the buffer and whose only option is STATUS.
+void RunBufferOperation(Action& action, ActionEnvironment& environment,
+                        void (RowBuffer::*operation)(TextString*)) {
+    StatusClause status(environment);
+    if (RowBuffer* buffer = PopBuffer(action, environment, status)) {
+        (buffer->*operation)(status.Target());
+    }
 }
 
 int OpenMode(ActionEnvironment& environment) {
@@ -187,7 +194,7 @@ void BufferOpenAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment);
     const int mode = OpenMode(environment);
     TextString fileName;
-    environment.optionTexts[OptionIndex::BufferFileAction].MoveTo(fileName);
+    fileName = environment.TakeText(OptionIndex::BufferFileAction);
     const int cacheKilobytes = TakeNumber(environment, OptionIndex::BufferCacheAction);
     const int slots = TakeNumber(environment, OptionIndex::BufferHashtableAction);
     TextString name;
@@ -220,10 +227,10 @@ void BufferFieldAction::Perform(ActionEnvironment& environment) {
     TextString numberFormat;
     TextString translateFrom;
     TextString translateTo;
-    environment.optionTexts[OptionIndex::BufferFormatAction].MoveTo(format);
-    environment.optionTexts[OptionIndex::BufferNumFormatAction].MoveTo(numberFormat);
-    environment.optionTexts[OptionIndex::BufferTranslateFromAction].MoveTo(translateFrom);
-    environment.optionTexts[OptionIndex::BufferTranslateToAction].MoveTo(translateTo);
+    format = environment.TakeText(OptionIndex::BufferFormatAction);
+    numberFormat = environment.TakeText(OptionIndex::BufferNumFormatAction);
+    translateFrom = environment.TakeText(OptionIndex::BufferTranslateFromAction);
+    translateTo = environment.TakeText(OptionIndex::BufferTranslateToAction);
     ScriptVariable* changeVariable = environment.TakeSlot(OptionIndex::BufferChangeAction);
     const bool noCase = environment.TakeFlag(OptionIndex::BufferNocaseAction);
     TextString field;
@@ -278,10 +285,7 @@ void BufferDumpAction::Perform(ActionEnvironment& environment) {
 
 // BUFFER b FLUSH [STATUS s]
 void BufferFlushAction::Perform(ActionEnvironment& environment) {
-    StatusClause status(environment);
-    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
-        buffer->Flush(status.Target());
-    }
+    RunBufferOperation(*this, environment, &RowBuffer::Flush);
 }
 
 // BUFFER b SET BUFFERID TO n [STATUS s]
@@ -331,34 +335,22 @@ void BufferSaveAction::Perform(ActionEnvironment& environment) {
 
 // BUFFER b DELETE [STATUS s]
 void BufferDeleteAction::Perform(ActionEnvironment& environment) {
-    StatusClause status(environment);
-    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
-        buffer->Delete(status.Target());
-    }
+    RunBufferOperation(*this, environment, &RowBuffer::Delete);
 }
 
 // BUFFER b FIND [STATUS s]
 void BufferFindAction::Perform(ActionEnvironment& environment) {
-    StatusClause status(environment);
-    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
-        buffer->Find(status.Target());
-    }
+    RunBufferOperation(*this, environment, &RowBuffer::Find);
 }
 
 // BUFFER b TOP [STATUS s]
 void BufferTopAction::Perform(ActionEnvironment& environment) {
-    StatusClause status(environment);
-    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
-        buffer->Top(status.Target());
-    }
+    RunBufferOperation(*this, environment, &RowBuffer::Top);
 }
 
 // BUFFER b NEXT [STATUS s]
 void BufferNextAction::Perform(ActionEnvironment& environment) {
-    StatusClause status(environment);
-    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
-        buffer->Next(status.Target());
-    }
+    RunBufferOperation(*this, environment, &RowBuffer::Next);
 }
 
 // BUFFER b COMPARE other [KEYS] [NONKEYS] [STATUS s] [NAMED] [NONEQUAL list]

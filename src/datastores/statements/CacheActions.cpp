@@ -12,7 +12,7 @@
 namespace {
 
 ScriptVariable* TakeStatus(ActionEnvironment& environment) {
-    return environment.optionSlots[OptionIndex::CacheMessageAction].Take();
+    return environment.TakeSlot(OptionIndex::CacheMessageAction);
 }
 
 void ReportFailure(ScriptVariable* status, const CacheFileException& failure) {
@@ -33,7 +33,7 @@ void ReportFailure(ScriptVariable* status, const CacheFileException& failure) {
 void CachePutAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = TakeStatus(environment);
     TextString timeText;
-    environment.optionTexts[OptionIndex::CachePutTimeAction].MoveTo(timeText);
+    timeText = environment.TakeText(OptionIndex::CachePutTimeAction);
     TextString record;
     PopText(record);
     TextString fileName;
@@ -55,7 +55,7 @@ void CachePutAction::Perform(ActionEnvironment& environment) {
 // byte, which stays in the file; STATUS "EMPTY" when there is none.
 void CacheGetAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = TakeStatus(environment);
-    ScriptVariable* timeVariable = environment.optionSlots[OptionIndex::CacheGetTimeAction].Take();
+    ScriptVariable* timeVariable = environment.TakeSlot(OptionIndex::CacheGetTimeAction);
     if (status != nullptr) {
         status->Clear();
     }
@@ -114,8 +114,7 @@ void CacheClearAction::Perform(ActionEnvironment& environment) {
 // CACHE name REMOVE pattern [STATUS s] [REMOVED n]
 void CacheRemoveAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = TakeStatus(environment);
-    ScriptVariable* removedVariable =
-        environment.optionSlots[OptionIndex::CacheRemovedAction].Take();
+    ScriptVariable* removedVariable = environment.TakeSlot(OptionIndex::CacheRemovedAction);
     TextString pattern;
     PopText(pattern);
     TextString fileName;

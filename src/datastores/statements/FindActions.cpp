@@ -16,7 +16,7 @@ namespace {
 
 TextString TakeText(ActionEnvironment& environment, int32_t index, const char* fallback = "") {
     TextString text;
-    environment.optionTexts[index].MoveTo(text);
+    text = environment.TakeText(index);
     if (text.IsEmpty()) {
         text.Assign(fallback);
     }
@@ -268,7 +268,7 @@ void FindfileAction::Perform(ActionEnvironment& environment) {
 // FINDDIR variable = path [ALL]: every existing directory the path's patterns match, with ALL
 // followed by all the directories below it.
 void FinddirAction::Perform(ActionEnvironment& environment) {
-    const bool all = environment.optionFlags[OptionIndex::FinddirAllAction].Take() != 0;
+    const bool all = environment.TakeFlag(OptionIndex::FinddirAllAction);
     TextString path;
     PopText(path);
     ScriptVariable* result = PopReference();

@@ -149,11 +149,11 @@ struct Examination {
 // IMPORT variable FROM file [STATUS s] [INTERVAL first TO last] [KEEPFF]; without STATUS a
 // failure stops the program.
 void ImportAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ImportMessageAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ImportMessageAction);
     const int32_t first =
         DecimalNumber(environment.TakeText(OptionIndex::ImportIntervalFromAction));
     const int32_t last = DecimalNumber(environment.TakeText(OptionIndex::ImportIntervalToAction));
-    const bool keepFormFeeds = environment.optionFlags[OptionIndex::ImportKeepffAction].Take() != 0;
+    const bool keepFormFeeds = environment.TakeFlag(OptionIndex::ImportKeepffAction);
     TextString path;
     PopText(path);
     ScriptVariable* variable = PopReference();
@@ -179,10 +179,9 @@ void ImportAction::Perform(ActionEnvironment& environment) {
 // EXPORT variable TO file [MAKEDIR] [STATUS s] [APPEND]; without STATUS a failure stops the
 // program.
 void ExportAction::Perform(ActionEnvironment& environment) {
-    const bool makeDirectory =
-        environment.optionFlags[OptionIndex::ExportMakedirAction].Take() != 0;
-    const bool append = environment.optionFlags[OptionIndex::ExportAppendAction].Take() != 0;
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ImportMessageAction].Take();
+    const bool makeDirectory = environment.TakeFlag(OptionIndex::ExportMakedirAction);
+    const bool append = environment.TakeFlag(OptionIndex::ExportAppendAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ImportMessageAction);
     TextString path;
     PopText(path);
     ScriptVariable* variable = PopReference();
@@ -208,17 +207,17 @@ void ExportAction::Perform(ActionEnvironment& environment) {
 // [FIND (LIST(variable) | pattern)] [MAX m] [LIMIT k]: EXTRACT n copies each matching line and
 // the n-1 after it; MAX m stops after the m-th match's lines; LIMIT k looks at k lines only.
 void ExamineAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* sourceList = environment.optionSlots[OptionIndex::ExamineListAction].Take();
+    ScriptVariable* sourceList = environment.TakeSlot(OptionIndex::ExamineListAction);
     const TextString path = environment.TakeText(OptionIndex::ExamineExpressionAction);
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ExamineStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ExamineStatusAction);
     Examination examination;
-    examination.nocase = environment.optionFlags[OptionIndex::ExamineNocaseAction].Take() != 0;
-    examination.into = environment.optionSlots[OptionIndex::ExamineIntoAction].Take();
+    examination.nocase = environment.TakeFlag(OptionIndex::ExamineNocaseAction);
+    examination.into = environment.TakeSlot(OptionIndex::ExamineIntoAction);
     const int32_t extract = DecimalNumber(environment.TakeText(OptionIndex::ExamineExtractAction));
     const int32_t max = DecimalNumber(environment.TakeText(OptionIndex::ExamineMaxAction));
     const int32_t limit = DecimalNumber(environment.TakeText(OptionIndex::ExamineLimitAction));
-    ScriptVariable* count = environment.optionSlots[OptionIndex::ExamineCountAction].Take();
-    ScriptVariable* findList = environment.optionSlots[OptionIndex::ExamineFindvarAction].Take();
+    ScriptVariable* count = environment.TakeSlot(OptionIndex::ExamineCountAction);
+    ScriptVariable* findList = environment.TakeSlot(OptionIndex::ExamineFindvarAction);
     const TextString find = environment.TakeText(OptionIndex::ExamineFindexpAction);
 
     examination.extract = extract > 0 ? extract : 1;

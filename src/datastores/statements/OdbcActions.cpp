@@ -37,7 +37,7 @@ int32_t LeadingNumber(const TextString& text) {
 class StatusClause {
 public:
     StatusClause(ActionEnvironment& environment, int32_t index)
-        : variable(environment.optionSlots[index].Take()) {}
+        : variable(environment.TakeSlot(index)) {}
     StatusClause(const StatusClause&) = delete;
     StatusClause& operator=(const StatusClause&) = delete;
     ~StatusClause() {

@@ -41,7 +41,7 @@ void ParmDefAction::Perform(ActionEnvironment& environment) {
 
 // PARM SET set NAME name [GROUP g] [STATUS s] [VALUE v]
 void ParmSetAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* statusVariable = environment.optionSlots[OptionIndex::ParmStatusAction].Take();
+    ScriptVariable* statusVariable = environment.TakeSlot(OptionIndex::ParmStatusAction);
     TextString group;
     TextString value;
     group = environment.TakeText(OptionIndex::ParmGroupAction);

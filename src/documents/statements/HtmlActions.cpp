@@ -26,7 +26,7 @@ void HtmlStartupAction::Perform(ActionEnvironment& environment) {
 
 // ... [STATUS s]: the end of the statement.
 void HtmlAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::HtmlStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::HtmlStatusAction);
     OnPage(environment, [&](HtmlBuilder& builder) {
         if (status != nullptr) {
             status->SetText(builder.Finish());
@@ -138,7 +138,7 @@ void HtmlHeadlineAction::Perform(ActionEnvironment& environment) {
 // TXT (text | LIST(v)) [HREF h] [ANCHOR a]
 void HtmlTextAction::Perform(ActionEnvironment& environment) {
     const TextString text = environment.TakeText(OptionIndex::HtmlTxtAction);
-    ScriptVariable* list = environment.optionSlots[OptionIndex::HtmlListvarAction].Take();
+    ScriptVariable* list = environment.TakeSlot(OptionIndex::HtmlListvarAction);
     const TextString href = environment.TakeText(OptionIndex::HtmlHrefAction);
     const TextString anchor = environment.TakeText(OptionIndex::HtmlAnchorAction);
     OnPage(environment, [&](HtmlBuilder& builder) { builder.Text(text, list, href, anchor); });
@@ -147,7 +147,7 @@ void HtmlTextAction::Perform(ActionEnvironment& environment) {
 // COM (text | LIST(v))
 void HtmlCommentAction::Perform(ActionEnvironment& environment) {
     const TextString text = environment.TakeText(OptionIndex::HtmlTxtAction);
-    ScriptVariable* list = environment.optionSlots[OptionIndex::HtmlListvarAction].Take();
+    ScriptVariable* list = environment.TakeSlot(OptionIndex::HtmlListvarAction);
     OnPage(environment, [&](HtmlBuilder& builder) { builder.Comment(text, list); });
 }
 

@@ -152,9 +152,9 @@ void MaskDefineAction::Perform(ActionEnvironment& environment) {
     TextString control;
     TextString prefix;
     TextString suffix;
-    environment.optionTexts[OptionIndex::MaskControlAction].MoveTo(control);
-    environment.optionTexts[OptionIndex::MaskPrefixAction].MoveTo(prefix);
-    environment.optionTexts[OptionIndex::MaskSuffixAction].MoveTo(suffix);
+    control = environment.TakeText(OptionIndex::MaskControlAction);
+    prefix = environment.TakeText(OptionIndex::MaskPrefixAction);
+    suffix = environment.TakeText(OptionIndex::MaskSuffixAction);
     MaskTemplateEngine& engine = PopMask(*this, environment).GetEngine();
     control.Trim();
     prefix.Trim();

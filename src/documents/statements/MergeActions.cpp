@@ -46,15 +46,14 @@ void MergeAction::Perform(ActionEnvironment& environment) {
     TextString id;
     TextString keyStartText;
     TextString keyLengthText;
-    environment.optionTexts[OptionIndex::MergeAnyAction].MoveTo(any);
-    environment.optionTexts[OptionIndex::MergeIdAction].MoveTo(id);
-    environment.optionTexts[OptionIndex::MergeOffsetAction].MoveTo(keyStartText);
-    environment.optionTexts[OptionIndex::MergeLengthAction].MoveTo(keyLengthText);
-    const bool noMarkers = environment.optionFlags[OptionIndex::MergeNomarkersAction].Take() != 0;
-    const bool noDuplicates =
-        environment.optionFlags[OptionIndex::MergeNoduplicatesAction].Take() != 0;
-    const bool noCase = environment.optionFlags[OptionIndex::MergeNocaseAction].Take() != 0;
-    ScriptVariable* status = environment.optionSlots[OptionIndex::MergeStatusAction].Take();
+    any = environment.TakeText(OptionIndex::MergeAnyAction);
+    id = environment.TakeText(OptionIndex::MergeIdAction);
+    keyStartText = environment.TakeText(OptionIndex::MergeOffsetAction);
+    keyLengthText = environment.TakeText(OptionIndex::MergeLengthAction);
+    const bool noMarkers = environment.TakeFlag(OptionIndex::MergeNomarkersAction);
+    const bool noDuplicates = environment.TakeFlag(OptionIndex::MergeNoduplicatesAction);
+    const bool noCase = environment.TakeFlag(OptionIndex::MergeNocaseAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::MergeStatusAction);
 
     auto& collected = environment.Family<MergeSettings>();
     const SettingsClearer clearer(collected);

@@ -155,7 +155,7 @@ std::vector<TextString> BuildColumns(const ColumnClause* first, CalendarTime& ca
         const ListItem* line = clause->source->GetLineList().GetFirst();
         for (TextString& row : rows) {
             clause->AppendCell(line != nullptr ? &TextOf(line) : nullptr, width, calendar, piece,
-                              row);
+                               row);
             line = line != nullptr ? line->GetNext() : nullptr;
         }
     }
@@ -220,15 +220,15 @@ void AssignListAction::Perform(ActionEnvironment& environment) {
 // LIST t = SPLIT text, options.
 void AssignSplitAction::Perform(ActionEnvironment& environment) {
     SplitOptions options;
-    const bool separatorGiven = environment.optionFlags[OptionIndex::AssignSepAction].Take() != 0;
+    const bool separatorGiven = environment.TakeFlag(OptionIndex::AssignSepAction);
     environment.optionTexts[OptionIndex::AssignSeparatorAction].MoveTo(options.separator);
     environment.optionTexts[OptionIndex::AssignSuffixAction].MoveTo(options.suffix);
     environment.optionTexts[OptionIndex::AssignPrefixAction].MoveTo(options.prefix);
     TextString length;
-    environment.optionTexts[OptionIndex::AssignLengthAction].MoveTo(length);
+    length = environment.TakeText(OptionIndex::AssignLengthAction);
     options.length = OptionNumber(length);
-    options.trim = environment.optionFlags[OptionIndex::AssignTrimAction].Take() != 0;
-    options.noEmpty = environment.optionFlags[OptionIndex::AssignNoemptyAction].Take() != 0;
+    options.trim = environment.TakeFlag(OptionIndex::AssignTrimAction);
+    options.noEmpty = environment.TakeFlag(OptionIndex::AssignNoemptyAction);
     if (!separatorGiven) {
         options.separator = " ";
     }
@@ -276,8 +276,9 @@ void AssignDifferenceAction::Perform(ActionEnvironment& environment) {
         for (const ListItem* item = variable->GetLineList().GetFirst(); item != nullptr;
              item = item->GetNext()) {
             const std::string_view line = ViewOf(TextOf(item));
-            const bool missing = std::any_of(lineSets.begin(), lineSets.end(),
-                                             [line](const LineSet& set) { return !set.count(line); });
+            const bool missing =
+                std::any_of(lineSets.begin(), lineSets.end(),
+                            [line](const LineSet& set) { return !set.count(line); });
             if (missing && taken.insert(line).second) {
                 result.push_back(line);
             }
@@ -301,8 +302,9 @@ void AssignCommonAction::Perform(ActionEnvironment& environment) {
         for (const ListItem* item = variables.front()->GetLineList().GetFirst(); item != nullptr;
              item = item->GetNext()) {
             const std::string_view line = ViewOf(TextOf(item));
-            const bool everywhere = std::all_of(others.begin(), others.end(),
-                                                [line](const LineSet& set) { return set.count(line); });
+            const bool everywhere =
+                std::all_of(others.begin(), others.end(),
+                            [line](const LineSet& set) { return set.count(line); });
             if (everywhere && taken.insert(line).second) {
                 result.push_back(line);
             }
@@ -323,13 +325,13 @@ void AssignColumnSepAction::Perform(ActionEnvironment& environment) {
 void AssignColumnVarAction::Perform(ActionEnvironment& environment) {
     auto clause = std::make_unique<ColumnClause>();
     TextString length;
-    environment.optionTexts[OptionIndex::AssignColumnLengthAction].MoveTo(length);
+    length = environment.TakeText(OptionIndex::AssignColumnLengthAction);
     clause->length = OptionNumber(length);
     environment.optionTexts[OptionIndex::AssignColumnFormatAction].MoveTo(clause->format);
     environment.optionTexts[OptionIndex::AssignColumnTimeformatAction].MoveTo(clause->timeFormat);
-    clause->center = environment.optionFlags[OptionIndex::AssignColumnCenterAction].Take() != 0;
-    clause->left = environment.optionFlags[OptionIndex::AssignColumnLeftAction].Take() != 0;
-    clause->right = environment.optionFlags[OptionIndex::AssignColumnRightAction].Take() != 0;
+    clause->center = environment.TakeFlag(OptionIndex::AssignColumnCenterAction);
+    clause->left = environment.TakeFlag(OptionIndex::AssignColumnLeftAction);
+    clause->right = environment.TakeFlag(OptionIndex::AssignColumnRightAction);
     clause->source = PopReference();
     ProgramEnvironment::Of(environment).AddColumnClause(std::move(clause));
 }
@@ -367,9 +369,9 @@ void AssignGroupCountAction::Perform(ActionEnvironment& environment) {
 void AssignGroupAction::Perform(ActionEnvironment& environment) {
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     TextString separator;
-    environment.optionTexts[OptionIndex::AssignGroupSeparatorAction].MoveTo(separator);
+    separator = environment.TakeText(OptionIndex::AssignGroupSeparatorAction);
     TextString decimals;
-    environment.optionTexts[OptionIndex::AssignGroupDecimalsAction].MoveTo(decimals);
+    decimals = environment.TakeText(OptionIndex::AssignGroupDecimalsAction);
     ScriptVariable* source = PopReference();
     ScriptVariable* target = PopReference();
     GroupTable table(core.GetGroupColumns(), separator.IsEmpty() ? ';' : separator.GetAt(0),

@@ -36,7 +36,7 @@ void NoCaseAction::Perform(ActionEnvironment& environment) {
 // CHANGE from TO to [NOCASE] [IN condition]
 void ChangeAction::Perform(ActionEnvironment& environment) {
     TextString condition;
-    environment.optionTexts[OptionIndex::ChangeInAction].MoveTo(condition);
+    condition = environment.TakeText(OptionIndex::ChangeInAction);
     TextString to;
     TextString from;
     PopText(to);
@@ -47,7 +47,7 @@ void ChangeAction::Perform(ActionEnvironment& environment) {
 // CHANGE VAR name [COUNT counter]: the rules applied to every line; the counter gets the number
 // of lines they changed.
 void ChangeVarAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* counter = environment.optionSlots[OptionIndex::ChangeCountAction].Take();
+    ScriptVariable* counter = environment.TakeSlot(OptionIndex::ChangeCountAction);
     ScriptVariable* variable = PopReference();
     const ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     int32_t changed = 0;

@@ -175,7 +175,7 @@ void TimeExpressionAction::Perform(ActionEnvironment& environment) {
 
 void TimeAction::Perform(ActionEnvironment& environment) {
     TextString format;
-    environment.optionTexts[OptionIndex::TimeFormAction].MoveTo(format);
+    format = environment.TakeText(OptionIndex::TimeFormAction);
     if (format.IsEmpty()) {
         format = kDefaultTimeFormat;
     }

@@ -46,7 +46,7 @@ std::vector<TextString> LineTexts(const ScriptVariable& variable) {
 
 // The REMOVE statements' target: cleared; null without a TO clause.
 ScriptVariable* TakeRemoveTarget(ActionEnvironment& environment) {
-    ScriptVariable* target = environment.optionSlots[OptionIndex::RemoveToAction].Take();
+    ScriptVariable* target = environment.TakeSlot(OptionIndex::RemoveToAction);
     if (target != nullptr) {
         target->Clear();
     }
@@ -184,7 +184,7 @@ void RemovelineStmAction::Perform(ActionEnvironment& environment) {
 
 // EXTRACT a FROM b [NOCASE]: b loses every line that a holds.
 void ExtractAction::Perform(ActionEnvironment& environment) {
-    const bool nocase = environment.optionFlags[OptionIndex::ExtractNocaseAction].Take() != 0;
+    const bool nocase = environment.TakeFlag(OptionIndex::ExtractNocaseAction);
     ScriptVariable* from = PopReference();
     const ScriptVariable* lines = PopReference();
     from->RemoveLinesFoundIn(*lines, nocase);
@@ -193,13 +193,13 @@ void ExtractAction::Perform(ActionEnvironment& environment) {
 // COMMON a b ... IN t [NOCASE] [UNTIL text] [FROM n] [WIDTH n]: t gets the lines of a, once
 // per key, whose key every other list holds.
 void CommonAction::Perform(ActionEnvironment& environment) {
-    const bool nocase = environment.optionFlags[OptionIndex::CommonNocaseAction].Take() != 0;
+    const bool nocase = environment.TakeFlag(OptionIndex::CommonNocaseAction);
     TextString until;
     TextString fromText;
     TextString widthText;
-    environment.optionTexts[OptionIndex::CommonUntilAction].MoveTo(until);
-    environment.optionTexts[OptionIndex::CommonFromAction].MoveTo(fromText);
-    environment.optionTexts[OptionIndex::CommonWidthAction].MoveTo(widthText);
+    until = environment.TakeText(OptionIndex::CommonUntilAction);
+    fromText = environment.TakeText(OptionIndex::CommonFromAction);
+    widthText = environment.TakeText(OptionIndex::CommonWidthAction);
     const int32_t from = IntegerOf(fromText);
     const int32_t skip = from > 1 ? from - 1 : 0;
     const int32_t width = IntegerOf(widthText);
@@ -243,9 +243,9 @@ void InvertAction::Perform(ActionEnvironment& /*environment*/) {
 
 // SORT list [NOCASE] [NODUPLICATE] [DECREASING]
 void SortAction::Perform(ActionEnvironment& environment) {
-    const bool nocase = environment.optionFlags[OptionIndex::SortNocaseAction].Take() != 0;
-    const bool unique = environment.optionFlags[OptionIndex::SortNoduplicateAction].Take() != 0;
-    const bool decreasing = environment.optionFlags[OptionIndex::SortDecreasingAction].Take() != 0;
+    const bool nocase = environment.TakeFlag(OptionIndex::SortNocaseAction);
+    const bool unique = environment.TakeFlag(OptionIndex::SortNoduplicateAction);
+    const bool decreasing = environment.TakeFlag(OptionIndex::SortDecreasingAction);
     PopReference()->Sort(nocase, unique, decreasing);
 }
 
@@ -254,9 +254,9 @@ void SortAction::Perform(ActionEnvironment& environment) {
 void ReformatAction::Perform(ActionEnvironment& environment) {
     TextString separator;
     TextString widthText;
-    environment.optionTexts[OptionIndex::ReformatSeparatorAction].MoveTo(separator);
-    environment.optionTexts[OptionIndex::ReformatWidthAction].MoveTo(widthText);
-    const bool flow = environment.optionFlags[OptionIndex::ReformatFloatAction].Take() != 0;
+    separator = environment.TakeText(OptionIndex::ReformatSeparatorAction);
+    widthText = environment.TakeText(OptionIndex::ReformatWidthAction);
+    const bool flow = environment.TakeFlag(OptionIndex::ReformatFloatAction);
     PopReference()->Reformat(flow, separator, IntegerOf(widthText));
 }
 
@@ -264,8 +264,8 @@ void ReformatAction::Perform(ActionEnvironment& environment) {
 void CutAction::Perform(ActionEnvironment& environment) {
     TextString beforeText;
     TextString afterText;
-    environment.optionTexts[OptionIndex::CutBeforeAction].MoveTo(beforeText);
-    environment.optionTexts[OptionIndex::CutAfterAction].MoveTo(afterText);
+    beforeText = environment.TakeText(OptionIndex::CutBeforeAction);
+    afterText = environment.TakeText(OptionIndex::CutAfterAction);
     const int32_t before = ColumnOf(beforeText);
     const int32_t after = ColumnOf(afterText);
     // Columns count from 1; the cut counts the characters kept in front from 0.

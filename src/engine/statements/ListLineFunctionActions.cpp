@@ -55,22 +55,22 @@ bool BlockStartsAt(const FindOptions& options, const ListItem* line, const ListI
 // The options of CONCAT, taken from the statement's record.
 struct ConcatOptions {
     explicit ConcatOptions(ActionEnvironment& environment) {
-        environment.optionTexts[OptionIndex::ConcatSeparatorAction].MoveTo(separator);
-        if (environment.optionFlags[OptionIndex::ConcatSepAction].Take() == 0) {
+        separator = environment.TakeText(OptionIndex::ConcatSeparatorAction);
+        if (!environment.TakeFlag(OptionIndex::ConcatSepAction)) {
             separator.Assign(" ");
         }
-        environment.optionTexts[OptionIndex::ConcatPrefixAction].MoveTo(prefix);
-        environment.optionTexts[OptionIndex::ConcatSuffixAction].MoveTo(suffix);
+        prefix = environment.TakeText(OptionIndex::ConcatPrefixAction);
+        suffix = environment.TakeText(OptionIndex::ConcatSuffixAction);
         TextString lengthText;
-        environment.optionTexts[OptionIndex::ConcatLengthAction].MoveTo(lengthText);
-        const double length = Action::ReadReal({lengthText.GetText(),
-                                                static_cast<size_t>(lengthText.GetLength())});
+        lengthText = environment.TakeText(OptionIndex::ConcatLengthAction);
+        const double length =
+            Action::ReadReal({lengthText.GetText(), static_cast<size_t>(lengthText.GetLength())});
         width = length >= 1 ? static_cast<int32_t>(std::min(length, double{kMaxWidth})) : 0;
-        right = environment.optionFlags[OptionIndex::ConcatRightAction].Take() != 0;
-        center = environment.optionFlags[OptionIndex::ConcatCenterAction].Take() != 0;
-        left = environment.optionFlags[OptionIndex::ConcatLeftAction].Take() != 0;
-        trim = environment.optionFlags[OptionIndex::ConcatTrimAction].Take() != 0;
-        quoted = environment.optionFlags[OptionIndex::ConcatQuotedAction].Take() != 0;
+        right = environment.TakeFlag(OptionIndex::ConcatRightAction);
+        center = environment.TakeFlag(OptionIndex::ConcatCenterAction);
+        left = environment.TakeFlag(OptionIndex::ConcatLeftAction);
+        trim = environment.TakeFlag(OptionIndex::ConcatTrimAction);
+        quoted = environment.TakeFlag(OptionIndex::ConcatQuotedAction);
     }
 
     // The line as one element of the result.

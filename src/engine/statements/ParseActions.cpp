@@ -166,10 +166,10 @@ void ClearWhenGiven(ScriptVariable* variable) {
 void ParseAction::Perform(ActionEnvironment& environment) {
     TextString anyToken;
     TextString getToken;
-    environment.optionTexts[OptionIndex::ParseAnyAction].MoveTo(anyToken);
-    environment.optionTexts[OptionIndex::ParseGetAction].MoveTo(getToken);
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ParseStatusAction].Take();
-    const bool nocase = environment.optionFlags[OptionIndex::ParseNocaseAction].Take() != 0;
+    anyToken = environment.TakeText(OptionIndex::ParseAnyAction);
+    getToken = environment.TakeText(OptionIndex::ParseGetAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ParseStatusAction);
+    const bool nocase = environment.TakeFlag(OptionIndex::ParseNocaseAction);
     TextString pattern;
     TextString text;
     PopText(pattern);
@@ -190,12 +190,12 @@ void ParseAction::Perform(ActionEnvironment& environment) {
 
 // KEYWORD text [STATUS s] [NAME n] [VALUE v] [REST r] [SEPARATOR c]
 void KeywordAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::KeywordStatusAction].Take();
-    ScriptVariable* nameVariable = environment.optionSlots[OptionIndex::KeywordNameAction].Take();
-    ScriptVariable* valueVariable = environment.optionSlots[OptionIndex::KeywordValueAction].Take();
-    ScriptVariable* restVariable = environment.optionSlots[OptionIndex::KeywordRestAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::KeywordStatusAction);
+    ScriptVariable* nameVariable = environment.TakeSlot(OptionIndex::KeywordNameAction);
+    ScriptVariable* valueVariable = environment.TakeSlot(OptionIndex::KeywordValueAction);
+    ScriptVariable* restVariable = environment.TakeSlot(OptionIndex::KeywordRestAction);
     TextString separatorText;
-    environment.optionTexts[OptionIndex::KeywordSeparatorAction].MoveTo(separatorText);
+    separatorText = environment.TakeText(OptionIndex::KeywordSeparatorAction);
     const char separator = separatorText.IsEmpty() ? ' ' : separatorText.GetAt(0);
     TextString text;
     PopText(text);

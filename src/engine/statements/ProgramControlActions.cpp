@@ -123,7 +123,7 @@ void ForToAction::Perform(ActionEnvironment& environment) {
 
 void ForFilesAction::Perform(ActionEnvironment& environment) {
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
-    const bool recursive = environment.optionFlags[OptionIndex::ForFilesRecursiveAction].Take();
+    const bool recursive = environment.TakeFlag(OptionIndex::ForFilesRecursiveAction);
     TextString pattern;
     PopText(pattern);
     ScriptVariable* variable = PopReference();
@@ -133,7 +133,7 @@ void ForFilesAction::Perform(ActionEnvironment& environment) {
 
 void ForDirsAction::Perform(ActionEnvironment& environment) {
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
-    const bool recursive = environment.optionFlags[OptionIndex::ForDirsRecursiveAction].Take();
+    const bool recursive = environment.TakeFlag(OptionIndex::ForDirsRecursiveAction);
     TextString pattern;
     PopText(pattern);
     ScriptVariable* variable = PopReference();
@@ -152,7 +152,7 @@ void ForListAction::Perform(ActionEnvironment& environment) {
 void ForWordsAction::Perform(ActionEnvironment& environment) {
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     TextString separators;
-    environment.optionTexts[OptionIndex::ForWordsSeparatorAction].MoveTo(separators);
+    separators = environment.TakeText(OptionIndex::ForWordsSeparatorAction);
     TextString text;
     PopText(text);
     ScriptVariable* variable = PopReference();
@@ -206,7 +206,7 @@ void ClearAction::Perform(ActionEnvironment& /*environment*/) {
 
 // Writes the trace kept in memory to the run's trace file, when the run has one.
 void TracedumpAction::Perform(ActionEnvironment& environment) {
-    const bool append = environment.optionFlags[OptionIndex::TracedumpAppendAction].Take() != 0;
+    const bool append = environment.TakeFlag(OptionIndex::TracedumpAppendAction);
     const TextString& traceFile =
         ProgramEnvironment::Of(environment).GetApplication().GetTraceFileName();
     if (traceFile.IsNotEmpty()) {

@@ -105,7 +105,7 @@ int CompareTexts(const TextString& first, const TextString& second, bool caseSen
             return static_cast<unsigned char>(a) < static_cast<unsigned char>(b) ? -1 : 1;
         }
     }
-    return first.GetLength() == second.GetLength() ? 0
+    return first.GetLength() == second.GetLength()  ? 0
            : first.GetLength() < second.GetLength() ? -1
                                                     : 1;
 }
@@ -113,9 +113,9 @@ int CompareTexts(const TextString& first, const TextString& second, bool caseSen
 }  // namespace
 
 void MatchAction::Perform(ActionEnvironment& environment) {
-    const bool caseSensitive = environment.optionFlags[OptionIndex::MatchNocaseAction].Take() == 0;
+    const bool caseSensitive = !environment.TakeFlag(OptionIndex::MatchNocaseAction);
     TextString separatorText;
-    environment.optionTexts[OptionIndex::MatchSeparatorAction].MoveTo(separatorText);
+    separatorText = environment.TakeText(OptionIndex::MatchSeparatorAction);
     TextString pattern;
     TextString text;
     PopText(pattern);
@@ -150,7 +150,7 @@ void FindAction::Perform(ActionEnvironment& environment) {
 }
 
 void CountstringAction::Perform(ActionEnvironment& environment) {
-    const bool caseSensitive = environment.optionFlags[OptionIndex::FindNocaseAction].Take() == 0;
+    const bool caseSensitive = !environment.TakeFlag(OptionIndex::FindNocaseAction);
     TextString what;
     TextString text;
     PopText(what);
@@ -159,7 +159,7 @@ void CountstringAction::Perform(ActionEnvironment& environment) {
 }
 
 void ReplaceAction::Perform(ActionEnvironment& environment) {
-    const bool caseSensitive = environment.optionFlags[OptionIndex::ReplaceNocaseAction].Take() == 0;
+    const bool caseSensitive = !environment.TakeFlag(OptionIndex::ReplaceNocaseAction);
     TextString replacement;
     TextString old;
     TextString text;
@@ -183,7 +183,7 @@ void TranslateAction::Perform(ActionEnvironment& /*environment*/) {
 
 void SubstringAction::Perform(ActionEnvironment& environment) {
     TextString lengthText;
-    environment.optionTexts[OptionIndex::SubstringLengthAction].MoveTo(lengthText);
+    lengthText = environment.TakeText(OptionIndex::SubstringLengthAction);
     int64_t length = TruncatedInteger(ReadReal(ViewOf(lengthText)));
     const int64_t start = PopNumber();
     TextString text;
@@ -208,9 +208,9 @@ void SubstringAction::Perform(ActionEnvironment& environment) {
 void LeadingAction::Perform(ActionEnvironment& environment) {
     TextString text;
     TextString repeated;
-    environment.optionTexts[OptionIndex::LeadingExpressionAction].MoveTo(text);
-    environment.optionTexts[OptionIndex::LeadingRepeatAction].MoveTo(repeated);
-    ScriptVariable* list = environment.optionSlots[OptionIndex::LeadingListAction].Take();
+    text = environment.TakeText(OptionIndex::LeadingExpressionAction);
+    repeated = environment.TakeText(OptionIndex::LeadingRepeatAction);
+    ScriptVariable* list = environment.TakeSlot(OptionIndex::LeadingListAction);
     if (repeated.IsEmpty()) {
         repeated.Assign(" ");
     }
@@ -231,7 +231,7 @@ void LeadingAction::Perform(ActionEnvironment& environment) {
 
 void WordAction::Perform(ActionEnvironment& environment) {
     TextString separators;
-    environment.optionTexts[OptionIndex::WordSeparatorAction].MoveTo(separators);
+    separators = environment.TakeText(OptionIndex::WordSeparatorAction);
     TextString numberText;
     TextString text;
     PopText(numberText);
@@ -246,8 +246,8 @@ void WordAction::Perform(ActionEnvironment& environment) {
     TextString word;
     int start = SkipSeparators(bytes, length, 0, isSeparator);
     for (int32_t n = 1; n < number && start < length; ++n) {
-        start = SkipSeparators(bytes, length, WordEnd(bytes, length, start, isSeparator),
-                               isSeparator);
+        start =
+            SkipSeparators(bytes, length, WordEnd(bytes, length, start, isSeparator), isSeparator);
     }
     if (number >= 1 && start < length) {
         word.AssignBytes(bytes + start, WordEnd(bytes, length, start, isSeparator) - start);
@@ -275,8 +275,7 @@ void RemoveWordsAction::Perform(ActionEnvironment& /*environment*/) {
 
 // The second text is compared against the first.
 void TextcompareAction::Perform(ActionEnvironment& environment) {
-    const bool caseSensitive =
-        environment.optionFlags[OptionIndex::TextcompareNocaseAction].Take() == 0;
+    const bool caseSensitive = !environment.TakeFlag(OptionIndex::TextcompareNocaseAction);
     TextString second;
     TextString first;
     PopText(second);

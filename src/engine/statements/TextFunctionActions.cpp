@@ -109,7 +109,7 @@ int LastPosition(const TextString& text, const TextString& part) {
 // The text before (prefix) or after the last occurrence of the PREFIX/SUFFIX separator.
 void PushTextPart(Action& action, ActionEnvironment& environment, bool prefix) {
     TextString separator;
-    environment.optionTexts[OptionIndex::PrefixSepAction].MoveTo(separator);
+    separator = environment.TakeText(OptionIndex::PrefixSepAction);
     if (separator.IsEmpty()) {
         separator.Assign(kDefaultPartSeparator);
     }
@@ -236,11 +236,10 @@ void CondquotedAction::Perform(ActionEnvironment& environment) {
 void GetquotedAction::Perform(ActionEnvironment& environment) {
     TextString separators;
     TextString only;
-    environment.optionTexts[OptionIndex::GetquotedSeparatorAction].MoveTo(separators);
-    environment.optionTexts[OptionIndex::GetquotedOnlyAction].MoveTo(only);
-    ScriptVariable* restVariable = environment.optionSlots[OptionIndex::GetquotedRestAction].Take();
-    ScriptVariable* statusVariable =
-        environment.optionSlots[OptionIndex::GetquotedStatusAction].Take();
+    separators = environment.TakeText(OptionIndex::GetquotedSeparatorAction);
+    only = environment.TakeText(OptionIndex::GetquotedOnlyAction);
+    ScriptVariable* restVariable = environment.TakeSlot(OptionIndex::GetquotedRestAction);
+    ScriptVariable* statusVariable = environment.TakeSlot(OptionIndex::GetquotedStatusAction);
     TextString text;
     PopText(text);
     TextString token;
@@ -281,11 +280,11 @@ void OverlayAction::Perform(ActionEnvironment& environment) {
 }
 
 void TonameAction::Perform(ActionEnvironment& environment) {
-    const bool upper = environment.optionFlags[OptionIndex::TonameUpperAction].Take() != 0;
+    const bool upper = environment.TakeFlag(OptionIndex::TonameUpperAction);
     TextString keep;
     TextString replacement;
-    environment.optionTexts[OptionIndex::TonameKeepAction].MoveTo(keep);
-    environment.optionTexts[OptionIndex::TonameToAction].MoveTo(replacement);
+    keep = environment.TakeText(OptionIndex::TonameKeepAction);
+    replacement = environment.TakeText(OptionIndex::TonameToAction);
     TextString text;
     PopText(text);
     text.KeepChars(upper, replacement.GetText(), keep.GetText());
@@ -294,15 +293,14 @@ void TonameAction::Perform(ActionEnvironment& environment) {
 
 void NumericAction::Perform(ActionEnvironment& environment) {
     TextString allowed;
-    environment.optionTexts[OptionIndex::NumericOptAction].MoveTo(allowed);
+    allowed = environment.TakeText(OptionIndex::NumericOptAction);
     allowed.Prepend("0123456789");
     TextString text;
     PopText(text);
     text.Trim();
     const char* bytes = text.GetText();
-    PushBool(text.IsNotEmpty() && std::all_of(bytes, bytes + text.GetLength(), [&](char c) {
-                 return Contains(allowed, c);
-             }));
+    PushBool(text.IsNotEmpty() && std::all_of(bytes, bytes + text.GetLength(),
+                                              [&](char c) { return Contains(allowed, c); }));
 }
 
 void PrefixAction::Perform(ActionEnvironment& environment) {
@@ -332,4 +330,3 @@ void DirpartAction::Perform(ActionEnvironment& /*environment*/) {
     path.SetLength(std::max(length, 0), true);
     PushText(std::move(path));
 }
-

@@ -40,12 +40,12 @@ PostProcessing& PostProcessingOf(ActionEnvironment& environment) {
 // TIMER AT time [EVERY s] [UNTIL time] [WEEKDAYS text] [LATE s] [SKIP] CALL name [SET ...]
 void TimerAtAction::Perform(ActionEnvironment& environment) {
     TextString weekdays;
-    environment.optionTexts[OptionIndex::TimerAtWeekdaysAction].MoveTo(weekdays);
+    weekdays = environment.TakeText(OptionIndex::TimerAtWeekdaysAction);
     const int64_t until = TakeSeconds(environment.optionTexts[OptionIndex::TimerAtUntilAction]);
     const int64_t period = TakeSeconds(environment.optionTexts[OptionIndex::TimerAtEveryAction]);
     const int64_t late = TakeSeconds(environment.optionTexts[OptionIndex::TimerAtLateAction]);
     const bool skip = InternalTimerEvent::SkipsLateTriggers(
-        environment.optionFlags[OptionIndex::TimerAtSkipAction].Take() != 0, period);
+        environment.TakeFlag(OptionIndex::TimerAtSkipAction), period);
     std::shared_ptr<const LinkedList> setVariables = environment.Family<TimerSetLists>().Take();
     ScriptVariable* procedure = PopReference();
     const int32_t at = PopNumber();

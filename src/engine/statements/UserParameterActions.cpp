@@ -9,8 +9,8 @@
 void UserparmAction::Perform(ActionEnvironment& environment) {
     TextString name;
     TextString fallback;
-    environment.optionTexts[OptionIndex::UserparmNameAction].MoveTo(name);
-    environment.optionTexts[OptionIndex::UserparmDefaultAction].MoveTo(fallback);
+    name = environment.TakeText(OptionIndex::UserparmNameAction);
+    fallback = environment.TakeText(OptionIndex::UserparmDefaultAction);
     const EngineOptions& options = ProgramEnvironment::Of(environment).GetApplication().Options();
     if (name.IsEmpty() && fallback.IsEmpty()) {
         PushText(options.userParameter->GetValue());

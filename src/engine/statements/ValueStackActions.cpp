@@ -12,7 +12,7 @@ void ParseVarAction::Perform(ActionEnvironment& environment) {
 // PUSH names [ON stack]: saves the lines of the pending variables as a new frame.
 void PushAction::Perform(ActionEnvironment& environment) {
     TextString stackName;
-    environment.optionTexts[OptionIndex::PushOnAction].MoveTo(stackName);
+    stackName = environment.TakeText(OptionIndex::PushOnAction);
     ValueStackFrame& frame = environment.Family<ValueStackList>().PushFrame(stackName);
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     while (ScriptVariable* variable = core.TakePendingVariable()) {
@@ -23,8 +23,8 @@ void PushAction::Perform(ActionEnvironment& environment) {
 // PULL [FROM stack] [CLEAR]: restores the newest frame, or deletes the stack.
 void PullAction::Perform(ActionEnvironment& environment) {
     TextString stackName;
-    environment.optionTexts[OptionIndex::PullFromAction].MoveTo(stackName);
-    const bool clear = environment.optionFlags[OptionIndex::PullClearAction].Take() != 0;
+    stackName = environment.TakeText(OptionIndex::PullFromAction);
+    const bool clear = environment.TakeFlag(OptionIndex::PullClearAction);
     environment.Family<ValueStackList>().Pull(stackName, clear);
 }
 

@@ -38,10 +38,10 @@ int32_t OfferLines(const ScriptVariable& list, WinHostExchange& exchange) {
 // result lines. The status variable receives exactly what the hosts set (no "OK").
 void WinHostAction::Perform(ActionEnvironment& environment) {
     TextString value;
-    environment.optionTexts[OptionIndex::WinHostValueAction].MoveTo(value);
-    ScriptVariable* list = environment.optionSlots[OptionIndex::WinHostListAction].Take();
-    ScriptVariable* status = environment.optionSlots[OptionIndex::WinHostStatusAction].Take();
-    ScriptVariable* result = environment.optionSlots[OptionIndex::WinHostResultAction].Take();
+    value = environment.TakeText(OptionIndex::WinHostValueAction);
+    ScriptVariable* list = environment.TakeSlot(OptionIndex::WinHostListAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::WinHostStatusAction);
+    ScriptVariable* result = environment.TakeSlot(OptionIndex::WinHostResultAction);
     TextString command;
     PopText(command);
 

@@ -68,14 +68,14 @@ struct SendOptions {
 
 SendOptions TakeSendOptions(ActionEnvironment& environment) {
     SendOptions options{};
-    options.status = environment.optionSlots[OptionIndex::ListenStatusAction].Take();
-    options.reply = environment.optionSlots[OptionIndex::SendReplyAction].Take();
+    options.status = environment.TakeSlot(OptionIndex::ListenStatusAction);
+    options.reply = environment.TakeSlot(OptionIndex::SendReplyAction);
     environment.optionTexts[OptionIndex::SendToAction].MoveTo(options.host);
     TextString port;
-    environment.optionTexts[OptionIndex::ListenPortAction].MoveTo(port);
+    port = environment.TakeText(OptionIndex::ListenPortAction);
     options.port = ReadPort(port, MessageConversation::kDefaultPort);
     environment.optionTexts[OptionIndex::ListenKeyAction].MoveTo(options.key);
-    options.simple = environment.optionFlags[OptionIndex::SendSimpleAction].Take() != 0;
+    options.simple = environment.TakeFlag(OptionIndex::SendSimpleAction);
     if (options.host.IsEmpty()) {
         options.host = kDefaultHost;
     }
@@ -112,11 +112,11 @@ void Send(ActionEnvironment& environment, const SendOptions& options,
 // LISTEN CALL procedure [KEY k] [PORT p] [STATUS s] [SIMPLE]
 void ListenAction::Perform(ActionEnvironment& environment) {
     TextString key;
-    environment.optionTexts[OptionIndex::ListenKeyAction].MoveTo(key);
+    key = environment.TakeText(OptionIndex::ListenKeyAction);
     TextString port;
-    environment.optionTexts[OptionIndex::ListenPortAction].MoveTo(port);
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ListenStatusAction].Take();
-    const bool simple = environment.optionFlags[OptionIndex::SendSimpleAction].Take() != 0;
+    port = environment.TakeText(OptionIndex::ListenPortAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ListenStatusAction);
+    const bool simple = environment.TakeFlag(OptionIndex::SendSimpleAction);
     TextString procedure;
     PopText(procedure);
     SetText(status, environment.Family<SocketMessaging>().Listen(
@@ -126,7 +126,7 @@ void ListenAction::Perform(ActionEnvironment& environment) {
 // LISTEN STOP [PORT p]: without a port every listener stops.
 void ListenStopAction::Perform(ActionEnvironment& environment) {
     TextString port;
-    environment.optionTexts[OptionIndex::ListenPortAction].MoveTo(port);
+    port = environment.TakeText(OptionIndex::ListenPortAction);
     if (SocketMessaging* messaging = environment.FindFamilyState<SocketMessaging>()) {
         messaging->ListenStop(ReadPort(port, 0));
     }
@@ -135,9 +135,9 @@ void ListenStopAction::Perform(ActionEnvironment& environment) {
 // GETMESSAGE list [STATUS s] [CLIENT c] [PORT p]: the lines of the LISTEN event's message;
 // PORT receives the listening port. The message is taken: a second GETMESSAGE finds none.
 void GetmessageAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ListenStatusAction].Take();
-    ScriptVariable* client = environment.optionSlots[OptionIndex::GetmessageClientAction].Take();
-    ScriptVariable* port = environment.optionSlots[OptionIndex::GetmessagePortAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ListenStatusAction);
+    ScriptVariable* client = environment.TakeSlot(OptionIndex::GetmessageClientAction);
+    ScriptVariable* port = environment.TakeSlot(OptionIndex::GetmessagePortAction);
     ScriptVariable* list = PopReference();
     if (list != nullptr) {
         list->Clear();
@@ -171,7 +171,7 @@ void GetmessageAction::Perform(ActionEnvironment& environment) {
 
 // REPLY LIST(list) [STATUS s]
 void ReplyListAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ListenStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ListenStatusAction);
     ScriptVariable* list = PopReference();
     auto lines = std::make_unique<IpConnectionData>();
     AddLines(*lines, list);
@@ -180,7 +180,7 @@ void ReplyListAction::Perform(ActionEnvironment& environment) {
 
 // REPLY text [STATUS s]
 void ReplyExpressionAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ListenStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ListenStatusAction);
     auto lines = std::make_unique<IpConnectionData>();
     lines->AddText(PopTextInPlace());
     Reply(environment, status, std::move(lines));

@@ -15,7 +15,7 @@ ComponentConnections& Connections(ActionEnvironment& environment) {
 
 // COM id CONNECT progid [STATUS var]
 void ComConnectAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ComStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ComStatusAction);
     TextString progId;
     TextString id;
     PopText(progId);
@@ -32,7 +32,7 @@ void ComDisconnectAction::Perform(ActionEnvironment& environment) {
 
 // COM id GET [type] target FROM property [STATUS var | WITH ...]
 void ComGetAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ComStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ComStatusAction);
     TextString property;
     TextString id;
     PopText(property);
@@ -42,7 +42,7 @@ void ComGetAction::Perform(ActionEnvironment& environment) {
 
 // COM id SET property IN [type] value [STATUS var | WITH ...]
 void ComSetAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ComStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ComStatusAction);
     TextString property;
     TextString id;
     PopText(property);
@@ -52,7 +52,7 @@ void ComSetAction::Perform(ActionEnvironment& environment) {
 
 // COM id INVOKE method [WITH ... | STATUS var | RETURN target]
 void ComInvokeAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ComStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ComStatusAction);
     TextString method;
     TextString id;
     PopText(method);

@@ -6,9 +6,9 @@
 #include "system/statements/EventLogStatements.h"
 
 void EventlogWriteAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::EventlogStatusAction].Take();
-    const bool error = environment.optionFlags[OptionIndex::EventlogErrorAction].Take() != 0;
-    const bool warning = environment.optionFlags[OptionIndex::EventlogWarningAction].Take() != 0;
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::EventlogStatusAction);
+    const bool error = environment.TakeFlag(OptionIndex::EventlogErrorAction);
+    const bool warning = environment.TakeFlag(OptionIndex::EventlogWarningAction);
     environment.optionFlags[OptionIndex::EventlogInfoAction].Take();
     TextString text;
     PopText(text);
@@ -19,10 +19,10 @@ void EventlogWriteAction::Perform(ActionEnvironment& environment) {
 }
 
 void EventlogOpenAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::EventlogStatusAction].Take();
-    const bool forwards = environment.optionFlags[OptionIndex::EventlogForwardsAction].Take() != 0;
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::EventlogStatusAction);
+    const bool forwards = environment.TakeFlag(OptionIndex::EventlogForwardsAction);
     TextString source;
-    environment.optionTexts[OptionIndex::EventlogSrcAction].MoveTo(source);
+    source = environment.TakeText(OptionIndex::EventlogSrcAction);
     TextString log;
     PopText(log);
     environment.Family<EventLogStatements>().Open(log, source, forwards, status);
@@ -50,13 +50,13 @@ void EventlogReadAction::Perform(ActionEnvironment& environment) {
 }
 
 void EventlogLogsAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::EventlogStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::EventlogStatusAction);
     ScriptVariable* list = PopReference();
     environment.Family<EventLogStatements>().ListLogs(list, status);
 }
 
 void EventlogLogAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::EventlogStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::EventlogStatusAction);
     ScriptVariable* list = PopReference();
     TextString log;
     PopText(log);

@@ -42,18 +42,18 @@ bool FindService(const TextString& name, NtServiceInfo& info, bool byDisplayName
 }  // namespace
 
 void NtServiceDefineAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::NtServiceStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::NtServiceStatusAction);
     TextString command;
     TextString serviceName;
     TextString user;
     TextString domain;
     TextString password;
-    environment.optionTexts[OptionIndex::NtServiceCommandAction].MoveTo(command);
-    environment.optionTexts[OptionIndex::NtServiceNameAction].MoveTo(serviceName);
-    environment.optionTexts[OptionIndex::NtServiceUseridAction].MoveTo(user);
-    environment.optionTexts[OptionIndex::NtServiceDomainAction].MoveTo(domain);
-    environment.optionTexts[OptionIndex::NtServicePasswordAction].MoveTo(password);
-    const bool automatic = environment.optionFlags[OptionIndex::NtServiceAutoAction].Take() != 0;
+    command = environment.TakeText(OptionIndex::NtServiceCommandAction);
+    serviceName = environment.TakeText(OptionIndex::NtServiceNameAction);
+    user = environment.TakeText(OptionIndex::NtServiceUseridAction);
+    domain = environment.TakeText(OptionIndex::NtServiceDomainAction);
+    password = environment.TakeText(OptionIndex::NtServicePasswordAction);
+    const bool automatic = environment.TakeFlag(OptionIndex::NtServiceAutoAction);
     serviceName.Trim();
     user.Trim();
     domain.Trim();
@@ -81,7 +81,7 @@ void NtServiceDefineAction::Perform(ActionEnvironment& environment) {
 }
 
 void NtServiceRemoveAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::NtServiceStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::NtServiceStatusAction);
     TextString displayName;
     PopText(displayName);
     TextString error;
@@ -89,7 +89,7 @@ void NtServiceRemoveAction::Perform(ActionEnvironment& environment) {
 }
 
 void NtServiceStartAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::NtServiceStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::NtServiceStatusAction);
     TextString displayName;
     PopText(displayName);
     TextString error;
@@ -97,7 +97,7 @@ void NtServiceStartAction::Perform(ActionEnvironment& environment) {
 }
 
 void NtServiceStopAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::NtServiceStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::NtServiceStatusAction);
     TextString displayName;
     PopText(displayName);
     TextString error;
@@ -105,8 +105,8 @@ void NtServiceStopAction::Perform(ActionEnvironment& environment) {
 }
 
 void NtServiceListAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::NtServiceStatusAction].Take();
-    ScriptVariable* internal = environment.optionSlots[OptionIndex::NtServiceInternalAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::NtServiceStatusAction);
+    ScriptVariable* internal = environment.TakeSlot(OptionIndex::NtServiceInternalAction);
     ScriptVariable* list = PopReference();
     list->Clear();
     if (internal != nullptr) {

@@ -53,15 +53,14 @@ bool FindLauncher(TextString& launcher, TextString& failure) {
 
 // EXEC command [NOWAIT] [LOG] [OK] [STATUS var] [OUTPUT var] [INPUT var] [DIRECTORY dir]
 void ExecAction::Perform(ActionEnvironment& environment) {
-    const bool noWait = environment.optionFlags[OptionIndex::ExecNowaitAction].Take() != 0;
-    const bool log = environment.optionFlags[OptionIndex::ExecLogAction].Take() != 0;
-    const bool okText = environment.optionFlags[OptionIndex::ExecOkAction].Take() != 0;
-    ScriptVariable* status = environment.optionSlots[OptionIndex::ExecReturnAction].Take();
-    ScriptVariable* outputVariable = environment.optionSlots[OptionIndex::ExecOutputAction].Take();
-    ScriptVariable* inputVariable =
-        environment.optionSlots[OptionIndex::ExecInputlistAction].Take();
+    const bool noWait = environment.TakeFlag(OptionIndex::ExecNowaitAction);
+    const bool log = environment.TakeFlag(OptionIndex::ExecLogAction);
+    const bool okText = environment.TakeFlag(OptionIndex::ExecOkAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::ExecReturnAction);
+    ScriptVariable* outputVariable = environment.TakeSlot(OptionIndex::ExecOutputAction);
+    ScriptVariable* inputVariable = environment.TakeSlot(OptionIndex::ExecInputlistAction);
     TextString directory;
-    environment.optionTexts[OptionIndex::ExecDirectoryAction].MoveTo(directory);
+    directory = environment.TakeText(OptionIndex::ExecDirectoryAction);
     TextString command;
     PopText(command);
 
@@ -100,7 +99,7 @@ void ExecAction::Perform(ActionEnvironment& environment) {
 
 // COMMANDLINE command [STATUS var]: the command run by the system's command interpreter.
 void CommandlineAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::CommandlineStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::CommandlineStatusAction);
     TextString command;
     PopText(command);
     const int result = platform::RunCommandInterpreter(command.GetText());
@@ -113,7 +112,7 @@ void CommandlineAction::Perform(ActionEnvironment& environment) {
 
 // ENV SET name TO value [STATUS var]
 void EnvAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::EnvStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::EnvStatusAction);
     TextString value;
     TextString name;
     PopText(value);
@@ -135,7 +134,7 @@ void EnvFuncAction::Perform(ActionEnvironment& /*environment*/) {
 
 // CURRENTDIR directory [STATUS var]: without STATUS a failure stops the program.
 void CurrentdirAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::CurrentdirStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::CurrentdirStatusAction);
     TextString directory;
     PopText(directory);
     SetClauseText(status, "OK");

@@ -190,18 +190,18 @@ void RegsaveAction::Perform(ActionEnvironment& /*environment*/) {
 // REGISTRY GET path [VALUE v] [KEYS | VALUES] [INTO var | INTO BUFFER (b, f)] [FORMAT var]
 // [CLASS var] [STATUS var]
 void RegistryGetAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::RegistryStatusAction].Take();
-    ScriptVariable* into = environment.optionSlots[OptionIndex::RegistryVariableAction].Take();
-    ScriptVariable* format = environment.optionSlots[OptionIndex::RegistryFormatAction].Take();
-    ScriptVariable* keyClass = environment.optionSlots[OptionIndex::RegistryClassAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::RegistryStatusAction);
+    ScriptVariable* into = environment.TakeSlot(OptionIndex::RegistryVariableAction);
+    ScriptVariable* format = environment.TakeSlot(OptionIndex::RegistryFormatAction);
+    ScriptVariable* keyClass = environment.TakeSlot(OptionIndex::RegistryClassAction);
     TextString valueName;
     TextString bufferName;
     TextString fieldName;
-    environment.optionTexts[OptionIndex::RegistryValueAction].MoveTo(valueName);
+    valueName = environment.TakeText(OptionIndex::RegistryValueAction);
     environment.optionTexts[OptionIndex::RegistryIntoBuffer1Action].MoveTo(bufferName);
     environment.optionTexts[OptionIndex::RegistryIntoBuffer2Action].MoveTo(fieldName);
-    const bool values = environment.optionFlags[OptionIndex::RegistryValuesAction].Take() != 0;
-    const bool keys = environment.optionFlags[OptionIndex::RegistryKeysAction].Take() != 0;
+    const bool values = environment.TakeFlag(OptionIndex::RegistryValuesAction);
+    const bool keys = environment.TakeFlag(OptionIndex::RegistryKeysAction);
     TextString path;
     PopText(path);
     RowBuffer* buffer = nullptr;
@@ -242,20 +242,20 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
 // REGISTRY SET path [VALUE v] [FORMAT f] [FROM text | FROM LIST (var) | FROM BUFFER (b, f)]
 // [NEW | OLD] [STATUS var]
 void RegistrySetAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::RegistryStatusAction].Take();
-    ScriptVariable* list = environment.optionSlots[OptionIndex::RegistryVariableAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::RegistryStatusAction);
+    ScriptVariable* list = environment.TakeSlot(OptionIndex::RegistryVariableAction);
     TextString valueName;
     TextString bufferName;
     TextString fieldName;
     TextString from;
     TextString format;
-    environment.optionTexts[OptionIndex::RegistryValueAction].MoveTo(valueName);
+    valueName = environment.TakeText(OptionIndex::RegistryValueAction);
     environment.optionTexts[OptionIndex::RegistryIntoBuffer1Action].MoveTo(bufferName);
     environment.optionTexts[OptionIndex::RegistryIntoBuffer2Action].MoveTo(fieldName);
-    environment.optionTexts[OptionIndex::RegistryFromExpressionAction].MoveTo(from);
+    from = environment.TakeText(OptionIndex::RegistryFromExpressionAction);
     environment.optionTexts[OptionIndex::RegistryFormat2Action].MoveTo(format);
-    const bool mustBeNew = environment.optionFlags[OptionIndex::RegistryNewAction].Take() != 0;
-    const bool mustExist = environment.optionFlags[OptionIndex::RegistryOldAction].Take() != 0;
+    const bool mustBeNew = environment.TakeFlag(OptionIndex::RegistryNewAction);
+    const bool mustExist = environment.TakeFlag(OptionIndex::RegistryOldAction);
     TextString path;
     PopText(path);
     RowBuffer* buffer = nullptr;
@@ -283,7 +283,7 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
 
 // REGISTRY CREATE path [CLASS text] [STATUS var]
 void RegistryCreateKeyAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::RegistryStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::RegistryStatusAction);
     TextString className;
     environment.optionTexts[OptionIndex::RegistryClass2Action].MoveTo(className);
     TextString path;
@@ -303,7 +303,7 @@ void RegistryCreateKeyAction::Perform(ActionEnvironment& environment) {
 
 // REGISTRY DELETE KEY path [STATUS var]: the key with everything below it.
 void RegistryDeleteKeyAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::RegistryStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::RegistryStatusAction);
     TextString path;
     PopText(path);
     SetClauseText(status, "OK");
@@ -316,7 +316,7 @@ void RegistryDeleteKeyAction::Perform(ActionEnvironment& environment) {
 
 // REGISTRY DELETE path VALUE name [STATUS var]
 void RegistryDeleteValueAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::RegistryStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::RegistryStatusAction);
     TextString valueName;
     TextString path;
     PopText(valueName);

@@ -5,10 +5,10 @@
 
 // SER name USE [WAIT seconds | NOWAIT] [STATUS var]
 void SerUseAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::SerStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::SerStatusAction);
     TextString waitSeconds;
-    environment.optionTexts[OptionIndex::SerWaitAction].MoveTo(waitSeconds);
-    const bool noWait = environment.optionFlags[OptionIndex::SerNowaitAction].Take() != 0;
+    waitSeconds = environment.TakeText(OptionIndex::SerWaitAction);
+    const bool noWait = environment.TakeFlag(OptionIndex::SerNowaitAction);
     TextString name;
     PopText(name);
     environment.Family<SerializationObjects>().Use(name, waitSeconds, noWait, status);
@@ -16,7 +16,7 @@ void SerUseAction::Perform(ActionEnvironment& environment) {
 
 // SER name FREE [STATUS var]
 void SerFreeAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.optionSlots[OptionIndex::SerStatusAction].Take();
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::SerStatusAction);
     TextString name;
     PopText(name);
     environment.Family<SerializationObjects>().Free(name, status);

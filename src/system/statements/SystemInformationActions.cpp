@@ -69,7 +69,7 @@ std::vector<std::string> LocalAddresses() {
 
 // DRIVES var [FIXED]: the roots of the mounted drives, one line each.
 void DrivesAction::Perform(ActionEnvironment& environment) {
-    const bool fixedOnly = environment.optionFlags[OptionIndex::DrivesFixedAction].Take() != 0;
+    const bool fixedOnly = environment.TakeFlag(OptionIndex::DrivesFixedAction);
     ScriptVariable* variable = PopReference();
     variable->Clear();
     const platform::MountTable table;
