@@ -33,8 +33,8 @@ struct MaskClauses {
 };
 
 void TakeSourceClauses(ActionEnvironment& environment, MaskClauses& clauses) {
-    environment.optionTexts[OptionIndex::MaskFileAction].MoveTo(clauses.file);
-    environment.optionTexts[OptionIndex::MaskLineAction].MoveTo(clauses.line);
+    clauses.file = environment.TakeText(OptionIndex::MaskFileAction);
+    clauses.line = environment.TakeText(OptionIndex::MaskLineAction);
     clauses.var = environment.TakeSlot(OptionIndex::MaskVarAction);
     clauses.status = environment.TakeSlot(OptionIndex::MaskStatusAction);
     clauses.count = environment.TakeSlot(OptionIndex::MaskCountAction);
@@ -42,7 +42,7 @@ void TakeSourceClauses(ActionEnvironment& environment, MaskClauses& clauses) {
 }
 
 void TakeTargetClauses(ActionEnvironment& environment, MaskClauses& clauses) {
-    environment.optionTexts[OptionIndex::MaskFileAction].MoveTo(clauses.file);
+    clauses.file = environment.TakeText(OptionIndex::MaskFileAction);
     clauses.var = environment.TakeSlot(OptionIndex::MaskVarAction);
     clauses.status = environment.TakeSlot(OptionIndex::MaskStatusAction);
     clauses.count = environment.TakeSlot(OptionIndex::MaskCountAction);

@@ -221,9 +221,9 @@ void AssignListAction::Perform(ActionEnvironment& environment) {
 void AssignSplitAction::Perform(ActionEnvironment& environment) {
     SplitOptions options;
     const bool separatorGiven = environment.TakeFlag(OptionIndex::AssignSepAction);
-    environment.optionTexts[OptionIndex::AssignSeparatorAction].MoveTo(options.separator);
-    environment.optionTexts[OptionIndex::AssignSuffixAction].MoveTo(options.suffix);
-    environment.optionTexts[OptionIndex::AssignPrefixAction].MoveTo(options.prefix);
+    options.separator = environment.TakeText(OptionIndex::AssignSeparatorAction);
+    options.suffix = environment.TakeText(OptionIndex::AssignSuffixAction);
+    options.prefix = environment.TakeText(OptionIndex::AssignPrefixAction);
     TextString length;
     length = environment.TakeText(OptionIndex::AssignLengthAction);
     options.length = OptionNumber(length);
@@ -327,8 +327,8 @@ void AssignColumnVarAction::Perform(ActionEnvironment& environment) {
     TextString length;
     length = environment.TakeText(OptionIndex::AssignColumnLengthAction);
     clause->length = OptionNumber(length);
-    environment.optionTexts[OptionIndex::AssignColumnFormatAction].MoveTo(clause->format);
-    environment.optionTexts[OptionIndex::AssignColumnTimeformatAction].MoveTo(clause->timeFormat);
+    clause->format = environment.TakeText(OptionIndex::AssignColumnFormatAction);
+    clause->timeFormat = environment.TakeText(OptionIndex::AssignColumnTimeformatAction);
     clause->center = environment.TakeFlag(OptionIndex::AssignColumnCenterAction);
     clause->left = environment.TakeFlag(OptionIndex::AssignColumnLeftAction);
     clause->right = environment.TakeFlag(OptionIndex::AssignColumnRightAction);

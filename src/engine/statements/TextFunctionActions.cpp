@@ -219,7 +219,7 @@ void UnquotedAction::Perform(ActionEnvironment& /*environment*/) {
 
 void CondquotedAction::Perform(ActionEnvironment& environment) {
     TextString allowed;
-    environment.optionTexts[OptionIndex::Condquoted2Action].MoveTo(allowed);
+    allowed = environment.TakeText(OptionIndex::Condquoted2Action);
     if (allowed.IsEmpty()) {
         allowed.Assign(kIdentifierChars);
     }

@@ -70,11 +70,11 @@ SendOptions TakeSendOptions(ActionEnvironment& environment) {
     SendOptions options{};
     options.status = environment.TakeSlot(OptionIndex::ListenStatusAction);
     options.reply = environment.TakeSlot(OptionIndex::SendReplyAction);
-    environment.optionTexts[OptionIndex::SendToAction].MoveTo(options.host);
+    options.host = environment.TakeText(OptionIndex::SendToAction);
     TextString port;
     port = environment.TakeText(OptionIndex::ListenPortAction);
     options.port = ReadPort(port, MessageConversation::kDefaultPort);
-    environment.optionTexts[OptionIndex::ListenKeyAction].MoveTo(options.key);
+    options.key = environment.TakeText(OptionIndex::ListenKeyAction);
     options.simple = environment.TakeFlag(OptionIndex::SendSimpleAction);
     if (options.host.IsEmpty()) {
         options.host = kDefaultHost;

@@ -198,8 +198,8 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
     TextString bufferName;
     TextString fieldName;
     valueName = environment.TakeText(OptionIndex::RegistryValueAction);
-    environment.optionTexts[OptionIndex::RegistryIntoBuffer1Action].MoveTo(bufferName);
-    environment.optionTexts[OptionIndex::RegistryIntoBuffer2Action].MoveTo(fieldName);
+    bufferName = environment.TakeText(OptionIndex::RegistryIntoBuffer1Action);
+    fieldName = environment.TakeText(OptionIndex::RegistryIntoBuffer2Action);
     const bool values = environment.TakeFlag(OptionIndex::RegistryValuesAction);
     const bool keys = environment.TakeFlag(OptionIndex::RegistryKeysAction);
     TextString path;
@@ -250,10 +250,10 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
     TextString from;
     TextString format;
     valueName = environment.TakeText(OptionIndex::RegistryValueAction);
-    environment.optionTexts[OptionIndex::RegistryIntoBuffer1Action].MoveTo(bufferName);
-    environment.optionTexts[OptionIndex::RegistryIntoBuffer2Action].MoveTo(fieldName);
+    bufferName = environment.TakeText(OptionIndex::RegistryIntoBuffer1Action);
+    fieldName = environment.TakeText(OptionIndex::RegistryIntoBuffer2Action);
     from = environment.TakeText(OptionIndex::RegistryFromExpressionAction);
-    environment.optionTexts[OptionIndex::RegistryFormat2Action].MoveTo(format);
+    format = environment.TakeText(OptionIndex::RegistryFormat2Action);
     const bool mustBeNew = environment.TakeFlag(OptionIndex::RegistryNewAction);
     const bool mustExist = environment.TakeFlag(OptionIndex::RegistryOldAction);
     TextString path;
@@ -285,7 +285,7 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
 void RegistryCreateKeyAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::RegistryStatusAction);
     TextString className;
-    environment.optionTexts[OptionIndex::RegistryClass2Action].MoveTo(className);
+    className = environment.TakeText(OptionIndex::RegistryClass2Action);
     TextString path;
     PopText(path);
     SetClauseText(status, "OK");
