@@ -1,6 +1,6 @@
-// Defining and linking the script grammar happens on every run of a script, every line of every
-// script is translated, and every step of a run goes through the executor's loop: all three
-// must stay cheap.
+// Defining the script grammar happens on every run of a script, every line of every script is
+// translated, and every step of a run goes through the executor's loop: all three must stay
+// cheap.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -21,7 +21,8 @@ struct EngineRun {
     EngineApp application{*engine};
 };
 
-void DefineAndLinkGrammar(benchmark::State& state) {
+// The normal path: the grammar compiled at build time.
+void DefineGrammar(benchmark::State& state) {
     EngineRun run;
     for (auto _ : state) {
         Language language(run.application);
@@ -33,7 +34,22 @@ void DefineAndLinkGrammar(benchmark::State& state) {
         benchmark::DoNotOptimize(language.GetRules().size());
     }
 }
-BENCHMARK(DefineAndLinkGrammar)->Unit(benchmark::kMillisecond);
+BENCHMARK(DefineGrammar)->Unit(benchmark::kMicrosecond);
+
+// The run-time path of the builders, which the build itself takes to compile the grammar.
+void ReadAndLinkGrammar(benchmark::State& state) {
+    EngineRun run;
+    for (auto _ : state) {
+        Language language(run.application);
+        language.DefineSyntax1();
+        language.DefineSyntax2();
+        language.DefineSyntax3();
+        language.DefineSyntax4();
+        language.LinkSyntax();
+        benchmark::DoNotOptimize(language.GetRules().size());
+    }
+}
+BENCHMARK(ReadAndLinkGrammar)->Unit(benchmark::kMillisecond);
 
 // A block of typical statements; the benchmark repeats it to the wanted number of lines.
 const char* const kScriptBlock[] = {

@@ -10,6 +10,7 @@
 #include "engine/ProgramVariable.h"
 #include "engine/RunContext.h"
 #include "engine/ScriptFileReader.h"
+#include "engine/grammar/ScriptSyntaxTable.h"
 #include "foundation/DebugTracer.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileException.h"
@@ -20,24 +21,6 @@
 #include "language/grammar/GrammarTables.h"
 
 namespace {
-
-// A grammar line's action: the test's stand-in when it has one for the class, else a new object
-// of the class.
-std::unique_ptr<SemanticProcedure> MakeLineAction(const GrammarLine& line,
-                                                  const Language::StandIns& standIns) {
-    if (line.action == ActionClassId::NONE) {
-        return nullptr;
-    }
-    if (standIns) {
-        if (std::unique_ptr<Action> standIn = standIns(line.action)) {
-            return standIn;
-        }
-    }
-    if (std::unique_ptr<Action> setter = MakeOptionSetter(line.action)) {
-        return setter;
-    }
-    return MakeProcedure(line.action);
-}
 
 constexpr const char* kIncludeKeyword = "#INCLUDE";
 constexpr int kIncludeKeywordLength = 8;
@@ -73,45 +56,41 @@ Language::Language(EngineApp& application)
 
 Language::~Language() = default;
 
-bool Language::DefineGrammar(TextString& errorText, const StandIns& standIns) {
+bool Language::DefineGrammar(TextString& /*errorText*/, const StandIns& standIns) {
     this->standIns = standIns;
     SetSecondQuoteCharacter('"');
     SetFirstQuoteCharacter('\'');
     SetCaseSensitive(0);
-    try {
-        ClearSyntax();
-        DefineSyntax1();
-        DefineSyntax2();
-        DefineSyntax3();
-        DefineSyntax4();
-        LinkSyntax();
-    } catch (const ProgramLanguageException& error) {
-        errorText = error.GetMessage();
-        return false;
-    }
+    UseLinkedSyntax(ScriptSyntaxTable());
     return true;
 }
 
 void Language::DefineSyntax1() {
-    AddBuilderLines(1);
+    AddSyntaxLines(GrammarBuilderLines(1));
 }
 
 void Language::DefineSyntax2() {
-    AddBuilderLines(2);
+    AddSyntaxLines(GrammarBuilderLines(2));
 }
 
 void Language::DefineSyntax3() {
-    AddBuilderLines(3);
+    AddSyntaxLines(GrammarBuilderLines(3));
 }
 
 void Language::DefineSyntax4() {
-    AddBuilderLines(4);
+    AddSyntaxLines(GrammarBuilderLines(4));
 }
 
-void Language::AddBuilderLines(int builder) {
-    for (const GrammarLine& line : GrammarBuilderLines(builder)) {
-        AddSyntaxLine(line.text, MakeLineAction(line, standIns));
+std::unique_ptr<SemanticProcedure> Language::MakeAction(ActionClassId action) {
+    if (standIns) {
+        if (std::unique_ptr<Action> standIn = standIns(action)) {
+            return standIn;
+        }
     }
+    if (std::unique_ptr<SemanticProcedure> setter = ProgramLanguage::MakeAction(action)) {
+        return setter;
+    }
+    return MakeProcedure(action);
 }
 
 void Language::Load(const char* fileName, const char* statements) {

@@ -38,13 +38,15 @@ public:
 
     using StandIns = ActionStandIns;
 
-    // Sets the quote characters and case folding, clears the store, runs the four grammar
-    // builders in order and links the rules. On a grammar error the message goes to errorText,
-    // the store stays as far as it got and the result is false. A test may stand in for
-    // action classes; the engine itself gives none.
+    // Sets the quote characters and case folding and makes the store use the script grammar,
+    // which the four grammar builders defined and linked at build time (ScriptSyntaxTable). A
+    // rule's action is made when the translator first needs it: the test's stand-in when it
+    // has one for the class, else a new object of the class; the engine itself gives no
+    // stand-ins. Returns true; a grammar error fails the build instead, so errorText stays.
     bool DefineGrammar(TextString& errorText, const StandIns& standIns = nullptr);
-    // The grammar builders: each adds its lines in order, every line that has an action with a
-    // new object of the action's class. They expect the store to be cleared before the first.
+    // The grammar builders, read at run time: each adds its lines in order, every line that has
+    // an action bound to the action's class. They expect the store to be cleared before the
+    // first; LinkSyntax then links them as the build does.
     void DefineSyntax1();
     void DefineSyntax2();
     void DefineSyntax3();
@@ -64,8 +66,10 @@ public:
     // The loaded program; null before Load.
     ProgramLanguageCode* GetProgram() const { return program.get(); }
 
+protected:
+    std::unique_ptr<SemanticProcedure> MakeAction(ActionClassId action) override;
+
 private:
-    void AddBuilderLines(int builder);
     // Reads the file at path into the program, its lines named after sourceName (the name as
     // the include line or the '@' option wrote it).
     void Include(const char* sourceName, const char* path, bool optional, bool topLevel);

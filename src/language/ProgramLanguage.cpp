@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <numeric>
 #include <optional>
+#include <unordered_map>
 
+#include "language/Action.h"
 #include "language/LanguageMessages.h"
 #include "language/ProgramLanguageException.h"
-#include "language/SyntaxAlternative.h"
-#include "language/SyntaxLabelElement.h"
-#include "language/SyntaxLevelElement.h"
-#include "language/SyntaxLiteralElement.h"
-#include "language/SyntaxNameElement.h"
-#include "language/SyntaxNumberElement.h"
-#include "language/SyntaxReference.h"
-#include "language/SyntaxStringElement.h"
 
 using msg = LanguageMessages;
 
@@ -81,16 +76,41 @@ int32_t ReadLocalNumber(const char* text) {
         std::clamp<int64_t>(value, static_cast<int64_t>(INT32_MIN), INT32_MAX));
 }
 
-// Marks the nearest group start of the alternative as repeated; false when there is none.
-bool MarkGroupRepeat(SyntaxAlternative& alternative) {
-    const auto& elements = alternative.GetElements();
-    for (auto element = elements.rbegin(); element != elements.rend(); ++element) {
-        if ((*element)->IsGroupStart()) {
-            (*element)->MarkGroupRepeat();
-            return true;
-        }
+// The BNF a store reads between two clears, so that every index of its tables fits 32 bits.
+constexpr std::size_t kMaxSyntaxBytes = std::size_t{1} << 28;
+
+constexpr std::size_t kNoElement = SIZE_MAX;
+
+std::string_view ViewOf(const TextString& text) {
+    return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
+}
+
+// The token kinds that an element other than a reference begins with.
+uint8_t TokenKindsOf(const SyntaxElement& element) {
+    switch (element.GetKind()) {
+        case SyntaxElement::Kind::Label:
+            return element.IsNamedLabel() ? SyntaxStartSet::kName : SyntaxStartSet::kAnyToken;
+        case SyntaxElement::Kind::Name:
+            return SyntaxStartSet::kName;
+        case SyntaxElement::Kind::Number:
+            return SyntaxStartSet::kNumber;
+        case SyntaxElement::Kind::String:
+            return SyntaxStartSet::kString;
+        case SyntaxElement::Kind::Reference:
+        case SyntaxElement::Kind::Literal:
+        case SyntaxElement::Kind::Level:
+            break;
     }
-    return false;
+    return 0;
+}
+
+// Index of the first element of the alternative from the index on that consumes input, or its
+// element count.
+std::size_t SkipLevels(std::span<const SyntaxElement> elements, std::size_t index) {
+    while (index < elements.size() && elements[index].IsLevelElement()) {
+        ++index;
+    }
+    return index;
 }
 
 TextString ErrorWithRest(const NationalText& message, const char* rest) {
@@ -112,7 +132,23 @@ struct ProgramLanguage::BnfToken {
     TextString error;
 };
 
-enum class ProgramLanguage::RuleState : uint8_t { Visiting, Done };
+// What linking knows of each rule's start: token kinds and literal bits, one row of words per
+// rule, and how far the rule is computed.
+struct ProgramLanguage::RuleStarts {
+    enum State : uint8_t { kNew, kVisiting, kDone };
+
+    RuleStarts(std::size_t rules, std::size_t words)
+        : words(words), tokenKinds(rules), literals(rules * words), states(rules, kNew) {}
+
+    std::span<uint64_t> LiteralsOf(uint32_t rule) {
+        return {literals.data() + rule * words, words};
+    }
+
+    std::size_t words;
+    std::vector<uint8_t> tokenKinds;
+    std::vector<uint64_t> literals;
+    std::vector<State> states;
+};
 
 ProgramLanguage::ProgramLanguage() {
     SetIdentifierStartCharacters(kLetters);
@@ -186,35 +222,51 @@ void ProgramLanguage::SetCaseMap(const char* from, const char* to) {
 }
 
 void ProgramLanguage::ClearSyntax() {
-    rules.clear();
-    literalPrefixes.clear();
-    literalsByText.clear();
-    literals.clear();
+    linked = nullptr;
+    own.Clear();
+    procedures.clear();
     syntaxLineCount = 0;
+    syntaxBytes = 0;
 }
 
-const SyntaxLiteral* ProgramLanguage::GetLiteral(const char* text) {
+void ProgramLanguage::UseLinkedSyntax(const SyntaxTable& table) {
+    ClearSyntax();
+    linked = &table;
+    procedures.resize(table.rules.size());
+}
+
+void ProgramLanguage::TakeOwnCopy() {
+    if (linked != nullptr) {
+        own.Assign(*linked);
+        linked = nullptr;
+    }
+}
+
+uint32_t ProgramLanguage::GetLiteral(const char* text) {
+    const TextString literal(text);
+    if (static_cast<std::size_t>(literal.GetLength()) > kMaxSyntaxBytes - syntaxBytes) {
+        throw ProgramLanguageException(msg::Get().programTooLarge.GetText(), 0, nullptr, nullptr);
+    }
+    syntaxBytes += static_cast<std::size_t>(literal.GetLength());
+    TakeOwnCopy();
+    return LiteralOf(literal);
+}
+
+uint32_t ProgramLanguage::LiteralOf(const TextString& text) {
     TextString folded(text);
     if (FoldsCase()) {
         FoldCase(folded);
     }
-    const std::string_view view(folded.GetText(), static_cast<std::size_t>(folded.GetLength()));
-    if (const SyntaxLiteral* found = FindLiteral(view)) {
-        return found;
-    }
-    auto& entry = literals.emplace_back(
-        std::make_unique<SyntaxLiteral>(view, static_cast<int32_t>(literals.size())));
-    const std::string_view stored = entry->GetView();
-    literalsByText.emplace(stored, entry.get());
-    for (std::size_t length = 1; length <= stored.size(); ++length) {
-        literalPrefixes.insert(stored.substr(0, length));
-    }
-    return entry.get();
+    return own.AddLiteral(ViewOf(folded));
 }
 
-const SyntaxLiteral* ProgramLanguage::FindLiteral(std::string_view text) const {
-    const auto found = literalsByText.find(text);
-    return found == literalsByText.end() ? nullptr : found->second;
+SemanticProcedure* ProgramLanguage::MakeProcedureOf(uint32_t rule) {
+    procedures[rule] = MakeAction(RuleAt(rule).action);
+    return procedures[rule].get();
+}
+
+std::unique_ptr<SemanticProcedure> ProgramLanguage::MakeAction(ActionClassId action) {
+    return MakeOptionSetter(action);
 }
 
 // Reads one token of a BNF line and moves the cursor past it.
@@ -324,6 +376,21 @@ void ProgramLanguage::ReadAngleElement(const char*& cursor, BnfToken& token) {
 
 void ProgramLanguage::AddSyntaxLine(const char* line,
                                     std::unique_ptr<SemanticProcedure> procedure) {
+    AddRule(line, std::move(procedure), ActionClassId::NONE);
+}
+
+void ProgramLanguage::AddSyntaxLine(const char* line, ActionClassId action) {
+    AddRule(line, nullptr, action);
+}
+
+void ProgramLanguage::AddSyntaxLines(std::span<const GrammarLine> lines) {
+    for (const GrammarLine& line : lines) {
+        AddSyntaxLine(line.text, line.action);
+    }
+}
+
+void ProgramLanguage::AddRule(const char* line, std::unique_ptr<SemanticProcedure> procedure,
+                              ActionClassId action) {
     const char* cursor = line;
     BnfToken token;
     const int first = ReadSyntaxToken(cursor, token);
@@ -331,6 +398,11 @@ void ProgramLanguage::AddSyntaxLine(const char* line,
         return;
     }
     ++syntaxLineCount;
+    const std::size_t length = std::strlen(line);
+    if (length > kMaxSyntaxBytes - syntaxBytes) {
+        throw LineError(msg::Get().programTooLarge.GetText(), line);
+    }
+    syntaxBytes += length;
     if (first != kBnfRuleName) {
         throw LineError(msg::Get().missingLeadingName.GetText(), line);
     }
@@ -338,9 +410,14 @@ void ProgramLanguage::AddSyntaxLine(const char* line,
     if (ReadSyntaxToken(cursor, token) != kBnfDefinition) {
         throw LineError(msg::Get().missingAssignment.GetText(), line);
     }
-    SyntaxDefinition& rule =
-        *rules.emplace_back(std::make_unique<SyntaxDefinition>(name, std::move(procedure)));
-    ReadLineElements(line, cursor, rule, token);
+    TakeOwnCopy();
+    SyntaxDefinition rule;
+    rule.name = own.AddText(ViewOf(name));
+    rule.firstAlternative = static_cast<uint32_t>(own.alternatives.size());
+    rule.action = action;
+    own.rules.push_back(rule);
+    procedures.push_back(std::move(procedure));
+    ReadLineElements(line, cursor, token);
 }
 
 ProgramLanguageException ProgramLanguage::LineError(const TextString& message,
@@ -348,49 +425,53 @@ ProgramLanguageException ProgramLanguage::LineError(const TextString& message,
     return ProgramLanguageException(message, syntaxLineCount, line, nullptr);
 }
 
-// Reads the alternatives after "::=" into the rule.
-void ProgramLanguage::ReadLineElements(const char* line, const char*& cursor,
-                                       SyntaxDefinition& rule, BnfToken& token) {
-    SyntaxAlternative* alternative = rule.AddAlternative();
-    SyntaxElement* last = nullptr;
+// Reads the alternatives after "::=" into the rule added last.
+void ProgramLanguage::ReadLineElements(const char* line, const char*& cursor, BnfToken& token) {
+    const auto addAlternative = [this] {
+        own.alternatives.push_back(
+            SyntaxAlternative{static_cast<uint32_t>(own.elements.size()), 0, 0, 0});
+        ++own.rules.back().alternativeCount;
+    };
+    addAlternative();
+    std::size_t last = kNoElement;
     bool groupPending = false;
     bool inGroup = false;
-    const auto add = [&](std::unique_ptr<SyntaxElement> element) {
-        last = alternative->AddElement(std::move(element));
-        if (groupPending) {
-            last->MarkGroupStart();
-            groupPending = false;
-        }
+    const auto add = [&](SyntaxElement::Kind kind, uint8_t marks = 0, uint32_t operand = 0,
+                         uint32_t name = 0) {
+        last = own.elements.size();
+        AddElement(SyntaxElement{kind, marks, 0, operand, name}, groupPending);
     };
+    using Kind = SyntaxElement::Kind;
     for (;;) {
         switch (ReadSyntaxToken(cursor, token)) {
             case kBnfRuleName:
-                add(std::make_unique<SyntaxReference>(token.text));
+                add(Kind::Reference, 0, SyntaxElement::kUnresolved,
+                    own.AddText(ViewOf(token.text)));
                 break;
             case kBnfLiteral:
-                add(std::make_unique<SyntaxLiteralElement>(GetLiteral(token.text.GetText())));
+                add(Kind::Literal, 0, LiteralOf(token.text));
                 break;
             case kBnfName:
-                add(std::make_unique<SyntaxNameElement>());
+                add(Kind::Name);
                 break;
             case kBnfNumber:
-                add(std::make_unique<SyntaxNumberElement>());
+                add(Kind::Number);
                 break;
             case kBnfString:
-                add(std::make_unique<SyntaxStringElement>());
+                add(Kind::String);
                 break;
             case kBnfLocalLabel:
-                add(std::make_unique<SyntaxLabelElement>(token.localNumber));
+                add(Kind::Label, 0, static_cast<uint32_t>(token.localNumber));
                 break;
             case kBnfLabel:
-                add(std::make_unique<SyntaxLabelElement>());
+                add(Kind::Label, SyntaxElement::kNamedLabel);
                 break;
             case kBnfLevel:
-                add(std::make_unique<SyntaxLevelElement>());
+                add(Kind::Level);
                 break;
             case kBnfBar:
-                alternative = rule.AddAlternative();
-                last = nullptr;
+                addAlternative();
+                last = kNoElement;
                 break;
             case kBnfGroupOpen:
                 if (groupPending || inGroup) {
@@ -400,15 +481,15 @@ void ProgramLanguage::ReadLineElements(const char* line, const char*& cursor,
                 inGroup = true;
                 break;
             case kBnfGroupClose:
-                if (last != nullptr) {
-                    last->MarkGroupEnd();
+                if (last != kNoElement) {
+                    own.elements[last].marks |= SyntaxElement::kGroupEnd;
                 }
                 inGroup = false;
                 break;
             case kBnfRepeat:
                 if (!inGroup) {
-                    alternative->MarkRepeated();
-                } else if (!MarkGroupRepeat(*alternative)) {
+                    own.alternatives.back().repeated = 1;
+                } else if (!MarkGroupRepeat()) {
                     throw LineError(msg::Get().misplacedRepeat.GetText(), line);
                 }
                 break;
@@ -425,7 +506,32 @@ void ProgramLanguage::ReadLineElements(const char* line, const char*& cursor,
     }
 }
 
+// Appends the element to the alternative added last; the first element after "[" opens a group.
+void ProgramLanguage::AddElement(SyntaxElement element, bool& groupPending) {
+    if (groupPending) {
+        element.marks |= SyntaxElement::kGroupStart;
+        groupPending = false;
+    }
+    own.elements.push_back(element);
+    ++own.alternatives.back().elementCount;
+}
+
+// Marks the nearest group start of the alternative added last as repeated; false when there is
+// none.
+bool ProgramLanguage::MarkGroupRepeat() {
+    const SyntaxAlternative& alternative = own.alternatives.back();
+    for (std::size_t index = alternative.firstElement + alternative.elementCount;
+         index-- > alternative.firstElement;) {
+        if (own.elements[index].IsGroupStart()) {
+            own.elements[index].marks |= SyntaxElement::kGroupRepeat;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ProgramLanguage::LinkSyntax() {
+    TakeOwnCopy();
     ForgetLinks();
     MergeRules();
     ResolveReferences();
@@ -433,90 +539,124 @@ void ProgramLanguage::LinkSyntax() {
     ComputeStartSets();
 }
 
-// Drops what an earlier link computed, so that no reference or start set can point at a rule
-// that merging deletes, and the store cannot translate until this link has succeeded.
+// Drops what an earlier link computed, so that the store cannot translate until this link has
+// succeeded.
 void ProgramLanguage::ForgetLinks() {
-    for (const auto& rule : rules) {
-        rule->SetStart(0, {});
-        for (const auto& alternative : rule->GetAlternatives()) {
-            for (const auto& element : alternative->GetElements()) {
-                element->SetStartSet({});
-                if (element->IsReference()) {
-                    static_cast<SyntaxReference&>(*element).SetTarget(nullptr);
-                }
-            }
+    for (SyntaxDefinition& rule : own.rules) {
+        rule.startSet = 0;
+    }
+    for (SyntaxAlternative& alternative : own.alternatives) {
+        alternative.startSet = 0;
+    }
+    for (SyntaxElement& element : own.elements) {
+        element.startSet = 0;
+        if (element.IsReference()) {
+            element.operand = SyntaxElement::kUnresolved;
         }
     }
+    own.ClearStartSets();
 }
 
 // Each rule is merged into the next rule of the same name: that rule takes its alternatives
 // after its own and, when it has none, its procedure. A name written on several lines so ends
 // as one rule at the place of its last line, the alternatives of the last line first.
 void ProgramLanguage::MergeRules() {
-    constexpr std::size_t kNone = SIZE_MAX;
-    std::vector<std::size_t> nextOfName(rules.size(), kNone);
-    std::unordered_map<std::string_view, std::size_t> laterOfName;
-    laterOfName.reserve(rules.size());
-    for (std::size_t i = rules.size(); i-- > 0;) {
-        const auto [later, inserted] = laterOfName.try_emplace(rules[i]->GetNameView(), i);
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<SyntaxDefinition>& rules = own.rules;
+    const SyntaxTable syntax = own.View();
+    const auto count = static_cast<uint32_t>(rules.size());
+    std::vector<uint32_t> nextOfName(count, kNone);
+    std::unordered_map<std::string_view, uint32_t> laterOfName;
+    laterOfName.reserve(count);
+    for (uint32_t i = count; i-- > 0;) {
+        const auto [later, inserted] = laterOfName.try_emplace(syntax.NameOf(rules[i]), i);
         if (!inserted) {
             nextOfName[i] = later->second;
             later->second = i;
         }
     }
+    // A rule's alternatives, as a chain of the runs of the rules merged into it, its own first.
+    std::vector<uint32_t> nextRun(count, kNone);
+    std::vector<uint32_t> lastRun(count);
+    std::iota(lastRun.begin(), lastRun.end(), 0u);
+    std::vector<uint8_t> merged(count, 0);
     std::optional<ProgramLanguageException> failure;
-    for (std::size_t i = 0; i < rules.size() && !failure; ++i) {
-        if (nextOfName[i] == kNone) {
+    for (uint32_t i = 0; i < count && !failure; ++i) {
+        const uint32_t target = nextOfName[i];
+        if (target == kNone) {
             continue;
         }
-        SyntaxDefinition& merged = *rules[i];
-        SyntaxDefinition& target = *rules[nextOfName[i]];
-        target.TakeAlternativesOf(merged);
-        if (!target.HasProcedure()) {
-            target.TakeProcedureOf(merged);
-        } else if (merged.HasProcedure()) {
-            failure.emplace(msg::Fill(msg::Get().moreThanOneProcedure, merged.GetNameView()), 0,
+        nextRun[lastRun[target]] = i;
+        lastRun[target] = lastRun[i];
+        if (!HasProcedure(target)) {
+            procedures[target] = std::move(procedures[i]);
+            rules[target].action = rules[i].action;
+        } else if (HasProcedure(i)) {
+            failure.emplace(msg::Fill(msg::Get().moreThanOneProcedure, syntax.NameOf(rules[i])), 0,
                             nullptr, nullptr);
         }
-        rules[i].reset();
+        merged[i] = 1;
     }
-    std::erase(rules, nullptr);
+    std::vector<SyntaxDefinition> keptRules;
+    std::vector<SyntaxAlternative> keptAlternatives;
+    std::vector<std::unique_ptr<SemanticProcedure>> keptProcedures;
+    keptAlternatives.reserve(own.alternatives.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        if (merged[i] != 0) {
+            continue;
+        }
+        SyntaxDefinition rule = rules[i];
+        rule.firstAlternative = static_cast<uint32_t>(keptAlternatives.size());
+        for (uint32_t run = i; run != kNone; run = nextRun[run]) {
+            const auto alternatives = syntax.AlternativesOf(rules[run]);
+            keptAlternatives.insert(keptAlternatives.end(), alternatives.begin(),
+                                    alternatives.end());
+        }
+        rule.alternativeCount =
+            static_cast<uint32_t>(keptAlternatives.size()) - rule.firstAlternative;
+        keptRules.push_back(rule);
+        keptProcedures.push_back(std::move(procedures[i]));
+    }
+    rules = std::move(keptRules);
+    own.alternatives = std::move(keptAlternatives);
+    procedures = std::move(keptProcedures);
     if (failure) {
         throw *failure;
     }
 }
 
 void ProgramLanguage::ResolveReferences() {
-    std::unordered_map<std::string_view, SyntaxDefinition*> rulesByName;
-    rulesByName.reserve(rules.size());
-    for (const auto& rule : rules) {
-        rulesByName.try_emplace(rule->GetNameView(), rule.get());
+    const SyntaxTable syntax = own.View();
+    std::unordered_map<std::string_view, uint32_t> rulesByName;
+    rulesByName.reserve(own.rules.size());
+    for (uint32_t i = 0; i < own.rules.size(); ++i) {
+        rulesByName.try_emplace(syntax.NameOf(own.rules[i]), i);
     }
-    for (const auto& rule : rules) {
-        for (const auto& alternative : rule->GetAlternatives()) {
-            for (const auto& element : alternative->GetElements()) {
-                if (!element->IsReference()) {
-                    continue;
-                }
-                auto& reference = static_cast<SyntaxReference&>(*element);
-                const auto target = rulesByName.find(reference.GetRuleNameView());
-                if (target == rulesByName.end()) {
-                    throw ProgramLanguageException(
-                        msg::Fill(msg::Get().nameNotDefined, reference.GetRuleNameView()), 0,
-                        nullptr, nullptr);
-                }
-                reference.SetTarget(target->second);
-                target->second->MarkUsed();
+    for (const SyntaxAlternative& alternative : syntax.alternatives) {
+        for (uint32_t i = 0; i < alternative.elementCount; ++i) {
+            SyntaxElement& element = own.elements[alternative.firstElement + i];
+            if (!element.IsReference()) {
+                continue;
             }
+            const std::string_view name = syntax.TextAt(element.name);
+            const auto target = rulesByName.find(name);
+            if (target == rulesByName.end()) {
+                throw ProgramLanguageException(msg::Fill(msg::Get().nameNotDefined, name), 0,
+                                               nullptr, nullptr);
+            }
+            element.operand = target->second;
+            own.rules[target->second].used = 1;
         }
     }
 }
 
 void ProgramLanguage::CheckUse() const {
-    for (std::size_t i = 1; i < rules.size(); ++i) {
-        if (!rules[i]->IsUsed()) {
+    const SyntaxTable syntax = own.View();
+    for (std::size_t i = 1; i < syntax.rules.size(); ++i) {
+        if (!syntax.rules[i].IsUsed()) {
             throw ProgramLanguageException(
-                msg::Fill(msg::Get().nameNotUsed, rules[i]->GetNameView()), 0, nullptr, nullptr);
+                msg::Fill(msg::Get().nameNotUsed, syntax.NameOf(syntax.rules[i])), 0, nullptr,
+                nullptr);
         }
     }
 }
@@ -525,104 +665,76 @@ void ProgramLanguage::CheckUse() const {
 // each alternative and each optional group; a left-recursive rule would make that test endless,
 // so it is reported here.
 void ProgramLanguage::ComputeStartSets() {
-    std::unordered_map<const SyntaxDefinition*, RuleState> states;
-    states.reserve(rules.size());
-    for (const auto& rule : rules) {
-        ComputeRuleStart(*rule, states);
+    const auto ruleCount = static_cast<uint32_t>(own.rules.size());
+    RuleStarts starts(ruleCount, (own.View().literals.size() + 63) / 64);
+    for (uint32_t rule = 0; rule < ruleCount; ++rule) {
+        ComputeRuleStart(rule, starts);
     }
-    for (const auto& rule : rules) {
-        for (const auto& alternative : rule->GetAlternatives()) {
-            const auto& elements = alternative->GetElements();
-            for (std::size_t i = 0; i < elements.size(); ++i) {
-                elements[i]->SetStartSet(ElementStartSet(*alternative, i));
-            }
+    for (uint32_t rule = 0; rule < ruleCount; ++rule) {
+        own.rules[rule].startSet =
+            own.AddStartSet(starts.tokenKinds[rule], 0, starts.LiteralsOf(rule));
+    }
+    for (SyntaxAlternative& alternative : own.alternatives) {
+        for (uint32_t i = 0; i < alternative.elementCount; ++i) {
+            own.elements[alternative.firstElement + i].startSet = ElementStartSet(alternative, i);
+        }
+        if (alternative.elementCount != 0) {
+            alternative.startSet = own.elements[alternative.firstElement].startSet;
         }
     }
 }
 
-void ProgramLanguage::ComputeRuleStart(
-    SyntaxDefinition& rule, std::unordered_map<const SyntaxDefinition*, RuleState>& states) {
-    const auto [state, unseen] = states.try_emplace(&rule, RuleState::Visiting);
-    if (!unseen) {
-        if (state->second == RuleState::Visiting) {
-            throw ProgramLanguageException(msg::Fill(msg::Get().leftRecursive, rule.GetNameView()),
-                                           0, nullptr, nullptr);
-        }
+void ProgramLanguage::ComputeRuleStart(uint32_t rule, RuleStarts& starts) {
+    const SyntaxTable syntax = own.View();
+    if (starts.states[rule] == RuleStarts::kVisiting) {
+        throw ProgramLanguageException(
+            msg::Fill(msg::Get().leftRecursive, syntax.NameOf(syntax.rules[rule])), 0, nullptr,
+            nullptr);
+    }
+    if (starts.states[rule] == RuleStarts::kDone) {
         return;
     }
-    uint8_t tokenKinds = 0;
-    std::vector<uint64_t> startLiterals((literals.size() + 63) / 64);
-    for (const auto& alternative : rule.GetAlternatives()) {
-        const auto& elements = alternative->GetElements();
-        std::size_t first = 0;
-        while (first < elements.size() && elements[first]->IsLevelElement()) {
-            ++first;
-        }
+    starts.states[rule] = RuleStarts::kVisiting;
+    const std::span<uint64_t> literals = starts.LiteralsOf(rule);
+    for (const SyntaxAlternative& alternative : syntax.AlternativesOf(syntax.rules[rule])) {
+        const auto elements = syntax.ElementsOf(alternative);
+        const std::size_t first = SkipLevels(elements, 0);
         if (first == elements.size()) {
             continue;
         }
-        const SyntaxElement& element = *elements[first];
+        const SyntaxElement& element = elements[first];
         if (element.IsReference()) {
-            SyntaxDefinition& target = *static_cast<const SyntaxReference&>(element).GetTarget();
-            ComputeRuleStart(target, states);
-            tokenKinds |= target.GetStartTokenKinds();
-            const auto& targetLiterals = target.GetStartLiterals();
-            for (std::size_t word = 0; word < targetLiterals.size(); ++word) {
-                startLiterals[word] |= targetLiterals[word];
+            const uint32_t target = element.GetTarget();
+            ComputeRuleStart(target, starts);
+            starts.tokenKinds[rule] |= starts.tokenKinds[target];
+            const std::span<const uint64_t> targetLiterals = starts.LiteralsOf(target);
+            for (std::size_t word = 0; word < literals.size(); ++word) {
+                literals[word] |= targetLiterals[word];
             }
+        } else if (element.IsLiteralElement()) {
+            literals[element.GetLiteral() / 64] |= uint64_t{1} << (element.GetLiteral() % 64);
         } else {
-            const SyntaxStartSet set = ElementStartSet(*alternative, first);
-            tokenKinds |= set.tokenKinds;
-            if (set.literal >= 0) {
-                startLiterals[set.literal / 64] |= uint64_t{1} << (set.literal % 64);
-            }
+            starts.tokenKinds[rule] |= TokenKindsOf(element);
         }
     }
-    rule.SetStart(tokenKinds, std::move(startLiterals));
-    states[&rule] = RuleState::Done;
+    starts.states[rule] = RuleStarts::kDone;
 }
 
 // What the element at the index can begin with. A level element consumes no input, so the
 // element after it decides; a reference takes the set of its rule, which must be computed.
-SyntaxStartSet ProgramLanguage::ElementStartSet(const SyntaxAlternative& alternative,
-                                                std::size_t index) const {
-    const auto& elements = alternative.GetElements();
-    while (index < elements.size() && elements[index]->IsLevelElement()) {
-        ++index;
-    }
-    SyntaxStartSet set;
+uint32_t ProgramLanguage::ElementStartSet(const SyntaxAlternative& alternative, std::size_t index) {
+    const auto elements = own.View().ElementsOf(alternative);
+    index = SkipLevels(elements, index);
     if (index == elements.size()) {
-        return set;
+        return 0;
     }
-    const SyntaxElement& element = *elements[index];
-    switch (element.GetKind()) {
-        case SyntaxElement::Kind::Reference: {
-            const SyntaxDefinition& target =
-                *static_cast<const SyntaxReference&>(element).GetTarget();
-            set.tokenKinds = target.GetStartTokenKinds();
-            set.literals = target.GetStartLiterals();
-            break;
-        }
-        case SyntaxElement::Kind::Literal:
-            set.literal =
-                static_cast<const SyntaxLiteralElement&>(element).GetLiteral()->GetIndex();
-            break;
-        case SyntaxElement::Kind::Label:
-            set.tokenKinds = static_cast<const SyntaxLabelElement&>(element).IsNamed()
-                                 ? SyntaxStartSet::kName
-                                 : SyntaxStartSet::kAnyToken;
-            break;
-        case SyntaxElement::Kind::Name:
-            set.tokenKinds = SyntaxStartSet::kName;
-            break;
-        case SyntaxElement::Kind::Number:
-            set.tokenKinds = SyntaxStartSet::kNumber;
-            break;
-        case SyntaxElement::Kind::String:
-            set.tokenKinds = SyntaxStartSet::kString;
-            break;
-        case SyntaxElement::Kind::Level:
-            break;
+    const SyntaxElement& element = elements[index];
+    if (element.IsReference()) {
+        return own.rules[element.GetTarget()].startSet;
     }
-    return set;
+    if (element.IsLiteralElement()) {
+        const uint64_t bit = uint64_t{1} << (element.GetLiteral() % 64);
+        return own.AddStartSet(0, element.GetLiteral() / 64, {&bit, 1});
+    }
+    return own.AddStartSet(TokenKindsOf(element), 0, {});
 }

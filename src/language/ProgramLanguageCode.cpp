@@ -7,9 +7,6 @@
 
 #include "foundation/DebugTracer.h"
 #include "language/LanguageMessages.h"
-#include "language/SyntaxLabelElement.h"
-#include "language/SyntaxLiteralElement.h"
-#include "language/SyntaxReference.h"
 
 using msg = LanguageMessages;
 
@@ -27,9 +24,9 @@ std::string_view ViewOf(const TextString& text) {
 
 // Index of the element after the group that begins at the index: after its first group end, or
 // the end of the alternative when the group is not closed.
-std::size_t IndexAfterGroup(const SyntaxAlternative::Elements& elements, std::size_t index) {
+std::size_t IndexAfterGroup(std::span<const SyntaxElement> elements, std::size_t index) {
     for (; index < elements.size(); ++index) {
-        if (elements[index]->IsGroupEnd()) {
+        if (elements[index].IsGroupEnd()) {
             return index + 1;
         }
     }
@@ -40,8 +37,12 @@ std::size_t IndexAfterGroup(const SyntaxAlternative::Elements& elements, std::si
 
 // One alternative being parsed: where it stands and the level number of this parse.
 struct ProgramLanguageCode::ParseFrame {
-    const SyntaxDefinition* rule;
-    const SyntaxAlternative* alternative;
+    uint32_t rule;
+    std::span<const SyntaxElement> elements;
+    // The alternative's start set, and whether it is parsed again while that accepts the
+    // look-ahead.
+    uint32_t startSet;
+    bool repeated;
     int32_t levelNumber;
     // The element to handle next (while a referenced rule is parsed: the reference).
     std::size_t next = 0;
@@ -228,11 +229,10 @@ void ProgramLanguageCode::Translate() {
     elements.reserve(sourceBytes / 2 + 1);
     Advance();
     if (lookahead.kind != kEndToken) {
-        const auto& rules = language->GetRules();
-        if (rules.empty()) {
+        if (syntax.rules.empty()) {
             throw Error(msg::Get().noSyntax);
         }
-        Parse(*rules.front());
+        Parse(0);
         if (lookahead.kind != kEndToken) {
             throw Error(msg::Get().syntaxError);
         }
@@ -241,6 +241,7 @@ void ProgramLanguageCode::Translate() {
 }
 
 void ProgramLanguageCode::ResetTranslation() {
+    syntax = language->GetSyntax();
     translated = false;
     levelCounter = 0;
     pushedBackCharacter = 0;
@@ -296,7 +297,7 @@ void ProgramLanguageCode::EnterLine(std::size_t index) {
 }
 
 void ProgramLanguageCode::ReadToken(ScriptToken& token) {
-    token.literal = nullptr;
+    token.literal = kNoLiteral;
     char first = ReadSourceCharacter();
     while (first == ' ') {
         first = ReadSourceCharacter();
@@ -330,8 +331,8 @@ void ProgramLanguageCode::ReadToken(ScriptToken& token) {
     if (language->FoldsCase()) {
         language->FoldCase(token.text);
     }
-    token.literal = language->FindLiteral(ViewOf(token.text));
-    if (token.literal != nullptr) {
+    token.literal = syntax.FindLiteral(ViewOf(token.text));
+    if (token.literal != kNoLiteral) {
         token.kind = kLiteralToken;
     } else if (word) {
         token.kind = kNameToken;
@@ -403,7 +404,7 @@ void ProgramLanguageCode::ReadIdentifier(char first, TextString& text) {
 // decided by the caller's lookup.
 void ProgramLanguageCode::ReadSymbol(char first, TextString& text) {
     text.AppendChar(first);
-    while (language->IsLiteralPrefix(ViewOf(text))) {
+    while (syntax.IsLiteralPrefix(ViewOf(text))) {
         const char character = ReadSourceCharacter();
         if (character == 0) {
             return;
@@ -416,15 +417,15 @@ void ProgramLanguageCode::ReadSymbol(char first, TextString& text) {
 
 // Parses the start rule. Rules referenced inside one another are kept on an explicit stack of
 // frames rather than the call stack, so nesting depth is limited by kMaxParseDepth alone.
-void ProgramLanguageCode::Parse(const SyntaxDefinition& startRule) {
-    ParseDefinition(&startRule);
+void ProgramLanguageCode::Parse(uint32_t startRule) {
+    ParseDefinition(startRule);
     while (!frames.empty()) {
         if (!ParseAlternative(frames.back())) {
             continue;
         }
-        const SyntaxDefinition* rule = frames.back().rule;
+        const uint32_t rule = frames.back().rule;
         frames.pop_back();
-        if (SemanticProcedure* procedure = rule->GetProcedure()) {
+        if (SemanticProcedure* procedure = language->GetProcedure(rule)) {
             AppendElement(procedure, false);
         }
         if (!frames.empty()) {
@@ -435,15 +436,14 @@ void ProgramLanguageCode::Parse(const SyntaxDefinition& startRule) {
 
 // Begins parsing the rule: chooses its first alternative that can begin with the look-ahead and
 // puts a frame for it, under a new level number, on the stack.
-void ProgramLanguageCode::ParseDefinition(const SyntaxDefinition* rule) {
-    if (rule == nullptr) {
+void ProgramLanguageCode::ParseDefinition(uint32_t rule) {
+    if (rule >= syntax.rules.size()) {
         throw Error(msg::Get().syntaxError);
     }
     const SyntaxAlternative* chosen = nullptr;
-    for (const auto& alternative : rule->GetAlternatives()) {
-        const auto& alternativeElements = alternative->GetElements();
-        if (!alternativeElements.empty() && alternativeElements.front()->CanStartWith(lookahead)) {
-            chosen = alternative.get();
+    for (const SyntaxAlternative& alternative : syntax.AlternativesOf(syntax.rules[rule])) {
+        if (CanStartWithLookahead(alternative.startSet)) {
+            chosen = &alternative;
             break;
         }
     }
@@ -456,33 +456,33 @@ void ProgramLanguageCode::ParseDefinition(const SyntaxDefinition* rule) {
     if (levelCounter == INT32_MAX) {
         throw Error(msg::Get().programTooLarge);
     }
-    frames.push_back(ParseFrame{rule, chosen, ++levelCounter});
+    frames.push_back(ParseFrame{rule, syntax.ElementsOf(*chosen), chosen->startSet,
+                                chosen->IsRepeated(), ++levelCounter});
 }
 
 // Walks the frame's elements from where it stands. Returns false when it stopped at a reference
 // to parse the referenced rule first (a new frame is on the stack), true when the alternative
 // is done.
 bool ProgramLanguageCode::ParseAlternative(ParseFrame& frame) {
-    const auto& alternativeElements = frame.alternative->GetElements();
+    const std::span<const SyntaxElement> alternativeElements = frame.elements;
     for (;;) {
         while (frame.next < alternativeElements.size()) {
-            const SyntaxElement& element = *alternativeElements[frame.next];
+            const SyntaxElement& element = alternativeElements[frame.next];
             if (element.IsGroupStart()) {
-                if (!element.CanStartWith(lookahead)) {
+                if (!CanStartWithLookahead(element.startSet)) {
                     frame.next = IndexAfterGroup(alternativeElements, frame.next);
                     continue;
                 }
                 frame.groupStart = static_cast<int64_t>(frame.next);
             }
             if (element.IsReference()) {
-                ParseDefinition(static_cast<const SyntaxReference&>(element).GetTarget());
+                ParseDefinition(element.GetTarget());
                 return false;
             }
             TranslateElement(element, frame.levelNumber);
             FinishElement(frame);
         }
-        if (!frame.alternative->IsRepeated() || alternativeElements.empty() ||
-            !alternativeElements.front()->CanStartWith(lookahead)) {
+        if (!frame.repeated || !CanStartWithLookahead(frame.startSet)) {
             return true;
         }
         frame.next = 0;
@@ -492,11 +492,11 @@ bool ProgramLanguageCode::ParseAlternative(ParseFrame& frame) {
 // Moves past the element just handled. An optional group is entered again as long as its first
 // element can begin with the look-ahead.
 void ProgramLanguageCode::FinishElement(ParseFrame& frame) const {
-    const auto& alternativeElements = frame.alternative->GetElements();
-    if (alternativeElements[frame.next]->IsGroupEnd() && frame.groupStart >= 0) {
+    const std::span<const SyntaxElement> alternativeElements = frame.elements;
+    if (alternativeElements[frame.next].IsGroupEnd() && frame.groupStart >= 0) {
         const auto start = static_cast<std::size_t>(frame.groupStart);
         frame.groupStart = -1;
-        if (alternativeElements[start]->CanStartWith(lookahead)) {
+        if (CanStartWithLookahead(alternativeElements[start].startSet)) {
             frame.next = start;
             return;
         }
@@ -507,15 +507,14 @@ void ProgramLanguageCode::FinishElement(ParseFrame& frame) const {
 void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t levelNumber) {
     switch (element.GetKind()) {
         case SyntaxElement::Kind::Label: {
-            const auto& label = static_cast<const SyntaxLabelElement&>(element);
-            if (label.IsNamed()) {
+            if (element.IsNamedLabel()) {
                 VariableSymbol* symbol = ExpectName(msg::Get().missingLabelName);
                 symbol->SetProcedureLabel(AppendElement(&labels.emplace_back(symbol), true, true));
                 Advance();
             } else {
                 const int32_t index = AppendElement(
-                    &labels.emplace_back(label.GetLocalNumber(), levelNumber), true, true);
-                localLabels.Set(levelNumber, label.GetLocalNumber(), index);
+                    &labels.emplace_back(element.GetLocalNumber(), levelNumber), true, true);
+                localLabels.Set(levelNumber, element.GetLocalNumber(), index);
             }
             break;
         }
@@ -541,10 +540,9 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
             break;
         }
         case SyntaxElement::Kind::Literal: {
-            const SyntaxLiteral* literal =
-                static_cast<const SyntaxLiteralElement&>(element).GetLiteral();
+            const uint32_t literal = element.GetLiteral();
             if (lookahead.kind != kLiteralToken || lookahead.literal != literal) {
-                throw Error(msg::Fill(msg::Get().missingOperator, literal->GetView()));
+                throw Error(msg::Fill(msg::Get().missingOperator, syntax.LiteralText(literal)));
             }
             Advance();
             break;

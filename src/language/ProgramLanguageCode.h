@@ -155,10 +155,16 @@ private:
         }
         text.AppendBytes(lineText + start, column - start);
     }
-    void Advance() { ReadToken(lookahead); }
+    void Advance() {
+        ReadToken(lookahead);
+        lookaheadProbe = SyntaxStartSet::ProbeOf(lookahead);
+    }
+    bool CanStartWithLookahead(uint32_t startSet) const {
+        return syntax.CanStartWith(startSet, lookaheadProbe);
+    }
 
-    void Parse(const SyntaxDefinition& startRule);
-    void ParseDefinition(const SyntaxDefinition* rule);
+    void Parse(uint32_t startRule);
+    void ParseDefinition(uint32_t rule);
     bool ParseAlternative(ParseFrame& frame);
     void FinishElement(ParseFrame& frame) const;
     void TranslateElement(const SyntaxElement& element, int32_t levelNumber);
@@ -179,6 +185,8 @@ private:
     }
 
     ProgramLanguage* language;
+    // The store's grammar while a translation runs.
+    SyntaxTable syntax;
 
     std::vector<SourceLine> lines;
     std::vector<TextString> sourceNames;
@@ -190,6 +198,7 @@ private:
     // The line of the look-ahead token's first character; errors are reported there.
     std::size_t tokenLine = 0;
     ScriptToken lookahead;
+    SyntaxStartSet::Probe lookaheadProbe;
     int32_t levelCounter = 0;
     std::vector<ParseFrame> frames;
 

@@ -3,8 +3,7 @@
 #include <cstdint>
 
 #include "foundation/TextString.h"
-
-class SyntaxLiteral;
+#include "language/SyntaxLiteral.h"
 
 // Kinds of the tokens the script scanner returns.
 enum ScriptTokenKind : int32_t {
@@ -15,9 +14,10 @@ enum ScriptTokenKind : int32_t {
     kEndToken = 4,      // end of input
 };
 
-// One token of a script; literal is the table entry of a literal token and null otherwise.
+// One token of a script; literal is the literal index of a literal token and kNoLiteral
+// otherwise.
 struct ScriptToken {
     int32_t kind = kEndToken;
     TextString text;
-    const SyntaxLiteral* literal = nullptr;
+    uint32_t literal = kNoLiteral;
 };

@@ -1,29 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-#include "language/SyntaxElement.h"
+// One alternative of a rule: a run of the grammar's elements, optionally repeated as a whole.
+struct SyntaxAlternative {
+    uint32_t firstElement = 0;
+    uint32_t elementCount = 0;
+    // Index of the start set of the first element, kept here for choosing among alternatives;
+    // 0, the empty set, until linked or when the alternative has no elements.
+    uint32_t startSet = 0;
+    uint8_t repeated = 0;
 
-// One alternative of a rule: a sequence of elements, optionally repeated as a whole.
-class SyntaxAlternative {
-public:
-    using Elements = std::vector<std::unique_ptr<SyntaxElement>>;
+    friend bool operator==(const SyntaxAlternative&, const SyntaxAlternative&) = default;
 
-    const Elements& GetElements() const { return elements; }
-    SyntaxElement* GetLastElement() const {
-        return elements.empty() ? nullptr : elements.back().get();
-    }
-    SyntaxElement* AddElement(std::unique_ptr<SyntaxElement> element) {
-        elements.push_back(std::move(element));
-        return elements.back().get();
-    }
-
-    bool IsRepeated() const { return repeat != 0; }
-    void MarkRepeated() { repeat = 1; }
-
-private:
-    Elements elements;
-    uint8_t repeat = 0;
+    bool IsRepeated() const { return repeated != 0; }
 };

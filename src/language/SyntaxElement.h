@@ -2,17 +2,29 @@
 
 #include <cstdint>
 
-#include "language/SyntaxStartSet.h"
-
-// One element of a grammar alternative. Each kind answers true to exactly its own query; the
-// kind is kept as a tag so that the translator can dispatch on it without virtual calls.
-class SyntaxElement {
-public:
+// One element of a grammar alternative, as plain data: the kind decides what the operand is.
+struct SyntaxElement {
     enum class Kind : uint8_t { Reference, Literal, Name, Number, String, Label, Level };
 
-    SyntaxElement(const SyntaxElement&) = delete;
-    SyntaxElement& operator=(const SyntaxElement&) = delete;
-    virtual ~SyntaxElement();
+    // Marks: the element opens an optional group, closes one, or opens a group in which a repeat
+    // mark was written; a label element is a named procedure label, not a local one.
+    static constexpr uint8_t kGroupStart = 0x01;
+    static constexpr uint8_t kGroupEnd = 0x02;
+    static constexpr uint8_t kGroupRepeat = 0x04;
+    static constexpr uint8_t kNamedLabel = 0x08;
+    // The operand of a reference that is not linked.
+    static constexpr uint32_t kUnresolved = UINT32_MAX;
+
+    Kind kind = Kind::Level;
+    uint8_t marks = 0;
+    // Index of the element's start set; 0, the empty set, until linked.
+    uint32_t startSet = 0;
+    // A reference's rule index, a literal element's literal index, a local label's number.
+    uint32_t operand = 0;
+    // Offset of a reference's rule name in the grammar's texts.
+    uint32_t name = 0;
+
+    friend bool operator==(const SyntaxElement&, const SyntaxElement&) = default;
 
     Kind GetKind() const { return kind; }
     bool IsReference() const { return kind == Kind::Reference; }
@@ -23,29 +35,12 @@ public:
     bool IsLabelElement() const { return kind == Kind::Label; }
     bool IsLevelElement() const { return kind == Kind::Level; }
 
-    // Optional group marks: the element opens a group, closes one, or opens a group in which a
-    // repeat mark was written.
-    bool IsGroupStart() const { return groupStart != 0; }
-    bool IsGroupEnd() const { return groupEnd != 0; }
-    bool IsGroupRepeat() const { return groupRepeat != 0; }
-    void MarkGroupStart() { groupStart = 1; }
-    void MarkGroupEnd() { groupEnd = 1; }
-    void MarkGroupRepeat() { groupRepeat = 1; }
+    bool IsGroupStart() const { return (marks & kGroupStart) != 0; }
+    bool IsGroupEnd() const { return (marks & kGroupEnd) != 0; }
+    bool IsGroupRepeat() const { return (marks & kGroupRepeat) != 0; }
+    bool IsNamedLabel() const { return (marks & kNamedLabel) != 0; }
 
-    // Whether the element can begin with the token; false until the grammar is linked.
-    bool CanStartWith(const ScriptToken& token) const {
-        return startSet.Accepts(token.kind, token.literal);
-    }
-    const SyntaxStartSet& GetStartSet() const { return startSet; }
-    void SetStartSet(const SyntaxStartSet& set) { startSet = set; }
-
-protected:
-    explicit SyntaxElement(Kind kind) : kind(kind) {}
-
-private:
-    Kind kind;
-    uint8_t groupStart = 0;
-    uint8_t groupEnd = 0;
-    uint8_t groupRepeat = 0;
-    SyntaxStartSet startSet;
+    uint32_t GetTarget() const { return operand; }
+    uint32_t GetLiteral() const { return operand; }
+    int32_t GetLocalNumber() const { return static_cast<int32_t>(operand); }
 };

@@ -1,25 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
-#include "foundation/TextString.h"
+// The literal index of a token that is no literal.
+inline constexpr uint32_t kNoLiteral = UINT32_MAX;
 
-// One entry of the grammar store's literal table: a keyword or operator symbol, stored folded
-// when the store folds. Every literal element with the same text refers to the same entry, so
-// literals compare by identity.
-class SyntaxLiteral {
-public:
-    SyntaxLiteral(std::string_view text, int32_t index);
+// One entry of the grammar's literal table: a keyword or operator symbol, stored folded when the
+// store folds, as a place in the grammar's texts. Every literal element with the same text names
+// the same entry by its index, so literals compare by index.
+struct SyntaxLiteral {
+    // Offset of the text in the grammar's texts, and its length.
+    uint32_t text = 0;
+    uint32_t length = 0;
 
-    const TextString& GetText() const { return text; }
-    std::string_view GetView() const {
-        return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
-    }
-    // Place in the literal table, counted from 0.
-    int32_t GetIndex() const { return index; }
-
-private:
-    TextString text;
-    int32_t index;
+    friend bool operator==(const SyntaxLiteral&, const SyntaxLiteral&) = default;
 };

@@ -15,6 +15,7 @@
 
 #include "engine/EngineApp.h"
 #include "engine/Frelk.h"
+#include "engine/grammar/ScriptSyntaxTable.h"
 #include "language/ProgramLanguageCode.h"
 #include "platform/dispatch/ComponentModule.h"
 
@@ -176,16 +177,21 @@ TEST(LanguageGrammar, BuildersAddTheirLinesInOrderEachBoundLineWithItsOwnAction)
         lines += builder.lines;
         EXPECT_EQ(language.GetRules().size(), lines) << "builder " << ++number;
     }
+    // Each bound line gets its own object, made when first asked for.
+    const SyntaxTable syntax = language.GetSyntax();
     std::set<const SemanticProcedure*> actions;
     std::map<std::string, const SemanticProcedure*> byRule;
-    for (const auto& rule : language.GetRules()) {
-        if (rule->HasProcedure()) {
-            actions.insert(rule->GetProcedure());
-            byRule[rule->GetName().GetText()] = rule->GetProcedure();
+    for (uint32_t rule = 0; rule < syntax.rules.size(); ++rule) {
+        if (language.HasProcedure(rule)) {
+            const SemanticProcedure* action = language.GetProcedure(rule);
+            EXPECT_EQ(language.GetProcedure(rule), action);
+            actions.insert(action);
+            byRule[std::string(syntax.NameOf(syntax.rules[rule]))] = action;
         }
     }
     EXPECT_EQ(actions.size(), 1230u);
-    EXPECT_STREQ(language.GetRules().front()->GetName().GetText(), "mainprog");
+    EXPECT_FALSE(actions.contains(nullptr));
+    EXPECT_EQ(syntax.NameOf(syntax.rules.front()), "mainprog");
 
     // Lines that bind one class hold objects of that class; classes that share a name text are
     // still distinct classes.
@@ -220,6 +226,73 @@ TEST(LanguageGrammar, DefinesAndLinksTheWholeGrammarAgainAndAgain) {
     EXPECT_EQ(language.GetCharacterClass('"'), ProgramLanguage::kSecondQuote);
     EXPECT_EQ(language.GetCharacterClass('\''), ProgramLanguage::kFirstQuote);
     EXPECT_TRUE(language.FoldsCase());
+}
+
+// The whole table, element by element, and the index of the first difference.
+template <class Entry>
+void ExpectSameTable(std::span<const Entry> compiled, std::span<const Entry> read,
+                     const char* table) {
+    EXPECT_EQ(compiled.size(), read.size()) << table;
+    const auto difference =
+        std::mismatch(compiled.begin(), compiled.end(), read.begin(), read.end());
+    EXPECT_TRUE(difference.first == compiled.end() && difference.second == read.end())
+        << table << " differ from index " << (difference.first - compiled.begin());
+}
+
+// The build reads and links the builders' lines with the store's own reader; its tables must be
+// what the builders and the link give at run time, so that the two can never drift apart.
+TEST(LanguageGrammar, CompiledGrammarIsTheBuildersLinesReadAndLinked) {
+    LanguageOfRun run;
+    Language& language = run.Get();
+    language.ClearSyntax();
+    language.DefineSyntax1();
+    language.DefineSyntax2();
+    language.DefineSyntax3();
+    language.DefineSyntax4();
+    language.LinkSyntax();
+    const SyntaxTable read = language.GetSyntax();
+    const SyntaxTable& compiled = ScriptSyntaxTable();
+    ExpectSameTable(compiled.rules, read.rules, "rules");
+    ExpectSameTable(compiled.alternatives, read.alternatives, "alternatives");
+    ExpectSameTable(compiled.elements, read.elements, "elements");
+    ExpectSameTable(compiled.literals, read.literals, "literals");
+    ExpectSameTable(compiled.startSets, read.startSets, "start sets");
+    ExpectSameTable(compiled.literalWords, read.literalWords, "literal words");
+    ExpectSameTable(compiled.literalSlots, read.literalSlots, "literal slots");
+    EXPECT_TRUE(compiled.texts == read.texts) << "texts differ";
+}
+
+// The defined grammar is the compiled one; a rule's action is made when a translation first
+// needs it, through the stand-ins, and kept for the rest of the run.
+TEST(LanguageGrammar, ActionsAreMadeWhenFirstTranslatedAndKept) {
+    LanguageOfRun run;
+    Language& language = run.Get();
+    std::vector<std::string> made;
+    TextString error;
+    ASSERT_TRUE(language.DefineGrammar(error, [&made](ActionClassId id) -> std::unique_ptr<Action> {
+        made.emplace_back(ActionClassRowOf(id).name);
+        return nullptr;
+    }));
+    EXPECT_EQ(language.GetSyntax().rules.data(), ScriptSyntaxTable().rules.data());
+    EXPECT_TRUE(made.empty());
+    const auto operations = [&language] {
+        ProgramLanguageCode program(language);
+        program.AddSourceLine(1, "STOP; STOP;", "test.frk");
+        program.Translate();
+        std::vector<const SemanticProcedure*> operations;
+        for (const ProgramElement& element : program.GetElements()) {
+            if (!element.IsBuiltIn()) {
+                operations.push_back(element.GetOperation());
+            }
+        }
+        return operations;
+    };
+    const auto first = operations();
+    EXPECT_EQ(made, (Steps{"StopAction", "PostProcessingAction", "EndProgramAction"}));
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(first[0], first[1]);
+    EXPECT_EQ(operations(), first);
+    EXPECT_EQ(made.size(), 3u);
 }
 
 TEST(LanguageGrammar, FirstBuilderAloneDoesNotLink) {

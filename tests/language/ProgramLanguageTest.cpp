@@ -6,9 +6,6 @@
 #include <vector>
 
 #include "language/NamedAction.h"
-#include "language/SyntaxLabelElement.h"
-#include "language/SyntaxLiteralElement.h"
-#include "language/SyntaxReference.h"
 
 namespace {
 
@@ -37,13 +34,14 @@ std::string LinkError(ProgramLanguage& language) {
     return "";
 }
 
-// The literal texts that begin each alternative of the rule, in order.
-std::vector<std::string> FirstLiterals(const SyntaxDefinition& rule) {
+// The literal texts that begin each alternative of the language's rule, in order.
+std::vector<std::string> FirstLiterals(const ProgramLanguage& language, std::size_t rule) {
+    const SyntaxTable syntax = language.GetSyntax();
     std::vector<std::string> texts;
-    for (const auto& alternative : rule.GetAlternatives()) {
-        const auto& element = *alternative->GetElements().front();
-        texts.emplace_back(
-            static_cast<const SyntaxLiteralElement&>(element).GetLiteral()->GetText().GetText());
+    for (const SyntaxAlternative& alternative : syntax.AlternativesOf(syntax.rules[rule])) {
+        const SyntaxElement& element = syntax.ElementsOf(alternative).front();
+        EXPECT_TRUE(element.IsLiteralElement());
+        texts.emplace_back(syntax.LiteralText(element.GetLiteral()));
     }
     return texts;
 }
@@ -93,26 +91,43 @@ TEST(ProgramLanguageTest, ReadsElementsWithTheirGroupMarks) {
     ProgramLanguage language;
     language.AddSyntaxLine("timerset    ::= 'SET' timerset1 [ ',' timerset1 ... ] <local-12> | ...",
                            nullptr);
-    const SyntaxDefinition& rule = *language.GetRules().front();
-    EXPECT_STREQ(rule.GetName().GetText(), "timerset");
-    ASSERT_EQ(rule.GetAlternatives().size(), 2u);
-    const auto& elements = rule.GetAlternatives()[0]->GetElements();
+    language.AddSyntaxLine("timerset1   ::= <label> | <local- -3> <level> <name> <number> <string>",
+                           nullptr);
+    const SyntaxTable syntax = language.GetSyntax();
+    const SyntaxDefinition& rule = syntax.rules.front();
+    EXPECT_EQ(syntax.NameOf(rule), "timerset");
+    const auto alternatives = syntax.AlternativesOf(rule);
+    ASSERT_EQ(alternatives.size(), 2u);
+    const auto elements = syntax.ElementsOf(alternatives[0]);
     ASSERT_EQ(elements.size(), 5u);
-    EXPECT_TRUE(elements[0]->IsLiteralElement());
-    EXPECT_TRUE(elements[1]->IsReference());
-    EXPECT_STREQ(static_cast<const SyntaxReference&>(*elements[1]).GetRuleName().GetText(),
-                 "timerset1");
-    EXPECT_TRUE(elements[2]->IsGroupStart());
-    EXPECT_TRUE(elements[2]->IsGroupRepeat());
-    EXPECT_FALSE(elements[2]->IsGroupEnd());
-    EXPECT_TRUE(elements[3]->IsGroupEnd());
-    const auto& label = static_cast<const SyntaxLabelElement&>(*elements[4]);
-    EXPECT_TRUE(label.IsLabelElement());
-    EXPECT_FALSE(label.IsNamed());
-    EXPECT_EQ(label.GetLocalNumber(), 12);
-    EXPECT_FALSE(rule.GetAlternatives()[0]->IsRepeated());
-    EXPECT_TRUE(rule.GetAlternatives()[1]->IsRepeated());
-    EXPECT_TRUE(rule.GetAlternatives()[1]->GetElements().empty());
+    EXPECT_TRUE(elements[0].IsLiteralElement());
+    EXPECT_EQ(syntax.LiteralText(elements[0].GetLiteral()), "SET");
+    EXPECT_TRUE(elements[1].IsReference());
+    EXPECT_EQ(syntax.TextAt(elements[1].name), "timerset1");
+    EXPECT_EQ(elements[1].GetTarget(), SyntaxElement::kUnresolved);
+    EXPECT_TRUE(elements[2].IsGroupStart());
+    EXPECT_TRUE(elements[2].IsGroupRepeat());
+    EXPECT_FALSE(elements[2].IsGroupEnd());
+    EXPECT_TRUE(elements[3].IsGroupEnd());
+    EXPECT_TRUE(elements[4].IsLabelElement());
+    EXPECT_FALSE(elements[4].IsNamedLabel());
+    EXPECT_EQ(elements[4].GetLocalNumber(), 12);
+    EXPECT_FALSE(alternatives[0].IsRepeated());
+    EXPECT_TRUE(alternatives[1].IsRepeated());
+    EXPECT_TRUE(syntax.ElementsOf(alternatives[1]).empty());
+
+    const auto kinds = syntax.AlternativesOf(syntax.rules[1]);
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_TRUE(syntax.ElementsOf(kinds[0])[0].IsNamedLabel());
+    const auto others = syntax.ElementsOf(kinds[1]);
+    ASSERT_EQ(others.size(), 5u);
+    EXPECT_TRUE(others[0].IsLabelElement());
+    EXPECT_FALSE(others[0].IsNamedLabel());
+    EXPECT_EQ(others[0].GetLocalNumber(), -3);
+    EXPECT_TRUE(others[1].IsLevelElement());
+    EXPECT_TRUE(others[2].IsNameElement());
+    EXPECT_TRUE(others[3].IsNumberElement());
+    EXPECT_TRUE(others[4].IsStringElement());
 }
 
 TEST(ProgramLanguageTest, LineErrorsCountOnlyNonBlankLines) {
@@ -130,7 +145,8 @@ TEST(ProgramLanguageTest, LineErrorsCountOnlyNonBlankLines) {
     }
     // The failing line stays as far as it was read.
     ASSERT_EQ(language.GetRules().size(), 2u);
-    EXPECT_EQ(language.GetRules()[1]->GetAlternatives()[0]->GetElements().size(), 2u);
+    const SyntaxTable syntax = language.GetSyntax();
+    EXPECT_EQ(syntax.ElementsOf(syntax.AlternativesOf(syntax.rules[1])[0]).size(), 2u);
     language.ClearSyntax();
     EXPECT_TRUE(language.GetRules().empty());
     EXPECT_TRUE(language.GetLiterals().empty());
@@ -142,13 +158,45 @@ TEST(ProgramLanguageTest, LiteralsShareOneFoldedEntry) {
     folding.AddSyntaxLine("a ::= 'if' b", nullptr);
     folding.AddSyntaxLine("b ::= 'IF' | 'If'", nullptr);
     ASSERT_EQ(folding.GetLiterals().size(), 1u);
-    EXPECT_STREQ(folding.GetLiterals()[0]->GetText().GetText(), "IF");
-    EXPECT_EQ(folding.GetLiteral("iF"), folding.GetLiterals()[0].get());
+    EXPECT_EQ(folding.GetSyntax().LiteralText(0), "IF");
+    EXPECT_EQ(folding.GetLiteral("iF"), 0u);
+    EXPECT_EQ(folding.GetLiterals().size(), 1u);
 
     ProgramLanguage exact;
     exact.SetCaseSensitive(1);
     exact.AddSyntaxLine("a ::= 'if' 'IF' 'if'", nullptr);
     EXPECT_EQ(exact.GetLiterals().size(), 2u);
+}
+
+// The scanner asks the literal table which literal a text is and whether some literal begins
+// with it; enough literals that the table grows several times while they are added.
+TEST(ProgramLanguageTest, LiteralTableFindsLiteralsAndTheirPrefixes) {
+    ProgramLanguage language;
+    std::vector<std::string> texts = {"<", "<=", "<=>", "FILE", "FILES", "F"};
+    for (int i = 0; i < 300; ++i) {
+        texts.push_back("KEY" + std::to_string(i));
+    }
+    for (const std::string& text : texts) {
+        language.AddSyntaxLine(("r ::= '" + text + "'").c_str(), nullptr);
+    }
+    const SyntaxTable syntax = language.GetSyntax();
+    ASSERT_EQ(syntax.literals.size(), texts.size());
+    for (uint32_t index = 0; index < texts.size(); ++index) {
+        EXPECT_EQ(language.FindLiteral(texts[index]), index) << texts[index];
+        EXPECT_EQ(syntax.LiteralText(index), texts[index]);
+        EXPECT_TRUE(language.IsLiteralPrefix(texts[index])) << texts[index];
+    }
+    for (const char* prefix : {"FI", "FIL", "KEY", "KEY29", "<"}) {
+        EXPECT_TRUE(language.IsLiteralPrefix(prefix)) << prefix;
+    }
+    for (const char* text : {"FI", "KEY", "KEY300", "<=>=", "ILE", ""}) {
+        EXPECT_EQ(language.FindLiteral(text), kNoLiteral) << text;
+    }
+    for (const char* text : {"KEY300", "<=>=", "ILE", "G", "=", ""}) {
+        EXPECT_FALSE(language.IsLiteralPrefix(text)) << text;
+    }
+    EXPECT_EQ(ProgramLanguage().FindLiteral("F"), kNoLiteral);
+    EXPECT_FALSE(ProgramLanguage().IsLiteralPrefix("F"));
 }
 
 TEST(ProgramLanguageTest, MergesSameNameRulesLastLineFirst) {
@@ -162,13 +210,54 @@ TEST(ProgramLanguageTest, MergesSameNameRulesLastLineFirst) {
     language.LinkSyntax();
 
     ASSERT_EQ(language.GetRules().size(), 2u);
-    const SyntaxDefinition& merged = *language.GetRules()[1];
-    EXPECT_EQ(FirstLiterals(merged), (std::vector<std::string>{"D", "B", "C", "A"}));
-    EXPECT_EQ(merged.GetProcedure(), bound);
-    EXPECT_TRUE(merged.IsUsed());
-    const auto& reference = static_cast<const SyntaxReference&>(
-        *language.GetRules()[0]->GetAlternatives()[0]->GetElements()[0]);
-    EXPECT_EQ(reference.GetTarget(), &merged);
+    EXPECT_EQ(FirstLiterals(language, 1), (std::vector<std::string>{"D", "B", "C", "A"}));
+    EXPECT_EQ(language.GetProcedure(1), bound);
+    EXPECT_TRUE(language.GetRules()[1].IsUsed());
+    const SyntaxTable syntax = language.GetSyntax();
+    const SyntaxElement& reference =
+        syntax.ElementsOf(syntax.AlternativesOf(syntax.rules[0])[0])[0];
+    EXPECT_EQ(reference.GetTarget(), 1u);
+    EXPECT_EQ(syntax.TextAt(reference.name), "r");
+}
+
+// A rule bound to an action class gets its object on the first request and keeps it; merging
+// moves the class like an object.
+TEST(ProgramLanguageTest, RulesOfActionClassesGetTheirObjectsWhenFirstAskedFor) {
+    class CountingLanguage : public ProgramLanguage {
+    public:
+        int made = 0;
+
+    protected:
+        std::unique_ptr<SemanticProcedure> MakeAction(ActionClassId action) override {
+            ++made;
+            return ProgramLanguage::MakeAction(action);
+        }
+    };
+    CountingLanguage language;
+    language.AddSyntaxLine("s ::= r | q | p", ActionClassId::NONE);
+    language.AddSyntaxLine("r ::= 'A'", ActionClassId::ExecNowaitAction);
+    language.AddSyntaxLine("r ::= 'B'", ActionClassId::NONE);
+    language.AddSyntaxLine("q ::= 'C'", ActionClassId::StopAction);
+    language.AddSyntaxLine("p ::= 'D'", std::make_unique<NamedAction>("Given"));
+    language.LinkSyntax();
+    EXPECT_EQ(language.made, 0);
+    ASSERT_EQ(language.GetRules().size(), 4u);
+    EXPECT_FALSE(language.HasProcedure(0));
+    EXPECT_EQ(language.GetProcedure(0), nullptr);
+    EXPECT_EQ(language.GetRules()[1].action, ActionClassId::ExecNowaitAction);
+    SemanticProcedure* setter = language.GetProcedure(1);
+    ASSERT_NE(setter, nullptr);
+    EXPECT_STREQ(setter->GetName().GetText(), "ExecNowaitAction");
+    EXPECT_EQ(language.GetProcedure(1), setter);
+    EXPECT_EQ(language.made, 1);
+    // The store alone makes no statement procedures.
+    EXPECT_TRUE(language.HasProcedure(2));
+    EXPECT_EQ(language.GetProcedure(2), nullptr);
+    EXPECT_STREQ(language.GetProcedure(3)->GetName().GetText(), "Given");
+    EXPECT_EQ(language.made, 3);
+
+    language.AddSyntaxLine("q ::= 'E'", ActionClassId::ExecLogAction);
+    EXPECT_THROW(language.LinkSyntax(), ProgramLanguageException);
 }
 
 TEST(ProgramLanguageTest, LinkReportsTheFirstProblem) {
@@ -207,7 +296,7 @@ TEST(ProgramLanguageTest, TwoProceduresForOneNameFailToLink) {
     EXPECT_EQ(LinkError(language), "Syntax definition 'r' has more than one semantic procedure");
     // The failed merge has still moved the alternatives and removed the merged line's rule.
     ASSERT_EQ(language.GetRules().size(), 2u);
-    EXPECT_EQ(FirstLiterals(*language.GetRules()[1]), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(FirstLiterals(language, 1), (std::vector<std::string>{"B", "A"}));
 }
 
 TEST(ProgramLanguageTest, RelinkingAfterMoreLinesKeepsTheStoreConsistent) {
@@ -218,7 +307,7 @@ TEST(ProgramLanguageTest, RelinkingAfterMoreLinesKeepsTheStoreConsistent) {
     language.AddSyntaxLine("r ::= 'B'", nullptr);
     language.LinkSyntax();
     ASSERT_EQ(language.GetRules().size(), 2u);
-    EXPECT_EQ(FirstLiterals(*language.GetRules()[1]), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(FirstLiterals(language, 1), (std::vector<std::string>{"B", "A"}));
 }
 
 TEST(ProgramLanguageTest, CharacterClassesAndCaseMap) {

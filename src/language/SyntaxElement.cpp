@@ -1,3 +1,0 @@
-#include "language/SyntaxElement.h"
-
-SyntaxElement::~SyntaxElement() = default;
