@@ -254,7 +254,7 @@ TEST(ProgramLanguageTest, RulesOfActionClassesGetTheirObjectsWhenFirstAskedFor) 
     EXPECT_TRUE(language.HasProcedure(2));
     EXPECT_EQ(language.GetProcedure(2), nullptr);
     EXPECT_STREQ(language.GetProcedure(3)->GetName().GetText(), "Given");
-    EXPECT_EQ(language.made, 3);
+    EXPECT_EQ(language.made, 2);
 
     language.AddSyntaxLine("q ::= 'E'", ActionClassId::ExecLogAction);
     EXPECT_THROW(language.LinkSyntax(), ProgramLanguageException);
