@@ -21,11 +21,11 @@ class ActionEnvironment;
 // semantic procedure, with the character classes and the case folding the script scanner uses
 // and the table of the keywords and symbols the rules mention.
 //
-// Lines are added after ClearSyntax; the store can translate scripts once LinkSyntax has
-// succeeded. Instead of reading lines, the store can take a grammar linked at build time. Either
-// way the grammar is kept as flat tables (SyntaxTable). The store owns the rules' procedures: a
-// rule bound to an action class gets its object of that class when the translator first asks.
-// The store is used by one thread at a time.
+// Lines are added after ClearSyntax, each a rule of its own until linked; the store can translate
+// scripts once LinkSyntax has succeeded. Instead of reading lines, the store can take a grammar
+// linked at build time. Either way the grammar is kept as flat tables (SyntaxTable). The store owns
+// the rules' procedures: a rule bound to an action class gets its object of that class when the
+// translator first asks. The store is used by one thread at a time.
 class ProgramLanguage {
 public:
     // Character class bits.
