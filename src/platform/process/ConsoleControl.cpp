@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,10 +21,11 @@
 namespace platform {
 
 // The chain of a program as the other copies of this code in its process reach it: C calls
-// only, as the copies share no C++ objects. `call(context, signal)` is a handler of another
-// copy; `add` gives the id that `remove` takes.
+// only, as the copies share no C++ objects and no exceptions. `call(context, signal)` is a
+// handler of another copy; `add` gives the id that `remove` takes, or 0 with the error code of
+// the failure in `error`.
 struct SharedConsoleChain {
-    uint64_t (*add)(bool (*call)(void* context, int signal), void* context);
+    uint64_t (*add)(bool (*call)(void* context, int signal), void* context, int32_t* error);
     void (*remove)(uint64_t id);
 };
 
@@ -179,8 +181,17 @@ private:
 
 // This copy's chain as it is offered to the other copies.
 const SharedConsoleChain kOfferedChain = {
-    [](bool (*call)(void* context, int signal), void* context) {
-        return Chain::Instance().Add([call, context](int signal) { return call(context, signal); });
+    [](bool (*call)(void* context, int signal), void* context, int32_t* error) -> uint64_t {
+        try {
+            return Chain::Instance().Add(
+                [call, context](int signal) { return call(context, signal); });
+        } catch (const SystemError& failure) {
+            *error = failure.Code();
+        } catch (const std::exception&) {
+            // No memory or no thread for the chain.
+            *error = kErrorNotEnoughMemory;
+        }
+        return 0;
     },
     [](uint64_t id) { Chain::Instance().Remove(id); },
 };
@@ -208,7 +219,11 @@ public:
     uint64_t Add(const SharedConsoleChain& chain, ConsoleControl::Handler handler) {
         auto owned = std::make_unique<ConsoleControl::Handler>(std::move(handler));
         std::lock_guard lock(mutex);
-        const uint64_t id = chain.add(&Call, owned.get());
+        int32_t error = 0;
+        const uint64_t id = chain.add(&Call, owned.get(), &error);
+        if (id == 0) {
+            throw SystemError(error);
+        }
         handlers.emplace(id, std::move(owned));
         return id;
     }
@@ -221,7 +236,8 @@ public:
     }
 
 private:
-    static bool Call(void* context, int signal) {
+    // A handler that throws ends the process here, as it would on a chain of this copy.
+    static bool Call(void* context, int signal) noexcept {
         return (*static_cast<ConsoleControl::Handler*>(context))(signal);
     }
 
