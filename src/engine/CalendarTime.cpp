@@ -77,8 +77,13 @@ int32_t ReadDigits(std::string_view text, size_t& position, size_t count) {
 
 }  // namespace
 
+// The epoch as SetTimeValue(0) breaks it down, set without a conversion: the first conversion
+// loads the time zone, which a run that never reads the calendar does not need.
 CalendarTime::CalendarTime() {
-    SetTimeValue(0);
+    fields.tm_mday = 1;
+    fields.tm_year = 70;
+    fields.tm_wday = 4;
+    fields.tm_zone = "GMT";
 }
 
 void CalendarTime::SetTimeValue(int64_t value) {

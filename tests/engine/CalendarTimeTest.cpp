@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "engine/FixedTimeZone.h"
 
@@ -27,6 +28,20 @@ std::string Formatted(CalendarTime& calendar, int64_t value, const char* format)
     TextString out;
     calendar.FormatTimeValue(value, format, out);
     return out.GetText();
+}
+
+TEST(CalendarTime, StartsAtTheEpochAsSetTimeValueBreaksItDown) {
+    const FixedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    CalendarTime fresh;
+    CalendarTime set;
+    set.SetTimeValue(0);
+    const auto fieldsOf = [](CalendarTime& calendar) {
+        return std::vector<int64_t>{
+            calendar.GetYear(),      calendar.GetMonth(),         calendar.GetDay(),
+            calendar.GetHour(),      calendar.GetMinute(),        calendar.GetSecond(),
+            calendar.GetDayOfYear(), calendar.GetWeekdayNumber(), calendar.GetTimeValue()};
+    };
+    EXPECT_EQ(fieldsOf(fresh), fieldsOf(set));
 }
 
 TEST(CalendarTime, WeeksFollowTheFourthDayRuleInEveryYear) {

@@ -1,5 +1,6 @@
 #include "platform/process/ConsoleControl.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -15,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What the handlers saw, in order, and on which thread.
+// What the handlers saw, in order, and on which threads.
 class Calls {
 public:
     void Add(const std::string& call) {
@@ -23,6 +25,7 @@ public:
             std::lock_guard lock(mutex);
             text += call + ";";
             thread = std::this_thread::get_id();
+            threads.insert(thread);
         }
         changed.notify_all();
     }
@@ -36,12 +39,17 @@ public:
         std::lock_guard lock(mutex);
         return thread;
     }
+    size_t ThreadCount() {
+        std::lock_guard lock(mutex);
+        return threads.size();
+    }
 
 private:
     std::mutex mutex;
     std::condition_variable changed;
     std::string text;
     std::thread::id thread;
+    std::set<std::thread::id> threads;
 };
 
 Calls* previousCalls = nullptr;
@@ -117,6 +125,36 @@ TEST(ConsoleControlTest, RemovalWaitsForTheRunningHandler) {
     registration.Remove();
     std::lock_guard lock(mutex);
     EXPECT_TRUE(finished);
+}
+
+// The copy of this code in a shared library joins the chain that the program offers: its
+// handler is asked first, on the program's one signal thread, and an event it declines goes on
+// to the program's handler.
+TEST(ConsoleControlTest, ALibrarysCopyJoinsTheProgramsChain) {
+    void* library = dlopen(FRELK_CONSOLE_CONTROL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto install = reinterpret_cast<void (*)(void (*)(void*, int), void*)>(
+        dlsym(library, "InstallLibraryHandler"));
+    const auto remove = reinterpret_cast<void (*)()>(dlsym(library, "RemoveLibraryHandler"));
+    ASSERT_NE(install, nullptr);
+    ASSERT_NE(remove, nullptr);
+    Calls calls;
+    auto program = ConsoleControl::Install([&](int signal) {
+        calls.Add("program " + std::to_string(signal));
+        return true;
+    });
+    install(
+        [](void* context, int signal) {
+            static_cast<Calls*>(context)->Add("library " + std::to_string(signal));
+        },
+        &calls);
+    kill(getpid(), SIGINT);
+    EXPECT_EQ(calls.WaitFor("library 2;program 2;"), "library 2;program 2;");
+    EXPECT_EQ(calls.ThreadCount(), 1u);
+    remove();
+    kill(getpid(), SIGTERM);
+    EXPECT_EQ(calls.WaitFor("library 2;program 2;program 15;"), "library 2;program 2;program 15;");
+    dlclose(library);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "datastores/odbc/OdbcColumnValue.h"
+#include "datastores/odbc/OdbcDriverManager.h"
 #include "datastores/odbc/OdbcEnvironment.h"
 #include "datastores/odbc/OdbcSqlCommand.h"
 #include "datastores/odbc/OdbcStatement.h"
@@ -48,12 +49,12 @@ bool ODBC_Connection::Open(const TextString& dataSource, const TextString& user,
     Close();
     SQLHDBC newHandle = SQL_NULL_HDBC;
     const SQLRETURN allocated =
-        SQLAllocHandle(SQL_HANDLE_DBC, Environment().GetHandle(), &newHandle);
+        DriverManager().SQLAllocHandle(SQL_HANDLE_DBC, Environment().GetHandle(), &newHandle);
     FRELK_TRACE(DebugTracer::kOdbc, kTraceName, "Open() SQLAllocConnect() -> %ld",
                 static_cast<long>(allocated));
     if (!OdbcEnvironment::CheckResult(allocated, nullptr, nullptr)) {
         if (newHandle != SQL_NULL_HDBC) {
-            SQLFreeHandle(SQL_HANDLE_DBC, newHandle);
+            DriverManager().SQLFreeHandle(SQL_HANDLE_DBC, newHandle);
         }
         return false;
     }
@@ -73,15 +74,15 @@ bool ODBC_Connection::Open(const TextString& dataSource, const TextString& user,
                 static_cast<void*>(OrNull(dataSource)), static_cast<void*>(OrNull(user)),
                 static_cast<void*>(OrNull(uncoded)));
     const SQLRETURN connected =
-        SQLConnect(handle, OrNull(dataSource), LengthOf(dataSource), OrNull(user), LengthOf(user),
-                   OrNull(uncoded), LengthOf(uncoded));
+        DriverManager().SQLConnect(handle, OrNull(dataSource), LengthOf(dataSource), OrNull(user),
+                                   LengthOf(user), OrNull(uncoded), LengthOf(uncoded));
     FRELK_TRACE(DebugTracer::kOdbc, kTraceName, "Open() SQLConnect() end, rc=%ld",
                 static_cast<long>(connected));
     const bool opened = OdbcEnvironment::CheckResult(connected, handle, nullptr);
     if (opened) {
         Environment().AddOpen(this);
     } else {
-        SQLDisconnect(handle);
+        DriverManager().SQLDisconnect(handle);
         Release();
     }
     FRELK_TRACE(DebugTracer::kOdbc, kTraceName, "Open() end");
@@ -104,7 +105,7 @@ bool ODBC_Connection::ApplyOpenOptions() {
 }
 
 void ODBC_Connection::Release() {
-    SQLFreeHandle(SQL_HANDLE_DBC, handle);
+    DriverManager().SQLFreeHandle(SQL_HANDLE_DBC, handle);
     handle = nullptr;
 }
 
@@ -116,7 +117,7 @@ void ODBC_Connection::Close() {
     while (!statements.empty()) {
         statements.back()->Close();
     }
-    SQLDisconnect(handle);
+    DriverManager().SQLDisconnect(handle);
     Release();
 }
 
@@ -131,12 +132,14 @@ bool ODBC_Connection::Transact(int kind) {
         return false;
     }
     return OdbcEnvironment::CheckResult(
-        SQLEndTran(SQL_HANDLE_DBC, handle, static_cast<SQLSMALLINT>(kind)), handle, nullptr);
+        DriverManager().SQLEndTran(SQL_HANDLE_DBC, handle, static_cast<SQLSMALLINT>(kind)), handle,
+        nullptr);
 }
 
 bool ODBC_Connection::SetOption(int option, long value) {
     return OdbcEnvironment::CheckResult(
-        SQLSetConnectAttr(handle, option, reinterpret_cast<SQLPOINTER>(value), 0), handle, nullptr);
+        DriverManager().SQLSetConnectAttr(handle, option, reinterpret_cast<SQLPOINTER>(value), 0),
+        handle, nullptr);
 }
 
 long ODBC_Connection::GetOption(int option) {
@@ -146,7 +149,8 @@ long ODBC_Connection::GetOption(int option) {
     SQLULEN value = 0;
     SQLINTEGER length = 0;
     if (!OdbcEnvironment::CheckResult(
-            SQLGetConnectAttr(handle, option, &value, sizeof value, &length), handle, nullptr)) {
+            DriverManager().SQLGetConnectAttr(handle, option, &value, sizeof value, &length),
+            handle, nullptr)) {
         return 0;
     }
     return static_cast<long>(value);

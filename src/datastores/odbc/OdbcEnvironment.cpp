@@ -7,6 +7,7 @@
 #include <string>
 
 #include "datastores/odbc/ODBC_Connection.h"
+#include "datastores/odbc/OdbcDriverManager.h"
 
 namespace {
 
@@ -31,13 +32,18 @@ bool OdbcEnvironment::AllocateLocked() {
     if (handle != nullptr) {
         return true;
     }
+    if (const char* loadError = OdbcDriverManager::LoadError()) {
+        lastError = std::string("Cannot load the ODBC driver manager: ") + loadError;
+        return false;
+    }
     SQLHENV newHandle = SQL_NULL_HENV;
-    if (!CheckResult(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &newHandle), nullptr,
-                     nullptr)) {
+    if (!CheckResult(DriverManager().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &newHandle),
+                     nullptr, nullptr)) {
         return false;
     }
     // The 2.x behaviour: the date, time and timestamp codes 9, 10 and 11.
-    SQLSetEnvAttr(newHandle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
+    DriverManager().SQLSetEnvAttr(newHandle, SQL_ATTR_ODBC_VERSION,
+                                  reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
     handle = newHandle;
     return true;
 }
@@ -49,7 +55,7 @@ void OdbcEnvironment::FreeLocked() {
     while (!openConnections.empty()) {
         openConnections.back()->Close();
     }
-    SQLFreeHandle(SQL_HANDLE_ENV, handle);
+    DriverManager().SQLFreeHandle(SQL_HANDLE_ENV, handle);
     handle = nullptr;
 }
 
@@ -93,8 +99,9 @@ const char* OdbcEnvironment::NextDataSource() {
     SQLCHAR description[kDescriptionSize] = {};
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT descriptionLength = 0;
-    const SQLRETURN result = SQLDataSources(handle, SQL_FETCH_NEXT, name, kNameSize, &nameLength,
-                                            description, kDescriptionSize, &descriptionLength);
+    const SQLRETURN result =
+        DriverManager().SQLDataSources(handle, SQL_FETCH_NEXT, name, kNameSize, &nameLength,
+                                       description, kDescriptionSize, &descriptionLength);
     if (result == SQL_NO_DATA) {
         return nullptr;
     }
@@ -132,10 +139,11 @@ bool OdbcEnvironment::CheckResult(int result, void* connection, void* statement)
     SQLINTEGER nativeError = 0;
     SQLCHAR message[kMessageSize] = {};
     SQLSMALLINT messageLength = 0;
-    const SQLRETURN diagnosis = errorHandle == nullptr
-                                    ? SQL_ERROR
-                                    : SQLGetDiagRec(handleType, errorHandle, 1, state, &nativeError,
-                                                    message, kMessageSize, &messageLength);
+    const SQLRETURN diagnosis =
+        errorHandle == nullptr
+            ? SQL_ERROR
+            : DriverManager().SQLGetDiagRec(handleType, errorHandle, 1, state, &nativeError,
+                                            message, kMessageSize, &messageLength);
     if (diagnosis != SQL_SUCCESS && diagnosis != SQL_SUCCESS_WITH_INFO) {
         lastError = "Undefined error";
     } else {

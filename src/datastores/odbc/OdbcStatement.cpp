@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "datastores/odbc/ODBC_Connection.h"
+#include "datastores/odbc/OdbcDriverManager.h"
 #include "datastores/odbc/OdbcEnvironment.h"
 #include "datastores/odbc/OdbcSqlCommand.h"
 
@@ -39,7 +40,7 @@ bool OdbcStatement::Attach(ODBC_Connection* newConnection) {
     Close();
     SQLHSTMT newHandle = SQL_NULL_HSTMT;
     if (!OdbcEnvironment::CheckResult(
-            SQLAllocHandle(SQL_HANDLE_STMT, newConnection->GetHandle(), &newHandle),
+            DriverManager().SQLAllocHandle(SQL_HANDLE_STMT, newConnection->GetHandle(), &newHandle),
             newConnection->GetHandle(), nullptr)) {
         return false;
     }
@@ -59,7 +60,7 @@ void OdbcStatement::Close() {
         return;
     }
     connection->RemoveStatement(this);
-    SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    DriverManager().SQLFreeHandle(SQL_HANDLE_STMT, handle);
     columns.clear();
     handle = nullptr;
     connection = nullptr;
@@ -71,7 +72,8 @@ int OdbcStatement::ResultColumnCount() {
         return 0;
     }
     SQLSMALLINT count = 0;
-    if (!OdbcEnvironment::CheckResult(SQLNumResultCols(handle, &count), nullptr, handle)) {
+    if (!OdbcEnvironment::CheckResult(DriverManager().SQLNumResultCols(handle, &count), nullptr,
+                                      handle)) {
         return 0;
     }
     return count;
@@ -82,7 +84,8 @@ long OdbcStatement::RowCount() {
         return -1;
     }
     SQLLEN count = 0;
-    if (!OdbcEnvironment::CheckResult(SQLRowCount(handle, &count), nullptr, handle)) {
+    if (!OdbcEnvironment::CheckResult(DriverManager().SQLRowCount(handle, &count), nullptr,
+                                      handle)) {
         return -1;
     }
     return count;
@@ -90,7 +93,8 @@ long OdbcStatement::RowCount() {
 
 bool OdbcStatement::SetOption(int option, long value) {
     return OdbcEnvironment::CheckResult(
-        SQLSetStmtAttr(handle, option, reinterpret_cast<SQLPOINTER>(value), 0), nullptr, handle);
+        DriverManager().SQLSetStmtAttr(handle, option, reinterpret_cast<SQLPOINTER>(value), 0),
+        nullptr, handle);
 }
 
 OdbcColumnValue* OdbcStatement::FindBound(int number) const {
@@ -118,8 +122,9 @@ bool OdbcStatement::Describe(OdbcColumnInfo& description, int number) {
     SQLSMALLINT scale = 0;
     SQLSMALLINT nullable = 0;
     if (!OdbcEnvironment::CheckResult(
-            SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number), name, kColumnNameSize,
-                           &nameLength, &sqlType, &precision, &scale, &nullable),
+            DriverManager().SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number), name,
+                                           kColumnNameSize, &nameLength, &sqlType, &precision,
+                                           &scale, &nullable),
             nullptr, handle)) {
         return false;
     }
@@ -153,9 +158,10 @@ OdbcColumnValue* OdbcStatement::Bind(int number, const OdbcColumnInfo* descripti
     info.number = number;
     auto column = std::make_unique<OdbcColumnValue>(info, 4);
     if (!OdbcEnvironment::CheckResult(
-            SQLBindCol(handle, static_cast<SQLUSMALLINT>(number),
-                       static_cast<SQLSMALLINT>(column->GetDescription().cType), column->GetData(),
-                       column->GetDataSize(), column->GetLengthPointer()),
+            DriverManager().SQLBindCol(handle, static_cast<SQLUSMALLINT>(number),
+                                       static_cast<SQLSMALLINT>(column->GetDescription().cType),
+                                       column->GetData(), column->GetDataSize(),
+                                       column->GetLengthPointer()),
             nullptr, handle)) {
         return nullptr;
     }
@@ -176,7 +182,7 @@ bool OdbcStatement::Fetch(TextString* error, const OdbcColumnValue** truncated) 
     for (const auto& column : columns) {
         column->PrepareFetch();
     }
-    const SQLRETURN result = SQLFetch(handle);
+    const SQLRETURN result = DriverManager().SQLFetch(handle);
     if (result == SQL_NO_DATA) {
         end = true;
         return false;
@@ -199,8 +205,9 @@ bool OdbcStatement::Fetch(TextString* error, const OdbcColumnValue** truncated) 
 
 bool OdbcStatement::Prepare(const TextString& text) {
     return OdbcEnvironment::CheckResult(
-        SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText())),
-                   text.GetLength()),
+        DriverManager().SQLPrepare(handle,
+                                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText())),
+                                   text.GetLength()),
         nullptr, handle);
 }
 
@@ -227,7 +234,7 @@ bool OdbcStatement::BindParameters(OdbcSqlCommand& command) {
             size = std::min(size, kNumericSizeLimit);
         }
         if (!OdbcEnvironment::CheckResult(
-                SQLBindParameter(
+                DriverManager().SQLBindParameter(
                     handle, ++number, SQL_PARAM_INPUT, static_cast<SQLSMALLINT>(info.cType),
                     static_cast<SQLSMALLINT>(info.sqlType), size,
                     static_cast<SQLSMALLINT>(info.scale), parameter->GetData(),
@@ -246,11 +253,11 @@ bool OdbcStatement::Executed(int result) {
 }
 
 bool OdbcStatement::ExecutePrepared() {
-    return Executed(SQLExecute(handle));
+    return Executed(DriverManager().SQLExecute(handle));
 }
 
 bool OdbcStatement::ExecuteDirect(const TextString& text) {
-    const SQLRETURN result = SQLExecDirect(
+    const SQLRETURN result = DriverManager().SQLExecDirect(
         handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText())), text.GetLength());
     // A statement that changes no row (an UPDATE or DELETE that matched nothing) ran fine.
     return Executed(result == SQL_NO_DATA ? SQL_SUCCESS : result);
@@ -258,29 +265,31 @@ bool OdbcStatement::ExecuteDirect(const TextString& text) {
 
 bool OdbcStatement::CatalogTables(const TextString& qualifier, const TextString& owner,
                                   const TextString& name, const TextString& types) {
-    return Executed(SQLTables(handle, OrNull(qualifier), LengthOf(qualifier), OrNull(owner),
-                              LengthOf(owner), OrNull(name), LengthOf(name), OrNull(types),
-                              LengthOf(types)));
+    return Executed(DriverManager().SQLTables(handle, OrNull(qualifier), LengthOf(qualifier),
+                                              OrNull(owner), LengthOf(owner), OrNull(name),
+                                              LengthOf(name), OrNull(types), LengthOf(types)));
 }
 
 bool OdbcStatement::CatalogColumns(const TextString& qualifier, const TextString& owner,
                                    const TextString& table, const TextString& column) {
-    return Executed(SQLColumns(handle, OrNull(qualifier), LengthOf(qualifier), OrNull(owner),
-                               LengthOf(owner), OrNull(table), LengthOf(table), OrNull(column),
-                               LengthOf(column)));
+    return Executed(DriverManager().SQLColumns(handle, OrNull(qualifier), LengthOf(qualifier),
+                                               OrNull(owner), LengthOf(owner), OrNull(table),
+                                               LengthOf(table), OrNull(column), LengthOf(column)));
 }
 
 bool OdbcStatement::CatalogPrimaryKeys(const TextString& qualifier, const TextString& owner,
                                        const TextString& table) {
-    return Executed(SQLPrimaryKeys(handle, OrNull(qualifier), LengthOf(qualifier), OrNull(owner),
-                                   LengthOf(owner), OrNull(table), LengthOf(table)));
+    return Executed(DriverManager().SQLPrimaryKeys(handle, OrNull(qualifier), LengthOf(qualifier),
+                                                   OrNull(owner), LengthOf(owner), OrNull(table),
+                                                   LengthOf(table)));
 }
 
 bool OdbcStatement::GetCursorName(TextString& name) {
     SQLCHAR buffer[kCursorNameSize] = {};
     SQLSMALLINT length = 0;
-    if (!OdbcEnvironment::CheckResult(SQLGetCursorName(handle, buffer, kCursorNameSize, &length),
-                                      nullptr, handle)) {
+    if (!OdbcEnvironment::CheckResult(
+            DriverManager().SQLGetCursorName(handle, buffer, kCursorNameSize, &length), nullptr,
+            handle)) {
         return false;
     }
     name.Assign(reinterpret_cast<const char*>(buffer));

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/SystemError.h"
+#include "platform/library/SqliteLibrary.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/sockets/LocalHost.h"
@@ -112,15 +113,18 @@ std::vector<std::string> UnpackStrings(std::string_view packed) {
 sqlite3* OpenLogDatabase(std::string_view registered_name) {
     const std::string file =
         EventLogStore::MakeDirectory() + "/" + Lower(registered_name) + ".sqlite";
-    sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    if (!SqliteLibrary::IsLoaded()) {
         Fail();
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
-    if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (Sqlite().sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        Sqlite().sqlite3_close(db);
+        Fail();
+    }
+    Sqlite().sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+    if (Sqlite().sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Sqlite().sqlite3_close(db);
         Fail();
     }
     return db;
@@ -129,32 +133,32 @@ sqlite3* OpenLogDatabase(std::string_view registered_name) {
 class Statement {
 public:
     Statement(sqlite3* db, const std::string& sql) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(statement);
+        if (Sqlite().sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            Sqlite().sqlite3_finalize(statement);
             Fail();
         }
     }
-    ~Statement() { sqlite3_finalize(statement); }
+    ~Statement() { Sqlite().sqlite3_finalize(statement); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    void Bind(int index, int64_t value) { sqlite3_bind_int64(statement, index, value); }
+    void Bind(int index, int64_t value) { Sqlite().sqlite3_bind_int64(statement, index, value); }
     void Bind(int index, std::string_view bytes) {
-        sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()),
-                          SQLITE_TRANSIENT);
+        Sqlite().sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()),
+                                   SQLITE_TRANSIENT);
     }
     // True with a row, false when done.
     bool Step() {
-        const int result = sqlite3_step(statement);
+        const int result = Sqlite().sqlite3_step(statement);
         if (result != SQLITE_ROW && result != SQLITE_DONE) {
             Fail();
         }
         return result == SQLITE_ROW;
     }
-    int64_t Integer(int column) { return sqlite3_column_int64(statement, column); }
+    int64_t Integer(int column) { return Sqlite().sqlite3_column_int64(statement, column); }
     std::string Bytes(int column) {
-        const void* bytes = sqlite3_column_blob(statement, column);
-        const int size = sqlite3_column_bytes(statement, column);
+        const void* bytes = Sqlite().sqlite3_column_blob(statement, column);
+        const int size = Sqlite().sqlite3_column_bytes(statement, column);
         return bytes == nullptr
                    ? std::string()
                    : std::string(static_cast<const char*>(bytes), static_cast<size_t>(size));
@@ -287,10 +291,10 @@ void EventLogStore::Report(const EventLogEntry& entry) {
         insert.Bind(10, entry.data);
         insert.Step();
     } catch (const SystemError&) {
-        sqlite3_close(db);
+        Sqlite().sqlite3_close(db);
         throw;
     }
-    sqlite3_close(db);
+    Sqlite().sqlite3_close(db);
     TouchStamp(log);
 }
 
@@ -303,7 +307,7 @@ EventLogReader::EventLogReader(std::string_view log_name, bool forwards) : forwa
 }
 
 EventLogReader::~EventLogReader() {
-    sqlite3_close(db);
+    Sqlite().sqlite3_close(db);
 }
 
 bool EventLogReader::ReadBlock(std::vector<EventLogEntry>& entries, size_t max_records) {

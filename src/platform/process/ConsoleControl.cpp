@@ -1,5 +1,6 @@
 #include "platform/process/ConsoleControl.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +8,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <exception>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -16,8 +20,26 @@
 
 namespace platform {
 
+// The chain of a program as the other copies of this code in its process reach it: C calls
+// only, as the copies share no C++ objects and no exceptions. `call(context, signal)` is a
+// handler of another copy; `add` gives the id that `remove` takes, or 0 with the error code of
+// the failure in `error`.
+struct SharedConsoleChain {
+    uint64_t (*add)(bool (*call)(void* context, int signal), void* context, int32_t* error);
+    void (*remove)(uint64_t id);
+};
+
+}  // namespace platform
+
+// The program's chain, for the copies in the shared libraries it loads. Every copy defines it;
+// a program that shares its chain exports it (see ConsoleControl.h).
+extern "C" const platform::SharedConsoleChain* FrelkConsoleControlChain();
+
+namespace platform {
+
 namespace {
 
+constexpr const char* kSharedChainEntry = "FrelkConsoleControlChain";
 constexpr std::array<int, 3> kSignals = {SIGINT, SIGHUP, SIGTERM};
 // Tells the signal thread to end; no signal has the number 0.
 constexpr unsigned char kStopByte = 0;
@@ -157,6 +179,87 @@ private:
     std::array<struct sigaction, kSignals.size()> previous{};
 };
 
+// This copy's chain as it is offered to the other copies.
+const SharedConsoleChain kOfferedChain = {
+    [](bool (*call)(void* context, int signal), void* context, int32_t* error) -> uint64_t {
+        try {
+            return Chain::Instance().Add(
+                [call, context](int signal) { return call(context, signal); });
+        } catch (const SystemError& failure) {
+            *error = failure.Code();
+        } catch (const std::exception&) {
+            // No memory or no thread for the chain.
+            *error = kErrorNotEnoughMemory;
+        }
+        return 0;
+    },
+    [](uint64_t id) { Chain::Instance().Remove(id); },
+};
+
+// The chain that the program offers to this copy; null when it offers none or when this copy is
+// the program's own.
+const SharedConsoleChain* ProgramChain() {
+    static const SharedConsoleChain* const chain = []() -> const SharedConsoleChain* {
+        const auto offer = reinterpret_cast<decltype(&FrelkConsoleControlChain)>(
+            dlsym(RTLD_DEFAULT, kSharedChainEntry));
+        return offer == nullptr || offer == &FrelkConsoleControlChain ? nullptr : offer();
+    }();
+    return chain;
+}
+
+// The handlers of this copy in the program's chain, kept here as the program's chain holds only
+// a C call and its context.
+class ProgramChainHandlers {
+public:
+    static ProgramChainHandlers& Instance() {
+        static ProgramChainHandlers handlers;
+        return handlers;
+    }
+
+    uint64_t Add(const SharedConsoleChain& chain, ConsoleControl::Handler handler) {
+        auto owned = std::make_unique<ConsoleControl::Handler>(std::move(handler));
+        std::lock_guard lock(mutex);
+        int32_t error = 0;
+        const uint64_t id = chain.add(&Call, owned.get(), &error);
+        if (id == 0) {
+            throw SystemError(error);
+        }
+        handlers.emplace(id, std::move(owned));
+        return id;
+    }
+
+    // The program's chain waits for a call of the handler in progress.
+    void Remove(const SharedConsoleChain& chain, uint64_t id) {
+        chain.remove(id);
+        std::lock_guard lock(mutex);
+        handlers.erase(id);
+    }
+
+private:
+    // A handler that throws ends the process here, as it would on a chain of this copy.
+    static bool Call(void* context, int signal) noexcept {
+        return (*static_cast<ConsoleControl::Handler*>(context))(signal);
+    }
+
+    std::mutex mutex;
+    std::map<uint64_t, std::unique_ptr<ConsoleControl::Handler>> handlers;
+};
+
+uint64_t AddHandler(ConsoleControl::Handler handler) {
+    if (const SharedConsoleChain* chain = ProgramChain()) {
+        return ProgramChainHandlers::Instance().Add(*chain, std::move(handler));
+    }
+    return Chain::Instance().Add(std::move(handler));
+}
+
+void RemoveHandler(uint64_t id) {
+    if (const SharedConsoleChain* chain = ProgramChain()) {
+        ProgramChainHandlers::Instance().Remove(*chain, id);
+    } else {
+        Chain::Instance().Remove(id);
+    }
+}
+
 }  // namespace
 
 ConsoleControl::Registration& ConsoleControl::Registration::operator=(
@@ -170,12 +273,16 @@ ConsoleControl::Registration& ConsoleControl::Registration::operator=(
 
 void ConsoleControl::Registration::Remove() {
     if (id != 0) {
-        Chain::Instance().Remove(std::exchange(id, 0));
+        RemoveHandler(std::exchange(id, 0));
     }
 }
 
 ConsoleControl::Registration ConsoleControl::Install(Handler handler) {
-    return Registration(Chain::Instance().Add(std::move(handler)));
+    return Registration(AddHandler(std::move(handler)));
 }
 
 }  // namespace platform
+
+extern "C" const platform::SharedConsoleChain* FrelkConsoleControlChain() {
+    return &platform::kOfferedChain;
+}

@@ -12,9 +12,13 @@ namespace platform {
 // the event. When none takes it, the event goes to whatever handled the signal before the first
 // handler was installed (for the default action: the process ends by the signal).
 //
-// Each loaded copy of this code (the program and every shared library that links it) keeps a
-// chain of its own and passes untaken events to the copy that was installed before it, as the
-// signals' previous dispositions; install and remove in nested order.
+// A program may share its chain with the shared libraries it loads, by exporting the C function
+// FrelkConsoleControlChain that this code defines (link option
+// --export-dynamic-symbol=FrelkConsoleControlChain): the copies of this code in those libraries
+// then add their handlers to the program's chain, which serves them all on its one thread.
+// Otherwise each loaded copy (the program and every shared library that links it) keeps a chain
+// and a thread of its own and passes untaken events to the copy that was installed before it, as
+// the signals' previous dispositions; install and remove in nested order.
 class ConsoleControl {
 public:
     using Handler = std::function<bool(int signal)>;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/SystemError.h"
+#include "platform/library/SqliteLibrary.h"
 
 namespace platform {
 
@@ -32,14 +33,17 @@ constexpr const char* kSchema =
 }  // namespace
 
 RegistryDatabase::RegistryDatabase(const std::string& file) : ownerPid(getpid()) {
+    if (!SqliteLibrary::IsLoaded()) {
+        throw SystemError(kErrorRegistryIoFailed);
+    }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    if (Sqlite().sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        Sqlite().sqlite3_close(db);
         db = nullptr;
         throw SystemError(kErrorRegistryIoFailed);
     }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+    Sqlite().sqlite3_extended_result_codes(db, 1);
+    Sqlite().sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
     Execute("PRAGMA journal_mode=WAL");
     Execute("PRAGMA synchronous=NORMAL");
     Transaction schema(*this, true);
@@ -49,13 +53,13 @@ RegistryDatabase::RegistryDatabase(const std::string& file) : ownerPid(getpid())
 
 RegistryDatabase::~RegistryDatabase() {
     for (auto& [sql, statement] : statements) {
-        sqlite3_finalize(statement);
+        Sqlite().sqlite3_finalize(statement);
     }
-    sqlite3_close(db);
+    Sqlite().sqlite3_close(db);
 }
 
 void RegistryDatabase::Execute(const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (Sqlite().sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
         Fail();
     }
 }
@@ -66,7 +70,7 @@ sqlite3_stmt* RegistryDatabase::Prepared(const char* sql) {
         return found->second;
     }
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+    if (Sqlite().sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
         SQLITE_OK) {
         Fail();
     }
@@ -82,8 +86,8 @@ RegistryDatabase::Statement::Statement(RegistryDatabase& database, const char* s
     : statement(database.Prepared(sql)) {}
 
 RegistryDatabase::Statement::~Statement() {
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    Sqlite().sqlite3_reset(statement);
+    Sqlite().sqlite3_clear_bindings(statement);
 }
 
 void RegistryDatabase::Statement::Check(int result) const {
@@ -93,21 +97,22 @@ void RegistryDatabase::Statement::Check(int result) const {
 }
 
 RegistryDatabase::Statement& RegistryDatabase::Statement::Bind(int index, int64_t value) {
-    Check(sqlite3_bind_int64(statement, index, value));
+    Check(Sqlite().sqlite3_bind_int64(statement, index, value));
     return *this;
 }
 
 RegistryDatabase::Statement& RegistryDatabase::Statement::Bind(int index, std::string_view bytes) {
     if (bytes.empty()) {
-        Check(sqlite3_bind_zeroblob(statement, index, 0));
+        Check(Sqlite().sqlite3_bind_zeroblob(statement, index, 0));
     } else {
-        Check(sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_STATIC));
+        Check(Sqlite().sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(),
+                                           SQLITE_STATIC));
     }
     return *this;
 }
 
 bool RegistryDatabase::Statement::Step() {
-    const int result = sqlite3_step(statement);
+    const int result = Sqlite().sqlite3_step(statement);
     if (result == SQLITE_ROW) {
         return true;
     }
@@ -118,12 +123,12 @@ bool RegistryDatabase::Statement::Step() {
 }
 
 int64_t RegistryDatabase::Statement::Integer(int column) const {
-    return sqlite3_column_int64(statement, column);
+    return Sqlite().sqlite3_column_int64(statement, column);
 }
 
 std::string RegistryDatabase::Statement::Bytes(int column) const {
-    const void* bytes = sqlite3_column_blob(statement, column);
-    const int length = sqlite3_column_bytes(statement, column);
+    const void* bytes = Sqlite().sqlite3_column_blob(statement, column);
+    const int length = Sqlite().sqlite3_column_bytes(statement, column);
     if (bytes == nullptr || length <= 0) {
         return {};
     }
@@ -137,7 +142,7 @@ RegistryDatabase::Transaction::Transaction(RegistryDatabase& database, bool writ
 
 RegistryDatabase::Transaction::~Transaction() {
     if (open) {
-        sqlite3_exec(database.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        Sqlite().sqlite3_exec(database.db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
 

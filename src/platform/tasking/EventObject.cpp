@@ -42,6 +42,11 @@ bool EventObject::Wait(std::uint32_t timeout_ms) {
     auto isSignalled = [this] { return signalled; };
     if (timeout_ms == INFINITE) {
         changed.wait(lock, isSignalled);
+    } else if (timeout_ms == 0) {
+        // Only a test of the state: a timed wait would cost a system call even for no time.
+        if (!signalled) {
+            return false;
+        }
     } else if (!changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), isSignalled)) {
         return false;
     }
