@@ -241,10 +241,22 @@ TextString& Action::TopAsText() {
     return top->OwnText();
 }
 
+const ProgramValue* Action::NumberHolder(const ProgramValue& value) {
+    if (value.HasNumber()) {
+        return &value;
+    }
+    if (value.GetType() != ProgramValue::kReference || value.GetSymbol() == nullptr) {
+        return nullptr;
+    }
+    // A variable keeps a number only once it is set, so it would not ask for its value.
+    const ProgramValue* variable = value.GetSymbol()->GetVariable();
+    return variable != nullptr && variable->HasNumber() ? variable : nullptr;
+}
+
 int32_t Action::PopNumber() {
     ProgramValue& value = PopChecked();
-    if (value.HasNumber()) {
-        return TruncateToInt32(value.GetNumber());
+    if (const ProgramValue* holder = NumberHolder(value)) {
+        return TruncateToInt32(holder->GetNumber());
     }
     const TextString& text = PoppedText(value);
     if (text.Find(' ') < 0) {
@@ -257,7 +269,19 @@ int32_t Action::PopNumber() {
 
 double Action::PopDouble() {
     ProgramValue& value = PopChecked();
-    return value.HasNumber() ? value.GetNumber() : ReadDecimal(ViewOf(PoppedText(value)));
+    const ProgramValue* holder = NumberHolder(value);
+    return holder != nullptr ? holder->GetNumber() : ReadDecimal(ViewOf(PoppedText(value)));
+}
+
+bool Action::PopKeptNumber(double& number) {
+    const ProgramValue* top = program != nullptr ? program->PeekValue(0) : nullptr;
+    const ProgramValue* holder = top != nullptr ? NumberHolder(*top) : nullptr;
+    if (holder == nullptr) {
+        return false;
+    }
+    number = holder->GetNumber();
+    program->PopInPlace();
+    return true;
 }
 
 double Action::ReadReal(std::string_view text) {
@@ -265,7 +289,12 @@ double Action::ReadReal(std::string_view text) {
 }
 
 bool Action::PopBool() {
-    std::string_view text = ViewOf(PoppedText(PopChecked()));
+    ProgramValue& value = PopChecked();
+    // The digits of a whole number are "0" only for zero.
+    if (const ProgramValue* holder = NumberHolder(value)) {
+        return holder->GetNumber() != 0;
+    }
+    std::string_view text = ViewOf(PoppedText(value));
     while (!text.empty() && IsBlankOrTab(text.front())) {
         text.remove_prefix(1);
     }
@@ -297,14 +326,12 @@ void Action::PushText(TextString&& text) {
     program->PushPlainValue(ProgramValue::kText).OwnText() = std::move(text);
 }
 
-void Action::PushNumberText(int32_t type, int64_t number) {
-    ProgramValue& value = program->PushPlainValue(type);
-    value.OwnText().AppendInt64(number);
-    value.SetNumber(static_cast<double>(number));
+void Action::PushWholeNumber(int32_t type, int64_t number) {
+    program->PushPlainValue(type).SetWholeNumber(number);
 }
 
 void Action::PushInteger(int32_t value) {
-    PushNumberText(ProgramValue::kText, value);
+    PushWholeNumber(ProgramValue::kText, value);
 }
 
 void Action::PushPaddedInteger(int32_t value, int32_t width) {
@@ -326,9 +353,8 @@ void Action::PushPaddedInteger(int32_t value, int32_t width) {
 
 void Action::PushDouble(double value) {
     // A whole number in this range is written as its digits, which read back as the number.
-    constexpr double kExactWholeLimit = 1e15;
-    if (std::abs(value) < kExactWholeLimit && value == std::trunc(value)) {
-        PushNumberText(ProgramValue::kText, static_cast<int64_t>(value));
+    if (std::abs(value) < ProgramValue::kWholeNumberLimit && value == std::trunc(value)) {
+        PushWholeNumber(ProgramValue::kText, static_cast<int64_t>(value));
         return;
     }
     program->PushPlainValue(ProgramValue::kText).OwnText().AssignDouble(value, -1, false, true);
@@ -341,7 +367,7 @@ void Action::PushBool(bool value) {
 }
 
 void Action::PushLevelNumberOnStack(int32_t levelNumber) {
-    PushNumberText(ProgramValue::kNumber, levelNumber);
+    PushWholeNumber(ProgramValue::kNumber, levelNumber);
 }
 
 void Action::StopProgramOk() {

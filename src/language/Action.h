@@ -55,12 +55,19 @@ public:
     TextString& TopAsText();
     // The text as it stands, read as a decimal number: "1 2" gives 1.
     double PopDouble();
+    // Pops the value when it, or the variable it refers to, keeps the whole number its text
+    // is the digits of (see ProgramValue::HasNumber), and gives that number; otherwise leaves
+    // the stack as it is and returns false.
+    bool PopKeptNumber(double& number);
     // False for an empty text, "FALSE" in any case and "0", blanks and tabs around them
     // ignored; true for any other text.
     bool PopBool();
     // The real reading of a text: its longest leading decimal number (after white space), as
     // PopDouble reads it; 0 when there is none.
     static double ReadReal(std::string_view text);
+    // The value itself, or the variable it refers to, when it keeps the number its text reads
+    // as (see ProgramValue::HasNumber); null when neither does.
+    static const ProgramValue* NumberHolder(const ProgramValue& value);
 
     // The level number of a number value; 0 for a value of any other kind.
     int32_t ExtractLevelNumberFromStack();
@@ -86,8 +93,8 @@ private:
     ProgramValue& PopChecked();
     // The text of a popped value as PopText gives it.
     const TextString& PoppedText(ProgramValue& value);
-    // The value's text; a number kept beside it when it has one.
-    void PushNumberText(int32_t type, int64_t number);
+    // A whole number below ProgramValue::kWholeNumberLimit in size, its digits as its text.
+    void PushWholeNumber(int32_t type, int64_t number);
 
     ProgramLanguageCode* program = nullptr;
 };

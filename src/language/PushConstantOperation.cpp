@@ -42,9 +42,10 @@ PushConstantOperation::PushConstantOperation(int32_t type, TextString&& text)
 
 void PushConstantOperation::Execute(ProgramLanguageCode& program) {
     ProgramValue& value = program.PushPlainValue(type);
-    value.ShareConstantText(text);
     if (hasNumber) {
-        value.SetNumber(number);
+        value.ShareConstantNumber(text, number);
+    } else {
+        value.ShareConstantText(text);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "language/ScriptVariable.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,37 +136,31 @@ const TextString& ScriptVariable::GetText() {
 
 void ScriptVariable::SetText(const TextString& text) {
     isSet = true;
+    ForgetNumber();
     if (text.GetLength() == 0) {
         lines.Clear();
         FirstLineChanged(EmptyText());
         return;
     }
-    TextLine* first = GetFirstLine();
-    if (first == nullptr) {
-        FirstLineChanged(lines.AppendItem(std::make_unique<TextLine>(text))->text);
-        return;
-    }
+    TextLine* first = OnlyFirstLine();
     // The first line keeps its storage. The text is copied before the other lines go, as it
     // may be one of them.
     first->text = text;
-    while (lines.GetLast() != first) {
-        const std::unique_ptr<ListItem> removed = lines.RemoveTail();
-    }
+    RemoveLinesAfter(first);
     FirstLineChanged(first->text);
 }
 
 void ScriptVariable::AppendToText(const TextString& suffix) {
     GetText();
-    TextLine* first = GetFirstLine();
+    TextLine* first = FirstLine();
     if (first == nullptr || first->text.GetLength() + suffix.GetLength() == 0) {
         SetText(suffix);
         return;
     }
     isSet = true;
+    ForgetNumber();
     first->text.Append(suffix);
-    while (lines.GetLast() != first) {
-        const std::unique_ptr<ListItem> removed = lines.RemoveTail();
-    }
+    RemoveLinesAfter(first);
     FirstLineChanged(first->text);
 }
 
@@ -171,13 +168,34 @@ void ScriptVariable::SetBool(bool flag) {
     SetText(flag ? "TRUE" : "FALSE");
 }
 
-void ScriptVariable::SetInteger(int32_t number) {
-    TextString text;
-    text.AppendNumber(number);
-    SetText(text);
+void ScriptVariable::SetInteger(int64_t number) {
+    std::array<char, 24> digits;
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    TextLine* first = OnlyFirstLine();
+    first->text.AssignBytes(digits.data(), static_cast<int>(written.ptr - digits.data()));
+    RemoveLinesAfter(first);
+    isSet = true;
+    if (std::abs(static_cast<double>(number)) < kWholeNumberLimit) {
+        KeepNumber(static_cast<double>(number));
+    } else {
+        ForgetNumber();
+    }
+    FirstLineChanged(first->text);
+}
+
+TextLine* ScriptVariable::OnlyFirstLine() {
+    TextLine* first = FirstLine();
+    return first != nullptr ? first : lines.AppendItem(std::make_unique<TextLine>());
+}
+
+void ScriptVariable::RemoveLinesAfter(const TextLine* first) {
+    while (lines.GetLast() != first) {
+        const std::unique_ptr<ListItem> removed = lines.RemoveTail();
+    }
 }
 
 void ScriptVariable::AppendLine(const TextString& text) {
+    ForgetNumber();
     lines.AddTail(std::make_unique<TextLine>(text));
     isSet = true;
     if (lines.GetCount() == 1) {
@@ -186,6 +204,7 @@ void ScriptVariable::AppendLine(const TextString& text) {
 }
 
 void ScriptVariable::InsertFirstLine(const TextString& text) {
+    ForgetNumber();
     lines.AddHead(std::make_unique<TextLine>(text));
     isSet = true;
     if (lines.GetCount() == 1) {
@@ -199,11 +218,12 @@ void ScriptVariable::Clear() {
 }
 
 void ScriptVariable::ClearLines() {
+    ForgetNumber();
     lines.Clear();
     FirstLineChanged(EmptyText());
 }
 
-LinkedList& ScriptVariable::GetLines() {
+const LinkedList& ScriptVariable::GetLines() {
     PromptWhenUnset(true, kPromptLinesForWholeValue);
     return lines;
 }
@@ -227,6 +247,7 @@ void ScriptVariable::SetLineText(int32_t n, const TextString& text) {
     if (n < 1) {
         return;
     }
+    ForgetNumber();
     while (lines.GetCount() < n) {
         lines.AddTail(std::make_unique<TextLine>());
     }
@@ -238,6 +259,7 @@ void ScriptVariable::TakeOut(TextLine* line, TextString& text) {
         text.SetLength(0, false);
         return;
     }
+    ForgetNumber();
     const bool wasFirst = line == GetFirstLine();
     std::unique_ptr<ListItem> item = lines.Remove(line);
     text = std::move(line->text);
@@ -247,7 +269,7 @@ void ScriptVariable::TakeOut(TextLine* line, TextString& text) {
 }
 
 void ScriptVariable::TakeFirstLine(TextString& text) {
-    TakeOut(GetFirstLine(), text);
+    TakeOut(FirstLine(), text);
 }
 
 void ScriptVariable::TakeLastLine(TextString& text) {
@@ -258,9 +280,11 @@ void ScriptVariable::TakeLine(TextString& text, int32_t n) {
     TakeOut(LineAt(n), text);
 }
 
-void ScriptVariable::RemoveLine(TextLine* line) {
+void ScriptVariable::RemoveLine(const TextLine* line) {
+    ForgetNumber();
     const bool wasFirst = line == GetFirstLine();
-    std::unique_ptr<ListItem> removed = lines.Remove(line);
+    // The line is one of this variable's own, which it may change.
+    std::unique_ptr<ListItem> removed = lines.Remove(const_cast<TextLine*>(line));
     if (wasFirst) {
         FirstLineChangedToCurrent();
     }
@@ -270,6 +294,7 @@ void ScriptVariable::CopyLinesFrom(const LinkedList& source) {
     if (&source == &lines) {
         return;
     }
+    ForgetNumber();
     lines.Clear();
     for (const ListItem* item = source.GetFirst(); item != nullptr; item = item->GetNext()) {
         lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->text));
@@ -277,6 +302,7 @@ void ScriptVariable::CopyLinesFrom(const LinkedList& source) {
 }
 
 void ScriptVariable::Invert() {
+    ForgetNumber();
     LinkedList reversed;
     while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
         reversed.AddHead(std::move(item));
@@ -289,6 +315,7 @@ void ScriptVariable::Sort(bool nocase, bool unique, bool decreasing) {
     if (lines.GetCount() < 2) {
         return;
     }
+    ForgetNumber();
     std::vector<std::unique_ptr<ListItem>> sorted;
     sorted.reserve(static_cast<std::size_t>(lines.GetCount()));
     while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
@@ -321,6 +348,7 @@ void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase
         ClearLines();
         return;
     }
+    ForgetNumber();
     std::unordered_set<std::string_view> exact;
     std::unordered_set<std::string> folded;
     for (const ListItem* item = other.lines.GetFirst(); item != nullptr; item = item->GetNext()) {
@@ -359,6 +387,7 @@ bool ScriptVariable::ContainsLine(const TextString& text, bool nocase, const Tex
 void ScriptVariable::Reformat(bool flow, const TextString& separatorText, int32_t width) {
     const std::size_t limit = static_cast<std::size_t>(width < 1 ? kDefaultReformatWidth : width);
     const char separator = separatorText.GetLength() > 0 ? separatorText.GetAt(0) : ' ';
+    ForgetNumber();
     LinkedList old = std::move(lines);
     auto appendPiece = [this](std::string_view piece) {
         auto line = std::make_unique<TextLine>();

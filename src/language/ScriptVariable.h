@@ -11,7 +11,12 @@ class StringList;
 class VariableSymbol;
 
 // A script variable: a list of text lines numbered from 1; a single value is a one-line list.
-// Every statement procedure reads and writes variables through this class.
+// Every statement procedure reads and writes variables through this class, which alone changes
+// the lines: what it hands out is read-only.
+//
+// A variable last set to a whole number (SetInteger) keeps that number beside the digits of
+// its first line (ProgramValue::HasNumber), so that arithmetic and loops do not read it back
+// from the text; every other change of the lines forgets it.
 //
 // The interpreter derives its variable from it to add what a run gives a variable: a variable
 // that is read before it was ever assigned asks the user for its value (only GetText, GetLines
@@ -32,7 +37,9 @@ public:
     // prompt) followed by the suffix, extending the first line where it lies.
     void AppendToText(const TextString& suffix);
     void SetBool(bool flag);
-    void SetInteger(int32_t number);
+    // The number's decimal digits, as SetText would set them; the number is kept beside them
+    // when it is below ProgramValue::kWholeNumberLimit in size.
+    void SetInteger(int64_t number);
 
     void AppendLine(const TextString& text);
     void InsertFirstLine(const TextString& text);
@@ -42,12 +49,12 @@ public:
     void ClearLines();
 
     // The lines (items of type TextLine), after the value prompt.
-    LinkedList& GetLines();
+    const LinkedList& GetLines();
     // The text of line n (1 = first), after the value prompt; empty outside the lines.
     const TextString& GetLineText(int32_t n);
     // The lines without a prompt.
     const LinkedList& GetLineList() const { return lines; }
-    TextLine* GetFirstLine() const { return static_cast<TextLine*>(lines.GetFirst()); }
+    const TextLine* GetFirstLine() const { return static_cast<const TextLine*>(lines.GetFirst()); }
     int32_t GetLineCount() const { return lines.GetCount(); }
     // No line, or exactly one empty line.
     bool IsEmptyValue() const;
@@ -60,11 +67,23 @@ public:
     void TakeLastLine(TextString& text);
     void TakeLine(TextString& text, int32_t n);
     // The line must be one of this variable's lines.
-    void RemoveLine(TextLine* line);
+    void RemoveLine(const TextLine* line);
     // Replaces the lines by copies of the given TextLine items.
     void CopyLinesFrom(const LinkedList& source);
-    // To be called after line texts were changed in place through GetLines.
-    void LinesEdited() { FirstLineChangedToCurrent(); }
+    // After the value prompt, lets the edit change the text of every line in place, first to
+    // last; the edit returns whether it changed the line.
+    template <class Edit>
+    void EditLines(Edit edit) {
+        GetLines();
+        ForgetNumber();
+        bool changed = false;
+        for (ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+            changed = edit(static_cast<TextLine*>(item)->text) || changed;
+        }
+        if (changed) {
+            FirstLineChangedToCurrent();
+        }
+    }
 
     void Invert();
     // Stable sort, byte-wise or (nocase) without regard to case; unique drops lines equal to
@@ -102,6 +121,10 @@ protected:
     virtual void FirstLineChanged(const TextString& /*text*/) {}
 
 private:
+    TextLine* FirstLine() const { return static_cast<TextLine*>(lines.GetFirst()); }
+    // The first line, made when there is none; the caller removes the others.
+    TextLine* OnlyFirstLine();
+    void RemoveLinesAfter(const TextLine* first);
     TextLine* LineAt(int32_t n) const;
     void TakeOut(TextLine* line, TextString& text);
     void FirstLineChangedToCurrent();

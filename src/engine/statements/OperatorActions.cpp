@@ -102,8 +102,9 @@ bool PopEqualOperands(Action& action) {
     const ProgramLanguageCode& program = *action.GetProgram();
     const ProgramValue* rightValue = program.PeekValue(0);
     const ProgramValue* leftValue = program.PeekValue(1);
-    if (rightValue != nullptr && leftValue != nullptr && rightValue->HasNumber() &&
-        leftValue->HasNumber()) {
+    if (rightValue != nullptr && leftValue != nullptr &&
+        Action::NumberHolder(*rightValue) != nullptr &&
+        Action::NumberHolder(*leftValue) != nullptr) {
         const double right = action.PopDouble();
         return action.PopDouble() == right;
     }
