@@ -24,7 +24,7 @@ Lines LinesOf(const ProgramVariable& variable) {
     Lines lines;
     for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        const TextString& text = static_cast<const TextLine*>(item)->text;
+        const TextString& text = static_cast<const TextLine*>(item)->GetText();
         lines.emplace_back(text.GetText(), text.GetLength());
     }
     return lines;
@@ -378,8 +378,10 @@ TEST_F(ProfileBindingTest, LineOperationsWriteTheNewFirstLine) {
     list.SetText("aaaa bbbb");
     list.Reformat(false, "", 4);
     EXPECT_EQ(Stored("Lists", "LIST1"), "aaaa");
-    static_cast<TextLine*>(list.GetLines().GetFirst())->text = "edited";
-    list.LinesEdited();
+    list.EditLines([](TextString& line) {
+        line = "edited";
+        return true;
+    });
     EXPECT_EQ(Stored("Lists", "LIST1"), "edited");
     list.RemoveLinesFoundIn(list, false);
     EXPECT_EQ(Stored("Lists", "LIST1"), "");
