@@ -42,11 +42,13 @@ void ProgramVariable::SetProfileSection(const TextString& section) {
     SetText(value);
 }
 
-void ProgramVariable::FirstLineChanged(const TextString& text) {
+void ProgramVariable::FirstLineChanged() {
     if (!profileBound || runContext == nullptr) {
         return;
     }
     if (ProfileStore* profile = runContext->GetApplicationProfile()) {
-        profile->SetString(profileSection.GetText(), GetName(), text.GetText());
+        const TextLine* first = GetFirstLine();
+        profile->SetString(profileSection.GetText(), GetName(),
+                           first != nullptr ? first->GetText().GetText() : "");
     }
 }

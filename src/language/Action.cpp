@@ -144,15 +144,20 @@ std::string_view ViewOf(const TextString& text) {
     return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
 }
 
+// The texts of the truth values, which PushBool shares and PopBool knows by their address.
+const TextString kTrueText("TRUE");
+const TextString kFalseText("FALSE");
+
 }  // namespace
 
-Action::Action(const char* className) {
+Action::Action(const char* className, Role role) {
     SetName(className);
+    SetRole(role);
 }
 
 void Action::Execute(ProgramLanguageCode& runningProgram) {
     program = &runningProgram;
-    ActionEnvironment* environment = runningProgram.GetLanguage().GetEnvironment();
+    ActionEnvironment* environment = runningProgram.GetEnvironment();
     if (environment == nullptr) {
         StopProgramWithError(msg::Fill(msg::Get().noEnvironment, ViewOf(GetName())));
         return;
@@ -164,12 +169,16 @@ void Action::Execute(ProgramLanguageCode& runningProgram) {
     }
 }
 
-ProgramValue& Action::PopChecked() {
+inline ProgramValue& Action::PopChecked() {
     ProgramValue* value = program != nullptr ? program->PopInPlace() : nullptr;
-    if (value == nullptr) {
-        throw StackValueError{msg::Fill(msg::Get().missingStackValue, ViewOf(GetName()))};
+    if (value == nullptr) [[unlikely]] {
+        ThrowMissingValue();
     }
     return *value;
+}
+
+void Action::ThrowMissingValue() const {
+    throw StackValueError{msg::Fill(msg::Get().missingStackValue, ViewOf(GetName()))};
 }
 
 ScriptVariable* Action::PopReference() {
@@ -228,7 +237,7 @@ const TextString& Action::PopTextInPlace() {
 TextString& Action::TopAsText() {
     ProgramValue* top = program != nullptr ? program->PeekValue(0) : nullptr;
     if (top == nullptr) {
-        throw StackValueError{msg::Fill(msg::Get().missingStackValue, ViewOf(GetName()))};
+        ThrowMissingValue();
     }
     if (top->GetType() == ProgramValue::kReference) {
         top->OwnText() = PoppedText(*top);
@@ -273,6 +282,21 @@ double Action::PopDouble() {
     return holder != nullptr ? holder->GetNumber() : ReadDecimal(ViewOf(PoppedText(value)));
 }
 
+bool Action::PopKeptNumbers(double& left, double& right) {
+    const ProgramValue* rightValue = program != nullptr ? program->PeekValue(0) : nullptr;
+    const ProgramValue* leftValue = program != nullptr ? program->PeekValue(1) : nullptr;
+    const ProgramValue* rightHolder = rightValue != nullptr ? NumberHolder(*rightValue) : nullptr;
+    const ProgramValue* leftHolder = leftValue != nullptr ? NumberHolder(*leftValue) : nullptr;
+    if (rightHolder == nullptr || leftHolder == nullptr) {
+        return false;
+    }
+    right = rightHolder->GetNumber();
+    left = leftHolder->GetNumber();
+    program->PopInPlace();
+    program->PopInPlace();
+    return true;
+}
+
 bool Action::PopKeptNumber(double& number) {
     const ProgramValue* top = program != nullptr ? program->PeekValue(0) : nullptr;
     const ProgramValue* holder = top != nullptr ? NumberHolder(*top) : nullptr;
@@ -294,7 +318,11 @@ bool Action::PopBool() {
     if (const ProgramValue* holder = NumberHolder(value)) {
         return holder->GetNumber() != 0;
     }
-    std::string_view text = ViewOf(PoppedText(value));
+    const TextString& popped = PoppedText(value);
+    if (&popped == &kTrueText || &popped == &kFalseText) {
+        return &popped == &kTrueText;
+    }
+    std::string_view text = ViewOf(popped);
     while (!text.empty() && IsBlankOrTab(text.front())) {
         text.remove_prefix(1);
     }
@@ -361,9 +389,7 @@ void Action::PushDouble(double value) {
 }
 
 void Action::PushBool(bool value) {
-    static const TextString kTrue("TRUE");
-    static const TextString kFalse("FALSE");
-    program->PushPlainValue(ProgramValue::kText).ShareConstantText(value ? kTrue : kFalse);
+    program->PushPlainValue(ProgramValue::kText).ShareConstantText(value ? kTrueText : kFalseText);
 }
 
 void Action::PushLevelNumberOnStack(int32_t levelNumber) {

@@ -30,7 +30,7 @@ public:
     static constexpr int32_t kMaxPaddedWidth = 1024;
 
     // The name is the action class's name.
-    explicit Action(const char* className);
+    explicit Action(const char* className, Role role = Role::kOther);
 
     void Execute(ProgramLanguageCode& program) final;
     // The statement procedure, function or option setter of the action class.
@@ -59,6 +59,9 @@ public:
     // is the digits of (see ProgramValue::HasNumber), and gives that number; otherwise leaves
     // the stack as it is and returns false.
     bool PopKeptNumber(double& number);
+    // The same for the two values at the top, the right operand above the left one: both are
+    // popped when both keep a number.
+    bool PopKeptNumbers(double& left, double& right);
     // False for an empty text, "FALSE" in any case and "0", blanks and tabs around them
     // ignored; true for any other text.
     bool PopBool();
@@ -91,6 +94,7 @@ public:
 
 private:
     ProgramValue& PopChecked();
+    [[noreturn]] void ThrowMissingValue() const;
     // The text of a popped value as PopText gives it.
     const TextString& PoppedText(ProgramValue& value);
     // A whole number below ProgramValue::kWholeNumberLimit in size, its digits as its text.

@@ -85,10 +85,6 @@ VariableSymbol* ProgramLanguageCode::FindOrCreateVariable(const char* name) {
     return symbol;
 }
 
-int32_t ProgramLanguageCode::FindLocalLabel(int32_t levelNumber, int32_t localNumber) const {
-    return localLabels.Find(levelNumber, localNumber);
-}
-
 void ProgramLanguageCode::PushValue(std::unique_ptr<ProgramValue> value) {
     if (value == nullptr) {
         return;
@@ -130,7 +126,9 @@ int32_t ProgramLanguageCode::Execute(TextString& outMessage, int32_t stepLimit) 
             message.Clear();
         }
     }
+    runEnvironment = language->GetEnvironment();
     RunSteps(stepLimit);
+    runEnvironment = nullptr;
     ClearValues();
     int32_t result = 0;
     {
@@ -146,9 +144,19 @@ int32_t ProgramLanguageCode::Execute(TextString& outMessage, int32_t stepLimit) 
 }
 
 void ProgramLanguageCode::RunSteps(int32_t stepLimit) {
+    jumpAddress = kNoJump;
+    // The tracer is switched on before any run starts.
+    if (stepLimit > 0 || DebugTracer::Process().IsTraceActive(DebugTracer::kExecutor)) {
+        RunWatched(stepLimit);
+    } else {
+        RunTakingShortcuts();
+    }
+    runningElement = nullptr;
+}
+
+void ProgramLanguageCode::RunWatched(int32_t stepLimit) {
     int64_t stepCount = 0;
     std::size_t current = 0;
-    jumpAddress = kNoJump;
     while (current < elements.size() && stopFlag.load(std::memory_order_acquire) == 0) {
         const ProgramElement& element = elements[current];
         runningElement = &element;
@@ -157,10 +165,7 @@ void ProgramLanguageCode::RunSteps(int32_t stepLimit) {
                     static_cast<const void*>(&element), element.GetProcedureName().GetText(),
                     static_cast<void*>(element.GetOperation()),
                     static_cast<const void*>(ElementAt(jumpAddress)));
-        SemanticProcedure* operation = element.GetOperation();
-        if (operation != nullptr && !element.IsLabel()) {
-            operation->Execute(*this);
-        }
+        RunStep(element);
         if (jumpAddress != kNoJump) {
             current = static_cast<std::size_t>(jumpAddress);
             jumpAddress = kNoJump;
@@ -179,7 +184,51 @@ void ProgramLanguageCode::RunSteps(int32_t stepLimit) {
             }
         }
     }
-    runningElement = nullptr;
+}
+
+void ProgramLanguageCode::RunTakingShortcuts() {
+    const ProgramElement* const steps = elements.data();
+    const auto count = static_cast<int32_t>(elements.size());
+    int32_t current = 0;
+    while (current < count && stopFlag.load(std::memory_order_acquire) == 0) {
+        const ProgramElement& element = steps[current];
+        runningElement = &element;
+        if (element.GetShortcut() == ProgramElement::Shortcut::kNumberLiteral) {
+            static_cast<const PushConstantOperation&>(*element.GetOperation())
+                .Fill(PushPlainValue(ProgramValue::kText));
+        } else {
+            RunStep(element);
+        }
+        if (jumpAddress != kNoJump) {
+            current = jumpAddress;
+            jumpAddress = kNoJump;
+        } else {
+            current = element.GetNext();
+        }
+    }
+}
+
+inline void ProgramLanguageCode::RunStep(const ProgramElement& element) {
+    SemanticProcedure* operation = element.GetOperation();
+    switch (element.GetKind()) {
+        case ProgramElement::Kind::kLabel:
+            break;
+        case ProgramElement::Kind::kPushConstant: {
+            const auto& push = static_cast<const PushConstantOperation&>(*operation);
+            push.Fill(PushPlainValue(push.GetType()));
+            break;
+        }
+        case ProgramElement::Kind::kPushVariable:
+            PushPlainValue(ProgramValue::kReference)
+                .SetSymbol(static_cast<const PushVariableOperation&>(*operation).GetSymbol());
+            break;
+        case ProgramElement::Kind::kProcedure:
+        case ProgramElement::Kind::kBuiltIn:
+            if (operation != nullptr) {
+                operation->Execute(*this);
+            }
+            break;
+    }
 }
 
 void ProgramLanguageCode::StopProgram(int32_t code, const char* text) {
@@ -187,11 +236,6 @@ void ProgramLanguageCode::StopProgram(int32_t code, const char* text) {
     message = text;
     resultCode = code;
     stopFlag.store(1, std::memory_order_release);
-}
-
-bool ProgramLanguageCode::JumpToLabel(int32_t levelNumber, int32_t localNumber) {
-    jumpAddress = FindLocalLabel(levelNumber, localNumber);
-    return jumpAddress != kNoJump;
 }
 
 bool ProgramLanguageCode::JumpToProcedure(const VariableSymbol* symbol) {
@@ -258,11 +302,40 @@ void ProgramLanguageCode::ResetTranslation() {
 }
 
 void ProgramLanguageCode::FinishTranslation() {
+    PlanShortcuts();
     lines.clear();
     sourceNames.clear();
     EnterLine(0);
     lookahead.text.Clear();
     translated = true;
+}
+
+// Every step goes on to the following one, but a label to the step after the labels that follow
+// it, and a number constant that a number literal's procedure turns into a text at once pushes
+// that text itself and goes on past the procedure. Only labels are jump targets, so no jump
+// lands between the two.
+void ProgramLanguageCode::PlanShortcuts() {
+    const auto count = static_cast<int32_t>(elements.size());
+    int32_t afterLabels = count;
+    for (int32_t index = count - 1; index >= 0; --index) {
+        ProgramElement& element = elements[static_cast<std::size_t>(index)];
+        if (element.IsLabel()) {
+            element.SetShortcut(ProgramElement::Shortcut::kNone, afterLabels);
+            continue;
+        }
+        afterLabels = index;
+        element.SetShortcut(ProgramElement::Shortcut::kNone, index + 1);
+        if (element.GetKind() != ProgramElement::Kind::kPushConstant || index + 1 == count) {
+            continue;
+        }
+        const auto& push = static_cast<const PushConstantOperation&>(*element.GetOperation());
+        const SemanticProcedure* following =
+            elements[static_cast<std::size_t>(index) + 1].GetOperation();
+        if (push.HasNumber() && following != nullptr &&
+            following->GetRole() == SemanticProcedure::Role::kNumberLiteral) {
+            element.SetShortcut(ProgramElement::Shortcut::kNumberLiteral, index + 2);
+        }
+    }
 }
 
 // Character reader: the lines read as one stream in which every line end is one blank.
@@ -522,11 +595,12 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
         case SyntaxElement::Kind::Level: {
             TextString number;
             number.AppendNumber(levelNumber);
-            AppendBuiltIn(constantPushes, ProgramValue::kNumber, std::move(number));
+            AppendConstantPush(ProgramValue::kNumber, std::move(number));
             break;
         }
         case SyntaxElement::Kind::Name:
-            AppendElement(VariablePushOf(ExpectName(msg::Get().missingVariableName)), true);
+            AppendStep(ProgramElement(VariablePushOf(ExpectName(msg::Get().missingVariableName)),
+                                      ProgramElement::Kind::kPushVariable));
             Advance();
             break;
         case SyntaxElement::Kind::Number:
@@ -535,8 +609,8 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
             if (lookahead.kind != (number ? kNumberToken : kStringToken)) {
                 throw Error(number ? msg::Get().missingNumber : msg::Get().missingString);
             }
-            AppendBuiltIn(constantPushes, number ? ProgramValue::kNumber : ProgramValue::kText,
-                          lookahead.text);
+            AppendConstantPush(number ? ProgramValue::kNumber : ProgramValue::kText,
+                               lookahead.text);
             Advance();
             break;
         }
@@ -562,11 +636,11 @@ VariableSymbol* ProgramLanguageCode::ExpectName(const NationalText& missingMessa
     return FindOrCreateVariable(lookahead.text.GetText());
 }
 
-int32_t ProgramLanguageCode::AppendElement(SemanticProcedure* operation, bool builtIn, bool label) {
+int32_t ProgramLanguageCode::AppendStep(const ProgramElement& element) {
     if (elements.size() >= static_cast<std::size_t>(INT32_MAX)) {
         throw Error(msg::Get().programTooLarge);
     }
-    elements.emplace_back(operation, builtIn, label);
+    elements.push_back(element);
     return static_cast<int32_t>(elements.size() - 1);
 }
 

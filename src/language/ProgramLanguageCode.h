@@ -31,7 +31,8 @@
 // procedure runs after everything its elements produced.
 //
 // The steps are kept contiguously and every local label is resolved to a step index, so that a
-// jump costs one hash lookup.
+// jump costs one hash lookup. The executor runs labels and pushes in place and every other
+// operation through its virtual Execute.
 //
 // A translated program runs its steps from the first to the last, following the jumps its
 // operations ask for, until it runs past its end or a stop is requested. The executor keeps no
@@ -65,7 +66,9 @@ public:
 
     const std::vector<ProgramElement>& GetElements() const { return elements; }
     // Index of the step of the local label with these numbers (of two, the later one), or -1.
-    int32_t FindLocalLabel(int32_t levelNumber, int32_t localNumber) const;
+    int32_t FindLocalLabel(int32_t levelNumber, int32_t localNumber) const {
+        return localLabels.Find(levelNumber, localNumber);
+    }
 
     // The value stack; the stack owns what is pushed until it is popped (null when empty).
     void PushValue(std::unique_ptr<ProgramValue> value);
@@ -104,11 +107,19 @@ public:
     // may ask, the running operations included; of several requests the last one's code and
     // message are returned.
     void StopProgram(int32_t resultCode, const char* message);
+    // The environment of the language, which the running operations work in; it is asked for
+    // once per run.
+    ActionEnvironment* GetEnvironment() const {
+        return runEnvironment != nullptr ? runEnvironment : language->GetEnvironment();
+    }
 
     // Each makes the step of its label the next to run and returns true; when there is no such
     // label it returns false and execution goes on with the next step. Only the running
     // operations jump.
-    bool JumpToLabel(int32_t levelNumber, int32_t localNumber);
+    bool JumpToLabel(int32_t levelNumber, int32_t localNumber) {
+        jumpAddress = FindLocalLabel(levelNumber, localNumber);
+        return jumpAddress != kNoJump;
+    }
     // A null symbol gives false and leaves a jump already asked for.
     bool JumpToProcedure(const VariableSymbol* symbol);
     bool JumpToProcedureByName(const char* name);
@@ -130,6 +141,7 @@ private:
 
     void ResetTranslation();
     void FinishTranslation();
+    void PlanShortcuts();
     ProgramLanguageException Error(const TextString& message) const;
     ProgramLanguageException Error(const NationalText& message) const {
         return Error(message.GetText());
@@ -162,17 +174,25 @@ private:
     bool ParseAlternative(ParseFrame& frame);
     void FinishElement(ParseFrame& frame) const;
     void TranslateElement(const SyntaxElement& element, int32_t levelNumber);
-    int32_t AppendElement(SemanticProcedure* operation, bool builtIn, bool label = false);
+    int32_t AppendElement(SemanticProcedure* operation, bool builtIn, bool label = false) {
+        return AppendStep(ProgramElement(operation, builtIn, label));
+    }
+    int32_t AppendStep(const ProgramElement& element);
     PushVariableOperation* VariablePushOf(VariableSymbol* symbol);
-    template <class Operation, class... Arguments>
-    int32_t AppendBuiltIn(std::deque<Operation>& operations, Arguments&&... arguments) {
-        return AppendElement(&operations.emplace_back(std::forward<Arguments>(arguments)...), true);
+    int32_t AppendConstantPush(int32_t type, TextString text) {
+        return AppendStep(ProgramElement(&constantPushes.emplace_back(type, std::move(text)),
+                                         ProgramElement::Kind::kPushConstant));
     }
     VariableSymbol* ExpectName(const NationalText& missingMessage);
 
     static constexpr int32_t kNoJump = -1;
 
     void RunSteps(int32_t stepLimit);
+    // A watched run counts its steps against the limit and traces each; a run that does not
+    // takes the shortcuts of the steps.
+    void RunWatched(int32_t stepLimit);
+    void RunTakingShortcuts();
+    void RunStep(const ProgramElement& element);
     void ClearValues();
     const ProgramElement* ElementAt(int32_t index) const {
         return index >= 0 ? &elements[static_cast<std::size_t>(index)] : nullptr;
@@ -209,6 +229,7 @@ private:
 
     // The step to run next instead of the following one, or kNoJump.
     int32_t jumpAddress = kNoJump;
+    ActionEnvironment* runEnvironment = nullptr;
     const ProgramElement* runningElement = nullptr;
     // Read once per step without the lock; the lock guards it together with the result code
     // and the message, which StopProgram sets from any thread.

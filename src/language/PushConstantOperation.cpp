@@ -41,12 +41,7 @@ PushConstantOperation::PushConstantOperation(int32_t type, TextString&& text)
 }
 
 void PushConstantOperation::Execute(ProgramLanguageCode& program) {
-    ProgramValue& value = program.PushPlainValue(type);
-    if (hasNumber) {
-        value.ShareConstantNumber(text, number);
-    } else {
-        value.ShareConstantText(text);
-    }
+    Fill(program.PushPlainValue(type));
 }
 
 TextString PushConstantOperation::GetName() const {

@@ -128,6 +128,29 @@ const char* ScriptVariable::GetName() const {
     return symbol != nullptr ? symbol->GetName() : "";
 }
 
+const LinkedList& ScriptVariable::Lines() const {
+    if (digitsPending) {
+        digitsPending = false;
+        std::array<char, 24> digits;
+        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                           static_cast<int64_t>(GetNumber()));
+        FirstLine()->text.AssignBytes(digits.data(), static_cast<int>(written.ptr - digits.data()));
+    }
+    return lineList;
+}
+
+LinkedList& ScriptVariable::ChangeLines() {
+    Lines();
+    ForgetNumber();
+    return lineList;
+}
+
+LinkedList& ScriptVariable::ReplaceLines() {
+    digitsPending = false;
+    ForgetNumber();
+    return lineList;
+}
+
 const TextString& ScriptVariable::GetText() {
     PromptWhenUnset(false, 1);
     const TextLine* first = GetFirstLine();
@@ -135,11 +158,13 @@ const TextString& ScriptVariable::GetText() {
 }
 
 void ScriptVariable::SetText(const TextString& text) {
+    // The text may be the first line's own, whose pending digits it then needs.
+    Lines();
     isSet = true;
-    ForgetNumber();
+    LinkedList& lines = ReplaceLines();
     if (text.GetLength() == 0) {
         lines.Clear();
-        FirstLineChanged(EmptyText());
+        FirstLineChanged();
         return;
     }
     TextLine* first = OnlyFirstLine();
@@ -147,7 +172,7 @@ void ScriptVariable::SetText(const TextString& text) {
     // may be one of them.
     first->text = text;
     RemoveLinesAfter(first);
-    FirstLineChanged(first->text);
+    FirstLineChanged();
 }
 
 void ScriptVariable::AppendToText(const TextString& suffix) {
@@ -158,10 +183,10 @@ void ScriptVariable::AppendToText(const TextString& suffix) {
         return;
     }
     isSet = true;
-    ForgetNumber();
+    ChangeLines();
     first->text.Append(suffix);
     RemoveLinesAfter(first);
-    FirstLineChanged(first->text);
+    FirstLineChanged();
 }
 
 void ScriptVariable::SetBool(bool flag) {
@@ -169,46 +194,46 @@ void ScriptVariable::SetBool(bool flag) {
 }
 
 void ScriptVariable::SetInteger(int64_t number) {
-    std::array<char, 24> digits;
-    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-    TextLine* first = OnlyFirstLine();
-    first->text.AssignBytes(digits.data(), static_cast<int>(written.ptr - digits.data()));
-    RemoveLinesAfter(first);
-    isSet = true;
-    if (std::abs(static_cast<double>(number)) < kWholeNumberLimit) {
-        KeepNumber(static_cast<double>(number));
-    } else {
-        ForgetNumber();
+    if (std::abs(static_cast<double>(number)) >= kWholeNumberLimit) {
+        TextString text;
+        text.AppendInt64(number);
+        SetText(text);
+        return;
     }
-    FirstLineChanged(first->text);
+    isSet = true;
+    ReplaceLines();
+    RemoveLinesAfter(OnlyFirstLine());
+    KeepNumber(static_cast<double>(number));
+    digitsPending = true;
+    FirstLineChanged();
 }
 
 TextLine* ScriptVariable::OnlyFirstLine() {
     TextLine* first = FirstLine();
-    return first != nullptr ? first : lines.AppendItem(std::make_unique<TextLine>());
+    return first != nullptr ? first : lineList.AppendItem(std::make_unique<TextLine>());
 }
 
 void ScriptVariable::RemoveLinesAfter(const TextLine* first) {
-    while (lines.GetLast() != first) {
-        const std::unique_ptr<ListItem> removed = lines.RemoveTail();
+    while (lineList.GetLast() != first) {
+        const std::unique_ptr<ListItem> removed = lineList.RemoveTail();
     }
 }
 
 void ScriptVariable::AppendLine(const TextString& text) {
-    ForgetNumber();
+    LinkedList& lines = ChangeLines();
     lines.AddTail(std::make_unique<TextLine>(text));
     isSet = true;
     if (lines.GetCount() == 1) {
-        FirstLineChanged(text);
+        FirstLineChanged();
     }
 }
 
 void ScriptVariable::InsertFirstLine(const TextString& text) {
-    ForgetNumber();
+    LinkedList& lines = ChangeLines();
     lines.AddHead(std::make_unique<TextLine>(text));
     isSet = true;
     if (lines.GetCount() == 1) {
-        FirstLineChanged(text);
+        FirstLineChanged();
     }
 }
 
@@ -218,36 +243,36 @@ void ScriptVariable::Clear() {
 }
 
 void ScriptVariable::ClearLines() {
-    ForgetNumber();
-    lines.Clear();
-    FirstLineChanged(EmptyText());
+    ReplaceLines().Clear();
+    FirstLineChanged();
 }
 
 const LinkedList& ScriptVariable::GetLines() {
     PromptWhenUnset(true, kPromptLinesForWholeValue);
-    return lines;
+    return Lines();
 }
 
 const TextString& ScriptVariable::GetLineText(int32_t n) {
     PromptWhenUnset(true, n);
+    Lines();
     const TextLine* line = LineAt(n);
     return line != nullptr ? line->text : EmptyText();
 }
 
 bool ScriptVariable::IsEmptyValue() const {
     const TextLine* first = GetFirstLine();
-    return first == nullptr || (lines.GetCount() == 1 && first->text.GetLength() == 0);
+    return first == nullptr || (lineList.GetCount() == 1 && first->text.GetLength() == 0);
 }
 
 TextLine* ScriptVariable::LineAt(int32_t n) const {
-    return static_cast<TextLine*>(lines.GetAt(n));
+    return static_cast<TextLine*>(lineList.GetAt(n));
 }
 
 void ScriptVariable::SetLineText(int32_t n, const TextString& text) {
     if (n < 1) {
         return;
     }
-    ForgetNumber();
+    LinkedList& lines = ChangeLines();
     while (lines.GetCount() < n) {
         lines.AddTail(std::make_unique<TextLine>());
     }
@@ -259,12 +284,11 @@ void ScriptVariable::TakeOut(TextLine* line, TextString& text) {
         text.SetLength(0, false);
         return;
     }
-    ForgetNumber();
-    const bool wasFirst = line == GetFirstLine();
-    std::unique_ptr<ListItem> item = lines.Remove(line);
+    const bool wasFirst = line == FirstLine();
+    std::unique_ptr<ListItem> item = ChangeLines().Remove(line);
     text = std::move(line->text);
     if (wasFirst) {
-        FirstLineChangedToCurrent();
+        FirstLineChanged();
     }
 }
 
@@ -273,7 +297,7 @@ void ScriptVariable::TakeFirstLine(TextString& text) {
 }
 
 void ScriptVariable::TakeLastLine(TextString& text) {
-    TakeOut(static_cast<TextLine*>(lines.GetLast()), text);
+    TakeOut(static_cast<TextLine*>(lineList.GetLast()), text);
 }
 
 void ScriptVariable::TakeLine(TextString& text, int32_t n) {
@@ -281,20 +305,19 @@ void ScriptVariable::TakeLine(TextString& text, int32_t n) {
 }
 
 void ScriptVariable::RemoveLine(const TextLine* line) {
-    ForgetNumber();
-    const bool wasFirst = line == GetFirstLine();
+    const bool wasFirst = line == FirstLine();
     // The line is one of this variable's own, which it may change.
-    std::unique_ptr<ListItem> removed = lines.Remove(const_cast<TextLine*>(line));
+    std::unique_ptr<ListItem> removed = ChangeLines().Remove(const_cast<TextLine*>(line));
     if (wasFirst) {
-        FirstLineChangedToCurrent();
+        FirstLineChanged();
     }
 }
 
 void ScriptVariable::CopyLinesFrom(const LinkedList& source) {
-    if (&source == &lines) {
+    if (&source == &lineList) {
         return;
     }
-    ForgetNumber();
+    LinkedList& lines = ReplaceLines();
     lines.Clear();
     for (const ListItem* item = source.GetFirst(); item != nullptr; item = item->GetNext()) {
         lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->text));
@@ -302,20 +325,20 @@ void ScriptVariable::CopyLinesFrom(const LinkedList& source) {
 }
 
 void ScriptVariable::Invert() {
-    ForgetNumber();
+    LinkedList& lines = ChangeLines();
     LinkedList reversed;
     while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
         reversed.AddHead(std::move(item));
     }
     lines = std::move(reversed);
-    FirstLineChangedToCurrent();
+    FirstLineChanged();
 }
 
 void ScriptVariable::Sort(bool nocase, bool unique, bool decreasing) {
-    if (lines.GetCount() < 2) {
+    if (lineList.GetCount() < 2) {
         return;
     }
-    ForgetNumber();
+    LinkedList& lines = ChangeLines();
     std::vector<std::unique_ptr<ListItem>> sorted;
     sorted.reserve(static_cast<std::size_t>(lines.GetCount()));
     while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
@@ -340,7 +363,7 @@ void ScriptVariable::Sort(bool nocase, bool unique, bool decreasing) {
             lines.AddTail(std::move(item));
         }
     }
-    FirstLineChangedToCurrent();
+    FirstLineChanged();
 }
 
 void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase) {
@@ -348,10 +371,9 @@ void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase
         ClearLines();
         return;
     }
-    ForgetNumber();
     std::unordered_set<std::string_view> exact;
     std::unordered_set<std::string> folded;
-    for (const ListItem* item = other.lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+    for (const ListItem* item = other.Lines().GetFirst(); item != nullptr; item = item->GetNext()) {
         const std::string_view line = View(static_cast<const TextLine*>(item)->text);
         if (nocase) {
             folded.insert(Folded(line));
@@ -359,6 +381,7 @@ void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase
             exact.insert(line);
         }
     }
+    LinkedList& lines = ChangeLines();
     ListItem* item = lines.GetFirst();
     while (item != nullptr) {
         ListItem* next = item->GetNext();
@@ -368,13 +391,13 @@ void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase
         }
         item = next;
     }
-    FirstLineChangedToCurrent();
+    FirstLineChanged();
 }
 
 bool ScriptVariable::ContainsLine(const TextString& text, bool nocase, const TextString& until,
                                   int32_t skip, int32_t width) const {
     const std::string_view wanted = LineKey(View(text), nocase, View(until), skip, width);
-    for (const ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+    for (const ListItem* item = Lines().GetFirst(); item != nullptr; item = item->GetNext()) {
         const std::string_view key = LineKey(View(static_cast<const TextLine*>(item)->text), nocase,
                                              View(until), skip, width);
         if (SameBytes(key, wanted, nocase)) {
@@ -387,9 +410,9 @@ bool ScriptVariable::ContainsLine(const TextString& text, bool nocase, const Tex
 void ScriptVariable::Reformat(bool flow, const TextString& separatorText, int32_t width) {
     const std::size_t limit = static_cast<std::size_t>(width < 1 ? kDefaultReformatWidth : width);
     const char separator = separatorText.GetLength() > 0 ? separatorText.GetAt(0) : ' ';
-    ForgetNumber();
+    LinkedList& lines = ChangeLines();
     LinkedList old = std::move(lines);
-    auto appendPiece = [this](std::string_view piece) {
+    auto appendPiece = [&lines](std::string_view piece) {
         auto line = std::make_unique<TextLine>();
         line->text.AssignBytes(piece.data(), static_cast<int>(piece.size()));
         lines.AddTail(std::move(line));
@@ -426,19 +449,14 @@ void ScriptVariable::Reformat(bool flow, const TextString& separatorText, int32_
     if (!running.empty()) {
         appendPiece(running);
     }
-    FirstLineChangedToCurrent();
-}
-
-void ScriptVariable::FirstLineChangedToCurrent() {
-    const TextLine* first = GetFirstLine();
-    FirstLineChanged(first != nullptr ? first->text : EmptyText());
+    FirstLineChanged();
 }
 
 void ScriptVariable::AddVariableLines(StringList& list, const ScriptVariable* variable) {
     if (variable == nullptr) {
         return;
     }
-    for (const ListItem* item = variable->lines.GetFirst(); item != nullptr;
+    for (const ListItem* item = variable->Lines().GetFirst(); item != nullptr;
          item = item->GetNext()) {
         list.AddString(static_cast<const TextLine*>(item)->text.GetText());
     }

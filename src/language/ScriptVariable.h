@@ -14,9 +14,10 @@ class VariableSymbol;
 // Every statement procedure reads and writes variables through this class, which alone changes
 // the lines: what it hands out is read-only.
 //
-// A variable last set to a whole number (SetInteger) keeps that number beside the digits of
-// its first line (ProgramValue::HasNumber), so that arithmetic and loops do not read it back
-// from the text; every other change of the lines forgets it.
+// A variable last set to a whole number (SetInteger) keeps that number beside its first line
+// (ProgramValue::HasNumber), so that arithmetic and loops do not read it back from the text;
+// the digits are written only when the lines are first read, and every other change of the
+// lines forgets the number.
 //
 // The interpreter derives its variable from it to add what a run gives a variable: a variable
 // that is read before it was ever assigned asks the user for its value (only GetText, GetLines
@@ -53,9 +54,11 @@ public:
     // The text of line n (1 = first), after the value prompt; empty outside the lines.
     const TextString& GetLineText(int32_t n);
     // The lines without a prompt.
-    const LinkedList& GetLineList() const { return lines; }
-    const TextLine* GetFirstLine() const { return static_cast<const TextLine*>(lines.GetFirst()); }
-    int32_t GetLineCount() const { return lines.GetCount(); }
+    const LinkedList& GetLineList() const { return Lines(); }
+    const TextLine* GetFirstLine() const {
+        return static_cast<const TextLine*>(Lines().GetFirst());
+    }
+    int32_t GetLineCount() const { return lineList.GetCount(); }
     // No line, or exactly one empty line.
     bool IsEmptyValue() const;
     bool IsSet() const { return isSet; }
@@ -75,13 +78,12 @@ public:
     template <class Edit>
     void EditLines(Edit edit) {
         GetLines();
-        ForgetNumber();
         bool changed = false;
-        for (ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+        for (ListItem* item = ChangeLines().GetFirst(); item != nullptr; item = item->GetNext()) {
             changed = edit(static_cast<TextLine*>(item)->text) || changed;
         }
         if (changed) {
-            FirstLineChangedToCurrent();
+            FirstLineChanged();
         }
     }
 
@@ -117,21 +119,30 @@ public:
 protected:
     // Asks for the value when the variable was never set; a plain variable asks nobody.
     virtual void PromptWhenUnset(bool /*multiLine*/, int32_t /*lineCount*/) {}
-    // Called with the first line's text (empty without lines) whenever it may have changed.
-    virtual void FirstLineChanged(const TextString& /*text*/) {}
+    // Called whenever the first line's text (empty without lines) may have changed.
+    virtual void FirstLineChanged() {}
 
 private:
-    TextLine* FirstLine() const { return static_cast<TextLine*>(lines.GetFirst()); }
+    // The lines with the first one's digits written; every reading goes through it.
+    const LinkedList& Lines() const;
+    // The lines, to be changed; the number is forgotten.
+    LinkedList& ChangeLines();
+    // The lines, whose first line's text is about to be replaced or which are about to go: the
+    // digits are not written, the number is forgotten.
+    LinkedList& ReplaceLines();
+    // Raw access; the caller went through one of the above first.
+    TextLine* FirstLine() const { return static_cast<TextLine*>(lineList.GetFirst()); }
     // The first line, made when there is none; the caller removes the others.
     TextLine* OnlyFirstLine();
     void RemoveLinesAfter(const TextLine* first);
     TextLine* LineAt(int32_t n) const;
     void TakeOut(TextLine* line, TextString& text);
-    void FirstLineChangedToCurrent();
 
     VariableSymbol* symbol;
     bool isSet = false;
-    LinkedList lines;
+    // The first line's text is still to be written from the kept number.
+    mutable bool digitsPending = false;
+    LinkedList lineList;
 };
 
 // Sets the text of a statement clause's variable (STATUS, INTO, ...) when the clause was given.

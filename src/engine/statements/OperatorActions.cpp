@@ -99,14 +99,8 @@ double ReadWithoutBlanks(std::string_view text) {
 // = and <>: both operands trimmed, then compared as numbers when both look like numbers, else
 // as texts, byte by byte.
 bool PopEqualOperands(Action& action) {
-    const ProgramLanguageCode& program = *action.GetProgram();
-    const ProgramValue* rightValue = program.PeekValue(0);
-    const ProgramValue* leftValue = program.PeekValue(1);
-    if (rightValue != nullptr && leftValue != nullptr &&
-        Action::NumberHolder(*rightValue) != nullptr &&
-        Action::NumberHolder(*leftValue) != nullptr) {
-        const double right = action.PopDouble();
-        return action.PopDouble() == right;
+    if (double left = 0, right = 0; action.PopKeptNumbers(left, right)) {
+        return left == right;
     }
     const std::string_view right = Trimmed(ViewOf(action.PopTextInPlace()));
     const std::string_view left = Trimmed(ViewOf(action.PopTextInPlace()));
@@ -131,10 +125,11 @@ bool AppendToAssignedVariable(Action& action) {
     ProgramLanguageCode& program = *action.GetProgram();
     const ProgramValue* left = program.PeekValue(1);
     const ProgramValue* target = program.PeekValue(2);
+    const SemanticProcedure* following = program.GetFollowingOperation();
     if (left == nullptr || target == nullptr || left->GetType() != ProgramValue::kReference ||
         target->GetType() != ProgramValue::kReference || left->GetSymbol() == nullptr ||
-        left->GetSymbol() != target->GetSymbol() ||
-        dynamic_cast<const AssignAction*>(program.GetFollowingOperation()) == nullptr) {
+        left->GetSymbol() != target->GetSymbol() || following == nullptr ||
+        following->GetRole() != SemanticProcedure::Role::kAssignment) {
         return false;
     }
     ProgramValue* bound = left->GetSymbol()->GetVariable();
