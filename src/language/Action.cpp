@@ -144,6 +144,20 @@ std::string_view ViewOf(const TextString& text) {
     return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
 }
 
+// The value itself, or the variable it refers to, when it keeps the number its text reads as
+// (see ProgramValue::HasNumber); null when neither does.
+inline const ProgramValue* NumberHolder(const ProgramValue& value) {
+    if (value.HasNumber()) {
+        return &value;
+    }
+    if (value.GetType() != ProgramValue::kReference || value.GetSymbol() == nullptr) {
+        return nullptr;
+    }
+    // A variable keeps a number only once it is set, so it would not ask for its value.
+    const ProgramValue* variable = value.GetSymbol()->GetVariable();
+    return variable != nullptr && variable->HasNumber() ? variable : nullptr;
+}
+
 // The texts of the truth values, which PushBool shares and PopBool knows by their address.
 const TextString kTrueText("TRUE");
 const TextString kFalseText("FALSE");
@@ -248,18 +262,6 @@ TextString& Action::TopAsText() {
     top->SetSymbol(nullptr);
     top->ForgetNumber();
     return top->OwnText();
-}
-
-const ProgramValue* Action::NumberHolder(const ProgramValue& value) {
-    if (value.HasNumber()) {
-        return &value;
-    }
-    if (value.GetType() != ProgramValue::kReference || value.GetSymbol() == nullptr) {
-        return nullptr;
-    }
-    // A variable keeps a number only once it is set, so it would not ask for its value.
-    const ProgramValue* variable = value.GetSymbol()->GetVariable();
-    return variable != nullptr && variable->HasNumber() ? variable : nullptr;
 }
 
 int32_t Action::PopNumber() {

@@ -68,9 +68,6 @@ public:
     // The real reading of a text: its longest leading decimal number (after white space), as
     // PopDouble reads it; 0 when there is none.
     static double ReadReal(std::string_view text);
-    // The value itself, or the variable it refers to, when it keeps the number its text reads
-    // as (see ProgramValue::HasNumber); null when neither does.
-    static const ProgramValue* NumberHolder(const ProgramValue& value);
 
     // The level number of a number value; 0 for a value of any other kind.
     int32_t ExtractLevelNumberFromStack();

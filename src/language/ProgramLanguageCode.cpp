@@ -149,7 +149,9 @@ void ProgramLanguageCode::RunSteps(int32_t stepLimit) {
     if (stepLimit > 0 || DebugTracer::Process().IsTraceActive(DebugTracer::kExecutor)) {
         RunWatched(stepLimit);
     } else {
+        takingShortcuts = true;
         RunTakingShortcuts();
+        takingShortcuts = false;
     }
     runningElement = nullptr;
 }

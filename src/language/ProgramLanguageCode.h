@@ -132,6 +132,16 @@ public:
         const auto following = static_cast<std::size_t>(runningElement - elements.data()) + 1;
         return following < elements.size() ? elements[following].GetOperation() : nullptr;
     }
+    // The running operation did all that the step following it would do. A run that takes
+    // shortcuts goes on past that step and true is returned; a run that counts or traces its
+    // steps takes it as usual and false is returned.
+    bool SkipFollowingStep() {
+        if (!takingShortcuts || GetFollowingOperation() == nullptr) {
+            return false;
+        }
+        jumpAddress = static_cast<int32_t>(runningElement - elements.data()) + 2;
+        return true;
+    }
     bool LabelExists(int32_t levelNumber, int32_t localNumber) const {
         return FindLocalLabel(levelNumber, localNumber) >= 0;
     }
@@ -230,6 +240,7 @@ private:
     // The step to run next instead of the following one, or kNoJump.
     int32_t jumpAddress = kNoJump;
     ActionEnvironment* runEnvironment = nullptr;
+    bool takingShortcuts = false;
     const ProgramElement* runningElement = nullptr;
     // Read once per step without the lock; the lock guards it together with the result code
     // and the message, which StopProgram sets from any thread.

@@ -128,15 +128,12 @@ const char* ScriptVariable::GetName() const {
     return symbol != nullptr ? symbol->GetName() : "";
 }
 
-const LinkedList& ScriptVariable::Lines() const {
-    if (digitsPending) {
-        digitsPending = false;
-        std::array<char, 24> digits;
-        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
-                                           static_cast<int64_t>(GetNumber()));
-        FirstLine()->text.AssignBytes(digits.data(), static_cast<int>(written.ptr - digits.data()));
-    }
-    return lineList;
+void ScriptVariable::WriteDigits() const {
+    digitsPending = false;
+    std::array<char, 24> digits;
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                       static_cast<int64_t>(GetNumber()));
+    FirstLine()->text.AssignBytes(digits.data(), static_cast<int>(written.ptr - digits.data()));
 }
 
 LinkedList& ScriptVariable::ChangeLines() {
@@ -152,7 +149,7 @@ LinkedList& ScriptVariable::ReplaceLines() {
 }
 
 const TextString& ScriptVariable::GetText() {
-    PromptWhenUnset(false, 1);
+    AskWhenUnset(false, 1);
     const TextLine* first = GetFirstLine();
     return first != nullptr ? first->text : EmptyText();
 }
@@ -201,7 +198,6 @@ void ScriptVariable::SetInteger(int64_t number) {
         return;
     }
     isSet = true;
-    ReplaceLines();
     RemoveLinesAfter(OnlyFirstLine());
     KeepNumber(static_cast<double>(number));
     digitsPending = true;
@@ -211,12 +207,6 @@ void ScriptVariable::SetInteger(int64_t number) {
 TextLine* ScriptVariable::OnlyFirstLine() {
     TextLine* first = FirstLine();
     return first != nullptr ? first : lineList.AppendItem(std::make_unique<TextLine>());
-}
-
-void ScriptVariable::RemoveLinesAfter(const TextLine* first) {
-    while (lineList.GetLast() != first) {
-        const std::unique_ptr<ListItem> removed = lineList.RemoveTail();
-    }
 }
 
 void ScriptVariable::AppendLine(const TextString& text) {
@@ -248,12 +238,12 @@ void ScriptVariable::ClearLines() {
 }
 
 const LinkedList& ScriptVariable::GetLines() {
-    PromptWhenUnset(true, kPromptLinesForWholeValue);
+    AskWhenUnset(true, kPromptLinesForWholeValue);
     return Lines();
 }
 
 const TextString& ScriptVariable::GetLineText(int32_t n) {
-    PromptWhenUnset(true, n);
+    AskWhenUnset(true, n);
     Lines();
     const TextLine* line = LineAt(n);
     return line != nullptr ? line->text : EmptyText();

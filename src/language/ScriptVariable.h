@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/LinkedList.h"
 #include "foundation/TextString.h"
@@ -117,14 +118,21 @@ public:
     static void CopyToVariable(const StringList& list, ScriptVariable* variable);
 
 protected:
-    // Asks for the value when the variable was never set; a plain variable asks nobody.
+    // Asks for the value when the variable was never set; a plain variable asks nobody. Called
+    // only while it is not set.
     virtual void PromptWhenUnset(bool /*multiLine*/, int32_t /*lineCount*/) {}
     // Called whenever the first line's text (empty without lines) may have changed.
     virtual void FirstLineChanged() {}
 
 private:
     // The lines with the first one's digits written; every reading goes through it.
-    const LinkedList& Lines() const;
+    const LinkedList& Lines() const {
+        if (digitsPending) {
+            WriteDigits();
+        }
+        return lineList;
+    }
+    void WriteDigits() const;
     // The lines, to be changed; the number is forgotten.
     LinkedList& ChangeLines();
     // The lines, whose first line's text is about to be replaced or which are about to go: the
@@ -134,7 +142,17 @@ private:
     TextLine* FirstLine() const { return static_cast<TextLine*>(lineList.GetFirst()); }
     // The first line, made when there is none; the caller removes the others.
     TextLine* OnlyFirstLine();
-    void RemoveLinesAfter(const TextLine* first);
+    void RemoveLinesAfter(const TextLine* first) {
+        while (lineList.GetLast() != first) {
+            const std::unique_ptr<ListItem> removed = lineList.RemoveTail();
+        }
+    }
+    // A set variable is never asked for.
+    void AskWhenUnset(bool multiLine, int32_t lineCount) {
+        if (!isSet) {
+            PromptWhenUnset(multiLine, lineCount);
+        }
+    }
     TextLine* LineAt(int32_t n) const;
     void TakeOut(TextLine* line, TextString& text);
 

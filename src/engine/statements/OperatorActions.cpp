@@ -118,9 +118,10 @@ std::pair<double, double> PopRealOperands(Action& action) {
 }
 
 // name = name & text: a concatenation whose left operand is the variable that the assignment
-// right after it assigns to. The text is appended to the variable's value where it lies, and
-// the variable itself is left as the assignment's value, so that a text built piece by piece
-// is not copied at every piece. True when it was done so.
+// right after it assigns to. The text is appended to the variable's value where it lies, so
+// that a text built piece by piece is not copied at every piece, and the variable itself is
+// the assignment's value: assigning it to itself changes nothing more, so the assignment is
+// skipped where the run allows. True when it was done so.
 bool AppendToAssignedVariable(Action& action) {
     ProgramLanguageCode& program = *action.GetProgram();
     const ProgramValue* left = program.PeekValue(1);
@@ -140,6 +141,10 @@ bool AppendToAssignedVariable(Action& action) {
     // The operand read first is the right one, as the plain concatenation reads them.
     const TextString& right = action.PopTextInPlace();
     variable->AppendToText(right);
+    if (program.SkipFollowingStep()) {
+        action.PopReference();
+        action.PopReference();
+    }
     return true;
 }
 
