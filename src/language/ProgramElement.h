@@ -18,12 +18,16 @@ public:
         kLabel,         // a LabelOperation
         kPushConstant,  // a PushConstantOperation
         kPushVariable,  // a PushVariableOperation
+        // Only as a shortcut: the PushConstantOperation of a number literal, whose procedure
+        // follows it, pushes the literal's text value itself.
+        kPushNumberLiteral,
     };
 
     ProgramElement(SemanticProcedure* operation, bool builtIn, bool label = false)
-        : operation(operation),
-          kind(label ? Kind::kLabel : (builtIn ? Kind::kBuiltIn : Kind::kProcedure)) {}
-    ProgramElement(SemanticProcedure* operation, Kind kind) : operation(operation), kind(kind) {}
+        : ProgramElement(operation,
+                         label ? Kind::kLabel : (builtIn ? Kind::kBuiltIn : Kind::kProcedure)) {}
+    ProgramElement(SemanticProcedure* operation, Kind kind)
+        : operation(operation), kind(kind), shortcut(kind) {}
 
     SemanticProcedure* GetOperation() const { return operation; }
     Kind GetKind() const { return kind; }
@@ -32,14 +36,13 @@ public:
     // A jump target, which does nothing when it runs.
     bool IsLabel() const { return kind == Kind::kLabel; }
 
-    // How a run that neither counts nor traces its steps may take this step and the ones
-    // after it: a label stands for the labels that follow it, and a number constant pushed for
-    // a number literal is pushed as the literal's text value at once.
-    enum class Shortcut : uint8_t { kNone, kNumberLiteral };
-    Shortcut GetShortcut() const { return shortcut; }
+    // How a run that neither counts nor traces its steps takes this step: as its kind says,
+    // or as kPushNumberLiteral together with the step after it. A label stands for the labels
+    // that follow it as well.
+    Kind GetShortcut() const { return shortcut; }
     // The step such a run takes next when this one asks for no jump.
     int32_t GetNext() const { return next; }
-    void SetShortcut(Shortcut taken, int32_t following) {
+    void SetShortcut(Kind taken, int32_t following) {
         shortcut = taken;
         next = following;
     }
@@ -51,6 +54,6 @@ public:
 private:
     SemanticProcedure* operation;
     Kind kind;
-    Shortcut shortcut = Shortcut::kNone;
+    Kind shortcut;
     int32_t next = 0;
 };

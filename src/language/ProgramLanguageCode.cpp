@@ -167,7 +167,7 @@ void ProgramLanguageCode::RunWatched(int32_t stepLimit) {
                     static_cast<const void*>(&element), element.GetProcedureName().GetText(),
                     static_cast<void*>(element.GetOperation()),
                     static_cast<const void*>(ElementAt(jumpAddress)));
-        RunStep(element);
+        RunStep(element, element.GetKind());
         if (jumpAddress != kNoJump) {
             current = static_cast<std::size_t>(jumpAddress);
             jumpAddress = kNoJump;
@@ -195,24 +195,23 @@ void ProgramLanguageCode::RunTakingShortcuts() {
     while (current < count && stopFlag.load(std::memory_order_acquire) == 0) {
         const ProgramElement& element = steps[current];
         runningElement = &element;
-        if (element.GetShortcut() == ProgramElement::Shortcut::kNumberLiteral) {
-            static_cast<const PushConstantOperation&>(*element.GetOperation())
-                .Fill(PushPlainValue(ProgramValue::kText));
-        } else {
-            RunStep(element);
-        }
-        if (jumpAddress != kNoJump) {
-            current = jumpAddress;
-            jumpAddress = kNoJump;
-        } else {
+        RunStep(element, element.GetShortcut());
+        if (jumpAddress == kNoJump) {
             current = element.GetNext();
+            continue;
+        }
+        current = jumpAddress;
+        jumpAddress = kNoJump;
+        // A jump that lands on a label goes on where the label would.
+        if (current < count && steps[current].IsLabel()) {
+            current = steps[current].GetNext();
         }
     }
 }
 
-inline void ProgramLanguageCode::RunStep(const ProgramElement& element) {
+inline void ProgramLanguageCode::RunStep(const ProgramElement& element, ProgramElement::Kind kind) {
     SemanticProcedure* operation = element.GetOperation();
-    switch (element.GetKind()) {
+    switch (kind) {
         case ProgramElement::Kind::kLabel:
             break;
         case ProgramElement::Kind::kPushConstant: {
@@ -223,6 +222,10 @@ inline void ProgramLanguageCode::RunStep(const ProgramElement& element) {
         case ProgramElement::Kind::kPushVariable:
             PushPlainValue(ProgramValue::kReference)
                 .SetSymbol(static_cast<const PushVariableOperation&>(*operation).GetSymbol());
+            break;
+        case ProgramElement::Kind::kPushNumberLiteral:
+            static_cast<const PushConstantOperation&>(*operation)
+                .Fill(PushPlainValue(ProgramValue::kText));
             break;
         case ProgramElement::Kind::kProcedure:
         case ProgramElement::Kind::kBuiltIn:
@@ -322,11 +325,11 @@ void ProgramLanguageCode::PlanShortcuts() {
     for (int32_t index = count - 1; index >= 0; --index) {
         ProgramElement& element = elements[static_cast<std::size_t>(index)];
         if (element.IsLabel()) {
-            element.SetShortcut(ProgramElement::Shortcut::kNone, afterLabels);
+            element.SetShortcut(ProgramElement::Kind::kLabel, afterLabels);
             continue;
         }
         afterLabels = index;
-        element.SetShortcut(ProgramElement::Shortcut::kNone, index + 1);
+        element.SetShortcut(element.GetKind(), index + 1);
         if (element.GetKind() != ProgramElement::Kind::kPushConstant || index + 1 == count) {
             continue;
         }
@@ -335,7 +338,7 @@ void ProgramLanguageCode::PlanShortcuts() {
             elements[static_cast<std::size_t>(index) + 1].GetOperation();
         if (push.HasNumber() && following != nullptr &&
             following->GetRole() == SemanticProcedure::Role::kNumberLiteral) {
-            element.SetShortcut(ProgramElement::Shortcut::kNumberLiteral, index + 2);
+            element.SetShortcut(ProgramElement::Kind::kPushNumberLiteral, index + 2);
         }
     }
 }

@@ -202,7 +202,7 @@ private:
     // takes the shortcuts of the steps.
     void RunWatched(int32_t stepLimit);
     void RunTakingShortcuts();
-    void RunStep(const ProgramElement& element);
+    void RunStep(const ProgramElement& element, ProgramElement::Kind kind);
     void ClearValues();
     const ProgramElement* ElementAt(int32_t index) const {
         return index >= 0 ? &elements[static_cast<std::size_t>(index)] : nullptr;
