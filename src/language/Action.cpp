@@ -125,44 +125,14 @@ double ReadDecimal(std::string_view text) {
     return negative ? -value : value;
 }
 
-// Truncation toward zero that cannot overflow: values beyond the range give its nearest end,
-// NaN gives 0.
-int32_t TruncateToInt32(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
-}
-
 std::string_view ViewOf(const TextString& text) {
     return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
 }
 
-// The value itself, or the variable it refers to, when it keeps the number its text reads as
-// (see ProgramValue::HasNumber); null when neither does.
-inline const ProgramValue* NumberHolder(const ProgramValue& value) {
-    if (value.HasNumber()) {
-        return &value;
-    }
-    if (value.GetType() != ProgramValue::kReference || value.GetSymbol() == nullptr) {
-        return nullptr;
-    }
-    // A variable keeps a number only once it is set, so it would not ask for its value.
-    const ProgramValue* variable = value.GetSymbol()->GetVariable();
-    return variable != nullptr && variable->HasNumber() ? variable : nullptr;
-}
-
-// The texts of the truth values, which PushBool shares and PopBool knows by their address.
-const TextString kTrueText("TRUE");
-const TextString kFalseText("FALSE");
-
 }  // namespace
+
+const TextString Action::kTrueText("TRUE");
+const TextString Action::kFalseText("FALSE");
 
 Action::Action(const char* className, Role role) {
     SetName(className);
@@ -171,6 +141,7 @@ Action::Action(const char* className, Role role) {
 
 void Action::Execute(ProgramLanguageCode& runningProgram) {
     program = &runningProgram;
+    stack = &runningProgram.GetValueStack();
     ActionEnvironment* environment = runningProgram.GetEnvironment();
     if (environment == nullptr) {
         StopProgramWithError(msg::Fill(msg::Get().noEnvironment, ViewOf(GetName())));
@@ -181,14 +152,6 @@ void Action::Execute(ProgramLanguageCode& runningProgram) {
     } catch (const StackValueError& error) {
         StopProgramWithError(error.message);
     }
-}
-
-inline ProgramValue& Action::PopChecked() {
-    ProgramValue* value = program != nullptr ? program->PopInPlace() : nullptr;
-    if (value == nullptr) [[unlikely]] {
-        ThrowMissingValue();
-    }
-    return *value;
 }
 
 void Action::ThrowMissingValue() const {
@@ -249,7 +212,7 @@ const TextString& Action::PopTextInPlace() {
 }
 
 TextString& Action::TopAsText() {
-    ProgramValue* top = program != nullptr ? program->PeekValue(0) : nullptr;
+    ProgramValue* top = stack != nullptr ? stack->Peek(0) : nullptr;
     if (top == nullptr) {
         ThrowMissingValue();
     }
@@ -264,67 +227,26 @@ TextString& Action::TopAsText() {
     return top->OwnText();
 }
 
-int32_t Action::PopNumber() {
-    ProgramValue& value = PopChecked();
-    if (const ProgramValue* holder = NumberHolder(value)) {
-        return TruncateToInt32(holder->GetNumber());
-    }
+int32_t Action::ReadNumberOf(ProgramValue& value) {
     const TextString& text = PoppedText(value);
     if (text.Find(' ') < 0) {
-        return TruncateToInt32(ReadDecimal(ViewOf(text)));
+        return Truncated(ReadDecimal(ViewOf(text)));
     }
     TextString withoutBlanks(text);
     withoutBlanks.RemoveChar(' ');
-    return TruncateToInt32(ReadDecimal(ViewOf(withoutBlanks)));
+    return Truncated(ReadDecimal(ViewOf(withoutBlanks)));
 }
 
-double Action::PopDouble() {
-    ProgramValue& value = PopChecked();
-    const ProgramValue* holder = NumberHolder(value);
-    return holder != nullptr ? holder->GetNumber() : ReadDecimal(ViewOf(PoppedText(value)));
-}
-
-bool Action::PopKeptNumbers(double& left, double& right) {
-    const ProgramValue* rightValue = program != nullptr ? program->PeekValue(0) : nullptr;
-    const ProgramValue* leftValue = program != nullptr ? program->PeekValue(1) : nullptr;
-    const ProgramValue* rightHolder = rightValue != nullptr ? NumberHolder(*rightValue) : nullptr;
-    const ProgramValue* leftHolder = leftValue != nullptr ? NumberHolder(*leftValue) : nullptr;
-    if (rightHolder == nullptr || leftHolder == nullptr) {
-        return false;
-    }
-    right = rightHolder->GetNumber();
-    left = leftHolder->GetNumber();
-    program->PopInPlace();
-    program->PopInPlace();
-    return true;
-}
-
-bool Action::PopKeptNumber(double& number) {
-    const ProgramValue* top = program != nullptr ? program->PeekValue(0) : nullptr;
-    const ProgramValue* holder = top != nullptr ? NumberHolder(*top) : nullptr;
-    if (holder == nullptr) {
-        return false;
-    }
-    number = holder->GetNumber();
-    program->PopInPlace();
-    return true;
+double Action::ReadRealOf(ProgramValue& value) {
+    return ReadDecimal(ViewOf(PoppedText(value)));
 }
 
 double Action::ReadReal(std::string_view text) {
     return ReadDecimal(text);
 }
 
-bool Action::PopBool() {
-    ProgramValue& value = PopChecked();
-    // The digits of a whole number are "0" only for zero.
-    if (const ProgramValue* holder = NumberHolder(value)) {
-        return holder->GetNumber() != 0;
-    }
-    const TextString& popped = PoppedText(value);
-    if (&popped == &kTrueText || &popped == &kFalseText) {
-        return &popped == &kTrueText;
-    }
-    std::string_view text = ViewOf(popped);
+bool Action::ReadTruthOf(ProgramValue& value) {
+    std::string_view text = ViewOf(PoppedText(value));
     while (!text.empty() && IsBlankOrTab(text.front())) {
         text.remove_prefix(1);
     }
@@ -337,31 +259,12 @@ bool Action::PopBool() {
               BytesEqual(text.data(), kFalse.data(), static_cast<int>(kFalse.size()), false)));
 }
 
-int32_t Action::ExtractLevelNumberFromStack() {
-    ProgramValue& value = PopChecked();
-    if (value.GetType() != ProgramValue::kNumber) {
-        return 0;
-    }
-    if (value.HasNumber()) {
-        return TruncateToInt32(value.GetNumber());
-    }
-    return TruncateToInt32(ReadDecimal(ViewOf(value.Text())));
-}
-
 void Action::PushText(const char* text) {
-    program->PushPlainValue(ProgramValue::kText).OwnText() = text;
+    stack->PushPlain(ProgramValue::kText).OwnText() = text;
 }
 
 void Action::PushText(TextString&& text) {
-    program->PushPlainValue(ProgramValue::kText).OwnText() = std::move(text);
-}
-
-void Action::PushWholeNumber(int32_t type, int64_t number) {
-    program->PushPlainValue(type).SetWholeNumber(number);
-}
-
-void Action::PushInteger(int32_t value) {
-    PushWholeNumber(ProgramValue::kText, value);
+    stack->PushPlain(ProgramValue::kText).OwnText() = std::move(text);
 }
 
 void Action::PushPaddedInteger(int32_t value, int32_t width) {
@@ -370,7 +273,7 @@ void Action::PushPaddedInteger(int32_t value, int32_t width) {
     const bool negative = value < 0;
     const int32_t fieldWidth = std::clamp(width, 0, kMaxPaddedWidth);
     const int32_t zeros = std::max(fieldWidth - digits.GetLength(), 0);
-    TextString& text = program->PushPlainValue(ProgramValue::kText).OwnText();
+    TextString& text = stack->PushPlain(ProgramValue::kText).OwnText();
     text.SetLength(digits.GetLength() + zeros, false);
     char* out = text.GetBuffer();
     if (negative) {
@@ -381,21 +284,8 @@ void Action::PushPaddedInteger(int32_t value, int32_t width) {
     std::copy_n(digits.GetText() + sign, digits.GetLength() - sign, out);
 }
 
-void Action::PushDouble(double value) {
-    // A whole number in this range is written as its digits, which read back as the number.
-    if (std::abs(value) < ProgramValue::kWholeNumberLimit && value == std::trunc(value)) {
-        PushWholeNumber(ProgramValue::kText, static_cast<int64_t>(value));
-        return;
-    }
-    program->PushPlainValue(ProgramValue::kText).OwnText().AssignDouble(value, -1, false, true);
-}
-
-void Action::PushBool(bool value) {
-    program->PushPlainValue(ProgramValue::kText).ShareConstantText(value ? kTrueText : kFalseText);
-}
-
-void Action::PushLevelNumberOnStack(int32_t levelNumber) {
-    PushWholeNumber(ProgramValue::kNumber, levelNumber);
+void Action::PushFraction(double value) {
+    stack->PushPlain(ProgramValue::kText).OwnText().AssignDouble(value, -1, false, true);
 }
 
 void Action::StopProgramOk() {

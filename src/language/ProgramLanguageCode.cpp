@@ -85,30 +85,10 @@ VariableSymbol* ProgramLanguageCode::FindOrCreateVariable(const char* name) {
     return symbol;
 }
 
-void ProgramLanguageCode::PushValue(std::unique_ptr<ProgramValue> value) {
-    if (value == nullptr) {
-        return;
-    }
-    if (valueDepth == valueSlots.size()) {
-        valueSlots.push_back(std::move(value));
-    } else {
-        valueSlots[valueDepth] = std::move(value);
-    }
-    ++valueDepth;
-}
-
-std::unique_ptr<ProgramValue> ProgramLanguageCode::PopValue() {
-    return valueDepth == 0 ? nullptr : std::move(valueSlots[--valueDepth]);
-}
-
-void ProgramLanguageCode::ClearValues() {
-    valueDepth = 0;
-}
-
 int32_t ProgramLanguageCode::Execute(TextString& outMessage, int32_t stepLimit) {
     FRELK_TRACE(DebugTracer::kExecutor, kTraceName, "Execute(text,%p,%ld) - start",
                 static_cast<void*>(language->GetEnvironment()), static_cast<long>(stepLimit));
-    ClearValues();
+    values.Clear();
     if (!translated) {
         std::lock_guard guard(stopLock);
         stopFlag.store(0);
@@ -129,7 +109,7 @@ int32_t ProgramLanguageCode::Execute(TextString& outMessage, int32_t stepLimit) 
     runEnvironment = language->GetEnvironment();
     RunSteps(stepLimit);
     runEnvironment = nullptr;
-    ClearValues();
+    values.Clear();
     int32_t result = 0;
     {
         std::lock_guard guard(stopLock);

@@ -19,6 +19,7 @@
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageException.h"
 #include "language/ProgramValue.h"
+#include "language/ProgramValueStack.h"
 #include "language/PushConstantOperation.h"
 #include "language/PushVariableOperation.h"
 #include "language/ScriptToken.h"
@@ -70,32 +71,13 @@ public:
         return localLabels.Find(levelNumber, localNumber);
     }
 
-    // The value stack; the stack owns what is pushed until it is popped (null when empty).
-    void PushValue(std::unique_ptr<ProgramValue> value);
-    std::unique_ptr<ProgramValue> PopValue();
-    // The running operations push and pop in place: a pushed value is an empty plain value of
-    // the type that reuses the storage of an earlier one, and a popped value stays readable,
-    // owned by the stack, until the next push.
-    ProgramValue& PushPlainValue(int32_t type) {
-        if (valueDepth == valueSlots.size()) {
-            valueSlots.push_back(std::make_unique<ProgramValue>());
-        }
-        std::unique_ptr<ProgramValue>& slot = valueSlots[valueDepth];
-        if (slot == nullptr || !slot->IsPlainValue()) {
-            slot = std::make_unique<ProgramValue>();
-        }
-        ++valueDepth;
-        slot->Reset(type);
-        return *slot;
-    }
-    // Null when the stack is empty.
-    ProgramValue* PopInPlace() {
-        return valueDepth == 0 ? nullptr : valueSlots[--valueDepth].get();
-    }
-    // The value the given number of places below the top (0: the top); null beyond the bottom.
-    ProgramValue* PeekValue(std::size_t belowTop) const {
-        return belowTop < valueDepth ? valueSlots[valueDepth - 1 - belowTop].get() : nullptr;
-    }
+    // The value stack (see ProgramValueStack).
+    ProgramValueStack& GetValueStack() { return values; }
+    void PushValue(std::unique_ptr<ProgramValue> value) { values.Push(std::move(value)); }
+    std::unique_ptr<ProgramValue> PopValue() { return values.Pop(); }
+    ProgramValue& PushPlainValue(int32_t type) { return values.PushPlain(type); }
+    ProgramValue* PopInPlace() { return values.PopInPlace(); }
+    ProgramValue* PeekValue(std::size_t belowTop) const { return values.Peek(belowTop); }
 
     // Runs the program on the calling thread and returns its result code: 0 when it ran past
     // its last step, the code of the last StopProgram when one stopped it, kFailedRun when it is
@@ -203,7 +185,6 @@ private:
     void RunWatched(int32_t stepLimit);
     void RunTakingShortcuts();
     void RunStep(const ProgramElement& element, ProgramElement::Kind kind);
-    void ClearValues();
     const ProgramElement* ElementAt(int32_t index) const {
         return index >= 0 ? &elements[static_cast<std::size_t>(index)] : nullptr;
     }
@@ -232,9 +213,7 @@ private:
     LocalLabelTable localLabels;
     LinkedList variables;
     std::unordered_map<std::string_view, VariableSymbol*> variablesByName;
-    // The values below valueDepth are on the stack; the ones above it are kept for reuse.
-    std::vector<std::unique_ptr<ProgramValue>> valueSlots;
-    std::size_t valueDepth = 0;
+    ProgramValueStack values;
     bool translated = false;
 
     // The step to run next instead of the following one, or kNoJump.

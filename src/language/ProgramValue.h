@@ -96,6 +96,7 @@ public:
     // Makes the value stand for a constant's text without copying it; the constant must
     // outlive the value's use.
     void ShareConstantText(const TextString& constant) { constantText = &constant; }
+    bool SharesText(const TextString& constant) const { return constantText == &constant; }
     // The same for a constant whose text is the ordinary form of the whole number.
     void ShareConstantNumber(const TextString& digits, double wholeNumber) {
         constantText = &digits;
