@@ -26,6 +26,7 @@ void ProgramVariable::PromptWhenUnset(bool multiLine, int32_t lineCount) {
 
 void ProgramVariable::SetProfileSection(const TextString& section) {
     profileBound = true;
+    WatchFirstLine();
     profileSection = section;
     profileSection.Trim();
     if (profileSection.GetLength() == 0) {

@@ -15,12 +15,16 @@ template <class Procedure>
 inline constexpr SemanticProcedure::Role kRoleOf = SemanticProcedure::Role::kOther;
 class NumberAction;
 class AssignAction;
+class TextConcatAction;
 template <>
 inline constexpr SemanticProcedure::Role kRoleOf<NumberAction> =
     SemanticProcedure::Role::kNumberLiteral;
 template <>
 inline constexpr SemanticProcedure::Role kRoleOf<AssignAction> =
     SemanticProcedure::Role::kAssignment;
+template <>
+inline constexpr SemanticProcedure::Role kRoleOf<TextConcatAction> =
+    SemanticProcedure::Role::kConcatenation;
 
 #define PROC(identifier, name)                                 \
     class identifier final : public Action {                   \

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -113,6 +114,15 @@ public:
         }
         const auto following = static_cast<std::size_t>(runningElement - elements.data()) + 1;
         return following < elements.size() ? elements[following].GetOperation() : nullptr;
+    }
+    // The steps after the running one, as the run takes them when no jump is asked for; none
+    // when one is, or outside a run.
+    std::span<const ProgramElement> GetFollowingSteps() const {
+        if (runningElement == nullptr || jumpAddress != kNoJump) {
+            return {};
+        }
+        const auto following = static_cast<std::size_t>(runningElement - elements.data()) + 1;
+        return std::span<const ProgramElement>(elements).subspan(following);
     }
     // The running operation did all that the step following it would do. A run that takes
     // shortcuts goes on past that step and true is returned; a run that counts or traces its

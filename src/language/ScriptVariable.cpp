@@ -161,7 +161,7 @@ void ScriptVariable::SetText(const TextString& text) {
     LinkedList& lines = ReplaceLines();
     if (text.GetLength() == 0) {
         lines.Clear();
-        FirstLineChanged();
+        FirstLineMayHaveChanged();
         return;
     }
     TextLine* first = OnlyFirstLine();
@@ -169,11 +169,12 @@ void ScriptVariable::SetText(const TextString& text) {
     // may be one of them.
     first->text = text;
     RemoveLinesAfter(first);
-    FirstLineChanged();
+    FirstLineMayHaveChanged();
 }
 
 void ScriptVariable::AppendToText(const TextString& suffix) {
-    GetText();
+    AskWhenUnset(false, 1);
+    Lines();
     TextLine* first = FirstLine();
     if (first == nullptr || first->text.GetLength() + suffix.GetLength() == 0) {
         SetText(suffix);
@@ -183,7 +184,7 @@ void ScriptVariable::AppendToText(const TextString& suffix) {
     ChangeLines();
     first->text.Append(suffix);
     RemoveLinesAfter(first);
-    FirstLineChanged();
+    FirstLineMayHaveChanged();
 }
 
 void ScriptVariable::SetBool(bool flag) {
@@ -201,7 +202,7 @@ void ScriptVariable::SetInteger(int64_t number) {
     RemoveLinesAfter(OnlyFirstLine());
     KeepNumber(static_cast<double>(number));
     digitsPending = true;
-    FirstLineChanged();
+    FirstLineMayHaveChanged();
 }
 
 TextLine* ScriptVariable::OnlyFirstLine() {
@@ -214,7 +215,7 @@ void ScriptVariable::AppendLine(const TextString& text) {
     lines.AddTail(std::make_unique<TextLine>(text));
     isSet = true;
     if (lines.GetCount() == 1) {
-        FirstLineChanged();
+        FirstLineMayHaveChanged();
     }
 }
 
@@ -223,7 +224,7 @@ void ScriptVariable::InsertFirstLine(const TextString& text) {
     lines.AddHead(std::make_unique<TextLine>(text));
     isSet = true;
     if (lines.GetCount() == 1) {
-        FirstLineChanged();
+        FirstLineMayHaveChanged();
     }
 }
 
@@ -234,7 +235,7 @@ void ScriptVariable::Clear() {
 
 void ScriptVariable::ClearLines() {
     ReplaceLines().Clear();
-    FirstLineChanged();
+    FirstLineMayHaveChanged();
 }
 
 const LinkedList& ScriptVariable::GetLines() {
@@ -278,7 +279,7 @@ void ScriptVariable::TakeOut(TextLine* line, TextString& text) {
     std::unique_ptr<ListItem> item = ChangeLines().Remove(line);
     text = std::move(line->text);
     if (wasFirst) {
-        FirstLineChanged();
+        FirstLineMayHaveChanged();
     }
 }
 
@@ -299,7 +300,7 @@ void ScriptVariable::RemoveLine(const TextLine* line) {
     // The line is one of this variable's own, which it may change.
     std::unique_ptr<ListItem> removed = ChangeLines().Remove(const_cast<TextLine*>(line));
     if (wasFirst) {
-        FirstLineChanged();
+        FirstLineMayHaveChanged();
     }
 }
 
@@ -321,7 +322,7 @@ void ScriptVariable::Invert() {
         reversed.AddHead(std::move(item));
     }
     lines = std::move(reversed);
-    FirstLineChanged();
+    FirstLineMayHaveChanged();
 }
 
 void ScriptVariable::Sort(bool nocase, bool unique, bool decreasing) {
@@ -353,7 +354,7 @@ void ScriptVariable::Sort(bool nocase, bool unique, bool decreasing) {
             lines.AddTail(std::move(item));
         }
     }
-    FirstLineChanged();
+    FirstLineMayHaveChanged();
 }
 
 void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase) {
@@ -381,7 +382,7 @@ void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase
         }
         item = next;
     }
-    FirstLineChanged();
+    FirstLineMayHaveChanged();
 }
 
 bool ScriptVariable::ContainsLine(const TextString& text, bool nocase, const TextString& until,
@@ -439,7 +440,7 @@ void ScriptVariable::Reformat(bool flow, const TextString& separatorText, int32_
     if (!running.empty()) {
         appendPiece(running);
     }
-    FirstLineChanged();
+    FirstLineMayHaveChanged();
 }
 
 void ScriptVariable::AddVariableLines(StringList& list, const ScriptVariable* variable) {

@@ -84,7 +84,7 @@ public:
             changed = edit(static_cast<TextLine*>(item)->text) || changed;
         }
         if (changed) {
-            FirstLineChanged();
+            FirstLineMayHaveChanged();
         }
     }
 
@@ -121,8 +121,10 @@ protected:
     // Asks for the value when the variable was never set; a plain variable asks nobody. Called
     // only while it is not set.
     virtual void PromptWhenUnset(bool /*multiLine*/, int32_t /*lineCount*/) {}
-    // Called whenever the first line's text (empty without lines) may have changed.
+    // Called whenever the first line's text (empty without lines) may have changed, once the
+    // variable watches its first line.
     virtual void FirstLineChanged() {}
+    void WatchFirstLine() { firstLineWatched = true; }
 
 private:
     // The lines with the first one's digits written; every reading goes through it.
@@ -147,6 +149,11 @@ private:
             const std::unique_ptr<ListItem> removed = lineList.RemoveTail();
         }
     }
+    void FirstLineMayHaveChanged() {
+        if (firstLineWatched) {
+            FirstLineChanged();
+        }
+    }
     // A set variable is never asked for.
     void AskWhenUnset(bool multiLine, int32_t lineCount) {
         if (!isSet) {
@@ -158,6 +165,7 @@ private:
 
     VariableSymbol* symbol;
     bool isSet = false;
+    bool firstLineWatched = false;
     // The first line's text is still to be written from the kept number.
     mutable bool digitsPending = false;
     LinkedList lineList;

@@ -19,6 +19,9 @@ public:
         kNumberLiteral,
         // Assigns the value at the top of the stack to the variable below it.
         kAssignment,
+        // Replaces the two values at the top of the stack by the text of the lower one followed
+        // by the text of the upper one.
+        kConcatenation,
     };
 
     SemanticProcedure() = default;
