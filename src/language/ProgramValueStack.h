@@ -20,10 +20,7 @@ public:
     void Clear() { depth = 0; }
 
     ProgramValue& PushPlain(int32_t type) {
-        ProgramValue* slot = depth < slots.size() ? slots[depth].get() : nullptr;
-        if (slot == nullptr || !slot->IsPlainValue()) [[unlikely]] {
-            slot = &NewPlainSlot();
-        }
+        ProgramValue* slot = depth < plainSlots ? slots[depth].get() : &NewPlainSlot();
         ++depth;
         slot->Reset(type);
         return *slot;
@@ -42,4 +39,6 @@ private:
     // The values below depth are on the stack; the ones above it are kept for reuse.
     std::vector<std::unique_ptr<ProgramValue>> slots;
     std::size_t depth = 0;
+    // The slots below this hold plain values.
+    std::size_t plainSlots = 0;
 };
