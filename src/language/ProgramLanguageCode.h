@@ -115,8 +115,8 @@ public:
         const auto following = static_cast<std::size_t>(runningElement - elements.data()) + 1;
         return following < elements.size() ? elements[following].GetOperation() : nullptr;
     }
-    // The steps after the running one, as the run takes them when no jump is asked for; none
-    // when one is, or outside a run.
+    // The steps after the running one in program order (a run that takes shortcuts may take
+    // some of them together); none when a jump is asked for, or outside a run.
     std::span<const ProgramElement> GetFollowingSteps() const {
         if (runningElement == nullptr || jumpAddress != kNoJump) {
             return {};
