@@ -143,8 +143,8 @@ void Action::Execute(ProgramLanguageCode& runningProgram) {
     program = &runningProgram;
     stack = &runningProgram.GetValueStack();
     ActionEnvironment* environment = runningProgram.GetEnvironment();
-    if (environment == nullptr) {
-        StopProgramWithError(msg::Fill(msg::Get().noEnvironment, ViewOf(GetName())));
+    if (environment == nullptr) [[unlikely]] {
+        StopWithoutEnvironment();
         return;
     }
     try {
@@ -152,6 +152,10 @@ void Action::Execute(ProgramLanguageCode& runningProgram) {
     } catch (const StackValueError& error) {
         StopProgramWithError(error.message);
     }
+}
+
+void Action::StopWithoutEnvironment() {
+    StopProgramWithError(msg::Fill(msg::Get().noEnvironment, ViewOf(GetName())));
 }
 
 void Action::ThrowMissingValue() const {

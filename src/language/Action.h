@@ -167,6 +167,7 @@ private:
         return *value;
     }
     [[noreturn]] void ThrowMissingValue() const;
+    [[gnu::cold, gnu::noinline]] void StopWithoutEnvironment();
     // The text of a popped value as PopText gives it.
     const TextString& PoppedText(ProgramValue& value);
     // The readings of a popped value's text that PopNumber, PopDouble and PopBool make.
