@@ -192,6 +192,22 @@ void ScriptVariable::SetBool(bool flag) {
 }
 
 void ScriptVariable::SetInteger(int64_t number) {
+    constexpr auto kLimit = static_cast<int64_t>(kWholeNumberLimit);
+    const TextLine* first = FirstLine();
+    // The common case, a one-line variable set to a number of the loop it counts, takes no
+    // call.
+    if (number >= kLimit || number <= -kLimit || first == nullptr || lineList.GetLast() != first)
+        [[unlikely]] {
+        SetAnyInteger(number);
+        return;
+    }
+    isSet = true;
+    KeepNumber(static_cast<double>(number));
+    digitsPending = true;
+    FirstLineMayHaveChanged();
+}
+
+void ScriptVariable::SetAnyInteger(int64_t number) {
     if (std::abs(static_cast<double>(number)) >= kWholeNumberLimit) {
         TextString text;
         text.AppendInt64(number);

@@ -142,6 +142,8 @@ private:
     LinkedList& ReplaceLines();
     // Raw access; the caller went through one of the above first.
     TextLine* FirstLine() const { return static_cast<TextLine*>(lineList.GetFirst()); }
+    // SetInteger for any number and any lines.
+    [[gnu::noinline]] void SetAnyInteger(int64_t number);
     // The first line, made when there is none; the caller removes the others.
     TextLine* OnlyFirstLine();
     void RemoveLinesAfter(const TextLine* first) {
