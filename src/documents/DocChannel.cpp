@@ -67,7 +67,7 @@ bool DocChannel::ReadLine(TextString& line) {
         if (cursor == nullptr) {
             return false;
         }
-        line = cursor->text;
+        line = cursor->GetText();
         cursor = static_cast<const TextLine*>(cursor->GetNext());
         return true;
     }

@@ -27,7 +27,7 @@ int32_t ColumnClause::GetColumnWidth() const {
     int32_t longest = 0;
     for (const ListItem* item = source->GetLineList().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        longest = std::max(longest, static_cast<const TextLine*>(item)->text.GetLength());
+        longest = std::max(longest, static_cast<const TextLine*>(item)->GetText().GetLength());
     }
     return std::min(longest, kMaxWidth);
 }

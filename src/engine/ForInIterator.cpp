@@ -16,6 +16,6 @@ bool ForInIterator::Next() {
     if (value == nullptr) {
         return false;
     }
-    SetLoopVariable(static_cast<const TextLine&>(*value).text);
+    SetLoopVariable(static_cast<const TextLine&>(*value).GetText());
     return true;
 }

@@ -9,7 +9,7 @@ ForListIterator::ForListIterator(ScriptVariable* variable, int32_t level, Script
     : ForLoopIterator(variable, level) {
     for (const ListItem* item = list.GetLines().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->text));
+        lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->GetText()));
     }
 }
 
@@ -18,6 +18,6 @@ bool ForListIterator::Next() {
     if (line == nullptr) {
         return false;
     }
-    SetLoopVariable(static_cast<const TextLine&>(*line).text);
+    SetLoopVariable(static_cast<const TextLine&>(*line).GetText());
     return true;
 }

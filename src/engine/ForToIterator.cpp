@@ -1,12 +1,12 @@
 #include "engine/ForToIterator.h"
 
+#include "language/ScriptVariable.h"
+
 bool ForToIterator::Next() {
     if (last < next) {
         return false;
     }
-    valueText.Clear();
-    valueText.AppendInt64(next);
-    SetLoopVariable(valueText);
+    GetLoopVariable()->SetInteger(next);
     ++next;
     return true;
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "engine/ForLoopIterator.h"
-#include "foundation/TextString.h"
 
 // FOR name = first TO last: the whole numbers from first up to last, in steps of 1. The next
 // value is kept in 64 bits so that a loop up to the largest 32-bit number ends.
@@ -17,6 +16,4 @@ public:
 private:
     int64_t next;
     int64_t last;
-    // The text of the value assigned last, whose storage each step reuses.
-    TextString valueText;
 };

@@ -107,7 +107,7 @@ void ProgramEnvironment::AddListValuesFromVariable(const ScriptVariable& variabl
     }
     for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        AddListValue(static_cast<const TextLine*>(item)->text);
+        AddListValue(static_cast<const TextLine*>(item)->GetText());
     }
 }
 
@@ -218,7 +218,7 @@ void ProgramEnvironment::JoinVariableLines(const ScriptVariable& variable,
         if (item != variable.GetLineList().GetFirst()) {
             text.Append(separator);
         }
-        text.Append(static_cast<const TextLine*>(item)->text);
+        text.Append(static_cast<const TextLine*>(item)->GetText());
     }
 }
 

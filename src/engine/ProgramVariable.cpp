@@ -26,6 +26,7 @@ void ProgramVariable::PromptWhenUnset(bool multiLine, int32_t lineCount) {
 
 void ProgramVariable::SetProfileSection(const TextString& section) {
     profileBound = true;
+    WatchFirstLine();
     profileSection = section;
     profileSection.Trim();
     if (profileSection.GetLength() == 0) {
@@ -42,11 +43,13 @@ void ProgramVariable::SetProfileSection(const TextString& section) {
     SetText(value);
 }
 
-void ProgramVariable::FirstLineChanged(const TextString& text) {
+void ProgramVariable::FirstLineChanged() {
     if (!profileBound || runContext == nullptr) {
         return;
     }
     if (ProfileStore* profile = runContext->GetApplicationProfile()) {
-        profile->SetString(profileSection.GetText(), GetName(), text.GetText());
+        const TextLine* first = GetFirstLine();
+        profile->SetString(profileSection.GetText(), GetName(),
+                           first != nullptr ? first->GetText().GetText() : "");
     }
 }

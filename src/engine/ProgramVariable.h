@@ -26,7 +26,7 @@ public:
 
 protected:
     void PromptWhenUnset(bool multiLine, int32_t lineCount) override;
-    void FirstLineChanged(const TextString& text) override;
+    void FirstLineChanged() override;
 
 private:
     bool profileBound = false;

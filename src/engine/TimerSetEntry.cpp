@@ -6,6 +6,6 @@
 void TimerSetEntry::Assign() const {
     variable->Clear();
     for (const ListItem* line = lines.GetFirst(); line != nullptr; line = line->GetNext()) {
-        variable->AppendLine(static_cast<const TextLine*>(line)->text);
+        variable->AppendLine(static_cast<const TextLine*>(line)->GetText());
     }
 }

@@ -253,6 +253,13 @@ void TextString::AppendBytes(const void* bytes, int count) {
     if (!bytes || count <= 0) {
         return;
     }
+    if (count < capacity - length) {
+        // The buffer stays, as Resize keeps it for any length below the capacity.
+        std::memmove(Data() + length, bytes, count);
+        length += count;
+        text[length] = 0;
+        return;
+    }
     const int oldLength = length;
     if (HoldsPointer(bytes)) {
         // Bytes of this string keep their offset when the buffer is resized.

@@ -125,36 +125,26 @@ double ReadDecimal(std::string_view text) {
     return negative ? -value : value;
 }
 
-// Truncation toward zero that cannot overflow: values beyond the range give its nearest end,
-// NaN gives 0.
-int32_t TruncateToInt32(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
-}
-
 std::string_view ViewOf(const TextString& text) {
     return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
 }
 
 }  // namespace
 
-Action::Action(const char* className) {
+const TextString Action::kTrueText("TRUE");
+const TextString Action::kFalseText("FALSE");
+
+Action::Action(const char* className, Role role) {
     SetName(className);
+    SetRole(role);
 }
 
 void Action::Execute(ProgramLanguageCode& runningProgram) {
     program = &runningProgram;
-    ActionEnvironment* environment = runningProgram.GetLanguage().GetEnvironment();
-    if (environment == nullptr) {
-        StopProgramWithError(msg::Fill(msg::Get().noEnvironment, ViewOf(GetName())));
+    stack = &runningProgram.GetValueStack();
+    ActionEnvironment* environment = runningProgram.GetEnvironment();
+    if (environment == nullptr) [[unlikely]] {
+        StopWithoutEnvironment();
         return;
     }
     try {
@@ -164,12 +154,12 @@ void Action::Execute(ProgramLanguageCode& runningProgram) {
     }
 }
 
-ProgramValue& Action::PopChecked() {
-    ProgramValue* value = program != nullptr ? program->PopInPlace() : nullptr;
-    if (value == nullptr) {
-        throw StackValueError{msg::Fill(msg::Get().missingStackValue, ViewOf(GetName()))};
-    }
-    return *value;
+void Action::StopWithoutEnvironment() {
+    StopProgramWithError(msg::Fill(msg::Get().noEnvironment, ViewOf(GetName())));
+}
+
+void Action::ThrowMissingValue() const {
+    throw StackValueError{msg::Fill(msg::Get().missingStackValue, ViewOf(GetName()))};
 }
 
 ScriptVariable* Action::PopReference() {
@@ -226,9 +216,9 @@ const TextString& Action::PopTextInPlace() {
 }
 
 TextString& Action::TopAsText() {
-    ProgramValue* top = program != nullptr ? program->PeekValue(0) : nullptr;
+    ProgramValue* top = stack != nullptr ? stack->Peek(0) : nullptr;
     if (top == nullptr) {
-        throw StackValueError{msg::Fill(msg::Get().missingStackValue, ViewOf(GetName()))};
+        ThrowMissingValue();
     }
     if (top->GetType() == ProgramValue::kReference) {
         top->OwnText() = PoppedText(*top);
@@ -241,31 +231,26 @@ TextString& Action::TopAsText() {
     return top->OwnText();
 }
 
-int32_t Action::PopNumber() {
-    ProgramValue& value = PopChecked();
-    if (value.HasNumber()) {
-        return TruncateToInt32(value.GetNumber());
-    }
+int32_t Action::ReadNumberOf(ProgramValue& value) {
     const TextString& text = PoppedText(value);
     if (text.Find(' ') < 0) {
-        return TruncateToInt32(ReadDecimal(ViewOf(text)));
+        return Truncated(ReadDecimal(ViewOf(text)));
     }
     TextString withoutBlanks(text);
     withoutBlanks.RemoveChar(' ');
-    return TruncateToInt32(ReadDecimal(ViewOf(withoutBlanks)));
+    return Truncated(ReadDecimal(ViewOf(withoutBlanks)));
 }
 
-double Action::PopDouble() {
-    ProgramValue& value = PopChecked();
-    return value.HasNumber() ? value.GetNumber() : ReadDecimal(ViewOf(PoppedText(value)));
+double Action::ReadRealOf(ProgramValue& value) {
+    return ReadDecimal(ViewOf(PoppedText(value)));
 }
 
 double Action::ReadReal(std::string_view text) {
     return ReadDecimal(text);
 }
 
-bool Action::PopBool() {
-    std::string_view text = ViewOf(PoppedText(PopChecked()));
+bool Action::ReadTruthOf(ProgramValue& value) {
+    std::string_view text = ViewOf(PoppedText(value));
     while (!text.empty() && IsBlankOrTab(text.front())) {
         text.remove_prefix(1);
     }
@@ -278,33 +263,12 @@ bool Action::PopBool() {
               BytesEqual(text.data(), kFalse.data(), static_cast<int>(kFalse.size()), false)));
 }
 
-int32_t Action::ExtractLevelNumberFromStack() {
-    ProgramValue& value = PopChecked();
-    if (value.GetType() != ProgramValue::kNumber) {
-        return 0;
-    }
-    if (value.HasNumber()) {
-        return TruncateToInt32(value.GetNumber());
-    }
-    return TruncateToInt32(ReadDecimal(ViewOf(value.Text())));
-}
-
 void Action::PushText(const char* text) {
-    program->PushPlainValue(ProgramValue::kText).OwnText() = text;
+    stack->PushPlain(ProgramValue::kText).OwnText() = text;
 }
 
 void Action::PushText(TextString&& text) {
-    program->PushPlainValue(ProgramValue::kText).OwnText() = std::move(text);
-}
-
-void Action::PushNumberText(int32_t type, int64_t number) {
-    ProgramValue& value = program->PushPlainValue(type);
-    value.OwnText().AppendInt64(number);
-    value.SetNumber(static_cast<double>(number));
-}
-
-void Action::PushInteger(int32_t value) {
-    PushNumberText(ProgramValue::kText, value);
+    stack->PushPlain(ProgramValue::kText).OwnText() = std::move(text);
 }
 
 void Action::PushPaddedInteger(int32_t value, int32_t width) {
@@ -313,7 +277,7 @@ void Action::PushPaddedInteger(int32_t value, int32_t width) {
     const bool negative = value < 0;
     const int32_t fieldWidth = std::clamp(width, 0, kMaxPaddedWidth);
     const int32_t zeros = std::max(fieldWidth - digits.GetLength(), 0);
-    TextString& text = program->PushPlainValue(ProgramValue::kText).OwnText();
+    TextString& text = stack->PushPlain(ProgramValue::kText).OwnText();
     text.SetLength(digits.GetLength() + zeros, false);
     char* out = text.GetBuffer();
     if (negative) {
@@ -324,24 +288,8 @@ void Action::PushPaddedInteger(int32_t value, int32_t width) {
     std::copy_n(digits.GetText() + sign, digits.GetLength() - sign, out);
 }
 
-void Action::PushDouble(double value) {
-    // A whole number in this range is written as its digits, which read back as the number.
-    constexpr double kExactWholeLimit = 1e15;
-    if (std::abs(value) < kExactWholeLimit && value == std::trunc(value)) {
-        PushNumberText(ProgramValue::kText, static_cast<int64_t>(value));
-        return;
-    }
-    program->PushPlainValue(ProgramValue::kText).OwnText().AssignDouble(value, -1, false, true);
-}
-
-void Action::PushBool(bool value) {
-    static const TextString kTrue("TRUE");
-    static const TextString kFalse("FALSE");
-    program->PushPlainValue(ProgramValue::kText).ShareConstantText(value ? kTrue : kFalse);
-}
-
-void Action::PushLevelNumberOnStack(int32_t levelNumber) {
-    PushNumberText(ProgramValue::kNumber, levelNumber);
+void Action::PushFraction(double value) {
+    stack->PushPlain(ProgramValue::kText).OwnText().AssignDouble(value, -1, false, true);
 }
 
 void Action::StopProgramOk() {

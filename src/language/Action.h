@@ -1,12 +1,16 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string_view>
 
 #include "foundation/TextString.h"
 #include "language/ProgramValue.h"
+#include "language/ProgramValueStack.h"
 #include "language/SemanticProcedure.h"
+#include "language/VariableSymbol.h"
 
 class ActionEnvironment;
 class ProgramLanguageCode;
@@ -24,13 +28,16 @@ class ScriptVariable;
 // Every pop checks what it finds. A missing value, or one of a kind the pop cannot read, ends the
 // Perform at once (by an exception that Execute catches) and stops the program with result 1
 // and a message that names the action.
+//
+// The pops and pushes that every loop of a script takes are inline: a number kept beside a
+// value or variable (ProgramValue::HasNumber) and a truth value are read without a call.
 class Action : public SemanticProcedure {
 public:
     // The widest padding PushPaddedInteger writes.
     static constexpr int32_t kMaxPaddedWidth = 1024;
 
     // The name is the action class's name.
-    explicit Action(const char* className);
+    explicit Action(const char* className, Role role = Role::kOther);
 
     void Execute(ProgramLanguageCode& program) final;
     // The statement procedure, function or option setter of the action class.
@@ -46,7 +53,11 @@ public:
     void PopText(TextString& text);
     // The text without any blank, read as a decimal number and truncated toward zero; values
     // beyond the 32-bit range give its nearest end. A text without a leading number gives 0.
-    int32_t PopNumber();
+    int32_t PopNumber() {
+        ProgramValue& value = PopChecked();
+        const ProgramValue* holder = NumberHolder(value);
+        return holder != nullptr ? Truncated(holder->GetNumber()) : ReadNumberOf(value);
+    }
     // The text PopText would give, read where it lies: it stays valid until the next push or
     // the next change of the variable it belongs to.
     const TextString& PopTextInPlace();
@@ -54,28 +65,89 @@ public:
     // that text to be changed in place into the operation's result.
     TextString& TopAsText();
     // The text as it stands, read as a decimal number: "1 2" gives 1.
-    double PopDouble();
+    double PopDouble() {
+        ProgramValue& value = PopChecked();
+        const ProgramValue* holder = NumberHolder(value);
+        return holder != nullptr ? holder->GetNumber() : ReadRealOf(value);
+    }
+    // Pops the value when it, or the variable it refers to, keeps the whole number its text
+    // is the digits of (see ProgramValue::HasNumber), and gives that number; otherwise leaves
+    // the stack as it is and returns false.
+    bool PopKeptNumber(double& number) {
+        const ProgramValue* top = stack != nullptr ? stack->Peek(0) : nullptr;
+        const ProgramValue* holder = top != nullptr ? NumberHolder(*top) : nullptr;
+        if (holder == nullptr) {
+            return false;
+        }
+        number = holder->GetNumber();
+        stack->PopInPlace();
+        return true;
+    }
+    // The same for the two values at the top, the right operand above the left one: both are
+    // popped when both keep a number.
+    bool PopKeptNumbers(double& left, double& right) {
+        const ProgramValue* rightValue = stack != nullptr ? stack->Peek(0) : nullptr;
+        const ProgramValue* leftValue = stack != nullptr ? stack->Peek(1) : nullptr;
+        const ProgramValue* rightHolder =
+            rightValue != nullptr ? NumberHolder(*rightValue) : nullptr;
+        const ProgramValue* leftHolder = leftValue != nullptr ? NumberHolder(*leftValue) : nullptr;
+        if (rightHolder == nullptr || leftHolder == nullptr) {
+            return false;
+        }
+        right = rightHolder->GetNumber();
+        left = leftHolder->GetNumber();
+        stack->PopInPlace();
+        stack->PopInPlace();
+        return true;
+    }
     // False for an empty text, "FALSE" in any case and "0", blanks and tabs around them
     // ignored; true for any other text.
-    bool PopBool();
+    bool PopBool() {
+        ProgramValue& value = PopChecked();
+        // The digits of a whole number are "0" only for zero.
+        if (const ProgramValue* holder = NumberHolder(value)) {
+            return holder->GetNumber() != 0;
+        }
+        if (value.SharesText(kTrueText) || value.SharesText(kFalseText)) {
+            return value.SharesText(kTrueText);
+        }
+        return ReadTruthOf(value);
+    }
     // The real reading of a text: its longest leading decimal number (after white space), as
     // PopDouble reads it; 0 when there is none.
     static double ReadReal(std::string_view text);
 
     // The level number of a number value; 0 for a value of any other kind.
-    int32_t ExtractLevelNumberFromStack();
+    int32_t ExtractLevelNumberFromStack() {
+        ProgramValue& value = PopChecked();
+        if (value.GetType() != ProgramValue::kNumber) {
+            return 0;
+        }
+        return value.HasNumber() ? Truncated(value.GetNumber()) : ReadNumberOf(value);
+    }
 
     void PushText(const char* text);
     // Hands the text over to the new value instead of copying it.
     void PushText(TextString&& text);
-    void PushInteger(int32_t value);
+    void PushInteger(int32_t value) { PushWholeNumber(ProgramValue::kText, value); }
     // Zero-padded to at least width characters, the sign included; a negative width pads
     // nothing, and widths beyond kMaxPaddedWidth count as that.
     void PushPaddedInteger(int32_t value, int32_t width);
     // In the engine's ordinary number form: at most 12 decimals, no trailing zeros.
-    void PushDouble(double value);
-    void PushBool(bool value);
-    void PushLevelNumberOnStack(int32_t levelNumber);
+    void PushDouble(double value) {
+        // A whole number in this range is written as its digits, which read back as the number.
+        if (std::abs(value) < ProgramValue::kWholeNumberLimit && value == std::trunc(value)) {
+            PushWholeNumber(ProgramValue::kText, static_cast<int64_t>(value));
+        } else {
+            PushFraction(value);
+        }
+    }
+    void PushBool(bool value) {
+        stack->PushPlain(ProgramValue::kText).ShareConstantText(value ? kTrueText : kFalseText);
+    }
+    void PushLevelNumberOnStack(int32_t levelNumber) {
+        PushWholeNumber(ProgramValue::kNumber, levelNumber);
+    }
 
     // Stop the running program with result 0 and "OK" (the STOP statement), or with result 1 and
     // the message (a run-time error). Both do nothing before the first execution.
@@ -83,11 +155,60 @@ public:
     void StopProgramWithError(const char* message);
 
 private:
-    ProgramValue& PopChecked();
+    // The texts of the truth values, which PushBool shares and PopBool knows by their address.
+    static const TextString kTrueText;
+    static const TextString kFalseText;
+
+    ProgramValue& PopChecked() {
+        ProgramValue* value = stack != nullptr ? stack->PopInPlace() : nullptr;
+        if (value == nullptr) [[unlikely]] {
+            ThrowMissingValue();
+        }
+        return *value;
+    }
+    [[noreturn]] void ThrowMissingValue() const;
+    [[gnu::cold, gnu::noinline]] void StopWithoutEnvironment();
     // The text of a popped value as PopText gives it.
     const TextString& PoppedText(ProgramValue& value);
-    // The value's text; a number kept beside it when it has one.
-    void PushNumberText(int32_t type, int64_t number);
+    // The readings of a popped value's text that PopNumber, PopDouble and PopBool make.
+    int32_t ReadNumberOf(ProgramValue& value);
+    double ReadRealOf(ProgramValue& value);
+    bool ReadTruthOf(ProgramValue& value);
+    // A whole number below ProgramValue::kWholeNumberLimit in size, its digits as its text.
+    void PushWholeNumber(int32_t type, int64_t number) {
+        stack->PushPlain(type).SetWholeNumber(number);
+    }
+    void PushFraction(double value);
+
+    // The value itself, or the variable it refers to, when it keeps the number its text reads
+    // as; null when neither does.
+    static const ProgramValue* NumberHolder(const ProgramValue& value) {
+        if (value.HasNumber()) {
+            return &value;
+        }
+        if (value.GetType() != ProgramValue::kReference || value.GetSymbol() == nullptr) {
+            return nullptr;
+        }
+        // A variable keeps a number only once it is set, so it would not ask for its value.
+        const ProgramValue* variable = value.GetSymbol()->GetVariable();
+        return variable != nullptr && variable->HasNumber() ? variable : nullptr;
+    }
+    // Truncation toward zero that cannot overflow: values beyond the 32-bit range give its
+    // nearest end, NaN gives 0.
+    static int32_t Truncated(double value) {
+        if (std::isnan(value)) {
+            return 0;
+        }
+        if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+            return std::numeric_limits<int32_t>::max();
+        }
+        if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+            return std::numeric_limits<int32_t>::min();
+        }
+        return static_cast<int32_t>(value);
+    }
 
     ProgramLanguageCode* program = nullptr;
+    // The value stack of that program.
+    ProgramValueStack* stack = nullptr;
 };

@@ -10,10 +10,26 @@
 // SLOT rows are the three setter classes.) Each procedure class defines its Perform in the
 // family file of the library that owns its statement, so that a procedure defined twice, or not
 // at all, fails to link.
+// The procedures whose role the executor knows; every other one has Role::kOther.
+template <class Procedure>
+inline constexpr SemanticProcedure::Role kRoleOf = SemanticProcedure::Role::kOther;
+class NumberAction;
+class AssignAction;
+class TextConcatAction;
+template <>
+inline constexpr SemanticProcedure::Role kRoleOf<NumberAction> =
+    SemanticProcedure::Role::kNumberLiteral;
+template <>
+inline constexpr SemanticProcedure::Role kRoleOf<AssignAction> =
+    SemanticProcedure::Role::kAssignment;
+template <>
+inline constexpr SemanticProcedure::Role kRoleOf<TextConcatAction> =
+    SemanticProcedure::Role::kConcatenation;
+
 #define PROC(identifier, name)                                 \
     class identifier final : public Action {                   \
     public:                                                    \
-        identifier() : Action(name) {}                         \
+        identifier() : Action(name, kRoleOf<identifier>) {}    \
         void Perform(ActionEnvironment& environment) override; \
     };
 #define FLAG(identifier, name, index)

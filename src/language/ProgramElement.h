@@ -10,14 +10,42 @@
 // itself owns nothing, so steps are plain values kept side by side.
 class ProgramElement {
 public:
+    // What the step runs. The executor runs labels and the program's own pushes without a
+    // virtual call; every other operation runs through its Execute.
+    enum class Kind : uint8_t {
+        kProcedure,     // a rule's procedure
+        kBuiltIn,       // another operation of the program's own
+        kLabel,         // a LabelOperation
+        kPushConstant,  // a PushConstantOperation
+        kPushVariable,  // a PushVariableOperation
+        // Only as a shortcut: the PushConstantOperation of a number literal, whose procedure
+        // follows it, pushes the literal's text value itself.
+        kPushNumberLiteral,
+    };
+
     ProgramElement(SemanticProcedure* operation, bool builtIn, bool label = false)
-        : operation(operation), builtIn(builtIn ? 1 : 0), label(label ? 1 : 0) {}
+        : ProgramElement(operation,
+                         label ? Kind::kLabel : (builtIn ? Kind::kBuiltIn : Kind::kProcedure)) {}
+    ProgramElement(SemanticProcedure* operation, Kind kind)
+        : operation(operation), kind(kind), shortcut(kind) {}
 
     SemanticProcedure* GetOperation() const { return operation; }
+    Kind GetKind() const { return kind; }
     // True for the program's own operations, false for a rule's procedure.
-    bool IsBuiltIn() const { return builtIn != 0; }
+    bool IsBuiltIn() const { return kind != Kind::kProcedure; }
     // A jump target, which does nothing when it runs.
-    bool IsLabel() const { return label != 0; }
+    bool IsLabel() const { return kind == Kind::kLabel; }
+
+    // How a run that neither counts nor traces its steps takes this step: as its kind says,
+    // or as kPushNumberLiteral together with the step after it. A label stands for the labels
+    // that follow it as well.
+    Kind GetShortcut() const { return shortcut; }
+    // The step such a run takes next when this one asks for no jump.
+    int32_t GetNext() const { return next; }
+    void SetShortcut(Kind taken, int32_t following) {
+        shortcut = taken;
+        next = following;
+    }
     // The operation's name, empty when there is none.
     TextString GetProcedureName() const {
         return operation == nullptr ? TextString() : operation->GetName();
@@ -25,6 +53,7 @@ public:
 
 private:
     SemanticProcedure* operation;
-    uint8_t builtIn;
-    uint8_t label;
+    Kind kind;
+    Kind shortcut;
+    int32_t next = 0;
 };

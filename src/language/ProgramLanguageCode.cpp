@@ -86,34 +86,10 @@ VariableSymbol* ProgramLanguageCode::FindOrCreateVariable(const char* name) {
     return symbol;
 }
 
-int32_t ProgramLanguageCode::FindLocalLabel(int32_t levelNumber, int32_t localNumber) const {
-    return localLabels.Find(levelNumber, localNumber);
-}
-
-void ProgramLanguageCode::PushValue(std::unique_ptr<ProgramValue> value) {
-    if (value == nullptr) {
-        return;
-    }
-    if (valueDepth == valueSlots.size()) {
-        valueSlots.push_back(std::move(value));
-    } else {
-        valueSlots[valueDepth] = std::move(value);
-    }
-    ++valueDepth;
-}
-
-std::unique_ptr<ProgramValue> ProgramLanguageCode::PopValue() {
-    return valueDepth == 0 ? nullptr : std::move(valueSlots[--valueDepth]);
-}
-
-void ProgramLanguageCode::ClearValues() {
-    valueDepth = 0;
-}
-
 int32_t ProgramLanguageCode::Execute(TextString& outMessage, int32_t stepLimit) {
     FRELK_TRACE(DebugTracer::kExecutor, kTraceName, "Execute(text,%p,%ld) - start",
                 static_cast<void*>(language->GetEnvironment()), static_cast<long>(stepLimit));
-    ClearValues();
+    values.Clear();
     if (!translated) {
         std::lock_guard guard(stopLock);
         stopFlag.store(0);
@@ -131,8 +107,10 @@ int32_t ProgramLanguageCode::Execute(TextString& outMessage, int32_t stepLimit) 
             message.Clear();
         }
     }
+    runEnvironment = language->GetEnvironment();
     RunSteps(stepLimit);
-    ClearValues();
+    runEnvironment = nullptr;
+    values.Clear();
     int32_t result = 0;
     {
         std::lock_guard guard(stopLock);
@@ -147,9 +125,21 @@ int32_t ProgramLanguageCode::Execute(TextString& outMessage, int32_t stepLimit) 
 }
 
 void ProgramLanguageCode::RunSteps(int32_t stepLimit) {
+    jumpAddress = kNoJump;
+    // The tracer is switched on before any run starts.
+    if (stepLimit > 0 || DebugTracer::Process().IsTraceActive(DebugTracer::kExecutor)) {
+        RunWatched(stepLimit);
+    } else {
+        takingShortcuts = true;
+        RunTakingShortcuts();
+        takingShortcuts = false;
+    }
+    runningElement = nullptr;
+}
+
+void ProgramLanguageCode::RunWatched(int32_t stepLimit) {
     int64_t stepCount = 0;
     std::size_t current = 0;
-    jumpAddress = kNoJump;
     while (current < elements.size() && stopFlag.load(std::memory_order_acquire) == 0) {
         const ProgramElement& element = elements[current];
         runningElement = &element;
@@ -158,10 +148,7 @@ void ProgramLanguageCode::RunSteps(int32_t stepLimit) {
                     static_cast<const void*>(&element), element.GetProcedureName().GetText(),
                     static_cast<void*>(element.GetOperation()),
                     static_cast<const void*>(ElementAt(jumpAddress)));
-        SemanticProcedure* operation = element.GetOperation();
-        if (operation != nullptr && !element.IsLabel()) {
-            operation->Execute(*this);
-        }
+        RunStep(element, element.GetKind());
         if (jumpAddress != kNoJump) {
             current = static_cast<std::size_t>(jumpAddress);
             jumpAddress = kNoJump;
@@ -180,7 +167,54 @@ void ProgramLanguageCode::RunSteps(int32_t stepLimit) {
             }
         }
     }
-    runningElement = nullptr;
+}
+
+void ProgramLanguageCode::RunTakingShortcuts() {
+    const ProgramElement* const steps = elements.data();
+    const auto count = static_cast<int32_t>(elements.size());
+    int32_t current = 0;
+    while (current < count && stopFlag.load(std::memory_order_acquire) == 0) {
+        const ProgramElement& element = steps[current];
+        runningElement = &element;
+        RunStep(element, element.GetShortcut());
+        if (jumpAddress == kNoJump) {
+            current = element.GetNext();
+            continue;
+        }
+        current = jumpAddress;
+        jumpAddress = kNoJump;
+        // A jump that lands on a label goes on where the label would.
+        if (current < count && steps[current].IsLabel()) {
+            current = steps[current].GetNext();
+        }
+    }
+}
+
+inline void ProgramLanguageCode::RunStep(const ProgramElement& element, ProgramElement::Kind kind) {
+    SemanticProcedure* operation = element.GetOperation();
+    switch (kind) {
+        case ProgramElement::Kind::kLabel:
+            break;
+        case ProgramElement::Kind::kPushConstant: {
+            const auto& push = static_cast<const PushConstantOperation&>(*operation);
+            push.Fill(PushPlainValue(push.GetType()));
+            break;
+        }
+        case ProgramElement::Kind::kPushVariable:
+            PushPlainValue(ProgramValue::kReference)
+                .SetSymbol(static_cast<const PushVariableOperation&>(*operation).GetSymbol());
+            break;
+        case ProgramElement::Kind::kPushNumberLiteral:
+            static_cast<const PushConstantOperation&>(*operation)
+                .Fill(PushPlainValue(ProgramValue::kText));
+            break;
+        case ProgramElement::Kind::kProcedure:
+        case ProgramElement::Kind::kBuiltIn:
+            if (operation != nullptr) {
+                operation->Execute(*this);
+            }
+            break;
+    }
 }
 
 void ProgramLanguageCode::StopProgram(int32_t code, const char* text) {
@@ -188,11 +222,6 @@ void ProgramLanguageCode::StopProgram(int32_t code, const char* text) {
     message = text;
     resultCode = code;
     stopFlag.store(1, std::memory_order_release);
-}
-
-bool ProgramLanguageCode::JumpToLabel(int32_t levelNumber, int32_t localNumber) {
-    jumpAddress = FindLocalLabel(levelNumber, localNumber);
-    return jumpAddress != kNoJump;
 }
 
 bool ProgramLanguageCode::JumpToProcedure(const VariableSymbol* symbol) {
@@ -259,11 +288,40 @@ void ProgramLanguageCode::ResetTranslation() {
 }
 
 void ProgramLanguageCode::FinishTranslation() {
+    PlanShortcuts();
     lines.clear();
     sourceNames.clear();
     EnterLine(0);
     lookahead.text.Clear();
     translated = true;
+}
+
+// Every step goes on to the following one, but a label to the step after the labels that follow
+// it, and a number constant that a number literal's procedure turns into a text at once pushes
+// that text itself and goes on past the procedure. Only labels are jump targets, so no jump
+// lands between the two.
+void ProgramLanguageCode::PlanShortcuts() {
+    const auto count = static_cast<int32_t>(elements.size());
+    int32_t afterLabels = count;
+    for (int32_t index = count - 1; index >= 0; --index) {
+        ProgramElement& element = elements[static_cast<std::size_t>(index)];
+        if (element.IsLabel()) {
+            element.SetShortcut(ProgramElement::Kind::kLabel, afterLabels);
+            continue;
+        }
+        afterLabels = index;
+        element.SetShortcut(element.GetKind(), index + 1);
+        if (element.GetKind() != ProgramElement::Kind::kPushConstant || index + 1 == count) {
+            continue;
+        }
+        const auto& push = static_cast<const PushConstantOperation&>(*element.GetOperation());
+        const SemanticProcedure* following =
+            elements[static_cast<std::size_t>(index) + 1].GetOperation();
+        if (push.HasNumber() && following != nullptr &&
+            following->GetRole() == SemanticProcedure::Role::kNumberLiteral) {
+            element.SetShortcut(ProgramElement::Kind::kPushNumberLiteral, index + 2);
+        }
+    }
 }
 
 // Character reader: the lines read as one stream in which every line end is one blank.
@@ -521,11 +579,12 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
         case SyntaxElement::Kind::Level: {
             TextString number;
             number.AppendNumber(levelNumber);
-            AppendBuiltIn(constantPushes, ProgramValue::kNumber, std::move(number));
+            AppendConstantPush(ProgramValue::kNumber, std::move(number));
             break;
         }
         case SyntaxElement::Kind::Name:
-            AppendElement(VariablePushOf(ExpectName(msg::Get().missingVariableName)), true);
+            AppendStep(ProgramElement(VariablePushOf(ExpectName(msg::Get().missingVariableName)),
+                                      ProgramElement::Kind::kPushVariable));
             Advance();
             break;
         case SyntaxElement::Kind::Number:
@@ -534,8 +593,8 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
             if (lookahead.kind != (number ? kNumberToken : kStringToken)) {
                 throw Error(number ? msg::Get().missingNumber : msg::Get().missingString);
             }
-            AppendBuiltIn(constantPushes, number ? ProgramValue::kNumber : ProgramValue::kText,
-                          lookahead.text);
+            AppendConstantPush(number ? ProgramValue::kNumber : ProgramValue::kText,
+                               lookahead.text);
             Advance();
             break;
         }
@@ -560,11 +619,11 @@ VariableSymbol* ProgramLanguageCode::ExpectName(const NationalText& missingMessa
     return FindOrCreateVariable(lookahead.text.GetText());
 }
 
-int32_t ProgramLanguageCode::AppendElement(SemanticProcedure* operation, bool builtIn, bool label) {
+int32_t ProgramLanguageCode::AppendStep(const ProgramElement& element) {
     if (elements.size() >= static_cast<std::size_t>(INT32_MAX)) {
         throw Error(msg::Get().programTooLarge);
     }
-    elements.emplace_back(operation, builtIn, label);
+    elements.push_back(element);
     return static_cast<int32_t>(elements.size() - 1);
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageException.h"
 #include "language/ProgramValue.h"
+#include "language/ProgramValueStack.h"
 #include "language/PushConstantOperation.h"
 #include "language/PushVariableOperation.h"
 #include "language/ScriptToken.h"
@@ -31,7 +33,8 @@
 // procedure runs after everything its elements produced.
 //
 // The steps are kept contiguously and every local label is resolved to a step index, so that a
-// jump costs one hash lookup.
+// jump costs one hash lookup. The executor runs labels and pushes in place and every other
+// operation through its virtual Execute.
 //
 // A translated program runs its steps from the first to the last, following the jumps its
 // operations ask for, until it runs past its end or a stop is requested. The executor keeps no
@@ -65,34 +68,17 @@ public:
 
     const std::vector<ProgramElement>& GetElements() const { return elements; }
     // Index of the step of the local label with these numbers (of two, the later one), or -1.
-    int32_t FindLocalLabel(int32_t levelNumber, int32_t localNumber) const;
+    int32_t FindLocalLabel(int32_t levelNumber, int32_t localNumber) const {
+        return localLabels.Find(levelNumber, localNumber);
+    }
 
-    // The value stack; the stack owns what is pushed until it is popped (null when empty).
-    void PushValue(std::unique_ptr<ProgramValue> value);
-    std::unique_ptr<ProgramValue> PopValue();
-    // The running operations push and pop in place: a pushed value is an empty plain value of
-    // the type that reuses the storage of an earlier one, and a popped value stays readable,
-    // owned by the stack, until the next push.
-    ProgramValue& PushPlainValue(int32_t type) {
-        if (valueDepth == valueSlots.size()) {
-            valueSlots.push_back(std::make_unique<ProgramValue>());
-        }
-        std::unique_ptr<ProgramValue>& slot = valueSlots[valueDepth];
-        if (slot == nullptr || !slot->IsPlainValue()) {
-            slot = std::make_unique<ProgramValue>();
-        }
-        ++valueDepth;
-        slot->Reset(type);
-        return *slot;
-    }
-    // Null when the stack is empty.
-    ProgramValue* PopInPlace() {
-        return valueDepth == 0 ? nullptr : valueSlots[--valueDepth].get();
-    }
-    // The value the given number of places below the top (0: the top); null beyond the bottom.
-    ProgramValue* PeekValue(std::size_t belowTop) const {
-        return belowTop < valueDepth ? valueSlots[valueDepth - 1 - belowTop].get() : nullptr;
-    }
+    // The value stack (see ProgramValueStack).
+    ProgramValueStack& GetValueStack() { return values; }
+    void PushValue(std::unique_ptr<ProgramValue> value) { values.Push(std::move(value)); }
+    std::unique_ptr<ProgramValue> PopValue() { return values.Pop(); }
+    ProgramValue& PushPlainValue(int32_t type) { return values.PushPlain(type); }
+    ProgramValue* PopInPlace() { return values.PopInPlace(); }
+    ProgramValue* PeekValue(std::size_t belowTop) const { return values.Peek(belowTop); }
 
     // Runs the program on the calling thread and returns its result code: 0 when it ran past
     // its last step, the code of the last StopProgram when one stopped it, kFailedRun when it is
@@ -104,11 +90,19 @@ public:
     // may ask, the running operations included; of several requests the last one's code and
     // message are returned.
     void StopProgram(int32_t resultCode, const char* message);
+    // The environment of the language, which the running operations work in; it is asked for
+    // once per run.
+    ActionEnvironment* GetEnvironment() const {
+        return runEnvironment != nullptr ? runEnvironment : language->GetEnvironment();
+    }
 
     // Each makes the step of its label the next to run and returns true; when there is no such
     // label it returns false and execution goes on with the next step. Only the running
     // operations jump.
-    bool JumpToLabel(int32_t levelNumber, int32_t localNumber);
+    bool JumpToLabel(int32_t levelNumber, int32_t localNumber) {
+        jumpAddress = FindLocalLabel(levelNumber, localNumber);
+        return jumpAddress != kNoJump;
+    }
     // A null symbol gives false and leaves a jump already asked for.
     bool JumpToProcedure(const VariableSymbol* symbol);
     bool JumpToProcedureByName(const char* name);
@@ -121,6 +115,25 @@ public:
         const auto following = static_cast<std::size_t>(runningElement - elements.data()) + 1;
         return following < elements.size() ? elements[following].GetOperation() : nullptr;
     }
+    // The steps after the running one in program order (a run that takes shortcuts may take
+    // some of them together); none when a jump is asked for, or outside a run.
+    std::span<const ProgramElement> GetFollowingSteps() const {
+        if (runningElement == nullptr || jumpAddress != kNoJump) {
+            return {};
+        }
+        const auto following = static_cast<std::size_t>(runningElement - elements.data()) + 1;
+        return std::span<const ProgramElement>(elements).subspan(following);
+    }
+    // The running operation did all that the step following it would do. A run that takes
+    // shortcuts goes on past that step and true is returned; a run that counts or traces its
+    // steps takes it as usual and false is returned.
+    bool SkipFollowingStep() {
+        if (!takingShortcuts || GetFollowingOperation() == nullptr) {
+            return false;
+        }
+        jumpAddress = static_cast<int32_t>(runningElement - elements.data()) + 2;
+        return true;
+    }
     bool LabelExists(int32_t levelNumber, int32_t localNumber) const {
         return FindLocalLabel(levelNumber, localNumber) >= 0;
     }
@@ -130,6 +143,7 @@ private:
 
     void ResetTranslation();
     void FinishTranslation();
+    void PlanShortcuts();
     ProgramLanguageException Error(const TextString& message) const;
     ProgramLanguageException Error(const NationalText& message) const {
         return Error(message.GetText());
@@ -168,18 +182,25 @@ private:
     bool ParseAlternative(ParseFrame& frame);
     void FinishElement(ParseFrame& frame) const;
     void TranslateElement(const SyntaxElement& element, int32_t levelNumber);
-    int32_t AppendElement(SemanticProcedure* operation, bool builtIn, bool label = false);
+    int32_t AppendElement(SemanticProcedure* operation, bool builtIn, bool label = false) {
+        return AppendStep(ProgramElement(operation, builtIn, label));
+    }
+    int32_t AppendStep(const ProgramElement& element);
     PushVariableOperation* VariablePushOf(VariableSymbol* symbol);
-    template <class Operation, class... Arguments>
-    int32_t AppendBuiltIn(std::deque<Operation>& operations, Arguments&&... arguments) {
-        return AppendElement(&operations.emplace_back(std::forward<Arguments>(arguments)...), true);
+    int32_t AppendConstantPush(int32_t type, TextString text) {
+        return AppendStep(ProgramElement(&constantPushes.emplace_back(type, std::move(text)),
+                                         ProgramElement::Kind::kPushConstant));
     }
     VariableSymbol* ExpectName(const NationalText& missingMessage);
 
     static constexpr int32_t kNoJump = -1;
 
     void RunSteps(int32_t stepLimit);
-    void ClearValues();
+    // A watched run counts its steps against the limit and traces each; a run that does not
+    // takes the shortcuts of the steps.
+    void RunWatched(int32_t stepLimit);
+    void RunTakingShortcuts();
+    void RunStep(const ProgramElement& element, ProgramElement::Kind kind);
     const ProgramElement* ElementAt(int32_t index) const {
         return index >= 0 ? &elements[static_cast<std::size_t>(index)] : nullptr;
     }
@@ -211,13 +232,13 @@ private:
     LocalLabelTable localLabels;
     LinkedList variables;
     std::unordered_map<std::string_view, VariableSymbol*> variablesByName;
-    // The values below valueDepth are on the stack; the ones above it are kept for reuse.
-    std::vector<std::unique_ptr<ProgramValue>> valueSlots;
-    std::size_t valueDepth = 0;
+    ProgramValueStack values;
     bool translated = false;
 
     // The step to run next instead of the following one, or kNoJump.
     int32_t jumpAddress = kNoJump;
+    ActionEnvironment* runEnvironment = nullptr;
+    bool takingShortcuts = false;
     const ProgramElement* runningElement = nullptr;
     // Read once per step without the lock; the lock guards it together with the result code
     // and the message, which StopProgram sets from any thread.

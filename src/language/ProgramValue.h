@@ -28,6 +28,7 @@ public:
         text = newText;
         constantText = nullptr;
         hasNumber = false;
+        digitsPending = false;
     }
     // The variable itself for a script variable; null for a plain value.
     virtual ScriptVariable* AsVariable() { return nullptr; }
@@ -37,6 +38,7 @@ public:
     // Moves the value's own text out, leaving it empty: a popped value gives its text away
     // instead of copying it.
     TextString TakeText() {
+        WritePendingDigits();
         hasNumber = false;
         if (constantText != nullptr) {
             TextString copy(*constantText);
@@ -52,6 +54,17 @@ public:
     VariableSymbol* GetSymbol() const { return symbol; }
     void SetSymbol(VariableSymbol* variable) { symbol = variable; }
 
+    // The number whose ordinary form the text is, kept beside the text so that it is read
+    // once. Only a whole number below kWholeNumberLimit in size is kept, with its text written
+    // as decimal digits (a minus sign before them when it is negative, no leading zero): every
+    // reading of that text gives the number back exactly, and it is the text TextString
+    // writes for it with AppendInt64 and AssignDouble alike. A script variable keeps the
+    // number of its first line here.
+    static constexpr double kWholeNumberLimit = 1e15;
+    bool HasNumber() const { return hasNumber; }
+    double GetNumber() const { return number; }
+    void ForgetNumber() { hasNumber = false; }
+
     // ---- A plain value reused in place by the value stack ----
 
     // Makes the value an empty one of the type, keeping its text's buffer.
@@ -59,16 +72,21 @@ public:
         type = newType;
         symbol = nullptr;
         hasNumber = false;
+        digitsPending = false;
         constantText = nullptr;
         if (text.GetLength() != 0) {
             text.Clear();
         }
     }
     // The text of a plain value: its own, or the constant it stands for.
-    const TextString& Text() const { return constantText != nullptr ? *constantText : text; }
+    const TextString& Text() const {
+        WritePendingDigits();
+        return constantText != nullptr ? *constantText : text;
+    }
     // The value's own text, to be filled in place (a constant's text copied in first); whoever
-    // changes it calls ForgetNumber or SetNumber.
+    // changes it calls ForgetNumber.
     TextString& OwnText() {
+        WritePendingDigits();
         if (constantText != nullptr) {
             text = *constantText;
             constantText = nullptr;
@@ -78,28 +96,45 @@ public:
     // Makes the value stand for a constant's text without copying it; the constant must
     // outlive the value's use.
     void ShareConstantText(const TextString& constant) { constantText = &constant; }
-
-    // The number that a decimal reading of the text gives, kept beside the text so that it is
-    // read once. Only set where the text is the number's ordinary form (as
-    // TextString::AssignDouble writes it), which every reading gives back exactly.
-    bool HasNumber() const { return hasNumber; }
-    double GetNumber() const { return number; }
-    void SetNumber(double reading) {
-        number = reading;
-        hasNumber = true;
+    bool SharesText(const TextString& constant) const { return constantText == &constant; }
+    // The same for a constant whose text is the ordinary form of the whole number.
+    void ShareConstantNumber(const TextString& digits, double wholeNumber) {
+        constantText = &digits;
+        KeepNumber(wholeNumber);
     }
-    void ForgetNumber() { hasNumber = false; }
+    // Makes the value the whole number (below kWholeNumberLimit in size); its digits are
+    // written only when the text is read.
+    void SetWholeNumber(int64_t wholeNumber) {
+        constantText = nullptr;
+        KeepNumber(static_cast<double>(wholeNumber));
+        digitsPending = true;
+    }
 
 protected:
     struct VariableValue {};
     explicit ProgramValue(VariableValue /*variable*/) : plainValue(false) {}
 
+    // The text is the ordinary form of the whole number.
+    void KeepNumber(double wholeNumber) {
+        number = wholeNumber;
+        hasNumber = true;
+    }
+
 private:
+    void WritePendingDigits() const {
+        if (digitsPending) {
+            WriteDigits();
+        }
+    }
+    void WriteDigits() const;
+
     int32_t type = 0;
     bool plainValue = true;
     bool hasNumber = false;
+    // The text is still to be written from the number.
+    mutable bool digitsPending = false;
     double number = 0.0;
-    TextString text;
+    mutable TextString text;
     const TextString* constantText = nullptr;
     VariableSymbol* symbol = nullptr;
 };

@@ -41,11 +41,7 @@ PushConstantOperation::PushConstantOperation(int32_t type, TextString&& text)
 }
 
 void PushConstantOperation::Execute(ProgramLanguageCode& program) {
-    ProgramValue& value = program.PushPlainValue(type);
-    value.ShareConstantText(text);
-    if (hasNumber) {
-        value.SetNumber(number);
-    }
+    Fill(program.PushPlainValue(type));
 }
 
 TextString PushConstantOperation::GetName() const {

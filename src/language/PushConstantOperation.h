@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/TextString.h"
+#include "language/ProgramValue.h"
 #include "language/SemanticProcedure.h"
 
 // Pushes a constant: a number or level number (type 1) or a text (type 2).
@@ -15,6 +16,16 @@ public:
     TextString GetName() const override;
     int32_t GetType() const { return type; }
     const TextString& GetText() const { return text; }
+    // The text is the ordinary form of a whole number (see ProgramValue::HasNumber).
+    bool HasNumber() const { return hasNumber; }
+    // Makes the value, just pushed with the constant's type, stand for the constant.
+    void Fill(ProgramValue& value) const {
+        if (hasNumber) {
+            value.ShareConstantNumber(text, number);
+        } else {
+            value.ShareConstantText(text);
+        }
+    }
 
 private:
     int32_t type;

@@ -1,6 +1,9 @@
 #include "language/ScriptVariable.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -125,71 +128,119 @@ const char* ScriptVariable::GetName() const {
     return symbol != nullptr ? symbol->GetName() : "";
 }
 
+void ScriptVariable::WriteDigits() const {
+    digitsPending = false;
+    std::array<char, 24> digits;
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                       static_cast<int64_t>(GetNumber()));
+    FirstLine()->text.AssignBytes(digits.data(), static_cast<int>(written.ptr - digits.data()));
+}
+
+LinkedList& ScriptVariable::ChangeLines() {
+    Lines();
+    ForgetNumber();
+    return lineList;
+}
+
+LinkedList& ScriptVariable::ReplaceLines() {
+    digitsPending = false;
+    ForgetNumber();
+    return lineList;
+}
+
 const TextString& ScriptVariable::GetText() {
-    PromptWhenUnset(false, 1);
+    AskWhenUnset(false, 1);
     const TextLine* first = GetFirstLine();
     return first != nullptr ? first->text : EmptyText();
 }
 
 void ScriptVariable::SetText(const TextString& text) {
+    // The text may be the first line's own, whose pending digits it then needs.
+    Lines();
     isSet = true;
+    LinkedList& lines = ReplaceLines();
     if (text.GetLength() == 0) {
         lines.Clear();
-        FirstLineChanged(EmptyText());
+        FirstLineMayHaveChanged();
         return;
     }
-    TextLine* first = GetFirstLine();
-    if (first == nullptr) {
-        FirstLineChanged(lines.AppendItem(std::make_unique<TextLine>(text))->text);
-        return;
-    }
+    TextLine* first = OnlyFirstLine();
     // The first line keeps its storage. The text is copied before the other lines go, as it
     // may be one of them.
     first->text = text;
-    while (lines.GetLast() != first) {
-        const std::unique_ptr<ListItem> removed = lines.RemoveTail();
-    }
-    FirstLineChanged(first->text);
+    RemoveLinesAfter(first);
+    FirstLineMayHaveChanged();
 }
 
 void ScriptVariable::AppendToText(const TextString& suffix) {
-    GetText();
-    TextLine* first = GetFirstLine();
+    AskWhenUnset(false, 1);
+    Lines();
+    TextLine* first = FirstLine();
     if (first == nullptr || first->text.GetLength() + suffix.GetLength() == 0) {
         SetText(suffix);
         return;
     }
     isSet = true;
+    ChangeLines();
     first->text.Append(suffix);
-    while (lines.GetLast() != first) {
-        const std::unique_ptr<ListItem> removed = lines.RemoveTail();
-    }
-    FirstLineChanged(first->text);
+    RemoveLinesAfter(first);
+    FirstLineMayHaveChanged();
 }
 
 void ScriptVariable::SetBool(bool flag) {
     SetText(flag ? "TRUE" : "FALSE");
 }
 
-void ScriptVariable::SetInteger(int32_t number) {
-    TextString text;
-    text.AppendNumber(number);
-    SetText(text);
+void ScriptVariable::SetInteger(int64_t number) {
+    constexpr auto kLimit = static_cast<int64_t>(kWholeNumberLimit);
+    const TextLine* first = FirstLine();
+    // The common case, a one-line variable set to a number of the loop it counts, takes no
+    // call.
+    if (number >= kLimit || number <= -kLimit || first == nullptr || lineList.GetLast() != first)
+        [[unlikely]] {
+        SetAnyInteger(number);
+        return;
+    }
+    isSet = true;
+    KeepNumber(static_cast<double>(number));
+    digitsPending = true;
+    FirstLineMayHaveChanged();
+}
+
+void ScriptVariable::SetAnyInteger(int64_t number) {
+    if (std::abs(static_cast<double>(number)) >= kWholeNumberLimit) {
+        TextString text;
+        text.AppendInt64(number);
+        SetText(text);
+        return;
+    }
+    isSet = true;
+    RemoveLinesAfter(OnlyFirstLine());
+    KeepNumber(static_cast<double>(number));
+    digitsPending = true;
+    FirstLineMayHaveChanged();
+}
+
+TextLine* ScriptVariable::OnlyFirstLine() {
+    TextLine* first = FirstLine();
+    return first != nullptr ? first : lineList.AppendItem(std::make_unique<TextLine>());
 }
 
 void ScriptVariable::AppendLine(const TextString& text) {
+    LinkedList& lines = ChangeLines();
     lines.AddTail(std::make_unique<TextLine>(text));
     isSet = true;
     if (lines.GetCount() == 1) {
-        FirstLineChanged(text);
+        FirstLineMayHaveChanged();
     }
 }
 
 void ScriptVariable::InsertFirstLine(const TextString& text) {
+    LinkedList& lines = ChangeLines();
     lines.AddHead(std::make_unique<TextLine>(text));
     isSet = true;
     if (lines.GetCount() == 1) {
-        FirstLineChanged(text);
+        FirstLineMayHaveChanged();
     }
 }
 
@@ -199,34 +250,36 @@ void ScriptVariable::Clear() {
 }
 
 void ScriptVariable::ClearLines() {
-    lines.Clear();
-    FirstLineChanged(EmptyText());
+    ReplaceLines().Clear();
+    FirstLineMayHaveChanged();
 }
 
-LinkedList& ScriptVariable::GetLines() {
-    PromptWhenUnset(true, kPromptLinesForWholeValue);
-    return lines;
+const LinkedList& ScriptVariable::GetLines() {
+    AskWhenUnset(true, kPromptLinesForWholeValue);
+    return Lines();
 }
 
 const TextString& ScriptVariable::GetLineText(int32_t n) {
-    PromptWhenUnset(true, n);
+    AskWhenUnset(true, n);
+    Lines();
     const TextLine* line = LineAt(n);
     return line != nullptr ? line->text : EmptyText();
 }
 
 bool ScriptVariable::IsEmptyValue() const {
     const TextLine* first = GetFirstLine();
-    return first == nullptr || (lines.GetCount() == 1 && first->text.GetLength() == 0);
+    return first == nullptr || (lineList.GetCount() == 1 && first->text.GetLength() == 0);
 }
 
 TextLine* ScriptVariable::LineAt(int32_t n) const {
-    return static_cast<TextLine*>(lines.GetAt(n));
+    return static_cast<TextLine*>(lineList.GetAt(n));
 }
 
 void ScriptVariable::SetLineText(int32_t n, const TextString& text) {
     if (n < 1) {
         return;
     }
+    LinkedList& lines = ChangeLines();
     while (lines.GetCount() < n) {
         lines.AddTail(std::make_unique<TextLine>());
     }
@@ -238,38 +291,40 @@ void ScriptVariable::TakeOut(TextLine* line, TextString& text) {
         text.SetLength(0, false);
         return;
     }
-    const bool wasFirst = line == GetFirstLine();
-    std::unique_ptr<ListItem> item = lines.Remove(line);
+    const bool wasFirst = line == FirstLine();
+    std::unique_ptr<ListItem> item = ChangeLines().Remove(line);
     text = std::move(line->text);
     if (wasFirst) {
-        FirstLineChangedToCurrent();
+        FirstLineMayHaveChanged();
     }
 }
 
 void ScriptVariable::TakeFirstLine(TextString& text) {
-    TakeOut(GetFirstLine(), text);
+    TakeOut(FirstLine(), text);
 }
 
 void ScriptVariable::TakeLastLine(TextString& text) {
-    TakeOut(static_cast<TextLine*>(lines.GetLast()), text);
+    TakeOut(static_cast<TextLine*>(lineList.GetLast()), text);
 }
 
 void ScriptVariable::TakeLine(TextString& text, int32_t n) {
     TakeOut(LineAt(n), text);
 }
 
-void ScriptVariable::RemoveLine(TextLine* line) {
-    const bool wasFirst = line == GetFirstLine();
-    std::unique_ptr<ListItem> removed = lines.Remove(line);
+void ScriptVariable::RemoveLine(const TextLine* line) {
+    const bool wasFirst = line == FirstLine();
+    // The line is one of this variable's own, which it may change.
+    std::unique_ptr<ListItem> removed = ChangeLines().Remove(const_cast<TextLine*>(line));
     if (wasFirst) {
-        FirstLineChangedToCurrent();
+        FirstLineMayHaveChanged();
     }
 }
 
 void ScriptVariable::CopyLinesFrom(const LinkedList& source) {
-    if (&source == &lines) {
+    if (&source == &lineList) {
         return;
     }
+    LinkedList& lines = ReplaceLines();
     lines.Clear();
     for (const ListItem* item = source.GetFirst(); item != nullptr; item = item->GetNext()) {
         lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->text));
@@ -277,18 +332,20 @@ void ScriptVariable::CopyLinesFrom(const LinkedList& source) {
 }
 
 void ScriptVariable::Invert() {
+    LinkedList& lines = ChangeLines();
     LinkedList reversed;
     while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
         reversed.AddHead(std::move(item));
     }
     lines = std::move(reversed);
-    FirstLineChangedToCurrent();
+    FirstLineMayHaveChanged();
 }
 
 void ScriptVariable::Sort(bool nocase, bool unique, bool decreasing) {
-    if (lines.GetCount() < 2) {
+    if (lineList.GetCount() < 2) {
         return;
     }
+    LinkedList& lines = ChangeLines();
     std::vector<std::unique_ptr<ListItem>> sorted;
     sorted.reserve(static_cast<std::size_t>(lines.GetCount()));
     while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
@@ -313,7 +370,7 @@ void ScriptVariable::Sort(bool nocase, bool unique, bool decreasing) {
             lines.AddTail(std::move(item));
         }
     }
-    FirstLineChangedToCurrent();
+    FirstLineMayHaveChanged();
 }
 
 void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase) {
@@ -323,7 +380,7 @@ void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase
     }
     std::unordered_set<std::string_view> exact;
     std::unordered_set<std::string> folded;
-    for (const ListItem* item = other.lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+    for (const ListItem* item = other.Lines().GetFirst(); item != nullptr; item = item->GetNext()) {
         const std::string_view line = View(static_cast<const TextLine*>(item)->text);
         if (nocase) {
             folded.insert(Folded(line));
@@ -331,6 +388,7 @@ void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase
             exact.insert(line);
         }
     }
+    LinkedList& lines = ChangeLines();
     ListItem* item = lines.GetFirst();
     while (item != nullptr) {
         ListItem* next = item->GetNext();
@@ -340,13 +398,13 @@ void ScriptVariable::RemoveLinesFoundIn(const ScriptVariable& other, bool nocase
         }
         item = next;
     }
-    FirstLineChangedToCurrent();
+    FirstLineMayHaveChanged();
 }
 
 bool ScriptVariable::ContainsLine(const TextString& text, bool nocase, const TextString& until,
                                   int32_t skip, int32_t width) const {
     const std::string_view wanted = LineKey(View(text), nocase, View(until), skip, width);
-    for (const ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+    for (const ListItem* item = Lines().GetFirst(); item != nullptr; item = item->GetNext()) {
         const std::string_view key = LineKey(View(static_cast<const TextLine*>(item)->text), nocase,
                                              View(until), skip, width);
         if (SameBytes(key, wanted, nocase)) {
@@ -359,8 +417,9 @@ bool ScriptVariable::ContainsLine(const TextString& text, bool nocase, const Tex
 void ScriptVariable::Reformat(bool flow, const TextString& separatorText, int32_t width) {
     const std::size_t limit = static_cast<std::size_t>(width < 1 ? kDefaultReformatWidth : width);
     const char separator = separatorText.GetLength() > 0 ? separatorText.GetAt(0) : ' ';
+    LinkedList& lines = ChangeLines();
     LinkedList old = std::move(lines);
-    auto appendPiece = [this](std::string_view piece) {
+    auto appendPiece = [&lines](std::string_view piece) {
         auto line = std::make_unique<TextLine>();
         line->text.AssignBytes(piece.data(), static_cast<int>(piece.size()));
         lines.AddTail(std::move(line));
@@ -397,19 +456,14 @@ void ScriptVariable::Reformat(bool flow, const TextString& separatorText, int32_
     if (!running.empty()) {
         appendPiece(running);
     }
-    FirstLineChangedToCurrent();
-}
-
-void ScriptVariable::FirstLineChangedToCurrent() {
-    const TextLine* first = GetFirstLine();
-    FirstLineChanged(first != nullptr ? first->text : EmptyText());
+    FirstLineMayHaveChanged();
 }
 
 void ScriptVariable::AddVariableLines(StringList& list, const ScriptVariable* variable) {
     if (variable == nullptr) {
         return;
     }
-    for (const ListItem* item = variable->lines.GetFirst(); item != nullptr;
+    for (const ListItem* item = variable->Lines().GetFirst(); item != nullptr;
          item = item->GetNext()) {
         list.AddString(static_cast<const TextLine*>(item)->text.GetText());
     }

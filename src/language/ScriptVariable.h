@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/LinkedList.h"
 #include "foundation/TextString.h"
@@ -11,7 +12,13 @@ class StringList;
 class VariableSymbol;
 
 // A script variable: a list of text lines numbered from 1; a single value is a one-line list.
-// Every statement procedure reads and writes variables through this class.
+// Every statement procedure reads and writes variables through this class, which alone changes
+// the lines: what it hands out is read-only.
+//
+// A variable last set to a whole number (SetInteger) keeps that number beside its first line
+// (ProgramValue::HasNumber), so that arithmetic and loops do not read it back from the text;
+// the digits are written only when the lines are first read, and every other change of the
+// lines forgets the number.
 //
 // The interpreter derives its variable from it to add what a run gives a variable: a variable
 // that is read before it was ever assigned asks the user for its value (only GetText, GetLines
@@ -32,7 +39,9 @@ public:
     // prompt) followed by the suffix, extending the first line where it lies.
     void AppendToText(const TextString& suffix);
     void SetBool(bool flag);
-    void SetInteger(int32_t number);
+    // The number's decimal digits, as SetText would set them; the number is kept beside them
+    // when it is below ProgramValue::kWholeNumberLimit in size.
+    void SetInteger(int64_t number);
 
     void AppendLine(const TextString& text);
     void InsertFirstLine(const TextString& text);
@@ -42,13 +51,15 @@ public:
     void ClearLines();
 
     // The lines (items of type TextLine), after the value prompt.
-    LinkedList& GetLines();
+    const LinkedList& GetLines();
     // The text of line n (1 = first), after the value prompt; empty outside the lines.
     const TextString& GetLineText(int32_t n);
     // The lines without a prompt.
-    const LinkedList& GetLineList() const { return lines; }
-    TextLine* GetFirstLine() const { return static_cast<TextLine*>(lines.GetFirst()); }
-    int32_t GetLineCount() const { return lines.GetCount(); }
+    const LinkedList& GetLineList() const { return Lines(); }
+    const TextLine* GetFirstLine() const {
+        return static_cast<const TextLine*>(Lines().GetFirst());
+    }
+    int32_t GetLineCount() const { return lineList.GetCount(); }
     // No line, or exactly one empty line.
     bool IsEmptyValue() const;
     bool IsSet() const { return isSet; }
@@ -60,11 +71,22 @@ public:
     void TakeLastLine(TextString& text);
     void TakeLine(TextString& text, int32_t n);
     // The line must be one of this variable's lines.
-    void RemoveLine(TextLine* line);
+    void RemoveLine(const TextLine* line);
     // Replaces the lines by copies of the given TextLine items.
     void CopyLinesFrom(const LinkedList& source);
-    // To be called after line texts were changed in place through GetLines.
-    void LinesEdited() { FirstLineChangedToCurrent(); }
+    // After the value prompt, lets the edit change the text of every line in place, first to
+    // last; the edit returns whether it changed the line.
+    template <class Edit>
+    void EditLines(Edit edit) {
+        GetLines();
+        bool changed = false;
+        for (ListItem* item = ChangeLines().GetFirst(); item != nullptr; item = item->GetNext()) {
+            changed = edit(static_cast<TextLine*>(item)->text) || changed;
+        }
+        if (changed) {
+            FirstLineMayHaveChanged();
+        }
+    }
 
     void Invert();
     // Stable sort, byte-wise or (nocase) without regard to case; unique drops lines equal to
@@ -96,19 +118,59 @@ public:
     static void CopyToVariable(const StringList& list, ScriptVariable* variable);
 
 protected:
-    // Asks for the value when the variable was never set; a plain variable asks nobody.
+    // Asks for the value when the variable was never set; a plain variable asks nobody. Called
+    // only while it is not set.
     virtual void PromptWhenUnset(bool /*multiLine*/, int32_t /*lineCount*/) {}
-    // Called with the first line's text (empty without lines) whenever it may have changed.
-    virtual void FirstLineChanged(const TextString& /*text*/) {}
+    // Called whenever the first line's text (empty without lines) may have changed, once the
+    // variable watches its first line.
+    virtual void FirstLineChanged() {}
+    void WatchFirstLine() { firstLineWatched = true; }
 
 private:
+    // The lines with the first one's digits written; every reading goes through it.
+    const LinkedList& Lines() const {
+        if (digitsPending) {
+            WriteDigits();
+        }
+        return lineList;
+    }
+    void WriteDigits() const;
+    // The lines, to be changed; the number is forgotten.
+    LinkedList& ChangeLines();
+    // The lines, whose first line's text is about to be replaced or which are about to go: the
+    // digits are not written, the number is forgotten.
+    LinkedList& ReplaceLines();
+    // Raw access; the caller went through one of the above first.
+    TextLine* FirstLine() const { return static_cast<TextLine*>(lineList.GetFirst()); }
+    // SetInteger for any number and any lines.
+    [[gnu::noinline]] void SetAnyInteger(int64_t number);
+    // The first line, made when there is none; the caller removes the others.
+    TextLine* OnlyFirstLine();
+    void RemoveLinesAfter(const TextLine* first) {
+        while (lineList.GetLast() != first) {
+            const std::unique_ptr<ListItem> removed = lineList.RemoveTail();
+        }
+    }
+    void FirstLineMayHaveChanged() {
+        if (firstLineWatched) {
+            FirstLineChanged();
+        }
+    }
+    // A set variable is never asked for.
+    void AskWhenUnset(bool multiLine, int32_t lineCount) {
+        if (!isSet) {
+            PromptWhenUnset(multiLine, lineCount);
+        }
+    }
     TextLine* LineAt(int32_t n) const;
     void TakeOut(TextLine* line, TextString& text);
-    void FirstLineChangedToCurrent();
 
     VariableSymbol* symbol;
     bool isSet = false;
-    LinkedList lines;
+    bool firstLineWatched = false;
+    // The first line's text is still to be written from the kept number.
+    mutable bool digitsPending = false;
+    LinkedList lineList;
 };
 
 // Sets the text of a statement clause's variable (STATUS, INTO, ...) when the clause was given.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/TextString.h"
 
 class ProgramLanguageCode;
@@ -8,6 +10,20 @@ class ProgramLanguageCode;
 // actions that grammar rules bind.
 class SemanticProcedure {
 public:
+    // What the executor knows an operation to do, so that it may run a common shape of steps
+    // in fewer; any other operation only runs.
+    enum class Role : uint8_t {
+        kOther,
+        // Turns a number value at the top of the stack into a text value with the number's
+        // ordinary form.
+        kNumberLiteral,
+        // Assigns the value at the top of the stack to the variable below it.
+        kAssignment,
+        // Replaces the two values at the top of the stack by the text of the lower one followed
+        // by the text of the upper one.
+        kConcatenation,
+    };
+
     SemanticProcedure() = default;
     SemanticProcedure(const SemanticProcedure&) = delete;
     SemanticProcedure& operator=(const SemanticProcedure&) = delete;
@@ -19,10 +35,13 @@ public:
     // "User operation" until a subclass names itself. The built-in operations describe
     // themselves on demand instead, as only traces and listings ask.
     virtual TextString GetName() const;
+    Role GetRole() const { return role; }
 
 protected:
     void SetName(const char* text) { name = text; }
+    void SetRole(Role knownRole) { role = knownRole; }
 
 private:
     TextString name;
+    Role role = Role::kOther;
 };

@@ -22,8 +22,9 @@ public:
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
         for (auto* line = GetFirstLine(); line != nullptr;
-             line = static_cast<TextLine*>(line->GetNext())) {
-            lines.emplace_back(line->text.GetText(), static_cast<std::size_t>(line->text.GetLength()));
+             line = static_cast<const TextLine*>(line->GetNext())) {
+            lines.emplace_back(line->GetText().GetText(),
+                               static_cast<std::size_t>(line->GetText().GetLength()));
         }
         return lines;
     }

@@ -61,7 +61,7 @@ public:
         const LinkedList& lines = Variable(name).GetLineList();
         for (const ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
             joined += item == lines.GetFirst() ? "" : "|";
-            joined += static_cast<const TextLine*>(item)->text.GetText();
+            joined += static_cast<const TextLine*>(item)->GetText().GetText();
         }
         return joined;
     }

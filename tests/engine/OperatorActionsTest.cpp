@@ -99,8 +99,8 @@ TEST(OperatorActions, ComputedNumbersCompareAsTheirTexts) {
     });
 }
 
-// name = name & text extends the variable's value where it lies; the result is the one of
-// building the text and assigning it.
+// name = name & text [& text ...] extends the variable's value where it lies; the result is the
+// one of building the text and assigning it, also where a later piece reads the variable.
 TEST(OperatorActions, ConcatenationOntoTheAssignedVariable) {
     struct Case {
         const char* script;
@@ -116,6 +116,12 @@ TEST(OperatorActions, ConcatenationOntoTheAssignedVariable) {
              Case{"T = \"a\"; T = T & \"b\" & T;", "aba"},
              Case{"T = \"\"; FOR I = 1 TO 3; T = T & I; NEXT;", "123"},
              Case{"T = 5; T = T & 1 + 1;", "52"},
+             Case{"T = \"a\"; T = T & \"b\" & \"c\";", "abc"},
+             Case{"LIST T = \"a\", \"b\"; T = T & 1 & 2;", "a12"},
+             Case{"T = \"a\"; U = \"u\"; T = T & U & \"c\" & U;", "aucu"},
+             Case{"T = \"a\"; T = T & \"b\" & UPPER(T);", "abA"},
+             Case{"T = \"a\"; T = T & (\"x\" & T);", "axa"},
+             Case{"T = \"\"; T = T & \"\" & \"\";", ""},
          }) {
         InterpreterCoreScript script;
         ASSERT_EQ(script.Run(c.script), 0) << c.script << ": " << script.message.GetText();

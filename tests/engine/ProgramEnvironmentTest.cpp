@@ -88,7 +88,7 @@ TEST(ProgramEnvironment, PendingValuesComeInTextOrder) {
     environment.AddListValuesFromVariable(list);
     std::vector<std::string> taken;
     while (std::unique_ptr<TextLine> line = environment.TakeListValue()) {
-        taken.emplace_back(line->text.GetText());
+        taken.emplace_back(line->GetText().GetText());
     }
     EXPECT_EQ(taken, (std::vector<std::string>{"first", "", "x"}));
 

@@ -11,6 +11,8 @@
 #include "engine/RunContext.h"
 #include "foundation/ExternalFileConsole.h"
 #include "foundation/RegistryProfileStore.h"
+#include "foundation/StringList.h"
+#include "foundation/TextItem.h"
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageCode.h"
 #include "language/VariableSymbol.h"
@@ -24,7 +26,7 @@ Lines LinesOf(const ProgramVariable& variable) {
     Lines lines;
     for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        const TextString& text = static_cast<const TextLine*>(item)->text;
+        const TextString& text = static_cast<const TextLine*>(item)->GetText();
         lines.emplace_back(text.GetText(), text.GetLength());
     }
     return lines;
@@ -209,6 +211,128 @@ TEST(ProgramVariable, RemoveLinesFoundIn) {
     EXPECT_EQ(list.GetLineCount(), 0);
 }
 
+// A whole number set with SetInteger is kept beside the first line, whose digits are written
+// when the lines are first read; every change of the lines forgets the number.
+TEST(ProgramVariable, KeepsAWholeNumberUntilItsLinesChange) {
+    struct Case {
+        const char* change;
+        void (*apply)(ProgramVariable&);
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"SetText", [](ProgramVariable& v) { v.SetText("12"); }, {"12"}},
+        {"AppendToText", [](ProgramVariable& v) { v.AppendToText("3"); }, {"123"}},
+        {"SetBool", [](ProgramVariable& v) { v.SetBool(true); }, {"TRUE"}},
+        {"AppendLine", [](ProgramVariable& v) { v.AppendLine("x"); }, {"12", "x"}},
+        {"InsertFirstLine", [](ProgramVariable& v) { v.InsertFirstLine("x"); }, {"x", "12"}},
+        {"Clear", [](ProgramVariable& v) { v.Clear(); }, {}},
+        {"ClearLines", [](ProgramVariable& v) { v.ClearLines(); }, {}},
+        {"SetLineText 1", [](ProgramVariable& v) { v.SetLineText(1, "9"); }, {"9"}},
+        {"SetLineText 3", [](ProgramVariable& v) { v.SetLineText(3, "z"); }, {"12", "", "z"}},
+        {"TakeFirstLine",
+         [](ProgramVariable& v) {
+             TextString taken;
+             v.TakeFirstLine(taken);
+             v.AppendLine(taken);
+             v.AppendLine(taken);
+         },
+         {"12", "12"}},
+        {"TakeLastLine",
+         [](ProgramVariable& v) {
+             TextString taken;
+             v.TakeLastLine(taken);
+             v.SetText(taken);
+         },
+         {"12"}},
+        {"RemoveLine", [](ProgramVariable& v) { v.RemoveLine(v.GetFirstLine()); }, {}},
+        {"CopyLinesFrom",
+         [](ProgramVariable& v) {
+             ProgramVariable other(nullptr, nullptr);
+             Fill(other, {"a", "b"});
+             v.CopyLinesFrom(other.GetLineList());
+         },
+         {"a", "b"}},
+        {"Invert",
+         [](ProgramVariable& v) {
+             v.AppendLine("x");
+             v.Invert();
+         },
+         {"x", "12"}},
+        {"Sort",
+         [](ProgramVariable& v) {
+             v.InsertFirstLine("9");
+             v.Sort(false, false, false);
+         },
+         {"12", "9"}},
+        {"RemoveLinesFoundIn",
+         [](ProgramVariable& v) {
+             ProgramVariable other(nullptr, nullptr);
+             Fill(other, {"12"});
+             v.RemoveLinesFoundIn(other, false);
+         },
+         {}},
+        {"Reformat", [](ProgramVariable& v) { v.Reformat(false, "", 1); }, {"1", "2"}},
+        {"EditLines",
+         [](ProgramVariable& v) {
+             v.EditLines([](TextString& line) {
+                 line.Append("0");
+                 return true;
+             });
+         },
+         {"120"}},
+    };
+    for (const Case& c : cases) {
+        ProgramVariable variable(nullptr, nullptr);
+        Fill(variable, {"old", "lines"});
+        variable.SetInteger(12);
+        ASSERT_TRUE(variable.HasNumber()) << c.change;
+        c.apply(variable);
+        EXPECT_FALSE(variable.HasNumber()) << c.change;
+        EXPECT_EQ(LinesOf(variable), c.expected) << c.change;
+    }
+}
+
+// Every reading of the lines gives the digits; only numbers a double holds exactly are kept.
+TEST(ProgramVariable, ReadsTheDigitsOfAKeptNumber) {
+    ProgramVariable variable(nullptr, nullptr);
+    variable.SetInteger(-305);
+    EXPECT_EQ(variable.GetNumber(), -305.0);
+    EXPECT_STREQ(variable.GetLineText(1).GetText(), "-305");
+    variable.SetInteger(7);
+    EXPECT_STREQ(variable.GetFirstLine()->GetText().GetText(), "7");
+    variable.SetInteger(8);
+    EXPECT_EQ(LinesOf(variable), (Lines{"8"}));
+    variable.SetInteger(9);
+    EXPECT_TRUE(variable.ContainsLine("9", false, "", 0, 0));
+    variable.SetInteger(10);
+    EXPECT_FALSE(variable.IsEmptyValue());
+    EXPECT_STREQ(variable.GetText().GetText(), "10");
+    variable.SetInteger(11);
+    ProgramVariable copy(nullptr, nullptr);
+    copy.CopyLinesFrom(variable.GetLines());
+    EXPECT_EQ(LinesOf(copy), (Lines{"11"}));
+    Fill(copy, {"11", "x"});
+    variable.SetInteger(11);
+    copy.RemoveLinesFoundIn(variable, false);
+    EXPECT_EQ(LinesOf(copy), (Lines{"x"}));
+    variable.SetInteger(12);
+    StringList list;
+    ScriptVariable::AddVariableLines(list, &variable);
+    EXPECT_STREQ(static_cast<const TextItem*>(list.GetFirst())->GetText(), "12");
+    EXPECT_TRUE(variable.HasNumber());
+
+    const std::pair<int64_t, bool> sizes[] = {{999'999'999'999'999, true},
+                                              {-999'999'999'999'999, true},
+                                              {1'000'000'000'000'000, false},
+                                              {-1'000'000'000'000'000, false},
+                                              {0, true}};
+    for (const auto& [number, kept] : sizes) {
+        variable.SetInteger(number);
+        EXPECT_EQ(variable.HasNumber(), kept) << number;
+        EXPECT_EQ(LinesOf(variable), Lines{std::to_string(number)});
+    }
+}
+
 // Collects the fields of the value prompt and answers them as a user would.
 class ScriptedInputWindow : public InputWindowInterface {
 public:
@@ -378,11 +502,15 @@ TEST_F(ProfileBindingTest, LineOperationsWriteTheNewFirstLine) {
     list.SetText("aaaa bbbb");
     list.Reformat(false, "", 4);
     EXPECT_EQ(Stored("Lists", "LIST1"), "aaaa");
-    static_cast<TextLine*>(list.GetLines().GetFirst())->text = "edited";
-    list.LinesEdited();
+    list.EditLines([](TextString& line) {
+        line = "edited";
+        return true;
+    });
     EXPECT_EQ(Stored("Lists", "LIST1"), "edited");
     list.RemoveLinesFoundIn(list, false);
     EXPECT_EQ(Stored("Lists", "LIST1"), "");
+    list.SetInteger(42);
+    EXPECT_EQ(Stored("Lists", "LIST1"), "42");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ std::vector<std::string> LinesOf(const ProgramVariable& variable) {
     std::vector<std::string> lines;
     for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        lines.emplace_back(static_cast<const TextLine*>(item)->text.GetText());
+        lines.emplace_back(static_cast<const TextLine*>(item)->GetText().GetText());
     }
     return lines;
 }

@@ -34,8 +34,8 @@ protected:
         EXPECT_STREQ(status.GetText(), "OK");
         std::vector<std::string> written;
         for (auto* line = lines.GetFirstLine(); line != nullptr;
-             line = static_cast<TextLine*>(line->GetNext())) {
-            written.emplace_back(line->text.GetText());
+             line = static_cast<const TextLine*>(line->GetNext())) {
+            written.emplace_back(line->GetText().GetText());
         }
         return written;
     }

@@ -28,11 +28,14 @@ namespace {
 //   PROC <label> :       the procedure's label
 //   <string> PUSH        leaves the string on the stack
 //   PEEK                 pops a value, if there is one
+//   <number>             a number literal: makes the number a text, counting its runs
+//   SEE                  pops a value and keeps its type and text
 class ExecutionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Bind("prog    ::= stmt ...", nullptr);
-        Bind("stmt    ::= x | stop | loop | missing | call | proc | push | peek", nullptr);
+        Bind("stmt    ::= x | stop | loop | missing | call | proc | push | peek | num | see",
+             nullptr);
         Bind("x       ::= 'X'", [this](Action&) { ++counted; });
         Bind("stop    ::= 'STOP'", [](Action& action) {
             action.GetProgram()->StopProgram(7, "first");
@@ -56,15 +59,27 @@ protected:
         Bind("push    ::= <string> 'PUSH'", nullptr);
         Bind("peek    ::= 'PEEK'",
              [this](Action& action) { sawValue = action.GetProgram()->PopValue() != nullptr; });
+        Bind(
+            "num     ::= <number>",
+            [this](Action& action) {
+                ++literals;
+                action.GetProgram()->PeekValue(0)->SetType(ProgramValue::kText);
+            },
+            SemanticProcedure::Role::kNumberLiteral);
+        Bind("see     ::= 'SEE'", [this](Action& action) {
+            const std::unique_ptr<ProgramValue> value = action.GetProgram()->PopValue();
+            seen.push_back(std::to_string(value->GetType()) + ":" + value->GetText().GetText());
+        });
         language.LinkSyntax();
     }
 
-    void Bind(const char* line, std::function<void(Action&)> body) {
+    void Bind(const char* line, std::function<void(Action&)> body,
+              SemanticProcedure::Role role = SemanticProcedure::Role::kOther) {
         language.AddSyntaxLine(
-            line,
-            body ? std::make_unique<LambdaAction>(
-                       "TestAction", [body](Action& action, ActionEnvironment&) { body(action); })
-                 : nullptr);
+            line, body ? std::make_unique<LambdaAction>(
+                             "TestAction",
+                             [body](Action& action, ActionEnvironment&) { body(action); }, role)
+                       : nullptr);
     }
 
     ProgramLanguageCode& Translate(const char* script) {
@@ -82,6 +97,8 @@ protected:
     std::unique_ptr<ProgramLanguageCode> program;
     TextString message{"not set"};
     int counted = 0;
+    int literals = 0;
+    std::vector<std::string> seen;
     bool jumped = true;
     bool sawValue = false;
     std::atomic<bool> looping{false};
@@ -174,6 +191,19 @@ TEST_F(ExecutionTest, JumpsToProceduresAndMissingLabels) {
     EXPECT_TRUE(program->JumpToProcedureByName("p")) << "names fold as the script's do";
     EXPECT_FALSE(program->JumpToProcedureByName("NOPE"));
     EXPECT_FALSE(program->JumpToProcedure(nullptr));
+}
+
+// A run without step limit pushes a number constant that a number literal's procedure makes a
+// text as that text at once; the value is the one the two steps give, and a constant that is
+// not a number's ordinary form still goes through the procedure.
+TEST_F(ExecutionTest, NumberLiteralsGiveTheValuesOfTheirSteps) {
+    for (const int32_t stepLimit : {0, 100}) {
+        literals = 0;
+        seen.clear();
+        EXPECT_EQ(Run("42 SEE 007 SEE 1.5 SEE", stepLimit), 0);
+        EXPECT_EQ(seen, (std::vector<std::string>{"2:42", "2:007", "2:1.5"}));
+        EXPECT_EQ(literals, stepLimit == 0 ? 2 : 3) << "step limit " << stepLimit;
+    }
 }
 
 TEST_F(ExecutionTest, ValuesLeftOnTheStackAreDeletedAtTheEndOfTheRun) {

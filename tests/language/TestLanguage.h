@@ -62,7 +62,8 @@ class LambdaAction : public Action {
 public:
     using Body = std::function<void(Action&, ActionEnvironment&)>;
 
-    LambdaAction(const char* name, Body body) : Action(name), body(std::move(body)) {}
+    LambdaAction(const char* name, Body body, Role role = Role::kOther)
+        : Action(name, role), body(std::move(body)) {}
     void Perform(ActionEnvironment& environment) override { body(*this, environment); }
 
 private:

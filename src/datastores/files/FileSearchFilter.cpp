@@ -25,8 +25,8 @@ bool FileSearchFilter::Filter::Matches(const char* name) const {
         return false;
     }
     for (auto* line = list->GetFirstLine(); line != nullptr;
-         line = static_cast<TextLine*>(line->GetNext())) {
-        if (MatchesPatternList(name, line->text.GetText()) > 0) {
+         line = static_cast<const TextLine*>(line->GetNext())) {
+        if (MatchesPatternList(name, line->GetText().GetText()) > 0) {
             return true;
         }
     }

@@ -144,9 +144,9 @@ void NamedFile::Write(const LinkedList* lines, const TextString* text, TextStrin
     }
     try {
         if (lines != nullptr) {
-            for (auto* item = static_cast<TextLine*>(lines->GetFirst()); item != nullptr;
-                 item = static_cast<TextLine*>(item->GetNext())) {
-                openFile->WriteLine(item->text.GetText());
+            for (auto* item = static_cast<const TextLine*>(lines->GetFirst()); item != nullptr;
+                 item = static_cast<const TextLine*>(item->GetNext())) {
+                openFile->WriteLine(item->GetText().GetText());
             }
         } else if (text != nullptr) {
             openFile->WriteLine(text->GetText());

@@ -47,7 +47,7 @@ void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const 
         TextString line;
         for (auto* item = static_cast<const TextLine*>(lines.GetFirst()); item != nullptr;
              item = static_cast<const TextLine*>(item->GetNext())) {
-            line = item->text;
+            line = item->GetText();
             environment.ApplyChangeRules(line);
             file.WriteLine(line.GetText());
         }

@@ -61,8 +61,8 @@ void ExportLines(const ScriptVariable& variable, const TextString& path, bool ap
         file.OpenOutput(true, true, true);
         if (!variable.IsEmptyValue()) {
             for (auto* line = variable.GetFirstLine(); line != nullptr;
-                 line = static_cast<TextLine*>(line->GetNext())) {
-                file.WriteLine(line->text.GetText());
+                 line = static_cast<const TextLine*>(line->GetNext())) {
+                file.WriteLine(line->GetText().GetText());
             }
         }
         file.CloseText();
@@ -71,8 +71,9 @@ void ExportLines(const ScriptVariable& variable, const TextString& path, bool ap
     std::string contents;
     if (!variable.IsEmptyValue()) {
         for (auto* line = variable.GetFirstLine(); line != nullptr;
-             line = static_cast<TextLine*>(line->GetNext())) {
-            contents.append(line->text.GetText(), static_cast<size_t>(line->text.GetLength()));
+             line = static_cast<const TextLine*>(line->GetNext())) {
+            contents.append(line->GetText().GetText(),
+                            static_cast<size_t>(line->GetText().GetLength()));
             contents.push_back('\n');
         }
     }
@@ -235,14 +236,14 @@ void ExamineAction::Perform(ActionEnvironment& environment) {
     examination.AddPattern(find);
     if (findList != nullptr) {
         for (auto* line = findList->GetFirstLine(); line != nullptr;
-             line = static_cast<TextLine*>(line->GetNext())) {
-            examination.AddPattern(line->text);
+             line = static_cast<const TextLine*>(line->GetNext())) {
+            examination.AddPattern(line->GetText());
         }
     }
     if (sourceList != nullptr) {
         for (auto* line = sourceList->GetFirstLine(); line != nullptr;
-             line = static_cast<TextLine*>(line->GetNext())) {
-            if (!examination.Take(line->text)) {
+             line = static_cast<const TextLine*>(line->GetNext())) {
+            if (!examination.Take(line->GetText())) {
                 break;
             }
         }

@@ -187,7 +187,7 @@ void OdbcSqlValueListAction::Perform(ActionEnvironment& environment) {
     OdbcConnectionList& connections = Connections(environment);
     for (const ListItem* item = variable->GetLines().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        connections.AddSqlValue(static_cast<const TextLine*>(item)->text,
+        connections.AddSqlValue(static_cast<const TextLine*>(item)->GetText(),
                                 connections.GetValueKind());
     }
     connections.SetValueKind(OdbcSqlValue::kNone);

@@ -56,7 +56,7 @@ bool MergeTextStream::ReadLine(TextString& out) {
         if (readPosition == nullptr) {
             return false;
         }
-        out = static_cast<const TextLine*>(readPosition)->text;
+        out = static_cast<const TextLine*>(readPosition)->GetText();
         readPosition = readPosition->GetNext();
         return true;
     }
@@ -88,7 +88,7 @@ void MergeTextStream::Close() {
         variable->Clear();
         for (const ListItem* item = asideLines.GetFirst(); item != nullptr;
              item = item->GetNext()) {
-            variable->AppendLine(static_cast<const TextLine*>(item)->text);
+            variable->AppendLine(static_cast<const TextLine*>(item)->GetText());
         }
         asideLines.Clear();
         return;

@@ -255,7 +255,7 @@ void DocAddTextListAction::Perform(ActionEnvironment& environment) {
     }
     for (const ListItem* item = lines->GetLines().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        content.AddText(static_cast<const TextLine*>(item)->text);
+        content.AddText(static_cast<const TextLine*>(item)->GetText());
         if (preformatted && item->GetNext() != nullptr) {
             content.AddBreak();
         }

@@ -65,7 +65,7 @@ int32_t ReadSourceLines(const MaskClauses& clauses, Begin begin, Consumer consum
         for (const ListItem* item = clauses.var->GetLines().GetFirst(); item != nullptr;
              item = item->GetNext()) {
             ++count;
-            if (!consume(static_cast<const TextLine*>(item)->text)) {
+            if (!consume(static_cast<const TextLine*>(item)->GetText())) {
                 break;
             }
         }

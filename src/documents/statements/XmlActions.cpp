@@ -179,15 +179,11 @@ void XmlTranslateAction::Perform(ActionEnvironment& environment) {
     const bool ascii = environment.TakeFlag(OptionIndex::XmlAsciiAction);
     ScriptVariable* variable = PopReference();
     TextString translated;
-    bool changed = false;
-    for (auto* line = variable->GetLines().GetFirstObject<TextLine>(); line != nullptr;
-         line = LinkedList::GetNextObject(line)) {
-        if (XmlTranslateText(line->text, translated, ascii)) {
-            line->text = translated;
-            changed = true;
+    variable->EditLines([&](TextString& line) {
+        if (!XmlTranslateText(line, translated, ascii)) {
+            return false;
         }
-    }
-    if (changed) {
-        variable->LinesEdited();
-    }
+        line = translated;
+        return true;
+    });
 }

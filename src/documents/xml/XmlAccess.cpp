@@ -105,8 +105,8 @@ bool XmlAccess::ReadLine(TextString& text) {
             text.Clear();
             return false;
         }
-        text = currentLine->text;
-        currentLine = static_cast<TextLine*>(currentLine->GetNext());
+        text = currentLine->GetText();
+        currentLine = static_cast<const TextLine*>(currentLine->GetNext());
         return true;
     }
     if (inputFile == nullptr) {

@@ -71,6 +71,6 @@ private:
     std::unique_ptr<ExternalFile> inputFile;
     TextString fileName;
     ScriptVariable* lineList = nullptr;
-    TextLine* currentLine = nullptr;
+    const TextLine* currentLine = nullptr;
     ObjectStore& store;
 };

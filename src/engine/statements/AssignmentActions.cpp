@@ -28,7 +28,7 @@ std::string_view ViewOf(const TextString& text) {
 }
 
 const TextString& TextOf(const ListItem* item) {
-    return static_cast<const TextLine*>(item)->text;
+    return static_cast<const TextLine*>(item)->GetText();
 }
 
 // An option text read as a number: blanks removed, truncated toward zero, held to 32 bits.
@@ -176,6 +176,10 @@ int32_t GroupDecimals(const TextString& text) {
 
 // name = value
 void AssignAction::Perform(ActionEnvironment& /*environment*/) {
+    if (double number = 0; PopKeptNumber(number)) {
+        PopReference()->SetInteger(static_cast<int64_t>(number));
+        return;
+    }
     const TextString& text = PopTextInPlace();
     PopReference()->SetText(text);
 }
@@ -213,7 +217,7 @@ void AssignListAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* target = PopReference();
     target->Clear();
     while (std::unique_ptr<TextLine> line = core.TakeListValue()) {
-        target->AppendLine(line->text);
+        target->AppendLine(line->GetText());
     }
 }
 

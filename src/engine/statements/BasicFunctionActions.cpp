@@ -106,9 +106,9 @@ void ModAction::Perform(ActionEnvironment& /*environment*/) {
 
 void ChrAction::Perform(ActionEnvironment& /*environment*/) {
     const auto code = static_cast<char>(PopNumber() & 0xFF);
-    TextString text;
-    text.AppendChar(code == 0 ? ' ' : code);
-    PushText(std::move(text));
+    // Written into the pushed value's own storage.
+    const char text[] = {code == 0 ? ' ' : code, '\0'};
+    PushText(text);
 }
 
 void AscAction::Perform(ActionEnvironment& /*environment*/) {
@@ -151,9 +151,7 @@ void BlueAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 void LengthAction::Perform(ActionEnvironment& /*environment*/) {
-    TextString text;
-    PopText(text);
-    PushInteger(text.GetLength());
+    PushInteger(PopTextInPlace().GetLength());
 }
 
 void HashAction::Perform(ActionEnvironment& /*environment*/) {

@@ -53,16 +53,15 @@ void ChangeVarAction::Perform(ActionEnvironment& environment) {
     int32_t changed = 0;
     if (core.HasActiveChangeRules()) {
         TextString text;
-        LinkedList& lines = variable->GetLines();
-        for (ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
-            TextString& line = static_cast<TextLine*>(item)->text;
+        variable->EditLines([&](TextString& line) {
             text = line;
-            if (core.ApplyChangeRules(text) && !text.IsEqual(line.GetText())) {
-                line = text;
-                ++changed;
+            if (!core.ApplyChangeRules(text) || text.IsEqual(line.GetText())) {
+                return false;
             }
-        }
-        variable->LinesEdited();
+            line = text;
+            ++changed;
+            return true;
+        });
     }
     if (counter != nullptr) {
         counter->SetInteger(changed);
@@ -98,9 +97,7 @@ void TranslateStmtAction::Perform(ActionEnvironment& /*environment*/) {
         table[c] = to.GetAt(i);
         mapped[c] = true;
     }
-    LinkedList& lines = variable->GetLines();
-    for (ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
-        TextString& line = static_cast<TextLine*>(item)->text;
+    variable->EditLines([&](TextString& line) {
         char* bytes = line.GetBuffer();
         for (int i = 0; i < line.GetLength(); ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);
@@ -108,6 +105,6 @@ void TranslateStmtAction::Perform(ActionEnvironment& /*environment*/) {
                 bytes[i] = table[c];
             }
         }
-    }
-    variable->LinesEdited();
+        return true;
+    });
 }

@@ -39,7 +39,7 @@ std::vector<TextString> LineTexts(const ScriptVariable& variable) {
     texts.reserve(static_cast<std::size_t>(variable.GetLineCount()));
     for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        texts.push_back(static_cast<const TextLine*>(item)->text);
+        texts.push_back(static_cast<const TextLine*>(item)->GetText());
     }
     return texts;
 }
@@ -67,16 +67,14 @@ bool CheckListIsSet(Action& action, const ScriptVariable& list) {
 void ConvertPendingCase(ActionEnvironment& environment, bool upper) {
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     while (ScriptVariable* variable = core.TakePendingVariable()) {
-        LinkedList& lines = variable->GetLines();
-        for (ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
-            TextString& text = static_cast<TextLine*>(item)->text;
+        variable->EditLines([upper](TextString& text) {
             if (upper) {
                 text.MakeUpper();
             } else {
                 text.MakeLower();
             }
-        }
-        variable->LinesEdited();
+            return true;
+        });
     }
 }
 
@@ -121,11 +119,11 @@ void AddfirstListAction::Perform(ActionEnvironment& /*environment*/) {
 void TrimlinesAction::Perform(ActionEnvironment& /*environment*/) {
     ScriptVariable* list = PopReference();
     TextString removed;
-    while (list->GetFirstLine() != nullptr && list->GetFirstLine()->text.IsBlank()) {
+    while (list->GetFirstLine() != nullptr && list->GetFirstLine()->GetText().IsBlank()) {
         list->TakeFirstLine(removed);
     }
     while (list->GetLineList().GetLast() != nullptr &&
-           static_cast<const TextLine*>(list->GetLineList().GetLast())->text.IsBlank()) {
+           static_cast<const TextLine*>(list->GetLineList().GetLast())->GetText().IsBlank()) {
         list->TakeLastLine(removed);
     }
 }
@@ -215,10 +213,10 @@ void CommonAction::Perform(ActionEnvironment& environment) {
         }
     }
     while (const ScriptVariable* other = core.TakePendingVariable()) {
-        TextLine* line = target->GetFirstLine();
+        const TextLine* line = target->GetFirstLine();
         while (line != nullptr) {
-            TextLine* next = static_cast<TextLine*>(line->GetNext());
-            if (!other->ContainsLine(line->text, nocase, until, skip, width)) {
+            const TextLine* next = static_cast<const TextLine*>(line->GetNext());
+            if (!other->ContainsLine(line->GetText(), nocase, until, skip, width)) {
                 target->RemoveLine(line);
             }
             line = next;
@@ -271,10 +269,8 @@ void CutAction::Perform(ActionEnvironment& environment) {
     // Columns count from 1; the cut counts the characters kept in front from 0.
     const int32_t first = before >= 1 ? before - 1 : -1;
     const int32_t last = after >= 0 ? after : -1;
-    ScriptVariable* list = PopReference();
-    LinkedList& lines = list->GetLines();
-    for (ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
-        static_cast<TextLine*>(item)->text.Cut(first, last);
-    }
-    list->LinesEdited();
+    PopReference()->EditLines([first, last](TextString& text) {
+        text.Cut(first, last);
+        return true;
+    });
 }

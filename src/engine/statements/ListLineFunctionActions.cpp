@@ -15,7 +15,7 @@
 namespace {
 
 const TextString& TextOf(const ListItem* item) {
-    return static_cast<const TextLine*>(item)->text;
+    return static_cast<const TextLine*>(item)->GetText();
 }
 
 bool TextsEqual(const TextString& a, const TextString& b, bool caseSensitive) {

@@ -1,6 +1,7 @@
 // The expression operators and number literals. Each pops its operands, the right one first,
 // and pushes one result text.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "foundation/TextString.h"
 #include "language/Actions.h"
 #include "language/ProgramLanguageCode.h"
+#include "language/PushVariableOperation.h"
 #include "language/ScriptVariable.h"
 #include "language/VariableSymbol.h"
 
@@ -99,13 +101,8 @@ double ReadWithoutBlanks(std::string_view text) {
 // = and <>: both operands trimmed, then compared as numbers when both look like numbers, else
 // as texts, byte by byte.
 bool PopEqualOperands(Action& action) {
-    const ProgramLanguageCode& program = *action.GetProgram();
-    const ProgramValue* rightValue = program.PeekValue(0);
-    const ProgramValue* leftValue = program.PeekValue(1);
-    if (rightValue != nullptr && leftValue != nullptr && rightValue->HasNumber() &&
-        leftValue->HasNumber()) {
-        const double right = action.PopDouble();
-        return action.PopDouble() == right;
+    if (double left = 0, right = 0; action.PopKeptNumbers(left, right)) {
+        return left == right;
     }
     const std::string_view right = Trimmed(ViewOf(action.PopTextInPlace()));
     const std::string_view left = Trimmed(ViewOf(action.PopTextInPlace()));
@@ -122,10 +119,43 @@ std::pair<double, double> PopRealOperands(Action& action) {
     return {left, right};
 }
 
-// name = name & text: a concatenation whose left operand is the variable that the assignment
-// right after it assigns to. The text is appended to the variable's value where it lies, and
-// the variable itself is left as the assignment's value, so that a text built piece by piece
-// is not copied at every piece. True when it was done so.
+// Whether the steps from here on lead to the assignment through nothing but pushes of constants
+// and of variables other than the target that are set (so that no prompt comes between), and
+// concatenations: then no step reads the target before the assignment.
+bool OnlyConcatenationsLeadToTheAssignment(std::span<const ProgramElement> steps,
+                                           const VariableSymbol* target) {
+    using Kind = ProgramElement::Kind;
+    using Role = SemanticProcedure::Role;
+    for (const ProgramElement& step : steps) {
+        if (step.GetKind() == Kind::kPushConstant) {
+            continue;
+        }
+        if (step.GetKind() == Kind::kPushVariable) {
+            const VariableSymbol* symbol =
+                static_cast<const PushVariableOperation&>(*step.GetOperation()).GetSymbol();
+            ProgramValue* bound = symbol->GetVariable();
+            const ScriptVariable* variable = bound != nullptr ? bound->AsVariable() : nullptr;
+            if (symbol == target || variable == nullptr || !variable->IsSet()) {
+                return false;
+            }
+            continue;
+        }
+        const Role role = step.GetKind() == Kind::kProcedure && step.GetOperation() != nullptr
+                              ? step.GetOperation()->GetRole()
+                              : Role::kOther;
+        if (role != Role::kConcatenation && role != Role::kNumberLiteral) {
+            return role == Role::kAssignment;
+        }
+    }
+    return false;
+}
+
+// name = name & text [& text ...]: a concatenation whose left operand is the variable that the
+// assignment after it assigns to, where no step in between reads that variable. The text is
+// appended to the variable's value where it lies, so that a text built piece by piece is not
+// copied at every piece, and the variable itself stays the left operand of the concatenations
+// that follow and the assignment's value. Assigning it to itself changes nothing more, so the
+// assignment is skipped where the run allows. True when it was done so.
 bool AppendToAssignedVariable(Action& action) {
     ProgramLanguageCode& program = *action.GetProgram();
     const ProgramValue* left = program.PeekValue(1);
@@ -133,7 +163,7 @@ bool AppendToAssignedVariable(Action& action) {
     if (left == nullptr || target == nullptr || left->GetType() != ProgramValue::kReference ||
         target->GetType() != ProgramValue::kReference || left->GetSymbol() == nullptr ||
         left->GetSymbol() != target->GetSymbol() ||
-        dynamic_cast<const AssignAction*>(program.GetFollowingOperation()) == nullptr) {
+        !OnlyConcatenationsLeadToTheAssignment(program.GetFollowingSteps(), left->GetSymbol())) {
         return false;
     }
     ProgramValue* bound = left->GetSymbol()->GetVariable();
@@ -144,6 +174,12 @@ bool AppendToAssignedVariable(Action& action) {
     // The operand read first is the right one, as the plain concatenation reads them.
     const TextString& right = action.PopTextInPlace();
     variable->AppendToText(right);
+    if (program.GetFollowingOperation()->GetRole() == SemanticProcedure::Role::kAssignment &&
+        program.SkipFollowingStep()) {
+        // The assignment's operands: the variable as value and as target.
+        program.PopInPlace();
+        program.PopInPlace();
+    }
     return true;
 }
 

@@ -221,7 +221,7 @@ void LeadingAction::Perform(ActionEnvironment& environment) {
     int32_t smallest = kNoLeadingCount;
     for (const ListItem* item = list->GetLines().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        const TextString& line = static_cast<const TextLine*>(item)->text;
+        const TextString& line = static_cast<const TextLine*>(item)->GetText();
         if (!line.IsBlank()) {
             smallest = std::min(smallest, LeadingCount(line, repeated.GetText()));
         }

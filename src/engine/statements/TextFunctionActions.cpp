@@ -258,7 +258,7 @@ void OverlayListAction::Perform(ActionEnvironment& environment) {
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     for (const ListItem* line = PopReference()->GetLines().GetFirst(); line != nullptr;
          line = line->GetNext()) {
-        core.AddOverlayText(static_cast<const TextLine*>(line)->text);
+        core.AddOverlayText(static_cast<const TextLine*>(line)->GetText());
     }
 }
 

@@ -69,7 +69,8 @@ void TimerSetListAction::Perform(ActionEnvironment& environment) {
     auto entry = std::make_unique<TimerSetEntry>(PopReference());
     for (const ListItem* line = list->GetLineList().GetFirst(); line != nullptr;
          line = line->GetNext()) {
-        entry->lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(line)->text));
+        entry->lines.AddTail(
+            std::make_unique<TextLine>(static_cast<const TextLine*>(line)->GetText()));
     }
     environment.Family<TimerSetLists>().Add(std::move(entry));
 }

@@ -25,7 +25,7 @@ int32_t OfferLines(const ScriptVariable& list, WinHostExchange& exchange) {
     int32_t count = 0;
     for (const TextLine* line = list.GetFirstLine(); line != nullptr;
          line = static_cast<const TextLine*>(line->GetNext())) {
-        exchange.inputLines.AppendItem(std::make_unique<TextItem>(line->text.GetText()));
+        exchange.inputLines.AppendItem(std::make_unique<TextItem>(line->GetText().GetText()));
         ++count;
     }
     return count;

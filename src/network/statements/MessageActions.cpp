@@ -38,7 +38,7 @@ void AddLines(IpConnectionData& message, ScriptVariable* list) {
     }
     for (const ListItem* item = list->GetLines().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        message.AddText(static_cast<const TextLine*>(item)->text);
+        message.AddText(static_cast<const TextLine*>(item)->GetText());
     }
 }
 
