@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/ForLoopIterator.h"
-#include "foundation/LinkedList.h"
+#include "foundation/TextString.h"
 
 // FOR name = LIST list: the lines the list had when the loop started, in order.
 class ForListIterator : public ForLoopIterator {
@@ -13,6 +16,11 @@ public:
     bool Next() override;
 
 private:
-    // TextLine copies, the next value first.
-    LinkedList lines;
+    // The bytes of the lines one after another, and where each line ends: a copy of the list
+    // that costs two allocations, whatever its length.
+    std::string bytes;
+    std::vector<std::size_t> lineEnds;
+    std::size_t nextLine = 0;
+    // The line being handed to the loop variable, reusing its storage from line to line.
+    TextString current;
 };

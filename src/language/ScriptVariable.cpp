@@ -346,28 +346,32 @@ void ScriptVariable::Sort(bool nocase, bool unique, bool decreasing) {
         return;
     }
     LinkedList& lines = ChangeLines();
-    std::vector<std::unique_ptr<ListItem>> sorted;
+    // Each line's text is looked up once and kept beside it, so that the comparisons of the sort
+    // read the bytes without going through the line.
+    struct SortEntry {
+        std::string_view text;
+        std::unique_ptr<ListItem> line;
+    };
+    std::vector<SortEntry> sorted;
     sorted.reserve(static_cast<std::size_t>(lines.GetCount()));
     while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
-        sorted.push_back(std::move(item));
+        const std::string_view text = View(static_cast<const TextLine&>(*item).text);
+        sorted.push_back(SortEntry{text, std::move(item)});
     }
-    auto text = [](const std::unique_ptr<ListItem>& item) {
-        return View(static_cast<const TextLine&>(*item).text);
-    };
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
-        return CompareLines(text(a), text(b), nocase) < 0;
-    });
-    const ListItem* kept = nullptr;
-    for (std::unique_ptr<ListItem>& item : sorted) {
-        if (unique && kept != nullptr &&
-            CompareLines(View(static_cast<const TextLine*>(kept)->text), text(item), nocase) == 0) {
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [nocase](const SortEntry& a, const SortEntry& b) {
+                         return CompareLines(a.text, b.text, nocase) < 0;
+                     });
+    const SortEntry* kept = nullptr;
+    for (SortEntry& entry : sorted) {
+        if (unique && kept != nullptr && CompareLines(kept->text, entry.text, nocase) == 0) {
             continue;  // the duplicate is deleted with the array
         }
-        kept = item.get();
+        kept = &entry;
         if (decreasing) {
-            lines.AddHead(std::move(item));
+            lines.AddHead(std::move(entry.line));
         } else {
-            lines.AddTail(std::move(item));
+            lines.AddTail(std::move(entry.line));
         }
     }
     FirstLineMayHaveChanged();
