@@ -346,32 +346,36 @@ void ScriptVariable::Sort(bool nocase, bool unique, bool decreasing) {
         return;
     }
     LinkedList& lines = ChangeLines();
-    // Each line's text is looked up once and kept beside it, so that the comparisons of the sort
-    // read the bytes without going through the line.
+    std::vector<std::unique_ptr<ListItem>> owned;
+    owned.reserve(static_cast<std::size_t>(lines.GetCount()));
+    while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
+        owned.push_back(std::move(item));
+    }
+    // The sort moves small plain entries: each line's text, looked up once, and its place in
+    // the array that owns the lines.
     struct SortEntry {
         std::string_view text;
-        std::unique_ptr<ListItem> line;
+        std::size_t line;
     };
     std::vector<SortEntry> sorted;
-    sorted.reserve(static_cast<std::size_t>(lines.GetCount()));
-    while (std::unique_ptr<ListItem> item = lines.RemoveHead()) {
-        const std::string_view text = View(static_cast<const TextLine&>(*item).text);
-        sorted.push_back(SortEntry{text, std::move(item)});
+    sorted.reserve(owned.size());
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+        sorted.push_back(SortEntry{View(static_cast<const TextLine&>(*owned[i]).text), i});
     }
     std::stable_sort(sorted.begin(), sorted.end(),
                      [nocase](const SortEntry& a, const SortEntry& b) {
                          return CompareLines(a.text, b.text, nocase) < 0;
                      });
     const SortEntry* kept = nullptr;
-    for (SortEntry& entry : sorted) {
+    for (const SortEntry& entry : sorted) {
         if (unique && kept != nullptr && CompareLines(kept->text, entry.text, nocase) == 0) {
             continue;  // the duplicate is deleted with the array
         }
         kept = &entry;
         if (decreasing) {
-            lines.AddHead(std::move(entry.line));
+            lines.AddHead(std::move(owned[entry.line]));
         } else {
-            lines.AddTail(std::move(entry.line));
+            lines.AddTail(std::move(owned[entry.line]));
         }
     }
     FirstLineMayHaveChanged();
