@@ -74,8 +74,7 @@ public:
     // is the digits of (see ProgramValue::HasNumber), and gives that number; otherwise leaves
     // the stack as it is and returns false.
     bool PopKeptNumber(double& number) {
-        const ProgramValue* top = stack != nullptr ? stack->Peek(0) : nullptr;
-        const ProgramValue* holder = top != nullptr ? NumberHolder(*top) : nullptr;
+        const ProgramValue* holder = KeptNumberAt(0);
         if (holder == nullptr) {
             return false;
         }
@@ -86,12 +85,9 @@ public:
     // The same for the two values at the top, the right operand above the left one: both are
     // popped when both keep a number.
     bool PopKeptNumbers(double& left, double& right) {
-        const ProgramValue* rightValue = stack != nullptr ? stack->Peek(0) : nullptr;
-        const ProgramValue* leftValue = stack != nullptr ? stack->Peek(1) : nullptr;
-        const ProgramValue* rightHolder =
-            rightValue != nullptr ? NumberHolder(*rightValue) : nullptr;
-        const ProgramValue* leftHolder = leftValue != nullptr ? NumberHolder(*leftValue) : nullptr;
-        if (rightHolder == nullptr || leftHolder == nullptr) {
+        const ProgramValue* rightHolder = KeptNumberAt(0);
+        const ProgramValue* leftHolder = rightHolder != nullptr ? KeptNumberAt(1) : nullptr;
+        if (leftHolder == nullptr) {
             return false;
         }
         right = rightHolder->GetNumber();
@@ -192,6 +188,12 @@ private:
         // A variable keeps a number only once it is set, so it would not ask for its value.
         const ProgramValue* variable = value.GetSymbol()->GetVariable();
         return variable != nullptr && variable->HasNumber() ? variable : nullptr;
+    }
+    // The holder of the number kept by the value the given number of places below the top;
+    // null when it keeps none or the stack holds no such value.
+    const ProgramValue* KeptNumberAt(std::size_t belowTop) const {
+        const ProgramValue* value = stack != nullptr ? stack->Peek(belowTop) : nullptr;
+        return value != nullptr ? NumberHolder(*value) : nullptr;
     }
     // Truncation toward zero that cannot overflow: values beyond the 32-bit range give its
     // nearest end, NaN gives 0.

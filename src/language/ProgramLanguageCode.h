@@ -109,11 +109,8 @@ public:
     // The operation of the step that follows the running one when it asks for no jump; null
     // at the end of the program or outside a run.
     const SemanticProcedure* GetFollowingOperation() const {
-        if (runningElement == nullptr || jumpAddress != kNoJump) {
-            return nullptr;
-        }
-        const auto following = static_cast<std::size_t>(runningElement - elements.data()) + 1;
-        return following < elements.size() ? elements[following].GetOperation() : nullptr;
+        const std::span<const ProgramElement> following = GetFollowingSteps();
+        return following.empty() ? nullptr : following.front().GetOperation();
     }
     // The steps after the running one in program order (a run that takes shortcuts may take
     // some of them together); none when a jump is asked for, or outside a run.

@@ -201,10 +201,7 @@ void ScriptVariable::SetInteger(int64_t number) {
         SetAnyInteger(number);
         return;
     }
-    isSet = true;
-    KeepNumber(static_cast<double>(number));
-    digitsPending = true;
-    FirstLineMayHaveChanged();
+    KeepWholeNumber(number);
 }
 
 void ScriptVariable::SetAnyInteger(int64_t number) {
@@ -214,8 +211,12 @@ void ScriptVariable::SetAnyInteger(int64_t number) {
         SetText(text);
         return;
     }
-    isSet = true;
     RemoveLinesAfter(OnlyFirstLine());
+    KeepWholeNumber(number);
+}
+
+void ScriptVariable::KeepWholeNumber(int64_t number) {
+    isSet = true;
     KeepNumber(static_cast<double>(number));
     digitsPending = true;
     FirstLineMayHaveChanged();

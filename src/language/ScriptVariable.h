@@ -144,6 +144,8 @@ private:
     TextLine* FirstLine() const { return static_cast<TextLine*>(lineList.GetFirst()); }
     // SetInteger for any number and any lines.
     [[gnu::noinline]] void SetAnyInteger(int64_t number);
+    // Makes the one-line variable hold the number, its digits written when first read.
+    void KeepWholeNumber(int64_t number);
     // The first line, made when there is none; the caller removes the others.
     TextLine* OnlyFirstLine();
     void RemoveLinesAfter(const TextLine* first) {
