@@ -58,14 +58,22 @@ function(frelk_script_tests folder)
 endfunction()
 
 # frelk_example_tests(FOLDER): one CTest test example.NAME per PROJECT/FOLDER/NAME.frk, run from
-# the project folder as "Frelk @FOLDER/NAME.frk"; it passes when the runner ends with exit code 0.
+# the project folder as "Frelk @FOLDER/NAME.frk"; its output must match FOLDER/NAME.expected
+# (see cmake/RunExample.cmake). Examples keep the files they write under the system's temporary
+# directory, which TMPDIR names for the tests.
 function(frelk_example_tests folder)
   file(GLOB scripts CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.frk")
+  set(actual_folder "${CMAKE_BINARY_DIR}/test-tmp/${folder}")
+  file(MAKE_DIRECTORY "${actual_folder}")
   foreach(script ${scripts})
     get_filename_component(name "${script}" NAME_WE)
-    add_test(NAME example.${name} COMMAND Frelk "@${folder}/${name}.frk"
-      WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+    add_test(NAME example.${name}
+      COMMAND ${CMAKE_COMMAND} -DFRELK=$<TARGET_FILE:Frelk> "-DSCRIPT=${folder}/${name}.frk"
+              "-DWORKING_DIRECTORY=${PROJECT_SOURCE_DIR}"
+              "-DEXPECTED=${PROJECT_SOURCE_DIR}/${folder}/${name}.expected"
+              "-DACTUAL=${actual_folder}/${name}.actual"
+              -P "${PROJECT_SOURCE_DIR}/cmake/RunExample.cmake")
     set_tests_properties(example.${name} PROPERTIES LABELS examples TIMEOUT 120
-      ENVIRONMENT "FRELK_REGISTRY=${CMAKE_BINARY_DIR}/test-tmp/example-registry")
+      ENVIRONMENT "FRELK_REGISTRY=${CMAKE_BINARY_DIR}/test-tmp/example-registry;TMPDIR=${actual_folder}")
   endforeach()
 endfunction()
