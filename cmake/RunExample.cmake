@@ -2,21 +2,10 @@
 # its standard output, time stamps and the banner's build time masked and the exit code
 # appended, with EXPECTED; the output goes to ACTUAL when it differs (copy it over EXPECTED once
 # it is right).
+include("${CMAKE_CURRENT_LIST_DIR}/RunFrelk.cmake")
+
 function(frelk_compare_example_output)
-  execute_process(
-    COMMAND "${FRELK}" "@${SCRIPT}"
-    WORKING_DIRECTORY "${WORKING_DIRECTORY}"
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE errors
-    RESULT_VARIABLE exit_code
-    TIMEOUT 120)
-  set(digit "[0-9]")
-  string(REGEX REPLACE
-    "${digit}${digit}${digit}${digit}-${digit}${digit}-${digit}${digit} ${digit}${digit}:${digit}${digit}:${digit}${digit}"
-    "YYYY-MM-DD hh:mm:ss" output "${output}")
-  string(REGEX REPLACE "Compiled: [A-Z][a-z][a-z] [ 0-9]${digit} ${digit}+ [0-9:]+"
-    "Compiled: Mmm dd yyyy hh:mm:ss" output "${output}")
-  string(APPEND output "exit code ${exit_code}\n")
+  frelk_run_masked(output errors "${WORKING_DIRECTORY}" "${FRELK}" "@${SCRIPT}")
   if(NOT EXISTS "${EXPECTED}")
     set(expected "(no file ${EXPECTED})\n")
   else()

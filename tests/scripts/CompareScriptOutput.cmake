@@ -12,19 +12,8 @@ if(zone_line MATCHES "^\\* time zone: (.*)$")
   set(ENV{TZ} "${CMAKE_MATCH_1}")
 endif()
 
-execute_process(
-  COMMAND "${FRELK}" ${options} "@${NAME}.frk"
-  WORKING_DIRECTORY "${FOLDER}"
-  OUTPUT_VARIABLE output
-  ERROR_VARIABLE errors
-  RESULT_VARIABLE exit_code
-  TIMEOUT 120)
-
-set(digit "[0-9]")
-string(REGEX REPLACE
-  "${digit}${digit}${digit}${digit}-${digit}${digit}-${digit}${digit} ${digit}${digit}:${digit}${digit}:${digit}${digit}"
-  "YYYY-MM-DD hh:mm:ss" output "${output}")
-string(APPEND output "exit code ${exit_code}\n")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/RunFrelk.cmake")
+frelk_run_masked(output errors "${FOLDER}" "${FRELK}" ${options} "@${NAME}.frk")
 
 file(READ "${FOLDER}/${NAME}.expected" expected)
 if(NOT output STREQUAL expected)

@@ -1,0 +1,21 @@
+# frelk_run_masked(OUTPUT ERRORS DIRECTORY COMMAND...): runs the command in DIRECTORY and sets
+# OUTPUT to its standard output with what changes from run to run masked (time stamps, the
+# banner's build time) and the exit code appended, ERRORS to its error output.
+function(frelk_run_masked output_variable errors_variable directory)
+  execute_process(
+    COMMAND ${ARGN}
+    WORKING_DIRECTORY "${directory}"
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE exit_code
+    TIMEOUT 120)
+  set(digit "[0-9]")
+  string(REGEX REPLACE
+    "${digit}${digit}${digit}${digit}-${digit}${digit}-${digit}${digit} ${digit}${digit}:${digit}${digit}:${digit}${digit}"
+    "YYYY-MM-DD hh:mm:ss" output "${output}")
+  string(REGEX REPLACE "Compiled: [A-Z][a-z][a-z] [ 0-9]${digit} ${digit}+ [0-9:]+"
+    "Compiled: Mmm dd yyyy hh:mm:ss" output "${output}")
+  string(APPEND output "exit code ${exit_code}\n")
+  set(${output_variable} "${output}" PARENT_SCOPE)
+  set(${errors_variable} "${errors}" PARENT_SCOPE)
+endfunction()
