@@ -1,5 +1,5 @@
 #include "engine/ProductTexts.h"
 
 const char* ProductTexts::Compiled() {
-    return __DATE__ " " __TIME__;
+    return kFrelkBuildTime;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "foundation/FrelkBuildInfo.h"
+
 // The engine's own product data: the banner's defaults, the product properties of the engine
 // object and the FRELK... script functions.
 struct ProductTexts {
-    static constexpr const char* kVersion = "4.4";
+    static constexpr const char* kVersion = kFrelkVersion;
     static constexpr const char* kProgramName = "Frelk";
-    static constexpr const char* kMajorVersion = "4";
-    static constexpr const char* kRelease = "4";
+    static constexpr const char* kMajorVersion = kFrelkMajorVersion;
+    static constexpr const char* kRelease = kFrelkMinorVersion;
     static constexpr const char* kProductName = "Frelk";
     static constexpr const char* kCopyright = "(C) Frelk developers";
     static constexpr const char* kEmail = "developers@frelk.invalid";

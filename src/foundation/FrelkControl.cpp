@@ -1,5 +1,8 @@
 #include "foundation/FrelkControl.h"
 
+#include <string>
+
+#include "foundation/FrelkBuildInfo.h"
 #include "foundation/FrelkDllIdentifiers.h"
 
 using namespace platform;
@@ -39,7 +42,7 @@ HRESULT FrelkControl::OnDraw(ControlCanvas& canvas, const ControlRect& bounds) c
         return static_cast<int32_t>((int64_t{low} + high) / 2);
     };
     canvas.DrawText(middle(bounds.left, bounds.right), middle(bounds.top, bounds.bottom),
-                    "Frelk V4.4");
+                    std::string("Frelk V") + kFrelkVersion);
     return S_OK;
 }
 

@@ -27,7 +27,7 @@ public:
     // S_OK for IFrelk (all 16 bytes compared), S_FALSE for any other interface.
     platform::HRESULT InterfaceSupportsErrorInfo(const platform::Guid& interfaceId) const;
 
-    // Frames the bounds and writes "Frelk V4.4" centred on their middle point.
+    // Frames the bounds and writes "Frelk V" and the version centred on their middle point.
     platform::HRESULT OnDraw(platform::ControlCanvas& canvas,
                              const platform::ControlRect& bounds) const;
 

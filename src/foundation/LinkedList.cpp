@@ -1,6 +1,7 @@
 #include "foundation/LinkedList.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <vector>
 
@@ -120,6 +121,10 @@ void LinkedList::MoveAllTo(LinkedList& target) {
 }
 
 void LinkedList::Link(ListItem* item, ListItem* before, ListItem* after) {
+    // The item belongs to no list, and it goes between two neighbours of this one.
+    assert(item->previous == nullptr && item->next == nullptr && item != first);
+    assert(before != nullptr ? before->next == after : first == after);
+    assert(after != nullptr ? after->previous == before : last == before);
     item->previous = before;
     item->next = after;
     if (before != nullptr) {
@@ -136,6 +141,10 @@ void LinkedList::Link(ListItem* item, ListItem* before, ListItem* after) {
 }
 
 void LinkedList::Unlink(ListItem* item) {
+    // The item is linked into this list.
+    assert(count > 0);
+    assert(item->previous != nullptr ? item->previous->next == item : first == item);
+    assert(item->next != nullptr ? item->next->previous == item : last == item);
     if (item->previous != nullptr) {
         item->previous->next = item->next;
     } else {

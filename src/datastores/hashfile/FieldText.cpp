@@ -160,9 +160,12 @@ void FormatTimestamp(const TimestampStruct& stamp, TextString& out) {
 
 std::string BuildNumberFormat(const char* numberFormat) {
     constexpr int kLargestWidth = 100;
+    // A format is kept within 100 characters: this is what "%", "lf", its end and the
+    // precision's first digit leave for the flags, the width and the point.
+    constexpr int kRoomForFlagsAndWidth = 95;
     const char* p = numberFormat;
     std::string format = "%";
-    int room = 95;
+    int room = kRoomForFlagsAndWidth;
     while (*p == ' ') {
         ++p;
     }

@@ -11,6 +11,12 @@ constexpr uint32_t kLeastSlots = 10;
 // 64 MB of slot table; larger tables are taken as this one.
 constexpr uint32_t kMostSlots = 16 * 1024 * 1024;
 constexpr uint32_t kDefinitionFixedSize = 14;
+// Where each value of a field definition's fixed part lies; the name follows it.
+constexpr uint32_t kDefinitionNextAt = 0;
+constexpr uint32_t kDefinitionNameLengthAt = 4;
+constexpr uint32_t kDefinitionTypeAt = 8;
+constexpr uint32_t kDefinitionKeyAt = 12;
+constexpr uint32_t kDefinitionLikeAt = 13;
 
 }  // namespace
 
@@ -96,9 +102,9 @@ void HashFile::LoadDefinitions() {
         uint8_t fixed[kDefinitionFixedSize];
         CheckRange(offset, kDefinitionFixedSize + 1);
         cache.Read(offset, fixed, sizeof fixed);
-        const uint32_t next = GetLe32(fixed);
-        const uint32_t nameLength = GetLe32(fixed + 4);
-        const uint32_t type = GetLe32(fixed + 8);
+        const uint32_t next = GetLe32(fixed + kDefinitionNextAt);
+        const uint32_t nameLength = GetLe32(fixed + kDefinitionNameLengthAt);
+        const uint32_t type = GetLe32(fixed + kDefinitionTypeAt);
         if (type >= kFieldTypeCount) {
             Fail("Illegal file format");
         }
@@ -106,10 +112,10 @@ void HashFile::LoadDefinitions() {
         TextString name;
         name.SetLength(static_cast<int>(nameLength), false);
         cache.Read(offset + kDefinitionFixedSize, name.GetBuffer(), nameLength);
-        const bool key = fixed[12] != 0;
+        const bool key = fixed[kDefinitionKeyAt] != 0;
         fields.push_back(std::make_unique<HashField>(name, static_cast<int>(type), "", key,
                                                       GetFieldCount() + 1, "", "",
-                                                      fixed[13] != 0));
+                                                      fixed[kDefinitionLikeAt] != 0));
         header.hasKeyField = header.hasKeyField || key;
         offset = next;
     }
@@ -211,11 +217,11 @@ void HashFile::StoreDefinitions() {
         const TextString& name = (*field)->GetName();
         const uint32_t nameLength = static_cast<uint32_t>(name.GetLength());
         record.assign(kDefinitionFixedSize + nameLength + 1, 0);
-        PutLe32(record.data(), previous);
-        PutLe32(record.data() + 4, nameLength);
-        PutLe32(record.data() + 8, static_cast<uint32_t>((*field)->GetType()));
-        record[12] = (*field)->IsKey() ? 1 : 0;
-        record[13] = (*field)->IsLike() ? 1 : 0;
+        PutLe32(record.data() + kDefinitionNextAt, previous);
+        PutLe32(record.data() + kDefinitionNameLengthAt, nameLength);
+        PutLe32(record.data() + kDefinitionTypeAt, static_cast<uint32_t>((*field)->GetType()));
+        record[kDefinitionKeyAt] = (*field)->IsKey() ? 1 : 0;
+        record[kDefinitionLikeAt] = (*field)->IsLike() ? 1 : 0;
         std::copy_n(name.GetText(), nameLength, record.begin() + kDefinitionFixedSize);
         const uint32_t offset = ExtendSpace(static_cast<uint32_t>(record.size()));
         WriteBytes(offset, record.data(), static_cast<uint32_t>(record.size()));

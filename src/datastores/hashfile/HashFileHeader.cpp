@@ -4,29 +4,47 @@
 
 #include "foundation/LittleEndian.h"
 
+namespace {
+
+// Where each value of the header lies.
+enum HeaderOffset : uint32_t {
+    kEndOfSpaceAt = 0,
+    kFirstFreeAt = 4,
+    kSlotTableAt = 8,
+    kSlotsAt = 12,
+    kFirstDefinitionAt = 16,
+    kDefinitionCountAt = 20,
+    kFirstRecordAt = 24,
+    kLastRecordAt = 28,
+    kRecordCountAt = 32,
+    kHasKeyFieldAt = 36,
+};
+
+}  // namespace
+
 void HashFileHeader::Decode(const uint8_t* bytes) {
-    endOfSpace = GetLe32(bytes);
-    firstFree = GetLe32(bytes + 4);
-    slotTable = GetLe32(bytes + 8);
-    slots = GetLe32(bytes + 12);
-    firstDefinition = GetLe32(bytes + 16);
-    definitionCount = GetLe32(bytes + 20);
-    firstRecord = GetLe32(bytes + 24);
-    lastRecord = GetLe32(bytes + 28);
-    recordCount = GetLe32(bytes + 32);
-    hasKeyField = bytes[36] != 0;
+    endOfSpace = GetLe32(bytes + kEndOfSpaceAt);
+    firstFree = GetLe32(bytes + kFirstFreeAt);
+    slotTable = GetLe32(bytes + kSlotTableAt);
+    slots = GetLe32(bytes + kSlotsAt);
+    firstDefinition = GetLe32(bytes + kFirstDefinitionAt);
+    definitionCount = GetLe32(bytes + kDefinitionCountAt);
+    firstRecord = GetLe32(bytes + kFirstRecordAt);
+    lastRecord = GetLe32(bytes + kLastRecordAt);
+    recordCount = GetLe32(bytes + kRecordCountAt);
+    hasKeyField = bytes[kHasKeyFieldAt] != 0;
 }
 
 void HashFileHeader::Encode(uint8_t* bytes) const {
     std::memset(bytes, 0, kSize);
-    PutLe32(bytes, endOfSpace);
-    PutLe32(bytes + 4, firstFree);
-    PutLe32(bytes + 8, slotTable);
-    PutLe32(bytes + 12, slots);
-    PutLe32(bytes + 16, firstDefinition);
-    PutLe32(bytes + 20, definitionCount);
-    PutLe32(bytes + 24, firstRecord);
-    PutLe32(bytes + 28, lastRecord);
-    PutLe32(bytes + 32, recordCount);
-    bytes[36] = hasKeyField ? 1 : 0;
+    PutLe32(bytes + kEndOfSpaceAt, endOfSpace);
+    PutLe32(bytes + kFirstFreeAt, firstFree);
+    PutLe32(bytes + kSlotTableAt, slotTable);
+    PutLe32(bytes + kSlotsAt, slots);
+    PutLe32(bytes + kFirstDefinitionAt, firstDefinition);
+    PutLe32(bytes + kDefinitionCountAt, definitionCount);
+    PutLe32(bytes + kFirstRecordAt, firstRecord);
+    PutLe32(bytes + kLastRecordAt, lastRecord);
+    PutLe32(bytes + kRecordCountAt, recordCount);
+    bytes[kHasKeyFieldAt] = hasKeyField ? 1 : 0;
 }

@@ -15,9 +15,20 @@ namespace {
 
 constexpr char kStructureError[] = "Internal system error: Structural data error in hash links";
 constexpr char kIllegalFormat[] = "Illegal file format";
+// A row's image: its size and four links, four flag bytes, its row id, then the entries.
+constexpr uint32_t kSizeAt = 0;
+constexpr uint32_t kChainNextAt = 4;
+constexpr uint32_t kChainPreviousAt = 8;
+constexpr uint32_t kOrderNextAt = 12;
+constexpr uint32_t kOrderPreviousAt = 16;
 constexpr uint32_t kLinksSize = 20;
+constexpr uint32_t kFlagsAt = kLinksSize;
+constexpr uint32_t kRowIdAt = 24;
 constexpr uint32_t kImageHeaderSize = 28;
 constexpr uint32_t kAllocationUnit = 64;
+// A free block: its size, then the next and the previous free block.
+constexpr uint32_t kFreeNextAt = 4;
+constexpr uint32_t kFreePreviousAt = 8;
 constexpr uint32_t kFreeHeaderSize = 12;
 // The logical space ends where the file's 32-bit length could no longer count it.
 constexpr uint64_t kSpaceLimit = 0xFFFFFFFFull - 8 - 8192;
@@ -133,8 +144,9 @@ HashFile::Links HashFile::ReadLinks(uint32_t offset) {
     CheckRange(offset, kLinksSize);
     uint8_t bytes[kLinksSize];
     cache.Read(offset, bytes, sizeof bytes);
-    return {GetLe32(bytes), GetLe32(bytes + 4), GetLe32(bytes + 8), GetLe32(bytes + 12),
-            GetLe32(bytes + 16)};
+    return {GetLe32(bytes + kSizeAt), GetLe32(bytes + kChainNextAt),
+            GetLe32(bytes + kChainPreviousAt), GetLe32(bytes + kOrderNextAt),
+            GetLe32(bytes + kOrderPreviousAt)};
 }
 
 HashFile::Links HashFile::ReadRecord(uint32_t offset) {
@@ -159,9 +171,9 @@ uint32_t HashFile::BuildImage() {
     }
     const uint32_t allocated = RoundUp(size);
     image.assign(allocated, 0);
-    PutLe32(image.data(), allocated);
-    std::copy(std::begin(flags), std::end(flags), image.begin() + kLinksSize);
-    PutLe32(image.data() + 24, static_cast<uint32_t>(rowId));
+    PutLe32(image.data() + kSizeAt, allocated);
+    std::copy(std::begin(flags), std::end(flags), image.begin() + kFlagsAt);
+    PutLe32(image.data() + kRowIdAt, static_cast<uint32_t>(rowId));
     size_t position = kImageHeaderSize;
     for (const auto& field : fields) {
         if (field->IsNull()) {
@@ -204,8 +216,8 @@ bool HashFile::KeysMatch() const {
 
 // Entries the image lacks leave their fields null; entries beyond the fields are ignored.
 void HashFile::LoadImage() {
-    std::copy_n(image.begin() + kLinksSize, 4, std::begin(flags));
-    rowId = static_cast<int32_t>(GetLe32(image.data() + 24));
+    std::copy_n(image.begin() + kFlagsAt, 4, std::begin(flags));
+    rowId = static_cast<int32_t>(GetLe32(image.data() + kRowIdAt));
     EntryReader entries(image);
     for (const auto& field : fields) {
         int32_t length = -1;
@@ -277,9 +289,9 @@ uint32_t HashFile::Allocate(uint32_t size) {
         CheckRange(block, kFreeHeaderSize);
         uint8_t bytes[kFreeHeaderSize];
         cache.Read(block, bytes, sizeof bytes);
-        const uint32_t blockSize = GetLe32(bytes);
-        const uint32_t next = GetLe32(bytes + 4);
-        const uint32_t previous = GetLe32(bytes + 8);
+        const uint32_t blockSize = GetLe32(bytes + kSizeAt);
+        const uint32_t next = GetLe32(bytes + kFreeNextAt);
+        const uint32_t previous = GetLe32(bytes + kFreePreviousAt);
         if (blockSize < size) {
             block = next;
             continue;
@@ -291,14 +303,14 @@ uint32_t HashFile::Allocate(uint32_t size) {
         const bool split = blockSize > size;
         const uint32_t replacement = split ? block + size : next;
         if (split) {
-            PutLe32(bytes, blockSize - size);
+            PutLe32(bytes + kSizeAt, blockSize - size);
             WriteBytes(replacement, bytes, sizeof bytes);
         }
         if (next != 0) {
-            WriteWord(next + 8, split ? replacement : previous);
+            WriteWord(next + kFreePreviousAt, split ? replacement : previous);
         }
         if (previous != 0) {
-            WriteWord(previous + 4, replacement);
+            WriteWord(previous + kFreeNextAt, replacement);
         } else {
             header.firstFree = replacement;
         }
@@ -309,12 +321,12 @@ uint32_t HashFile::Allocate(uint32_t size) {
 
 void HashFile::Release(uint32_t offset, uint32_t size) {
     if (header.firstFree != 0) {
-        WriteWord(header.firstFree + 8, offset);
+        WriteWord(header.firstFree + kFreePreviousAt, offset);
     }
     uint8_t bytes[kFreeHeaderSize];
-    PutLe32(bytes, size);
-    PutLe32(bytes + 4, header.firstFree);
-    PutLe32(bytes + 8, 0);
+    PutLe32(bytes + kSizeAt, size);
+    PutLe32(bytes + kFreeNextAt, header.firstFree);
+    PutLe32(bytes + kFreePreviousAt, 0);
     WriteBytes(offset, bytes, sizeof bytes);
     header.firstFree = offset;
 }
@@ -323,16 +335,16 @@ void HashFile::Insert(uint32_t slot) {
     const uint32_t size = BuildImage();
     const uint32_t offset = Allocate(size);
     const uint32_t head = slotTable[slot];
-    PutLe32(image.data() + 4, head);
-    PutLe32(image.data() + 8, 0);
-    PutLe32(image.data() + 12, 0);
-    PutLe32(image.data() + 16, header.lastRecord);
+    PutLe32(image.data() + kChainNextAt, head);
+    PutLe32(image.data() + kChainPreviousAt, 0);
+    PutLe32(image.data() + kOrderNextAt, 0);
+    PutLe32(image.data() + kOrderPreviousAt, header.lastRecord);
     if (head != 0) {
-        WriteWord(head + 8, offset);
+        WriteWord(head + kChainPreviousAt, offset);
     }
     slotTable[slot] = offset;
     if (header.lastRecord != 0) {
-        WriteWord(header.lastRecord + 12, offset);
+        WriteWord(header.lastRecord + kOrderNextAt, offset);
     }
     if (header.firstRecord == 0) {
         header.firstRecord = offset;
@@ -350,27 +362,27 @@ void HashFile::Replace(uint32_t offset, uint32_t slot) {
     Release(offset, old.size);
     const uint32_t size = BuildImage();
     const uint32_t placed = Allocate(size);
-    PutLe32(image.data() + 4, old.chainNext);
-    PutLe32(image.data() + 8, old.chainPrevious);
-    PutLe32(image.data() + 12, old.orderNext);
-    PutLe32(image.data() + 16, old.orderPrevious);
+    PutLe32(image.data() + kChainNextAt, old.chainNext);
+    PutLe32(image.data() + kChainPreviousAt, old.chainPrevious);
+    PutLe32(image.data() + kOrderNextAt, old.orderNext);
+    PutLe32(image.data() + kOrderPreviousAt, old.orderPrevious);
     WriteBytes(placed, image.data(), size);
     imageOffset = placed;
     if (old.chainPrevious != 0) {
-        WriteWord(old.chainPrevious + 4, placed);
+        WriteWord(old.chainPrevious + kChainNextAt, placed);
     } else {
         slotTable[slot] = placed;
     }
     if (old.chainNext != 0) {
-        WriteWord(old.chainNext + 8, placed);
+        WriteWord(old.chainNext + kChainPreviousAt, placed);
     }
     if (old.orderPrevious != 0) {
-        WriteWord(old.orderPrevious + 12, placed);
+        WriteWord(old.orderPrevious + kOrderNextAt, placed);
     } else {
         header.firstRecord = placed;
     }
     if (old.orderNext != 0) {
-        WriteWord(old.orderNext + 16, placed);
+        WriteWord(old.orderNext + kOrderPreviousAt, placed);
     } else {
         header.lastRecord = placed;
     }
@@ -380,20 +392,20 @@ void HashFile::Replace(uint32_t offset, uint32_t slot) {
 void HashFile::Remove(uint32_t offset, uint32_t slot) {
     const Links links = ReadLinks(offset);
     if (links.orderNext != 0) {
-        WriteWord(links.orderNext + 16, links.orderPrevious);
+        WriteWord(links.orderNext + kOrderPreviousAt, links.orderPrevious);
     } else {
         header.lastRecord = links.orderPrevious;
     }
     if (links.orderPrevious != 0) {
-        WriteWord(links.orderPrevious + 12, links.orderNext);
+        WriteWord(links.orderPrevious + kOrderNextAt, links.orderNext);
     } else {
         header.firstRecord = links.orderNext;
     }
     if (links.chainNext != 0) {
-        WriteWord(links.chainNext + 8, links.chainPrevious);
+        WriteWord(links.chainNext + kChainPreviousAt, links.chainPrevious);
     }
     if (links.chainPrevious != 0) {
-        WriteWord(links.chainPrevious + 4, links.chainNext);
+        WriteWord(links.chainPrevious + kChainNextAt, links.chainNext);
     } else {
         slotTable[slot] = links.chainNext;
     }
@@ -515,7 +527,7 @@ void HashFile::GetStatistics(HashFileStatistics& statistics) {
         statistics.largestFree = std::max(statistics.largestFree, size);
         statistics.smallestFree =
             statistics.freeBlocks == 1 ? size : std::min(statistics.smallestFree, size);
-        block = ReadWord(block + 4);
+        block = ReadWord(block + kFreeNextAt);
     }
     statistics.blockTransfers = transfers;
     statistics.inserts = inserts;

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "datastores/objectfile/ObjectFileException.h"
-#include "foundation/LittleEndian.h"
+#include "datastores/objectfile/ObjectFileWords.h"
 
 namespace {
 
@@ -12,20 +12,6 @@ namespace {
 constexpr int32_t kMaxTopLevelPages = INT32_MAX / IndexedObjectFile::kTopLevelSpan + 1;
 constexpr int kTopLevelPageSize = 4 * IndexedObjectFile::kIndexSize;
 constexpr int kIndexPageSize = 4 + 4 * IndexedObjectFile::kIndexSize;
-
-int32_t WordAt(const TextString& data, int i) {
-    return static_cast<int32_t>(GetLe32(reinterpret_cast<const uint8_t*>(data.GetText()) + 4 * i));
-}
-
-void AppendWord(TextString& data, int32_t value) {
-    uint8_t bytes[4];
-    PutLe32(bytes, static_cast<uint32_t>(value));
-    data.AppendBytes(bytes, 4);
-}
-
-[[noreturn]] void FailFormat() {
-    throw ObjectFileException("Illegal format of Object Load File");
-}
 
 }  // namespace
 
@@ -55,9 +41,9 @@ void IndexedObjectFile::LoadIndex() {
     }
     TextString masterData;
     ReadChain(master, kIndexBlock, masterData);
-    const int32_t count = masterData.GetLength() >= 4 ? WordAt(masterData, 0) : -1;
+    const int32_t count = masterData.GetLength() >= 4 ? ChainWordAt(masterData, 0) : -1;
     if (count < 0 || count > kMaxTopLevelPages || masterData.GetLength() < 4 + 4 * count) {
-        FailFormat();
+        FailObjectFileFormat();
     }
     topLevelPages.resize(static_cast<size_t>(count));
     std::vector<int32_t> topLevelChains;
@@ -65,11 +51,11 @@ void IndexedObjectFile::LoadIndex() {
     std::unordered_set<int32_t> seen{master};
     auto firstSeen = [&seen](int32_t chain) {
         if (!seen.insert(chain).second) {
-            FailFormat();
+            FailObjectFileFormat();
         }
     };
     for (int32_t t = 0; t < count; ++t) {
-        const int32_t topChain = WordAt(masterData, 1 + t);
+        const int32_t topChain = ChainWordAt(masterData, 1 + t);
         if (topChain == 0) {
             continue;
         }
@@ -77,25 +63,25 @@ void IndexedObjectFile::LoadIndex() {
         TextString topData;
         ReadChain(topChain, kIndexBlock, topData);
         if (topData.GetLength() < kTopLevelPageSize) {
-            FailFormat();
+            FailObjectFileFormat();
         }
         topLevelChains.push_back(topChain);
         auto topPage = std::make_unique<TopLevelIndexPage>();
         for (int32_t j = 0; j < kIndexSize; ++j) {
-            const int32_t pageChain = WordAt(topData, j);
+            const int32_t pageChain = ChainWordAt(topData, j);
             if (pageChain == 0) {
                 continue;
             }
             firstSeen(pageChain);
             ReadChain(pageChain, kIndexBlock, chainData);
             if (chainData.GetLength() < kIndexPageSize) {
-                FailFormat();
+                FailObjectFileFormat();
             }
             storedIndexChains.push_back(pageChain);
             auto page = std::make_unique<IndexPage>();
-            page->unusedEntries = std::clamp(WordAt(chainData, 0), 0, kIndexSize);
+            page->unusedEntries = std::clamp(ChainWordAt(chainData, 0), 0, kIndexSize);
             for (int32_t k = 0; k < kIndexSize; ++k) {
-                const int32_t entry = WordAt(chainData, 1 + k);
+                const int32_t entry = ChainWordAt(chainData, 1 + k);
                 page->entries[k] = entry == kReserved ? 0 : entry;
             }
             topPage->pages[j] = std::move(page);
@@ -116,11 +102,11 @@ void IndexedObjectFile::SaveIndex() {
         return;
     }
     TextString masterData;
-    AppendWord(masterData, static_cast<int32_t>(topLevelPages.size()));
+    AppendChainWord(masterData, static_cast<int32_t>(topLevelPages.size()));
     TextString topData;
     for (const auto& topPage : topLevelPages) {
         if (topPage == nullptr) {
-            AppendWord(masterData, 0);
+            AppendChainWord(masterData, 0);
             continue;
         }
         topData.SetLength(0, false);
@@ -128,15 +114,15 @@ void IndexedObjectFile::SaveIndex() {
             int32_t pageChain = 0;
             if (page != nullptr) {
                 chainData.SetLength(0, false);
-                AppendWord(chainData, page->unusedEntries);
+                AppendChainWord(chainData, page->unusedEntries);
                 for (const int32_t entry : page->entries) {
-                    AppendWord(chainData, entry);
+                    AppendChainWord(chainData, entry);
                 }
                 pageChain = WriteChain(chainData, kIndexBlock);
             }
-            AppendWord(topData, pageChain);
+            AppendChainWord(topData, pageChain);
         }
-        AppendWord(masterData, WriteChain(topData, kIndexBlock));
+        AppendChainWord(masterData, WriteChain(topData, kIndexBlock));
     }
     SetMasterIndexBlock(WriteChain(masterData, kIndexBlock));
 }

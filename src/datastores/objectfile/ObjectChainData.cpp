@@ -3,23 +3,16 @@
 #include <cstring>
 
 #include "datastores/objectfile/ObjectFileException.h"
+#include "datastores/objectfile/ObjectFileWords.h"
 #include "foundation/LittleEndian.h"
-
-namespace {
-
-[[noreturn]] void FailFormat() {
-    throw ObjectFileException("Illegal format of Object Load File");
-}
-
-}  // namespace
 
 ObjectChainData::ObjectChainData(const TextString& data) : data(data) {
     if (data.GetLength() < kHeaderSize) {
-        FailFormat();
+        FailObjectFileFormat();
     }
     fieldCount = Word(8);
     if (fieldCount < 0 || fieldCount > (data.GetLength() - kHeaderSize) / kFieldEntrySize) {
-        FailFormat();
+        FailObjectFileFormat();
     }
 }
 
@@ -35,7 +28,7 @@ int32_t ObjectChainData::GetLineCount(int32_t field) const {
     const int32_t count = FieldWord(field, 1);
     // Every line takes at least its four length bytes.
     if (count < 0 || count > data.GetLength() / 4) {
-        FailFormat();
+        FailObjectFileFormat();
     }
     return count;
 }
@@ -45,7 +38,7 @@ const char* ObjectChainData::GetFieldName(int32_t field) const {
     if (offset < 0 || offset >= data.GetLength() ||
         std::memchr(data.GetText() + offset, 0, static_cast<size_t>(data.GetLength() - offset)) ==
             nullptr) {
-        FailFormat();
+        FailObjectFileFormat();
     }
     return data.GetText() + offset;
 }
@@ -56,12 +49,12 @@ void ObjectChainData::BeginLines(int32_t field) {
 
 void ObjectChainData::NextLine(TextString& out) {
     if (linePosition < 0 || linePosition > data.GetLength() - 4) {
-        FailFormat();
+        FailObjectFileFormat();
     }
     const int32_t length = Word(linePosition);
     linePosition += 4;
     if (length < 0 || length > data.GetLength() - linePosition) {
-        FailFormat();
+        FailObjectFileFormat();
     }
     out.SetLength(0, false);
     out.AppendBytes(data.GetText() + linePosition, length);

@@ -9,6 +9,7 @@
 #include "datastores/objectfile/ObjectChainData.h"
 #include "datastores/objectfile/ObjectFile.h"
 #include "datastores/objectfile/ObjectFileException.h"
+#include "datastores/objectfile/ObjectFileWords.h"
 #include "foundation/LittleEndian.h"
 #include "foundation/TimeStamp.h"
 
@@ -52,14 +53,6 @@ void IndexedValue(ExternalFile& output, const char* key, int32_t index, int32_t 
     TextString text;
     text.AppendNumber(value);
     IndexedValue(output, key, index, text);
-}
-
-int32_t WordAt(const TextString& data, int i) {
-    return static_cast<int32_t>(GetLe32(reinterpret_cast<const uint8_t*>(data.GetText()) + 4 * i));
-}
-
-[[noreturn]] void FailFormat() {
-    throw ObjectFileException("Illegal format of Object Load File");
 }
 
 }  // namespace
@@ -130,7 +123,7 @@ void ObjectFile::DumpFreeList(ExternalFile& output) {
     for (int32_t n = HeaderWord(kFreeHeadOffset); n != 0;
          n = static_cast<int32_t>(GetLe32(block.data()))) {
         if (++count > GetHighestBlock()) {
-            FailFormat();
+            FailObjectFileFormat();
         }
         ReadBlock(n, block.data());
         Value(output, "FreeBlockNumber", n);
@@ -144,20 +137,20 @@ void ObjectFile::DumpIndex(ExternalFile& output) {
     TextString masterData;
     ReadChain(master, kIndexBlock, masterData);
     const int32_t count = master == 0                   ? 0
-                          : masterData.GetLength() >= 4 ? WordAt(masterData, 0)
+                          : masterData.GetLength() >= 4 ? ChainWordAt(masterData, 0)
                                                         : -1;
     if (count < 0 ||
         (master != 0 && masterData.GetLength() < 4 + 4 * static_cast<int64_t>(count))) {
-        FailFormat();
+        FailObjectFileFormat();
     }
     Value(output, "number_of_entries", count);
     for (int32_t t = 0; t < count; ++t) {
-        IndexedValue(output, "index_page_block_number", t, WordAt(masterData, 1 + t));
+        IndexedValue(output, "index_page_block_number", t, ChainWordAt(masterData, 1 + t));
     }
     TextString topData;
     TextString pageData;
     for (int32_t t = 0; t < count; ++t) {
-        const int32_t topChain = WordAt(masterData, 1 + t);
+        const int32_t topChain = ChainWordAt(masterData, 1 + t);
         if (topChain == 0) {
             continue;
         }
@@ -165,15 +158,15 @@ void ObjectFile::DumpIndex(ExternalFile& output) {
         Value(output, "TopLevelIndexBlockNumber", topChain);
         ReadChain(topChain, kIndexBlock, topData);
         if (topData.GetLength() < 4 * IndexedObjectFile::kIndexSize) {
-            FailFormat();
+            FailObjectFileFormat();
         }
         for (int32_t j = 0; j < IndexedObjectFile::kIndexSize; ++j) {
-            if (WordAt(topData, j) != 0) {
-                IndexedValue(output, "index_page_block_number", j, WordAt(topData, j));
+            if (ChainWordAt(topData, j) != 0) {
+                IndexedValue(output, "index_page_block_number", j, ChainWordAt(topData, j));
             }
         }
         for (int32_t j = 0; j < IndexedObjectFile::kIndexSize; ++j) {
-            const int32_t pageChain = WordAt(topData, j);
+            const int32_t pageChain = ChainWordAt(topData, j);
             if (pageChain == 0) {
                 continue;
             }
@@ -181,12 +174,12 @@ void ObjectFile::DumpIndex(ExternalFile& output) {
             Value(output, "IndexBlockNumber", pageChain);
             ReadChain(pageChain, kIndexBlock, pageData);
             if (pageData.GetLength() < 4 + 4 * IndexedObjectFile::kIndexSize) {
-                FailFormat();
+                FailObjectFileFormat();
             }
-            Value(output, "unused_entries", WordAt(pageData, 0));
+            Value(output, "unused_entries", ChainWordAt(pageData, 0));
             for (int32_t k = 0; k < IndexedObjectFile::kIndexSize; ++k) {
-                if (WordAt(pageData, 1 + k) != 0) {
-                    IndexedValue(output, "object_block_number", k, WordAt(pageData, 1 + k));
+                if (ChainWordAt(pageData, 1 + k) != 0) {
+                    IndexedValue(output, "object_block_number", k, ChainWordAt(pageData, 1 + k));
                 }
             }
         }
@@ -196,7 +189,7 @@ void ObjectFile::DumpIndex(ExternalFile& output) {
 void ObjectFile::DumpLevel(ExternalFile& output, int32_t first, int depth,
                            std::unordered_set<int32_t>& shown) {
     if (depth > kMaxDumpDepth) {
-        FailFormat();
+        FailObjectFileFormat();
     }
     Section(output, "Level");
     Value(output, "LevelBlockNumber", first);
@@ -225,7 +218,7 @@ void ObjectFile::DumpLevel(ExternalFile& output, int32_t first, int depth,
 void ObjectFile::DumpObject(ExternalFile& output, int32_t first, int depth,
                             std::unordered_set<int32_t>& shown) {
     if (!shown.insert(first).second) {
-        FailFormat();
+        FailObjectFileFormat();
     }
     Section(output, "Object");
     Value(output, "ObjectBlockNumber", first);

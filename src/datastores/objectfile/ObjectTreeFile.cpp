@@ -5,16 +5,13 @@
 #include "datastores/objectfile/LevelChainData.h"
 #include "datastores/objectfile/ObjectChainData.h"
 #include "datastores/objectfile/ObjectFileException.h"
+#include "datastores/objectfile/ObjectFileWords.h"
 #include "datastores/objects/ElementInterface.h"
 #include "datastores/objects/FieldInterface.h"
 #include "datastores/objects/ObjectFileNode.h"
 #include "foundation/LittleEndian.h"
 
 namespace {
-
-[[noreturn]] void FailFormat() {
-    throw ObjectFileException("Illegal format of Object Load File");
-}
 
 [[noreturn]] void FailMissingTarget() {
     throw ObjectFileException("Missing target object for Object File Load");
@@ -33,12 +30,6 @@ ObjectTreeFile::Descent::Descent(ObjectTreeFile& file) : file(file) {
     }
 }
 
-void ObjectTreeFile::AppendWord(TextString& data, int32_t value) {
-    uint8_t bytes[4];
-    PutLe32(bytes, static_cast<uint32_t>(value));
-    data.AppendBytes(bytes, 4);
-}
-
 // ---- Writing ----
 
 int32_t ObjectTreeFile::WriteChildren(ObjectFileNode& node) {
@@ -51,8 +42,8 @@ int32_t ObjectTreeFile::WriteChildren(ObjectFileNode& node) {
         return 0;
     }
     TextString list;
-    AppendWord(list, count);
-    AppendWord(list, 0);
+    AppendChainWord(list, count);
+    AppendChainWord(list, 0);
     std::vector<int32_t> objects;
     objects.reserve(static_cast<size_t>(count));
     for (ObjectFileNode* child = node.FirstChild(); child != nullptr;
@@ -60,8 +51,8 @@ int32_t ObjectTreeFile::WriteChildren(ObjectFileNode& node) {
         const int32_t foid = Allocate();
         child->SetFileObjectId(foid);
         const int32_t chain = WriteObject(*child, 0);
-        AppendWord(list, foid);
-        AppendWord(list, chain);
+        AppendChainWord(list, foid);
+        AppendChainWord(list, chain);
         objects.push_back(chain);
     }
     const int32_t listChain = WriteChain(list, kLevelBlock);
@@ -78,11 +69,11 @@ int32_t ObjectTreeFile::WriteObject(ObjectFileNode& node, int32_t parentList) {
         ++fieldCount;
     }
     TextString data;
-    AppendWord(data, 0);
-    AppendWord(data, parentList);
-    AppendWord(data, fieldCount);
+    AppendChainWord(data, 0);
+    AppendChainWord(data, parentList);
+    AppendChainWord(data, fieldCount);
     for (int32_t i = 0; i < 3 * fieldCount; ++i) {
-        AppendWord(data, 0);
+        AppendChainWord(data, 0);
     }
     TextString text;
     int entry = ObjectChainData::kHeaderSize;
@@ -95,7 +86,7 @@ int32_t ObjectTreeFile::WriteObject(ObjectFileNode& node, int32_t parentList) {
         int32_t lineCount = 0;
         for (ElementInterface* line = field->FirstLine(); line != nullptr; line = line->Next()) {
             line->CopyText(text);
-            AppendWord(data, text.GetLength());
+            AppendChainWord(data, text.GetLength());
             data.AppendBytes(text.GetText(), text.GetLength());
             ++lineCount;
         }
@@ -139,7 +130,7 @@ void ObjectTreeFile::LoadObject(ObjectFileNode* parent, int32_t objectChain, int
     Descent descent(*this);
     // Each object is listed once, under the FOID that the index gives it.
     if (!loadedChains.insert(objectChain).second || foid <= 0 || Lookup(foid) != objectChain) {
-        FailFormat();
+        FailObjectFileFormat();
     }
     TextString data;
     ReadChain(objectChain, kObjectBlock, data);
@@ -217,12 +208,12 @@ void ObjectTreeFile::RemoveFromList(int32_t list, int32_t objectChain) {
     const int32_t owner = entries.GetParentChain();
     std::vector<int32_t> remaining;
     TextString rewritten;
-    AppendWord(rewritten, count - 1);
-    AppendWord(rewritten, owner);
+    AppendChainWord(rewritten, count - 1);
+    AppendChainWord(rewritten, owner);
     for (int32_t i = 0; i < count; ++i) {
         if (i != found) {
-            AppendWord(rewritten, entries.GetFileObjectId(i));
-            AppendWord(rewritten, entries.GetObjectChain(i));
+            AppendChainWord(rewritten, entries.GetFileObjectId(i));
+            AppendChainWord(rewritten, entries.GetObjectChain(i));
             remaining.push_back(entries.GetObjectChain(i));
         }
     }
@@ -310,13 +301,13 @@ void ObjectTreeFile::AddNew(ObjectFileNode& node, bool isPool) {
         return;
     }
     TextString data;
-    AppendWord(data, static_cast<int32_t>(entries.size()));
-    AppendWord(data, owner);
+    AppendChainWord(data, static_cast<int32_t>(entries.size()));
+    AppendChainWord(data, owner);
     std::vector<int32_t> objects;
     objects.reserve(entries.size());
     for (const auto& [foid, chain] : entries) {
-        AppendWord(data, foid);
-        AppendWord(data, chain);
+        AppendChainWord(data, foid);
+        AppendChainWord(data, chain);
         objects.push_back(chain);
     }
     const int32_t newList = RewriteChain(list, data, kLevelBlock);

@@ -46,7 +46,6 @@ private:
     void RemoveFromList(int32_t list, int32_t objectChain);
     // After a list moved to a new chain: its owner and its objects name the new one.
     void FollowMovedList(int32_t owner, int32_t newList, const std::vector<int32_t>& objects);
-    static void AppendWord(TextString& data, int32_t value);
 
     int depth = 0;
     std::unordered_set<int32_t> loadedChains;

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "datastores/odbc/OdbcColumnValue.h"
 #include "datastores/odbc/OdbcDriverManager.h"
@@ -188,11 +189,14 @@ bool ODBC_Connection::Tables(OdbcStatement& statement, const TextString& qualifi
 
 bool ODBC_Connection::TablesOfKinds(OdbcStatement& statement, const TextString& qualifier,
                                     const TextString& owner, const TextString& name, int kinds) {
+    // Bit n of the kinds selects kKindNames[n]; kAllKinds asks for every type.
     static constexpr const char* kKindNames[] = {"'TABLE'", "'VIEW'", "'SYSTEM TABLE'", "'ALIAS'",
                                                  "'SYNONYM'"};
+    constexpr int kKindCount = static_cast<int>(std::size(kKindNames));
+    constexpr int kAllKinds = 1 << kKindCount;
     TextString types;
-    if ((kinds & 32) == 0) {
-        for (int bit = 0; bit < 5; ++bit) {
+    if ((kinds & kAllKinds) == 0) {
+        for (int bit = 0; bit < kKindCount; ++bit) {
             if ((kinds & (1 << bit)) != 0) {
                 if (types.IsNotEmpty()) {
                     types.AppendChar(',');

@@ -10,6 +10,7 @@
 #include "foundation/CommandLineOptions.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileException.h"
+#include "foundation/FrelkBuildInfo.h"
 #include "foundation/TextString.h"
 #include "programs/console/HexCopier.h"
 
@@ -27,7 +28,11 @@ void Write(const char* text) {
 void WriteBanner() {
     Write("\n");
     Write(kProgramName);
-    Write(" Version:   4.4 compiled:    " __DATE__ " " __TIME__ "\n");
+    Write(" Version:   ");
+    Write(kFrelkVersion);
+    Write(" compiled:    ");
+    Write(kFrelkBuildTime);
+    Write("\n");
     Write("         Author:    ");
     Write(kAuthor);
     Write(", E-mail: ");

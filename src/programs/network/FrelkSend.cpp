@@ -9,6 +9,7 @@
 #include "foundation/CommandLineOptions.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileException.h"
+#include "foundation/FrelkBuildInfo.h"
 #include "foundation/TextString.h"
 #include "network/IpConnectionData.h"
 #include "network/MessageConversation.h"
@@ -26,7 +27,11 @@ void Write(const char* text, FILE* stream = stdout) {
 void WriteBanner() {
     Write("\n");
     Write(kProgramName);
-    Write(" Version:   4.4 compiled: " __DATE__ " " __TIME__ "\n");
+    Write(" Version:   ");
+    Write(kFrelkVersion);
+    Write(" compiled: ");
+    Write(kFrelkBuildTime);
+    Write("\n");
 }
 
 // The key text, the message when there is one, then the lines of the send file.
