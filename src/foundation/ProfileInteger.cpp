@@ -1,17 +1,6 @@
 #include "foundation/ProfileInteger.h"
 
-#include <algorithm>
-#include <cstdlib>
-
-namespace {
-
-// The leading decimal number of the text, as atol reads it, kept inside the 32-bit range.
-int32_t ParseNumber(const char* text) {
-    const long long number = strtoll(text, nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
-}
-
-}  // namespace
+#include "foundation/DecimalNumber.h"
 
 void ProfileInteger::Load(ProfileStore& store, const char* name, int32_t defaultValue) {
     profile = &store;
@@ -20,7 +9,7 @@ void ProfileInteger::Load(ProfileStore& store, const char* name, int32_t default
     if (!profile->GetString(ProfileStore::kOptionsSection, key.GetText(), text)) {
         text.AppendNumber(defaultValue);
     }
-    value = ParseNumber(text.GetText());
+    value = DecimalNumber(text);
 }
 
 void ProfileInteger::Set(int32_t number) {

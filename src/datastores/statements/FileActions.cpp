@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "datastores/files/DecimalNumber.h"
+#include "foundation/DecimalNumber.h"
 #include "datastores/files/SafeFileCopy.h"
 #include "datastores/files/ScriptFileList.h"
 #include "foundation/ExternalFile.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "datastores/ReplaceFileContents.h"
-#include "datastores/files/DecimalNumber.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"

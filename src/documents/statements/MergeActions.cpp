@@ -7,6 +7,7 @@
 
 #include "documents/merge/MergeEngine.h"
 #include "documents/merge/MergeSettings.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFileException.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
@@ -15,11 +16,6 @@ namespace {
 
 // Keys longer than this are cut to it, so that a key never costs more than a line's worth.
 constexpr int32_t kMaxKeyLength = 64 * 1024;
-
-int32_t IntegerOf(const TextString& text) {
-    const double value = Action::ReadReal(text.GetText());
-    return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
-}
 
 char FirstCharOr(const TextString& text, char fallback) {
     return text.IsEmpty() ? fallback : text.GetAt(0);
@@ -58,8 +54,8 @@ void MergeAction::Perform(ActionEnvironment& environment) {
     auto& collected = environment.Family<MergeSettings>();
     const SettingsClearer clearer(collected);
     MergeEngine::Settings settings;
-    settings.keyStart = std::max(IntegerOf(keyStartText), 1) - 1;
-    const int32_t keyLength = IntegerOf(keyLengthText);
+    settings.keyStart = std::max(DecimalNumber(keyStartText), 1) - 1;
+    const int32_t keyLength = DecimalNumber(keyLengthText);
     settings.keyLength = keyLength < 1 ? 10 : std::min(keyLength, kMaxKeyLength);
     settings.writeMarkers = !noMarkers;
     settings.duplicatesAllowed = !noDuplicates;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ProgramEnvironment.h"
+#include "foundation/DecimalNumber.h"
 #include "language/Actions.h"
 
 namespace {
@@ -15,17 +16,9 @@ namespace {
 constexpr const char* kRemoveFromUnsetList =
     "Trying to remove lines from non-initialized list variable ";
 
-// A count or position written as text: its leading decimal number after white space, as the C
-// library reads integers; 0 when there is none, the nearest end of the 32-bit range beyond it.
-int32_t IntegerOf(const TextString& text) {
-    const long long value = std::strtoll(text.GetText(), nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
-                                                      std::numeric_limits<int32_t>::max()));
-}
-
 // A CUT column option: absent (-1) when not given.
 int32_t ColumnOf(const TextString& text) {
-    return text.IsEmpty() ? -1 : IntegerOf(text);
+    return text.IsEmpty() ? -1 : DecimalNumber(text);
 }
 
 // A list with a single empty line counts as no line, as a removal sees it.
@@ -134,7 +127,7 @@ void RemovefirstStmAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* list = PopReference();
     TextString countText;
     PopText(countText);
-    const int32_t count = std::min(IntegerOf(countText), RemovableLineCount(*list));
+    const int32_t count = std::min(DecimalNumber(countText), RemovableLineCount(*list));
     TextString line;
     for (int32_t i = 0; i < count; ++i) {
         list->TakeFirstLine(line);
@@ -153,7 +146,7 @@ void RemovelastStmAction::Perform(ActionEnvironment& environment) {
     }
     TextString countText;
     PopText(countText);
-    const int32_t count = std::min(IntegerOf(countText), RemovableLineCount(*list));
+    const int32_t count = std::min(DecimalNumber(countText), RemovableLineCount(*list));
     TextString line;
     for (int32_t i = 0; i < count; ++i) {
         list->TakeLastLine(line);
@@ -174,7 +167,7 @@ void RemovelineStmAction::Perform(ActionEnvironment& environment) {
     TextString numberText;
     PopText(numberText);
     TextString line;
-    list->TakeLine(line, IntegerOf(numberText));
+    list->TakeLine(line, DecimalNumber(numberText));
     if (target != nullptr) {
         target->AppendLine(line);
     }
@@ -198,9 +191,9 @@ void CommonAction::Perform(ActionEnvironment& environment) {
     until = environment.TakeText(OptionIndex::CommonUntilAction);
     fromText = environment.TakeText(OptionIndex::CommonFromAction);
     widthText = environment.TakeText(OptionIndex::CommonWidthAction);
-    const int32_t from = IntegerOf(fromText);
+    const int32_t from = DecimalNumber(fromText);
     const int32_t skip = from > 1 ? from - 1 : 0;
-    const int32_t width = IntegerOf(widthText);
+    const int32_t width = DecimalNumber(widthText);
 
     ScriptVariable* target = PopReference();
     target->Clear();
@@ -255,7 +248,7 @@ void ReformatAction::Perform(ActionEnvironment& environment) {
     separator = environment.TakeText(OptionIndex::ReformatSeparatorAction);
     widthText = environment.TakeText(OptionIndex::ReformatWidthAction);
     const bool flow = environment.TakeFlag(OptionIndex::ReformatFloatAction);
-    PopReference()->Reformat(flow, separator, IntegerOf(widthText));
+    PopReference()->Reformat(flow, separator, DecimalNumber(widthText));
 }
 
 // CUT [BEFORE n] [AFTER m] FROM list: every line keeps the columns between them.

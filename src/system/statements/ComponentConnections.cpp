@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/DecimalNumber.h"
 #include "language/Action.h"
 #include "language/ScriptVariable.h"
 #include "system/DynamicComException.h"
@@ -19,10 +20,6 @@ using ValueType = ComponentConnections::ValueType;
 // reads it; 0 when there is none.
 int64_t ReadLong(const TextString& text) {
     return std::strtoll(text.GetText(), nullptr, 10);
-}
-
-int32_t ReadInteger(const TextString& text) {
-    return static_cast<int32_t>(std::clamp<int64_t>(ReadLong(text), INT32_MIN, INT32_MAX));
 }
 
 // False only for an empty text and for "FALSE" in any case.
@@ -67,7 +64,7 @@ void WriteValue(DynamicComMember& member, ValueType type, const TextString& text
                 ArgumentNumber number) {
     switch (type) {
         case ComponentConnections::kLong:
-            member.SetInteger(ReadInteger(text), number);
+            member.SetInteger(DecimalNumber(text), number);
             break;
         case ComponentConnections::kBool:
             member.SetBool(ReadBool(text), number);
