@@ -31,7 +31,7 @@ void GroupTable::AddLine(const TextString& line) {
                           true, nullptr, nullptr);
         }
     }
-    std::vector<TextString>& row = FindOrAddRow();
+    std::vector<Cell>& row = FindOrAddRow();
     size_t index = 0;
     for (ListItem* item = columns.GetFirst(); item != nullptr; item = item->GetNext(), ++index) {
         const GroupColumn& column = ColumnOf(item);
@@ -39,14 +39,14 @@ void GroupTable::AddLine(const TextString& line) {
             line.GetToken(field, column.fieldNumber, separator, nullptr, nullptr, true, nullptr,
                           nullptr);
             field.RemoveQuotes(false);
-            AddToTotal(row[index], Action::ReadReal(ViewOf(field)), decimals);
+            row[index].total += Action::ReadReal(ViewOf(field));
         } else if (column.kind == GroupColumn::kCount) {
-            AddToTotal(row[index], 1, 0);
+            ++row[index].total;
         }
     }
 }
 
-std::vector<TextString>& GroupTable::FindOrAddRow() {
+std::vector<GroupTable::Cell>& GroupTable::FindOrAddRow() {
     keys.clear();
     for (ListItem* item = columns.GetFirst(); item != nullptr; item = item->GetNext()) {
         const GroupColumn& column = ColumnOf(item);
@@ -58,29 +58,32 @@ std::vector<TextString>& GroupTable::FindOrAddRow() {
     }
     const auto [found, added] = rowOfKeys.try_emplace(keys, rows.size());
     if (added) {
-        std::vector<TextString>& row = rows.emplace_back();
+        std::vector<Cell>& row = rows.emplace_back();
         for (ListItem* item = columns.GetFirst(); item != nullptr; item = item->GetNext()) {
             const GroupColumn& column = ColumnOf(item);
-            row.emplace_back(column.kind == GroupColumn::kKey ? column.currentText : "0");
+            row.push_back({column.kind == GroupColumn::kKey ? column.currentText : TextString()});
         }
     }
     return rows[found->second];
 }
 
-// The total is kept as text and read back for each addition, so every step is rounded to the
-// places the totals are written with.
-void GroupTable::AddToTotal(TextString& total, double value, int32_t places) {
-    const double sum = Action::ReadReal(ViewOf(total)) + value;
-    FormatDoubleText(sum, total, kTotalSize, places, false, true);
-}
-
 void GroupTable::WriteTo(ScriptVariable& target) const {
     target.Clear();
     TextString line;
-    for (const std::vector<TextString>& row : rows) {
+    TextString total;
+    for (const std::vector<Cell>& row : rows) {
         line.Clear();
-        for (const TextString& text : row) {
-            line.Append(text);
+        size_t index = 0;
+        for (ListItem* item = columns.GetFirst(); item != nullptr;
+             item = item->GetNext(), ++index) {
+            const GroupColumn& column = ColumnOf(item);
+            if (column.kind == GroupColumn::kKey) {
+                line.Append(row[index].key);
+            } else {
+                const int32_t places = column.kind == GroupColumn::kSum ? decimals : 0;
+                FormatDoubleText(row[index].total, total, kTotalSize, places, false, true);
+                line.Append(total);
+            }
             if (row.size() > 1) {
                 line.AppendChar(separator);
             }

@@ -11,8 +11,8 @@
 class ScriptVariable;
 
 // The rows of LIST t = GROUP s: one row per distinct combination of key fields, in order of
-// first appearance, holding the keys and the running totals as texts. It lives while the
-// statement runs.
+// first appearance, holding the keys as texts and the running totals as numbers, which are
+// formatted only when the rows are written. It lives while the statement runs.
 class GroupTable {
 public:
     // The columns are GroupColumn items; separator is the field separator character and
@@ -27,13 +27,18 @@ public:
     void WriteTo(ScriptVariable& target) const;
 
 private:
-    std::vector<TextString>& FindOrAddRow();
-    void AddToTotal(TextString& total, double value, int32_t places);
+    // A key column's text, or a SUM or COUNT column's total.
+    struct Cell {
+        TextString key;
+        double total = 0;
+    };
+
+    std::vector<Cell>& FindOrAddRow();
 
     LinkedList& columns;
     char separator;
     int32_t decimals;
-    std::vector<std::vector<TextString>> rows;
+    std::vector<std::vector<Cell>> rows;
     // The key fields of each row, each preceded by its length, to the row's index.
     std::unordered_map<std::string, size_t> rowOfKeys;
     std::string keys;

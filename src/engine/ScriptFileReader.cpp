@@ -17,6 +17,8 @@ constexpr int32_t kHeaderLineLength = 8;
 constexpr char kIncompleteHeader[] = "Scrambled script file ends inside its header";
 constexpr char kTooManyValues[] = "Too many header values for a scrambled script file";
 constexpr char kNotRegularFile[] = "Not a regular file";
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr int kByteOrderMarkLength = 3;
 
 uint32_t GetLe32(const char* at) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(at);
@@ -92,13 +94,24 @@ bool ScriptFileReader::ReadLine(TextString& out) {
         return true;
     }
     if (!codec) {
-        return ExternalFile::ReadLine(out);
+        return ReadFileLine(out);
     }
-    if (!ExternalFile::ReadLine(workBuffer)) {
+    if (!ReadFileLine(workBuffer)) {
         out.Clear();
         return false;
     }
     DecodeWorkBuffer(out);
+    return true;
+}
+
+bool ScriptFileReader::ReadFileLine(TextString& out) {
+    if (!ExternalFile::ReadLine(out)) {
+        return false;
+    }
+    if (GetLineCount() == 1 && out.GetLength() >= kByteOrderMarkLength &&
+        std::memcmp(out.GetText(), kByteOrderMark, kByteOrderMarkLength) == 0) {
+        out.DeleteLeft(kByteOrderMarkLength);
+    }
     return true;
 }
 
@@ -109,7 +122,7 @@ void ScriptFileReader::ReadHeader() {
     if (!codec) {
         return;
     }
-    if (!ExternalFile::ReadLine(workBuffer)) {
+    if (!ReadFileLine(workBuffer)) {
         codec.reset();
         return;
     }
@@ -125,7 +138,7 @@ void ScriptFileReader::ReadHeader() {
     for (int32_t i = 0; i < count; ++i) {
         // A valid header line shows that the file is scrambled with this key, so a file that
         // ends before its header does is damaged, not plain.
-        if (!ExternalFile::ReadLine(workBuffer)) {
+        if (!ReadFileLine(workBuffer)) {
             codec.reset();
             throw ExternalFileException(GetFullName(), kIncompleteHeader);
         }

@@ -19,8 +19,9 @@
 //   header values (both 32-bit little-endian); that many "NAME=value" lines follow, then the
 //   program lines.
 //
-// With a key set, a file whose first line does not decode to such a header is read as plain
-// text from its first line on. The path, opening and closing are the base's.
+// A UTF-8 byte-order mark at the start of the file is passed over. With a key set, a file whose
+// first line does not decode to such a header is read as plain text from its first line on.
+// The path, opening and closing are the base's.
 class ScriptFileReader : public ExternalFile {
 public:
     // The key the engine reads and writes its own scrambled scripts with.
@@ -69,6 +70,9 @@ public:
     void SetBool(const char* name, bool value) { SetInt64(name, value ? 1 : 0); }
 
 private:
+    // The next line of the file itself, without the UTF-8 byte-order mark that editors may
+    // write before the first line.
+    bool ReadFileLine(TextString& out);
     void ReadHeader();
     // The header's count of values when the coded line in the work buffer is a valid header
     // line, else -1.

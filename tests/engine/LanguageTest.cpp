@@ -51,6 +51,17 @@ TEST_F(LanguageTest, IncludedFilesAreReadInPlaceFromTheIncludeDirectory) {
                 ElementsAre("main", "part", "inner", "after"));
 }
 
+// Editors on other systems start files with a UTF-8 byte-order mark; it is no part of the text.
+TEST_F(LanguageTest, ByteOrderMarksBeforeScriptsAndIncludedFilesArePassedOver) {
+    const std::string mark = "\xEF\xBB\xBF";
+    WriteFile("main.frk", mark + "* a comment\nLOG \"main\";\n#include part.frk\n");
+    WriteFile("part.frk", mark + "LOG \"part\";\n");
+    WriteFile("marked.frk", mark);
+    EXPECT_THAT(RunQuietly("-g " + directory.Root() + " @" + PathOf("main.frk")),
+                ElementsAre("main", "part"));
+    EXPECT_THAT(RunQuietly("@" + PathOf("marked.frk") + " LOG \"x\";"), ElementsAre("x"));
+}
+
 // After an optional include the program sets INCLUDED to whether the file was read.
 TEST_F(LanguageTest, OptionalIncludeTellsWhetherTheFileWasRead) {
     WriteFile("present.frk", "LOG \"present\";\n");

@@ -64,6 +64,48 @@ TEST_F(ProgramControlActionsTest, ForLoops) {
               "1a1b2a2b3a3b");
 }
 
+TEST_F(ProgramControlActionsTest, ForObjectsAndPoolGiveTheIdsOfChildren) {
+    // Pool p holds a (kind " Red ", children a1 of kind "red" with child a11, and a2), b
+    // (without kind), c (kind of two lines) and d (kind without a line).
+    const std::string tree =
+        "OBJ CREATE A POOL \"p\" SET FIELD \"name\" TO \"a\";"
+        "OBJ SET A FIELD \"kind\" TO \" Red \";"
+        "OBJ CREATE A1 IN A SET FIELD \"name\" TO \"a1\";"
+        "OBJ SET A1 FIELD \"kind\" TO \"red\";"
+        "OBJ CREATE A11 IN A1 SET FIELD \"name\" TO \"a11\";"
+        "OBJ CREATE A2 IN A SET FIELD \"name\" TO \"a2\";"
+        "OBJ CREATE B POOL \"p\" SET FIELD \"name\" TO \"b\";"
+        "OBJ CREATE C POOL \"p\" SET FIELD \"name\" TO \"c\";"
+        "L = \"red\"; L(2) = \"red\"; OBJ SET C FIELD \"kind\" TO LIST(L);"
+        "OBJ CREATE D POOL \"p\" SET FIELD \"name\" TO \"d\";"
+        "CLEAR E; OBJ SET D FIELD \"kind\" TO LIST(E);"
+        "R = \"\";";
+    const struct {
+        const char* selection;
+        const char* names;
+    } cases[] = {
+        {"POOL \"p\"", "a b c d "},
+        {"POOL \"P\" FIELD \"KIND\" VALUE \"red\"", "a "},
+        {"POOL \"p\" FIELD \"kind\" VALUE \"\"", "d "},
+        {"OBJECTS A", "a1 a2 "},
+        {"OBJECTS RECURSIVE A", "a1 a11 a2 "},
+        {"OBJECTS RECURSIVE A VALUE \" RED\" FIELD \"kind\"", "a1 "},
+        {"OBJECTS A11", ""},
+        {"OBJECTS 0", ""},
+        {"POOL \"none\"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Evaluate(tree + "FOR X = " + c.selection +
+                           "; OBJ GET X FIELD \"name\" INTO N; R = R & N & \" \"; NEXT;"),
+                  c.names)
+            << c.selection;
+    }
+    // The ids are taken when the loop starts.
+    EXPECT_EQ(Evaluate(tree + "FOR X = POOL \"p\"; OBJ DELETE D; OBJ CREATE Y POOL \"p\";"
+                              "R = R & \"+\"; NEXT;"),
+              "++++");
+}
+
 TEST_F(ProgramControlActionsTest, ExitForEndsOnlyTheInnermostLoop) {
     EXPECT_EQ(Evaluate("R = \"\"; FOR I = 1 TO 3; FOR J = 1 TO 3; IF J = 2 THEN EXITFOR; "
                        "R = R & I & J & \" \"; NEXT; NEXT;"),

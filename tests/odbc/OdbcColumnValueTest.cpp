@@ -81,6 +81,8 @@ TEST(OdbcColumnValue, TimestampTextGivesTheFractionInMicroseconds) {
     OdbcColumnValue stamp(Described(kSqlTimestamp, 26), 0);
     ASSERT_TRUE(stamp.SetText("2024-02-03 04:05:06.123456789"));
     EXPECT_EQ(Text(stamp), "2024-02-03-04:05:06.123456789");
+    ASSERT_TRUE(stamp.SetText("2024-02-03 10:20:30.25"));
+    EXPECT_EQ(Text(stamp), "2024-02-03-10:20:30.250000000");
 
     OdbcColumnValue character(Described(kSqlChar, 30), 0);
     ASSERT_TRUE(character.SetTimestamp({2024, 2, 3, 4, 5, 6, 123456789}));

@@ -6,6 +6,7 @@
 #include "OdbcTestDatabases.h"
 #include "datastores/objects/ObjectStoreState.h"
 #include "datastores/odbc/OdbcConnectionList.h"
+#include "datastores/odbc/OdbcEnvironment.h"
 #include "engine/InterpreterCoreScript.h"
 #include "engine/ProgramEnvironment.h"
 #include "foundation/StringList.h"
@@ -236,6 +237,44 @@ TEST_P(OdbcStatements, DecimalsComeBackNormalised) {
     EXPECT_EQ(Text("A"), IsPostgres() ? "-3.50" : "-3.5");
 }
 
+TEST_P(OdbcStatements, TimestampValuesKeepTheirSecondsAndFraction) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS stamps\";"
+        "ODBC \"db\" SQL \"CREATE TABLE stamps (t TIMESTAMP)\";"
+        "ODBC \"db\" SQL \"INSERT INTO stamps VALUES (?)\""
+        "  VALUE \"2024-02-03 10:20:30.25\" AS TIMESTAMP STATUS I;"
+        "ODBC \"db\" SQL \"SELECT t FROM stamps\";"
+        "ODBC \"db\" FETCH T STATUS F;");
+    EXPECT_EQ(Text("I"), "OK");
+    EXPECT_EQ(Text("F"), "OK");
+    EXPECT_EQ(Text("T"), "2024-02-03-10:20:30.250000000");
+}
+
+// A value longer than the maximum data length is refused whole, never sent cut; CONNECT ...
+// MAXLENGTH raises the maximum (for the process: the test puts it back).
+TEST_P(OdbcStatements, ValuesLongerThanTheMaximumLengthAreRefused) {
+    struct DefaultMaximumAfterwards {
+        ~DefaultMaximumAfterwards() {
+            OdbcEnvironment::Instance().SetMaximumLength(OdbcEnvironment::kDefaultMaximumLength);
+        }
+    } restore;
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS texts\";"
+        "ODBC \"db\" SQL \"CREATE TABLE texts (n INTEGER, s TEXT)\";"
+        "X = \"0123456789\"; WHILE LENGTH(X) < 40000; X = X & X; WEND;"
+        "ODBC \"db\" SQL \"INSERT INTO texts VALUES (?, ?)\" VALUE 1, X STATUS I1;"
+        "ODBC \"db\" SQL \"SELECT COUNT(*) FROM texts\";"
+        "ODBC \"db\" FETCH N1;"
+        "ODBC \"db\" CONNECT SOURCE \"" + std::string(GetParam()) + "\" MAXLENGTH 50000;"
+        "ODBC \"db\" SQL \"INSERT INTO texts VALUES (?, ?)\" VALUE 2, X STATUS I2;"
+        "ODBC \"db\" SQL \"SELECT LENGTH(s) FROM texts\";"
+        "ODBC \"db\" FETCH N2;");
+    EXPECT_EQ(Text("I1"), "Value 2 is longer than the maximum data length (32700)");
+    EXPECT_EQ(Text("N1"), "0");
+    EXPECT_EQ(Text("I2"), "OK");
+    EXPECT_EQ(Text("N2"), "40960");
+}
+
 TEST_P(OdbcStatements, FailuresGoToTheStatusAndNeverStopTheProgram) {
     RunWithPeople(
         "ODBC \"db\" SQL \"SELECT * FROM missing_table\" STATUS E1;"
@@ -270,6 +309,23 @@ INSTANTIATE_TEST_SUITE_P(Sources, OdbcStatements,
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
+
+TEST(OdbcStatementsWithPostgres, UuidColumnsAreFetchedAsText) {
+    if (!OdbcTestDatabases::PostgresUnavailable().empty()) {
+        GTEST_SKIP() << OdbcTestDatabases::PostgresUnavailable();
+    }
+    InterpreterCoreScript script;
+    ASSERT_EQ(script.Run("ODBC \"db\" CONNECT SOURCE \"FrelkPg\";"
+                         "ODBC \"db\" SQL \"SELECT CAST('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'"
+                         "  AS UUID) AS u\" STATUS Q;"
+                         "ODBC \"db\" FETCH U STATUS F;"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("Q"), "OK");
+    EXPECT_EQ(script.Lines("F"), "OK");
+    // The driver writes the hexadecimal digits in upper case.
+    EXPECT_EQ(script.Lines("U"), "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11");
+}
 
 TEST(OdbcStatementsWithSqlite, LongValuesAreCutAndReported) {
     InterpreterCoreScript script;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -209,6 +210,18 @@ TEST_F(RegistryKeyTest, ConcurrentWritersLoseNothing) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(RegistryKey::Open(kUser, "Busy", true).ValueNames().size(), 3u * kWrites);
+}
+
+// Closing the last connection removes SQLite's working files; the next use opens it again.
+TEST_F(RegistryKeyTest, AClosedConnectionOpensAgainAtItsNextUse) {
+    RegistryKey key = CreateKey(kUser, "Reopened");
+    key.SetValue("before", 1, "b");
+    const std::string log = registry.Directory() + "/HKEY_CURRENT_USER.db-wal";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    RegistryStore::Database(kUser).CloseIfIdle();
+    EXPECT_FALSE(std::filesystem::exists(log));
+    key.SetValue("after", 1, "a");
+    EXPECT_THAT(key.ValueNames(), ElementsAre("before", "after"));
 }
 
 TEST_F(RegistryKeyTest, DatabasesFollowTheConfiguredDirectory) {

@@ -1,6 +1,14 @@
 #include "datastores/odbc/OdbcColumnInfo.h"
 
+#include <algorithm>
+
 #include "datastores/odbc/OdbcEnvironment.h"
+
+namespace {
+
+constexpr int32_t kGuidTextLength = 36;
+
+}  // namespace
 
 bool OdbcColumnInfo::DeriveCType() {
     switch (sqlType) {
@@ -61,6 +69,11 @@ bool OdbcColumnInfo::DeriveCType() {
         case kSqlBigint:
             cType = kCChar;
             bufferLength = 20;
+            return true;
+        case kSqlGuid:
+            // As its text "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx".
+            cType = kCChar;
+            bufferLength = std::max(precision, kGuidTextLength);
             return true;
         case kSqlVarbinary:
         case kSqlLongvarbinary:

@@ -44,6 +44,7 @@ enum OdbcSqlType : int {
     kSqlWchar = -8,
     kSqlWvarchar = -9,
     kSqlWlongvarchar = -10,
+    kSqlGuid = -11,
     kSqlTypeDate = 91,
     kSqlTypeTime = 92,
     kSqlTypeTimestamp = 93,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "datastores/FormatDoubleText.h"
+#include "datastores/hashfile/FieldText.h"
 #include "datastores/odbc/OdbcEnvironment.h"
 
 namespace {
@@ -393,15 +394,9 @@ bool OdbcColumnValue::SetText(const char* bytes, int count) {
             return SetTime({static_cast<uint16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),
                             static_cast<uint16_t>(numbers[2])});
         }
-        case kCTimestamp: {
-            long numbers[7];
-            ReadNumbers(bytes, count, numbers, 7);
-            return SetTimestamp(
-                {static_cast<int16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),
-                 static_cast<uint16_t>(numbers[2]), static_cast<uint16_t>(numbers[3]),
-                 static_cast<uint16_t>(numbers[4]), static_cast<uint16_t>(numbers[5]),
-                 static_cast<uint32_t>(numbers[6])});
-        }
+        case kCTimestamp:
+            // The digits after the seconds are a decimal fraction: ".25" is a quarter second.
+            return SetTimestamp(ParseTimestampText(std::string(bytes, count).c_str()));
         default:
             return Fail();
     }

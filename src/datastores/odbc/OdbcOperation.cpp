@@ -15,6 +15,10 @@ namespace {
 constexpr const char* kTraceName = "OdbcOperation";
 constexpr const char* kDefaultPool = "ODBC_POOL";
 constexpr int kFieldDetailColumns = 11;
+// The column size of a time stamp with its fraction to the microsecond
+// ("yyyy-mm-dd hh:mm:ss.ffffff"); a smaller size tells the driver to drop the fraction or even
+// the seconds.
+constexpr int32_t kTimestampColumnSize = 26;
 
 void ReportLastError(TextString& status) {
     status.Assign(OdbcEnvironment::GetLastError());
@@ -26,6 +30,19 @@ OdbcColumnInfo DescriptionOf(int sqlType, int32_t precision) {
     info.precision = precision;
     info.DeriveCType();
     return info;
+}
+
+// The parameter description of a value of the SQL type; the precision is a character value's
+// length.
+OdbcColumnInfo ParameterDescriptionOf(int sqlType, int32_t length) {
+    switch (sqlType) {
+        case kSqlChar:
+            return DescriptionOf(sqlType, std::max(length, 1));
+        case kSqlTimestamp:
+            return DescriptionOf(sqlType, kTimestampColumnSize);
+        default:
+            return DescriptionOf(sqlType, 0);
+    }
 }
 
 int SqlTypeOfKind(int kind) {
@@ -163,6 +180,10 @@ void OdbcOperation::ExecuteSql(TextString& status, const TextString& nullText,
         list->ClearSqlValues();
         return;
     }
+    if (!CheckValueLengths(status)) {
+        list->ClearSqlValues();
+        return;
+    }
     OdbcSqlCommand command(sqlText);
     int number = 0;
     if (buffer != nullptr) {
@@ -217,7 +238,7 @@ OdbcColumnInfo OdbcOperation::FieldParameterInfo(const HashField& field, TextStr
         case kDateField:
             return DescriptionOf(kSqlDate, 0);
         case kTimestampField:
-            return DescriptionOf(kSqlTimestamp, 26);
+            return ParameterDescriptionOf(kSqlTimestamp, 0);
         case kBinaryField:
             text.AssignBytes(field.GetRawData(), field.GetRawLength());
             if (text.IsEmpty()) {
@@ -280,13 +301,29 @@ void OdbcOperation::SetFieldParameter(OdbcColumnValue& parameter, const HashFiel
     }
 }
 
+bool OdbcOperation::CheckValueLengths(TextString& status) const {
+    const auto maximum = static_cast<uint32_t>(OdbcEnvironment::Instance().GetMaximumLength());
+    int number = 0;
+    for (const OdbcSqlValue& value : list->GetSqlValues()) {
+        ++number;
+        if (SqlTypeOfKind(value.kind) == kSqlChar &&
+            static_cast<uint32_t>(value.text.GetLength()) > maximum) {
+            status.Assign("Value ");
+            status.AppendNumber(number);
+            status.Append(" is longer than the maximum data length (");
+            status.AppendNumber(static_cast<int32_t>(maximum));
+            status.Append(")");
+            return false;
+        }
+    }
+    return true;
+}
+
 void OdbcOperation::AddValueParameters(OdbcSqlCommand& command, const TextString& nullText,
                                        int& number) {
     for (const OdbcSqlValue& value : list->GetSqlValues()) {
-        const int sqlType = SqlTypeOfKind(value.kind);
-        const int32_t precision = sqlType == kSqlChar ? std::max(value.text.GetLength(), 1) : 0;
-        OdbcColumnValue& parameter =
-            *command.AddParameter(++number, DescriptionOf(sqlType, precision));
+        OdbcColumnValue& parameter = *command.AddParameter(
+            ++number, ParameterDescriptionOf(SqlTypeOfKind(value.kind), value.text.GetLength()));
         if (nullText.IsNotEmpty() && value.text.IsEqual(nullText.GetText())) {
             parameter.SetNull();
         } else {

@@ -92,6 +92,9 @@ private:
     static OdbcColumnInfo FieldParameterInfo(const HashField& field, TextString& text);
     static void SetFieldParameter(OdbcColumnValue& parameter, const HashField& field,
                                   const TextString& text);
+    // False, with the status set, when a character value is longer than the maximum data
+    // length: it could only be sent cut.
+    bool CheckValueLengths(TextString& status) const;
     void AddValueParameters(OdbcSqlCommand& command, const TextString& nullText, int& number);
     void BindResultColumns();
     // Fetches the next row; false at the end or on failure, with the status set.

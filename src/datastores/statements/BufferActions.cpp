@@ -3,7 +3,9 @@
 // is dropped otherwise. Each procedure takes every option it owns first.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 #include <utility>
 
 #include "datastores/RowBufferSet.h"
@@ -114,6 +116,25 @@ int OpenMode(ActionEnvironment& environment) {
     return readOnly ? kReadOnlyMode : kTemporaryMode;
 }
 
+// A buffer opened without NEW, OLD or READONLY works in a file of its own that goes at CLOSE.
+// A FILE that exists already is the user's, so it is kept (with a warning in the log) and the
+// buffer gets a generated file instead.
+void KeepExistingFile(ActionEnvironment& environment, const TextString& name,
+                      TextString& fileName) {
+    std::error_code error;
+    if (fileName.IsEmpty() ||
+        !std::filesystem::exists(std::filesystem::symlink_status(fileName.GetText(), error))) {
+        return;
+    }
+    TextString warning("BUFFER ");
+    warning.Append(name);
+    warning.Append(" OPEN: file \"");
+    warning.Append(fileName);
+    warning.Append("\" exists and is kept; the buffer uses a temporary file (OLD opens the file)");
+    environment.WriteOutputLine(ActionEnvironment::kNoteLine, warning);
+    fileName.Clear();
+}
+
 // The type words of a FIELD statement, whether written as flags or inside the FORMAT text.
 struct FieldTypeWords {
     bool key = false;
@@ -205,6 +226,9 @@ void BufferOpenAction::Perform(ActionEnvironment& environment) {
         if (status.IsGiven() && !status.Reported().IsEqual("OK", true)) {
             return;
         }
+    }
+    if (mode == kTemporaryMode) {
+        KeepExistingFile(environment, name, fileName);
     }
     buffers.Open(name, fileName, mode, cacheKilobytes, slots, status.Target());
 }

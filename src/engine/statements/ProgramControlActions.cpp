@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "datastores/objects/ObjectStoreState.h"
 #include "engine/EngineApp.h"
 #include "engine/ForFilesIterator.h"
 #include "engine/ForInIterator.h"
 #include "engine/ForListIterator.h"
+#include "engine/ForObjectsIterator.h"
 #include "engine/ForToIterator.h"
 #include "engine/ForWordsIterator.h"
 #include "engine/Language.h"
@@ -147,6 +149,26 @@ void ForListAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* variable = PopReference();
     const int32_t level = ExtractLevelNumberFromStack();
     StartLoop(*this, core, std::make_unique<ForListIterator>(variable, level, *list));
+}
+
+// FOR v = OBJECTS id and FOR v = POOL name: POOL marks the operand as a pool name; OBJECTS
+// RECURSIVE shares the keyword's rule with FOR FILES.
+void ForObjectsAction::Perform(ActionEnvironment& environment) {
+    ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    const bool pool = environment.TakeFlag(OptionIndex::ForObjectsPoolAction);
+    const bool recursive = environment.TakeFlag(OptionIndex::ForFilesRecursiveAction);
+    TextString fieldName;
+    fieldName = environment.TakeText(OptionIndex::ForObjectsFieldAction);
+    TextString value;
+    value = environment.TakeText(OptionIndex::ForObjectsValueAction);
+    TextString start;
+    PopText(start);
+    ScriptVariable* variable = PopReference();
+    const int32_t level = ExtractLevelNumberFromStack();
+    ObjectStore& store = environment.Family<ObjectStoreState>().GetStore();
+    StartLoop(*this, core,
+              std::make_unique<ForObjectsIterator>(variable, level, store, start, fieldName,
+                                                   value, pool, recursive));
 }
 
 void ForWordsAction::Perform(ActionEnvironment& environment) {

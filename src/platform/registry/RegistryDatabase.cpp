@@ -32,10 +32,25 @@ constexpr const char* kSchema =
 
 }  // namespace
 
-RegistryDatabase::RegistryDatabase(const std::string& file) : ownerPid(getpid()) {
+RegistryDatabase::RegistryDatabase(const std::string& file) : file(file), ownerPid(getpid()) {
     if (!SqliteLibrary::IsLoaded()) {
         throw SystemError(kErrorRegistryIoFailed);
     }
+    try {
+        Transaction schema(*this, true);
+        Execute(kSchema);
+        schema.Commit();
+    } catch (const SystemError&) {
+        Disconnect();
+        throw;
+    }
+}
+
+RegistryDatabase::~RegistryDatabase() {
+    Disconnect();
+}
+
+void RegistryDatabase::Connect() {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (Sqlite().sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         Sqlite().sqlite3_close(db);
@@ -44,18 +59,29 @@ RegistryDatabase::RegistryDatabase(const std::string& file) : ownerPid(getpid())
     }
     Sqlite().sqlite3_extended_result_codes(db, 1);
     Sqlite().sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
-    Execute("PRAGMA journal_mode=WAL");
-    Execute("PRAGMA synchronous=NORMAL");
-    Transaction schema(*this, true);
-    Execute(kSchema);
-    schema.Commit();
+    try {
+        Execute("PRAGMA journal_mode=WAL");
+        Execute("PRAGMA synchronous=NORMAL");
+    } catch (const SystemError&) {
+        Disconnect();
+        throw;
+    }
 }
 
-RegistryDatabase::~RegistryDatabase() {
+void RegistryDatabase::Disconnect() {
     for (auto& [sql, statement] : statements) {
         Sqlite().sqlite3_finalize(statement);
     }
+    statements.clear();
     Sqlite().sqlite3_close(db);
+    db = nullptr;
+}
+
+void RegistryDatabase::CloseIfIdle() {
+    const std::unique_lock lock(mutex, std::try_to_lock);
+    if (lock.owns_lock() && db != nullptr) {
+        Disconnect();
+    }
 }
 
 void RegistryDatabase::Execute(const char* sql) {
@@ -137,6 +163,9 @@ std::string RegistryDatabase::Statement::Bytes(int column) const {
 
 RegistryDatabase::Transaction::Transaction(RegistryDatabase& database, bool write)
     : database(database), lock(database.mutex) {
+    if (database.db == nullptr) {
+        database.Connect();
+    }
     database.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 

@@ -15,6 +15,9 @@ namespace platform {
 // (root key id 1) and the values of each key. Several processes may use the same file: it runs
 // in WAL mode and waits for the other writers. Any SQLite failure is thrown as a SystemError
 // with the registry's I/O failure code.
+//
+// The connection may be closed between transactions (the last connection to close removes the
+// WAL files beside the database); the next transaction opens it again.
 class RegistryDatabase {
 public:
     // Row id of the hive's top key.
@@ -27,6 +30,9 @@ public:
 
     // The process that opened the connection; a forked child must open its own.
     pid_t OwnerPid() const { return ownerPid; }
+
+    // Closes the connection unless a transaction is using it.
+    void CloseIfIdle();
 
     // One prepared statement, taken from the connection's cache; reset when it goes.
     class Statement {
@@ -68,10 +74,13 @@ public:
     };
 
 private:
+    void Connect();
+    void Disconnect();
     void Execute(const char* sql);
     sqlite3_stmt* Prepared(const char* sql);
     [[noreturn]] void Fail() const;
 
+    std::string file;
     sqlite3* db = nullptr;
     pid_t ownerPid;
     std::mutex mutex;

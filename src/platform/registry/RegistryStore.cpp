@@ -71,6 +71,19 @@ RegistryStore::RegistryStore() {
                    [] { Instance().mutex.unlock(); });
 }
 
+void RegistryStore::CloseAtExit() {
+    RegistryStore& store = Instance();
+    const std::unique_lock lock(store.mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return;
+    }
+    for (auto& [file, database] : store.databases) {
+        if (database->OwnerPid() == getpid()) {
+            database->CloseIfIdle();
+        }
+    }
+}
+
 RegistryStore& RegistryStore::Instance() {
     // Never destroyed: other threads may still use a connection while the process exits.
     static RegistryStore* const store = new RegistryStore();
@@ -106,6 +119,7 @@ RegistryDatabase& RegistryStore::Open(RegistryHive hive) {
     }
     MakeDirectories(directory);
     auto database = std::make_unique<RegistryDatabase>(file);
+    [[maybe_unused]] static const bool closesAtExit = std::atexit(CloseAtExit) == 0;
     if (hive == RegistryHive::kLocalMachine) {
         DescribeProcessor(*database);
     }

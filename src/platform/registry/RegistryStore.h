@@ -13,7 +13,8 @@ namespace platform {
 
 // The process's connections to the hive databases. Each hive is one SQLite file named after it
 // ("HKEY_LOCAL_MACHINE.db", ...) in the registry directory. A connection is opened on first
-// use and kept for the life of the process; all threads share it.
+// use and kept for the life of the process; all threads share it. When the process exits, the
+// connections that no transaction is using are closed, so that no WAL files stay behind.
 class RegistryStore {
 public:
     // $FRELK_REGISTRY, else $XDG_DATA_HOME/frelk/registry, else ~/.local/share/frelk/registry.
@@ -28,6 +29,7 @@ private:
     RegistryStore();
     static RegistryStore& Instance();
     RegistryDatabase& Open(RegistryHive hive);
+    static void CloseAtExit();
 
     std::mutex mutex;
     std::unordered_map<std::string, std::unique_ptr<RegistryDatabase>> databases;

@@ -284,6 +284,24 @@ TEST_F(FrelkTest, StatementsAndScriptsRunToTheirEnd) {
     EXPECT_EQ(run.exitCode, 0);
 }
 
+// SQLite's working files (write-ahead logs, shared-memory indexes, rollback journals) of the
+// registry and the event log go with the run.
+TEST_F(FrelkTest, ARunLeavesNoWorkingFilesBesideItsDatabases) {
+    const ProgramRun run =
+        Run({"-q", "REGISTRY SET \"HKEY_CURRENT_USER\\Software\\FrelkTests\" VALUE \"v\" FROM "
+                   "\"x\" STATUS S; EVENTLOG WRITE \"entry\" STATUS E; LOG S & E;"});
+    EXPECT_EQ(run.out, "OKOK\n\n");
+    std::vector<std::string> leftovers;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(directory.Path("registry"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal")) {
+            leftovers.push_back(name);
+        }
+    }
+    EXPECT_THAT(leftovers, testing::IsEmpty());
+}
+
 // The runner as the service "Frelk": the script's lines reach only the log file, and a stop of
 // the service cancels the script.
 class FrelkServiceTest : public testing::Test {
