@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "DocFormatTestSupport.h"
 #include "DocTestText.h"
 #include "documents/DocFont.h"
@@ -171,4 +173,35 @@ TEST(DocHtmlFormatTest, ParagraphAlignmentIsWrittenAsAttribute) {
     entry.Content().AddText("r");
     entry.Content().AddParagraph(false);
     EXPECT_EQ((std::vector<std::string>{"<BODY>", "<P ALIGN=\"RIGHT\"> r</P> </BODY>"}), Body(entry));
+}
+
+// Loading takes time in proportion to the page. Pages that once took time growing with the
+// square (or cube) of their size: unclosed nested marks, ranges that all cross one outer range,
+// and a page on one long line. The sizes make such growth take minutes; the bound is generous.
+TEST(DocHtmlFormatTest, LoadTimeGrowsWithThePageSize) {
+    constexpr int kMarks = 50000;
+    std::string nested;
+    for (int i = 0; i < kMarks; ++i) {
+        nested += "<b>x";
+    }
+    std::string oneLine;
+    for (int i = 0; i < kMarks * 2; ++i) {
+        oneLine += "<b>bold</b> text ";
+    }
+    const struct {
+        std::string page;
+        int32_t elements;
+    } cases[] = {
+        {nested, 3 * kMarks},
+        {"<i>" + nested + "</i>", 3 * kMarks + 2},
+        {oneLine, 4 * 2 * kMarks},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        DocEntry entry("X");
+        LoadLines(entry, DocEntry::kHtml, {c.page});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took.count(), 20.0) << c.page.substr(0, 20);
+        EXPECT_EQ(c.elements, entry.Content().ElementCount()) << c.page.substr(0, 20);
+    }
 }
