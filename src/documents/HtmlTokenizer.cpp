@@ -95,7 +95,8 @@ int HtmlTokenizer::LexInsideTag(TextString& text) {
 int HtmlTokenizer::LexText(TextString& text) {
     const char* start = rest.GetText() + restStart;
     const int32_t length = rest.GetLength() - restStart;
-    const auto* open = static_cast<const char*>(std::memchr(start, '<', static_cast<std::size_t>(length)));
+    const auto* open =
+        static_cast<const char*>(std::memchr(start, '<', static_cast<std::size_t>(length)));
     if (open == start) {
         ++restStart;
         insideTag = true;

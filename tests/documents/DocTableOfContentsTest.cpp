@@ -52,9 +52,10 @@ TEST(DocTableOfContentsTest, TopListsTheNextLevelOfTheFirstHeadline) {
 
 TEST(DocTableOfContentsTest, WithoutTopTheBlockEndsTheSectionText) {
     // The section ends at the next headline of any level.
-    EXPECT_TRUE(StartsWith(
-        "H1 top /H1 body DIR P B L:#anchor_1 a /B /A BR B L:#anchor_2 c /B /A /P /DIR H2 A:anchor_1",
-        Contents(kOutline, Options(false, false, false, false, false))));
+    EXPECT_TRUE(
+        StartsWith("H1 top /H1 body DIR P B L:#anchor_1 a /B /A BR B L:#anchor_2 c /B /A /P /DIR "
+                   "H2 A:anchor_1",
+                   Contents(kOutline, Options(false, false, false, false, false))));
     EXPECT_TRUE(StartsWith(
         "H1 top /H1 B body /B DIR P",
         Contents("H1 top /H1 B body /B H2 a /H2", Options(false, false, false, false, false))));

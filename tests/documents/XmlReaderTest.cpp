@@ -108,7 +108,7 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
          "Error reading XML data: Missing quote before version number at position 17 in line "
          "1: <?xml version = 1.0?><r/>"},
         {{"<?xml version='1.0\"?><r/>"},
-         "Error reading XML data: Missing quote after version number at position 20 in line 1: "
+         "Error reading XML data: Missing quote after version number at position 19 in line 1: "
          "<?xml version='1.0\"?><r/>"},
         {{"<?xml version='1.0' encoding=UTF-8?><r/>"},
          "Error reading XML data: Illegal value of 'encoding' in <?xml tag at position 30 in "

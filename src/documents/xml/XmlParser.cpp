@@ -67,8 +67,8 @@ void XmlParser::ReadProlog() {
         scanner.Fail({"Missing equal sign"});
     }
     scanner.SkipBlanks();
-    const char quote = scanner.ReadCharIn("'\"");
-    if (quote == 0) {
+    const char quote[] = {scanner.ReadCharIn("'\""), 0};
+    if (quote[0] == 0) {
         scanner.Fail({"Missing quote before version number"});
     }
     if (scanner.ReadCharIn(kTokenChars) == 0) {
@@ -76,7 +76,7 @@ void XmlParser::ReadProlog() {
     }
     while (scanner.ReadCharIn(kTokenChars) != 0) {
     }
-    if (scanner.NextChar() != quote) {
+    if (!scanner.Match(quote)) {
         scanner.Fail({"Missing quote after version number"});
     }
     scanner.SkipBlanks();
@@ -86,8 +86,8 @@ void XmlParser::ReadProlog() {
             scanner.Fail({"Missing equal sign"});
         }
         scanner.SkipBlanks();
-        const char valueQuote = scanner.ReadCharIn("'\"");
-        if (valueQuote == 0 || !ReadToken() || scanner.NextChar() != valueQuote) {
+        const char valueQuote[] = {scanner.ReadCharIn("'\""), 0};
+        if (valueQuote[0] == 0 || !ReadToken() || !scanner.Match(valueQuote)) {
             scanner.Fail({"Illegal value of '", name.GetText(), "' in <?xml tag"});
         }
         scanner.SkipBlanks();
