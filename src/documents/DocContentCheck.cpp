@@ -1,7 +1,9 @@
 #include <array>
 #include <deque>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "documents/DocAnchor.h"
 #include "documents/DocContent.h"
@@ -22,29 +24,6 @@ bool IsListKind(int32_t kind) {
 
 bool IsListStart(const DocElement* element) {
     return element->IsStartOf(DocKind::kOrderedList) || element->IsStartOf(DocKind::kUnorderedList);
-}
-
-// Whether only non-text elements stand strictly between the two elements.
-bool OnlyMarksBetween(const DocElement* first, const DocElement* last) {
-    for (const DocElement* e = first->Next(); e != nullptr && e != last; e = e->Next()) {
-        if (e->IsText()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Whether walking back from the element meets limit before stop.
-bool MeetsBefore(const DocElement* from, const DocElement* limit, const DocElement* stop) {
-    for (const DocElement* e = from; e != nullptr; e = e->Previous()) {
-        if (e == limit) {
-            return true;
-        }
-        if (e == stop) {
-            return false;
-        }
-    }
-    return false;
 }
 
 bool EqualNoCase(const char* a, const char* b) {
@@ -176,23 +155,43 @@ private:
     }
 
     // A range that starts inside another and ends after it is straightened where only marks
-    // have to move.
+    // have to move. A document without such ranges is left as it is at once.
     void UntangleCrossings() {
+        if (!HasCrossingRanges()) {
+            return;
+        }
+        NumberTextGaps();
+        // Untangling many ranges that all cross each other moves a pair at a time; a hostile
+        // page is stopped after a bounded effort, well-formed but with crossings left alone.
+        stepsLeft = kCrossingRepairSteps +
+                    kCrossingRepairStepsPerElement * static_cast<int64_t>(content.ElementCount());
+        RepairCrossings();
+    }
+
+    void RepairCrossings() {
+        uint64_t range = 0;
         for (DocElement* s = content.FirstElement(); s != nullptr; s = s->Next()) {
             DocElement* e = s->GetPartner();
             if (!s->IsStart() || e == nullptr) {
                 continue;
             }
+            MarkInside(s, e, ++range);
             for (DocElement* m = s->Next(); m != nullptr && m != e;) {
+                if (--stepsLeft < 0) {
+                    return;
+                }
                 DocElement* f = m->GetPartner();
-                if (!m->IsStart() || f == nullptr || !MeetsBefore(f, e, m)) {
+                if (!m->IsStart() || f == nullptr || f->GetCheckPlace().range == range) {
                     m = m->Next();
-                } else if (OnlyMarksBetween(e, f)) {
+                } else if (SameGap(e, f)) {
                     MoveBefore(f, e);
+                    f->GetCheckPlace().range = range;
                     m = m->Next();
-                } else if (OnlyMarksBetween(s, m)) {
+                } else if (SameGap(s, m)) {
                     DocElement* oldStart = s;
                     MoveBefore(m, s);
+                    e->GetCheckPlace().range = range;
+                    MarkInside(e, f, range);
                     s = m;
                     e = f;
                     m = oldStart->Next();
@@ -203,6 +202,45 @@ private:
                     m = m->Next();
                 }
             }
+        }
+    }
+
+    // Whether some range starts inside another and ends after it; every mark has its partner.
+    bool HasCrossingRanges() const {
+        std::vector<const DocElement*> open;
+        for (const DocElement* e = content.FirstElement(); e != nullptr; e = e->Next()) {
+            if (e->IsStart()) {
+                open.push_back(e);
+            } else if (e->IsEnd()) {
+                if (open.empty() || open.back() != e->GetPartner()) {
+                    return true;
+                }
+                open.pop_back();
+            }
+        }
+        return false;
+    }
+
+    // The crossing repair moves marks only between the same two texts, so the number of texts
+    // before a mark tells in one step whether only marks stand between two of them.
+    void NumberTextGaps() {
+        int64_t texts = 0;
+        for (DocElement* e = content.FirstElement(); e != nullptr; e = e->Next()) {
+            texts += e->IsText() ? 1 : 0;
+            e->GetCheckPlace() = {texts, 0};
+        }
+    }
+
+    static bool SameGap(DocElement* first, DocElement* last) {
+        return first->GetCheckPlace().textsBefore == last->GetCheckPlace().textsBefore;
+    }
+
+    // Stamps the elements strictly between first and last as inside the range being repaired,
+    // so that whether an end lies inside it is known without a walk.
+    void MarkInside(const DocElement* first, const DocElement* last, uint64_t range) {
+        for (DocElement* e = first->Next(); e != nullptr && e != last; e = e->Next()) {
+            e->GetCheckPlace().range = range;
+            --stepsLeft;
         }
     }
 
@@ -263,7 +301,7 @@ private:
                 link->SetTargetFile("");
                 if (!link->HasTargetAnchor()) {
                     TextString anchor;
-                    content.FirstAnchorName(anchor, nullptr, FindFileMark(file->GetText()));
+                    content.FirstAnchorName(anchor, nullptr, FileMarkOf(file));
                     link->SetTargetAnchor(anchor);
                 }
                 return;
@@ -280,14 +318,21 @@ private:
         }
     }
 
-    DocElement* FindFileMark(const char* fileName) const {
+    // The first file mark of the file, found once per file (the links of a page to its own
+    // file may be many).
+    DocElement* FileMarkOf(const DocFileName* file) {
+        auto [known, added] = fileMarks.try_emplace(file, nullptr);
+        if (!added) {
+            return known->second;
+        }
         for (DocElement* e = content.FirstElement(); e != nullptr; e = e->Next()) {
             if (e->GetKind() == DocKind::kFileMark &&
-                EqualNoCase(static_cast<DocFileMark*>(e)->GetFileName(), fileName)) {
-                return e;
+                EqualNoCase(static_cast<DocFileMark*>(e)->GetFileName(), file->GetText())) {
+                known->second = e;
+                break;
             }
         }
-        return nullptr;
+        return known->second;
     }
 
     // A link that covers no text is stretched over the next text.
@@ -393,7 +438,12 @@ private:
         }
     }
 
+    static constexpr int64_t kCrossingRepairSteps = 8'000'000;
+    static constexpr int64_t kCrossingRepairStepsPerElement = 16;
+
     DocContent& content;
+    int64_t stepsLeft = 0;
+    std::unordered_map<const DocFileName*, DocElement*> fileMarks;
 };
 
 }  // namespace

@@ -161,16 +161,29 @@ private:
         Insert(std::move(linkEnd));
     }
 
-    // The named anchor standing before the headline with only marks between, else a new one
-    // around the headline's first text.
+    // The named anchor standing before the headline with only marks between, or the one that
+    // an earlier block made around the headline's first text; else a new one there.
     const char* HeadlineAnchor(DocElement* headline) {
         for (DocElement* e = headline->Previous(); e != nullptr && !e->IsText() && !e->IsHeadline();
              e = e->Previous()) {
-            if (e->IsStartOf(DocKind::kAnchor) && static_cast<DocAnchor*>(e)->IsNamed()) {
+            if (IsNamedAnchorStart(e)) {
                 return static_cast<DocAnchor*>(e)->GetName();
             }
         }
-        return content.CreateAnchor(headline, nullptr)->GetName();
+        DocElement* firstText = headline->Next();
+        for (; firstText != nullptr && !firstText->IsText() && !firstText->IsHeadline();
+             firstText = firstText->Next()) {
+            if (IsNamedAnchorStart(firstText)) {
+                return static_cast<DocAnchor*>(firstText)->GetName();
+            }
+        }
+        const bool hasText = firstText != nullptr && firstText->IsText();
+        return content.CreateAnchor(hasText ? firstText : headline, nullptr)->GetName();
+    }
+
+    static bool IsNamedAnchorStart(const DocElement* element) {
+        return element->IsStartOf(DocKind::kAnchor) &&
+               static_cast<const DocAnchor*>(element)->IsNamed();
     }
 
     DocContent& content;

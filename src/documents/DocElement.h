@@ -66,6 +66,15 @@ public:
     DocElement* Next() const { return static_cast<DocElement*>(GetNext()); }
     DocElement* Previous() const { return static_cast<DocElement*>(GetPrevious()); }
 
+    // Where the element stands while the check pass untangles crossing ranges; set by that
+    // pass and meaningless outside it.
+    struct CheckPlace {
+        int64_t textsBefore = 0;
+        uint64_t range = 0;  // the last range it was found inside
+    };
+    CheckPlace& GetCheckPlace() { return checkPlace; }
+
 private:
     int32_t kind;
+    CheckPlace checkPlace;
 };

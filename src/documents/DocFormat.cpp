@@ -53,25 +53,24 @@ int32_t DocFormat::BreakPosition(const char* rest, int32_t restLength, int32_t p
     while (lead < length && at(lead) == ' ') {
         ++lead;
     }
-    for (int32_t i = std::min(width, length) - 1; i > lead; --i) {
-        if (at(i) == ' ') {
-            return i;
+    int32_t lastFitting = -1;
+    bool quoted = false;
+    for (int32_t i = lead; i < length; ++i) {
+        const char c = at(i);
+        if (c == '"' && keepQuotedTogether) {
+            quoted = !quoted;
+        } else if (c == ' ' && !quoted) {
+            if (i >= width) {
+                return lastFitting >= 0 ? lastFitting : i;
+            }
+            lastFitting = i;
         }
     }
-    for (int32_t i = std::max(width, lead + 1); i < length; ++i) {
-        if (at(i) == ' ') {
-            return i;
-        }
-    }
-    return -1;
+    return lastFitting;
 }
 
 void DocFormat::AddText(const char* text, bool separate) {
-    if (separate && pendingLine.IsNotEmpty()) {
-        pendingLine.AppendChar(' ');
-    }
-    pendingLine.Append(text);
-    pendingLine.TrimRight();
+    AddUnbroken(text, separate);
     if (pendingLine.GetLength() <= width) {
         return;
     }
@@ -96,6 +95,14 @@ void DocFormat::AddText(const char* text, bool separate) {
     restLine.SetLength(prefix, true);
     restLine.AppendBytes(rest, restLength);
     pendingLine = restLine;
+}
+
+void DocFormat::AddUnbroken(const char* text, bool separate) {
+    if (separate && pendingLine.IsNotEmpty()) {
+        pendingLine.AppendChar(' ');
+    }
+    pendingLine.Append(text);
+    pendingLine.TrimRight();
 }
 
 void DocFormat::FlushLine() {

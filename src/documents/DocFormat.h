@@ -48,6 +48,8 @@ public:
     // Appends a piece to the pending line (after one blank with separate) and hands on every
     // complete line it now holds.
     void AddText(const char* text, bool separate);
+    // Appends a piece like AddText but leaves the pending line unbroken, however long it gets.
+    void AddUnbroken(const char* text, bool separate);
     // Ends the pending line; an empty one is written too, except at the very start.
     void FlushLine();
     void WriteAligned(const char* line);
@@ -73,6 +75,8 @@ protected:
     void WriteAlignedLine(TextString& line);
 
     bool lineWritten = false;
+    // Lines are not broken inside double quotes (attribute values of markup).
+    bool keepQuotedTogether = false;
     TextString name;
     TextString pendingLine;
     int32_t width = DocChannel::kDefaultWidth;

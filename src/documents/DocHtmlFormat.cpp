@@ -227,10 +227,12 @@ void DocHtmlFormat::Write(DocContent& content) {
     if (piece.IsNotEmpty()) {
         // The title is encoded like any text: raw markup characters in it would end the title
         // early when the page is read back.
+        // The reader takes only the last line before </TITLE> as the title, so the title line
+        // is never broken.
         EncodeEntities(piece);
-        AddText("<TITLE>", true);
-        AddText(piece, true);
-        AddText("</TITLE>", false);
+        AddUnbroken("<TITLE>", true);
+        AddUnbroken(piece, true);
+        AddUnbroken("</TITLE>", false);
         FlushLine();
     }
     AddText("</HEAD>", false);

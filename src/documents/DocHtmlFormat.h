@@ -8,6 +8,8 @@ class DocElement;
 // does not know and never rejects input.
 class DocHtmlFormat final : public DocFormat {
 public:
+    DocHtmlFormat() { keepQuotedTogether = true; }
+
     void Read(DocContent& content) override;
     void Write(DocContent& content) override;
 

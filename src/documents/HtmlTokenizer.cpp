@@ -1,6 +1,7 @@
 #include "documents/HtmlTokenizer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "documents/DocFormat.h"
 #include "documents/HtmlEntityTable.h"
@@ -9,14 +10,6 @@
 namespace {
 
 constexpr int32_t kLongestReference = 32;  // "&", a name of up to 30 characters, ";"
-
-void TrimLeadingBlanksAndTabs(TextString& text) {
-    int32_t count = 0;
-    while (text.GetAt(count) == ' ' || text.GetAt(count) == '\t') {
-        ++count;
-    }
-    text.DeleteLeft(count);
-}
 
 // The position of the ";" that ends a reference starting at the "&" at start; -1 when the name
 // would be too long or there is none.
@@ -38,7 +31,8 @@ int HtmlTokenizer::Lex(TextString& text) {
             lineEndPending = false;
             return kLineEnd;
         }
-        if (rest.IsEmpty()) {
+        if (RestIsEmpty()) {
+            restStart = 0;
             if (!reader.ReadLine(rest)) {
                 endOfInput = true;
             } else if (!insideTag) {
@@ -54,26 +48,32 @@ int HtmlTokenizer::Lex(TextString& text) {
     return kEnd;
 }
 
+void HtmlTokenizer::SkipBlanksAndTabs() {
+    while (FirstOfRest() == ' ' || FirstOfRest() == '\t') {
+        ++restStart;
+    }
+}
+
 // kEnd means: nothing to return yet, go on.
 int HtmlTokenizer::LexInsideTag(TextString& text) {
-    TrimLeadingBlanksAndTabs(rest);
-    if (rest.IsEmpty()) {
+    SkipBlanksAndTabs();
+    if (RestIsEmpty()) {
         return kEnd;
     }
-    if (!tagNameSeen && !endTag && rest.GetAt(0) == '/') {
+    if (!tagNameSeen && !endTag && FirstOfRest() == '/') {
         endTag = true;
-        rest.DeleteLeft(1);
-        TrimLeadingBlanksAndTabs(rest);
-        if (rest.IsEmpty()) {
+        ++restStart;
+        SkipBlanksAndTabs();
+        if (RestIsEmpty()) {
             return kEnd;
         }
     }
-    if (rest.GetAt(0) == '>') {
-        rest.DeleteLeft(1);
+    if (FirstOfRest() == '>') {
+        ++restStart;
         insideTag = false;
         return kEnd;
     }
-    rest.TakeWord(text, false, "-_");
+    restStart = rest.ReadWord(restStart, text, false, "-_");
     if (!tagNameSeen) {
         text.MakeUpper();
         tagNameSeen = true;
@@ -93,21 +93,21 @@ int HtmlTokenizer::LexInsideTag(TextString& text) {
 }
 
 int HtmlTokenizer::LexText(TextString& text) {
-    const int32_t open = rest.Find('<');
-    if (open == 0) {
-        rest.DeleteLeft(1);
+    const char* start = rest.GetText() + restStart;
+    const int32_t length = rest.GetLength() - restStart;
+    const auto* open =
+        static_cast<const char*>(std::memchr(start, '<', static_cast<std::size_t>(length)));
+    if (open == start) {
+        ++restStart;
         insideTag = true;
         endTag = false;
         tagNameSeen = false;
         valueExpected = false;
         return kEnd;
     }
-    if (open < 0) {
-        rest.MoveTo(text);
-    } else {
-        text.AssignBytes(rest.GetText(), open);
-        rest.DeleteLeft(open);
-    }
+    const int32_t taken = open == nullptr ? length : static_cast<int32_t>(open - start);
+    text.AssignBytes(start, taken);
+    restStart += taken;
     DecodeEntities(text);
     return text.ConsistsOf(" ") ? kBlankText : kText;
 }

@@ -33,9 +33,15 @@ public:
 private:
     int LexInsideTag(TextString& text);
     int LexText(TextString& text);
+    // The pending rest of the line is rest from restStart on: taking a token moves restStart,
+    // never the bytes, so a long line costs no more than its length.
+    bool RestIsEmpty() const { return restStart >= rest.GetLength(); }
+    char FirstOfRest() const { return rest.GetAt(restStart); }
+    void SkipBlanksAndTabs();
 
     DocFormat& reader;
     TextString rest;
+    int32_t restStart = 0;
     std::unique_ptr<HtmlToken> heldBack;
     bool endOfInput = false;
     bool lineEndPending = false;

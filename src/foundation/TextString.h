@@ -171,6 +171,9 @@ public:
                   const char* extraSeparators, const char* wordChars);
     // Takes the next word; returns the number of bytes consumed.
     int TakeWord(TextString& out, bool blankOnly, const char* extraWordChars);
+    // The word TakeWord would take from the bytes at start on, leaving the text as it is;
+    // returns the position after it, or start when only blanks follow.
+    int ReadWord(int start, TextString& out, bool blankOnly, const char* extraWordChars) const;
     void RemoveQuotes(bool unescape, char quote = '"');
     void Quote(bool onlyIfNeeded, bool escape, char quote = '"');
     // decode: \n, \r and \t become control characters; otherwise the reverse.

@@ -267,18 +267,23 @@ int TextString::TakeWord(TextString& out, bool blankOnly, const char* extraWordC
         out = std::move(word);
         return consumed;
     }
+    const int end = ReadWord(0, out, blankOnly, extraWordChars);
+    DeleteLeft(end);
+    return end;
+}
+
+int TextString::ReadWord(int start, TextString& out, bool blankOnly,
+                         const char* extraWordChars) const {
     out.Clear();
-    if (IsEmpty()) {
-        return 0;
+    const char* newText = GetText();
+    int wordStart = start;
+    while (wordStart < length && newText[wordStart] == ' ') {
+        ++wordStart;
     }
-    const char* newText = Data();
-    int start = 0;
-    while (start < length && newText[start] == ' ') {
-        ++start;
+    if (wordStart >= length) {
+        return start;
     }
-    if (start == length) {
-        return 0;
-    }
+    start = wordStart;
     const char first = newText[start];
     int end = start + 1;
     if (first == kSingleQuote || first == kDoubleQuote) {
@@ -296,7 +301,6 @@ int TextString::TakeWord(TextString& out, bool blankOnly, const char* extraWordC
     if (first == kDoubleQuote) {
         out.RemoveQuotes(false, kDoubleQuote);
     }
-    DeleteLeft(end);
     return end;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sstream>
+
 #include "DocFormatTestSupport.h"
 #include "DocTestText.h"
 #include "documents/DocFont.h"
@@ -24,6 +27,17 @@ std::string Encoded(const char* text) {
     TextString encoded(text);
     DocHtmlFormat::EncodeEntities(encoded);
     return encoded.GetText();
+}
+
+// The element list with blanks collapsed: a text broken over lines reads back as several texts.
+std::string Words(const DocContent& content) {
+    std::istringstream described(Describe(content));
+    std::string words;
+    std::string word;
+    while (described >> word) {
+        words += (words.empty() ? "" : " ") + word;
+    }
+    return words;
 }
 
 // The body lines of a saved page, between the BODY line and the closing lines.
@@ -171,4 +185,68 @@ TEST(DocHtmlFormatTest, ParagraphAlignmentIsWrittenAsAttribute) {
     entry.Content().AddText("r");
     entry.Content().AddParagraph(false);
     EXPECT_EQ((std::vector<std::string>{"<BODY>", "<P ALIGN=\"RIGHT\"> r</P> </BODY>"}), Body(entry));
+}
+
+// Long lines are broken at blanks, but never inside a quoted attribute value or the title:
+// either would lose the link, the font or the title when the page is read back.
+TEST(DocHtmlFormatTest, LinesBreakOutsideAttributeValuesAndTitle) {
+    const std::string title = "A title " + std::string(260, 't') + " with blanks";
+    for (int32_t textLength = 200; textLength < 250; ++textLength) {
+        std::string text;
+        while (static_cast<int32_t>(text.size()) < textLength) {
+            text += "ab ";
+        }
+        text.resize(static_cast<std::size_t>(textLength));
+        DocEntry entry("X");
+        DocContent& content = entry.Content();
+        content.SetTitle(title.c_str());
+        content.AddText(text.c_str());
+        content.AddHypertext("annual report", "", "My Documents/annual report.htm");
+        content.AddFont("Times New Roman");
+        content.AddText(text.c_str());
+        content.AddFontEnd();
+        const std::string before = Words(content);
+
+        DocEntry loaded("Y");
+        LoadLines(loaded, DocEntry::kHtml, SaveLines(entry, DocEntry::kHtml));
+        EXPECT_EQ(before, Words(loaded.Content())) << textLength;
+        EXPECT_EQ(title, loaded.Content().GetExplicitTitle());
+        const DocElement* font = loaded.Content().FirstElement();
+        while (font != nullptr && font->GetKind() != DocKind::kFont) {
+            font = font->Next();
+        }
+        ASSERT_NE(nullptr, font) << textLength;
+        EXPECT_STREQ("Times New Roman", static_cast<const DocFont*>(font)->GetFace());
+    }
+}
+
+// Loading takes time in proportion to the page. Pages that once took time growing with the
+// square (or cube) of their size: unclosed nested marks, ranges that all cross one outer range,
+// and a page on one long line. The sizes make such growth take minutes; the bound is generous.
+TEST(DocHtmlFormatTest, LoadTimeGrowsWithThePageSize) {
+    constexpr int kMarks = 50000;
+    std::string nested;
+    for (int i = 0; i < kMarks; ++i) {
+        nested += "<b>x";
+    }
+    std::string oneLine;
+    for (int i = 0; i < kMarks * 2; ++i) {
+        oneLine += "<b>bold</b> text ";
+    }
+    const struct {
+        std::string page;
+        int32_t elements;
+    } cases[] = {
+        {nested, 3 * kMarks},
+        {"<i>" + nested + "</i>", 3 * kMarks + 2},
+        {oneLine, 4 * 2 * kMarks},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        DocEntry entry("X");
+        LoadLines(entry, DocEntry::kHtml, {c.page});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took.count(), 20.0) << c.page.substr(0, 20);
+        EXPECT_EQ(c.elements, entry.Content().ElementCount()) << c.page.substr(0, 20);
+    }
 }

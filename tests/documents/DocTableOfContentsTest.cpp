@@ -41,7 +41,7 @@ DocContentsOptions Options(bool top, bool every, bool all, bool current, bool su
 TEST(DocTableOfContentsTest, TopListsTheNextLevelOfTheFirstHeadline) {
     EXPECT_EQ(
         "H1 top /H1 DIR P B L:#anchor_1 a /B /A BR B L:#anchor_2 c /B /A /P /DIR body "
-        "A:anchor_1 H2 a /A /H2 H3 b /H3 A:anchor_2 H2 c /A /H2 H1 d /H1",
+        "H2 A:anchor_1 a /A /H2 H3 b /H3 H2 A:anchor_2 c /A /H2 H1 d /H1",
         Contents(kOutline, Options(true, false, false, false, false)));
     // With SUB the deeper headline is listed too, one level deeper and so not emphasised.
     EXPECT_TRUE(StartsWith(
@@ -52,9 +52,10 @@ TEST(DocTableOfContentsTest, TopListsTheNextLevelOfTheFirstHeadline) {
 
 TEST(DocTableOfContentsTest, WithoutTopTheBlockEndsTheSectionText) {
     // The section ends at the next headline of any level.
-    EXPECT_TRUE(StartsWith(
-        "H1 top /H1 body DIR P B L:#anchor_1 a /B /A BR B L:#anchor_2 c /B /A /P /DIR A:anchor_1",
-        Contents(kOutline, Options(false, false, false, false, false))));
+    EXPECT_TRUE(
+        StartsWith("H1 top /H1 body DIR P B L:#anchor_1 a /B /A BR B L:#anchor_2 c /B /A /P /DIR "
+                   "H2 A:anchor_1",
+                   Contents(kOutline, Options(false, false, false, false, false))));
     EXPECT_TRUE(StartsWith(
         "H1 top /H1 B body /B DIR P",
         Contents("H1 top /H1 B body /B H2 a /H2", Options(false, false, false, false, false))));
@@ -67,8 +68,8 @@ TEST(DocTableOfContentsTest, WithoutTopTheBlockEndsTheSectionText) {
 TEST(DocTableOfContentsTest, EveryHeadlineGetsABlockOfItsSubHeadlines) {
     EXPECT_EQ(
         "H1 x /H1 DIR P B L:#anchor_1 y /B /A BR B L:#anchor_2 z /B /A /P /DIR "
-        "A:anchor_1 H2 y /A /H2 A:anchor_2 H2 z /A /H2 DIR P B L:#anchor_3 w /B /A /P /DIR "
-        "A:anchor_3 H3 w /A /H3",
+        "H2 A:anchor_1 y /A /H2 H2 A:anchor_2 z /A /H2 DIR P B L:#anchor_3 w /B /A /P /DIR "
+        "H3 A:anchor_3 w /A /H3",
         Contents("H1 x /H1 H2 y /H2 H2 z /H2 H3 w /H3", Options(true, true, false, false, false)));
     EXPECT_EQ("H1 x /H1 H1 y /H1",
               Contents("H1 x /H1 H1 y /H1", Options(true, true, false, false, false)));
@@ -107,6 +108,15 @@ TEST(DocTableOfContentsTest, ExistingAnchorsAndLabel) {
     entry.BuildContents("", false, false, true, false, false);
     // The check pass straightens the emphasis and link marks that the block crosses.
     entry.Content().Check();
-    EXPECT_EQ("H1 t /H1 DIR P B L:#anchor_1 a /A /B /P /DIR A:anchor_1 H2 a /H2 /A",
+    EXPECT_EQ("H1 t /H1 DIR P B L:#anchor_1 a /A /B /P /DIR H2 A:anchor_1 a /A /H2",
               Describe(entry.Content()));
+}
+
+// A new anchor goes around the headline's first text, where the next block that lists the
+// headline finds it again.
+TEST(DocTableOfContentsTest, NewAnchorsSurroundTheFirstTextOnce) {
+    EXPECT_EQ(
+        "H1 B A:anchor_1 x /A /B /H1 DIR P B L:#anchor_1 x /B /A BR L:#anchor_2 y /A /P /DIR "
+        "H2 A:anchor_2 y /A /H2 DIR P B L:#anchor_1 x /B /A BR L:#anchor_2 y /A /P /DIR",
+        Contents("H1 B x /B /H1 H2 y /H2", Options(true, true, true, true, false)));
 }

@@ -31,4 +31,35 @@ TEST(MaskValuesTest, SourceTextRoundTripsEveryByteThatNeedsQuoting) {
     }
 }
 
+// Names are saved like values, in quotes when they hold more than letters and digits, so a
+// name holding ":" loads back whole.
+TEST(MaskValuesTest, AssignmentLinesSplitAfterAQuotedName) {
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {{"A:B", "x: y"}, {"PLAIN", "1:2"}, {"Q\"1:\"", ""}};
+    for (const auto& c : cases) {
+        TextString line;
+        MaskValues::AppendSourceText(line, c.name);
+        line.Append(": ");
+        MaskValues::AppendSourceText(line, c.value);
+        MaskValues values;
+        TextString error;
+        ASSERT_TRUE(values.ReadSourceLine(line, error)) << line.GetText();
+        values.RecomputePatterns("<", ">");
+        TextString text("<");
+        text.Append(c.name);
+        text.Append(">");
+        values.SubstituteGlobals(text);
+        EXPECT_STREQ(text, c.value) << line.GetText();
+    }
+    MaskValues values;
+    TextString error;
+    EXPECT_TRUE(values.ReadSourceLine("\"OPEN: x", error));
+    values.RecomputePatterns("<", ">");
+    TextString text("<OPEN>");
+    values.SubstituteGlobals(text);
+    EXPECT_STREQ(text, "x");
+}
+
 }  // namespace

@@ -104,12 +104,17 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{}, ""},
         {{"   ", ""}, ""},
         {{"<?xml version = '1.0'?>", "<r a=\"1\" b='x y'/>"}, "r[a=1][b=x y]"},
-        {{"<?xml version = \"1.0\"?><r/>"},
+        {{"<?xml version = 1.0?><r/>"},
          "Error reading XML data: Missing quote before version number at position 17 in line "
-         "1: <?xml version = \"1.0\"?><r/>"},
-        {{"<?xml version='1.0' encoding='x'?><r/>"},
-         "Error reading XML data: Missing end ('?>') after <?xml tag at position 21 in line 1: "
-         "<?xml version='1.0' encoding='x'?><r/>"},
+         "1: <?xml version = 1.0?><r/>"},
+        {{"<?xml version='1.0\"?><r/>"},
+         "Error reading XML data: Missing quote after version number at position 19 in line 1: "
+         "<?xml version='1.0\"?><r/>"},
+        {{"<?xml version='1.0' encoding=UTF-8?><r/>"},
+         "Error reading XML data: Illegal value of 'encoding' in <?xml tag at position 30 in "
+         "line 1: <?xml version='1.0' encoding=UTF-8?><r/>"},
+        {{"<r><?pi never ends</r>"},
+         "Error reading XML data: Missing '?>' after processing instruction at end of input"},
         {{"<r/>", "<!-- c -->"},
          "Error reading XML data: XML input has improper ending at position 1 in line 2: <!-- c "
          "-->"},
@@ -140,6 +145,33 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         const std::string status = Read(test.input);
         EXPECT_EQ(status == "OK" ? Tree() : status, test.expected)
             << (test.input.empty() ? "" : test.input[0]);
+    }
+}
+
+// What other tools write: the full XML declaration in either quote, a byte-order mark,
+// processing instructions, entity, notation and PUBLIC declarations, and &apos;. What the tree
+// has no place for is read and dropped.
+TEST_F(XmlFixture, ReadsWhatOtherToolsWrite) {
+    const std::vector<ReadCase> cases = {
+        // as xmllint --format writes it
+        {{"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
+          "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\"?>",
+          "<!DOCTYPE order PUBLIC \"-//Frelk//DTD Order//EN\" \"order.dtd\" [",
+          "<!NOTATION png SYSTEM \"image/png\" >", "<!ENTITY co \"Frelk developers\">",
+          "<!ENTITY logo SYSTEM \"logo.png\" NDATA png>", "]>",
+          "<order id=\"7\" note=\"it's &quot;fine&quot;\">", "  <?app keep?>",
+          "  <item>caf\xC3\xA9 &amp; it&apos;s</item>", "  <!-- c -->", "</order>", "<?done?>"},
+         "order[id=7][note=it's \"fine\"]{item{'caf\xC3\xA9 & it's'} #c#}"},
+        {{"\xEF\xBB\xBF<r a='&apos;'/>"}, "r[a=']"},
+        {{"<?xml-stylesheet href='s.xsl'?>", "<r/>"}, "r"},
+        {{"<?xml version='1.0' standalone='no' ?>", "<!DOCTYPE html PUBLIC '-//W3C//DTD X//EN'>",
+          "<!-- c --><?pi?><r/>"},
+         "#c# r"},
+        {{"<!DOCTYPE r [<!ENTITY % p 'x'><?pi in subset?><!NOTATION n PUBLIC 'n'>]><r/>"}, "r"},
+    };
+    for (const ReadCase& test : cases) {
+        const std::string status = Read(test.input);
+        EXPECT_EQ(status == "OK" ? Tree() : status, test.expected) << test.input[0];
     }
 }
 

@@ -22,6 +22,20 @@ bool IsPlainSourceText(const TextString& text) {
     return true;
 }
 
+// The ":" that ends the name of an assignment line: the first one after a quoted name, which
+// may hold ":" itself; otherwise the first one of the line. -1 when there is none.
+int SeparatorPosition(const TextString& work) {
+    if (work.GetAt(0) == '"') {
+        TextString name;
+        const int nameEnd = work.ReadWord(0, name, true, nullptr);
+        const int offset = work.Find(":", nameEnd, true);
+        if (offset >= 0) {
+            return nameEnd + offset;
+        }
+    }
+    return work.Find(':');
+}
+
 void AppendError(TextString& errorText, const char* first, const char* keyword,
                  const TextString& line) {
     errorText = first;
@@ -62,7 +76,7 @@ bool MaskValues::ReadSourceLine(const TextString& line, TextString& errorText) {
     if (work.IsEmpty() || work.GetAt(0) == '*') {
         return true;
     }
-    const int colon = work.Find(':');
+    const int colon = SeparatorPosition(work);
     if (colon >= 0) {
         TextString name;
         TextString value;

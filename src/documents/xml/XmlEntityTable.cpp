@@ -10,7 +10,8 @@ struct Entity {
 };
 
 constexpr Entity kEntities[XmlEntityTable::kEntryCount] = {
-    {"quot", 34},    {"amp", 38},     {"lt", 60},      {"gt", 62},      {"nbsp", 160},
+    {"quot", 34},    {"amp", 38},     {"lt", 60},      {"gt", 62},      {"apos", 39},
+    {"nbsp", 160},
     {"iexcl", 161},  {"cent", 162},   {"pound", 163},  {"curren", 164}, {"yen", 165},
     {"brkbar", 166}, {"sect", 167},   {"uml", 168},    {"copy", 169},   {"ordf", 170},
     {"laquo", 171},  {"not", 172},    {"shy", 173},    {"reg", 174},    {"hibar", 175},

@@ -1,6 +1,7 @@
 #include "documents/xml/XmlParser.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "datastores/objects/XmlTagObject.h"
 #include "documents/xml/XmlReader.h"
@@ -25,13 +26,11 @@ void XmlParser::ParseDocument() {
         return;
     }
     ReadProlog();
-    while (ReadComment(root, false)) {
-    }
+    ReadCommentsAndInstructions();
     scanner.SkipBlanks();
     if (scanner.Match("<!DOCTYPE")) {
         ReadDoctype();
-        while (ReadComment(root, false)) {
-        }
+        ReadCommentsAndInstructions();
     }
     XmlTagObject* created = nullptr;
     TextString tag;
@@ -39,13 +38,24 @@ void XmlParser::ParseDocument() {
         open.push_back({created, tag});
         ReadElements();
     }
+    while (SkipProcessingInstruction()) {
+    }
     if (scanner.SkipBlanks()) {
         scanner.Fail({"XML input has improper ending"});
     }
 }
 
+// The XML declaration: the version, then the other pseudo-attributes (encoding, standalone),
+// each value in either quote. The text is read as UTF-8 whatever it says.
 void XmlParser::ReadProlog() {
     if (!scanner.Match("<?xml")) {
+        return;
+    }
+    const char after = scanner.NextChar();
+    scanner.PushBack(after);
+    if (after != 0 && std::strchr(kTokenChars, after) != nullptr) {
+        // "<?xml-stylesheet" and the like: a processing instruction, not the declaration.
+        scanner.PushBackText(TextString("<?xml"));
         return;
     }
     scanner.SkipBlanks();
@@ -57,7 +67,8 @@ void XmlParser::ReadProlog() {
         scanner.Fail({"Missing equal sign"});
     }
     scanner.SkipBlanks();
-    if (!scanner.Match("'")) {
+    const char quote[] = {scanner.ReadCharIn("'\""), 0};
+    if (quote[0] == 0) {
         scanner.Fail({"Missing quote before version number"});
     }
     if (scanner.ReadCharIn(kTokenChars) == 0) {
@@ -65,13 +76,46 @@ void XmlParser::ReadProlog() {
     }
     while (scanner.ReadCharIn(kTokenChars) != 0) {
     }
-    if (!scanner.Match("'")) {
+    if (!scanner.Match(quote)) {
         scanner.Fail({"Missing quote after version number"});
     }
     scanner.SkipBlanks();
+    while (scanner.ReadName(name)) {
+        scanner.SkipBlanks();
+        if (!scanner.Match("=")) {
+            scanner.Fail({"Missing equal sign"});
+        }
+        scanner.SkipBlanks();
+        const char valueQuote[] = {scanner.ReadCharIn("'\""), 0};
+        if (valueQuote[0] == 0 || !ReadToken() || !scanner.Match(valueQuote)) {
+            scanner.Fail({"Illegal value of '", name.GetText(), "' in <?xml tag"});
+        }
+        scanner.SkipBlanks();
+    }
     if (!scanner.Match("?>")) {
         scanner.Fail({"Missing end ('?>') after <?xml tag"});
     }
+}
+
+void XmlParser::ReadCommentsAndInstructions() {
+    while (ReadComment(root, false) || SkipProcessingInstruction()) {
+    }
+}
+
+bool XmlParser::SkipProcessingInstruction() {
+    scanner.SkipBlanks();
+    if (!scanner.Match("<?")) {
+        return false;
+    }
+    if (!scanner.ReadName(name)) {
+        scanner.Fail({"Missing name of processing instruction"});
+    }
+    while (!scanner.Match("?>")) {
+        if (scanner.NextChar() == 0) {
+            scanner.Fail({"Missing '?>' after processing instruction"});
+        }
+    }
+    return true;
 }
 
 bool XmlParser::ReadComment(XmlTagObject& parent, bool inDoctype) {
@@ -126,11 +170,7 @@ void XmlParser::ReadDoctype() {
         scanner.Fail({"Missing or illegal DOCTYPE name"});
     }
     scanner.SkipBlanks();
-    if (scanner.Match("SYSTEM")) {
-        scanner.SkipBlanks();
-        if (!scanner.ReadValue(lines)) {
-            scanner.Fail({"Missing or illegal SYSTEM name"});
-        }
+    if (ReadExternalId()) {
         scanner.SkipBlanks();
     }
     if (scanner.Match("[")) {
@@ -140,7 +180,11 @@ void XmlParser::ReadDoctype() {
                 ReadElementDeclaration();
             } else if (scanner.Match("<!ATTLIST")) {
                 ReadAttlistDeclaration();
-            } else if (!ReadComment(root, true)) {
+            } else if (scanner.Match("<!ENTITY")) {
+                ReadEntityDeclaration();
+            } else if (scanner.Match("<!NOTATION")) {
+                ReadNotationDeclaration();
+            } else if (!ReadComment(root, true) && !SkipProcessingInstruction()) {
                 break;
             }
         }
@@ -151,6 +195,75 @@ void XmlParser::ReadDoctype() {
     }
     if (!scanner.Match(">")) {
         scanner.Fail({"Missing '>' after DOCTYPE declaration"});
+    }
+}
+
+// SYSTEM and its value, or PUBLIC, the public identifier and (usually) the system value;
+// false when neither follows.
+bool XmlParser::ReadExternalId() {
+    if (scanner.Match("SYSTEM")) {
+        scanner.SkipBlanks();
+        if (!scanner.ReadValue(lines)) {
+            scanner.Fail({"Missing or illegal SYSTEM name"});
+        }
+        return true;
+    }
+    if (!scanner.Match("PUBLIC")) {
+        return false;
+    }
+    scanner.SkipBlanks();
+    if (!scanner.ReadValue(lines)) {
+        scanner.Fail({"Missing or illegal PUBLIC name"});
+    }
+    scanner.SkipBlanks();
+    const char quote = scanner.ReadCharIn("'\"");
+    if (quote != 0) {
+        scanner.PushBack(quote);
+        scanner.ReadValue(lines);
+    }
+    return true;
+}
+
+// "<!NOTATION" has been read: a name and an external identifier, read and dropped.
+void XmlParser::ReadNotationDeclaration() {
+    scanner.SkipBlanks();
+    if (!scanner.ReadName(name)) {
+        scanner.Fail({"Missing or illegal name in NOTATION declaration"});
+    }
+    scanner.SkipBlanks();
+    if (!ReadExternalId()) {
+        scanner.Fail({"Missing SYSTEM or PUBLIC in NOTATION declaration"});
+    }
+    scanner.SkipBlanks();
+    if (!scanner.Match(">")) {
+        scanner.Fail({"Missing '>' after NOTATION declaration"});
+    }
+}
+
+// "<!ENTITY" has been read: an internal value or an external identifier, perhaps with NDATA.
+// The tree has no place for entities, so the declaration is read and dropped.
+void XmlParser::ReadEntityDeclaration() {
+    scanner.SkipBlanks();
+    if (scanner.Match("%")) {
+        scanner.SkipBlanks();
+    }
+    if (!scanner.ReadName(name)) {
+        scanner.Fail({"Missing or illegal name in ENTITY declaration"});
+    }
+    scanner.SkipBlanks();
+    if (!ReadExternalId() && !scanner.ReadValue(lines)) {
+        scanner.Fail({"Missing value in ENTITY declaration"});
+    }
+    scanner.SkipBlanks();
+    if (scanner.Match("NDATA")) {
+        scanner.SkipBlanks();
+        if (!scanner.ReadName(name)) {
+            scanner.Fail({"Missing name after NDATA"});
+        }
+        scanner.SkipBlanks();
+    }
+    if (!scanner.Match(">")) {
+        scanner.Fail({"Missing '>' after ENTITY declaration"});
     }
 }
 
@@ -432,7 +545,8 @@ bool XmlParser::ReadAttribute(XmlTagObject& object, const XmlTagDefinition* defi
 void XmlParser::ReadElements() {
     while (!open.empty()) {
         const OpenElement& element = open.back();
-        if (ReadComment(*element.object, false) || ReadText(element) || ReadCData(element)) {
+        if (ReadComment(*element.object, false) || ReadText(element) || ReadCData(element) ||
+            SkipProcessingInstruction()) {
             continue;
         }
         XmlTagObject* created = nullptr;

@@ -29,10 +29,17 @@ private:
     enum class StartTag { None, Closed, Open };
 
     void ReadProlog();
+    void ReadCommentsAndInstructions();
+    // A processing instruction at the current position after blanks, read and dropped: the
+    // tree has no place for it. False when none starts here.
+    bool SkipProcessingInstruction();
     // A comment at the current position after blanks, created under parent unless it stands
     // in the DOCTYPE; false when none starts here.
     bool ReadComment(XmlTagObject& parent, bool inDoctype);
     void ReadDoctype();
+    bool ReadExternalId();
+    void ReadEntityDeclaration();
+    void ReadNotationDeclaration();
     void ReadElementDeclaration();
     void ReadGroup(int32_t depth, bool outermost);
     bool ReadContentParticle(int32_t depth);

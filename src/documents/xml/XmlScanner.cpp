@@ -11,6 +11,9 @@ namespace {
 
 constexpr const char* kNameChars =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.-_:0123456789";
+// Editors and other tools may start UTF-8 text with it; it is no part of the text.
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int32_t kByteOrderMarkLength = 3;
 // Longer reference bodies name no character; reading stops there.
 constexpr int32_t kMaxReferenceLength = 16;
 
@@ -40,6 +43,9 @@ bool XmlScanner::NextLine() {
         endOfInput = true;
         currentLine.Clear();
         return false;
+    }
+    if (lineCount == 0 && currentLine.CommonPrefixLength(kByteOrderMark) == kByteOrderMarkLength) {
+        currentLine.DeleteLeft(kByteOrderMarkLength);
     }
     ++lineCount;
     PushBackText(currentLine);
