@@ -354,13 +354,14 @@ TEST(ProgramVariable, LinesByNumberFollowEveryChange) {
             variable.AppendLine(line);
         }
         const Lines lines = LinesOf(variable);
+        // Numbers near the line reached before the change come first.
         const auto count = static_cast<int32_t>(lines.size());
-        for (int32_t n = count; n >= 1; --n) {
-            EXPECT_EQ(variable.GetLineText(n).GetText(), lines[n - 1]) << c.change << " " << n;
-        }
-        for (int32_t n : {2, 5, 3, 1, 4, 6, 2}) {
+        for (int32_t n : {5, 3, 4, 6, 2, 1, 7}) {
             const std::string expected = n <= count ? lines[n - 1] : "";
             EXPECT_EQ(variable.GetLineText(n).GetText(), expected) << c.change << " " << n;
+        }
+        for (int32_t n = count; n >= 1; --n) {
+            EXPECT_EQ(variable.GetLineText(n).GetText(), lines[n - 1]) << c.change << " " << n;
         }
     }
 }
