@@ -155,7 +155,8 @@ int32_t CalendarTime::AppendToken(const char* format, TextString& out) {
                                                    "VV",   "hh",  "h",  "mm", "m",   "ss", "s"};
     int token = 0;
     while (token < static_cast<int>(std::size(kTokens)) &&
-           std::strncmp(format, kTokens[token].data(), kTokens[token].size()) != 0) {
+           (kTokens[token][0] != *format ||
+            std::strncmp(format, kTokens[token].data(), kTokens[token].size()) != 0)) {
         ++token;
     }
     int32_t weekYear = 0;

@@ -8,9 +8,7 @@
 #include "engine/EngineApp.h"
 #include "engine/GroupColumn.h"
 #include "engine/OutputTarget.h"
-#include "engine/PendingVariable.h"
 #include "engine/PostProcessing.h"
-#include "engine/ReturnPoint.h"
 #include "engine/RunContext.h"
 #include "engine/TimeArgumentFrame.h"
 #include "foundation/MultiTaskingBase.h"
@@ -56,19 +54,20 @@ InputWindowInterface* ProgramEnvironment::GetInputWindow() const {
 // ---- Call stack and FOR loops ----
 
 void ProgramEnvironment::PushReturnLevel(int32_t level, int32_t label) {
-    returnPoints.AddHead(std::make_unique<ReturnPoint>(level, label, forLoops.GetCount()));
+    returnPoints.push_back(ReturnPoint{level, label, forLoops.GetCount()});
 }
 
 bool ProgramEnvironment::PopReturnLevel(int32_t& level, int32_t& label) {
-    const std::unique_ptr<ReturnPoint> point = TakeHead<ReturnPoint>(returnPoints);
-    if (point == nullptr) {
+    if (returnPoints.empty()) {
         return false;
     }
-    while (forLoops.GetCount() > point->forLoopDepth) {
+    const ReturnPoint point = returnPoints.back();
+    returnPoints.pop_back();
+    while (forLoops.GetCount() > point.forLoopDepth) {
         PopForLoop();
     }
-    level = point->level;
-    label = point->label;
+    level = point.level;
+    label = point.label;
     return true;
 }
 
@@ -82,11 +81,8 @@ void ProgramEnvironment::PopForLoop() {
 
 void ProgramEnvironment::ExitForLoop() {
     const int32_t depth = forLoops.GetCount();
-    while (const auto* point = static_cast<const ReturnPoint*>(returnPoints.GetFirst())) {
-        if (point->forLoopDepth < depth) {
-            break;
-        }
-        std::unique_ptr<ListItem> dropped = returnPoints.RemoveHead();
+    while (!returnPoints.empty() && returnPoints.back().forLoopDepth >= depth) {
+        returnPoints.pop_back();
     }
     PopForLoop();
 }
@@ -120,17 +116,23 @@ std::unique_ptr<TextLine> ProgramEnvironment::TakeForInValue() {
 }
 
 void ProgramEnvironment::AddPendingVariable(ScriptVariable* variable) {
-    pendingVariables.AddTail(std::make_unique<PendingVariable>(variable));
+    pendingVariables.push_back(variable);
 }
 
 ScriptVariable* ProgramEnvironment::GetFirstPendingVariable() const {
-    const auto* first = static_cast<const PendingVariable*>(pendingVariables.GetFirst());
-    return first != nullptr ? first->variable : nullptr;
+    return pendingTaken < pendingVariables.size() ? pendingVariables[pendingTaken] : nullptr;
 }
 
 ScriptVariable* ProgramEnvironment::TakePendingVariable() {
-    const std::unique_ptr<PendingVariable> first = TakeHead<PendingVariable>(pendingVariables);
-    return first != nullptr ? first->variable : nullptr;
+    if (pendingTaken == pendingVariables.size()) {
+        return nullptr;
+    }
+    ScriptVariable* first = pendingVariables[pendingTaken++];
+    if (pendingTaken == pendingVariables.size()) {
+        pendingVariables.clear();
+        pendingTaken = 0;
+    }
+    return first;
 }
 
 void ProgramEnvironment::AddGroupColumn(int32_t fieldNumber, int32_t kind) {

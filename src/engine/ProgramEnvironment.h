@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/CalendarTime.h"
 #include "engine/ColumnClause.h"
 #include "engine/ForLoopIterator.h"
+#include "engine/ReturnPoint.h"
 #include "foundation/LinkedList.h"
 #include "foundation/StringList.h"
 #include "foundation/TextString.h"
@@ -68,7 +71,7 @@ public:
     // False when no call is active. FOR loops entered since the call are left.
     bool PopReturnLevel(int32_t& level, int32_t& label);
     // The number of active calls.
-    int32_t GetCallDepth() const { return returnPoints.GetCount(); }
+    int32_t GetCallDepth() const { return static_cast<int32_t>(returnPoints.size()); }
 
     // ---- FOR loops, innermost first ----
 
@@ -191,12 +194,15 @@ private:
     LinkedList changeRules;
     RunContext* runContext = nullptr;
     LinkedList forLoops;
-    LinkedList returnPoints;
+    // The newest call last.
+    std::vector<ReturnPoint> returnPoints;
     LinkedList timeArguments;
     StringList overlayTexts;
     LinkedList listValues;
     LinkedList forInValues;
-    LinkedList pendingVariables;
+    // The variables named by a variable-list clause; those before pendingTaken are taken.
+    std::vector<ScriptVariable*> pendingVariables;
+    size_t pendingTaken = 0;
     LinkedList columnClauses;
     LinkedList groupColumns;
     uint32_t randomSeed;

@@ -1,9 +1,13 @@
 #include "engine/SavedVariable.h"
 
 #include <memory>
-#include <utility>
 
 SavedVariable::SavedVariable(ScriptVariable& variable) : variable(&variable) {
+    if (variable.HasNumber()) {
+        savedNumber = true;
+        number = static_cast<int64_t>(variable.GetNumber());
+        return;
+    }
     for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
          item = item->GetNext()) {
         lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->GetText()));
@@ -11,8 +15,9 @@ SavedVariable::SavedVariable(ScriptVariable& variable) : variable(&variable) {
 }
 
 void SavedVariable::Restore() {
-    variable->Clear();
-    while (std::unique_ptr<ListItem> line = lines.RemoveHead()) {
-        variable->AppendLine(static_cast<const TextLine&>(*line).GetText());
+    if (savedNumber) {
+        variable->SetInteger(number);
+    } else {
+        variable->TakeLinesFrom(lines);
     }
 }

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/LinkedList.h"
-#include "foundation/ListItem.h"
 #include "language/ScriptVariable.h"
 
 // One variable saved by PUSH: the variable (not owned) and copies of its lines at that time.
-class SavedVariable : public ListItem {
+// A variable that holds a kept whole number is saved as that number, without copying text.
+class SavedVariable {
 public:
     explicit SavedVariable(ScriptVariable& variable);
 
-    // Clears the variable and moves the saved lines back into it.
+    // Gives the variable its saved value back; the saved lines are moved into it.
     void Restore();
 
 private:
     ScriptVariable* variable;
+    bool savedNumber = false;
+    int64_t number = 0;
     LinkedList lines;
 };

@@ -1,5 +1,6 @@
 #include "engine/ValueStack.h"
 
+#include <memory>
 #include <utility>
 
 ValueStack::ValueStack(const TextString& stackName) : name(stackName) {
@@ -12,10 +13,21 @@ void ValueStack::NormaliseName(TextString& name) {
 }
 
 ValueStackFrame& ValueStack::PushFrame() {
-    return *frames.AppendFirst(std::make_unique<ValueStackFrame>());
+    std::unique_ptr<ListItem> frame = spareFrames.RemoveHead();
+    if (frame == nullptr) {
+        frame = std::make_unique<ValueStackFrame>();
+    }
+    auto& pushed = static_cast<ValueStackFrame&>(*frame);
+    frames.AddHead(std::move(frame));
+    return pushed;
 }
 
-std::unique_ptr<ValueStackFrame> ValueStack::PopFrame() {
+bool ValueStack::PullFrame() {
     std::unique_ptr<ListItem> frame = frames.RemoveHead();
-    return std::unique_ptr<ValueStackFrame>(static_cast<ValueStackFrame*>(frame.release()));
+    if (frame == nullptr) {
+        return false;
+    }
+    static_cast<ValueStackFrame&>(*frame).Restore();
+    spareFrames.AddHead(std::move(frame));
+    return true;
 }

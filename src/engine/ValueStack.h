@@ -16,8 +16,9 @@ public:
 
     const TextString& GetName() const { return name; }
     ValueStackFrame& PushFrame();
-    // The newest frame, unlinked; null when the stack is empty.
-    std::unique_ptr<ValueStackFrame> PopFrame();
+    // Restores the newest frame's variables and drops the frame; false when the stack is
+    // empty.
+    bool PullFrame();
     int32_t GetFrameCount() const { return frames.GetCount(); }
 
     // Stack names ignore case and surrounding blanks.
@@ -26,4 +27,6 @@ public:
 private:
     TextString name;
     LinkedList frames;
+    // Frames pulled, kept for the next PUSH so that a PUSH allocates nothing it had before.
+    LinkedList spareFrames;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "foundation/LinkedList.h"
+#include <vector>
+
+#include "engine/SavedVariable.h"
 #include "foundation/ListItem.h"
 #include "language/ScriptVariable.h"
 
@@ -8,9 +10,10 @@
 class ValueStackFrame : public ListItem {
 public:
     void Save(ScriptVariable& variable);
-    // Restores every saved variable in order; the saved lines are used up.
+    // Restores every saved variable in order; the saved lines are used up and the frame is
+    // left empty, ready for another PUSH.
     void Restore();
 
 private:
-    LinkedList entries;
+    std::vector<SavedVariable> entries;
 };

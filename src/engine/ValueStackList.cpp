@@ -3,8 +3,12 @@
 #include <memory>
 
 ValueStack* ValueStackList::Find(const TextString& name) const {
-    TextString wanted(name);
-    ValueStack::NormaliseName(wanted);
+    // Most statements name no stack: an empty name needs no normalising.
+    TextString wanted;
+    if (name.IsNotEmpty()) {
+        wanted = name;
+        ValueStack::NormaliseName(wanted);
+    }
     for (ListItem* item = GetFirst(); item != nullptr; item = item->GetNext()) {
         auto* stack = static_cast<ValueStack*>(item);
         if (stack->GetName().IsEqual(wanted.GetText(), true)) {
@@ -31,9 +35,7 @@ void ValueStackList::Pull(const TextString& name, bool clear) {
         std::unique_ptr<ListItem> removed = Remove(stack);
         return;
     }
-    if (std::unique_ptr<ValueStackFrame> frame = stack->PopFrame()) {
-        frame->Restore();
-    }
+    stack->PullFrame();
 }
 
 int32_t ValueStackList::GetStackSize(const TextString& name) const {

@@ -137,6 +137,11 @@ void ScriptVariable::WriteDigits() const {
 }
 
 LinkedList& ScriptVariable::ChangeLines() {
+    ForgetCursor();
+    return AppendableLines();
+}
+
+LinkedList& ScriptVariable::AppendableLines() {
     Lines();
     ForgetNumber();
     return lineList;
@@ -145,6 +150,7 @@ LinkedList& ScriptVariable::ChangeLines() {
 LinkedList& ScriptVariable::ReplaceLines() {
     digitsPending = false;
     ForgetNumber();
+    ForgetCursor();
     return lineList;
 }
 
@@ -228,7 +234,7 @@ TextLine* ScriptVariable::OnlyFirstLine() {
 }
 
 void ScriptVariable::AppendLine(const TextString& text) {
-    LinkedList& lines = ChangeLines();
+    LinkedList& lines = AppendableLines();
     lines.AddTail(std::make_unique<TextLine>(text));
     isSet = true;
     if (lines.GetCount() == 1) {
@@ -273,14 +279,36 @@ bool ScriptVariable::IsEmptyValue() const {
 }
 
 TextLine* ScriptVariable::LineAt(int32_t n) const {
-    return static_cast<TextLine*>(lineList.GetAt(n));
+    const int32_t count = lineList.GetCount();
+    if (n < 1 || n > count) {
+        return nullptr;
+    }
+    ListItem* line = lineList.GetFirst();
+    int32_t number = 1;
+    if (count - n < n - number) {
+        line = lineList.GetLast();
+        number = count;
+    }
+    if (cursorLine != nullptr && std::abs(cursorNumber - n) < std::abs(number - n)) {
+        line = cursorLine;
+        number = cursorNumber;
+    }
+    for (; number < n; ++number) {
+        line = line->GetNext();
+    }
+    for (; number > n; --number) {
+        line = line->GetPrevious();
+    }
+    cursorLine = static_cast<TextLine*>(line);
+    cursorNumber = n;
+    return cursorLine;
 }
 
 void ScriptVariable::SetLineText(int32_t n, const TextString& text) {
     if (n < 1) {
         return;
     }
-    LinkedList& lines = ChangeLines();
+    LinkedList& lines = AppendableLines();
     while (lines.GetCount() < n) {
         lines.AddTail(std::make_unique<TextLine>());
     }
@@ -330,6 +358,14 @@ void ScriptVariable::CopyLinesFrom(const LinkedList& source) {
     for (const ListItem* item = source.GetFirst(); item != nullptr; item = item->GetNext()) {
         lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->text));
     }
+}
+
+void ScriptVariable::TakeLinesFrom(LinkedList& source) {
+    LinkedList& lines = ReplaceLines();
+    lines.Clear();
+    lines.TakeAll(source);
+    isSet = true;
+    FirstLineMayHaveChanged();
 }
 
 void ScriptVariable::Invert() {

@@ -74,6 +74,9 @@ public:
     void RemoveLine(const TextLine* line);
     // Replaces the lines by copies of the given TextLine items.
     void CopyLinesFrom(const LinkedList& source);
+    // Replaces the lines by the given TextLine items, taking them over, and marks the variable
+    // set.
+    void TakeLinesFrom(LinkedList& source);
     // After the value prompt, lets the edit change the text of every line in place, first to
     // last; the edit returns whether it changed the line.
     template <class Edit>
@@ -135,8 +138,10 @@ private:
         return lineList;
     }
     void WriteDigits() const;
-    // The lines, to be changed; the number is forgotten.
+    // The lines, to be changed; the number and the line cursor are forgotten.
     LinkedList& ChangeLines();
+    // The same for a change that only appends lines: the cursor stays valid.
+    LinkedList& AppendableLines();
     // The lines, whose first line's text is about to be replaced or which are about to go: the
     // digits are not written, the number is forgotten.
     LinkedList& ReplaceLines();
@@ -149,6 +154,7 @@ private:
     // The first line, made when there is none; the caller removes the others.
     TextLine* OnlyFirstLine();
     void RemoveLinesAfter(const TextLine* first) {
+        ForgetCursor();
         while (lineList.GetLast() != first) {
             const std::unique_ptr<ListItem> removed = lineList.RemoveTail();
         }
@@ -164,7 +170,13 @@ private:
             PromptWhenUnset(multiLine, lineCount);
         }
     }
+    // Line n, reached from the first line, the last or the line last reached, whichever is
+    // nearest, so that walking the lines by number costs a step per line.
     TextLine* LineAt(int32_t n) const;
+    void ForgetCursor() const {
+        cursorLine = nullptr;
+        cursorNumber = 0;
+    }
     void TakeOut(TextLine* line, TextString& text);
 
     VariableSymbol* symbol;
@@ -173,6 +185,9 @@ private:
     // The first line's text is still to be written from the kept number.
     mutable bool digitsPending = false;
     LinkedList lineList;
+    // The line last reached by number; null when a change may have moved it.
+    mutable TextLine* cursorLine = nullptr;
+    mutable int32_t cursorNumber = 0;
 };
 
 // Sets the text of a statement clause's variable (STATUS, INTO, ...) when the clause was given.

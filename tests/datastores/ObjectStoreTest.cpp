@@ -314,6 +314,42 @@ TEST_F(ObjectStoreTest, TheLockExcludesASecondHolder) {
     EXPECT_TRUE(taken);
 }
 
+// Thousands of objects, many sharing a chain of the id index: each id finds its own object
+// after deletes, moves and copies (a copy is first made aside under id 0), and none after it
+// is gone.
+TEST_F(ObjectStoreTest, EveryIdFindsItsObjectAfterDeletesMovesAndCopies) {
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 3000; ++i) {
+        ids.push_back(Create("p", i % 3 == 0 ? 0 : ids[static_cast<size_t>(i - 1)]));
+    }
+    for (size_t i = 0; i < ids.size(); i += 7) {
+        store.MoveObjectToPool(ids[i], "q");
+    }
+    StoreObject* copied = store.FindObject(ids[4]);
+    ASSERT_NE(copied->CreateChild(copied), nullptr);
+    std::vector<int32_t> deleted;
+    for (size_t i = 2; i < ids.size(); i += 5) {
+        if (store.ObjectExists(ids[i])) {
+            store.DeleteObject(ids[i], false, nullptr, nullptr);
+            deleted.push_back(ids[i]);
+        }
+    }
+    for (const int32_t id : ids) {
+        const StoreObject* object = store.FindObject(id);
+        if (object != nullptr) {
+            EXPECT_EQ(object->GetId(), id);
+        }
+    }
+    for (const int32_t id : deleted) {
+        EXPECT_FALSE(store.ObjectExists(id)) << id;
+    }
+    EXPECT_STREQ(store.PoolNameOf(ids[14]).GetText(), "q");
+    EXPECT_EQ(store.FindObject(0), nullptr);
+    store.DeletePool("p");
+    EXPECT_FALSE(store.ObjectExists(ids[4]));
+    EXPECT_TRUE(store.ObjectExists(ids[14]));
+}
+
 TEST_F(ObjectStoreTest, ADeepTreeIsDestroyedWithoutRecursion) {
     StoreObject* deepest = store.FindObject(Create("p"));
     for (int i = 0; i < 200000; ++i) {

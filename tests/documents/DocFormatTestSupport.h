@@ -14,7 +14,9 @@ public:
     LinesVariable() : ScriptVariable(nullptr) {}
     explicit LinesVariable(const std::vector<std::string>& lines) : ScriptVariable(nullptr) {
         for (const std::string& line : lines) {
-            AppendLine(TextString(line.c_str()));
+            TextString text;
+            text.AssignBytes(line.data(), static_cast<int>(line.size()));
+            AppendLine(text);
         }
     }
     void SetProfileSection(const TextString& /*section*/) override {}

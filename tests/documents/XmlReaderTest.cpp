@@ -121,6 +121,10 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{"<r>", "text"}, "Error reading XML data: Missing end tag after <r> at end of input"},
         {{"<r></s>"},
          "Error reading XML data: End tag name should be 'r' at position 7 in line 1: <r></s>"},
+        // Zero bytes are passed over; the position counts them.
+        {{std::string("<r\0 a='1'>\0</r>", 15)}, "r[a=1]"},
+        {{std::string("<r>\0</s>\0\0", 10)},
+         "Error reading XML data: End tag name should be 'r' at position 10 in line 1: <r>"},
         {{"<r><!x></r>"},
          "Error reading XML data: Missing tag name at position 5 in line 1: <r><!x></r>"},
         {{"<r a=b/>"},

@@ -292,6 +292,80 @@ TEST(ProgramVariable, KeepsAWholeNumberUntilItsLinesChange) {
     }
 }
 
+// Lines read by number after any change give the lines as they are now, wherever the line
+// reached last lay before the change.
+TEST(ProgramVariable, LinesByNumberFollowEveryChange) {
+    struct Case {
+        const char* change;
+        void (*apply)(ProgramVariable&);
+    };
+    const Case cases[] = {
+        {"InsertFirstLine", [](ProgramVariable& v) { v.InsertFirstLine("x"); }},
+        {"AppendLine", [](ProgramVariable& v) { v.AppendLine("x"); }},
+        {"SetLineText beyond", [](ProgramVariable& v) { v.SetLineText(9, "x"); }},
+        {"TakeFirstLine",
+         [](ProgramVariable& v) {
+             TextString taken;
+             v.TakeFirstLine(taken);
+         }},
+        {"TakeLine",
+         [](ProgramVariable& v) {
+             TextString taken;
+             v.TakeLine(taken, 3);
+         }},
+        {"TakeLastLine",
+         [](ProgramVariable& v) {
+             TextString taken;
+             v.TakeLastLine(taken);
+         }},
+        {"RemoveLine", [](ProgramVariable& v) { v.RemoveLine(v.GetFirstLine()); }},
+        {"SetInteger", [](ProgramVariable& v) { v.SetInteger(7); }},
+        {"SetText", [](ProgramVariable& v) { v.SetText("x"); }},
+        {"AppendToText", [](ProgramVariable& v) { v.AppendToText("x"); }},
+        {"Invert", [](ProgramVariable& v) { v.Invert(); }},
+        {"Sort", [](ProgramVariable& v) { v.Sort(false, false, true); }},
+        {"RemoveLinesFoundIn",
+         [](ProgramVariable& v) {
+             ProgramVariable other(nullptr, nullptr);
+             Fill(other, {"line 2", "line 4"});
+             v.RemoveLinesFoundIn(other, false);
+         }},
+        {"Reformat", [](ProgramVariable& v) { v.Reformat(false, "", 4); }},
+        {"CopyLinesFrom",
+         [](ProgramVariable& v) {
+             ProgramVariable other(nullptr, nullptr);
+             Fill(other, {"a", "b", "c", "d", "e"});
+             v.CopyLinesFrom(other.GetLineList());
+         }},
+        {"Clear, then AppendLine",
+         [](ProgramVariable& v) {
+             v.Clear();
+             v.AppendLine("a");
+             v.AppendLine("b");
+         }},
+    };
+    for (const Case& c : cases) {
+        ProgramVariable variable(nullptr, nullptr);
+        Fill(variable, {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6"});
+        variable.GetLineText(4);
+        c.apply(variable);
+        // Lines appended keep whatever line the variable reached last.
+        for (const char* line : {"x1", "x2", "x3", "x4", "x5"}) {
+            variable.AppendLine(line);
+        }
+        const Lines lines = LinesOf(variable);
+        // Numbers near the line reached before the change come first.
+        const auto count = static_cast<int32_t>(lines.size());
+        for (int32_t n : {5, 3, 4, 6, 2, 1, 7}) {
+            const std::string expected = n <= count ? lines[n - 1] : "";
+            EXPECT_EQ(variable.GetLineText(n).GetText(), expected) << c.change << " " << n;
+        }
+        for (int32_t n = count; n >= 1; --n) {
+            EXPECT_EQ(variable.GetLineText(n).GetText(), lines[n - 1]) << c.change << " " << n;
+        }
+    }
+}
+
 // Every reading of the lines gives the digits; only numbers a double holds exactly are kept.
 TEST(ProgramVariable, ReadsTheDigitsOfAKeptNumber) {
     ProgramVariable variable(nullptr, nullptr);

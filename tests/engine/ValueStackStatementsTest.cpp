@@ -38,6 +38,18 @@ TEST_F(ValueStackStatementsTest, NamelessStacksAndClear) {
     EXPECT_EQ(script.Lines("A"), "3");
 }
 
+// Numbers saved as numbers come back as such; a frame freed by PULL serves the next PUSH with
+// nothing of its earlier variables.
+TEST_F(ValueStackStatementsTest, NumbersComeBackAndAPulledFrameStartsEmpty) {
+    Run("N = 5; PUSH N; N = N + 1; PUSH N; N = 0;"
+        "PULL; A = N; PULL; B = N + 0;"
+        "N = 7; LIST X = \"x\", \"y\"; PUSH X; X = \"z\"; N = 9; PULL;");
+    EXPECT_EQ(script.Lines("A"), "6");
+    EXPECT_EQ(script.Lines("B"), "5");
+    EXPECT_EQ(script.Lines("X"), "x|y");
+    EXPECT_EQ(script.Lines("N"), "9");
+}
+
 // PULL takes its options even when it has nothing to do, so none of them reaches the next PULL.
 TEST_F(ValueStackStatementsTest, OptionsDoNotLeakIntoTheNextStatement) {
     Run("A = \"1\"; PUSH A ON \"S\"; A = \"2\"; PUSH A ON \"S\"; A = \"3\";"

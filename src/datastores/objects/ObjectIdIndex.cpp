@@ -2,28 +2,40 @@
 
 #include "datastores/objects/StoreObject.h"
 
-int ObjectIdIndex::BucketOf(int32_t id) {
-    const int remainder = static_cast<int>(id % kBucketCount);
-    return remainder < 0 ? -remainder : remainder;
+namespace {
+
+constexpr size_t kFirstBucketCount = 16;
+
+}  // namespace
+
+ObjectIdIndex::ObjectIdIndex() : buckets(kFirstBucketCount, nullptr) {}
+
+size_t ObjectIdIndex::BucketOf(int32_t id) const {
+    // Ids are handed out in rising order, so their low bits spread them evenly.
+    return static_cast<uint32_t>(id) & (buckets.size() - 1);
 }
 
 void ObjectIdIndex::Insert(StoreObject& object) {
+    if (count >= buckets.size()) {
+        Grow();
+    }
     StoreObject*& head = buckets[BucketOf(object.GetId())];
     object.indexNext = head;
     object.index = this;
     head = &object;
+    ++count;
 }
 
-void ObjectIdIndex::Remove(int32_t id) {
-    StoreObject** link = &buckets[BucketOf(id)];
-    while (*link != nullptr && (*link)->GetId() != id) {
+void ObjectIdIndex::Remove(StoreObject& object) {
+    StoreObject** link = &buckets[BucketOf(object.GetId())];
+    while (*link != nullptr && *link != &object) {
         link = &(*link)->indexNext;
     }
     if (*link != nullptr) {
-        StoreObject* found = *link;
-        *link = found->indexNext;
-        found->indexNext = nullptr;
-        found->index = nullptr;
+        *link = object.indexNext;
+        object.indexNext = nullptr;
+        object.index = nullptr;
+        --count;
     }
 }
 
@@ -33,4 +45,18 @@ StoreObject* ObjectIdIndex::Find(int32_t id) const {
         object = object->indexNext;
     }
     return object;
+}
+
+void ObjectIdIndex::Grow() {
+    std::vector<StoreObject*> old(buckets.size() * 2, nullptr);
+    old.swap(buckets);
+    for (StoreObject* object : old) {
+        while (object != nullptr) {
+            StoreObject* next = object->indexNext;
+            StoreObject*& head = buckets[BucketOf(object->GetId())];
+            object->indexNext = head;
+            head = object;
+            object = next;
+        }
+    }
 }

@@ -1,27 +1,30 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class StoreObject;
 
-// Finds pools and objects by id: ten buckets by |id| mod 10, each a chain through the objects
-// themselves. The table never grows.
+// Finds pools and objects by id: a hash table whose buckets are chains through the objects
+// themselves. The bucket array doubles when the objects outnumber the buckets, so a chain
+// stays short whatever the size of the store; an object leaves by identity, in constant time.
 class ObjectIdIndex {
 public:
-    static constexpr int kBucketCount = 10;
-
-    ObjectIdIndex() = default;
+    ObjectIdIndex();
     ObjectIdIndex(const ObjectIdIndex&) = delete;
     ObjectIdIndex& operator=(const ObjectIdIndex&) = delete;
 
     // Puts the object at the head of its bucket's chain.
     void Insert(StoreObject& object);
-    void Remove(int32_t id);
+    // Takes this very object out (copies set aside share the id 0, which no one looks up).
+    void Remove(StoreObject& object);
     StoreObject* Find(int32_t id) const;
 
 private:
-    static int BucketOf(int32_t id);
+    size_t BucketOf(int32_t id) const;
+    void Grow();
 
-    std::array<StoreObject*, kBucketCount> buckets{};
+    std::vector<StoreObject*> buckets;
+    size_t count = 0;
 };

@@ -21,7 +21,7 @@ StoreObject::~StoreObject() {
         pending.TakeAll(AsObject(item.get())->children);
     }
     if (index != nullptr) {
-        index->Remove(id);
+        index->Remove(*this);
     }
 }
 

@@ -48,15 +48,27 @@ bool XmlScanner::NextLine() {
         currentLine.DeleteLeft(kByteOrderMarkLength);
     }
     ++lineCount;
-    PushBackText(currentLine);
+    linePosition = 0;
     return true;
+}
+
+int32_t XmlScanner::PendingCount() const {
+    int32_t count = pushBack.GetLength();
+    for (int32_t i = linePosition; i < currentLine.GetLength(); ++i) {
+        count += currentLine.GetAt(i) != 0 ? 1 : 0;
+    }
+    return count;
 }
 
 char XmlScanner::NextChar() {
     for (;;) {
-        while (pushBack.IsNotEmpty()) {
+        if (pushBack.IsNotEmpty()) {
             const char c = pushBack.GetLastChar();
             pushBack.SetLength(pushBack.GetLength() - 1, true);
+            return c;
+        }
+        while (linePosition < currentLine.GetLength()) {
+            const char c = currentLine.GetText()[linePosition++];
             if (c != 0) {
                 return c;
             }
@@ -241,7 +253,7 @@ void XmlScanner::Fail(std::initializer_list<const char*> parts) {
     if (AtEnd()) {
         message.Append(" at end of input");
     } else {
-        const int32_t position = currentLine.GetLength() - pushBack.GetLength() + 1;
+        const int32_t position = currentLine.GetLength() - PendingCount() + 1;
         if (position > 0) {
             message.Append(" at position ");
             message.AppendNumber(position);

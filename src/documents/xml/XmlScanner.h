@@ -44,12 +44,16 @@ public:
 
 private:
     bool NextLine();
+    // The characters still to be read from the current line and the ones put back.
+    int32_t PendingCount() const;
 
     XmlReader& reader;
     bool endOfInput = false;
     bool firstLine = true;
+    // Characters put back, the next one last; they come before the rest of the current line.
     TextString pushBack;
     TextString currentLine;
+    int32_t linePosition = 0;
     int32_t lineCount = 0;
     // What Match has read so far.
     TextString matched;
