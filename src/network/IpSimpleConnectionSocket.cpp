@@ -54,6 +54,7 @@ void IpSimpleConnectionSocket::Accept(IpSimpleConnectionServer& server, std::uin
         return;
     }
     socket = waiting->TakeSocket();
+    accepted = true;
     output.Reset(socket.get(), block_size);
     connected.store(true, std::memory_order_release);
     bool data_arrived = socket->HasDataArrived();
@@ -80,6 +81,10 @@ void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> messag
     if (message->IsEmpty()) {
         return;
     }
+    if (accepted && output.QueuedBytes() > kMaxQueuedOutput) {
+        Abandon("Network partner does not take the data sent");
+        return;
+    }
     // A piece that cannot be coded is dropped with its report; the rest still goes.
     message->WritePieces(text_mode, [this](const char* bytes, int length) {
         SendPiece(bytes, length);
@@ -89,17 +94,14 @@ void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> messag
 }
 
 std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::ReceiveData(bool text_mode) {
-    if (!labelAccepted && !AcceptLabel()) {
-        return nullptr;
-    }
-    std::unique_ptr<IpConnectionData> message = text_mode ? input.TakeText() : input.TakeBinary();
+    std::unique_ptr<IpConnectionData> message = TakeMessage(text_mode);
     if (input.Failed()) {
         // A peer that breaks the stream layout cannot be followed any further.
-        Report("Communication error", IpNotifyTarget::kError);
-        DropSocket();
-        output.Reset(nullptr, 0);
-        connected.store(false, std::memory_order_release);
+        Abandon("Communication error");
         return nullptr;
+    }
+    if (readingPaused) {
+        ResumeReading(message == nullptr);
     }
     if (message) {
         message->TraceContents("IpSimpleConnectionSocket::ReceiveData");
@@ -137,6 +139,11 @@ void IpSimpleConnectionSocket::OnConnect(int32_t error) {
 void IpSimpleConnectionSocket::OnReceive(int32_t error) {
     if (error != 0) {
         Report("Network connection closed", IpNotifyTarget::kError);
+        return;
+    }
+    // Unanswered, the event stays off until a read resumes it.
+    if (input.QueuedBytes() >= kMaxQueuedInput) {
+        readingPaused = true;
         return;
     }
     if (ReadFromSocket()) {
@@ -179,6 +186,8 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t message_id, platform::W
                                            int block_size, platform::ThreadId notify_thread) {
     labelSent = false;
     labelAccepted = false;
+    readingPaused = false;
+    accepted = false;
     errorText.Clear();
     connected.store(false, std::memory_order_release);
     input.Reset();
@@ -262,6 +271,29 @@ bool IpSimpleConnectionSocket::ReadFromSocket() {
     }
     input.Append(decoded, decoded_length);
     return true;
+}
+
+std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::TakeMessage(bool text_mode) {
+    if (!labelAccepted && !AcceptLabel()) {
+        return nullptr;
+    }
+    return text_mode ? input.TakeText() : input.TakeBinary();
+}
+
+void IpSimpleConnectionSocket::ResumeReading(bool waitingForBytes) {
+    if (!waitingForBytes && input.QueuedBytes() >= kMaxQueuedInput) {
+        return;
+    }
+    readingPaused = false;
+    if (ReadFromSocket()) {
+        notify.Post(IpNotifyTarget::kData);
+    }
+}
+
+void IpSimpleConnectionSocket::Abandon(const char* text) {
+    Report(text, IpNotifyTarget::kError);
+    DropSocket();
+    connected.store(false, std::memory_order_release);
 }
 
 // Runs the label check on the bytes gathered so far, until it succeeds once.

@@ -19,8 +19,17 @@ class IpSimpleConnectionServer;
 // never blocks and never throws: what happens is posted to its owner as a notification, and
 // the error text tells what went wrong. Every call belongs to the thread that connected or
 // accepted it.
+//
+// What the partner can make it hold is bounded: it stops reading while more than
+// kMaxQueuedInput bytes wait to be taken as messages (the partner's sends then wait in the
+// system's buffers), unless the message under way needs more; and on an accepted connection, a
+// message to send while more than kMaxQueuedOutput bytes of earlier ones are still unsent
+// closes the connection, as the partner does not read.
 class IpSimpleConnectionSocket {
 public:
+    static constexpr size_t kMaxQueuedInput = 1024 * 1024;
+    static constexpr size_t kMaxQueuedOutput = 1024 * 1024;
+
     IpSimpleConnectionSocket();
     virtual ~IpSimpleConnectionSocket();
     IpSimpleConnectionSocket(const IpSimpleConnectionSocket&) = delete;
@@ -66,7 +75,12 @@ private:
     void ReportSocketError(int32_t error);
     bool SendPiece(const char* bytes, int length);
     bool ReadFromSocket();
+    std::unique_ptr<IpConnectionData> TakeMessage(bool text_mode);
+    // Reads on after a pause once the queued input has room, or the message under way needs
+    // more bytes.
+    void ResumeReading(bool waitingForBytes);
     bool AcceptLabel();
+    void Abandon(const char* text);
 
     TextString errorText;
     std::atomic<bool> connected{false};
@@ -78,4 +92,7 @@ private:
     IpMessageAssembler input;
     bool labelSent = false;
     bool labelAccepted = false;
+    // The last receive event was left unanswered, as the queued input was full.
+    bool readingPaused = false;
+    bool accepted = false;
 };
