@@ -8,9 +8,16 @@ constexpr int kBlockSize = 4096;
 
 }  // namespace
 
-IpConnectionTask::~IpConnectionTask() = default;
+IpConnectionTask::~IpConnectionTask() {
+    if (connectionCount) {
+        connectionCount->fetch_sub(1, std::memory_order_relaxed);
+    }
+}
 
-void IpConnectionTask::Prepare(IpServerEntry* server_entry, bool simple, int32_t coding_key) {
+void IpConnectionTask::Prepare(IpServerEntry* server_entry, bool simple, int32_t coding_key,
+                               ConnectionCount count) {
+    connectionCount = std::move(count);
+    connectionCount->fetch_add(1, std::memory_order_relaxed);
     server = server_entry;
     simpleMode = simple;
     if (coding_key != 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -20,9 +21,15 @@ public:
     IpConnectionTask() = default;
     ~IpConnectionTask() override;
 
-    // Called by the listener task before the start: the server to accept from, the mode, and
-    // the coding key (0: plain) with the server's labels unless in simple mode.
-    void Prepare(IpServerEntry* server, bool simple_mode, int32_t coding_key);
+    // The count of a listener's connections; each task counts itself from its preparation to
+    // its end.
+    using ConnectionCount = std::shared_ptr<std::atomic<int32_t>>;
+
+    // Called by the listener task before the start: the server to accept from, the mode, the
+    // coding key (0: plain) with the server's labels unless in simple mode, and the listener's
+    // count of connections.
+    void Prepare(IpServerEntry* server, bool simple_mode, int32_t coding_key,
+                 ConnectionCount count);
 
     // Sends in the task's mode; no message: nothing.
     void Send(std::unique_ptr<IpConnectionData> message);
@@ -60,4 +67,5 @@ private:
     TextString peerAddress;
     int peerPort = 0;
     bool closing = false;
+    ConnectionCount connectionCount;
 };

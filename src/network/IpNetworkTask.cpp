@@ -140,6 +140,11 @@ bool IpNetworkTask::HandleServerCommand(std::uint64_t command, std::int64_t para
             handle->errorEvent.SetState();
             return true;
         }
+        case kRefuseConnection: {
+            auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
+            handle->entry->server.TakeWaitingConnection().reset();
+            return true;
+        }
         default:
             return false;
     }

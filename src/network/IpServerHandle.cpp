@@ -50,3 +50,10 @@ const TextString& IpServerHandle::GetErrorText() {
     }
     return errorText;
 }
+
+void IpServerHandle::RefuseWaitingConnection() {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    if (entry != nullptr && manager != nullptr) {
+        manager->Post(IpNetworkTask::kRefuseConnection, reinterpret_cast<std::int64_t>(this));
+    }
+}

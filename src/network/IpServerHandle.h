@@ -21,6 +21,8 @@ public:
     // Returns at once.
     void Listen(const char* bind_address, int port, std::uint32_t message_id, std::uint32_t window);
     const TextString& GetErrorText();
+    // Closes the connection that has waited longest to be accepted; returns at once.
+    void RefuseWaitingConnection();
     IpServerEntry* GetEntry() const { return entry; }
 
 private:
