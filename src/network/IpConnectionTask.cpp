@@ -10,14 +10,14 @@ constexpr int kBlockSize = 4096;
 
 IpConnectionTask::~IpConnectionTask() {
     if (connectionCount) {
-        connectionCount->fetch_sub(1, std::memory_order_relaxed);
+        connectionCount->RemoveTask();
     }
 }
 
 void IpConnectionTask::Prepare(IpServerEntry* server_entry, bool simple, int32_t coding_key,
-                               ConnectionCount count) {
+                               std::shared_ptr<IpConnectionCount> count) {
     connectionCount = std::move(count);
-    connectionCount->fetch_add(1, std::memory_order_relaxed);
+    connectionCount->AddTask();
     server = server_entry;
     simpleMode = simple;
     if (coding_key != 0) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -8,6 +7,7 @@
 #include "foundation/MultiTaskingUserTask.h"
 #include "foundation/TextString.h"
 #include "network/IpCodedConnection.h"
+#include "network/IpConnectionCount.h"
 
 class IpServerEntry;
 
@@ -21,15 +21,11 @@ public:
     IpConnectionTask() = default;
     ~IpConnectionTask() override;
 
-    // The count of a listener's connections; each task counts itself from its preparation to
-    // its end.
-    using ConnectionCount = std::shared_ptr<std::atomic<int32_t>>;
-
     // Called by the listener task before the start: the server to accept from, the mode, the
     // coding key (0: plain) with the server's labels unless in simple mode, and the listener's
-    // count of connections.
+    // count of connections, in which the task counts itself until its end.
     void Prepare(IpServerEntry* server, bool simple_mode, int32_t coding_key,
-                 ConnectionCount count);
+                 std::shared_ptr<IpConnectionCount> count);
 
     // Sends in the task's mode; no message: nothing.
     void Send(std::unique_ptr<IpConnectionData> message);
@@ -67,5 +63,5 @@ private:
     TextString peerAddress;
     int peerPort = 0;
     bool closing = false;
-    ConnectionCount connectionCount;
+    std::shared_ptr<IpConnectionCount> connectionCount;
 };

@@ -30,11 +30,10 @@ IpListenerTask::IpListenerTask(IpListener* owner, int port, IpListener::Factory 
       codingKey(coding_key),
       bindAddress(bind_address),
       port(port),
-      maxConnections(ConnectionLimit()),
-      connectionCount(std::make_shared<std::atomic<int32_t>>(0)) {}
+      connectionCount(std::make_shared<IpConnectionCount>(ConnectionLimit())) {}
 
 bool IpListenerTask::StartTask() {
-    server->Listen(bindAddress.GetText(), port, kNotifyMessage, 0);
+    server->Listen(bindAddress.GetText(), port, kNotifyMessage, 0, connectionCount);
     return true;
 }
 
@@ -80,10 +79,6 @@ void IpListenerTask::ReportStart(const char* error_text) {
 }
 
 void IpListenerTask::StartConnectionTask() {
-    if (connectionCount->load(std::memory_order_relaxed) >= maxConnections) {
-        server->RefuseWaitingConnection();
-        return;
-    }
     IpConnectionTask* task = factory(factoryArgument);
     if (task == nullptr) {
         server->RefuseWaitingConnection();

@@ -44,6 +44,5 @@ private:
     TextString bindAddress;
     int port;
     bool startReported = false;
-    const int32_t maxConnections;
-    IpConnectionTask::ConnectionCount connectionCount;
+    std::shared_ptr<IpConnectionCount> connectionCount;
 };

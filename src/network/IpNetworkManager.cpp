@@ -86,6 +86,7 @@ void IpNetworkManager::ReleaseRequest(IpNetworkRequest* request) {
     request->resultNumber = nullptr;
     request->socket = nullptr;
     request->server = nullptr;
+    request->connectionCount.reset();
     poolLock.WaitForState(platform::INFINITE);
     freeRequests.AddTail(busyRequests.Remove(request));
     poolLock.SetState();

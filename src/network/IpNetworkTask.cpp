@@ -62,7 +62,8 @@ void IpNetworkTask::Execute(IpNetworkRequest& request) {
             break;
         case IpNetworkRequest::kListen:
             request.server->server.Start(request.text.GetText(), request.port, request.messageId,
-                                         request.window, request.callerThread);
+                                         request.window, request.callerThread,
+                                         std::move(request.connectionCount));
             break;
         case IpNetworkRequest::kAccept: {
             // The listener may have gone meanwhile; its entry is then no longer here.
