@@ -100,8 +100,9 @@ std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::ReceiveData(bool tex
         Abandon("Communication error");
         return nullptr;
     }
+    waitingForBytes = message == nullptr;
     if (readingPaused) {
-        ResumeReading(message == nullptr);
+        ResumeReading();
     }
     if (message) {
         message->TraceContents("IpSimpleConnectionSocket::ReceiveData");
@@ -142,13 +143,11 @@ void IpSimpleConnectionSocket::OnReceive(int32_t error) {
         return;
     }
     // Unanswered, the event stays off until a read resumes it.
-    if (input.QueuedBytes() >= kMaxQueuedInput) {
+    if (!MayRead()) {
         readingPaused = true;
         return;
     }
-    if (ReadFromSocket()) {
-        notify.Post(IpNotifyTarget::kData);
-    }
+    ReadOnce();
 }
 
 void IpSimpleConnectionSocket::OnClose(int32_t error) {
@@ -187,6 +186,7 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t message_id, platform::W
     labelSent = false;
     labelAccepted = false;
     readingPaused = false;
+    waitingForBytes = true;
     accepted = false;
     errorText.Clear();
     connected.store(false, std::memory_order_release);
@@ -280,12 +280,24 @@ std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::TakeMessage(bool tex
     return text_mode ? input.TakeText() : input.TakeBinary();
 }
 
-void IpSimpleConnectionSocket::ResumeReading(bool waitingForBytes) {
-    if (!waitingForBytes && input.QueuedBytes() >= kMaxQueuedInput) {
+void IpSimpleConnectionSocket::ResumeReading() {
+    if (!MayRead()) {
         return;
     }
     readingPaused = false;
+    ReadOnce();
+}
+
+bool IpSimpleConnectionSocket::MayRead() const {
+    return waitingForBytes || input.QueuedBytes() < kMaxQueuedInput;
+}
+
+void IpSimpleConnectionSocket::ReadOnce() {
+    const bool beyondBound = input.QueuedBytes() >= kMaxQueuedInput;
     if (ReadFromSocket()) {
+        if (beyondBound) {
+            waitingForBytes = false;
+        }
         notify.Post(IpNotifyTarget::kData);
     }
 }

@@ -22,7 +22,8 @@ class IpSimpleConnectionServer;
 //
 // What the partner can make it hold is bounded: it stops reading while more than
 // kMaxQueuedInput bytes wait to be taken as messages (the partner's sends then wait in the
-// system's buffers), unless the message under way needs more; and on an accepted connection, a
+// system's buffers), except for one read after each take that found no whole message in them
+// (a message larger than the bound still comes in); and on an accepted connection, a
 // message to send while more than kMaxQueuedOutput bytes of earlier ones are still unsent
 // closes the connection, as the partner does not read.
 class IpSimpleConnectionSocket {
@@ -76,9 +77,12 @@ private:
     bool SendPiece(const char* bytes, int length);
     bool ReadFromSocket();
     std::unique_ptr<IpConnectionData> TakeMessage(bool text_mode);
-    // Reads on after a pause once the queued input has room, or the message under way needs
-    // more bytes.
-    void ResumeReading(bool waitingForBytes);
+    // Reads on after a pause once the queued input has room, or holds no whole message.
+    void ResumeReading();
+    bool MayRead() const;
+    // Reads one block and tells the owner; a read beyond the bound uses up the leave that the
+    // last take gave.
+    void ReadOnce();
     bool AcceptLabel();
     void Abandon(const char* text);
 
@@ -94,5 +98,8 @@ private:
     bool labelAccepted = false;
     // The last receive event was left unanswered, as the queued input was full.
     bool readingPaused = false;
+    // The last take found no whole message, and no read has been made for it beyond the
+    // bound yet.
+    bool waitingForBytes = true;
     bool accepted = false;
 };

@@ -304,8 +304,9 @@ bool ClosedByPeer(int descriptor) {
 }
 
 // Writes whole copies of the line, up to the byte count, until the peer takes nothing more
-// for a second; gives the count written.
-size_t WriteUntilBlocked(int descriptor, const std::string& line, size_t bytes) {
+// for the given time; gives the count written.
+size_t WriteUntilBlocked(int descriptor, const std::string& line, size_t bytes,
+                         int patienceMilliseconds = 1000) {
     std::string block;
     while (block.size() < 64 * 1024) {
         block += line;
@@ -313,7 +314,7 @@ size_t WriteUntilBlocked(int descriptor, const std::string& line, size_t bytes) 
     size_t written = 0;
     while (written < bytes) {
         pollfd entry{descriptor, POLLOUT, 0};
-        if (poll(&entry, 1, 1000) != 1 || (entry.revents & POLLOUT) == 0) {
+        if (poll(&entry, 1, patienceMilliseconds) != 1 || (entry.revents & POLLOUT) == 0) {
             break;
         }
         const size_t offset = written % block.size();
@@ -410,8 +411,11 @@ TEST(IpListener, BusyConnectionStopsReadingAndLosesNothing) {
     const size_t written = WriteUntilBlocked(client, line, kOffered);
     EXPECT_LT(written, kOffered / 4);
     watch.Update([&] { watch.released = true; });
+    // A line longer than the bound still comes through whole.
+    const std::string longLine = std::string(3 * 1024 * 1024, 'x') + "\r\n";
+    EXPECT_EQ(WriteUntilBlocked(client, longLine, longLine.size(), 60000), longLine.size());
     shutdown(client, SHUT_WR);
-    const size_t sent = 1 + written / line.size();
+    const size_t sent = 1 + written / line.size() + 1;
     EXPECT_TRUE(watch.WaitFor([&] { return watch.lines == sent; })) << watch.lines << " of " << sent;
     close(client);
 }
