@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/FreeLoopbackPort.h"
+#include "support/PlainSocketWrites.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
 
@@ -481,28 +482,6 @@ std::vector<int> ConnectMany(int port, int count) {
     return made;
 }
 
-// Writes up to the byte count of short lines, until the peer takes nothing more for a second.
-// Gives the count written.
-long long Pipeline(int descriptor, long long bytes) {
-    std::string block;
-    while (block.size() < 64 * 1024) {
-        block += "line of a pipelining client\r\n";
-    }
-    long long written = 0;
-    while (written < bytes) {
-        pollfd entry{descriptor, POLLOUT, 0};
-        if (poll(&entry, 1, 1000) != 1 || (entry.revents & POLLOUT) == 0) {
-            break;
-        }
-        const ssize_t count = send(descriptor, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (count < 0 && errno != EAGAIN) {
-            break;
-        }
-        written += count > 0 ? count : 0;
-    }
-    return written;
-}
-
 // Accepts one connection and answers its line once released: a procedure that sends to it
 // is busy until then.
 class Gate {
@@ -534,18 +513,6 @@ public:
 private:
     int client = -1;
 };
-
-// Reads until the peer closes the connection; false when it stays open.
-bool ClosedByPeer(int descriptor) {
-    char buffer[4096];
-    pollfd entry{descriptor, POLLIN, 0};
-    while (poll(&entry, 1, 60000) == 1) {
-        if (recv(descriptor, buffer, sizeof buffer, 0) <= 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -608,7 +575,8 @@ RETURN;
     ASSERT_EQ(send(busy, request, sizeof request - 1, MSG_NOSIGNAL),
               static_cast<ssize_t>(sizeof request - 1));
     ASSERT_TRUE(gate.WaitForRequest());
-    const long long written = Pipeline(busy, kPipelined);
+    const long long written = static_cast<long long>(
+        WriteUntilBlocked(busy, "line of a pipelining client\r\n", kPipelined));
     const long resident = ResidentKilobytes(serverProcess);
     EXPECT_LT(written, kPipelined);
     EXPECT_GT(resident, 0);
