@@ -589,14 +589,15 @@ RETURN;
         close(descriptor);
     }
 
-    const ProgramRun after =
-        RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k", "after"});
-    EXPECT_EQ(AfterBanner(after.out), "got after\n\n");
+    // The held connections' tasks end as their clients go.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (OpenDescriptors(serverProcess) > baseline && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_LE(OpenDescriptors(serverProcess), baseline);
+    const ProgramRun after =
+        RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k", "after"});
+    EXPECT_EQ(AfterBanner(after.out), "got after\n\n");
     const ProgramRun stop =
         RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k", "STOP"});
     EXPECT_EQ(AfterBanner(stop.out), "bye\n\n");
