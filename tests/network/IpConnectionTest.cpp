@@ -406,8 +406,9 @@ TEST(IpListener, ConnectionThatCannotBeServedIsClosed) {
     const int port = FreeLoopbackPort();
     IpListener listener;
     ASSERT_TRUE(listener.Start(port, &EchoTask::Make, nullptr, kMessagingKey, nullptr));
-    // One descriptor left: the client's, none to accept with; two: none for the task.
-    for (int left : {1, 2}) {
+    // One descriptor left: the client's, none to accept with; a few more: none, or too few, for
+    // the task's message loop (where the process spends one more now and then).
+    for (int left : {1, 2, 3}) {
         int client = -1;
         bool closed = false;
         {
