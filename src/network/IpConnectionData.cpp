@@ -5,23 +5,6 @@
 
 #include "foundation/DebugTracer.h"
 
-IpConnectionData::IpConnectionData(const IpConnectionData& other) {
-    *this = other;
-}
-
-IpConnectionData& IpConnectionData::operator=(const IpConnectionData& other) {
-    if (this == &other) {
-        return *this;
-    }
-    Clear();
-    for (const ListItem* item = other.elements.GetFirst(); item != nullptr;
-         item = item->GetNext()) {
-        const auto& element = static_cast<const IpConnectionDataElement&>(*item);
-        Append(element.kind, element.data.GetText(), element.data.GetLength());
-    }
-    return *this;
-}
-
 void IpConnectionData::AddBinary(const void* bytes, int length) {
     Append(IpConnectionDataElement::Bin, bytes, length);
 }
@@ -64,75 +47,83 @@ IpConnectionData& IpConnectionData::operator<<(int32_t value) {
 }
 
 int32_t IpConnectionData::GetFirstKind() const {
-    return First() == nullptr ? IpConnectionDataElement::NoData : First()->kind;
+    return IsEmpty() ? IpConnectionDataElement::NoData : static_cast<int32_t>(elements[first].kind);
 }
 
 int IpConnectionData::GetFirstSize() const {
-    return First() == nullptr ? 0 : First()->data.GetLength();
+    return IsEmpty() ? 0 : SizeOf(first);
 }
 
 const char* IpConnectionData::GetFirstData() const {
-    return First() == nullptr ? nullptr : First()->data.GetText();
+    return IsEmpty() ? nullptr : DataOf(first);
 }
 
 void IpConnectionData::DropFirst() {
-    elements.RemoveHead().reset();
+    size_t taken;
+    TakeFirst(taken);
 }
 
 bool IpConnectionData::GetNextText(std::string& text) {
-    TextString taken;
-    if (IsEmpty()) {
+    size_t taken;
+    if (!TakeFirst(taken)) {
         return false;
     }
-    bool found = GetNextText(taken);
-    text.assign(taken.GetText(), static_cast<size_t>(taken.GetLength()));
-    return found;
+    const int32_t kind = static_cast<int32_t>(elements[taken].kind);
+    if (kind < IpConnectionDataElement::Bin || kind > IpConnectionDataElement::Long) {
+        text.clear();
+        return false;
+    }
+    text.assign(DataOf(taken), static_cast<size_t>(SizeOf(taken)));
+    return true;
 }
 
 bool IpConnectionData::GetNextText(TextString& text) {
-    std::unique_ptr<ListItem> item = elements.RemoveHead();
-    if (!item) {
+    size_t taken;
+    if (!TakeFirst(taken)) {
         return false;
     }
-    auto& element = static_cast<IpConnectionDataElement&>(*item);
-    if (element.kind < IpConnectionDataElement::Bin ||
-        element.kind > IpConnectionDataElement::Long) {
+    const int32_t kind = static_cast<int32_t>(elements[taken].kind);
+    if (kind < IpConnectionDataElement::Bin || kind > IpConnectionDataElement::Long) {
         text.Clear();
         return false;
     }
-    text = std::move(element.data);
+    text.AssignBytes(DataOf(taken), SizeOf(taken));
     return true;
 }
 
 bool IpConnectionData::GetNextBinary(void* buffer, int capacity) {
-    std::unique_ptr<ListItem> item = elements.RemoveHead();
-    if (!item) {
+    size_t taken;
+    if (!TakeFirst(taken)) {
         return false;
     }
-    const auto& element = static_cast<const IpConnectionDataElement&>(*item);
-    if (element.kind < IpConnectionDataElement::Bin ||
-        element.kind > IpConnectionDataElement::Long) {
+    const int32_t kind = static_cast<int32_t>(elements[taken].kind);
+    if (kind < IpConnectionDataElement::Bin || kind > IpConnectionDataElement::Long) {
         return false;
     }
-    int length = element.data.GetLength();
+    int length = SizeOf(taken);
     int copied = std::clamp(length, 0, std::max(capacity, 0));
     if (copied > 0) {
-        std::memcpy(buffer, element.data.GetText(), static_cast<size_t>(copied));
+        std::memcpy(buffer, DataOf(taken), static_cast<size_t>(copied));
     }
     return copied == length;
 }
 
 bool IpConnectionData::GetNextLong(int32_t& value) {
-    std::unique_ptr<ListItem> item = elements.RemoveHead();
-    if (!item) {
+    size_t taken;
+    if (!TakeFirst(taken)) {
         return false;
     }
-    const auto& element = static_cast<const IpConnectionDataElement&>(*item);
-    if (element.kind != IpConnectionDataElement::Long || element.data.GetLength() != 4) {
+    if (elements[taken].kind != IpConnectionDataElement::Long || SizeOf(taken) != 4) {
         return false;
     }
-    value = static_cast<int32_t>(GetLe32(reinterpret_cast<const uint8_t*>(element.data.GetText())));
+    value = static_cast<int32_t>(GetLe32(reinterpret_cast<const uint8_t*>(DataOf(taken))));
     return true;
+}
+
+void IpConnectionData::Clear() {
+    bytes.clear();
+    elements.clear();
+    first = 0;
 }
 
 IpConnectionData& IpConnectionData::operator>>(std::string& text) {
@@ -147,12 +138,11 @@ IpConnectionData& IpConnectionData::operator>>(int32_t& value) {
 
 int64_t IpConnectionData::GetEncodedSize() const {
     int64_t size = 0;
-    for (const ListItem* item = elements.GetFirst(); item != nullptr; item = item->GetNext()) {
-        const auto& element = static_cast<const IpConnectionDataElement&>(*item);
-        switch (element.kind) {
+    for (size_t index = first; index < elements.size(); ++index) {
+        switch (elements[index].kind) {
             case IpConnectionDataElement::Bin:
             case IpConnectionDataElement::Text:
-                size += element.data.GetLength() + 5;
+                size += SizeOf(index) + 5;
                 break;
             case IpConnectionDataElement::Long:
                 size += 5;
@@ -177,27 +167,45 @@ void IpConnectionData::TraceContents(const char* caller) const {
                      "TraceContents(%s) ---- Start of elm=%p, count=%ld", caller,
                      static_cast<const void*>(this), static_cast<long>(GetElementCount()));
     long position = 0;
-    for (const ListItem* item = elements.GetFirst(); item != nullptr; item = item->GetNext()) {
-        const auto& element = static_cast<const IpConnectionDataElement&>(*item);
+    for (size_t index = first; index < elements.size(); ++index) {
+        const int32_t kind = static_cast<int32_t>(elements[index].kind);
+        TextString data;
+        data.AssignBytes(DataOf(index), SizeOf(index));
         TextString shown;
-        if (element.kind == IpConnectionDataElement::Bin) {
-            shown = element.data;
+        if (kind == IpConnectionDataElement::Bin) {
+            shown = data;
             shown.HexEncode();
-        } else if (element.kind == IpConnectionDataElement::Long && element.data.GetLength() == 4) {
-            shown.AppendNumber(static_cast<int32_t>(
-                GetLe32(reinterpret_cast<const uint8_t*>(element.data.GetText()))));
-        } else if (element.kind != IpConnectionDataElement::Closedown) {
-            shown = element.data;
+        } else if (kind == IpConnectionDataElement::Long && data.GetLength() == 4) {
+            shown.AppendNumber(
+                static_cast<int32_t>(GetLe32(reinterpret_cast<const uint8_t*>(data.GetText()))));
+        } else if (kind != IpConnectionDataElement::Closedown) {
+            shown = data;
         }
         tracer.WriteText(DebugTracer::kNetwork, name, __FILE__, __LINE__,
                          "TraceContents() %4ld. %s (%s lng=%ld)", ++position, shown.GetText(),
-                         IpConnectionDataElement::KindName(element.kind),
-                         static_cast<long>(element.data.GetLength()));
+                         IpConnectionDataElement::KindName(kind),
+                         static_cast<long>(data.GetLength()));
     }
     tracer.WriteText(DebugTracer::kNetwork, name, __FILE__, __LINE__,
                      "TraceContents() ---- End of elm=%p ----", static_cast<const void*>(this));
 }
 
-void IpConnectionData::Append(int32_t kind, const void* bytes, int length) {
-    elements.AddTail(std::make_unique<IpConnectionDataElement>(kind, bytes, length));
+int IpConnectionData::SizeOf(size_t index) const {
+    const size_t end = index + 1 < elements.size() ? elements[index + 1].start : bytes.size();
+    return static_cast<int>(end - elements[index].start);
+}
+
+void IpConnectionData::Append(int32_t kind, const void* data, int length) {
+    elements.push_back(Element{bytes.size(), static_cast<std::uint64_t>(kind)});
+    if (length > 0) {
+        bytes.append(static_cast<const char*>(data), static_cast<size_t>(length));
+    }
+}
+
+bool IpConnectionData::TakeFirst(size_t& taken) {
+    if (IsEmpty()) {
+        return false;
+    }
+    taken = first++;
+    return true;
 }

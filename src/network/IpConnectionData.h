@@ -2,19 +2,23 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "foundation/LinkedList.h"
 #include "foundation/LittleEndian.h"
 #include "foundation/TextString.h"
 #include "network/IpConnectionDataElement.h"
 
 // A typed network message: an ordered list of elements (Bin, Text, Long, Closedown), built at
 // the end and read from the front. Every take removes the first element, whatever its kind.
+//
+// The elements' bytes lie one after the other in one store, and each element costs a fixed
+// few bytes beside them, so that a message that arrives with many small elements holds little
+// more than its own size.
 class IpConnectionData {
 public:
     IpConnectionData() = default;
-    IpConnectionData(const IpConnectionData& other);
-    IpConnectionData& operator=(const IpConnectionData& other);
+    IpConnectionData(const IpConnectionData& other) = default;
+    IpConnectionData& operator=(const IpConnectionData& other) = default;
     virtual ~IpConnectionData() = default;
 
     void AddBinary(const void* bytes, int length);
@@ -28,8 +32,8 @@ public:
     IpConnectionData& operator<<(const TextString& text);
     IpConnectionData& operator<<(int32_t value);
 
-    bool IsEmpty() const { return elements.IsEmpty(); }
-    int32_t GetElementCount() const { return elements.GetCount(); }
+    bool IsEmpty() const { return first == elements.size(); }
+    int32_t GetElementCount() const { return static_cast<int32_t>(elements.size() - first); }
     int32_t GetFirstKind() const;
     bool IsClosedown() const { return GetFirstKind() == IpConnectionDataElement::Closedown; }
     int GetFirstSize() const;
@@ -43,7 +47,7 @@ public:
     // Copies at most capacity bytes; true only when the whole element fitted.
     bool GetNextBinary(void* buffer, int capacity);
     bool GetNextLong(int32_t& value);
-    void Clear() { elements.Clear(); }
+    void Clear();
 
     IpConnectionData& operator>>(std::string& text);
     IpConnectionData& operator>>(int32_t& value);
@@ -60,12 +64,24 @@ public:
     bool WritePieces(bool text_mode, Piece&& piece) const;
 
 private:
-    const IpConnectionDataElement* First() const {
-        return static_cast<const IpConnectionDataElement*>(elements.GetFirst());
-    }
-    void Append(int32_t kind, const void* bytes, int length);
+    // Its bytes run from start to the start of the next element (the end of the store for the
+    // last one).
+    struct Element {
+        std::uint64_t start : 61;
+        std::uint64_t kind : 3;
+    };
 
-    LinkedList elements;
+    const char* DataOf(size_t index) const { return bytes.data() + elements[index].start; }
+    int SizeOf(size_t index) const;
+    void Append(int32_t kind, const void* data, int length);
+    // Removes the first element; false when there was none. The removed element's bytes stay
+    // readable until the next change.
+    bool TakeFirst(size_t& taken);
+
+    std::string bytes;
+    std::vector<Element> elements;
+    // The elements before it have been taken.
+    size_t first = 0;
 };
 
 template <class Piece>
@@ -78,26 +94,26 @@ bool IpConnectionData::WritePieces(bool text_mode, Piece&& piece) const {
     if (!text_mode && (!write_number(1) || !write_number(GetEncodedSize()))) {
         return false;
     }
-    for (const ListItem* item = elements.GetFirst(); item != nullptr; item = item->GetNext()) {
-        const auto& element = static_cast<const IpConnectionDataElement&>(*item);
-        bool counted = element.kind == IpConnectionDataElement::Bin ||
-                       element.kind == IpConnectionDataElement::Text;
+    for (size_t index = first; index < elements.size(); ++index) {
+        const int32_t kind = static_cast<int32_t>(elements[index].kind);
+        const char* data = DataOf(index);
+        const int size = SizeOf(index);
+        bool counted =
+            kind == IpConnectionDataElement::Bin || kind == IpConnectionDataElement::Text;
         if (text_mode) {
-            if (counted &&
-                (!piece(element.data.GetText(), element.data.GetLength()) || !piece("\r\n", 2))) {
+            if (counted && (!piece(data, size) || !piece("\r\n", 2))) {
                 return false;
             }
             continue;
         }
-        const char type = static_cast<char>(element.kind);
+        const char type = static_cast<char>(kind);
         if (counted) {
-            if (!piece(&type, 1) || !write_number(element.data.GetLength()) ||
-                !piece(element.data.GetText(), element.data.GetLength())) {
+            if (!piece(&type, 1) || !write_number(size) || !piece(data, size)) {
                 return false;
             }
-        } else if (element.kind == IpConnectionDataElement::Long ||
-                   element.kind == IpConnectionDataElement::Closedown) {
-            if (!piece(&type, 1) || !piece(element.data.GetText(), element.data.GetLength())) {
+        } else if (kind == IpConnectionDataElement::Long ||
+                   kind == IpConnectionDataElement::Closedown) {
+            if (!piece(&type, 1) || !piece(data, size)) {
                 return false;
             }
         }

@@ -8,9 +8,16 @@ constexpr int kBlockSize = 4096;
 
 }  // namespace
 
-IpConnectionTask::~IpConnectionTask() = default;
+IpConnectionTask::~IpConnectionTask() {
+    if (connectionCount) {
+        connectionCount->RemoveTask();
+    }
+}
 
-void IpConnectionTask::Prepare(IpServerEntry* server_entry, bool simple, int32_t coding_key) {
+void IpConnectionTask::Prepare(IpServerEntry* server_entry, bool simple, int32_t coding_key,
+                               std::shared_ptr<IpConnectionCount> count) {
+    connectionCount = std::move(count);
+    connectionCount->AddTask();
     server = server_entry;
     simpleMode = simple;
     if (coding_key != 0) {

@@ -7,6 +7,7 @@
 #include "foundation/MultiTaskingUserTask.h"
 #include "foundation/TextString.h"
 #include "network/IpCodedConnection.h"
+#include "network/IpConnectionCount.h"
 
 class IpServerEntry;
 
@@ -20,9 +21,11 @@ public:
     IpConnectionTask() = default;
     ~IpConnectionTask() override;
 
-    // Called by the listener task before the start: the server to accept from, the mode, and
-    // the coding key (0: plain) with the server's labels unless in simple mode.
-    void Prepare(IpServerEntry* server, bool simple_mode, int32_t coding_key);
+    // Called by the listener task before the start: the server to accept from, the mode, the
+    // coding key (0: plain) with the server's labels unless in simple mode, and the listener's
+    // count of connections, in which the task counts itself until its end.
+    void Prepare(IpServerEntry* server, bool simple_mode, int32_t coding_key,
+                 std::shared_ptr<IpConnectionCount> count);
 
     // Sends in the task's mode; no message: nothing.
     void Send(std::unique_ptr<IpConnectionData> message);
@@ -60,4 +63,5 @@ private:
     TextString peerAddress;
     int peerPort = 0;
     bool closing = false;
+    std::shared_ptr<IpConnectionCount> connectionCount;
 };

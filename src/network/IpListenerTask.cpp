@@ -1,8 +1,24 @@
 #include "network/IpListenerTask.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
 #include "foundation/MultiTaskingBase.h"
-#include "network/IpConnectionTask.h"
+#include "network/GetIpErrorMessage.h"
 #include "network/IpNotifyTarget.h"
+#include "platform/sockets/DescriptorLimit.h"
+#include "platform/sockets/SocketError.h"
+
+namespace {
+
+int32_t ConnectionLimit() {
+    const int usable = platform::OpenDescriptorLimit() / 4 * 3;
+    return std::clamp(usable / IpListenerTask::kDescriptorsPerConnection, 1,
+                      IpListenerTask::kMaxConnections);
+}
+
+}  // namespace
 
 IpListenerTask::IpListenerTask(IpListener* owner, int port, IpListener::Factory factory,
                                void* factory_argument, int32_t coding_key, const char* bind_address)
@@ -13,10 +29,11 @@ IpListenerTask::IpListenerTask(IpListener* owner, int port, IpListener::Factory 
       factoryArgument(factory_argument),
       codingKey(coding_key),
       bindAddress(bind_address),
-      port(port) {}
+      port(port),
+      connectionCount(std::make_shared<IpConnectionCount>(ConnectionLimit())) {}
 
 bool IpListenerTask::StartTask() {
-    server->Listen(bindAddress.GetText(), port, kNotifyMessage, 0);
+    server->Listen(bindAddress.GetText(), port, kNotifyMessage, 0, connectionCount);
     return true;
 }
 
@@ -38,6 +55,9 @@ bool IpListenerTask::HandleMessage(const platform::Message& message) {
             ReportStart("");
             return true;
         case IpNotifyTarget::kError:
+            if (startReported) {
+                ReportUnserved(server->GetErrorText());
+            }
             ReportStart(server->GetErrorText());
             return true;
         case IpNotifyTarget::kConnectionWaiting:
@@ -61,8 +81,20 @@ void IpListenerTask::ReportStart(const char* error_text) {
 void IpListenerTask::StartConnectionTask() {
     IpConnectionTask* task = factory(factoryArgument);
     if (task == nullptr) {
+        server->RefuseWaitingConnection();
         return;
     }
-    task->Prepare(server->GetEntry(), simpleMode, codingKey);
-    MultiTaskingBase::StartUserTask(task);
+    task->Prepare(server->GetEntry(), simpleMode, codingKey, connectionCount);
+    try {
+        MultiTaskingBase::StartUserTask(task);
+    } catch (const std::system_error& error) {
+        server->RefuseWaitingConnection();
+        TextString reason;
+        GetIpErrorMessage(reason, platform::SocketErrorFromErrno(error.code().value()));
+        ReportUnserved(reason.GetText());
+    }
+}
+
+void IpListenerTask::ReportUnserved(const char* reason) const {
+    std::fprintf(stderr, "Listener on port %d cannot serve a client: %s\n", port, reason);
 }

@@ -24,6 +24,8 @@ public:
     void Reset();
     void Append(const char* bytes, int length);
 
+    // The count of bytes that have arrived and are not parsed yet.
+    size_t QueuedBytes() const { return input.size() - offset; }
     // The bytes that have not been parsed yet, for the label check that runs before any
     // parsing; the check may remove bytes from the front.
     std::string& PendingInput();

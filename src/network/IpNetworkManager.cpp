@@ -1,6 +1,9 @@
 #include "network/IpNetworkManager.h"
 
 #include <atomic>
+#include <chrono>
+#include <system_error>
+
 #include "foundation/MultiTaskingBase.h"
 
 #include "network/IpNetworkRequest.h"
@@ -36,14 +39,25 @@ IpNetworkManager::~IpNetworkManager() {
         MultiTaskingBase::RemoveUserTask(task);
     }
     manager_destroyed.store(true, std::memory_order_release);
+    // A caller that waits for the ended task sees its end within one wait slice.
+    constexpr auto kIssuersWait = std::chrono::seconds(10);
+    std::unique_lock guard(issuersLock);
+    issuersLeft.wait_for(guard, kIssuersWait, [this] { return issuers == 0; });
 }
 
 IpNetworkTask* IpNetworkManager::GetTask() {
     startLock.WaitForState(platform::INFINITE);
-    if (task == nullptr) {
-        task = new IpNetworkTask();
-        MultiTaskingBase::StartUserTask(task);
-        task->WaitUntilStarted();
+    try {
+        if (task == nullptr) {
+            // Deleted by the start when no thread can be made for it.
+            auto* starting = new IpNetworkTask();
+            MultiTaskingBase::StartUserTask(starting);
+            starting->WaitUntilStarted();
+            task = starting;
+        }
+    } catch (const std::system_error&) {
+        startLock.SetState();
+        throw;
     }
     IpNetworkTask* running = task;
     startLock.SetState();
@@ -51,6 +65,10 @@ IpNetworkTask* IpNetworkManager::GetTask() {
 }
 
 IpNetworkRequest* IpNetworkManager::AcquireRequest() {
+    {
+        std::lock_guard guard(issuersLock);
+        ++issuers;
+    }
     poolLock.WaitForState(platform::INFINITE);
     std::unique_ptr<ListItem> record = freeRequests.RemoveHead();
     if (!record) {
@@ -68,6 +86,7 @@ void IpNetworkManager::ReleaseRequest(IpNetworkRequest* request) {
     request->resultNumber = nullptr;
     request->socket = nullptr;
     request->server = nullptr;
+    request->connectionCount.reset();
     poolLock.WaitForState(platform::INFINITE);
     freeRequests.AddTail(busyRequests.Remove(request));
     poolLock.SetState();
@@ -77,14 +96,27 @@ void IpNetworkManager::Issue(IpNetworkRequest* request, bool wait) {
     if (wait) {
         request->done.ResetState();
     }
-    if (!Post(IpNetworkTask::kRequest, reinterpret_cast<std::int64_t>(request))) {
+    try {
+        if (!Post(IpNetworkTask::kRequest, reinterpret_cast<std::int64_t>(request))) {
+            ReleaseRequest(request);
+        } else if (wait) {
+            WaitForAnswer(request->done);
+            ReleaseRequest(request);
+        }
+    } catch (const std::system_error&) {
         ReleaseRequest(request);
-        return;
+        LeaveIssue();
+        throw;
     }
-    if (wait) {
-        WaitForAnswer(request->done);
-        ReleaseRequest(request);
+    LeaveIssue();
+}
+
+void IpNetworkManager::LeaveIssue() {
+    {
+        std::lock_guard guard(issuersLock);
+        --issuers;
     }
+    issuersLeft.notify_all();
 }
 
 bool IpNetworkManager::Post(std::uint64_t command, std::int64_t parameter) {

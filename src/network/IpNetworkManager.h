@@ -1,5 +1,8 @@
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
+
 #include "foundation/LinkedList.h"
 #include "foundation/MultiTaskingEvent.h"
 #include "foundation/MultiTaskingLock.h"
@@ -21,6 +24,7 @@ public:
     // Waits for the answer to a posted command; gives up once the network task has ended.
     static void WaitForAnswer(MultiTaskingEvent& done);
 
+    // Every acquired request is issued.
     IpNetworkRequest* AcquireRequest();
     void ReleaseRequest(IpNetworkRequest* request);
 
@@ -35,11 +39,18 @@ private:
     IpNetworkManager();
     ~IpNetworkManager();
 
+    void LeaveIssue();
+
     MultiTaskingLock startLock;
     IpNetworkTask* task = nullptr;
     MultiTaskingLock poolLock;
     LinkedList freeRequests;
     LinkedList busyRequests;
+    // Callers between AcquireRequest and the end of Issue, which may still use their record:
+    // the records are freed only once none is left.
+    std::mutex issuersLock;
+    std::condition_variable issuersLeft;
+    int issuers = 0;
 };
 
 // The local host's data, read on the network task.

@@ -6,6 +6,7 @@
 #include "foundation/ListItem.h"
 #include "foundation/MultiTaskingEvent.h"
 #include "foundation/TextString.h"
+#include "network/IpConnectionCount.h"
 #include "network/IpConnectionData.h"
 #include "platform/tasking/Message.h"
 
@@ -38,5 +39,6 @@ public:
     bool textMode = false;
     int32_t addressIndex = 0;
     int32_t* resultNumber = nullptr;
+    std::shared_ptr<IpConnectionCount> connectionCount;
     MultiTaskingEvent done;
 };

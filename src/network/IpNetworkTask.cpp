@@ -62,7 +62,8 @@ void IpNetworkTask::Execute(IpNetworkRequest& request) {
             break;
         case IpNetworkRequest::kListen:
             request.server->server.Start(request.text.GetText(), request.port, request.messageId,
-                                         request.window, request.callerThread);
+                                         request.window, request.callerThread,
+                                         std::move(request.connectionCount));
             break;
         case IpNetworkRequest::kAccept: {
             // The listener may have gone meanwhile; its entry is then no longer here.
@@ -138,6 +139,11 @@ bool IpNetworkTask::HandleServerCommand(std::uint64_t command, std::int64_t para
             auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
             handle->errorText = handle->entry->server.GetErrorText();
             handle->errorEvent.SetState();
+            return true;
+        }
+        case kRefuseConnection: {
+            auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
+            handle->entry->server.TakeWaitingConnection().reset();
             return true;
         }
         default:

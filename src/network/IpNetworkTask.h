@@ -25,6 +25,7 @@ public:
     static constexpr std::uint64_t kCreateServer = 30011;
     static constexpr std::uint64_t kDestroyServer = 30012;
     static constexpr std::uint64_t kServerErrorText = 30013;
+    static constexpr std::uint64_t kRefuseConnection = 30014;
 
     bool HandleMessage(const platform::Message& message) override;
     bool StartTask() override;

@@ -18,6 +18,8 @@ public:
     int32_t Append(const char* bytes, int length);
     int32_t Flush();
     bool IsBlocked() const { return blocked; }
+    // The count of bytes appended and not sent yet.
+    size_t QueuedBytes() const { return bytes.size() - sent; }
 
 private:
     platform::CAsyncSocket* socket = nullptr;

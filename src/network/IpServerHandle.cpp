@@ -23,7 +23,7 @@ IpServerHandle::~IpServerHandle() {
 }
 
 void IpServerHandle::Listen(const char* bind_address, int port, std::uint32_t message_id,
-                            std::uint32_t window) {
+                            std::uint32_t window, std::shared_ptr<IpConnectionCount> count) {
     IpNetworkManager* manager = IpNetworkManager::Instance();
     if (entry == nullptr || manager == nullptr) {
         return;
@@ -35,6 +35,7 @@ void IpServerHandle::Listen(const char* bind_address, int port, std::uint32_t me
     request->port = port;
     request->messageId = message_id;
     request->window = window;
+    request->connectionCount = std::move(count);
     request->callerThread = platform::MessageLoop::CurrentThreadId();
     manager->Issue(request, false);
 }
@@ -49,4 +50,11 @@ const TextString& IpServerHandle::GetErrorText() {
         IpNetworkManager::WaitForAnswer(errorEvent);
     }
     return errorText;
+}
+
+void IpServerHandle::RefuseWaitingConnection() {
+    IpNetworkManager* manager = IpNetworkManager::Instance();
+    if (entry != nullptr && manager != nullptr) {
+        manager->Post(IpNetworkTask::kRefuseConnection, reinterpret_cast<std::int64_t>(this));
+    }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/MultiTaskingEvent.h"
 #include "foundation/TextString.h"
+#include "network/IpConnectionCount.h"
 
 class IpNetworkTask;
 class IpServerEntry;
@@ -18,9 +20,13 @@ public:
     IpServerHandle(const IpServerHandle&) = delete;
     IpServerHandle& operator=(const IpServerHandle&) = delete;
 
-    // Returns at once.
-    void Listen(const char* bind_address, int port, std::uint32_t message_id, std::uint32_t window);
+    // Returns at once. The server closes a new connection at once when the count has no room
+    // for it besides the ones waiting to be accepted.
+    void Listen(const char* bind_address, int port, std::uint32_t message_id, std::uint32_t window,
+                std::shared_ptr<IpConnectionCount> count);
     const TextString& GetErrorText();
+    // Closes the connection that has waited longest to be accepted; returns at once.
+    void RefuseWaitingConnection();
     IpServerEntry* GetEntry() const { return entry; }
 
 private:

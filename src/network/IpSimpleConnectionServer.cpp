@@ -25,7 +25,8 @@ IpSimpleConnectionServer::~IpSimpleConnectionServer() {
 
 void IpSimpleConnectionServer::Start(const char* bind_address, int port, std::uint32_t message_id,
                                      platform::WindowHandle window,
-                                     platform::ThreadId notify_thread) {
+                                     platform::ThreadId notify_thread,
+                                     std::shared_ptr<IpConnectionCount> count) {
     FRELK_TRACE(DebugTracer::kNetwork, kName, "Start(%s,%ld,%ld,%p,%ld) - start",
                 bind_address == nullptr ? "" : bind_address, static_cast<long>(port),
                 static_cast<long>(message_id), reinterpret_cast<void*>(std::uintptr_t{window}),
@@ -33,6 +34,7 @@ void IpSimpleConnectionServer::Start(const char* bind_address, int port, std::ui
     errorText.Clear();
     socket.reset();
     notify.Set(message_id, window, notify_thread);
+    connections = std::move(count);
     socket = std::make_unique<IpSimpleConnectionAsyncSocket>(this, nullptr);
     if (port < 0 || port > 65535) {
         ReportSocketError(platform::WSAEINVAL);
@@ -64,6 +66,9 @@ void IpSimpleConnectionServer::OnAccept(int32_t error) {
         if (socket->GetLastError() != platform::WSAEWOULDBLOCK) {
             ReportSocketError(socket->GetLastError());
         }
+        return;
+    }
+    if (connections && !connections->HasRoom(waiting.GetCount())) {
         return;
     }
     waiting.AddTail(std::make_unique<IpSimpleConnectionBase>(std::move(accepted)));

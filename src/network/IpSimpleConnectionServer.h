@@ -5,6 +5,7 @@
 
 #include "foundation/LinkedList.h"
 #include "foundation/TextString.h"
+#include "network/IpConnectionCount.h"
 #include "network/IpNotifyTarget.h"
 #include "platform/tasking/Message.h"
 
@@ -21,9 +22,11 @@ public:
     IpSimpleConnectionServer& operator=(const IpSimpleConnectionServer&) = delete;
 
     // An empty bind address listens on every address. A second Start replaces the listening
-    // socket.
+    // socket. A connection for which the count has no room, besides the ones waiting, is closed
+    // at once.
     void Start(const char* bind_address, int port, std::uint32_t message_id,
-               platform::WindowHandle window, platform::ThreadId notify_thread);
+               platform::WindowHandle window, platform::ThreadId notify_thread,
+               std::shared_ptr<IpConnectionCount> count);
     std::unique_ptr<IpSimpleConnectionBase> TakeWaitingConnection();
 
     const TextString& GetErrorText() const { return errorText; }
@@ -38,4 +41,5 @@ private:
     std::unique_ptr<IpSimpleConnectionAsyncSocket> socket;
     IpNotifyTarget notify;
     LinkedList waiting;
+    std::shared_ptr<IpConnectionCount> connections;
 };

@@ -54,6 +54,7 @@ void IpSimpleConnectionSocket::Accept(IpSimpleConnectionServer& server, std::uin
         return;
     }
     socket = waiting->TakeSocket();
+    accepted = true;
     output.Reset(socket.get(), block_size);
     connected.store(true, std::memory_order_release);
     bool data_arrived = socket->HasDataArrived();
@@ -80,6 +81,10 @@ void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> messag
     if (message->IsEmpty()) {
         return;
     }
+    if (accepted && output.QueuedBytes() > kMaxQueuedOutput) {
+        Abandon("Network partner does not take the data sent");
+        return;
+    }
     // A piece that cannot be coded is dropped with its report; the rest still goes.
     message->WritePieces(text_mode, [this](const char* bytes, int length) {
         SendPiece(bytes, length);
@@ -89,17 +94,15 @@ void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> messag
 }
 
 std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::ReceiveData(bool text_mode) {
-    if (!labelAccepted && !AcceptLabel()) {
-        return nullptr;
-    }
-    std::unique_ptr<IpConnectionData> message = text_mode ? input.TakeText() : input.TakeBinary();
+    std::unique_ptr<IpConnectionData> message = TakeMessage(text_mode);
     if (input.Failed()) {
         // A peer that breaks the stream layout cannot be followed any further.
-        Report("Communication error", IpNotifyTarget::kError);
-        DropSocket();
-        output.Reset(nullptr, 0);
-        connected.store(false, std::memory_order_release);
+        Abandon("Communication error");
         return nullptr;
+    }
+    waitingForBytes = message == nullptr;
+    if (readingPaused) {
+        ResumeReading();
     }
     if (message) {
         message->TraceContents("IpSimpleConnectionSocket::ReceiveData");
@@ -139,9 +142,12 @@ void IpSimpleConnectionSocket::OnReceive(int32_t error) {
         Report("Network connection closed", IpNotifyTarget::kError);
         return;
     }
-    if (ReadFromSocket()) {
-        notify.Post(IpNotifyTarget::kData);
+    // Unanswered, the event stays off until a read resumes it.
+    if (!MayRead()) {
+        readingPaused = true;
+        return;
     }
+    ReadOnce();
 }
 
 void IpSimpleConnectionSocket::OnClose(int32_t error) {
@@ -179,6 +185,9 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t message_id, platform::W
                                            int block_size, platform::ThreadId notify_thread) {
     labelSent = false;
     labelAccepted = false;
+    readingPaused = false;
+    waitingForBytes = true;
+    accepted = false;
     errorText.Clear();
     connected.store(false, std::memory_order_release);
     input.Reset();
@@ -262,6 +271,41 @@ bool IpSimpleConnectionSocket::ReadFromSocket() {
     }
     input.Append(decoded, decoded_length);
     return true;
+}
+
+std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::TakeMessage(bool text_mode) {
+    if (!labelAccepted && !AcceptLabel()) {
+        return nullptr;
+    }
+    return text_mode ? input.TakeText() : input.TakeBinary();
+}
+
+void IpSimpleConnectionSocket::ResumeReading() {
+    if (!MayRead()) {
+        return;
+    }
+    readingPaused = false;
+    ReadOnce();
+}
+
+bool IpSimpleConnectionSocket::MayRead() const {
+    return waitingForBytes || input.QueuedBytes() < kMaxQueuedInput;
+}
+
+void IpSimpleConnectionSocket::ReadOnce() {
+    const bool beyondBound = input.QueuedBytes() >= kMaxQueuedInput;
+    if (ReadFromSocket()) {
+        if (beyondBound) {
+            waitingForBytes = false;
+        }
+        notify.Post(IpNotifyTarget::kData);
+    }
+}
+
+void IpSimpleConnectionSocket::Abandon(const char* text) {
+    Report(text, IpNotifyTarget::kError);
+    DropSocket();
+    connected.store(false, std::memory_order_release);
 }
 
 // Runs the label check on the bytes gathered so far, until it succeeds once.

@@ -19,8 +19,18 @@ class IpSimpleConnectionServer;
 // never blocks and never throws: what happens is posted to its owner as a notification, and
 // the error text tells what went wrong. Every call belongs to the thread that connected or
 // accepted it.
+//
+// What the partner can make it hold is bounded: it stops reading while more than
+// kMaxQueuedInput bytes wait to be taken as messages (the partner's sends then wait in the
+// system's buffers), except for one read after each take that found no whole message in them
+// (a message larger than the bound still comes in); and on an accepted connection, a
+// message to send while more than kMaxQueuedOutput bytes of earlier ones are still unsent
+// closes the connection, as the partner does not read.
 class IpSimpleConnectionSocket {
 public:
+    static constexpr size_t kMaxQueuedInput = 1024 * 1024;
+    static constexpr size_t kMaxQueuedOutput = 1024 * 1024;
+
     IpSimpleConnectionSocket();
     virtual ~IpSimpleConnectionSocket();
     IpSimpleConnectionSocket(const IpSimpleConnectionSocket&) = delete;
@@ -66,7 +76,15 @@ private:
     void ReportSocketError(int32_t error);
     bool SendPiece(const char* bytes, int length);
     bool ReadFromSocket();
+    std::unique_ptr<IpConnectionData> TakeMessage(bool text_mode);
+    // Reads on after a pause once the queued input has room, or holds no whole message.
+    void ResumeReading();
+    bool MayRead() const;
+    // Reads one block and tells the owner; a read beyond the bound uses up the leave that the
+    // last take gave.
+    void ReadOnce();
     bool AcceptLabel();
+    void Abandon(const char* text);
 
     TextString errorText;
     std::atomic<bool> connected{false};
@@ -78,4 +96,10 @@ private:
     IpMessageAssembler input;
     bool labelSent = false;
     bool labelAccepted = false;
+    // The last receive event was left unanswered, as the queued input was full.
+    bool readingPaused = false;
+    // The last take found no whole message, and no read has been made for it beyond the
+    // bound yet.
+    bool waitingForBytes = true;
+    bool accepted = false;
 };

@@ -1,9 +1,11 @@
 #include "network/MessageConversation.h"
 
+#include <system_error>
 #include <vector>
 
 #include "network/GetIpErrorMessage.h"
 #include "network/IpConnectionClient.h"
+#include "platform/sockets/SocketError.h"
 #include "platform/tasking/MessageLoop.h"
 
 namespace {
@@ -41,6 +43,18 @@ void DropStaleNotifications(platform::MessageLoop& loop) {
 TextString MessageConversation::Run(const char* host, int port, const Composer& compose,
                                     std::unique_ptr<IpConnectionData>& reply) {
     reply.reset();
+    try {
+        return Converse(host, port, compose, reply);
+    } catch (const std::system_error& error) {
+        runningThread = 0;
+        TextString answer;
+        GetIpErrorMessage(answer, platform::SocketErrorFromErrno(error.code().value()));
+        return answer;
+    }
+}
+
+TextString MessageConversation::Converse(const char* host, int port, const Composer& compose,
+                                         std::unique_ptr<IpConnectionData>& reply) {
     TextString answer("OK");
     platform::MessageLoop& loop = platform::MessageLoop::Current();
     runningThread = loop.GetThreadId();

@@ -26,13 +26,17 @@ public:
 
     explicit MessageConversation(bool simple) : simpleMode(simple) {}
 
-    // "OK" and the reply, or the failure text and no reply.
+    // "OK" and the reply, or the failure text and no reply (also when the thread's message
+    // loop or the network task cannot be made, for example with no descriptor left).
     TextString Run(const char* host, int port, const Composer& compose,
                    std::unique_ptr<IpConnectionData>& reply);
     // Any thread: ends a running conversation with the given text.
     void Cancel();
 
 private:
+    TextString Converse(const char* host, int port, const Composer& compose,
+                        std::unique_ptr<IpConnectionData>& reply);
+
     bool simpleMode;
     std::atomic<platform::ThreadId> runningThread{0};
 };

@@ -1,11 +1,18 @@
 #include "network/IpConnectionData.h"
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "network/IpMessageAssembler.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's count of the bytes allocated and not freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -173,4 +180,38 @@ TEST(IpMessageAssembler, EmptySectionCountGivesAnEmptyMessage) {
     auto message = assembler.TakeBinary();
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->IsEmpty());
+}
+
+namespace {
+
+// The bytes the process's heap holds at the moment.
+size_t LiveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+#endif
+}
+
+}  // namespace
+
+TEST(IpMessageAssembler, ManySmallElementsCostLittleMoreThanTheirBytes) {
+    constexpr int kElements = 1000 * 1000;
+    std::string stream = Bytes({1, 0, 0, 0});
+    std::string size(4, '\0');
+    PutLe32(reinterpret_cast<uint8_t*>(size.data()), kElements * 5);
+    stream += size;
+    const std::string emptyText = Bytes({2, 0, 0, 0, 0});
+    for (int n = 0; n < kElements; ++n) {
+        stream += emptyText;
+    }
+    IpMessageAssembler assembler;
+    const size_t before = LiveHeapBytes();
+    assembler.Append(stream.data(), static_cast<int>(stream.size()));
+    std::unique_ptr<IpConnectionData> message = assembler.TakeBinary();
+    const size_t held = LiveHeapBytes() - before;
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->GetElementCount(), kElements);
+    EXPECT_LT(held, 3 * stream.size());
 }

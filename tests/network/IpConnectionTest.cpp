@@ -1,19 +1,29 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "network/IpCodedConnection.h"
 #include "network/IpConnectionClient.h"
 #include "network/IpConnectionTask.h"
 #include "network/IpListener.h"
 #include "network/IpNetworkManager.h"
+#include "network/MessageConversation.h"
 #include "platform/tasking/MessageLoop.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/PlainSocketWrites.h"
 
 namespace {
 
@@ -216,4 +226,227 @@ TEST(IpNetworkManager, LocalAddressesEndWithAnEmptyText) {
     TextString name;
     GetLocalHostName(name);
     EXPECT_FALSE(name.IsEmpty());
+}
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(60);
+
+}  // namespace
+
+// Present when the undefined-behaviour checker runs: its type checks open descriptors of their
+// own, and report false faults when none is left.
+extern "C" __attribute__((weak)) void __ubsan_handle_dynamic_type_cache_miss();
+
+namespace {
+
+#define SKIP_WHERE_TYPE_CHECKS_NEED_DESCRIPTORS()                                          \
+    if (&__ubsan_handle_dynamic_type_cache_miss != nullptr) {                              \
+        GTEST_SKIP() << "the type checks of this build need descriptors of their own";     \
+    }
+
+// Uses up the process's descriptors but the given count, by a lower limit and copies of one
+// descriptor; gives everything back when it goes.
+class DescriptorsUsedUp {
+public:
+    explicit DescriptorsUsedUp(int left) {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        rlimit lowered = saved;
+        lowered.rlim_cur = static_cast<rlim_t>(probe + 64);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        taken.push_back(probe);
+        for (int copy; (copy = fcntl(probe, F_DUPFD_CLOEXEC, 0)) >= 0;) {
+            taken.push_back(copy);
+        }
+        for (int n = 0; n < left && !taken.empty(); ++n) {
+            close(taken.back());
+            taken.pop_back();
+        }
+    }
+    ~DescriptorsUsedUp() {
+        for (int descriptor : taken) {
+            close(descriptor);
+        }
+        setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    DescriptorsUsedUp(const DescriptorsUsedUp&) = delete;
+    DescriptorsUsedUp& operator=(const DescriptorsUsedUp&) = delete;
+
+private:
+    rlimit saved{};
+    std::vector<int> taken;
+};
+
+int ConnectPlain(int port) {
+    const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (descriptor >= 0 &&
+        connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// What the tasks below tell the test, and the gate that holds a task on its first message.
+struct TaskWatch {
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t lines = 0;
+    bool released = false;
+    bool ended = false;
+
+    template <class Condition>
+    bool WaitFor(Condition condition) {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, kWait, condition);
+    }
+    template <class Change>
+    void Update(Change change) {
+        {
+            std::lock_guard guard(lock);
+            change();
+        }
+        changed.notify_all();
+    }
+};
+
+// Counts the lines it receives; waits at its first message until the test releases it, as a
+// busy procedure would.
+class HeldTask : public IpConnectionTask {
+public:
+    static IpConnectionTask* Make(void* watch) {
+        return new HeldTask(*static_cast<TaskWatch*>(watch));
+    }
+    explicit HeldTask(TaskWatch& watch) : watch(watch) {}
+
+protected:
+    void OnMessage(std::unique_ptr<IpConnectionData> message) override {
+        watch.Update([&] { watch.lines += static_cast<size_t>(message->GetElementCount()); });
+        watch.WaitFor([this] { return watch.released; });
+    }
+    void OnDisconnect() override { PostThreadMessage(platform::WM_QUIT, 0, 0); }
+
+private:
+    TaskWatch& watch;
+};
+
+// Echoes every message and tells when it has ended.
+class WatchedEchoTask : public IpConnectionTask {
+public:
+    static IpConnectionTask* Make(void* watch) {
+        return new WatchedEchoTask(*static_cast<TaskWatch*>(watch));
+    }
+    explicit WatchedEchoTask(TaskWatch& watch) : watch(watch) {}
+
+protected:
+    void OnMessage(std::unique_ptr<IpConnectionData> message) override { Send(std::move(message)); }
+    void OnDisconnect() override { PostThreadMessage(platform::WM_QUIT, 0, 0); }
+    void OnTaskEnd() override {
+        watch.Update([this] { watch.ended = true; });
+    }
+
+private:
+    TaskWatch& watch;
+};
+
+}  // namespace
+
+// While its task is busy with a message, a connection reads no more than its bound: the
+// client's sends wait, and nothing is lost once the task goes on.
+TEST(IpListener, BusyConnectionStopsReadingAndLosesNothing) {
+    const int port = FreeLoopbackPort();
+    TaskWatch watch;
+    IpListener listener;
+    listener.SetSimpleMode(true);
+    ASSERT_TRUE(listener.Start(port, &HeldTask::Make, &watch, 0, nullptr));
+    const int client = ConnectPlain(port);
+    ASSERT_GE(client, 0);
+    const std::string line = "a line of a pipelining client\r\n";
+    ASSERT_EQ(send(client, line.data(), line.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(line.size()));
+    ASSERT_TRUE(watch.WaitFor([&] { return watch.lines == 1; }));
+
+    constexpr size_t kOffered = 64 * 1024 * 1024;
+    const size_t written = WriteUntilBlocked(client, line, kOffered);
+    EXPECT_LT(written, kOffered / 4);
+    watch.Update([&] { watch.released = true; });
+    // A line longer than the bound still comes through whole.
+    const std::string longLine = std::string(3 * 1024 * 1024, 'x') + "\r\n";
+    EXPECT_EQ(WriteUntilBlocked(client, longLine, longLine.size(), 60000), longLine.size());
+    shutdown(client, SHUT_WR);
+    const size_t sent = 1 + written / line.size() + 1;
+    EXPECT_TRUE(watch.WaitFor([&] { return watch.lines == sent; })) << watch.lines << " of " << sent;
+    close(client);
+}
+
+// A client that sends requests and never reads the replies is closed once its replies pile up.
+TEST(IpListener, ClientThatDoesNotReadIsClosed) {
+    const int port = FreeLoopbackPort();
+    TaskWatch watch;
+    IpListener listener;
+    listener.SetSimpleMode(true);
+    ASSERT_TRUE(listener.Start(port, &WatchedEchoTask::Make, &watch, 0, nullptr));
+    const int client = ConnectPlain(port);
+    ASSERT_GE(client, 0);
+    const std::string line = std::string(100 * 1024, 'r') + "\r\n";
+    WriteUntilBlocked(client, line, 64 * 1024 * 1024);
+    EXPECT_TRUE(watch.WaitFor([&] { return watch.ended; }));
+    close(client);
+}
+
+// With no descriptor left for the connection or for its task, the client is closed and the
+// listener goes on serving.
+TEST(IpListener, ConnectionThatCannotBeServedIsClosed) {
+    SKIP_WHERE_TYPE_CHECKS_NEED_DESCRIPTORS();
+    const int port = FreeLoopbackPort();
+    IpListener listener;
+    ASSERT_TRUE(listener.Start(port, &EchoTask::Make, nullptr, kMessagingKey, nullptr));
+    // One descriptor left: the client's, none to accept with; a few more: none, or too few, for
+    // the task's message loop (where the process spends one more now and then).
+    for (int left : {1, 2, 3}) {
+        int client = -1;
+        bool closed = false;
+        {
+            DescriptorsUsedUp used(left);
+            client = ConnectPlain(port);
+            ASSERT_GE(client, 0) << left;
+            closed = ClosedByPeer(client);
+        }
+        close(client);
+        EXPECT_TRUE(closed) << left;
+    }
+    DropQueuedMessages();
+    IpConnectionClient client;
+    client.Connect("127.0.0.1", port, kMessagingKey);
+    auto connected = NextEvent(client, 60000);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected);
+}
+
+// A conversation on a thread that cannot get its message loop ends with the socket's text.
+TEST(MessageConversation, NoDescriptorLeftGivesTheSocketText) {
+    SKIP_WHERE_TYPE_CHECKS_NEED_DESCRIPTORS();
+    const int port = FreeLoopbackPort();
+    TextString answer;
+    {
+        DescriptorsUsedUp used(0);
+        std::thread conversation([&answer, port] {
+            MessageConversation talk(false);
+            std::unique_ptr<IpConnectionData> reply;
+            answer = talk.Run(
+                "127.0.0.1", port,
+                [](IpConnectionData& message, TextString&) {
+                    message.AddText("x");
+                    return true;
+                },
+                reply);
+        });
+        conversation.join();
+    }
+    EXPECT_STREQ(answer.GetText(), "No more file descriptors are available");
 }

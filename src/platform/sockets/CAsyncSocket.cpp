@@ -1,6 +1,7 @@
 #include "platform/sockets/CAsyncSocket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -120,6 +121,9 @@ bool CAsyncSocket::Listen(int backlog) {
     if (listen(descriptor, backlog) != 0) {
         return Fail(errno);
     }
+    if (reserve < 0) {
+        reserve = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
     state = State::kListening;
     readArmed = true;
     UpdateWatch();
@@ -135,7 +139,11 @@ bool CAsyncSocket::Accept(CAsyncSocket& connected) {
     readArmed = true;
     UpdateWatch();
     if (newDescriptor < 0) {
-        return Fail(errno);
+        int errnum = errno;
+        if (errnum == EMFILE || errnum == ENFILE) {
+            RefuseWaitingConnection();
+        }
+        return Fail(errnum);
     }
     connected.Adopt(newDescriptor);
     return true;
@@ -190,6 +198,10 @@ bool CAsyncSocket::GetPeerName(std::string& address, unsigned& port) const {
 }
 
 void CAsyncSocket::Close() {
+    if (reserve >= 0) {
+        close(reserve);
+        reserve = -1;
+    }
     if (descriptor < 0) {
         return;
     }
@@ -204,6 +216,18 @@ void CAsyncSocket::Close() {
     readArmed = false;
     writeArmed = false;
     watchedEvents = 0;
+}
+
+void CAsyncSocket::RefuseWaitingConnection() {
+    if (reserve < 0) {
+        return;
+    }
+    close(reserve);
+    int refused = accept4(descriptor, nullptr, nullptr, SOCK_CLOEXEC);
+    if (refused >= 0) {
+        close(refused);
+    }
+    reserve = open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 void CAsyncSocket::OnAccept(int32_t) {}

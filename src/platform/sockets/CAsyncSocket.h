@@ -31,7 +31,9 @@ public:
     // False with WSAEWOULDBLOCK while the connection is under way; the connect event follows.
     bool Connect(const char* host, unsigned port);
     bool Listen(int backlog);
-    // Hands the next waiting connection to a socket that is not open.
+    // Hands the next waiting connection to a socket that is not open. When the process has no
+    // descriptor left, the waiting connection is closed (the listening socket keeps one in
+    // reserve for that) and the error is WSAEMFILE.
     bool Accept(CAsyncSocket& connected);
     // The byte count, or -1 (then GetLastError).
     int Send(const void* bytes, int length);
@@ -59,8 +61,13 @@ private:
     void OnDescriptorReady(std::uint32_t events);
     void ConnectCompleted();
     void ReadReady();
+    void RefuseWaitingConnection();
 
     int descriptor = -1;
+    // A listening socket's spare descriptor, given up for a moment to take a waiting connection
+    // off the queue when the process has none left; otherwise that connection would be
+    // reported again and again.
+    int reserve = -1;
     State state = State::kIdle;
     MessageLoop* loop = nullptr;
     bool watched = false;

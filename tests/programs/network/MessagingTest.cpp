@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,13 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/FreeLoopbackPort.h"
+#include "support/PlainSocketWrites.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
 
@@ -108,6 +113,7 @@ public:
         Poll();
         return child > 0;
     }
+    pid_t Process() const { return child; }
     // The exit code, or -1 when the program did not end in time.
     int Wait(std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -143,7 +149,8 @@ bool WaitForListener(BackgroundProgram& server, int port) {
 }
 
 // A plain line server for one client: reads up to the first line feed, then answers two CR LF
-// lines in one write and waits for the client to close.
+// lines in one write and waits for the client to close. What it read is handed over once the
+// line is complete.
 class LineServer {
     Socket listening;
 
@@ -157,7 +164,14 @@ public:
     LineServer& operator=(const LineServer&) = delete;
 
     const int port;
-    std::string received;
+
+    // What the client sent, once its line is complete; empty when none came in time.
+    std::string Received() {
+        if (received.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            return {};
+        }
+        return received.get();
+    }
 
 private:
     bool WaitReadable(int descriptor) {
@@ -165,26 +179,32 @@ private:
         return poll(&entry, 1, 60000) == 1;
     }
     void Serve() {
+        std::string line;
+        Answer(line);
+        reading.set_value(line);
+    }
+    void Answer(std::string& line) {
         if (!WaitReadable(listening.Get())) {
             return;
         }
         Socket client(accept(listening.Get(), nullptr, nullptr));
         char buffer[256];
-        while (received.find('\n') == std::string::npos && WaitReadable(client.Get())) {
+        while (line.find('\n') == std::string::npos && WaitReadable(client.Get())) {
             const ssize_t count = read(client.Get(), buffer, sizeof buffer);
             if (count <= 0) {
                 return;
             }
-            received.append(buffer, static_cast<size_t>(count));
+            line.append(buffer, static_cast<size_t>(count));
         }
-        const std::string answer =
-            "echo " + received.substr(0, received.find('\r')) + "\r\nsecond\r\n";
+        const std::string answer = "echo " + line.substr(0, line.find('\r')) + "\r\nsecond\r\n";
         if (write(client.Get(), answer.data(), answer.size()) < 0) {
             return;
         }
         WaitReadable(client.Get());
     }
 
+    std::promise<std::string> reading;
+    std::future<std::string> received = reading.get_future();
     std::thread worker;
 };
 
@@ -324,7 +344,7 @@ TEST(Messaging, ScriptsAndFrelkSendTalkToAListeningScript) {
         RunProgram(directory, kFrelk, {"Frelk", "-q", "@" + directory.Path("client.frk")});
     EXPECT_EQ(client.out, kClientOutput) << client.err;
     EXPECT_EQ(client.exitCode, 0);
-    EXPECT_EQ(lineServer.received, "ping\r\n");
+    EXPECT_EQ(lineServer.Received(), "ping\r\n");
 
     const std::string portText = std::to_string(port);
     WriteFile(directory.Path("lines.txt"), "second line\n\nfourth\n");
@@ -392,3 +412,213 @@ TEST(Messaging, FrelkSendWithoutArgumentsShowsItsUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The server's resident memory in kilobytes, and its open descriptors.
+long ResidentKilobytes(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return -1;
+}
+
+int OpenDescriptors(pid_t process) {
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator entry(
+             "/proc/" + std::to_string(process) + "/fd", error), end;
+         !error && entry != end; entry.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+int Connect(int port) {
+    const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Address("127.0.0.1", port);
+    if (descriptor >= 0 &&
+        connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Starts the count of connections at once and waits until each has been made or refused; a
+// connect that waits for the server's queue is retried by the system meanwhile.
+std::vector<int> ConnectMany(int port, int count) {
+    std::vector<pollfd> pending;
+    const sockaddr_in address = Address("127.0.0.1", port);
+    for (int n = 0; n < count; ++n) {
+        const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (descriptor < 0) {
+            break;
+        }
+        connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        pending.push_back(pollfd{descriptor, POLLOUT, 0});
+    }
+    std::vector<int> made;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!pending.empty() && std::chrono::steady_clock::now() < end) {
+        if (poll(pending.data(), pending.size(), 1000) <= 0) {
+            continue;
+        }
+        std::erase_if(pending, [&made](const pollfd& entry) {
+            if (entry.revents == 0) {
+                return false;
+            }
+            made.push_back(entry.fd);
+            return true;
+        });
+    }
+    for (const pollfd& entry : pending) {
+        made.push_back(entry.fd);
+    }
+    return made;
+}
+
+// Accepts one connection and answers its line once released: a procedure that sends to it
+// is busy until then.
+class Gate {
+    Socket listening;
+
+public:
+    Gate() : port(BindFreePort(listening)) { listen(listening.Get(), 1); }
+    const int port;
+
+    // Waits for the procedure's request; true once it has come.
+    bool WaitForRequest() {
+        pollfd entry{listening.Get(), POLLIN, 0};
+        if (poll(&entry, 1, 60000) != 1) {
+            return false;
+        }
+        client = accept(listening.Get(), nullptr, nullptr);
+        return client >= 0;
+    }
+    void Release() {
+        if (client >= 0) {
+            const char answer[] = "go\r\n";
+            (void)write(client, answer, sizeof answer - 1);
+            close(client);
+            client = -1;
+        }
+    }
+    ~Gate() { Release(); }
+
+private:
+    int client = -1;
+};
+
+}  // namespace
+
+// A hostile crowd: a thousand connections held open while the process may open only 256
+// descriptors, and a client that pipelines a gigabyte while the procedure is busy. The server
+// stays up, its memory and descriptors stay bounded, and well-formed clients are answered.
+TEST(Messaging, ListenerHoldsUnderConnectionFloodAndPipelining) {
+    constexpr int kAttempts = 1000;
+    constexpr long long kPipelined = 1LL << 30;
+    constexpr long kMaxResidentKilobytes = 200 * 1024;
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < kAttempts + 100 && limit.rlim_max >= kAttempts + 100) {
+        limit.rlim_cur = kAttempts + 100;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    TempDirectory directory;
+    const int port = FreeLoopbackPort();
+    const int simplePort = FreeLoopbackPort();
+    Gate gate;
+    setenv("N1_PORT", std::to_string(port).c_str(), 1);
+    setenv("N1_SIMPLE_PORT", std::to_string(simplePort).c_str(), 1);
+    setenv("N1_GATE", std::to_string(gate.port).c_str(), 1);
+    setenv("N1_CLOSED_PORT", std::to_string(FreeLoopbackPort()).c_str(), 1);
+    // The first SEND makes the script thread's message loop, which then stays.
+    WriteFile(directory.Path("server.frk"), R"frk(SEND "x" SIMPLE PORT ENV("N1_CLOSED_PORT") STATUS S;
+LISTEN CALL "ONMSG" PORT ENV("N1_PORT") KEY "k" STATUS S;
+LISTEN CALL "ONBUSY" PORT ENV("N1_SIMPLE_PORT") SIMPLE STATUS S2;
+LOG "listen: " & S & " " & S2;
+
+PROC ONMSG:
+  GETMESSAGE M;
+  IF M(1) = "STOP" THEN DO; REPLY "bye"; LISTEN STOP; EXITPROC; END;
+  REPLY "got " & M(1);
+RETURN;
+
+PROC ONBUSY:
+  GETMESSAGE M;
+  SEND "wait" SIMPLE PORT ENV("N1_GATE") REPLY R STATUS S;
+  REPLY "done";
+RETURN;
+)frk");
+    BackgroundProgram server("/bin/sh",
+                             {"sh", "-c", "ulimit -n 256 && exec \"$0\" -q @\"$1\"", kFrelk,
+                              directory.Path("server.frk")},
+                             directory.Path("server.out"));
+    ASSERT_TRUE(WaitForListener(server, port)) << ReadFileBytes(directory.Path("server.out"));
+    ASSERT_TRUE(WaitForListener(server, simplePort));
+    const std::string portText = std::to_string(port);
+    const ProgramRun first =
+        RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k", "first"});
+    ASSERT_EQ(AfterBanner(first.out), "got first\n\n");
+    const pid_t serverProcess = server.Process();
+    const int baseline = OpenDescriptors(serverProcess);
+
+    const std::vector<int> held = ConnectMany(port, kAttempts);
+    const int busy = Connect(simplePort);
+    ASSERT_GE(busy, 0) << ReadFileBytes(directory.Path("server.out"));
+    const char request[] = "first line\r\n";
+    ASSERT_EQ(send(busy, request, sizeof request - 1, MSG_NOSIGNAL),
+              static_cast<ssize_t>(sizeof request - 1));
+    ASSERT_TRUE(gate.WaitForRequest());
+    const long long written = static_cast<long long>(
+        WriteUntilBlocked(busy, "line of a pipelining client\r\n", kPipelined));
+    const long resident = ResidentKilobytes(serverProcess);
+    EXPECT_LT(written, kPipelined);
+    EXPECT_GT(resident, 0);
+    EXPECT_LT(resident, kMaxResidentKilobytes);
+    EXPECT_TRUE(server.IsRunning());
+    gate.Release();
+    EXPECT_TRUE(ClosedByPeer(busy));
+    close(busy);
+    for (const int descriptor : held) {
+        close(descriptor);
+    }
+
+    // The held connections' tasks end as their clients go.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (OpenDescriptors(serverProcess) > baseline && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_LE(OpenDescriptors(serverProcess), baseline);
+    const ProgramRun after =
+        RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k", "after"});
+    EXPECT_EQ(AfterBanner(after.out), "got after\n\n");
+    const ProgramRun stop =
+        RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k", "STOP"});
+    EXPECT_EQ(AfterBanner(stop.out), "bye\n\n");
+    EXPECT_EQ(server.Wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(ReadFileBytes(directory.Path("server.out")).rfind("listen: OK OK\n", 0), 0u);
+}
+
+// A LISTEN whose procedure name is empty stops the run at its first message, as a name that
+// no procedure has does.
+TEST(Messaging, ListenWithoutProcedureNameStopsAtTheFirstMessage) {
+    TempDirectory directory;
+    const int port = FreeLoopbackPort();
+    setenv("N8_PORT", std::to_string(port).c_str(), 1);
+    WriteFile(directory.Path("server.frk"),
+              "LISTEN CALL P PORT ENV(\"N8_PORT\") KEY \"k\" STATUS S;\nLOG \"listen: \" & S;\n");
+    BackgroundProgram server(kFrelk, {"Frelk", "-q", "@" + directory.Path("server.frk")},
+                             directory.Path("server.out"));
+    ASSERT_TRUE(WaitForListener(server, port)) << ReadFileBytes(directory.Path("server.out"));
+    RunProgram(directory, kSend, {"FrelkSend", "-t", std::to_string(port), "-k", "k", "x"});
+    EXPECT_EQ(server.Wait(std::chrono::seconds(60)), 1);
+    EXPECT_EQ(ReadFileBytes(directory.Path("server.out")),
+              "listen: OK\n"
+              "PROGRAM INTERRUPTED: Undefined procedure name in background processing: \n\n");
+}
