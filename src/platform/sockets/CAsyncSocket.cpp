@@ -11,35 +11,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/sockets/Ipv4Address.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/tasking/MessageLoop.h"
 
 namespace platform {
 
 namespace {
-
-bool ResolveAddress(const char* host, unsigned port, sockaddr_in& address) {
-    address = sockaddr_in{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (host == nullptr || *host == 0) {
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        return true;
-    }
-    if (inet_pton(AF_INET, host, &address.sin_addr) == 1) {
-        return true;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) {
-        return false;
-    }
-    address.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return true;
-}
 
 // Errors of a connect that Windows Sockets reports through the connect event.
 bool IsConnectOutcome(int errnum) {
@@ -65,7 +43,7 @@ bool CAsyncSocket::Create(unsigned port, const char* bind_address) {
         return true;
     }
     sockaddr_in address;
-    if (!ResolveAddress(bind_address, port, address)) {
+    if (!ResolveIpv4Address(bind_address, port, address)) {
         lastError = WSAEINVAL;
         Close();
         return false;
@@ -88,7 +66,7 @@ bool CAsyncSocket::Connect(const char* host, unsigned port) {
         return false;
     }
     sockaddr_in address;
-    if (host == nullptr || *host == 0 || !ResolveAddress(host, port, address)) {
+    if (host == nullptr || *host == 0 || !ResolveIpv4Address(host, port, address)) {
         lastError = WSAEINVAL;
         return false;
     }

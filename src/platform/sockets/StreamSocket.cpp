@@ -1,0 +1,112 @@
+#include "platform/sockets/StreamSocket.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/sockets/Ipv4Address.h"
+#include "platform/sockets/SocketError.h"
+
+namespace platform {
+
+StreamSocket::~StreamSocket() {
+    Close();
+}
+
+int32_t StreamSocket::Connect(const char* host, unsigned port, int timeoutMs) {
+    Close();
+    sockaddr_in address;
+    if (host == nullptr || *host == 0 || !ResolveIpv4Address(host, port, address)) {
+        return WSAEINVAL;
+    }
+    descriptor = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) {
+        return SocketErrorFromErrno(errno);
+    }
+    if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        return 0;
+    }
+    int32_t error =
+        errno == EINPROGRESS ? WaitFor(POLLOUT, timeoutMs) : SocketErrorFromErrno(errno);
+    if (error == 0) {
+        int pending = 0;
+        socklen_t length = sizeof pending;
+        getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &pending, &length);
+        error = pending == 0 ? 0 : SocketErrorFromErrno(pending);
+    }
+    if (error != 0) {
+        Close();
+    }
+    return error;
+}
+
+int32_t StreamSocket::SendAll(const char* bytes, size_t length, int timeoutMs) {
+    while (length > 0) {
+        const ssize_t sent = send(descriptor, bytes, length, MSG_NOSIGNAL);
+        if (sent > 0) {
+            bytes += sent;
+            length -= static_cast<size_t>(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent < 0 && errno != EAGAIN) {
+            return SocketErrorFromErrno(errno);
+        }
+        if (const int32_t error = WaitFor(POLLOUT, timeoutMs)) {
+            return error;
+        }
+    }
+    return 0;
+}
+
+int32_t StreamSocket::Receive(char* buffer, size_t capacity, size_t& received, int timeoutMs) {
+    received = 0;
+    for (;;) {
+        const ssize_t count = recv(descriptor, buffer, capacity, 0);
+        if (count >= 0) {
+            received = static_cast<size_t>(count);
+            return 0;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN) {
+            return SocketErrorFromErrno(errno);
+        }
+        if (const int32_t error = WaitFor(POLLIN, timeoutMs)) {
+            return error;
+        }
+    }
+}
+
+void StreamSocket::Close() {
+    if (descriptor >= 0) {
+        close(descriptor);
+        descriptor = -1;
+    }
+}
+
+int32_t StreamSocket::WaitFor(short events, int timeoutMs) const {
+    if (descriptor < 0) {
+        return WSAENOTSOCK;
+    }
+    pollfd watched{descriptor, events, 0};
+    for (;;) {
+        const int ready = poll(&watched, 1, timeoutMs);
+        if (ready > 0) {
+            return 0;
+        }
+        if (ready == 0) {
+            return WSAETIMEDOUT;
+        }
+        if (errno != EINTR) {
+            return SocketErrorFromErrno(errno);
+        }
+    }
+}
+
+}  // namespace platform

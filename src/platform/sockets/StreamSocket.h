@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// A blocking IPv4 TCP connection for conversations that wait on the calling thread (mail and
+// file transfer clients). Every call that waits takes the longest time it may wait, so that a
+// peer that never answers cannot hold the caller. Errors are Windows Sockets codes (see
+// SocketError.h): WSAEINVAL for a host that does not resolve, WSAETIMEDOUT when the time ran
+// out.
+class StreamSocket {
+public:
+    StreamSocket() = default;
+    ~StreamSocket();
+    StreamSocket(const StreamSocket&) = delete;
+    StreamSocket& operator=(const StreamSocket&) = delete;
+
+    // 0 when connected, else the error code.
+    int32_t Connect(const char* host, unsigned port, int timeoutMs);
+    // Sends every byte; 0, or the error code (WSAETIMEDOUT when the peer stopped reading).
+    int32_t SendAll(const char* bytes, size_t length, int timeoutMs);
+    // Waits for bytes and reads what has come, at most capacity; received 0 means the peer
+    // closed its side. 0, or the error code.
+    int32_t Receive(char* buffer, size_t capacity, size_t& received, int timeoutMs);
+    void Close();
+    bool IsOpen() const { return descriptor >= 0; }
+
+private:
+    // 0 when the descriptor became ready for the events within the time, else the error code.
+    int32_t WaitFor(short events, int timeoutMs) const;
+
+    int descriptor = -1;
+};
+
+}  // namespace platform
