@@ -121,7 +121,9 @@ TEST_F(NtEventLogTest, LogNamesThatLeadOutOfTheDirectoryAreRefused) {
         EXPECT_THROW(opened.Open(true), NtEventLogException);
         EXPECT_THROW(platform::EventLogChange change(name), platform::SystemError);
     }
-    EXPECT_THROW(platform::EventLogChange change(std::string("a\0b", 3)), platform::SystemError);
+    for (const std::string name : {std::string("a\\b"), std::string("a\0b", 3)}) {
+        EXPECT_THROW(platform::EventLogChange change(name), platform::SystemError);
+    }
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.Root())) {
         if (entry.path().filename().string().find("escape") != std::string::npos) {

@@ -185,17 +185,24 @@ TEST_F(FrelkTest, InterruptEndsAnEndlessScriptWithExitCodeOne) {
 }
 
 // An interrupt of the console reaches a command interpreter that COMMANDLINE waits for, and
-// the script as well: it stops there.
+// the script as well: it stops there. A stop of the script alone (a termination request of the
+// runner) interrupts the command it waits for.
 TEST_F(FrelkTest, InterruptDuringACommandlineStopsTheScript) {
-    BackgroundRun run(directory,
-                      {"Frelk", "-q",
-                       "FOR I = 1 TO 4; COMMANDLINE \"echo started; exec sleep 60\"; NEXT;"
-                       "LOG \"after\";"},
-                      true);
-    ASSERT_TRUE(run.WaitForOutput("started\n", 20s)) << run.Output();
-    run.SignalGroup(SIGINT);
-    EXPECT_EQ(run.Wait(20s), 1);
-    EXPECT_EQ(run.Output(), "started\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n");
+    for (const bool wholeGroup : {true, false}) {
+        BackgroundRun run(directory,
+                          {"Frelk", "-q",
+                           "FOR I = 1 TO 4; COMMANDLINE \"echo started; exec sleep 60\"; NEXT;"
+                           "LOG \"after\";"},
+                          true);
+        ASSERT_TRUE(run.WaitForOutput("started\n", 20s)) << run.Output();
+        if (wholeGroup) {
+            run.SignalGroup(SIGINT);
+        } else {
+            run.Signal(SIGTERM);
+        }
+        EXPECT_EQ(run.Wait(20s), 1) << wholeGroup;
+        EXPECT_EQ(run.Output(), "started\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n");
+    }
 }
 
 // An interrupt that lands as the script ends, too late to stop it, still fails the run and
