@@ -74,7 +74,8 @@ class FramedOutputReader {
 public:
     FramedOutputReader(StringList* output, ActionEnvironment* log) : output(output), log(log) {}
 
-    void TakeLine(const TextString& line) {
+    // The line may be changed.
+    void TakeLine(TextString& line) {
         const bool first = !anyLine;
         anyLine = true;
         if (first && line == ExecProgram::kErrorMarker) {
@@ -98,7 +99,7 @@ public:
                 report.pop_back();
                 reportOpen = false;
                 startFailed = true;
-                for (const TextString& line : report) {
+                for (TextString& line : report) {
                     TakeOutputLine(line);
                 }
                 return;
@@ -130,18 +131,20 @@ private:
     // The lines held as a possible report turn out to be the command's output.
     void ReleaseReport() {
         reportOpen = false;
-        TakeCommandLine(TextString(ExecProgram::kErrorMarker));
-        for (const TextString& line : report) {
+        TextString marker(ExecProgram::kErrorMarker);
+        TakeCommandLine(marker);
+        for (TextString& line : report) {
             TakeCommandLine(line);
         }
         report.clear();
     }
 
     // An end marker is held until a later line shows that it was the command's.
-    void TakeCommandLine(const TextString& line) {
+    void TakeCommandLine(TextString& line) {
         if (endMarkerHeld) {
             endMarkerHeld = false;
-            TakeOutputLine(TextString(ExecProgram::kEndMarker));
+            TextString marker(ExecProgram::kEndMarker);
+            TakeOutputLine(marker);
         }
         if (line == ExecProgram::kEndMarker) {
             endMarkerHeld = true;
@@ -150,7 +153,7 @@ private:
         }
     }
 
-    void TakeOutputLine(TextString line) {
+    void TakeOutputLine(TextString& line) {
         const bool rawEmpty = line.IsEmpty();
         line.TrimRight();
         if (line.IsEmpty()) {
