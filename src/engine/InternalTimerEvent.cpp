@@ -1,5 +1,6 @@
 #include "engine/InternalTimerEvent.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -79,7 +80,9 @@ void InternalTimerEvent::SetNextActivationTimeAfter(int64_t reference) {
         return;
     }
     for (int32_t step = 0; step < kDaysOfWeek && nextActivationTime > 0; ++step) {
-        const int64_t periods = (reference - nextActivationTime - 1) / period + 1;
+        // The smallest number of whole periods, at least one, that reaches the reference.
+        const int64_t periods =
+            std::max<int64_t>(1, (reference - nextActivationTime - 1) / period + 1);
         nextActivationTime += periods * period;
         if (until > 0 && nextActivationTime > until) {
             nextActivationTime = 0;
@@ -97,6 +100,7 @@ bool InternalTimerEvent::EventShouldBeActivatedNow(int64_t now) {
     if (nextActivationTime < 1 || nextActivationTime > now) {
         return false;
     }
-    SetNextActivationTimeAfter(now);
+    // The next time lies past now, also when now falls exactly on a later time of the series.
+    SetNextActivationTimeAfter(now + 1);
     return true;
 }

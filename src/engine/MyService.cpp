@@ -22,6 +22,7 @@ constexpr auto kMessagePause = std::chrono::milliseconds(300);
 constexpr const char* kRule =
     "---------------------------------------------------------------------\n";
 
+constexpr const char* kConsoleInterruptText = "*CONSOLE INTERRUPT*";
 // The process exit code when a console interrupt cannot end the run in time.
 constexpr int kInterruptExitCode = 4;
 
@@ -56,6 +57,7 @@ int32_t MyService::Main() {
         WriteBanner();
         output.Flush();
     }
+    const bool endMessage = !options.about->IsSet() && !failed && !quiet;
     if (options.about->IsSet()) {
         Pause();
     } else if (!failed) {
@@ -68,14 +70,18 @@ int32_t MyService::Main() {
             }
             failed = !LoadAndRun();
         }
-        if (!quiet) {
-            WriteEndMessage();
-        }
     }
-    // The handler serves the run only: an interrupt that comes later, in the pause for one,
-    // goes to the host's handler. One that met a run as it ended still fails it.
+    // The handler serves the run only: an interrupt that comes later, in the end message or the
+    // pause, goes to the host's handler.
     interruptHandler.Remove();
-    failed = failed || interruptHandled;
+    if (interruptHandled && !failed) {
+        // The interrupt met the run as it ended, too late to stop it: it still fails the run.
+        output << "PROGRAM INTERRUPTED: " << kConsoleInterruptText << "\n";
+        failed = true;
+    }
+    if (endMessage) {
+        WriteEndMessage();
+    }
     if (!options.about->IsSet()) {
         if (options.pause->IsSet() && !application.IsBackground()) {
             WaitForReturnKey(quiet);
@@ -231,7 +237,7 @@ bool MyService::OnConsoleInterrupt() {
     }
     application.DumpTrace();
     Language& language = application.GetLanguage();
-    language.StopProgram(4, "*CONSOLE INTERRUPT*");
+    language.StopProgram(4, kConsoleInterruptText);
     if (!language.WaitForStop()) {
         std::_Exit(kInterruptExitCode);
     }

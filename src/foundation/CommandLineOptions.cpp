@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -22,6 +23,14 @@ void AppendQuoted(const char* word, TextString& out) {
         out.AppendChar(*p);
     }
     out.AppendChar('"');
+}
+
+void AppendWord(const char* word, TextString& out) {
+    if (NeedsQuotes(word)) {
+        AppendQuoted(word, out);
+    } else {
+        out.Append(word);
+    }
 }
 
 }  // namespace
@@ -128,10 +137,19 @@ void CommandLineOptions::BuildCommandLine(int argc, const char* const* argv,
         if (i > 0) {
             commandLine.AppendChar(' ');
         }
-        if (NeedsQuotes(argv[i])) {
-            AppendQuoted(argv[i], commandLine);
-        } else {
-            commandLine.Append(argv[i]);
-        }
+        AppendWord(argv[i], commandLine);
     }
+}
+
+void CommandLineOptions::BuildKeyValueWord(const char* word, TextString& out) {
+    out.Clear();
+    const char* equalSign = strchr(word, '=');
+    if (equalSign == nullptr) {
+        AppendWord(word, out);
+        return;
+    }
+    const std::string key(word, equalSign);
+    AppendWord(key.c_str(), out);
+    out.AppendChar('=');
+    AppendWord(equalSign + 1, out);
 }

@@ -34,6 +34,9 @@ public:
     // are empty or hold blanks, control characters or double quotes are put in double quotes
     // (inner quotes doubled), so that the tokens of the line are the words again.
     static void BuildCommandLine(int argc, const char* const* argv, TextString& commandLine);
+    // The value word of a key=value option as that option reads it back: key and value quoted
+    // each on its own as above (key="two words"); a word without '=' is quoted whole.
+    static void BuildKeyValueWord(const char* word, TextString& out);
 
 private:
     CommandLineOption* Add(char prefix, const char* name, const char* keyName,

@@ -1,5 +1,6 @@
 #include "system/ExecProgram.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -63,26 +64,96 @@ std::string BuildInput(const StringList* input) {
     return bytes;
 }
 
-// Takes the framed output lines of the launch program. Empty lines before the first line with
-// text are dropped, and so is the one empty line that the end marker's own line feed makes
-// after output that ended with a line end.
+// Takes the launch program's output lines. The launcher's own report comes last: the end
+// marker after everything the command wrote, or, when the command could not be started, the
+// error marker as the very first line, the reason and the end marker, with exit code 1. A marker
+// line anywhere else is the command's output, so the report is judged only at the end.
+// Empty lines before the first line with text are dropped, and so is the one empty line that
+// the end marker's own line feed makes after output that ended with a line end.
 class FramedOutputReader {
 public:
     FramedOutputReader(StringList* output, ActionEnvironment* log) : output(output), log(log) {}
 
-    // False once the end marker was read.
-    bool TakeLine(TextString& line) {
-        if (line == ExecProgram::kEndMarker) {
-            if (pendingEmptyLines > 0) {
-                --pendingEmptyLines;
+    // The line may be changed.
+    void TakeLine(TextString& line) {
+        const bool first = !anyLine;
+        anyLine = true;
+        if (first && line == ExecProgram::kErrorMarker) {
+            reportOpen = true;
+            return;
+        }
+        if (reportOpen) {
+            if (report.size() < kMaxReportLines) {
+                report.push_back(line);
+                return;
             }
-            FlushEmptyLines();
-            return false;
+            ReleaseReport();
         }
-        if (line == ExecProgram::kErrorMarker) {
-            errorSeen = true;
-            return true;
+        TakeCommandLine(line);
+    }
+
+    // At the end of the output, with the launcher's exit code.
+    void Finish(int exitCode) {
+        if (reportOpen) {
+            if (exitCode == kStartFailureExitCode && IsStartFailureReport()) {
+                report.pop_back();
+                reportOpen = false;
+                startFailed = true;
+                for (TextString& line : report) {
+                    TakeOutputLine(line);
+                }
+                return;
+            }
+            ReleaseReport();
         }
+        if (endMarkerHeld && pendingEmptyLines > 0) {
+            --pendingEmptyLines;
+        }
+        FlushEmptyLines();
+    }
+
+    bool IsStartFailure() const { return startFailed; }
+    const TextString& GetFailureText() const { return failureText; }
+
+private:
+    // A start failure's report is a line or two; beyond this it is the command's output.
+    static constexpr size_t kMaxReportLines = 16;
+    static constexpr int kStartFailureExitCode = 1;
+
+    // The reason's lines follow the error marker, and the end marker follows the last of them
+    // at once: output of a command that ends with a line end has an empty line before it.
+    bool IsStartFailureReport() const {
+        return report.size() > 1 && report.back() == ExecProgram::kEndMarker &&
+               std::none_of(report.begin(), report.end() - 1,
+                            [](const TextString& line) { return line.IsEmpty(); });
+    }
+
+    // The lines held as a possible report turn out to be the command's output.
+    void ReleaseReport() {
+        reportOpen = false;
+        TextString marker(ExecProgram::kErrorMarker);
+        TakeCommandLine(marker);
+        for (TextString& line : report) {
+            TakeCommandLine(line);
+        }
+        report.clear();
+    }
+
+    // An end marker is held until a later line shows that it was the command's.
+    void TakeCommandLine(TextString& line) {
+        if (endMarkerHeld) {
+            endMarkerHeld = false;
+            TextString marker(ExecProgram::kEndMarker);
+            TakeOutputLine(marker);
+        }
+        if (line == ExecProgram::kEndMarker) {
+            endMarkerHeld = true;
+        } else {
+            TakeOutputLine(line);
+        }
+    }
+
+    void TakeOutputLine(TextString& line) {
         const bool rawEmpty = line.IsEmpty();
         line.TrimRight();
         if (line.IsEmpty()) {
@@ -95,20 +166,13 @@ public:
                     Emit(line);
                 }
             }
-            return true;
+            return;
         }
         FlushEmptyLines();
         hasText = true;
         Emit(line);
-        return true;
     }
 
-    void Finish() { FlushEmptyLines(); }
-
-    bool IsErrorSeen() const { return errorSeen; }
-    const TextString& GetErrorText() const { return errorText; }
-
-private:
     void FlushEmptyLines() {
         const TextString empty;
         for (; pendingEmptyLines > 0; --pendingEmptyLines) {
@@ -123,8 +187,8 @@ private:
         if (log != nullptr) {
             log->WriteOutputLine(ActionEnvironment::kPlainLine, line);
         }
-        if (errorSeen) {
-            errorText.Append(line);
+        if (startFailed) {
+            failureText.Append(line);
         }
     }
 
@@ -132,12 +196,16 @@ private:
     ActionEnvironment* log;
     int64_t pendingEmptyLines = 0;
     bool hasText = false;
-    bool errorSeen = false;
-    TextString errorText;
+    bool anyLine = false;
+    bool reportOpen = false;
+    std::vector<TextString> report;
+    bool endMarkerHeld = false;
+    bool startFailed = false;
+    TextString failureText;
 };
 
-// Reads the program's output up to the end marker or the end of the pipe. Carriage returns
-// are dropped and a line feed ends a line.
+// Reads the program's output to the end of the pipe. Carriage returns are dropped and a line
+// feed ends a line.
 void ReadFramedOutput(platform::ExecProcess& process, FramedOutputReader& reader) {
     char buffer[4096];
     TextString line;
@@ -152,9 +220,7 @@ void ReadFramedOutput(platform::ExecProcess& process, FramedOutputReader& reader
                 continue;
             }
             if (c == '\n' || line.GetLength() >= ExecProgram::kMaxLineBytes) {
-                if (!reader.TakeLine(line)) {
-                    return;
-                }
+                reader.TakeLine(line);
                 line.Clear();
                 if (c == '\n') {
                     continue;
@@ -166,13 +232,50 @@ void ReadFramedOutput(platform::ExecProcess& process, FramedOutputReader& reader
     if (line.IsNotEmpty()) {
         reader.TakeLine(line);
     }
-    reader.Finish();
 }
 
 }  // namespace
 
+// Makes the program the one that a stop of the script interrupts, while the object lives.
+class ExecProgram::WaitedProgram {
+public:
+    WaitedProgram(ExecProgram& owner, platform::ExecProcess& program) : owner(owner) {
+        std::lock_guard lock(owner.waitedMutex);
+        owner.waitedProgram = &program;
+        if (owner.stopped) {
+            program.Interrupt();
+        }
+    }
+    ~WaitedProgram() {
+        std::lock_guard lock(owner.waitedMutex);
+        owner.waitedProgram = nullptr;
+    }
+    WaitedProgram(const WaitedProgram&) = delete;
+    WaitedProgram& operator=(const WaitedProgram&) = delete;
+
+private:
+    ExecProgram& owner;
+};
+
 ExecProgram::~ExecProgram() {
     ReapEndedPrograms();
+}
+
+void ExecProgram::StopBackgroundWork() {
+    std::lock_guard lock(waitedMutex);
+    stopped = true;
+    if (waitedProgram != nullptr) {
+        waitedProgram->Interrupt();
+    }
+}
+
+int ExecProgram::RunCommandInterpreter(const TextString& command) {
+    platform::ExecProcess interpreter;
+    if (interpreter.Start({"/bin/sh", "-c", command.GetText()}, "", false, false) != 0) {
+        return -1;
+    }
+    const WaitedProgram waited(*this, interpreter);
+    return interpreter.Wait();
 }
 
 int ExecProgram::Run(const TextString& launcher, const TextString& command, const StringList* input,
@@ -196,6 +299,7 @@ int ExecProgram::Run(const TextString& launcher, const TextString& command, cons
         unwaitedPrograms.push_back(process.ProcessId());
         return 0;
     }
+    const WaitedProgram waited(*this, process);
     FramedOutputReader reader(output, log);
     if (piped) {
         process.FeedInput(BuildInput(input));
@@ -205,8 +309,9 @@ int ExecProgram::Run(const TextString& launcher, const TextString& command, cons
     if (exitCode < 0) {
         ThrowSystemFailure(errno, command);
     }
-    if (reader.IsErrorSeen()) {
-        ThrowFailure(reader.GetErrorText().GetText(), command);
+    reader.Finish(exitCode);
+    if (reader.IsStartFailure()) {
+        ThrowFailure(reader.GetFailureText().GetText(), command);
     }
     return exitCode;
 }

@@ -2,11 +2,13 @@
 
 #include <sys/types.h>
 
+#include <mutex>
 #include <vector>
 
 #include "foundation/StringList.h"
 #include "foundation/TextString.h"
 #include "language/FamilyState.h"
+#include "platform/process/ExecProcess.h"
 
 class ActionEnvironment;
 
@@ -42,8 +44,22 @@ public:
             StringList* output, const TextString& directory, bool noWait, bool newConsole,
             ActionEnvironment* log);
 
+    // Runs the command through the system's command interpreter (/bin/sh -c) and waits for it:
+    // its exit code, 128 plus the number of the signal that ended it, or -1 when the
+    // interpreter cannot be run. Unlike system(), the run goes on receiving console interrupts;
+    // the interpreter is in the run's process group, so a Ctrl-C of the console reaches both.
+    int RunCommandInterpreter(const TextString& command);
+
+    // A stop of the script interrupts the program it waits for, and any it starts afterwards.
+    void StopBackgroundWork() override;
+
 private:
+    class WaitedProgram;
+
     void ReapEndedPrograms();
 
     std::vector<pid_t> unwaitedPrograms;
+    std::mutex waitedMutex;
+    platform::ExecProcess* waitedProgram = nullptr;
+    bool stopped = false;
 };

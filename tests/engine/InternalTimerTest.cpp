@@ -153,14 +153,38 @@ TEST_F(InternalTimerTest, WeekdaysAndUntilLimitTheSeries) {
     EXPECT_FALSE(timer.AreTimerEventsWaiting());
 }
 
-// However long the script was busy, an event is activated once and moves past that time.
+// However long the script was busy, an event is activated once and moves past that time, also
+// when the time falls exactly on a later time of the series.
 TEST_F(InternalTimerTest, MissedActivationsAreNotMadeUp) {
-    Schedule("EVERY_MINUTE", kMonday + 60, 60);
+    for (const int64_t late : {605, 600}) {
+        timer.Clear();
+        owner.posted.clear();
+        clock.now = kMonday;
+        Schedule("EVERY_MINUTE", kMonday + 60, 60);
+        timer.StartTimer(&owner);
+        clock.now = kMonday + late;
+        timer.SendMessagesForWaitingTimers(clock.now);
+        timer.SendMessagesForWaitingTimers(clock.now);
+        EXPECT_EQ(owner.posted, (std::vector<std::string>{"EVERY_MINUTE"})) << late;
+        EXPECT_EQ(Next(), kMonday + 660) << late;
+    }
+}
+
+// A period of one second moves on by one whole second: a series that starts one period ahead
+// starts there, and each activation is made once however often its second is ticked.
+TEST_F(InternalTimerTest, APeriodOfOneSecondMovesOnEachTime) {
+    Schedule("EVERY_SECOND", kMonday + 1, 1, "", kMonday + 3);
+    EXPECT_EQ(Next(), kMonday + 1);
     timer.StartTimer(&owner);
-    clock.now = kMonday + 600 + 5;
-    timer.SendMessagesForWaitingTimers(clock.now);
-    EXPECT_EQ(owner.posted, (std::vector<std::string>{"EVERY_MINUTE"}));
-    EXPECT_EQ(Next(), kMonday + 660);
+    std::vector<int64_t> activations;
+    for (int64_t second = kMonday; second <= kMonday + 5; ++second) {
+        for (int tick = 0; tick < 3; ++tick) {
+            clock.now = second;
+            const std::vector<int64_t> made = TickUntil(second, 1);
+            activations.insert(activations.end(), made.begin(), made.end());
+        }
+    }
+    EXPECT_EQ(activations, (std::vector<int64_t>{kMonday + 1, kMonday + 2, kMonday + 3}));
 }
 
 // A tick that falls due while the gate is closed is made when it opens, judged by the time at

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -125,6 +126,28 @@ TEST(ConsoleControlTest, RemovalWaitsForTheRunningHandler) {
     registration.Remove();
     std::lock_guard lock(mutex);
     EXPECT_TRUE(finished);
+}
+
+// A signal that arrived while a handler was installed goes to that handler, even when its
+// removal comes before the signal thread has woken.
+TEST(ConsoleControlTest, ASignalThatCameBeforeTheRemovalReachesTheRemovedHandler) {
+    std::atomic<int> outerCalls{0};
+    auto outer = ConsoleControl::Install([&](int) {
+        ++outerCalls;
+        return true;
+    });
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> innerCalls{0};
+        auto inner = ConsoleControl::Install([&](int) {
+            ++innerCalls;
+            return true;
+        });
+        raise(SIGINT);
+        inner.Remove();
+        EXPECT_EQ(innerCalls.load(), 1) << round;
+    }
+    outer.Remove();
+    EXPECT_EQ(outerCalls.load(), 0);
 }
 
 // The copy of this code in a shared library joins the chain that the program offers: its

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <future>
 #include <string>
+#include <vector>
+
+#include "platform/SystemError.h"
+#include "platform/eventlog/EventLogChange.h"
+#include "platform/eventlog/EventLogStore.h"
+#include "platform/registry/RegistryKey.h"
 
 #include "support/TempDirectory.h"
 #include "system/EventMessageCatalog.h"
@@ -84,6 +91,46 @@ TEST_F(NtEventLogTest, WaitForChangeWakesOnWriteAndEndsOnStop) {
     EXPECT_TRUE(waited.get());
     log.StopWaitForChange();
     EXPECT_FALSE(log.WaitForChange());
+}
+
+// A new watch of a log is no change of it: the log's other watches see only new records.
+TEST_F(NtEventLogTest, AWatchIsSignalledByRecordsNotByOtherWatches) {
+    platform::EventLogChange first("Application");
+    platform::EventLogChange second("application");
+    platform::EventLogChange third("Application");
+    EXPECT_FALSE(first.Claim());
+    EXPECT_FALSE(second.Claim());
+    WriteEntry("Frelk", "new");
+    EXPECT_TRUE(first.Claim());
+    EXPECT_TRUE(second.Claim());
+    EXPECT_TRUE(third.Claim());
+}
+
+// A log's name becomes the name of its files: one that would lead out of the store's directory
+// (a registry key may be named so) has none, and neither opening nor watching it makes any.
+TEST_F(NtEventLogTest, LogNamesThatLeadOutOfTheDirectoryAreRefused) {
+    for (const std::string name : {"../../escape", "..", "x/../../../escape"}) {
+        SCOPED_TRACE(name);
+        bool created = false;
+        platform::RegistryKey::Create(platform::RegistryHive::kLocalMachine,
+                                      std::string(platform::EventLogStore::kEventLogKey) + "\\" +
+                                          name,
+                                      {}, created);
+        NtEventLog opened;
+        opened.SetLogName(TextString(name.c_str()));
+        EXPECT_THROW(opened.Open(true), NtEventLogException);
+        EXPECT_THROW(platform::EventLogChange change(name), platform::SystemError);
+    }
+    for (const std::string name : {std::string("a\\b"), std::string("a\0b", 3)}) {
+        EXPECT_THROW(platform::EventLogChange change(name), platform::SystemError);
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.Root())) {
+        if (entry.path().filename().string().find("escape") != std::string::npos) {
+            files.push_back(entry.path());
+        }
+    }
+    EXPECT_TRUE(files.empty()) << files.front();
 }
 
 TEST_F(NtEventLogTest, ReadWithoutOpenThrows) {

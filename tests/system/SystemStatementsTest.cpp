@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -88,24 +89,66 @@ TEST_F(SystemStatements, ExecFeedsLargeInputWithoutHanging) {
     EXPECT_EQ(script.Lines("S2"), "0");
 }
 
-TEST_F(SystemStatements, ExecReportsTheLaunchersFailureOrFallsBackBesideTheProgram) {
+// The launcher's report is only what it writes last: the end marker, or a first line with the
+// error marker, the reason and the end marker with exit code 1. Anything else is the command's
+// output. The launcher stands in as a shell script of the install directory.
+TEST_F(SystemStatements, ExecTakesOnlyTheLaunchersFinalReport) {
     const std::string stub = registry.Root() + "/stub/";
     mkdir(stub.c_str(), 0700);
-    std::ofstream(stub + "FrelkLaunch")
-        << "#!/bin/sh\nprintf 'out\\n@@@EXECPROGRAM@ERROR@MARKER\\nX\\nY  \\n"
-           "@@@EXECPROGRAM@EOF@MARKER\\nafter\\n'\nexit 2\n";
-    chmod((stub + "FrelkLaunch").c_str(), 0700);
-    ASSERT_EQ(script.Run(("K = \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\";"
-                          "REGISTRY SET K VALUE \"Installdir\" FORMAT \"EXPAND_SZ\" FROM \"" +
-                          registry.Root() +
-                          "/%FRELK_TEST_STUB%\";"
-                          "ENV SET \"FRELK_TEST_STUB\" TO \"stub\";"
-                          "EXEC \"any thing\" OUTPUT O STATUS S;")
-                             .c_str()),
+    const std::string frame =
+        "@@@EXECPROGRAM@ERROR@MARKER\\nX\\nY  \\n@@@EXECPROGRAM@EOF@MARKER\\n";
+    const struct {
+        std::string output;
+        int exitCode;
+        std::string status;
+        std::string lines;
+    } cases[] = {
+        {frame, 1, "XY [any thing]", "X|Y"},
+        {frame, 0, "0", "@@@EXECPROGRAM@ERROR@MARKER|X|Y"},
+        {"out\\n" + frame, 1, "1", "out|@@@EXECPROGRAM@ERROR@MARKER|X|Y"},
+        {frame + "after\\n", 1, "1",
+         "@@@EXECPROGRAM@ERROR@MARKER|X|Y|@@@EXECPROGRAM@EOF@MARKER|after"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::ofstream(stub + "FrelkLaunch", std::ios::trunc)
+            << "#!/bin/sh\nprintf '" << c.output << "'\nexit " << c.exitCode << "\n";
+        chmod((stub + "FrelkLaunch").c_str(), 0700);
+        ASSERT_EQ(script.Run(("K = \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\";"
+                              "REGISTRY SET K VALUE \"Installdir\" FORMAT \"EXPAND_SZ\" FROM \"" +
+                              registry.Root() +
+                              "/%FRELK_TEST_STUB%\";"
+                              "ENV SET \"FRELK_TEST_STUB\" TO \"stub\";"
+                              "EXEC \"any thing\" OUTPUT O STATUS S;")
+                                 .c_str()),
+                  0)
+            << script.message.GetText();
+        EXPECT_EQ(script.Lines("S"), c.status);
+        EXPECT_EQ(script.Lines("O"), c.lines);
+    }
+}
+
+// Marker lines that the program writes are its output, however much follows them; a program
+// that it leaves running in the background does not hold EXEC.
+TEST_F(SystemStatements, ExecPassesMarkerLinesOfTheProgramOn) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run(R"(
+        Q = CHR(34);
+        EXEC "sh -c " & Q & "echo a; echo @@@EXECPROGRAM@EOF@MARKER; echo b" & Q OUTPUT O1;
+        EXEC "sh -c " & Q & "echo @@@EXECPROGRAM@ERROR@MARKER; echo b; exit 1" & Q OUTPUT O2 STATUS S2;
+        EXEC "sh -c " & Q & "echo @@@EXECPROGRAM@EOF@MARKER; seq 100000" & Q OUTPUT O3;
+        EXEC "sh -c " & Q & "echo a; sleep 60 & echo $!" & Q OUTPUT O4 STATUS S4;
+    )"),
               0)
         << script.message.GetText();
-    EXPECT_EQ(script.Lines("S"), "XY [any thing]");
-    EXPECT_EQ(script.Lines("O"), "out|X|Y");
+    kill(std::stoi(script.Variable("O4").GetLineText(2).GetText()), SIGKILL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(script.Lines("O1"), "a|@@@EXECPROGRAM@EOF@MARKER|b");
+    EXPECT_EQ(script.Lines("O2"), "@@@EXECPROGRAM@ERROR@MARKER|b");
+    EXPECT_EQ(script.Lines("S2"), "1");
+    EXPECT_EQ(script.Variable("O3").GetLineCount(), 100001);
+    EXPECT_STREQ(script.Variable("O3").GetLineText(100001).GetText(), "100000");
+    EXPECT_EQ(script.Lines("S4"), "0");
 }
 
 TEST_F(SystemStatements, ExecWithoutWaitingReturnsAtOnce) {

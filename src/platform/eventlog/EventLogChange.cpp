@@ -15,7 +15,9 @@ namespace platform {
 EventLogChange::EventLogChange(std::string_view log_name) {
     EventLogStore::MakeDirectory();
     const std::string stamp = EventLogStore::StampFile(log_name);
-    const int created = open(stamp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    // Made without opening it for writing: its closing must not tell the log's other watchers
+    // of a change.
+    const int created = open(stamp.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (created < 0) {
         throw SystemError(SystemErrorFromErrno(errno));
     }

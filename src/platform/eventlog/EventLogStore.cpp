@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/SystemError.h"
+#include "platform/files/FileSystem.h"
 #include "platform/library/SqliteLibrary.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/RegistryStore.h"
@@ -53,6 +54,15 @@ std::string Lower(std::string_view text) {
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return Lower(a) == Lower(b);
+}
+
+// The log's name as its files are named: a log whose name would lead out of the directory
+// (a sub key may be named so) has no files.
+std::string LogFileName(std::string_view log_name) {
+    if (!IsPlainFileName(log_name)) {
+        throw SystemError(kErrorInvalidName);
+    }
+    return Lower(log_name);
 }
 
 std::string LogKeyPath(std::string_view log_name) {
@@ -112,7 +122,7 @@ std::vector<std::string> UnpackStrings(std::string_view packed) {
 // The database of a registered log, created when it is new.
 sqlite3* OpenLogDatabase(std::string_view registered_name) {
     const std::string file =
-        EventLogStore::MakeDirectory() + "/" + Lower(registered_name) + ".sqlite";
+        EventLogStore::MakeDirectory() + "/" + LogFileName(registered_name) + ".sqlite";
     if (!SqliteLibrary::IsLoaded()) {
         Fail();
     }
@@ -210,7 +220,7 @@ std::string EventLogStore::MakeDirectory() {
 }
 
 std::string EventLogStore::StampFile(std::string_view log_name) {
-    return Directory() + "/" + Lower(log_name) + ".changed";
+    return Directory() + "/" + LogFileName(log_name) + ".changed";
 }
 
 std::vector<std::string> EventLogStore::ListLogs() {

@@ -95,4 +95,9 @@ bool GetDescriptorPath(int fd, std::string& path) {
     }
 }
 
+bool IsPlainFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 }  // namespace platform

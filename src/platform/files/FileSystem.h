@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // File-system facilities that the system's file layer needs beyond POSIX: the stand-ins for
 // share modes and for the file attributes that POSIX has no bits for.
@@ -29,5 +30,9 @@ int RenameWithoutReplacing(const char* from, const char* to);
 
 // The absolute path of the file an open descriptor refers to; false when it cannot be learnt.
 bool GetDescriptorPath(int fd, std::string& path);
+
+// True when a name that a store makes a file of stays a name inside the store's directory: not
+// empty, not "." or "..", and without a separator ('/' or '\') or a NUL byte.
+bool IsPlainFileName(std::string_view name);
 
 }  // namespace platform

@@ -90,8 +90,8 @@ NamedMutex::WaitResult NamedMutex::Acquire(uint32_t timeoutMs, EventObject& wake
         }
         uint32_t pause = kRetryMilliseconds;
         if (timeoutMs != INFINITE) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            // Rounded up, so that the wait never gives up before its time.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) {
                 return WaitResult::kTimeout;
             }

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <exception>
 #include <map>
@@ -43,6 +44,8 @@ constexpr const char* kSharedChainEntry = "FrelkConsoleControlChain";
 constexpr std::array<int, 3> kSignals = {SIGINT, SIGHUP, SIGTERM};
 // Tells the signal thread to end; no signal has the number 0.
 constexpr unsigned char kStopByte = 0;
+// Asks the signal thread to report that it has dispatched every signal before it.
+constexpr unsigned char kCatchUpByte = 0xFF;
 
 // The write end of the pipe through which the signal handler hands signals to the thread; -1
 // while no handler is installed. The only state the signal handler touches.
@@ -99,6 +102,8 @@ public:
     }
 
     void Remove(uint64_t id) {
+        // A signal that came while the handler was installed is still the handler's.
+        CatchUp();
         std::thread watcher;
         int watchedEnd = -1;
         int writeEnd = -1;
@@ -152,8 +157,35 @@ private:
             if (count <= 0 || byte == kStopByte) {
                 return;
             }
-            Dispatch(byte);
+            if (byte == kCatchUpByte) {
+                ReportCaughtUp();
+            } else {
+                Dispatch(byte);
+            }
         }
+    }
+
+    // Waits until the signal thread has dispatched the signals that arrived before the call.
+    void CatchUp() {
+        std::unique_lock lock(mutex);
+        if (!thread.joinable() || thread.get_id() == std::this_thread::get_id()) {
+            return;
+        }
+        // A pipe full of signals (it holds thousands) cannot take the request: nothing to wait
+        // for then but the signals themselves, which go on as before.
+        if (write(signalPipe.load(), &kCatchUpByte, 1) != 1) {
+            return;
+        }
+        const uint64_t ticket = ++catchUpsAsked;
+        caughtUp.wait(lock, [&] { return catchUpsDone >= ticket; });
+    }
+
+    void ReportCaughtUp() {
+        {
+            std::lock_guard lock(mutex);
+            ++catchUpsDone;
+        }
+        caughtUp.notify_all();
     }
 
     // Runs under the lock, so that a registration is not removed while its handler runs.
@@ -172,6 +204,9 @@ private:
     }
 
     std::mutex mutex;
+    std::condition_variable caughtUp;
+    uint64_t catchUpsAsked = 0;
+    uint64_t catchUpsDone = 0;
     std::vector<std::pair<uint64_t, ConsoleControl::Handler>> handlers;
     uint64_t nextId = 1;
     std::thread thread;

@@ -5,12 +5,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
 extern char** environ;
 
@@ -99,6 +99,7 @@ void WriteInput(int descriptor, int stopEvent, std::string bytes) {
 ExecProcess::~ExecProcess() {
     CloseInput();
     CloseDescriptor(outputDescriptor);
+    CloseDescriptor(processDescriptor);
 }
 
 int ExecProcess::Start(const std::vector<std::string>& words, const std::string& directory,
@@ -144,6 +145,10 @@ int ExecProcess::Start(const std::vector<std::string>& words, const std::string&
     processId = child;
     inputDescriptor = input[1];
     outputDescriptor = output[0];
+    if (piped) {
+        // Without it (an old kernel) the output is read until the pipe closes.
+        processDescriptor = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    }
     return 0;
 }
 
@@ -165,25 +170,56 @@ ssize_t ExecProcess::ReadOutput(char* buffer, size_t size) {
     if (outputDescriptor < 0) {
         return 0;
     }
-    ssize_t count;
-    do {
-        count = read(outputDescriptor, buffer, size);
-    } while (count < 0 && errno == EINTR);
-    return count;
+    for (;;) {
+        if (!programEnded && processDescriptor >= 0) {
+            pollfd waits[2] = {{outputDescriptor, POLLIN, 0}, {processDescriptor, POLLIN, 0}};
+            if (poll(waits, 2, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return -1;
+            }
+            if (waits[0].revents == 0) {
+                // Everything the program wrote is in the pipe now: read it without waiting.
+                programEnded = true;
+                fcntl(outputDescriptor, F_SETFL, O_NONBLOCK);
+            }
+        }
+        const ssize_t count = read(outputDescriptor, buffer, size);
+        if (count >= 0) {
+            return count;
+        }
+        if (errno == EAGAIN && programEnded) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
 }
 
 int ExecProcess::Wait() {
-    if (processId < 0) {
+    const pid_t program = processId;
+    if (program < 0) {
         errno = ECHILD;
         return -1;
+    }
+    // The ended program stays unreaped until no interrupt can be sent to it any more, so that
+    // its number cannot pass to another process meanwhile.
+    siginfo_t end{};
+    while (waitid(P_PID, static_cast<id_t>(program), &end, WEXITED | WNOWAIT) != 0 &&
+           errno == EINTR) {
+    }
+    {
+        std::lock_guard lock(interruptMutex);
+        processId = -1;
     }
     int status = 0;
     pid_t ended;
     do {
-        ended = waitpid(processId, &status, 0);
+        ended = waitpid(program, &status, 0);
     } while (ended < 0 && errno == EINTR);
     const int error = errno;
-    processId = -1;
     CloseInput();
     if (ended < 0) {
         errno = error;
@@ -195,6 +231,13 @@ int ExecProcess::Wait() {
     return WEXITSTATUS(status);
 }
 
+void ExecProcess::Interrupt() {
+    std::lock_guard lock(interruptMutex);
+    if (processId > 0) {
+        kill(processId, SIGINT);
+    }
+}
+
 bool ExecProcess::ReapIfEnded(pid_t processId) {
     int status = 0;
     pid_t ended;
@@ -202,17 +245,6 @@ bool ExecProcess::ReapIfEnded(pid_t processId) {
         ended = waitpid(processId, &status, WNOHANG);
     } while (ended < 0 && errno == EINTR);
     return ended != 0;
-}
-
-int RunCommandInterpreter(const char* command) {
-    const int status = std::system(command);
-    if (status == -1) {
-        return -1;
-    }
-    if (WIFSIGNALED(status)) {
-        return 128 + WTERMSIG(status);
-    }
-    return WEXITSTATUS(status);
 }
 
 void ExecProcess::CloseInput() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <sys/types.h>
+
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,12 +31,18 @@ public:
     // Bytes the program no longer reads are dropped. Piped programs only, once.
     void FeedInput(std::string bytes);
 
-    // Reads what the program wrote: the number of bytes, 0 at the end, -1 with errno on failure.
+    // Reads what the program wrote: the number of bytes, -1 with errno on failure, and 0 at
+    // the end: when the pipe is closed, or once the program has ended and everything it wrote
+    // is read (a program that it left running may hold the pipe open for ever).
     ssize_t ReadOutput(char* buffer, size_t size);
 
     // Waits without limit for the program to end: its exit code, or 128 plus the number of the
     // signal that ended it; -1 with errno when the wait fails.
     int Wait();
+
+    // Sends the program an interrupt (SIGINT), as a Ctrl-C of the console would, unless it has
+    // ended. Any thread, also while another waits.
+    void Interrupt();
 
     pid_t ProcessId() const { return processId; }
 
@@ -45,15 +53,14 @@ public:
 private:
     void CloseInput();
 
+    std::mutex interruptMutex;  // guards processId against a wait that ends meanwhile
     pid_t processId = -1;
     int inputDescriptor = -1;
     int outputDescriptor = -1;
+    int processDescriptor = -1;  // becomes readable when the piped program ends
+    bool programEnded = false;
     int stopEvent = -1;  // tells the input writer that the program has ended
     std::thread inputWriter;
 };
-
-// Runs the command through the system's command interpreter and waits for it: its exit code,
-// 128 plus the number of the signal that ended it, or -1 when the interpreter cannot be run.
-int RunCommandInterpreter(const char* command);
 
 }  // namespace platform

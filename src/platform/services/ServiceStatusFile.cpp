@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "platform/SystemError.h"
+#include "platform/files/FileSystem.h"
 #include "platform/files/WriteAll.h"
 #include "platform/registry/RegistryStore.h"
 
@@ -86,8 +87,7 @@ std::string Format(const ServiceStatusRecord& record) {
 }  // namespace
 
 void ServiceStatusFile::ValidateServiceName(std::string_view service_name) {
-    if (service_name.empty() || service_name.size() > kMaxServiceNameBytes ||
-        service_name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
+    if (service_name.size() > kMaxServiceNameBytes || !IsPlainFileName(service_name)) {
         throw SystemError(kErrorInvalidName);
     }
 }

@@ -43,16 +43,24 @@ bool AsksForServiceForm(const TextString& commandLine) {
     return false;
 }
 
-// The engine's options as its option table reads them: the characters that begin an option
-// and the '-' options whose value may be the next word.
+// The engine's options as its option table reads them: the characters that begin an option,
+// the '-' options whose value may be the next word, and among them the key=value option.
 constexpr std::string_view kOptionPrefixes = "-#@+";
 constexpr std::string_view kValueOptions = "zmfguvZMFGUV";
+constexpr std::string_view kKeyValueOptions = "vV";
+constexpr std::string_view kQuietOptions = "qQ";
 
 // A word as the option parser reads it back: quoted when it holds blanks or quotes.
 std::string Quoted(const std::string& word) {
     const char* words[] = {word.c_str()};
     TextString quoted;
     CommandLineOptions::BuildCommandLine(1, words, quoted);
+    return quoted.GetText();
+}
+
+std::string QuotedKeyValue(const char* word) {
+    TextString quoted;
+    CommandLineOptions::BuildKeyValueWord(word, quoted);
     return quoted.GetText();
 }
 
@@ -63,13 +71,25 @@ void AppendPart(const std::string& part, TextString& commandLine) {
     commandLine.Append(part.c_str());
 }
 
+bool IsOption(const std::string& word, std::string_view names) {
+    return word.size() == 2 && word[0] == '-' && names.find(word[1]) != std::string_view::npos;
+}
+
+// The engine's command line, and whether it asks for quiet mode, in which the runner adds no
+// line end of its own to the run's output either.
+struct EngineCommandLine {
+    TextString text;
+    bool quiet = false;
+};
+
 // The engine's command line from the program's words. The shell has split what the user typed,
 // so the words are put together again as the engine's option parser expects them: an option
 // word and its value stay words of their own (a prefix option keeps its value glued to it, so
 // "@my dir/a.frk" names one file), and every word from the first that is no option on belongs
 // to the program statements, joined by blanks as if typed in one string.
-void BuildEngineCommandLine(int count, char** words, TextString& commandLine) {
-    commandLine.Clear();
+EngineCommandLine BuildEngineCommandLine(int count, char** words) {
+    EngineCommandLine built;
+    TextString& commandLine = built.text;
     int next = 0;
     for (; next < count; ++next) {
         const std::string word = words[next];
@@ -78,9 +98,12 @@ void BuildEngineCommandLine(int count, char** words, TextString& commandLine) {
         }
         if (word[0] == '-') {
             AppendPart(Quoted(word), commandLine);
-            if (word.size() == 2 && kValueOptions.find(word[1]) != std::string_view::npos &&
-                next + 1 < count) {
-                AppendPart(Quoted(words[++next]), commandLine);
+            built.quiet = built.quiet || IsOption(word, kQuietOptions);
+            if (IsOption(word, kValueOptions) && next + 1 < count) {
+                const char* value = words[++next];
+                AppendPart(IsOption(word, kKeyValueOptions) ? QuotedKeyValue(value)
+                                                            : Quoted(value),
+                           commandLine);
             }
             continue;
         }
@@ -101,15 +124,17 @@ void BuildEngineCommandLine(int count, char** words, TextString& commandLine) {
     if (!statements.empty()) {
         AppendPart(Quoted(statements), commandLine);
     }
+    return built;
 }
 
 class ConsoleRunner : public NtServiceFrame {
 public:
-    ConsoleRunner(bool serviceForm, const TextString& engineCommandLine)
+    ConsoleRunner(bool serviceForm, const EngineCommandLine& engineCommandLine)
         : NtServiceFrame("Frelk"),
           serviceForm(serviceForm),
-          engineCommandLine(engineCommandLine.GetText(),
-                            static_cast<size_t>(engineCommandLine.GetLength())) {}
+          quiet(engineCommandLine.quiet),
+          engineCommandLine(engineCommandLine.text.GetText(),
+                            static_cast<size_t>(engineCommandLine.text.GetLength())) {}
 
     int32_t Run() {
         const int32_t result = Start(serviceForm);
@@ -129,8 +154,10 @@ private:
     int32_t ExecuteScript(std::string& errorText);
     void CancelRun();
     void OnConsoleControl();
+    void EndOutput();
 
     const bool serviceForm;
+    const bool quiet;
     const std::string engineCommandLine;
     bool mainStarted = false;
     // Guards the engine driver: a console event or a service stop cancels through it from
@@ -159,8 +186,16 @@ int32_t ConsoleRunner::Main() {
     if (!errorText.empty()) {
         WriteLine(errorText.substr(0, kMaxErrorLength));
     }
-    WriteLine("");
+    EndOutput();
     return result;
+}
+
+// The line end after the run's output, unless it is quiet.
+void ConsoleRunner::EndOutput() {
+    if (!quiet) {
+        std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
 }
 
 bool ConsoleRunner::CreateEngine(std::string& errorText) {
@@ -209,7 +244,7 @@ void ConsoleRunner::CancelRun() {
 // the run is cancelled and the process ends.
 void ConsoleRunner::OnConsoleControl() {
     CancelRun();
-    WriteLine("");
+    EndOutput();
     std::_Exit(kInterruptExitCode);
 }
 
@@ -218,8 +253,7 @@ void ConsoleRunner::OnConsoleControl() {
 int main(int argc, char** argv) {
     TextString commandLine;
     CommandLineOptions::BuildCommandLine(argc, argv, commandLine);
-    TextString engineCommandLine;
-    BuildEngineCommandLine(argc - 1, argv + 1, engineCommandLine);
-    ConsoleRunner runner(AsksForServiceForm(commandLine), engineCommandLine);
+    ConsoleRunner runner(AsksForServiceForm(commandLine),
+                         BuildEngineCommandLine(argc - 1, argv + 1));
     return runner.Run();
 }

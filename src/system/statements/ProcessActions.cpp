@@ -9,7 +9,6 @@
 #include "foundation/TextItem.h"
 #include "language/Actions.h"
 #include "platform/dispatch/ComponentLibrary.h"
-#include "platform/process/ExecProcess.h"
 #include "system/ExecProgram.h"
 
 namespace {
@@ -102,7 +101,7 @@ void CommandlineAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::CommandlineStatusAction);
     TextString command;
     PopText(command);
-    const int result = platform::RunCommandInterpreter(command.GetText());
+    const int result = environment.Family<ExecProgram>().RunCommandInterpreter(command);
     if (result != 0) {
         SetStatusNumber(status, result);
     } else {

@@ -73,8 +73,10 @@ TEST_F(FrelkTest, AnEngineThatCannotBeCreatedFailsWithExitCodeOne) {
 // Starts the runner in the background with its output going to a file of the directory.
 class BackgroundRun {
 public:
-    // Standard input is a pipe that stays open, without input, while the object lives.
-    BackgroundRun(const TempDirectory& directory, const std::vector<std::string>& arguments)
+    // Standard input is a pipe that stays open, without input, while the object lives. With
+    // ownGroup the runner leads a process group of its own, as a shell's foreground job does.
+    BackgroundRun(const TempDirectory& directory, const std::vector<std::string>& arguments,
+                  bool ownGroup = false)
         : outFile(directory.Path(".background-stdout")) {
         int input[2];
         if (pipe2(input, O_CLOEXEC) != 0) {
@@ -101,7 +103,12 @@ public:
         sigaddset(&signals, SIGINT);
         sigaddset(&signals, SIGTERM);
         posix_spawnattr_setsigdefault(&attributes, &signals);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (ownGroup) {
+            posix_spawnattr_setpgroup(&attributes, 0);
+            flags |= POSIX_SPAWN_SETPGROUP;
+        }
+        posix_spawnattr_setflags(&attributes, flags);
         const int error =
             posix_spawn(&child, kRunner.c_str(), &actions, &attributes, argv.data(), environ);
         posix_spawnattr_destroy(&attributes);
@@ -135,6 +142,8 @@ public:
     }
 
     void Signal(int signal) const { kill(child, signal); }
+    // As a console's Ctrl-C does: to the runner and every program it started.
+    void SignalGroup(int signal) const { kill(-child, signal); }
 
     // The exit code; -1 when the program had not ended within the limit (it is killed then).
     int Wait(std::chrono::milliseconds limit) {
@@ -171,7 +180,38 @@ TEST_F(FrelkTest, InterruptEndsAnEndlessScriptWithExitCodeOne) {
         ASSERT_TRUE(run.WaitForOutput("looping\n", 20s)) << run.Output();
         run.Signal(signal);
         EXPECT_EQ(run.Wait(10s), 1) << signal;
-        EXPECT_EQ(run.Output(), "looping\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n\n");
+        EXPECT_EQ(run.Output(), "looping\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n");
+    }
+}
+
+// An interrupt of the console reaches a command interpreter that COMMANDLINE waits for, and
+// the script as well: it stops there. A stop of the script alone (a termination request of the
+// runner) interrupts the command it waits for.
+TEST_F(FrelkTest, InterruptDuringACommandlineStopsTheScript) {
+    for (const bool wholeGroup : {true, false}) {
+        BackgroundRun run(directory,
+                          {"Frelk", "-q",
+                           "FOR I = 1 TO 4; COMMANDLINE \"echo started; exec sleep 60\"; NEXT;"
+                           "LOG \"after\";"},
+                          true);
+        ASSERT_TRUE(run.WaitForOutput("started\n", 20s)) << run.Output();
+        if (wholeGroup) {
+            run.SignalGroup(SIGINT);
+        } else {
+            run.Signal(SIGTERM);
+        }
+        EXPECT_EQ(run.Wait(20s), 1) << wholeGroup;
+        EXPECT_EQ(run.Output(), "started\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n");
+    }
+}
+
+// An interrupt that lands as the script ends, too late to stop it, still fails the run and
+// says so.
+TEST_F(FrelkTest, AnInterruptAsTheScriptEndsStillFailsTheRun) {
+    for (int round = 0; round < 5; ++round) {
+        BackgroundRun run(directory, {"Frelk", "-q", "COMMANDLINE \"kill -INT $PPID\";"});
+        EXPECT_EQ(run.Wait(20s), 1) << round;
+        EXPECT_EQ(run.Output(), "PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n") << round;
     }
 }
 
@@ -185,7 +225,7 @@ TEST_F(FrelkTest, InterruptEndsAScriptWaitingForAPeriodicTimer) {
     run.Signal(SIGINT);
     EXPECT_EQ(run.Wait(10s), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 6s);
-    EXPECT_THAT(run.Output(), EndsWith("tick\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n\n"));
+    EXPECT_THAT(run.Output(), EndsWith("tick\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
 }
 
 // While a long script loads, the engine's handler is in place but nothing runs yet: the run
@@ -222,13 +262,19 @@ TEST_F(FrelkTest, WordsAfterTheOptionsAreAllStatements) {
         std::string out;
         int exitCode;
     } cases[] = {
-        {{"-q", "LOG 1;", "LOG 2;"}, "1\n2\n\n", 0},
-        {{"-q", "LOG", "\"a", "b\";", "LOG", "-1;"}, "a b\n-1\n\n", 0},
+        {{"-q", "LOG 1;", "LOG 2;"}, "1\n2\n", 0},
+        {{"-q", "LOG", "\"a", "b\";", "LOG", "-1;"}, "a b\n-1\n", 0},
         {{"-q", "LOG", "1;", "-x"}, "", 1},  // an option after a statement is statement text
-        {{"-q", "@" + script, "+" + log, "LOG 3;"}, "3\nfrom the file\n\n", 0},
-        {{"-q", "@", script, "LOG 4;"}, "4\nfrom the file\n\n", 0},
+        {{"-q", "@" + script, "+" + log, "LOG 3;"}, "3\nfrom the file\n", 0},
+        {{"-q", "@", script, "LOG 4;"}, "4\nfrom the file\n", 0},
         {{"-q", "-x", "LOG \"a\";", "LOG ~;"}, "", 1},
-        {{"-x", "-q", "LOG \"a\";", "LOG \"b\";"}, "\n", 0},
+        {{"-x", "-Q", "LOG \"a\";", "LOG \"b\";"}, "", 0},
+        {{"-q", "-a"}, "", 0},
+        // A named value keeps its blanks and quotes; the key stays outside the quotes.
+        {{"-q", "-v", "b=two words", "-V", "c=say \"hi\"", "-v", "d=", "-v", "e=x=y",
+          "LOG USERPARM(\"b\") & \"|\" & USERPARM(\"c\") & \"|\" & USERPARM(\"d\") & \"|\" & "
+          "USERPARM(\"e\");"},
+         "two words|say \"hi\"||x=y\n", 0},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Run(c.arguments);
@@ -270,7 +316,7 @@ TEST_F(FrelkTest, ScriptSourcesThatAreNoRegularFilesAreRefused) {
         const auto start = std::chrono::steady_clock::now();
         const ProgramRun run = Run({"-q", c.source});
         EXPECT_EQ(run.out, "Load error in Frelk Source Language File:\n     filename: " + c.file +
-                               "\n     message:  " + c.message + "\n\n");
+                               "\n     message:  " + c.message + "\n");
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.source;
     }
@@ -280,7 +326,7 @@ TEST_F(FrelkTest, StatementsAndScriptsRunToTheirEnd) {
     directory.Write("hello.frk", "LOG \"from the file\";\n");
     const ProgramRun run = RunProgram(
         directory, kRunner, {"Frelk", "-q", "@" + directory.Path("hello.frk"), "LOG \"first\";"});
-    EXPECT_EQ(run.out, "first\nfrom the file\n\n");
+    EXPECT_EQ(run.out, "first\nfrom the file\n");
     EXPECT_EQ(run.exitCode, 0);
 }
 

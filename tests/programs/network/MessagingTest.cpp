@@ -271,8 +271,7 @@ const char* const kServerOutput =
     "again: No data available from client []\n"
     "reply: OK, second reply: Cannot reply to client now\n"
     "got OK from 127.0.0.1: STOP (1 lines)\n"
-    "again: No data available from client []\n"
-    "\n";
+    "again: No data available from client []\n";
 
 const char* const kClientScript = R"frk(P = ENV("N2_PORT");
 SEND "hello" PORT P KEY "k1" REPLY R STATUS S;
@@ -307,8 +306,7 @@ const char* const kClientOutput =
     "nobody there: The network could not make the connection\n"
     "simple listener: OK [simple ping] 1\n"
     "simple without reply: Server closed network connection 0\n"
-    "line server: OK [echo ping|second] 2\n"
-    "\n";
+    "line server: OK [echo ping|second] 2\n";
 
 // The lines a program wrote after its banner (an empty line and the version line).
 std::string AfterBanner(const std::string& output) {
