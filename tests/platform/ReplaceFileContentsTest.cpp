@@ -1,4 +1,4 @@
-#include "datastores/ReplaceFileContents.h"
+#include "platform/files/ReplaceFileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +35,10 @@ protected:
 
 TEST_F(ReplaceFileContentsTest, ReplacesTheFileAndKeepsItsPermissions) {
     const fs::path file = directory / "a.txt";
-    ASSERT_TRUE(ReplaceFileContents(file, std::string_view("new\0file", 8)));
+    ASSERT_TRUE(platform::ReplaceFileContents(file, std::string_view("new\0file", 8)));
     EXPECT_EQ(ReadFileBytes(file), std::string("new\0file", 8));
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(ReplaceFileContents(file, "second"));
+    ASSERT_TRUE(platform::ReplaceFileContents(file, "second"));
     EXPECT_EQ(ReadFileBytes(file), "second");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(EntryCount(), 1u);
@@ -49,17 +49,17 @@ TEST_F(ReplaceFileContentsTest, WritesThroughASymbolicLink) {
     const fs::path link = directory / "link.txt";
     std::ofstream(target) << "old";
     fs::create_symlink(target, link);
-    ASSERT_TRUE(ReplaceFileContents(link, "new"));
+    ASSERT_TRUE(platform::ReplaceFileContents(link, "new"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadFileBytes(target), "new");
 }
 
 TEST_F(ReplaceFileContentsTest, AFailureLeavesNothingBehind) {
-    EXPECT_FALSE(ReplaceFileContents(directory / "missing" / "a.txt", "x"));
+    EXPECT_FALSE(platform::ReplaceFileContents(directory / "missing" / "a.txt", "x"));
     EXPECT_EQ(errno, ENOENT);
     // A directory in the file's place cannot be replaced; the temporary file is removed.
     fs::create_directory(directory / "dir");
-    EXPECT_FALSE(ReplaceFileContents(directory / "dir", "x"));
+    EXPECT_FALSE(platform::ReplaceFileContents(directory / "dir", "x"));
     EXPECT_TRUE(fs::is_directory(directory / "dir"));
     EXPECT_EQ(EntryCount(), 1u);
 }
@@ -82,14 +82,14 @@ TEST_F(ReplaceFileContentsTest, WritesKilledHalfwayLeaveNoFilesThatPileUp) {
         const pid_t writer = fork();
         if (writer == 0) {
             for (;;) {
-                ReplaceFileContents(file, big);
+                platform::ReplaceFileContents(file, big);
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         ::kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
     }
-    ASSERT_TRUE(ReplaceFileContents(file, "whole"));
+    ASSERT_TRUE(platform::ReplaceFileContents(file, "whole"));
     EXPECT_EQ(ReadFileBytes(file), "whole");
     EXPECT_EQ(EntryCount(), 1u);
 }
@@ -109,7 +109,7 @@ TEST_F(ReplaceFileContentsTest, OnlyTemporaryFilesOfEndedWritersAreRemoved) {
         std::ofstream(directory / name) << "x";
     }
     std::ofstream(directory / ("p.ini.tmp" + std::to_string(ended) + "-0123abcd")) << "x";
-    ASSERT_TRUE(ReplaceFileContents(file, "new"));
+    ASSERT_TRUE(platform::ReplaceFileContents(file, "new"));
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(directory)) {
         names.push_back(entry.path().filename().string());
