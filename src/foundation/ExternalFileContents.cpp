@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/ExternalFile.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/ReplaceFileContents.h"
 #include "platform/files/WriteAll.h"
@@ -61,6 +62,10 @@ int TryOpenLocked(const char* path, int flags, bool lock, bool exclusive, bool t
             error = EACCES;
         } else if (lock && !platform::TryLockFile(fd, exclusive)) {
             error = errno;
+        }
+        if (error == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1) {
+            // Written in place when replaced: a kill may have left the copy unfinished.
+            platform::FinishInterruptedReplacements(path);
         }
         if (error == 0 && lock && !IsSameFile(fd, path) && reopen < kReplacedFileReopens) {
             // The file was replaced (a trim writes a new one) between the open and the lock:

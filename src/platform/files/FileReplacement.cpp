@@ -262,4 +262,8 @@ bool FileReplacement::CopyIntoLinkedTarget() {
     return true;
 }
 
+void FinishInterruptedReplacements(const std::string& path) {
+    RecoverAbandonedFiles(ResolveTarget(path));
+}
+
 }  // namespace platform

@@ -53,4 +53,8 @@ private:
     bool targetExists = false;
 };
 
+// Finishes what killed replacements of the file at path left undone: a file with more than one
+// link may have been left half copied until then, so its readers call this first.
+void FinishInterruptedReplacements(const std::string& path);
+
 }  // namespace platform
