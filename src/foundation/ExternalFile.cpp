@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -440,6 +441,14 @@ const char* ExternalFile::GetShortPath() {
     struct stat info;
     if (lstat(SystemPath(workText).c_str(), &info) != 0) {
         ThrowSystemError(workText);
+    }
+    if (!IsAnySeparator(workText.GetAt(0))) {
+        std::error_code error;
+        const std::filesystem::path full =
+            std::filesystem::absolute(SystemPath(workText), error).lexically_normal();
+        if (!error) {
+            workText.Assign(full.c_str());
+        }
     }
     return workText.GetText();
 }

@@ -104,7 +104,8 @@ public:
     // The name cut before its last '.'.
     const char* GetNameWithoutExtension();
     const char* GetBaseName() { return GetNameWithoutExtension(); }
-    // Short names do not exist here: the full name, once the entry is known to exist.
+    // Short names do not exist here: the entry's full path (made absolute), once the entry is
+    // known to exist.
     const char* GetShortPath();
     const char* GetShortName() { return GetShortPath(); }
 

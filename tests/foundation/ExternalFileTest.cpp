@@ -507,6 +507,9 @@ TEST(ExternalFileInformation, ShortPathIsTheFullNameOfAnExistingEntry) {
     TempDirectory tree;
     const std::string path = tree.Write("f", "x");
     EXPECT_STREQ(ExternalFile(path.c_str()).GetShortPath(), path.c_str());
+    const std::string relative = std::filesystem::relative(path).string();
+    ASSERT_NE(relative.front(), '/');
+    EXPECT_STREQ(ExternalFile(relative.c_str()).GetShortPath(), path.c_str());
     const ExternalFileException error =
         Thrown([&] { ExternalFile(tree.Path("none").c_str()).GetShortPath(); });
     EXPECT_STREQ(error.GetErrorText(), SystemText(ENOENT).c_str());

@@ -399,7 +399,7 @@ void CopyAction::Perform(ActionEnvironment& environment) {
         TextString text("File '");
         text.Append(source);
         text.Append("' not found");
-        report(text, source);
+        report(text, TextString(sourceFiles.GetFullName()));
     }
     TextString from;
     TextString to;
