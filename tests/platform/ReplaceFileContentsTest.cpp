@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,10 +141,16 @@ TEST_F(ReplaceFileContentsTest, RefusesAFileWithoutWriteBitsAsEveryUserIsRefused
 }
 
 TEST_F(ReplaceFileContentsTest, WritesDevicesAndFifosInPlace) {
-    ASSERT_TRUE(platform::ReplaceFileContents("/dev/null", "nothing"));
-    struct stat info;
-    ASSERT_EQ(::stat("/dev/null", &info), 0);
-    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    // A null device of the test's own (only the superuser may make one), never the system's: a
+    // fault here must not replace /dev/null.
+    const fs::path device = directory / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+        ASSERT_TRUE(platform::ReplaceFileContents(device, "nothing"));
+        struct stat info;
+        ASSERT_EQ(::stat(device.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+        fs::remove(device);
+    }
 
     const fs::path fifo = directory / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
