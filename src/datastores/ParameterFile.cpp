@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "datastores/ReplaceFileContents.h"
+#include "platform/files/ReplaceFileContents.h"
 
 namespace {
 
@@ -213,7 +213,7 @@ bool ParameterFile::Write() {
         errorText = "No filename specified";
         return false;
     }
-    if (!ReplaceFileContents(FilePath(), BuildText())) {
+    if (!platform::ReplaceFileContents(FilePath(), BuildText())) {
         errorText = "Cannot open output file ";
         AppendQuoted(errorText, fileName);
         return false;

@@ -82,7 +82,9 @@ bool DirectorySync::SkipCopy(ExternalFile& sourceFile, ExternalFile& targetFile,
 }
 
 void DirectorySync::CopyPhase(ExternalFile& source, ExternalFile& target) {
-    source.FindFiles(recursive ? ExternalFile::kDescend : 0);
+    // A source that cannot be listed would look empty, and the delete phase would empty the
+    // target.
+    source.FindFiles(ExternalFile::kRequireListing | (recursive ? ExternalFile::kDescend : 0));
     const TextString sourceBase(source.GetDirectoryPath());
     const TextString targetBase(target.GetDirectoryPath());
     for (const ListItem* item = source.GetFoundEntries().GetFirst(); item != nullptr;

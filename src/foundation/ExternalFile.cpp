@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -204,13 +205,18 @@ bool CopyFileContents(const char* from, const char* to, bool replace) {
         return false;
     }
     const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
-    bool copied = ftruncate(target, 0) == 0 && CopyBytes(source, target) &&
-                  fchmod(target, sourceInfo.st_mode & 07777) == 0 && futimens(target, times) == 0;
+    struct stat opened;
+    bool copied = fstat(target, &opened) == 0;
+    // A device or a FIFO only takes the bytes: it is neither cut nor given the source's mode.
+    const bool regular = copied && S_ISREG(opened.st_mode);
+    copied = copied && (!regular || ftruncate(target, 0) == 0) && CopyBytes(source, target) &&
+             (!regular ||
+              (fchmod(target, sourceInfo.st_mode & 07777) == 0 && futimens(target, times) == 0));
     CloseKeepingErrno(source);
     if (close(target) != 0 && copied) {
         copied = false;
     }
-    if (copied) {
+    if (copied && regular) {
         uint32_t bits = 0;
         if (platform::GetAttributeBits(from, bits)) {
             // Attributes are kept where the file system can hold them.
@@ -436,6 +442,14 @@ const char* ExternalFile::GetShortPath() {
     if (lstat(SystemPath(workText).c_str(), &info) != 0) {
         ThrowSystemError(workText);
     }
+    if (!IsAnySeparator(workText.GetAt(0))) {
+        std::error_code error;
+        const std::filesystem::path full =
+            std::filesystem::absolute(SystemPath(workText), error).lexically_normal();
+        if (!error) {
+            workText.Assign(full.c_str());
+        }
+    }
     return workText.GetText();
 }
 
@@ -459,6 +473,9 @@ int ExternalFile::FindFiles(int flags) {
         const TextString directory = std::move(pending.front());
         pending.pop_front();
         if (!ListDirectory(directory, entries)) {
+            if ((flags & kRequireListing) != 0) {
+                ThrowSystemError(directory);
+            }
             continue;
         }
         if ((flags & kDescend) != 0) {
@@ -543,6 +560,11 @@ bool ExternalFile::DirectoryExists(const char* path) {
     }
     FoundEntry entry;
     return FindFirstEntry(text, entry) && S_ISDIR(entry.info.st_mode);
+}
+
+bool ExternalFile::IsSymbolicLink(const char* path) {
+    struct stat info;
+    return lstat(SystemPath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 void ExternalFile::Rename(const char* newPath) {

@@ -46,6 +46,7 @@ public:
     // FindFiles flags.
     static constexpr int kDescend = 1;
     static constexpr int kListDirectories = 2;
+    static constexpr int kRequireListing = 4;
 
     // OpenBinary modes; any other mode opens for reading only.
     static constexpr int kBinaryCreate = 1;  // write; created, or emptied when present
@@ -103,7 +104,8 @@ public:
     // The name cut before its last '.'.
     const char* GetNameWithoutExtension();
     const char* GetBaseName() { return GetNameWithoutExtension(); }
-    // Short names do not exist here: the full name, once the entry is known to exist.
+    // Short names do not exist here: the entry's full path (made absolute), once the entry is
+    // known to exist.
     const char* GetShortPath();
     const char* GetShortName() { return GetShortPath(); }
 
@@ -114,6 +116,7 @@ public:
     // AcceptSubdirectory accepts as well, depth first (symbolically linked directories are
     // listed but never entered); kListDirectories lists directories, marked by a trailing
     // separator, instead of files. Entries are relative to the directory path ("sub/x.txt").
+    // A directory that cannot be read is passed over, or with kRequireListing throws its error.
     int FindFiles(int flags);
     // Lists the sub-directories of the directory path whose bare names match the pattern list.
     int FindDirectories(const char* patternList);
@@ -127,6 +130,7 @@ public:
     static bool FileExists(const char* path);
     bool Exists();  // the directory path exists
     static bool DirectoryExists(const char* path);
+    static bool IsSymbolicLink(const char* path);
     // Renames the entry; never replaces an existing one. On success the object takes the new
     // path.
     void Rename(const char* newPath);

@@ -1,7 +1,6 @@
 // The members of ExternalFile that read and write the file's contents.
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +17,9 @@
 #include <vector>
 
 #include "foundation/ExternalFile.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/ReplaceFileContents.h"
 #include "platform/files/WriteAll.h"
 
 namespace {
@@ -39,6 +40,11 @@ bool IsSameFile(int fd, const char* path) {
            opened.st_ino == named.st_ino;
 }
 
+// A file without any write bit carries the read-only attribute, which holds for everyone.
+bool IsReadOnly(const struct stat& info) {
+    return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Opens and locks once; -1 with errno set on failure. A directory is refused.
 int TryOpenLocked(const char* path, int flags, bool lock, bool exclusive, bool truncate) {
     for (int reopen = 0;; ++reopen) {
@@ -52,8 +58,14 @@ int TryOpenLocked(const char* path, int flags, bool lock, bool exclusive, bool t
             error = errno;
         } else if (S_ISDIR(info.st_mode)) {
             error = EISDIR;
+        } else if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnly(info)) {
+            error = EACCES;
         } else if (lock && !platform::TryLockFile(fd, exclusive)) {
             error = errno;
+        }
+        if (error == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1) {
+            // Written in place when replaced: a kill may have left the copy unfinished.
+            platform::FinishInterruptedReplacements(path);
         }
         if (error == 0 && lock && !IsSameFile(fd, path) && reopen < kReplacedFileReopens) {
             // The file was replaced (a trim writes a new one) between the open and the lock:
@@ -61,7 +73,8 @@ int TryOpenLocked(const char* path, int flags, bool lock, bool exclusive, bool t
             close(fd);
             continue;
         }
-        if (error == 0 && truncate && ftruncate(fd, 0) != 0) {
+        // A device or a FIFO refuses to be cut; it is written as it is.
+        if (error == 0 && truncate && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
             error = errno;
         }
         if (error != 0) {
@@ -133,32 +146,6 @@ public:
 private:
     int fd;
 };
-
-// Writes bytes to a new file beside path and puts it in path's place, keeping path's
-// permissions: the old contents stay whole until the new ones are complete on disk.
-bool ReplaceContents(const std::string& path, int originalFd, std::string_view contents) {
-    const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::string temporary = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    ScopedFd file(fd);
-    struct stat original;
-    uint32_t attributes = 0;
-    bool done = fstat(originalFd, &original) == 0 && fchmod(fd, original.st_mode & 07777) == 0 &&
-                platform::WriteAll(fd, contents) && fsync(fd) == 0 && file.Close() &&
-                platform::GetAttributeBits(path.c_str(), attributes) &&
-                platform::SetAttributeBits(temporary.c_str(), attributes) &&
-                rename(temporary.c_str(), path.c_str()) == 0;
-    if (!done) {
-        const int saved = errno;
-        unlink(temporary.c_str());
-        errno = saved;
-    }
-    return done;
-}
 
 }  // namespace
 
@@ -563,8 +550,8 @@ void ExternalFile::Truncate(int keep, bool fromEnd, bool wholeLines) {
             --end;
         }
     }
-    if (!ReplaceContents(SystemPath(path), original.Get(),
-                         std::string_view(begin, static_cast<size_t>(end - begin)))) {
+    if (!platform::ReplaceFileContents(SystemPath(path),
+                                       std::string_view(begin, static_cast<size_t>(end - begin)))) {
         ThrowSystemError(path);
     }
 }

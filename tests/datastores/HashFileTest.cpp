@@ -202,7 +202,11 @@ TEST_F(HashFileTest, AReadOnlyFileRefusesChangesAtOnce) {
 }
 
 TEST_F(HashFileTest, BadOrMissingFilesAreRefused) {
-    EXPECT_EQ(MessageOf([&] { Open(kOldMode); }), "The system cannot find the file specified.");
+    // File errors carry the system's own text, as every other file statement's do.
+    EXPECT_EQ(MessageOf([&] { Open(kOldMode); }), "No such file or directory");
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(MessageOf([&] { Open(kOldMode); }), "Is a directory");
+    std::filesystem::remove(path);
     std::ofstream(path, std::ios::binary) << "";
     EXPECT_EQ(MessageOf([&] { Open(kReadOnlyMode); }), "Illegal file format");
     // An empty file opened as old is made a hash file.

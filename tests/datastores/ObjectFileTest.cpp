@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datastores/objectfile/IndexedObjectFile.h"
@@ -380,6 +389,62 @@ TEST_F(ObjectFileTest, CorruptFilesAreRefusedWithoutFollowingThemForever) {
         ObjectPool& pool = Pool("u");
         Failure([&] { Request(path, pool).Update(); });
     }
+}
+
+// The number of kills: FRELK_OBJECT_FILE_KILLS when set (the full run of scripts/), else a few
+// that fit a unit test's time.
+int KillCount() {
+    const char* configured = std::getenv("FRELK_OBJECT_FILE_KILLS");
+    return configured != nullptr && std::atoi(configured) > 0 ? std::atoi(configured) : 25;
+}
+
+// A writer that renames every object and updates the file over and over, killed at a random
+// moment, leaves a file that loads as one whole version of the pool; the next save leaves no
+// file of the killed writers behind.
+TEST_F(ObjectFileTest, AnUpdateKilledAtAnyMomentLeavesTheOldOrTheNewPool) {
+    constexpr int kObjects = 600;
+    const std::string path = PathOf("killed.obj");
+    std::vector<int32_t> ids;
+    for (int i = 0; i < kObjects; ++i) {
+        ids.push_back(Create("p", 0, "v0"));
+    }
+    ObjectPool& pool = Pool();
+    Request(path, pool).Save();
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> delayMicroseconds(0, 60000);
+    const int kills = KillCount();
+    int version = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            for (int round = 1;; ++round) {
+                const std::string name = "v" + std::to_string(++version);
+                for (const int32_t id : ids) {
+                    store.SetFieldValue(id, "name", name.c_str(), nullptr, true, 0);
+                }
+                Request(path, pool).Update();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        ::kill(writer, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        ObjectPool& check = Pool("check");
+        ASSERT_EQ(Failure([&] { Request(path, check).Load(); }), "no failure") << "kill " << kill;
+        std::set<std::string> names;
+        for (StoreObject* child = check.GetFirstChild(); child != nullptr;
+             child = child->GetNextSibling()) {
+            TextString name;
+            store.GetFieldText(child->GetId(), "name", name);
+            names.insert(name.GetText());
+        }
+        EXPECT_EQ(check.GetChildCount(), kObjects) << "kill " << kill;
+        EXPECT_EQ(names.size(), 1u) << "kill " << kill;
+        store.DeletePool("check");
+    }
+    Request(path, pool).Save();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.Root()), {}), 1);
 }
 
 }  // namespace

@@ -306,4 +306,31 @@ TEST(DirectorySync, CopiedFilesCountAsTheSameOnTheNextRun) {
     EXPECT_TRUE(second.calls.empty());
 }
 
+TEST(DirectorySync, ASourceThatCannotBeListedFailsAndDeletesNothing) {
+    TempDirectory tree;
+    tree.Write("dst/keep", "kept");
+    tree.Write("dst/sub/keep", "kept");
+    tree.Write("plain", "not a directory");
+    const struct {
+        const char* source;
+        const char* text;
+    } cases[] = {{"missing", "No such file or directory"}, {"plain", "Not a directory"}};
+    for (const auto& c : cases) {
+        for (const bool recursive : {false, true}) {
+            RecordingSync sync;
+            sync.SetRecursive(recursive);
+            try {
+                sync.Run(tree.Path("dst").c_str(), tree.Path(c.source).c_str());
+                ADD_FAILURE() << c.source << " was synchronised";
+            } catch (const ExternalFileException& error) {
+                EXPECT_STREQ(error.GetErrorText(), c.text);
+                EXPECT_EQ(std::string(error.GetFileName()), tree.Path(c.source) + "/");
+            }
+            EXPECT_TRUE(sync.calls.empty()) << c.source;
+            EXPECT_EQ(tree.Read("dst/keep"), "kept");
+            EXPECT_EQ(tree.Read("dst/sub/keep"), "kept");
+        }
+    }
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -66,6 +67,35 @@ TEST(ExternalFileText, OutputWithoutReplaceRefusesAnExistingFile) {
         EXPECT_STREQ(error.GetFileName(), path.c_str());
     }
     EXPECT_EQ(tree.Read("f.txt"), "keep\n");
+}
+
+// Output goes into a device or a FIFO as it is (they refuse to be cut); a read-only file, which
+// even the superuser may not write, is refused as the system refuses it to other users.
+TEST(ExternalFileText, OutputHonoursWhatTheFileIs) {
+    TempDirectory tree;
+    const std::string fifo = tree.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    for (const std::string& path : {std::string("/dev/null"), fifo}) {
+        ExternalFile file(path.c_str());
+        file.OpenOutput(true, false, false);
+        file.WriteLine("line");
+        file.CloseText();
+    }
+    char got[16] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 5);
+    EXPECT_STREQ(got, "line\n");
+    close(reader);
+
+    const std::string readOnly = tree.Write("ro.txt", "keep\n");
+    ExternalFile(readOnly.c_str()).SetReadOnly(true);
+    for (const bool append : {false, true}) {
+        ExternalFile file(readOnly.c_str());
+        const ExternalFileException error = Thrown([&] { file.OpenOutput(true, append, false); });
+        EXPECT_STREQ(error.GetErrorText(), "Permission denied");
+    }
+    EXPECT_EQ(tree.Read("ro.txt"), "keep\n");
 }
 
 TEST(ExternalFileText, OperationsOnAClosedFile) {

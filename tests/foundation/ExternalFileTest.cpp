@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/files/FileSystem.h"
@@ -507,6 +508,13 @@ TEST(ExternalFileInformation, ShortPathIsTheFullNameOfAnExistingEntry) {
     TempDirectory tree;
     const std::string path = tree.Write("f", "x");
     EXPECT_STREQ(ExternalFile(path.c_str()).GetShortPath(), path.c_str());
+    std::error_code noCurrent;
+    const std::filesystem::path before = std::filesystem::current_path(noCurrent);
+    ASSERT_EQ(chdir(tree.Root().c_str()), 0);
+    EXPECT_STREQ(ExternalFile("./f").GetShortPath(), path.c_str());
+    if (!noCurrent) {
+        std::filesystem::current_path(before, noCurrent);
+    }
     const ExternalFileException error =
         Thrown([&] { ExternalFile(tree.Path("none").c_str()).GetShortPath(); });
     EXPECT_STREQ(error.GetErrorText(), SystemText(ENOENT).c_str());

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "datastores/ReplaceFileContents.h"
+#include "platform/files/ReplaceFileContents.h"
 #include "datastores/cache/CacheFileException.h"
 #include "platform/files/FileSystem.h"
 
@@ -182,7 +182,7 @@ public:
         WriteInt(newHeader + kCountAt, count);
         std::string contents(newHeader, kHeaderSize);
         contents.append(records);
-        if (!ReplaceFileContents(fileName.GetText(), contents)) {
+        if (!platform::ReplaceFileContents(fileName.GetText(), contents)) {
             Fail("Cannot remove records from file");
         }
         std::memcpy(header, newHeader, kHeaderSize);

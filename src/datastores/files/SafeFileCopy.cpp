@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "foundation/ExternalFile.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/FileSystem.h"
 
 namespace {
@@ -18,52 +19,59 @@ namespace {
     throw ExternalFileException(path.GetText(), text.GetText());
 }
 
-// Renames the finished new file over (or, without replace, onto the free name of) the target;
-// a failure names the source, as the new file is gone again.
-void PutInPlace(const TextString& source, const TextString& temporary, const TextString& target,
-                bool replace) {
-    const std::string from = ExternalFile::SystemPath(temporary.GetText());
-    const std::string to = ExternalFile::SystemPath(target.GetText());
-    std::error_code error;
-    if (replace) {
-        std::filesystem::rename(from, to, error);
-    } else if (platform::RenameWithoutReplacing(from.c_str(), to.c_str()) != 0) {
-        error.assign(errno, std::generic_category());
+// Copies the source to the path and lets change work on the copy; false when change keeps the
+// target as it is.
+bool CopyAndChange(const TextString& source, const std::string& path, const TextString& target,
+                   const CopyChange& change) {
+    try {
+        ExternalFile(source.GetText()).Copy(path.c_str(), true, false);
+        return !change || change(path.c_str());
+    } catch (const ExternalFileException& failure) {
+        // The failure names the target the caller knows, not the new file beside it.
+        TextString text(failure.GetErrorText());
+        text.Replace(path.c_str(), target.GetText(), true);
+        throw ExternalFileException(source.GetText(), text.GetText());
     }
-    if (error) {
-        std::remove(from.c_str());
-        ThrowSystemError(source, error.value(), target);
+}
+
+// A change cannot work on a device or a FIFO: the copy is changed in the private temporary
+// directory and then written to the target.
+bool CopyAndChangeAside(const TextString& source, const std::string& writePath,
+                        const TextString& target, const CopyChange& change) {
+    ExternalFile aside;
+    aside.MakeTempName("");
+    const std::string asidePath = ExternalFile::SystemPath(aside.GetFullName());
+    try {
+        const bool keep = CopyAndChange(source, asidePath, target, change);
+        if (keep) {
+            ExternalFile(asidePath.c_str()).Copy(writePath.c_str(), true, false);
+        }
+        std::remove(asidePath.c_str());
+        return keep;
+    } catch (const ExternalFileException&) {
+        std::remove(asidePath.c_str());
+        throw;
     }
 }
 
 }  // namespace
 
-TextString TemporaryNameBeside(const TextString& target) {
-    ExternalFile targetFile(target.GetText());
-    TextString directory(targetFile.GetDirectoryPath());
-    if (directory.IsEmpty()) {
-        directory.Assign(".");
-    }
-    ExternalFile temporaryFile;
-    temporaryFile.MakeTempName(directory.GetText());
-    return TextString(temporaryFile.GetFullName());
-}
-
-void SafeFileCopy(const TextString& source, const TextString& target, bool replace) {
+void SafeFileCopy(const TextString& source, const TextString& target, bool replace,
+                  const CopyChange& change) {
     if (!replace && ExternalFile::FileExists(target.GetText())) {
         ThrowSystemError(source, EEXIST, target);
     }
-    const TextString temporary = TemporaryNameBeside(target);
-    try {
-        ExternalFile(source.GetText()).Copy(temporary.GetText(), false, false);
-    } catch (const ExternalFileException& failure) {
-        std::remove(ExternalFile::SystemPath(temporary.GetText()).c_str());
-        // The failure names the target the caller knows, not the new file beside it.
-        TextString text(failure.GetErrorText());
-        text.Replace(temporary.GetText(), target.GetText(), true);
-        throw ExternalFileException(source.GetText(), text.GetText());
+    platform::FileReplacement replacement(ExternalFile::SystemPath(target.GetText()));
+    if (!replacement.Begin()) {
+        ThrowSystemError(source, errno, target);
     }
-    PutInPlace(source, temporary, target, replace);
+    const bool keep =
+        change && replacement.WritesInPlace()
+            ? CopyAndChangeAside(source, replacement.GetWritePath(), target, change)
+            : CopyAndChange(source, replacement.GetWritePath(), target, change);
+    if (keep && !replacement.Commit()) {
+        ThrowSystemError(source, errno, target);
+    }
 }
 
 void MoveFile(const TextString& from, const TextString& to, bool replace) {

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <functional>
+
 #include "foundation/TextString.h"
 
-// A path for a new file beside the target, free at the moment: the target's directory, or the
-// current one for a bare name.
-TextString TemporaryNameBeside(const TextString& target);
+// Works on the copy at the path before it takes the target's place; false keeps the target as
+// it was. May throw ExternalFileException.
+using CopyChange = std::function<bool(const char* path)>;
 
-// Copies the source file to the target so that the target is never left half written: the
-// bytes go to a new file beside the target, which then takes the target's name. Without replace
-// an existing target is refused. Failures throw ExternalFileException, with the new file
-// removed.
-void SafeFileCopy(const TextString& source, const TextString& target, bool replace);
+// Copies the source file over the target as a platform::FileReplacement: the target is never
+// left half written and keeps what it is. Without replace an existing target is refused.
+// Failures throw ExternalFileException, with the new file removed.
+void SafeFileCopy(const TextString& source, const TextString& target, bool replace,
+                  const CopyChange& change = {});
 
 // Gives the file at from the name to, replacing an existing file when asked; across file
 // systems the file is copied as above and the original deleted. Failures throw

@@ -4,14 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <random>
 
 #include "datastores/objectfile/ObjectFileException.h"
 #include "foundation/ExternalFileException.h"
 #include "foundation/LittleEndian.h"
 #include "foundation/TimeStamp.h"
-#include "platform/process/ProcessIdentity.h"
+#include "platform/files/FileReplacement.h"
 
 namespace {
 
@@ -79,17 +77,9 @@ int BlockOffset(int32_t n) {
     return ObjectFile::kHeaderSize + (n - 1) * ObjectFile::kBlockSize;
 }
 
-// A name beside the target that no other writer picks: the target's name, ".tmp", the process
-// id, '-' and eight hexadecimal digits.
-std::string TemporaryPath(const std::string& target) {
-    std::random_device random;
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, ".tmp%d-%08x",
-                  static_cast<int>(platform::CurrentProcessId()), static_cast<unsigned>(random()));
-    return target + suffix;
-}
-
 }  // namespace
+
+ObjectFile::ObjectFile() = default;
 
 ObjectFile::~ObjectFile() {
     CloseFiles();
@@ -98,12 +88,18 @@ ObjectFile::~ObjectFile() {
 void ObjectFile::CloseFiles() {
     if (open) {
         file.CloseBinary();
+        targetLock.CloseBinary();
         open = false;
     }
-    if (!writePath.empty()) {
-        std::remove(writePath.c_str());
-        writePath.clear();
+    replacement.reset();
+}
+
+void ObjectFile::BeginReplacement(const char* fileName) {
+    replacement = std::make_unique<platform::FileReplacement>(ExternalFile::SystemPath(fileName));
+    if (!replacement->Begin()) {
+        ThrowFileError(fileName);
     }
+    file.SetFileName(replacement->GetWritePath().c_str());
 }
 
 void ObjectFile::Open(const char* fileName, int newMode, uint32_t label, const char* password) {
@@ -120,24 +116,24 @@ void ObjectFile::Open(const char* fileName, int newMode, uint32_t label, const c
     variableLabel = label;
     targetPath = ExternalFile::SystemPath(fileName);
     if (mode == kCreateMode) {
-        // A link keeps pointing at the file it names; the new file replaces that one.
-        std::error_code error;
-        if (std::filesystem::is_symlink(targetPath, error)) {
-            const std::filesystem::path linked = std::filesystem::canonical(targetPath, error);
-            if (!error) {
-                targetPath = linked.string();
-            }
-        }
-        writePath = TemporaryPath(targetPath);
-        file.SetFileName(writePath.c_str());
+        BeginReplacement(fileName);
         file.OpenBinary(ExternalFile::kBinaryCreate, true);
         file.CloseBinary();
         file.OpenBinary(ExternalFile::kBinaryUpdate, true);
+    } else if (mode == kUpdateMode) {
+        // The update works on a copy that takes the file's place at Close, so that a failure
+        // or a kill at any moment leaves the old file or the new one. The file stays locked
+        // against this system's other writers meanwhile.
+        targetLock.SetFileName(fileName);
+        targetLock.OpenBinary(ExternalFile::kBinaryUpdate, true);
+        BeginReplacement(fileName);
+        if (!replacement->WritesInPlace()) {
+            ExternalFile(fileName).Copy(replacement->GetWritePath().c_str(), true, false);
+        }
+        file.OpenBinary(ExternalFile::kBinaryUpdate, true);
     } else {
         file.SetFileName(fileName);
-        file.OpenBinary(
-            mode == kUpdateMode ? ExternalFile::kBinaryUpdate : ExternalFile::kBinaryReadOnly,
-            true);
+        file.OpenBinary(ExternalFile::kBinaryReadOnly, true);
     }
     open = true;
     if (mode == kReadMode || (mode == kUpdateMode && file.GetBinaryLength() >= kHeaderSize)) {
@@ -163,24 +159,21 @@ void ObjectFile::Close() {
     }
     file.CloseBinary();
     open = false;
-    if (mode != kCreateMode) {
-        return;
-    }
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status target = fs::status(targetPath, error);
-    if (!error && fs::exists(target)) {
-        fs::permissions(writePath, target.permissions(), error);
-    }
-    if (std::rename(writePath.c_str(), targetPath.c_str()) != 0) {
+    if (replacement && !replacement->Commit()) {
         const int code = errno;
+        const std::string target = replacement->GetTargetPath();
         CloseFiles();
         errno = code;
-        TextString text;
-        GetLastErrorText(text);
-        throw ExternalFileException(targetPath.c_str(), text.GetText());
+        ThrowFileError(target.c_str());
     }
-    writePath.clear();
+    targetLock.CloseBinary();
+    replacement.reset();
+}
+
+void ObjectFile::ThrowFileError(const char* fileName) {
+    TextString text;
+    GetLastErrorText(text);
+    throw ExternalFileException(fileName, text.GetText());
 }
 
 // ---- Header ----

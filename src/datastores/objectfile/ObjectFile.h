@@ -2,11 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
 #include "foundation/ExternalFile.h"
 #include "foundation/TextString.h"
+
+namespace platform {
+class FileReplacement;
+}
 
 // The block layer of an object file: a 72-byte header followed by 512-byte blocks numbered
 // from 1. Every stored item is a chain of blocks of one kind; unused blocks form the free
@@ -16,8 +21,9 @@
 // the file, a chain may not be longer than the file, a data length may not pass its block.
 // Failures throw ObjectFileException; failures of the file itself ExternalFileException.
 //
-// A file opened for creating is written beside its target and takes the target's place only
-// when Close completes, so a failed save leaves the old file as it was.
+// A file opened for creating or updating is written as a platform::FileReplacement of its
+// target (an update on a copy of it) and takes the target's place only when Close completes, so
+// a failed or killed write leaves the old file as it was.
 class ObjectFile {
 public:
     static constexpr uint32_t kFixedLabel = 0xCFBAE07C;
@@ -40,7 +46,7 @@ public:
     // Block numbers stay small enough that every block's file offset fits 31 bits.
     static constexpr int32_t kMaxBlocks = (INT32_MAX - kHeaderSize) / kBlockSize;
 
-    ObjectFile() = default;
+    ObjectFile();
     ObjectFile(const ObjectFile&) = delete;
     ObjectFile& operator=(const ObjectFile&) = delete;
     // A file still open is closed without its header; an unfinished new file is removed.
@@ -97,6 +103,9 @@ private:
     void SetChainWord(int32_t first, int offset, int32_t value);
     void CheckBlockNumber(int32_t n) const;
     void CloseFiles();
+    // Starts the replacement of the file and points the block file at the new one.
+    void BeginReplacement(const char* fileName);
+    [[noreturn]] static void ThrowFileError(const char* fileName);
     void DumpBlockMap(ExternalFile& output);
     void DumpFreeList(ExternalFile& output);
     void DumpIndex(ExternalFile& output);
@@ -108,9 +117,10 @@ private:
                     std::unordered_set<int32_t>& shown);
 
     ExternalFile file;
-    // The target's name while a new file is written beside it.
     std::string targetPath;
-    std::string writePath;
+    // While an update works on its copy, the target open and locked.
+    ExternalFile targetLock;
+    std::unique_ptr<platform::FileReplacement> replacement;
     int mode = kReadMode;
     std::array<uint8_t, kHeaderSize> header{};
     std::array<uint32_t, 4> key{};

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "datastores/ReplaceFileContents.h"
+#include "platform/files/ReplaceFileContents.h"
 #include "datastores/objects/FieldCoder.h"
 #include "datastores/objects/ObjectLines.h"
 #include "datastores/objects/ObjectStore.h"
@@ -119,7 +119,7 @@ void WriteFileWhole(const char* fileName, const std::string& text) {
     if (!file.Exists()) {
         file.CreateDirectoryPath();
     }
-    if (!ReplaceFileContents(ExternalFile::SystemPath(fileName), text)) {
+    if (!platform::ReplaceFileContents(ExternalFile::SystemPath(fileName), text)) {
         TextString error;
         GetLastErrorText(error);
         throw ExternalFileException(fileName, error.GetText());

@@ -83,34 +83,17 @@ void ApplyFlagChanges(const FlagChanges& changes, const TextString& path, bool o
     }
 }
 
-// Translates a copy of the source beside the target, which then takes the target's place (a
-// copy that changed nothing does so only when the target is another file), so that a failure
-// halfway leaves the target as it was. Returns the number of bytes changed.
+// Translates a copy of the source, which then takes the target's place (a copy that changed
+// nothing does so only when the target is another file), so that a failure halfway leaves the
+// target as it was. Returns the number of bytes changed.
 int TranslateIntoPlace(const TextString& source, const TextString& target, const TextString& from,
                        const TextString& to) {
-    const TextString temporary = TemporaryNameBeside(target);
-    const std::string temporaryPath = ExternalFile::SystemPath(temporary.GetText());
-    int changed = 0;
-    try {
-        ExternalFile(source.GetText()).Copy(temporary.GetText(), false, false);
-        changed =
-            ExternalFile(temporary.GetText()).TranslateBytes(from.GetText(), to.GetText(), false);
-    } catch (const ExternalFileException& failure) {
-        std::remove(temporaryPath.c_str());
-        throw ExternalFileException(source.GetText(), failure.GetErrorText());
-    }
     const bool sameFile = source.IsEqual(target.GetText());
-    if (changed == 0 && sameFile) {
-        std::remove(temporaryPath.c_str());
-        return 0;
-    }
-    if (std::rename(temporaryPath.c_str(), ExternalFile::SystemPath(target.GetText()).c_str()) !=
-        0) {
-        TextString text;
-        GetLastErrorText(text);
-        std::remove(temporaryPath.c_str());
-        throw ExternalFileException(target.GetText(), text.GetText());
-    }
+    int changed = 0;
+    SafeFileCopy(source, target, true, [&](const char* copy) {
+        changed = ExternalFile(copy).TranslateBytes(from.GetText(), to.GetText(), false);
+        return changed > 0 || !sameFile;
+    });
     return changed;
 }
 

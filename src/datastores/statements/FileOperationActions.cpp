@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "datastores/ReplaceFileContents.h"
 #include "datastores/files/LzExpand.h"
 #include "datastores/files/SafeFileCopy.h"
 #include "foundation/ExternalFile.h"
@@ -13,6 +12,8 @@
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
+#include "platform/files/FileReplacement.h"
+#include "platform/files/ReplaceFileContents.h"
 
 namespace {
 
@@ -57,6 +58,13 @@ void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const 
     }
 }
 
+// The system's text for errno, for the file.
+[[noreturn]] void ThrowLastError(const TextString& path) {
+    TextString text;
+    GetLastErrorText(text);
+    throw ExternalFileException(path.GetText(), text.GetText());
+}
+
 // A path taken as a directory: with a separator at its end, so that it has no name part.
 TextString DirectoryPath(const TextString& path) {
     TextString directory(path);
@@ -83,65 +91,53 @@ struct CopySettings {
 
 // Copies line by line: the lines between START and END lines (all without START) that hold
 // KEEP and not DROP, through the CHANGE rules unless NOCHANGE, with TRIM without trailing
-// blanks. Without APPEND the lines go to a new file that replaces the target at the end.
+// blanks. Without APPEND the lines replace the target's contents as a FileReplacement.
 void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
                const TextString& source, const TextString& target, int32_t& count) {
     ExternalFile input(source.GetText());
     input.SetKeepFormFeeds(true);
     input.OpenInput(true);
-    TextString temporary;
-    if (!settings.append) {
-        temporary = TemporaryNameBeside(target);
+    platform::FileReplacement replacement(ExternalFile::SystemPath(target.GetText()));
+    if (!settings.append && !replacement.Begin()) {
+        ThrowLastError(target);
     }
-    ExternalFile output(settings.append ? target.GetText() : temporary.GetText());
-    try {
-        // A new file is never shared: its name must still be free.
-        output.OpenOutput(settings.append, settings.append, true);
-        ++count;
-        const bool caseSensitive = !settings.noCase;
-        bool copying = settings.start.IsEmpty();
-        TextString line;
-        while (input.ReadLine(line)) {
-            if (copying && settings.end.IsNotEmpty() &&
-                line.Find(settings.end.GetText(), 0, caseSensitive) >= 0) {
-                copying = false;
-                continue;
-            }
-            if (!copying) {
-                if (settings.start.IsNotEmpty() &&
-                    line.Find(settings.start.GetText(), 0, caseSensitive) >= 0) {
-                    copying = true;
-                }
-                continue;
-            }
-            if ((settings.keep.IsNotEmpty() &&
-                 line.Find(settings.keep.GetText(), 0, caseSensitive) < 0) ||
-                (settings.drop.IsNotEmpty() &&
-                 line.Find(settings.drop.GetText(), 0, caseSensitive) >= 0)) {
-                continue;
-            }
-            if (!settings.noChange) {
-                environment.ApplyChangeRules(line);
-            }
-            if (settings.trim) {
-                line.TrimRight();
-            }
-            output.WriteLine(line.GetText());
+    ExternalFile output(settings.append ? target.GetText()
+                                        : replacement.GetWritePath().c_str());
+    output.OpenOutput(true, settings.append, true);
+    ++count;
+    const bool caseSensitive = !settings.noCase;
+    bool copying = settings.start.IsEmpty();
+    TextString line;
+    while (input.ReadLine(line)) {
+        if (copying && settings.end.IsNotEmpty() &&
+            line.Find(settings.end.GetText(), 0, caseSensitive) >= 0) {
+            copying = false;
+            continue;
         }
-        output.CloseText();
-        if (temporary.IsNotEmpty() &&
-            std::rename(ExternalFile::SystemPath(temporary.GetText()).c_str(),
-                        ExternalFile::SystemPath(target.GetText()).c_str()) != 0) {
-            TextString text;
-            GetLastErrorText(text);
-            throw ExternalFileException(target.GetText(), text.GetText());
+        if (!copying) {
+            if (settings.start.IsNotEmpty() &&
+                line.Find(settings.start.GetText(), 0, caseSensitive) >= 0) {
+                copying = true;
+            }
+            continue;
         }
-    } catch (const ExternalFileException&) {
-        output.CloseText();
-        if (temporary.IsNotEmpty()) {
-            std::remove(ExternalFile::SystemPath(temporary.GetText()).c_str());
+        if ((settings.keep.IsNotEmpty() &&
+             line.Find(settings.keep.GetText(), 0, caseSensitive) < 0) ||
+            (settings.drop.IsNotEmpty() &&
+             line.Find(settings.drop.GetText(), 0, caseSensitive) >= 0)) {
+            continue;
         }
-        throw;
+        if (!settings.noChange) {
+            environment.ApplyChangeRules(line);
+        }
+        if (settings.trim) {
+            line.TrimRight();
+        }
+        output.WriteLine(line.GetText());
+    }
+    output.CloseText();
+    if (!settings.append && !replacement.Commit()) {
+        ThrowLastError(target);
     }
 }
 
@@ -159,7 +155,7 @@ void CopyOneFile(ActionEnvironment& environment, const CopySettings& settings,
         ExternalFile(source.GetText()).ReadBytes(packed, 0, 0);
         const std::string contents =
             LzExpand(std::string_view(packed.GetText(), static_cast<size_t>(packed.GetLength())));
-        if (!ReplaceFileContents(ExternalFile::SystemPath(target.GetText()), contents)) {
+        if (!platform::ReplaceFileContents(ExternalFile::SystemPath(target.GetText()), contents)) {
             TextString text;
             GetLastErrorText(text);
             text.Append(" (Copy to: ");
@@ -403,7 +399,7 @@ void CopyAction::Perform(ActionEnvironment& environment) {
         TextString text("File '");
         text.Append(source);
         text.Append("' not found");
-        report(text, source);
+        report(text, TextString(sourceFiles.GetFullName()));
     }
     TextString from;
     TextString to;

@@ -159,6 +159,30 @@ void AppendAllLine(TextString& line, const TextString& name, int32_t kilobytes, 
     line.Append("\"");
 }
 
+// The start directory and every directory below it, depth first in name order. A linked
+// directory is listed but not entered, so that links cannot lead the walk in circles.
+void AppendDirectoryTree(const TextString& start, std::list<TextString>& out) {
+    out.push_back(start);
+    const auto first = std::prev(out.end());
+    TextString listed;
+    for (auto current = first; current != out.end(); ++current) {
+        if (current != first && ExternalFile::IsSymbolicLink(current->GetText())) {
+            continue;
+        }
+        listed = *current;
+        listed.AppendChar('/');
+        ExternalFile directory(listed.GetText());
+        directory.FindDirectories("*");
+        const auto after = std::next(current);
+        for (auto* found = static_cast<const PathItem*>(directory.GetSubdirectories().GetFirst());
+             found != nullptr; found = static_cast<const PathItem*>(found->GetNext())) {
+            TextString extended(listed);
+            extended.Append(found->text);
+            out.insert(after, std::move(extended));
+        }
+    }
+}
+
 }  // namespace
 
 // FINDFILE variable = directory [ONLY p | ONLY LIST(v)] [SKIP ...] [ONLYDIR ...] [SKIPDIR ...]
@@ -326,20 +350,11 @@ void FinddirAction::Perform(ActionEnvironment& environment) {
         }
     }
     if (all) {
-        for (auto current = paths.begin(); current != paths.end(); ++current) {
-            listed = *current;
-            listed.AppendChar('/');
-            ExternalFile directory(listed.GetText());
-            directory.FindDirectories("*");
-            auto after = std::next(current);
-            for (auto* found =
-                     static_cast<const PathItem*>(directory.GetSubdirectories().GetFirst());
-                 found != nullptr; found = static_cast<const PathItem*>(found->GetNext())) {
-                TextString extended(listed);
-                extended.Append(found->text);
-                paths.insert(after, extended);
-            }
+        std::list<TextString> trees;
+        for (const TextString& start : paths) {
+            AppendDirectoryTree(start, trees);
         }
+        paths = std::move(trees);
     }
     result->Clear();
     for (const TextString& found : paths) {

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "datastores/ReplaceFileContents.h"
 #include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
+#include "platform/files/ReplaceFileContents.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void ExportLines(const ScriptVariable& variable, const TextString& path, bool ap
             contents.push_back('\n');
         }
     }
-    if (!ReplaceFileContents(ExternalFile::SystemPath(file.GetFullName()), contents)) {
+    if (!platform::ReplaceFileContents(ExternalFile::SystemPath(file.GetFullName()), contents)) {
         TextString text;
         GetLastErrorText(text);
         throw ExternalFileException(path.GetText(), text.GetText());

@@ -1,11 +1,23 @@
 #include "documents/merge/MergeTextStream.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "foundation/ExternalFileException.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
+#include "platform/files/FileReplacement.h"
+
+namespace {
+
+[[noreturn]] void ThrowLastError(const TextString& fileName) {
+    TextString text;
+    GetLastErrorText(text);
+    throw ExternalFileException(fileName, text.GetText());
+}
+
+}  // namespace
 
 MergeTextStream::MergeTextStream(const TextString& fileName) : fileName(fileName) {}
 
@@ -34,11 +46,14 @@ bool MergeTextStream::Open(bool forOutput) {
         file.SetMaxLineLength(kMaxLineLength);
         file.OpenInput(true);
     } else if (writeAside) {
-        ExternalFile target(fileName);
-        TextString directory(target.GetDirectoryPath());
-        file.MakeTempName(directory.IsEmpty() ? "." : directory.GetText());
-        asideFileName = file.GetFullName();
-        file.OpenOutput(false, false, true);
+        replacement =
+            std::make_unique<platform::FileReplacement>(ExternalFile::SystemPath(fileName));
+        if (!replacement->Begin()) {
+            replacement.reset();
+            ThrowLastError(fileName);
+        }
+        file.SetFileName(replacement->GetWritePath().c_str());
+        file.OpenOutput(true, false, true);
     } else {
         file.SetFileName(fileName);
         file.OpenOutput(true, false, true);
@@ -93,24 +108,19 @@ void MergeTextStream::Close() {
         asideLines.Clear();
         return;
     }
-    std::error_code error;
-    std::filesystem::rename(ExternalFile::SystemPath(asideFileName),
-                            ExternalFile::SystemPath(fileName), error);
-    if (error) {
+    if (!replacement->Commit()) {
+        const int error = errno;
         Discard();
-        throw ExternalFileException(fileName, error.message().c_str());
+        errno = error;
+        ThrowLastError(fileName);
     }
-    asideFileName.Clear();
+    replacement.reset();
 }
 
 void MergeTextStream::Discard() {
     file.CloseText();
     asideLines.Clear();
-    if (asideFileName.IsNotEmpty()) {
-        std::error_code ignored;
-        std::filesystem::remove(ExternalFile::SystemPath(asideFileName), ignored);
-        asideFileName.Clear();
-    }
+    replacement.reset();
 }
 
 bool MergeTextStream::IsSameData(const MergeTextStream& other) const {

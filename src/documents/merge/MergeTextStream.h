@@ -9,12 +9,15 @@
 
 class ListItem;
 class ScriptVariable;
+namespace platform {
+class FileReplacement;
+}
 
 // A MERGE source or target: a text file or a script variable.
 //
 // A target that is also one of the sources is written aside: a variable's lines are collected
-// and replace its value when the merge is complete, a file is written to a temporary file
-// beside it that replaces it then. A merge that does not complete leaves such a target as it
+// and replace its value when the merge is complete, a file is written as a
+// platform::FileReplacement that is committed then. A merge that does not complete leaves such a target as it
 // was.
 class MergeTextStream : public MergeInterface {
 public:
@@ -48,5 +51,5 @@ private:
     bool written = false;
     // Where a target written aside collects its lines.
     LinkedList asideLines;
-    TextString asideFileName;
+    std::unique_ptr<platform::FileReplacement> replacement;
 };

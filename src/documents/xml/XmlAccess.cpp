@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "datastores/ReplaceFileContents.h"
+#include "platform/files/ReplaceFileContents.h"
 #include "datastores/objects/ObjectStore.h"
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/StoreObject.h"
@@ -169,7 +169,7 @@ void XmlAccess::CloseOutput() {
     const TextString file = std::move(fileName);
     fileName.Clear();
     if (replaceFile &&
-        !ReplaceFileContents(ExternalFile::SystemPath(file.GetText()), pendingOutput)) {
+        !platform::ReplaceFileContents(ExternalFile::SystemPath(file.GetText()), pendingOutput)) {
         TextString errorText;
         GetLastErrorText(errorText);
         pendingOutput.clear();
