@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 
 #include <chrono>
 #include <filesystem>
@@ -74,7 +76,9 @@ TEST_F(FrelkTest, AnEngineThatCannotBeCreatedFailsWithExitCodeOne) {
 class BackgroundRun {
 public:
     // Standard input is a pipe that stays open, without input, while the object lives.
-    BackgroundRun(const TempDirectory& directory, const std::vector<std::string>& arguments)
+    // Standard output goes to the file, or to outputDescriptor when one is given.
+    BackgroundRun(const TempDirectory& directory, const std::vector<std::string>& arguments,
+                  int outputDescriptor = -1)
         : outFile(directory.Path(".background-stdout")) {
         int input[2];
         if (pipe2(input, O_CLOEXEC) != 0) {
@@ -84,8 +88,12 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outputDescriptor >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, outputDescriptor, STDOUT_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         std::vector<char*> argv;
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -135,6 +143,8 @@ public:
     }
 
     void Signal(int signal) const { kill(child, signal); }
+
+    pid_t Pid() const { return child; }
 
     // The exit code; -1 when the program had not ended within the limit (it is killed then).
     int Wait(std::chrono::milliseconds limit) {
@@ -188,19 +198,121 @@ TEST_F(FrelkTest, InterruptEndsAScriptWaitingForAPeriodicTimer) {
     EXPECT_THAT(run.Output(), EndsWith("tick\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n\n"));
 }
 
-// While a long script loads, the engine's handler is in place but nothing runs yet: the run
-// that follows is refused and says why.
+// A pipe for a program's standard output that is full before the program starts, so that the
+// program's first write waits until the test reads.
+class FullOutputPipe {
+public:
+    FullOutputPipe() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            throw std::runtime_error("cannot make a pipe");
+        }
+        readEnd = ends[0];
+        writeEnd = ends[1];
+        fcntl(writeEnd, F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, '.');
+        while (write(writeEnd, filler.data(), filler.size()) > 0) {
+            filledBytes += filler.size();
+        }
+        fcntl(writeEnd, F_SETFL, 0);
+    }
+    ~FullOutputPipe() {
+        close(readEnd);
+        CloseWriteEnd();
+    }
+    FullOutputPipe(const FullOutputPipe&) = delete;
+    FullOutputPipe& operator=(const FullOutputPipe&) = delete;
+
+    int WriteEnd() const { return writeEnd; }
+    void CloseWriteEnd() {
+        if (writeEnd >= 0) {
+            close(writeEnd);
+            writeEnd = -1;
+        }
+    }
+
+    // What the program wrote, up to its end of output; the bytes so far when the limit passes.
+    std::string ReadAll(std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::string bytes;
+        char buffer[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd watch{readEnd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&watch, 1, static_cast<int>(left.count())) <= 0) {
+                break;
+            }
+            const ssize_t count = read(readEnd, buffer, sizeof buffer);
+            if (count <= 0) {
+                break;
+            }
+            bytes.append(buffer, static_cast<size_t>(count));
+        }
+        return bytes.substr(std::min(bytes.size(), filledBytes));
+    }
+
+private:
+    int readEnd = -1;
+    int writeEnd = -1;
+    size_t filledBytes = 0;
+};
+
+// The line of /proc that names what a process's main thread waits in.
+std::string SystemCallOf(pid_t process) {
+    return ReadFileBytes("/proc/" + std::to_string(process) + "/syscall");
+}
+
+// Polls until the process's main thread waits in a write to its standard output.
+bool WaitUntilWritingOutput(pid_t process, std::chrono::milliseconds limit) {
+    const std::string writing = std::to_string(SYS_write) + " 0x1 ";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (SystemCallOf(process).rfind(writing, 0) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Polls until no thread of the process has the signal pending any more (a handler took it).
+bool WaitUntilTaken(pid_t process, int signal, std::chrono::milliseconds limit) {
+    const unsigned long long bit = 1ull << (signal - 1);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const std::string status = ReadFileBytes("/proc/" + std::to_string(process) + "/status");
+        const size_t shared = status.find("ShdPnd:");
+        if (shared != std::string::npos &&
+            (std::stoull(status.substr(shared + 7), nullptr, 16) & bit) == 0) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+// An interrupt after the engine's handler is in place and before the script runs: the run
+// that follows is refused and says why. The runner's first output waits on a full pipe, so
+// the interrupt lands before the script is loaded, however fast the machine.
 TEST_F(FrelkTest, InterruptWhileLoadingFailsTheRunWithItsReason) {
     std::string script;
     for (int i = 0; i < 20000; ++i) {
         script += "X = X + 1;\n";
     }
     const std::string file = directory.Write("long.frk", script);
-    BackgroundRun run(directory, {"Frelk", "@" + file});
-    ASSERT_TRUE(run.WaitForOutput("\nStart of Frelk execution at ", 20s)) << run.Output();
+    FullOutputPipe output;
+    BackgroundRun run(directory, {"Frelk", "@" + file}, output.WriteEnd());
+    output.CloseWriteEnd();
+    ASSERT_TRUE(WaitUntilWritingOutput(run.Pid(), 20s)) << SystemCallOf(run.Pid());
     run.Signal(SIGINT);
+    ASSERT_TRUE(WaitUntilTaken(run.Pid(), SIGINT, 20s));
+    const std::string written = output.ReadAll(20s);
     EXPECT_EQ(run.Wait(20s), 1);
-    EXPECT_THAT(run.Output(), HasSubstr("\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
+    EXPECT_THAT(written, HasSubstr("\nStart of Frelk execution at "));
+    EXPECT_THAT(written, HasSubstr("\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
 }
 
 // After the run the pause for RETURN belongs to the runner: an interrupt ends the process.
