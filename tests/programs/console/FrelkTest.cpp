@@ -10,8 +10,11 @@
 #include <poll.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -258,16 +261,32 @@ private:
     size_t filledBytes = 0;
 };
 
-// The line of /proc that names what a process's main thread waits in.
-std::string SystemCallOf(pid_t process) {
-    return ReadFileBytes("/proc/" + std::to_string(process) + "/syscall");
+// The line of /proc that names the system call a thread of the process waits in ("running"
+// while it runs).
+std::string SystemCallOf(pid_t process, pid_t thread) {
+    return ReadFileBytes("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) +
+                         "/syscall");
 }
 
-// Polls until the process's main thread waits in a write to its standard output.
-bool WaitUntilWritingOutput(pid_t process, std::chrono::milliseconds limit) {
-    const std::string writing = std::to_string(SYS_write) + " 0x1 ";
+bool WaitsIn(const std::string& systemCall, long number) {
+    return !systemCall.empty() && std::isdigit(static_cast<unsigned char>(systemCall[0])) &&
+           std::stol(systemCall) == number;
+}
+
+std::vector<pid_t> ThreadsOf(pid_t process) {
+    std::vector<pid_t> threads;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
+        threads.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return threads;
+}
+
+// Polls until the condition holds; false when the limit passes first.
+bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (SystemCallOf(process).rfind(writing, 0) != 0) {
+    while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
@@ -276,43 +295,43 @@ bool WaitUntilWritingOutput(pid_t process, std::chrono::milliseconds limit) {
     return true;
 }
 
-// Polls until no thread of the process has the signal pending any more (a handler took it).
-bool WaitUntilTaken(pid_t process, int signal, std::chrono::milliseconds limit) {
-    const unsigned long long bit = 1ull << (signal - 1);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        const std::string status = ReadFileBytes("/proc/" + std::to_string(process) + "/status");
-        const size_t shared = status.find("ShdPnd:");
-        if (shared != std::string::npos &&
-            (std::stoull(status.substr(shared + 7), nullptr, 16) & bit) == 0) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-}
-
-// An interrupt after the engine's handler is in place and before the script runs: the run
-// that follows is refused and says why. The runner's first output waits on a full pipe, so
-// the interrupt lands before the script is loaded, however fast the machine.
+// An interrupt after the engine's handler is in place and before the script is loaded: the
+// run that follows is refused and says why. The runner's first output waits on a full pipe,
+// and the pipe is read only once the handler has taken the interrupt, however fast or loaded
+// the machine.
 TEST_F(FrelkTest, InterruptWhileLoadingFailsTheRunWithItsReason) {
-    std::string script;
-    for (int i = 0; i < 20000; ++i) {
-        script += "X = X + 1;\n";
-    }
-    const std::string file = directory.Write("long.frk", script);
+    const std::string file = directory.Write("short.frk", "LOG \"ran\";\n");
     FullOutputPipe output;
     BackgroundRun run(directory, {"Frelk", "@" + file}, output.WriteEnd());
     output.CloseWriteEnd();
-    ASSERT_TRUE(WaitUntilWritingOutput(run.Pid(), 20s)) << SystemCallOf(run.Pid());
+    const pid_t process = run.Pid();
+    const std::string writingOutput = std::to_string(SYS_write) + " 0x1 ";
+    ASSERT_TRUE(
+        PollUntil([&] { return SystemCallOf(process, process).rfind(writingOutput, 0) == 0; }, 20s))
+        << SystemCallOf(process, process);
+    // The signal thread waits for signals in a read; once the handler has the interrupt, it
+    // waits for the run to stop instead.
+    std::vector<pid_t> signalThreads;
+    for (const pid_t thread : ThreadsOf(process)) {
+        if (thread != process && WaitsIn(SystemCallOf(process, thread), SYS_read)) {
+            signalThreads.push_back(thread);
+        }
+    }
+    ASSERT_FALSE(signalThreads.empty());
     run.Signal(SIGINT);
-    ASSERT_TRUE(WaitUntilTaken(run.Pid(), SIGINT, 20s));
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            return std::any_of(signalThreads.begin(), signalThreads.end(), [&](pid_t thread) {
+                const std::string call = SystemCallOf(process, thread);
+                return !call.empty() && !WaitsIn(call, SYS_read) && call.rfind("running", 0) != 0;
+            });
+        },
+        20s));
     const std::string written = output.ReadAll(20s);
     EXPECT_EQ(run.Wait(20s), 1);
     EXPECT_THAT(written, HasSubstr("\nStart of Frelk execution at "));
     EXPECT_THAT(written, HasSubstr("\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
+    EXPECT_THAT(written, testing::Not(HasSubstr("ran\n")));
 }
 
 // After the run the pause for RETURN belongs to the runner: an interrupt ends the process.
