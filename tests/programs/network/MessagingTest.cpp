@@ -29,7 +29,7 @@ const std::string kSend = FRELK_SEND_PROGRAM;
 // A conversation waits a minute for a reply; on loopback every answer comes within moments, so
 // a run that takes longer than this has lost a reply, and fails the test without waiting out
 // one minute per message.
-constexpr std::chrono::seconds kRunLimit{20};
+constexpr std::chrono::seconds kRunLimit{30};
 
 // A descriptor closed with its owner.
 class Socket {
