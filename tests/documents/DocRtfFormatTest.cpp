@@ -116,3 +116,18 @@ TEST(DocRtfFormatTest, FontSizesOneToSevenGiveTheirHalfPoints) {
         EXPECT_NE(body.find(piece), std::string::npos) << size << ": " << body;
     }
 }
+
+TEST(DocRtfFormatTest, HeadlineSizesFollowTheirLevel) {
+    const int halfPoints[] = {48, 36, 28, 24, 20, 18, 16};
+    for (int level = 1; level <= 7; ++level) {
+        DocEntry entry("X");
+        const std::string tag = "H" + std::to_string(level);
+        Build(entry.Content(), tag + " Head /" + tag);
+        std::string body;
+        for (const std::string& line : SaveLines(entry, DocEntry::kRtf)) {
+            body += line;
+        }
+        const std::string piece = "\\fs" + std::to_string(halfPoints[level - 1]) + " Head}";
+        EXPECT_NE(body.find(piece), std::string::npos) << level << ": " << body;
+    }
+}
