@@ -7,8 +7,8 @@
 #include <csignal>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -104,11 +104,16 @@ TEST_F(HashFileTest, RowsAndDefinitionsSurviveAReopen) {
         previous = NumberOf(*file);
     }
     EXPECT_EQ(count, 299);
-    SetRow(*file, "key7", 0);
-    ASSERT_TRUE(file->Find());
-    EXPECT_EQ(NumberOf(*file), 1007);
-    SetRow(*file, "key8", 0);
-    EXPECT_FALSE(file->Find());
+    // Every key is found through the slot table read back, the rows of the last slot too.
+    for (int i = 0; i < 300; ++i) {
+        SetRow(*file, ("key" + std::to_string(i)).c_str(), 0);
+        if (i == 8) {
+            EXPECT_FALSE(file->Find());
+            continue;
+        }
+        ASSERT_TRUE(file->Find()) << i;
+        EXPECT_EQ(NumberOf(*file), i == 7 ? 1007 : i) << i;
+    }
 }
 
 TEST_F(HashFileTest, SavingFollowsItsOptions) {
@@ -292,7 +297,8 @@ TEST_F(HashFileTest, TemporaryFilesGoAtClose) {
     EXPECT_EQ(file->GetCachePageLimit(), 4);
     file->AddField("k", kCharField, true, "", "", "", false);
     for (int i = 0; i < 200; ++i) {
-        file->FindField("k")->SetText(std::string(200, 'a' + i % 26).append(std::to_string(i)).c_str());
+        file->FindField("k")->SetText(
+            std::string(200, 'a' + i % 26).append(std::to_string(i)).c_str());
         Insert(*file);
     }
     EXPECT_TRUE(std::filesystem::exists(path));

@@ -162,6 +162,32 @@ TEST_F(ObjectFileTest, UpdateHandsOutTheLowestFreeFoidAndSkipsFullPages) {
     file.Close();
 }
 
+// The index is written and read back across its page bounds: the first and last entry of an
+// index page, and top-level pages (a million FOIDs each) beyond the first.
+TEST_F(ObjectFileTest, TheIndexSurvivesAReopenAcrossItsPageBounds) {
+    const std::string path = PathOf("wide.obj");
+    std::ofstream(path).close();
+    std::vector<std::pair<int32_t, int32_t>> entries;
+    {
+        IndexedObjectFile file;
+        file.Open(path.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
+        for (const int32_t foid : {1, 999, 1000, 999999, 1000000, 2999999}) {
+            entries.emplace_back(foid, file.WriteChain(TextString("record"), 3));
+            file.Set(foid, entries.back().second);
+        }
+        file.Close();
+    }
+    IndexedObjectFile file;
+    file.Open(path.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
+    for (const auto& [foid, chain] : entries) {
+        EXPECT_EQ(file.Lookup(foid), chain) << foid;
+    }
+    for (const int32_t foid : {2, 998, 1001, 1999999, 3000000}) {
+        EXPECT_EQ(file.Lookup(foid), 0) << foid;
+    }
+    file.Close();
+}
+
 TEST_F(ObjectFileTest, SaveGivesFoidsDepthFirstAndLoadRestoresThePool) {
     const std::string path = PathOf("tree.obj");
     const int32_t first = Create("p", 0, "a");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datastores/objects/FieldGroupLink.h"
+#include "support/BlockedThread.h"
 
 namespace {
 
@@ -301,14 +302,23 @@ TEST_F(ObjectStoreTest, LimitsChildrenAndDeletesFieldsByPattern) {
 
 TEST_F(ObjectStoreTest, TheLockExcludesASecondHolder) {
     store.Lock();
+    std::atomic<pid_t> otherThread{0};
     std::atomic<bool> taken{false};
     std::thread other([&] {
+        otherThread = CurrentThreadId();
         store.Lock();
         taken = true;
         store.Unlock();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The other thread blocks in its Lock, unless the lock let it through.
+    bool blocked = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!taken && !blocked && std::chrono::steady_clock::now() < deadline) {
+        blocked = otherThread != 0 && IsThreadBlocked(otherThread);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_FALSE(taken);
+    EXPECT_TRUE(blocked);
     store.Unlock();
     other.join();
     EXPECT_TRUE(taken);

@@ -41,7 +41,8 @@ TEST(DocRtfFormatTest, EmptyDocumentPlainAndHelp) {
 }
 
 TEST(DocRtfFormatTest, EscapesCodePoints) {
-    EXPECT_EQ("\\'7b\\'7d\\'5c\\'e9\\'0a a b", Escaped("{}\\\xc3\xa9\n a\xc2\xa0" "b"));
+    EXPECT_EQ("\\'7b\\'7d\\'5c\\'e9\\'0a a b", Escaped("{}\\\xc3\xa9\n a\xc2\xa0"
+                                                       "b"));
     EXPECT_EQ("\\'e9", Escaped("\xe9"));  // not UTF-8: Windows-1252
     EXPECT_EQ("\\u8364?\\u-10179?\\u-8704?", Escaped("\xe2\x82\xac\xf0\x9f\x98\x80"));
 }
@@ -73,13 +74,9 @@ TEST(DocRtfFormatTest, BodyOfAPlainDocument) {
     EXPECT_EQ("\\red255\\green0\\blue0;", lines[8]);
     const std::vector<std::string> body(lines.begin() + 11, lines.end());
     EXPECT_EQ((std::vector<std::string>{
-                  "{\\tc\\tcl1{\\outlinelevel0\\adjustright\\b\\f1\\fs48 Head}",
-                  "}\\par",
+                  "{\\tc\\tcl1{\\outlinelevel0\\adjustright\\b\\f1\\fs48 Head}", "}\\par",
                   "\\par",  // the paragraph that the check pass opens after the headline
-                  "{\\b bold} {\\fi-288\\li624 {",
-                  "",
-                  "{\\par 1. one \\par}",
-                  "}}",
+                  "{\\b bold} {\\fi-288\\li624 {", "", "{\\par 1. one \\par}", "}}",
                   "x {\\ul\\cf2 go} {\\cf3\\f3\\fs72 big } \\par }}"}),
               body);
 }
@@ -89,19 +86,48 @@ TEST(DocRtfFormatTest, HelpTopics) {
     Build(entry.Content(), "H1 One /H1 a L:#sub b /A H2 Two /H2 c A:sub d /A H2 Three /H2 e");
     const auto lines = SaveLines(entry, DocEntry::kRtf, 0, true);
     const std::vector<std::string> body(lines.begin() + 10, lines.end());
-    EXPECT_EQ((std::vector<std::string>{
-                  "{\\outlinelevel0\\adjustright\\b\\f1\\fs48 One}",
-                  "${\\footnote One}K{\\footnote One}",
-                  "\\par",
-                  // The anchor in its section gives the second headline its topic name.
-                  "a {\\uldb b}{\\v sub} \\page#{\\footnote sub}+{\\footnote XBrowseLabelX}",
-                  "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Two}",
-                  "${\\footnote Two}K{\\footnote Two}",
-                  "\\par",
-                  "c d \\page#{\\footnote XDummyPageAnchorX000001}+{\\footnote XBrowseLabelX}",
-                  "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Three}",
-                  "${\\footnote Three}K{\\footnote Three}",
-                  "\\par",
-                  "e }}"}),
-              body);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "{\\outlinelevel0\\adjustright\\b\\f1\\fs48 One}", "${\\footnote One}K{\\footnote One}",
+            "\\par",
+            // The anchor in its section gives the second headline its topic name.
+            "a {\\uldb b}{\\v sub} \\page#{\\footnote sub}+{\\footnote XBrowseLabelX}",
+            "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Two}", "${\\footnote Two}K{\\footnote Two}",
+            "\\par", "c d \\page#{\\footnote XDummyPageAnchorX000001}+{\\footnote XBrowseLabelX}",
+            "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Three}",
+            "${\\footnote Three}K{\\footnote Three}", "\\par", "e }}"}),
+        body);
+}
+
+TEST(DocRtfFormatTest, FontSizesOneToSevenGiveTheirHalfPoints) {
+    const int halfPoints[] = {16, 20, 24, 36, 48, 60, 72};
+    for (int size = 1; size <= 7; ++size) {
+        DocEntry entry("X");
+        auto font = std::make_unique<DocFont>(DocRole::kStart);
+        font->SetSize(size);
+        entry.Content().AppendElement(std::move(font));
+        entry.Content().AddText("sized");
+        entry.Content().AddFontEnd();
+        std::string body;
+        for (const std::string& line : SaveLines(entry, DocEntry::kRtf)) {
+            body += line;
+        }
+        const std::string piece = "{\\fs" + std::to_string(halfPoints[size - 1]) + " sized";
+        EXPECT_NE(body.find(piece), std::string::npos) << size << ": " << body;
+    }
+}
+
+TEST(DocRtfFormatTest, HeadlineSizesFollowTheirLevel) {
+    const int halfPoints[] = {48, 36, 28, 24, 20, 18, 16};
+    for (int level = 1; level <= 7; ++level) {
+        DocEntry entry("X");
+        const std::string tag = "H" + std::to_string(level);
+        Build(entry.Content(), tag + " Head /" + tag);
+        std::string body;
+        for (const std::string& line : SaveLines(entry, DocEntry::kRtf)) {
+            body += line;
+        }
+        const std::string piece = "\\fs" + std::to_string(halfPoints[level - 1]) + " Head}";
+        EXPECT_NE(body.find(piece), std::string::npos) << level << ": " << body;
+    }
 }

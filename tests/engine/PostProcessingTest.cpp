@@ -8,6 +8,7 @@
 
 #include "InterpreterCoreScript.h"
 #include "language/BackgroundEvents.h"
+#include "support/BlockedThread.h"
 
 namespace {
 
@@ -125,8 +126,9 @@ TEST(PostProcessing, AStopReleasesTheWait) {
     script.StandIn(ActionClassId::ConmodeAction,
                    [&script, &stopper](Action& action, ActionEnvironment&) {
                        action.PopBool();
-                       stopper = std::thread([&script] {
-                           std::this_thread::sleep_for(100ms);
+                       // The stop comes once the script thread waits at RUN.
+                       stopper = std::thread([&script, scriptThread = CurrentThreadId()] {
+                           EXPECT_TRUE(WaitUntilThreadBlocks(scriptThread, 20s));
                            script.RunLanguage().StopProgram(1, "Cancelled by user");
                        });
                    });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/ExternalFile.h"
+#include "support/BlockedThread.h"
 #include "support/TempDirectory.h"
 #include "support/TextBytes.h"
 #include "support/ThrownFileError.h"
@@ -193,8 +194,9 @@ TEST(ExternalFileText, LocksKeepWritersOutAndRetriesWait) {
     EXPECT_GE(std::chrono::steady_clock::now() - started, 15ms);
 
     reader.SetRetryDelay(50ms);
-    std::thread release([&] {
-        std::this_thread::sleep_for(50ms);
+    // The holder lets go while the reader waits between its tries.
+    std::thread release([&, readerThread = CurrentThreadId()] {
+        EXPECT_TRUE(WaitUntilThreadBlocks(readerThread, 20s));
         holder.reset();
     });
     EXPECT_NO_THROW(reader.OpenInput(true));

@@ -158,6 +158,32 @@ TEST_P(OdbcStatements, CatalogListsNameTablesAndColumns) {
     EXPECT_NE(sources.find(OdbcTestDatabases::kSqlite), std::string::npos) << sources;
 }
 
+// A column name longer than a short name buffer comes back whole from the catalog, from a
+// result's description and as the field of a fetched object.
+TEST_P(OdbcStatements, LongColumnNamesComeBackWhole) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS wide\";"
+        "ODBC \"db\" SQL \"CREATE TABLE wide (a_rather_long_column_name INTEGER)\";"
+        "ODBC \"db\" SQL \"INSERT INTO wide VALUES (5)\";"
+        "ODBC \"db\" SET F = FIELDS TABLE \"wide\" STATUS S3;"
+        "ODBC \"db\" SQL \"SELECT a_rather_long_column_name FROM wide\";"
+        "ODBC \"db\" FETCH K1 COLUMNS;"
+        "ODBC \"db\" SQL \"SELECT a_rather_long_column_name FROM wide\";"
+        "ODBC \"db\" FETCH OBJ ALL POOL \"wide\" STATUS S4;");
+    EXPECT_EQ(Text("S3"), "OK");
+    EXPECT_EQ(Lines("F"), "a_rather_long_column_name");
+    EXPECT_EQ(Lines("K1"), "a_rather_long_column_name");
+    EXPECT_EQ(Text("S4"), "EOT");
+    ObjectStore& store = script_.Environment().Family<ObjectStoreState>().GetStore();
+    StringList ids;
+    store.GetObjects("wide", 0, ids, nullptr, nullptr, false, false, false);
+    ASSERT_EQ(ids.GetCount(), 1);
+    TextString value;
+    store.GetFieldText(ObjectStore::IdFromText(static_cast<const TextItem*>(ids.GetFirst())->text),
+                       "a_rather_long_column_name", value);
+    EXPECT_STREQ(value.GetText(), "5");
+}
+
 TEST_P(OdbcStatements, FetchObjMakesOneObjectPerRow) {
     RunWithPeople(
         "ODBC \"db\" SQL \"SELECT id, name FROM people ORDER BY id\";"

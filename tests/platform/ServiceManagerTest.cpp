@@ -123,7 +123,8 @@ TEST_F(ServiceManagerTest, StatusOfAGoneProcessReadsStopped) {
     ServiceStatusFile file("Gone");
     file.Write(record);
     // Exited but not yet reaped: a zombie is no running service.
-    usleep(100000);
+    siginfo_t exited{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &exited, WEXITED | WNOWAIT), 0);
     EXPECT_EQ(ServiceManager::QueryStatus("Gone").currentState, kServiceStopped);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(ServiceManager::QueryStatus("Gone").win32ExitCode,

@@ -75,6 +75,7 @@ TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {
     EXPECT_STREQ(EventMessageCatalog::Format("%1 says %2", strings).GetText(), "App says hi");
     EXPECT_STREQ(EventMessageCatalog::Format("%1 [%26] [%99] %3%%", strings).GetText(),
                  "App [] [] %");
+    EXPECT_STREQ(EventMessageCatalog::Format("%2 at 100%", strings).GetText(), "hi at 100%");
 }
 
 TEST_F(NtEventLogTest, WaitForChangeWakesOnWriteAndEndsOnStop) {

@@ -1,16 +1,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "engine/InterpreterCoreScript.h"
 #include "platform/locks/NamedMutex.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -36,8 +39,13 @@ public:
         close(input[0]);
         close(output[1]);
         toChild = input[1];
+        // The holder says "held"; a holder that cannot take the name fails the test in time.
+        pollfd said{output[0], POLLIN, 0};
         char held[5] = {};
-        EXPECT_EQ(read(output[0], held, sizeof held), 5);
+        EXPECT_EQ(poll(&said, 1, 20000), 1);
+        if (said.revents != 0) {
+            EXPECT_EQ(read(output[0], held, sizeof held), 5);
+        }
         close(output[0]);
     }
     ~HoldingProcess() { End(); }
@@ -47,8 +55,7 @@ public:
         if (toChild >= 0) {
             close(toChild);
             toChild = -1;
-            int status = 0;
-            waitpid(child, &status, 0);
+            EXPECT_NO_THROW(WaitForChild(child, std::chrono::seconds(20)));
         }
     }
 
@@ -101,6 +108,23 @@ TEST(SerStatements, NamesAreNormalisedAndListedAsGiven) {
     EXPECT_EQ(script.Lines("S8"), "SER name 'OTHER' not in use by program");
 }
 
+// Only a name longer than 260 characters is cut (to 259); one of exactly 260 stays whole.
+TEST(SerStatements, NamesAreCutOnlyAbove260Characters) {
+    InterpreterCoreScript script;
+    const std::string whole(260, 'W');
+    const std::string cut(261, 'C');
+    const std::string statements = "SER \"" + whole + "\" USE STATUS S1;" + "SER \"" +
+                                   whole.substr(0, 259) + "\" FREE STATUS S2;" + "SER \"" + whole +
+                                   "\" FREE STATUS S3;" + "SER \"" + cut + "\" USE STATUS S4;" +
+                                   "SER \"" + cut.substr(0, 259) + "\" FREE STATUS S5;";
+    ASSERT_EQ(script.Run(statements.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Lines("S1"), "OK");
+    EXPECT_EQ(script.Lines("S2"), "SER name '" + whole.substr(0, 259) + "' not in use by program");
+    EXPECT_EQ(script.Lines("S3"), "OK");
+    EXPECT_EQ(script.Lines("S4"), "OK");
+    EXPECT_EQ(script.Lines("S5"), "OK");
+}
+
 TEST(SerStatements, AnotherProcessHoldingTheNameMakesUseWait) {
     const std::string name = UniqueName("CONTENDED");
     HoldingProcess holder(name);
@@ -143,26 +167,37 @@ TEST(SerStatements, NamesHeldAtTheEndOfARunAreReleased) {
     EXPECT_EQ(script.Lines("S1"), "TIMEOUT");
 }
 
+// Polls until this process has the file open: the script's SER USE opened the name's lock.
+bool WaitUntilOpenedHere(const std::string& path, std::chrono::seconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    for (;;) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            if (std::filesystem::read_symlink(entry.path(), error) == path) {
+                return true;
+            }
+        }
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 TEST(SerStatements, StoppingTheProgramEndsAWaitingUse) {
     const std::string name = UniqueName("STOPPED");
     HoldingProcess holder(name);
     InterpreterCoreScript script;
-    // The script takes a second name first, which tells that its USE is about to wait.
-    const std::string ready = name + "-READY";
-    const std::string wait =
-        "SER \"" + ready + "\" USE; SER \"" + name + "\" USE STATUS S1; R1 = \"after\";";
+    const std::string wait = "SER \"" + name + "\" USE STATUS S1; R1 = \"after\";";
     int32_t result = 0;
     std::thread run([&] { result = script.Run(wait.c_str()); });
-    platform::NamedMutex probe(ready);
-    platform::EventObject neverSignalled(false, false);
-    while (probe.Acquire(0, neverSignalled) == platform::NamedMutex::WaitResult::kAcquired) {
-        probe.Release();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Once the USE has the name's lock file open, a stop can only end it through its wait.
+    const bool useOpened =
+        WaitUntilOpenedHere(platform::NamedMutex::LockFilePath(name), std::chrono::seconds(20));
     const Clock::time_point stop = Clock::now();
     script.Engine().CancelExecution();
     run.join();
+    ASSERT_TRUE(useOpened);
     EXPECT_LT(SecondsSince(stop), 1.0);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(script.Lines("S1"), "SER command failed");

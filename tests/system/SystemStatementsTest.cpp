@@ -3,10 +3,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/InterpreterCoreScript.h"
 #include "support/TempDirectory.h"
@@ -151,11 +156,47 @@ TEST_F(SystemStatements, ExecPassesMarkerLinesOfTheProgramOn) {
     EXPECT_EQ(script.Lines("S4"), "0");
 }
 
-TEST_F(SystemStatements, ExecWithoutWaitingReturnsAtOnce) {
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(script.Run(R"(EXEC "sleep 1" NOWAIT STATUS S;)"), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+// Polls until the file exists; false when the limit passes first.
+bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A program started without waiting runs on in a session of its own, out of reach of the
+// console's interrupts: the statement returns while the program still waits for the test.
+TEST_F(SystemStatements, ExecWithoutWaitingLeavesTheProgramRunningInItsOwnSession) {
+    const std::string stat = registry.Path("stat");
+    const std::string go = registry.Path("go");
+    const std::string done = registry.Path("done");
+    const std::string program =
+        registry.Write("program.sh", "cat /proc/$$/stat > " + stat + ".tmp && mv " + stat +
+                                         ".tmp " + stat + "\nfor i in $(seq 400); do [ -e " + go +
+                                         " ] && break; sleep 0.05; done\n"
+                                         "[ -e " +
+                                         go + " ] && touch " + done + "\n");
+    ASSERT_EQ(Run("EXEC \"sh " + program + "\" NOWAIT STATUS S;"), 0) << script.message.GetText();
     EXPECT_EQ(script.Lines("S"), "0");
+    ASSERT_TRUE(WaitForFile(stat, std::chrono::seconds(20)));
+    EXPECT_FALSE(std::filesystem::exists(done));
+    // The fields after the name in parentheses: state, parent, process group, session.
+    const std::string line = ReadFileBytes(stat);
+    const pid_t pid = std::stoi(line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string state;
+    pid_t parent = 0;
+    pid_t group = 0;
+    pid_t session = 0;
+    fields >> state >> parent >> group >> session;
+    EXPECT_EQ(session, pid);
+    EXPECT_NE(session, getsid(0));
+    std::ofstream(go).close();
+    EXPECT_TRUE(WaitForFile(done, std::chrono::seconds(20)));
 }
 
 TEST_F(SystemStatements, CurrentdirWithoutStatusStopsTheProgram) {

@@ -23,6 +23,7 @@
 #include "foundation/MultiTaskingUserTask.h"
 #include "foundation/MultiTaskingWorkTask.h"
 #include "platform/tasking/MessageLoop.h"
+#include "support/BlockedThread.h"
 #include "support/NumberedItem.h"
 
 namespace {
@@ -242,10 +243,12 @@ TEST(MultiTaskingBase, FailedStartEndsTheTaskAndReleasesItsWaiters) {
     auto* task = new Failing(probe, gate);
     task->SetOwnerWindow(owner, 5);
     MultiTaskingBase::StartUserTask(task);
+    std::atomic<pid_t> posterThread{0};
     auto poster = std::async(std::launch::async, [&] {
+        posterThread = CurrentThreadId();
         return task->PostItem(std::make_unique<Numbered>(1, &items_deleted));
     });
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(WaitUntilThreadBlocks(posterThread, 20s));
     gate.SetState();
 
     EXPECT_FALSE(poster.get());
@@ -292,8 +295,12 @@ TEST(MultiTaskingBase, RemovingATaskReleasesTakeEvent) {
     EXPECT_TRUE(MultiTaskingBase::HasEvents());
     EXPECT_EQ(static_cast<Numbered&>(*MultiTaskingBase::TakeEvent()).number, 8);
 
-    auto taker = std::async(std::launch::async, [] { return MultiTaskingBase::TakeEvent(); });
-    std::this_thread::sleep_for(30ms);
+    std::atomic<pid_t> takerThread{0};
+    auto taker = std::async(std::launch::async, [&takerThread] {
+        takerThread = CurrentThreadId();
+        return MultiTaskingBase::TakeEvent();
+    });
+    ASSERT_TRUE(WaitUntilThreadBlocks(takerThread, 20s));
     MultiTaskingBase::RemoveWorkTask(task);
     EXPECT_EQ(taker.get(), nullptr);
     MultiTaskingBase::ClearEvents();

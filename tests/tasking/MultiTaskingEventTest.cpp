@@ -10,6 +10,7 @@
 
 #include "foundation/MultiTaskingAutoEvent.h"
 #include "foundation/MultiTaskingLock.h"
+#include "support/BlockedThread.h"
 
 namespace {
 
@@ -36,13 +37,12 @@ TEST(MultiTaskingEvent, WaitsOfZeroKeepOrClearTheState) {
 
 TEST(MultiTaskingEvent, DestroyingTheEventReleasesItsWaiter) {
     auto event = std::make_unique<MultiTaskingEvent>();
-    std::promise<void> waiting;
+    std::atomic<pid_t> waiterThread{0};
     auto waiter = std::async(std::launch::async, [&, raw = event.get()] {
-        waiting.set_value();
+        waiterThread = CurrentThreadId();
         return raw->WaitForState(INFINITE);
     });
-    waiting.get_future().wait();
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(WaitUntilThreadBlocks(waiterThread, 20s));
     event.reset();
     EXPECT_TRUE(waiter.get());
 }

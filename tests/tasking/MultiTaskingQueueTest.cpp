@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/tasking/WaitObject.h"
+#include "support/BlockedThread.h"
 #include "support/NumberedItem.h"
 
 namespace {
@@ -42,8 +43,12 @@ TEST(MultiTaskingQueue, ItemsComeOutInOrderAndAnEmptyQueueWaitsForAPut) {
 
 TEST(MultiTaskingQueue, WakeReleasesATakeWithoutAnItem) {
     MultiTaskingQueue queue;
-    auto blocked = std::async(std::launch::async, [&] { return NumberOf(queue.Take()); });
-    std::this_thread::sleep_for(30ms);
+    std::atomic<pid_t> takerThread{0};
+    auto blocked = std::async(std::launch::async, [&] {
+        takerThread = CurrentThreadId();
+        return NumberOf(queue.Take());
+    });
+    ASSERT_TRUE(WaitUntilThreadBlocks(takerThread, 20s));
     queue.Wake();
     EXPECT_EQ(blocked.get(), -1);
     EXPECT_TRUE(queue.IsEmpty());
@@ -80,13 +85,12 @@ TEST(MultiTaskingQueue, ClearAndDestructionDeleteQueuedItems) {
 
 TEST(MultiTaskingQueue, DestroyingTheQueueReleasesAWaitingTake) {
     auto queue = std::make_unique<MultiTaskingQueue>();
-    std::promise<void> entered;
-    auto taker = std::async(std::launch::async, [&entered, raw = queue.get()] {
-        entered.set_value();
+    std::atomic<pid_t> takerThread{0};
+    auto taker = std::async(std::launch::async, [&takerThread, raw = queue.get()] {
+        takerThread = CurrentThreadId();
         return NumberOf(raw->Take());
     });
-    entered.get_future().wait();
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(WaitUntilThreadBlocks(takerThread, 20s));
     queue.reset();
     EXPECT_EQ(taker.get(), -1);
 }

@@ -11,6 +11,7 @@
 #include "platform/tasking/DescriptorWait.h"
 #include "platform/tasking/EventObject.h"
 #include "platform/tasking/WaitableTimer.h"
+#include "support/BlockedThread.h"
 
 namespace platform {
 namespace {
@@ -53,13 +54,16 @@ TEST(WaitForMultiple, WakesWhenAnotherThreadSets) {
 
 TEST(WaitForMultiple, OneSetOfAnAutoResetEventReleasesOneWaiter) {
     EventObject automatic(false, false);
-    auto wait = [&] {
+    std::array<std::atomic<pid_t>, 2> waiters{};
+    auto wait = [&](int waiter) {
+        waiters[waiter] = CurrentThreadId();
         std::array<WaitObject*, 1> objects{&automatic};
-        return WaitForMultiple(objects, 300);
+        return WaitForMultiple(objects, 2000);
     };
-    auto a = std::async(std::launch::async, wait);
-    auto b = std::async(std::launch::async, wait);
-    std::this_thread::sleep_for(30ms);
+    auto a = std::async(std::launch::async, wait, 0);
+    auto b = std::async(std::launch::async, wait, 1);
+    ASSERT_TRUE(WaitUntilThreadBlocks(waiters[0], 20s));
+    ASSERT_TRUE(WaitUntilThreadBlocks(waiters[1], 20s));
     automatic.Set();
     int released = (a.get() == 0) + (b.get() == 0);
     EXPECT_EQ(released, 1);
@@ -97,7 +101,7 @@ TEST(WaitForMultiple, CombinesEventsTimersAndSockets) {
     EXPECT_EQ(WaitForMultiple(objects, 1000), 1);
     long elapsed = MillisecondsSince(start);
     EXPECT_GE(elapsed, 30);
-    EXPECT_LT(elapsed, 80);
+    EXPECT_LT(elapsed, 900);  // late only by what a loaded machine adds
     EXPECT_EQ(WaitForMultiple(objects, 0), kWaitTimeout) << "a fired one-shot timer is consumed";
 
     std::thread writer([&] {

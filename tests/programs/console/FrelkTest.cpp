@@ -7,9 +7,14 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -75,8 +80,9 @@ class BackgroundRun {
 public:
     // Standard input is a pipe that stays open, without input, while the object lives. With
     // ownGroup the runner leads a process group of its own, as a shell's foreground job does.
+    // Standard output goes to the file, or to outputDescriptor when one is given.
     BackgroundRun(const TempDirectory& directory, const std::vector<std::string>& arguments,
-                  bool ownGroup = false)
+                  bool ownGroup = false, int outputDescriptor = -1)
         : outFile(directory.Path(".background-stdout")) {
         int input[2];
         if (pipe2(input, O_CLOEXEC) != 0) {
@@ -86,8 +92,12 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outputDescriptor >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, outputDescriptor, STDOUT_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         std::vector<char*> argv;
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -144,6 +154,8 @@ public:
     void Signal(int signal) const { kill(child, signal); }
     // As a console's Ctrl-C does: to the runner and every program it started.
     void SignalGroup(int signal) const { kill(-child, signal); }
+
+    pid_t Pid() const { return child; }
 
     // The exit code; -1 when the program had not ended within the limit (it is killed then).
     int Wait(std::chrono::milliseconds limit) {
@@ -228,19 +240,137 @@ TEST_F(FrelkTest, InterruptEndsAScriptWaitingForAPeriodicTimer) {
     EXPECT_THAT(run.Output(), EndsWith("tick\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
 }
 
-// While a long script loads, the engine's handler is in place but nothing runs yet: the run
-// that follows is refused and says why.
-TEST_F(FrelkTest, InterruptWhileLoadingFailsTheRunWithItsReason) {
-    std::string script;
-    for (int i = 0; i < 20000; ++i) {
-        script += "X = X + 1;\n";
+// A pipe for a program's standard output that is full before the program starts, so that the
+// program's first write waits until the test reads.
+class FullOutputPipe {
+public:
+    FullOutputPipe() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            throw std::runtime_error("cannot make a pipe");
+        }
+        readEnd = ends[0];
+        writeEnd = ends[1];
+        fcntl(writeEnd, F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, '.');
+        while (write(writeEnd, filler.data(), filler.size()) > 0) {
+            filledBytes += filler.size();
+        }
+        fcntl(writeEnd, F_SETFL, 0);
     }
-    const std::string file = directory.Write("long.frk", script);
-    BackgroundRun run(directory, {"Frelk", "@" + file});
-    ASSERT_TRUE(run.WaitForOutput("\nStart of Frelk execution at ", 20s)) << run.Output();
+    ~FullOutputPipe() {
+        close(readEnd);
+        CloseWriteEnd();
+    }
+    FullOutputPipe(const FullOutputPipe&) = delete;
+    FullOutputPipe& operator=(const FullOutputPipe&) = delete;
+
+    int WriteEnd() const { return writeEnd; }
+    void CloseWriteEnd() {
+        if (writeEnd >= 0) {
+            close(writeEnd);
+            writeEnd = -1;
+        }
+    }
+
+    // What the program wrote, up to its end of output; the bytes so far when the limit passes.
+    std::string ReadAll(std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::string bytes;
+        char buffer[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd watch{readEnd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&watch, 1, static_cast<int>(left.count())) <= 0) {
+                break;
+            }
+            const ssize_t count = read(readEnd, buffer, sizeof buffer);
+            if (count <= 0) {
+                break;
+            }
+            bytes.append(buffer, static_cast<size_t>(count));
+        }
+        return bytes.substr(std::min(bytes.size(), filledBytes));
+    }
+
+private:
+    int readEnd = -1;
+    int writeEnd = -1;
+    size_t filledBytes = 0;
+};
+
+// The line of /proc that names the system call a thread of the process waits in ("running"
+// while it runs).
+std::string SystemCallOf(pid_t process, pid_t thread) {
+    return ReadFileBytes("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) +
+                         "/syscall");
+}
+
+bool WaitsIn(const std::string& systemCall, long number) {
+    return !systemCall.empty() && std::isdigit(static_cast<unsigned char>(systemCall[0])) &&
+           std::stol(systemCall) == number;
+}
+
+std::vector<pid_t> ThreadsOf(pid_t process) {
+    std::vector<pid_t> threads;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
+        threads.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return threads;
+}
+
+// Polls until the condition holds; false when the limit passes first.
+bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// An interrupt after the engine's handler is in place and before the script is loaded: the
+// run that follows is refused and says why. The runner's first output waits on a full pipe,
+// and the pipe is read only once the handler has taken the interrupt, however fast or loaded
+// the machine.
+TEST_F(FrelkTest, InterruptWhileLoadingFailsTheRunWithItsReason) {
+    const std::string file = directory.Write("short.frk", "LOG \"ran\";\n");
+    FullOutputPipe output;
+    BackgroundRun run(directory, {"Frelk", "@" + file}, false, output.WriteEnd());
+    output.CloseWriteEnd();
+    const pid_t process = run.Pid();
+    const std::string writingOutput = std::to_string(SYS_write) + " 0x1 ";
+    ASSERT_TRUE(
+        PollUntil([&] { return SystemCallOf(process, process).rfind(writingOutput, 0) == 0; }, 20s))
+        << SystemCallOf(process, process);
+    // The signal thread waits for signals in a read; once the handler has the interrupt, it
+    // waits for the run to stop instead.
+    std::vector<pid_t> signalThreads;
+    for (const pid_t thread : ThreadsOf(process)) {
+        if (thread != process && WaitsIn(SystemCallOf(process, thread), SYS_read)) {
+            signalThreads.push_back(thread);
+        }
+    }
+    ASSERT_FALSE(signalThreads.empty());
     run.Signal(SIGINT);
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            return std::any_of(signalThreads.begin(), signalThreads.end(), [&](pid_t thread) {
+                const std::string call = SystemCallOf(process, thread);
+                return !call.empty() && !WaitsIn(call, SYS_read) && call.rfind("running", 0) != 0;
+            });
+        },
+        20s));
+    const std::string written = output.ReadAll(20s);
     EXPECT_EQ(run.Wait(20s), 1);
-    EXPECT_THAT(run.Output(), HasSubstr("\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
+    EXPECT_THAT(written, HasSubstr("\nStart of Frelk execution at "));
+    EXPECT_THAT(written, HasSubstr("\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
+    EXPECT_THAT(written, testing::Not(HasSubstr("ran\n")));
 }
 
 // After the run the pause for RETURN belongs to the runner: an interrupt ends the process.

@@ -31,6 +31,10 @@ namespace {
 
 const std::string kFrelk = FRELK_PROGRAM;
 const std::string kSend = FRELK_SEND_PROGRAM;
+// A conversation waits a minute for a reply; on loopback every answer comes within moments, so
+// a run that takes longer than this has lost a reply, and fails the test without waiting out
+// one minute per message.
+constexpr std::chrono::seconds kRunLimit{30};
 
 // A descriptor closed with its owner.
 class Socket {
@@ -138,7 +142,7 @@ private:
 
 // Waits until something accepts connections on the port, or the program has ended.
 bool WaitForListener(BackgroundProgram& server, int port) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = std::chrono::steady_clock::now() + kRunLimit;
     while (std::chrono::steady_clock::now() < end && server.IsRunning()) {
         if (CanConnect(port)) {
             return true;
@@ -176,7 +180,7 @@ public:
 private:
     bool WaitReadable(int descriptor) {
         pollfd entry{descriptor, POLLIN, 0};
-        return poll(&entry, 1, 60000) == 1;
+        return poll(&entry, 1, static_cast<int>(kRunLimit.count() * 1000)) == 1;
     }
     void Serve() {
         std::string line;
@@ -337,9 +341,20 @@ TEST(Messaging, ScriptsAndFrelkSendTalkToAListeningScript) {
                              directory.Path("server.out"));
     ASSERT_TRUE(WaitForListener(server, port)) << ReadFileBytes(directory.Path("server.out"));
     ASSERT_TRUE(WaitForListener(server, simplePort));
+    // Clients that go away without a Closedown, before and in the middle of a message, cost
+    // the listener only their connections.
+    for (const std::string& partial : {std::string(), std::string("\x01\x02\x03")}) {
+        Socket dropping;
+        sockaddr_in address = Address("127.0.0.1", port);
+        ASSERT_EQ(connect(dropping.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address),
+                  0);
+        ASSERT_EQ(write(dropping.Get(), partial.data(), partial.size()),
+                  static_cast<ssize_t>(partial.size()));
+    }
 
     const ProgramRun client =
-        RunProgram(directory, kFrelk, {"Frelk", "-q", "@" + directory.Path("client.frk")});
+        RunProgram(directory, kFrelk, {"Frelk", "-q", "@" + directory.Path("client.frk")},
+                   "/dev/null", kRunLimit);
     EXPECT_EQ(client.out, kClientOutput) << client.err;
     EXPECT_EQ(client.exitCode, 0);
     EXPECT_EQ(lineServer.Received(), "ping\r\n");
@@ -348,26 +363,30 @@ TEST(Messaging, ScriptsAndFrelkSendTalkToAListeningScript) {
     WriteFile(directory.Path("lines.txt"), "second line\n\nfourth\n");
     const ProgramRun sent = RunProgram(directory, kSend,
                                        {"FrelkSend", "-t", portText, "-k", "k1",
-                                        "@" + directory.Path("lines.txt"), "from", "FrelkSend"});
+                                        "@" + directory.Path("lines.txt"), "from", "FrelkSend"},
+                                       "/dev/null", kRunLimit);
     EXPECT_EQ(AfterBanner(sent.out), "from FrelkSend\nsecond line\n\nfourth\nfrom server\n\n");
     EXPECT_EQ(sent.exitCode, 0);
 
     const std::string replyFile = directory.Path("reply.txt");
     const ProgramRun saved =
         RunProgram(directory, kSend,
-                   {"FrelkSend", "-i", "127.0.0.1", "-t", portText, "-k", "k1", "=" + replyFile});
+                   {"FrelkSend", "-i", "127.0.0.1", "-t", portText, "-k", "k1", "=" + replyFile},
+                   "/dev/null", kRunLimit);
     EXPECT_EQ(AfterBanner(saved.out), "\n1 reply lines written to file '" + replyFile + "'\n");
     EXPECT_EQ(ReadFileBytes(replyFile), "from server\n");
     EXPECT_EQ(saved.exitCode, 0);
 
-    const ProgramRun wrongKey = RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "x"});
+    const ProgramRun wrongKey =
+        RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "x"}, "/dev/null", kRunLimit);
     EXPECT_EQ(AfterBanner(wrongKey.out), "Communication error: Server closed network connection\n");
     EXPECT_EQ(wrongKey.exitCode, 1);
 
     const ProgramRun stop =
-        RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k1", "STOP"});
+        RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k1", "STOP"}, "/dev/null",
+                   kRunLimit);
     EXPECT_EQ(AfterBanner(stop.out), "bye\n\n");
-    EXPECT_EQ(server.Wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(server.Wait(kRunLimit), 0);
     EXPECT_EQ(ReadFileBytes(directory.Path("server.out")), kServerOutput);
 }
 
@@ -390,7 +409,7 @@ TEST(Messaging, FrelkSendReportsWhatWentWrong) {
          "Communication error: IO error reading " + directory.Path("missing.txt")},
     };
     for (const Case& c : cases) {
-        const ProgramRun run = RunProgram(directory, kSend, c.arguments);
+        const ProgramRun run = RunProgram(directory, kSend, c.arguments, "/dev/null", kRunLimit);
         EXPECT_EQ(AfterBanner(run.out).substr(0, c.output.size()), c.output) << c.arguments[2];
         EXPECT_EQ(run.exitCode, 1);
     }
@@ -398,13 +417,14 @@ TEST(Messaging, FrelkSendReportsWhatWentWrong) {
 
 TEST(Messaging, FrelkSendWithoutArgumentsShowsItsUsage) {
     TempDirectory directory;
-    const ProgramRun run = RunProgram(directory, kSend, {"FrelkSend"});
+    const ProgramRun run = RunProgram(directory, kSend, {"FrelkSend"}, "/dev/null", kRunLimit);
     EXPECT_EQ(run.out.rfind("\nFrelkSend Version:   4.4 compiled: ", 0), 0u);
     EXPECT_NE(AfterBanner(run.out).find("-k key"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Message to be send to the host"), std::string::npos);
     EXPECT_EQ(run.exitCode, 0);
 
-    const ProgramRun wrong = RunProgram(directory, kSend, {"FrelkSend", "-x"});
+    const ProgramRun wrong =
+        RunProgram(directory, kSend, {"FrelkSend", "-x"}, "/dev/null", kRunLimit);
     EXPECT_EQ(wrong.err.rfind("Error: illegal options specified: ", 0), 0u) << wrong.err;
     EXPECT_EQ(wrong.exitCode, 1);
 }
