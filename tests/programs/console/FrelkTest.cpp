@@ -466,7 +466,7 @@ TEST_F(FrelkTest, ARunLeavesNoWorkingFilesBesideItsDatabases) {
     const ProgramRun run =
         Run({"-q", "REGISTRY SET \"HKEY_CURRENT_USER\\Software\\FrelkTests\" VALUE \"v\" FROM "
                    "\"x\" STATUS S; EVENTLOG WRITE \"entry\" STATUS E; LOG S & E;"});
-    EXPECT_EQ(run.out, "OKOK\n\n");
+    EXPECT_EQ(run.out, "OKOK\n");
     std::vector<std::string> leftovers;
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(directory.Path("registry"))) {

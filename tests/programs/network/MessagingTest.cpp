@@ -638,5 +638,5 @@ TEST(Messaging, ListenWithoutProcedureNameStopsAtTheFirstMessage) {
     EXPECT_EQ(server.Wait(std::chrono::seconds(60)), 1);
     EXPECT_EQ(ReadFileBytes(directory.Path("server.out")),
               "listen: OK\n"
-              "PROGRAM INTERRUPTED: Undefined procedure name in background processing: \n\n");
+              "PROGRAM INTERRUPTED: Undefined procedure name in background processing: \n");
 }
