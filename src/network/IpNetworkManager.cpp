@@ -111,11 +111,11 @@ void IpNetworkManager::Issue(IpNetworkRequest* request, bool wait) {
     LeaveIssue();
 }
 
+// Notified under the lock: the manager's destructor may end as soon as it sees no issuer, and
+// its condition must still be there while it is notified.
 void IpNetworkManager::LeaveIssue() {
-    {
-        std::lock_guard guard(issuersLock);
-        --issuers;
-    }
+    std::lock_guard guard(issuersLock);
+    --issuers;
     issuersLeft.notify_all();
 }
 
