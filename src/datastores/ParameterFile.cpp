@@ -249,8 +249,7 @@ ParameterGroup* ParameterFile::FindGroup(const TextString& name, bool create) {
         AppendQuoted(errorText, name);
         return nullptr;
     }
-    ParameterGroup& group =
-        name.IsEmpty() ? groups.emplace_front(name) : groups.emplace_back(name);
+    ParameterGroup& group = name.IsEmpty() ? groups.emplace_front(name) : groups.emplace_back(name);
     groupIndex.emplace(std::move(key), &group);
     return &group;
 }

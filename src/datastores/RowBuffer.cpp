@@ -173,8 +173,7 @@ void RowBuffer::SetFlag(int number, const TextString& value, TextString* status)
     }
 }
 
-void RowBuffer::SetFieldText(const TextString& field, const TextString& value,
-                             TextString* status) {
+void RowBuffer::SetFieldText(const TextString& field, const TextString& value, TextString* status) {
     Report(status, "OK");
     HashField* target = file->FindField(field.GetText());
     if (!target) {
@@ -278,8 +277,8 @@ void RowBuffer::Compare(const RowBuffer& other, bool keys, bool nonKeys, bool na
     }
 }
 
-void RowBuffer::Info(StringList* fields, TextString* slots, TextString* cache,
-                     TextString* maxCache, TextString* rows) {
+void RowBuffer::Info(StringList* fields, TextString* slots, TextString* cache, TextString* maxCache,
+                     TextString* rows) {
     if (fields) {
         fields->Clear();
         TextString line;
@@ -378,7 +377,8 @@ void RowBuffer::ImportField(const TextString& field, const TextString& fileName,
         return;
     }
     if (!target->SetRaw(bytes.GetText(), bytes.GetLength()) && status) {
-        ReportField(status, "Cannot set field \"", field, "\" to the binary value read from the file \"");
+        ReportField(status, "Cannot set field \"", field,
+                    "\" to the binary value read from the file \"");
         status->Append(fileName);
         status->Append("\"");
     }
@@ -432,8 +432,7 @@ bool RowBuffer::GetFieldBytes(const char* field, TextString& bytes, TextString& 
     return found->GetRaw(bytes);
 }
 
-bool RowBuffer::SetFieldBytes(const void* bytes, int length, const char* field,
-                              TextString& error) {
+bool RowBuffer::SetFieldBytes(const void* bytes, int length, const char* field, TextString& error) {
     HashField* found = file->FindField(field);
     if (!found) {
         ReportField(&error, "Buffer field \"", field, "\" not defined");

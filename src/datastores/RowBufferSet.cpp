@@ -39,8 +39,7 @@ RowBuffer* RowBufferSet::Open(const TextString& name, const TextString& fileName
         return open;
     }
     try {
-        buffers.push_back(
-            std::make_unique<RowBuffer>(name, fileName, mode, cacheKilobytes, slots));
+        buffers.push_back(std::make_unique<RowBuffer>(name, fileName, mode, cacheKilobytes, slots));
     } catch (const HashFileException& error) {
         ReportFailure(status, error);
         return nullptr;

@@ -27,8 +27,8 @@ std::unique_ptr<DocFormat> DocEntry::MakeFormat(int32_t code) {
     }
 }
 
-DocTransfer DocEntry::Load(int32_t code, const char* fileName, ScriptVariable* variable,
-                           bool free, bool append) {
+DocTransfer DocEntry::Load(int32_t code, const char* fileName, ScriptVariable* variable, bool free,
+                           bool append) {
     DocTransfer result;
     std::unique_ptr<DocFormat> format = MakeFormat(code);
     if (format == nullptr) {

@@ -171,8 +171,8 @@ void DocInternalFormat::WriteElement(const DocElement& element, const DocContent
         if (!end) {
             const int32_t alignment = static_cast<const DocParagraph&>(element).GetAlignment();
             line.Append(alignment == DocParagraph::kCentred ? " CENTER"
-                         : alignment == DocParagraph::kRight ? " RIGHT"
-                                                             : " LEFT");
+                        : alignment == DocParagraph::kRight ? " RIGHT"
+                                                            : " LEFT");
         }
     } else if (kind == DocKind::kFont) {
         line.Append("FONT");

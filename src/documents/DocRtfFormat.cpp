@@ -510,8 +510,7 @@ void DocRtfFormat::WriteFontStart(const DocElement& element) {
     piece.Assign("{");
     if (font.IsColorSet()) {
         piece.Append("\\cf");
-        piece.AppendNumber(
-            ColorNumber(font.GetRed(), font.GetGreen(), font.GetBlue(), colors));
+        piece.AppendNumber(ColorNumber(font.GetRed(), font.GetGreen(), font.GetBlue(), colors));
     }
     if (font.HasFace()) {
         piece.Append("\\f");

@@ -23,8 +23,8 @@ constexpr std::array<const char*, HtmlEntityTable::kRowCount> kNames = {
     "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave", "uacute", "ucirc",  "uuml",
     "yacute", "thorn",  "yuml"};
 
-constexpr std::array<char32_t, kFirstLatinRow> kFirstCharacters = {' ', '"', '&', '<', '>',
-                                                                   kEllipsis};
+constexpr std::array<char32_t, kFirstLatinRow> kFirstCharacters = {' ', '"', '&',
+                                                                   '<', '>', kEllipsis};
 
 }  // namespace
 

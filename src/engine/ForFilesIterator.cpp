@@ -37,11 +37,10 @@ bool ForFilesIterator::Next() {
     return true;
 }
 
-ForDirsIterator::ForDirsIterator(ScriptVariable* variable, int32_t level,
-                                 const TextString& pattern, bool recursive)
+ForDirsIterator::ForDirsIterator(ScriptVariable* variable, int32_t level, const TextString& pattern,
+                                 bool recursive)
     : ForFilesIterator(variable, level, DirectoryPattern(pattern),
-                       ExternalFile::kListDirectories | (recursive ? ExternalFile::kDescend : 0)) {
-}
+                       ExternalFile::kListDirectories | (recursive ? ExternalFile::kDescend : 0)) {}
 
 TextString ForDirsIterator::DirectoryPattern(const TextString& pattern) {
     TextString result(pattern);

@@ -18,8 +18,7 @@ public:
 
 protected:
     // Lists with the listing flags of the directory's ExternalFile.
-    ForFilesIterator(ScriptVariable* variable, int32_t level, const TextString& pattern,
-                     int flags);
+    ForFilesIterator(ScriptVariable* variable, int32_t level, const TextString& pattern, int flags);
 
 private:
     ExternalFile files;

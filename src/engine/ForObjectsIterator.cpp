@@ -5,10 +5,9 @@
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/SubtreeWalk.h"
 
-ForObjectsIterator::ForObjectsIterator(ScriptVariable* variable, int32_t level,
-                                       ObjectStore& store, const TextString& start,
-                                       const TextString& fieldName, const TextString& value,
-                                       bool pool, bool recursive)
+ForObjectsIterator::ForObjectsIterator(ScriptVariable* variable, int32_t level, ObjectStore& store,
+                                       const TextString& start, const TextString& fieldName,
+                                       const TextString& value, bool pool, bool recursive)
     : ForLoopIterator(variable, level), fieldName(fieldName), wanted(value) {
     wanted.Trim();
     wanted.MakeUpper();

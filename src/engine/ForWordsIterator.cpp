@@ -1,7 +1,7 @@
 #include "engine/ForWordsIterator.h"
 
-ForWordsIterator::ForWordsIterator(ScriptVariable* variable, int32_t level,
-                                   const TextString& text, const TextString& separators)
+ForWordsIterator::ForWordsIterator(ScriptVariable* variable, int32_t level, const TextString& text,
+                                   const TextString& separators)
     : ForLoopIterator(variable, level) {
     const char separator = separators.IsEmpty() ? ' ' : separators.GetAt(0);
     const char* furtherSeparators = separators.IsEmpty() ? "" : separators.GetPointerAt(1);

@@ -27,8 +27,8 @@ void GroupTable::AddLine(const TextString& line) {
     for (ListItem* item = columns.GetFirst(); item != nullptr; item = item->GetNext()) {
         GroupColumn& column = ColumnOf(item);
         if (column.kind == GroupColumn::kKey) {
-            line.GetToken(column.currentText, column.fieldNumber, separator, nullptr, nullptr,
-                          true, nullptr, nullptr);
+            line.GetToken(column.currentText, column.fieldNumber, separator, nullptr, nullptr, true,
+                          nullptr, nullptr);
         }
     }
     std::vector<Cell>& row = FindOrAddRow();

@@ -196,8 +196,7 @@ void DebugTracer::StoreRecord(const uint8_t* record, int32_t length) {
         return;
     }
     uint32_t frameLength = (static_cast<uint32_t>(length) + 3) / 4 * 4;
-    uint64_t start =
-        writeOffset.fetch_add(frameLength + kFrameOverhead, std::memory_order_relaxed);
+    uint64_t start = writeOffset.fetch_add(frameLength + kFrameOverhead, std::memory_order_relaxed);
     // Pairs with the dump's fence: a dump that reads any word of this record also sees the claim.
     std::atomic_thread_fence(std::memory_order_release);
     uint64_t firstWord = start / 4;
@@ -222,8 +221,8 @@ uint32_t DebugTracer::LoadWord(const Word* words, uint64_t offset, std::memory_o
 // before. Every length read from the ring is checked before it is used, since writers may be
 // overwriting the oldest records at this moment.
 uint64_t DebugTracer::FindFirstUndumped(const Word* words, uint64_t end) const {
-    uint64_t lower = std::max(end > bufferSize ? end - bufferSize : 0,
-                              dumpMark.load(std::memory_order_relaxed));
+    uint64_t lower =
+        std::max(end > bufferSize ? end - bufferSize : 0, dumpMark.load(std::memory_order_relaxed));
     uint64_t first = end;
     uint64_t position = end;
     while (position >= lower + kFrameOverhead) {

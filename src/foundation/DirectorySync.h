@@ -23,7 +23,8 @@ public:
     virtual ~DirectorySync() = default;
 
     // Synchronises; a copy error ends the run with its ExternalFileException unless errors are
-    // accepted. A source directory that cannot be listed ends it before anything is deleted. Directory arguments may end with a separator or not.
+    // accepted. A source directory that cannot be listed ends it before anything is deleted.
+    // Directory arguments may end with a separator or not.
     void Run(const char* targetDirectory, const char* sourceDirectory);
 
     // ";"-separated name patterns: only matching files are handled / files whose name or

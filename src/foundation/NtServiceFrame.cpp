@@ -225,7 +225,7 @@ int32_t NtServiceFrame::ReportLocked(uint32_t state, uint32_t exit_code, uint32_
         return 0;
     }
     status = platform::ServiceStatus{kServiceType, state,    kControlsAccepted, exit_code, 0,
-                                      check_point,  wait_hint};
+                                     check_point,  wait_hint};
     return SetStatusLocked();
 }
 

@@ -24,8 +24,8 @@ TEST(HashFieldTest, NumberFormatsFromTheirShortForms) {
     const struct {
         const char* given;
         const char* format;
-    } cases[] = {{"10.2", "%10.2lf"}, {"+08.3", "%+08.3lf"}, {"5.9", "%5.4lf"},
-                 {"12", "%12lf"},     {".2", ""},           {"999.2", "%100.2lf"}};
+    } cases[] = {{"10.2", "%10.2lf"}, {"+08.3", "%+08.3lf"}, {"5.9", "%5.4lf"}, {"12", "%12lf"},
+                 {".2", ""},          {"999.2", "%100.2lf"}};
     for (const auto& c : cases) {
         EXPECT_EQ(BuildNumberFormat(c.given), c.format) << c.given;
     }

@@ -63,8 +63,8 @@ protected:
     TempDirectory directory;
 };
 
-const std::vector<std::string> kOrdersText = {"[",  "(to", "/a",    "/b", ")", "[",
-                                              "(note", "/", ")", "]",  "]"};
+const std::vector<std::string> kOrdersText = {"[",     "(to", "/a", "/b", ")", "[",
+                                              "(note", "/",   ")",  "]",  "]"};
 
 TEST_F(ObjectTextFormatTest, SavesTheShortFormAndLoadsItBackWithNewIds) {
     FillOrders("orders");
@@ -84,8 +84,8 @@ TEST_F(ObjectTextFormatTest, SavesTheShortFormAndLoadsItBackWithNewIds) {
 }
 
 TEST_F(ObjectTextFormatTest, ReadsLongFormsTrimsLinesAndSkipsForeignLines) {
-    Load("p", {"junk", " [", "OBJSTART", "  FLDSTART f", "  LIN   kept lead  \t", "  [", "(g",
-               "/x", "]", "/after the child", "FLDEND", "/outside a field", "OBJEND"});
+    Load("p", {"junk", " [", "OBJSTART", "  FLDSTART f", "  LIN   kept lead  \t", "  [", "(g", "/x",
+               "]", "/after the child", "FLDEND", "/outside a field", "OBJEND"});
     EXPECT_EQ(Save("p"), (std::vector<std::string>{"[", "(f", "/  kept lead", "/after the child",
                                                    ")", "[", "(g", "/x", ")", "]", "]"}));
     // A missing object end closes the object at the end of the source.
@@ -176,16 +176,16 @@ TEST_F(ObjectTextFormatTest, DumpsAPoolAsTheReadableListing) {
     EXPECT_EQ(Lines(lines), (std::vector<std::string>{"", "**Pool: orders:", "---------------", "",
                                                       "  *Object Id: 3:", "  --------------",
                                                       "    to = a", "         b", "",
-                                                      "    *Object Id: 4:",
-                                                      "    --------------"}));
+                                                      "    *Object Id: 4:", "    --------------"}));
 
     store.SetFieldValue(4, "blank", "", nullptr, true, 0);
     store.FindObject(4)->GetOrCreateField("none");
     store.FindPool("orders")->SetCurrent("step", "2");
     const std::string file = directory.Path("dump.txt");
     store.Dump("", " 4 and more", nullptr, file.c_str(), false, console);
-    EXPECT_EQ(ReadFileBytes(file), "\n*Object Id: 4:\n--------------\n  blank =\n"
-                                   "  none = [empty]\n");
+    EXPECT_EQ(ReadFileBytes(file),
+              "\n*Object Id: 4:\n--------------\n  blank =\n"
+              "  none = [empty]\n");
     store.Dump("orders", "", &lines, "", false, console);
     EXPECT_EQ(Lines(lines)[3], "  step = 2");
 }

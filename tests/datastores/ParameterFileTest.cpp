@@ -15,9 +15,7 @@ namespace fs = std::filesystem;
 
 class ParameterFileTest : public ::testing::Test {
 protected:
-    void WriteFile(const std::string& text) const {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    void WriteFile(const std::string& text) const { std::ofstream(path, std::ios::binary) << text; }
     std::string ReadFile() const { return ReadFileBytes(path); }
     std::unique_ptr<ParameterFile> Open() const {
         auto file = std::make_unique<ParameterFile>();

@@ -148,8 +148,7 @@ TEST_F(RowBufferTest, CompareAndCopyBetweenBuffers) {
     buffer->Compare(*other, false, false, false, &nonEqual, &status);
     EXPECT_STREQ(status.GetText(), "NONEQUAL");
     ASSERT_EQ(nonEqual.GetCount(), 1);
-    EXPECT_STREQ(static_cast<TextItem*>(nonEqual.GetFirst())->GetText(),
-                 "name;CHAR;NONKEY;LIKE;");
+    EXPECT_STREQ(static_cast<TextItem*>(nonEqual.GetFirst())->GetText(), "name;CHAR;NONKEY;LIKE;");
     other->Compare(*buffer, false, false, false, &nonEqual, &status);
     EXPECT_EQ(nonEqual.GetCount(), 2);
 
@@ -201,8 +200,7 @@ TEST_F(RowBufferTest, OpenAndCloseReportFileErrors) {
     buffer->Find(&status);
     EXPECT_STREQ(status.GetText(), "OK");
     SetRow("2", "two");
-    EXPECT_EQ(Saved(false, false),
-              "Buffer IO error: Cannot oupdate read-only file [" + path + "]");
+    EXPECT_EQ(Saved(false, false), "Buffer IO error: Cannot oupdate read-only file [" + path + "]");
 }
 
 }  // namespace

@@ -23,12 +23,9 @@ TEST(DocAsciiFormatTest, FreeTextFindsParagraphsAndUnderlinedHeadlines) {
         std::vector<std::string> lines;
         const char* elements;
     } cases[] = {
-        {{"Title", "= = = ="}, "H1 Title /H1"},
-        {{"Title", "-----"}, "H2 Title /H2"},
-        {{"Title", "----"}, "P Title ---- /P"},
-        {{"Title", "==--=="}, "P Title ==--== /P"},
-        {{"a", "", "", "b"}, "P a /P P b /P"},
-        {{"a", "  indented"}, "P a /P P   indented /P"},
+        {{"Title", "= = = ="}, "H1 Title /H1"},    {{"Title", "-----"}, "H2 Title /H2"},
+        {{"Title", "----"}, "P Title ---- /P"},    {{"Title", "==--=="}, "P Title ==--== /P"},
+        {{"a", "", "", "b"}, "P a /P P b /P"},     {{"a", "  indented"}, "P a /P P   indented /P"},
         {{"a", "", "====="}, "P a /P P ===== /P"},
     };
     for (const auto& c : cases) {
@@ -50,10 +47,12 @@ TEST(DocAsciiFormatTest, ListsInsideIndentsAndAlignedParagraphs) {
               SaveLines(entry, DocEntry::kAscii, 40));
 
     DocEntry aligned("X");
-    aligned.Content().AppendElement(std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kRight));
+    aligned.Content().AppendElement(
+        std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kRight));
     aligned.Content().AddText("right");
     aligned.Content().AddParagraph(false);
-    aligned.Content().AppendElement(std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kCentred));
+    aligned.Content().AppendElement(
+        std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kCentred));
     aligned.Content().AddText("centre");
     aligned.Content().AddParagraph(false);
     // The separating line is aligned by the paragraph that follows it.
@@ -66,10 +65,10 @@ TEST(DocAsciiFormatTest, HeadlinesAreUnderlinedAndStylesVanish) {
     DocEntry entry("X");
     Build(entry.Content(), "H1 Big heading words here /H1 H2 Small /H2 H3 Three /H3 B bold /B HR");
     const auto lines = SaveLines(entry, DocEntry::kAscii, 30);
-    EXPECT_EQ((std::vector<std::string>{"Big heading words here", "======================", "",
-                                        "", "Small", "-----", "", "", "Three", "bold",
-                                        std::string(30, '-')}),
-              lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Big heading words here", "======================", "", "",
+                                  "Small", "-----", "", "", "Three", "bold", std::string(30, '-')}),
+        lines);
 }
 
 TEST(DocAsciiFormatTest, RulesAndLongWordsInIndentsEnd) {
@@ -79,9 +78,8 @@ TEST(DocAsciiFormatTest, RulesAndLongWordsInIndentsEnd) {
     Build(entry.Content(), "/DIR /DIR /DIR /DIR /DIR /DIR");
     const auto lines = SaveLines(entry, DocEntry::kAscii, 30);
     // The indent stays below the width; the rule and the word stand on lines of their own.
-    EXPECT_EQ((std::vector<std::string>{"text", std::string(30, ' ') + std::string(30, '-'),
-                                        std::string(29, ' '),
-                                        std::string(30, ' ') + std::string(80, 'x'),
-                                        std::string(29, ' ')}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "text", std::string(30, ' ') + std::string(30, '-'), std::string(29, ' '),
+                  std::string(30, ' ') + std::string(80, 'x'), std::string(29, ' ')}),
               lines);
 }

@@ -47,9 +47,9 @@ TEST(DocChannelTest, SaveToVariableReplacesItsValueAndCountsLines) {
     const DocTransfer result = entry.Save(DocEntry::kHtml, "", &variable, 0, false, "");
     EXPECT_STREQ("OK", result.status);
     EXPECT_EQ(5, result.lineCount);
-    EXPECT_EQ((std::vector<std::string>{"<HTML>", "<HEAD>", "</HEAD>", "<BODY> </BODY>",
-                                        "</HTML>"}),
-              variable.Lines());
+    EXPECT_EQ(
+        (std::vector<std::string>{"<HTML>", "<HEAD>", "</HEAD>", "<BODY> </BODY>", "</HTML>"}),
+        variable.Lines());
 }
 
 TEST(DocChannelTest, LoadFromEmptyVariableGivesEmptyDocumentWithOneEmptyName) {
@@ -134,8 +134,8 @@ TEST(DocLineBuilderTest, IndentedLinesEndOnWordsLongerThanTheLine) {
     format.steps = {{"", -1}, {"a", 1}, {std::string(50, '-'), 1}, {"b c", 1}};
     format.steps.insert(format.steps.begin(), {"start", 1});
     const auto lines = BuildLines(format, 30);
-    EXPECT_EQ((std::vector<std::string>{"start", "         a ",
-                                        "         " + std::string(50, '-'), "          b c"}),
+    EXPECT_EQ((std::vector<std::string>{"start", "         a ", "         " + std::string(50, '-'),
+                                        "          b c"}),
               lines);
 
     PieceFormat deep;

@@ -54,12 +54,14 @@ TEST(DocHtmlFormatTest, EntitiesAreCodePoints) {
         const char* encoded;
     } cases[] = {
         {"caf\xc3\xa9", "caf&eacute;"},
-        {"a\xc2\xa0" "b", "a&nbsp;b"},
+        {"a\xc2\xa0"
+         "b",
+         "a&nbsp;b"},
         {"<a & \"b\">", "&lt;a &amp; &quot;b&quot;&gt;"},
         {"\xc3\xbf\xc3\x90\xc2\xa6", "&yuml;&Dstrok;&brkbar;"},
-        {"\xe2\x80\xa6", "&#133;"},         // the ellipsis is the table's code 133
+        {"\xe2\x80\xa6", "&#133;"},                          // the ellipsis is the table's code 133
         {"\xe2\x82\xac \xc5\x93", "\xe2\x82\xac \xc5\x93"},  // beyond the table: as it is
-        {"caf\xe9", "caf&eacute;"},         // not UTF-8: read as Windows-1252
+        {"caf\xe9", "caf&eacute;"},                          // not UTF-8: read as Windows-1252
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.encoded, Encoded(c.text)) << c.text;
@@ -93,10 +95,27 @@ TEST(DocHtmlFormatTest, WritesEveryElementKind) {
     content.AddFontEnd();
     const std::vector<std::string> lines = SaveLines(entry, DocEntry::kHtml);
     EXPECT_EQ((std::vector<std::string>{
-                  "<HTML>", "<HEAD>", "<TITLE> Fish &amp; &lt;Chips&gt;</TITLE>", "</HEAD>",
-                  "<BODY>", "<H1> Head</H1>", "<P> a&amp;b", "<BR></P>", "<PRE>", "pre", "line",
-                  "</PRE>", "<HR>", "<B> b</B>", "<I> i</I>", "<U> u</U>",
-                  "<CODE> c</CODE>", "<DIR> d</DIR>", "<OL>", "<LI> one</LI></OL>", "<UL>",
+                  "<HTML>",
+                  "<HEAD>",
+                  "<TITLE> Fish &amp; &lt;Chips&gt;</TITLE>",
+                  "</HEAD>",
+                  "<BODY>",
+                  "<H1> Head</H1>",
+                  "<P> a&amp;b",
+                  "<BR></P>",
+                  "<PRE>",
+                  "pre",
+                  "line",
+                  "</PRE>",
+                  "<HR>",
+                  "<B> b</B>",
+                  "<I> i</I>",
+                  "<U> u</U>",
+                  "<CODE> c</CODE>",
+                  "<DIR> d</DIR>",
+                  "<OL>",
+                  "<LI> one</LI></OL>",
+                  "<UL>",
                   "<LI> two</LI></UL> <A NAME=\"here\"> x</A> <A HREF=\"#here\"> local</A> <A "
                   "HREF=\"f.htm#top\"> both</A>",
                   "<P ALIGN=\"CENTER\"> centred</P> <FONT COLOR=\"#FF8000\" FACE=\"Big "
@@ -108,11 +127,13 @@ TEST(DocHtmlFormatTest, WritesEveryElementKind) {
     DocEntry loaded("Y");
     LoadLines(loaded, DocEntry::kHtml, lines);
     EXPECT_STREQ("Fish & <Chips>", loaded.Content().GetExplicitTitle());
-    EXPECT_EQ("H1 Head /H1 P a&b BR /P PRE BR pre BR line BR /PRE HR B b /B I i /I U u /U CODE c "
-              "/CODE DIR d /DIR OL LI1o one /LI /OL UL LI1 two /LI /UL A:here x /A L:#here local "
-              "/A L:f.htm#top both /A P centred /P FONT f /FONT",
-              Describe(loaded.Content()));
-    const auto* readFont = static_cast<const DocFont*>(loaded.Content().LastElement()->Previous()->Previous());
+    EXPECT_EQ(
+        "H1 Head /H1 P a&b BR /P PRE BR pre BR line BR /PRE HR B b /B I i /I U u /U CODE c "
+        "/CODE DIR d /DIR OL LI1o one /LI /OL UL LI1 two /LI /UL A:here x /A L:#here local "
+        "/A L:f.htm#top both /A P centred /P FONT f /FONT",
+        Describe(loaded.Content()));
+    const auto* readFont =
+        static_cast<const DocFont*>(loaded.Content().LastElement()->Previous()->Previous());
     EXPECT_STREQ("FF8000", readFont->GetColorText());
     EXPECT_STREQ("Big \"Face\"", readFont->GetFace());
     EXPECT_EQ(5, readFont->GetSize());
@@ -181,10 +202,12 @@ TEST(DocHtmlFormatTest, ReadsTagsAndAttributesAsTheyCome) {
 
 TEST(DocHtmlFormatTest, ParagraphAlignmentIsWrittenAsAttribute) {
     DocEntry entry("X");
-    entry.Content().AppendElement(std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kRight));
+    entry.Content().AppendElement(
+        std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kRight));
     entry.Content().AddText("r");
     entry.Content().AddParagraph(false);
-    EXPECT_EQ((std::vector<std::string>{"<BODY>", "<P ALIGN=\"RIGHT\"> r</P> </BODY>"}), Body(entry));
+    EXPECT_EQ((std::vector<std::string>{"<BODY>", "<P ALIGN=\"RIGHT\"> r</P> </BODY>"}),
+              Body(entry));
 }
 
 // Long lines are broken at blanks, but never inside a quoted attribute value or the title:

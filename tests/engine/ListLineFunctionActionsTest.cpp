@@ -31,7 +31,8 @@ TEST(ListLineFunctionActions, JoinCountAndFind) {
         {"LIST L = \"a\", \"ab\", \"a\";", "FINDLINE(L, \"\")", "FALSE"},
         {"LIST L = \"a\", \"Ab\", \"a\";", "COUNT(L, \"A*\", MATCH)", "1"},
         {"LIST L = \"a\", \"Ab\", \"a\";", "COUNT(L, \"A*\", MATCH, NOCASE)", "3"},
-        {"LIST L = \"x\", \"Ab\", \"c\";", "FINDLINE(L, \"q*; c \", MATCH, SEPARATOR \" ; \")", "3"},
+        {"LIST L = \"x\", \"Ab\", \"c\";", "FINDLINE(L, \"q*; c \", MATCH, SEPARATOR \" ; \")",
+         "3"},
         {"LIST L = \"a\", \"b\", \"a\", \"c\"; LIST B = \"a\", \"c\";", "FINDLINES(L, B)", "3"},
         {"LIST L = \"a\", \"b\", \"a\"; LIST B = \"a\", \"c\";", "FINDLINES(L, B)", "FALSE"},
         {"LIST L = \"a\", \"b\", \"a\"; LIST B = \"b\", \"A\";", "FINDLINES(L, B, NOCASE)", "2"},
@@ -46,14 +47,13 @@ TEST(ListLineFunctionActions, RemovingLines) {
     EXPECT_EQ(script.Evaluate(std::string(setup) + "R = REMOVEFIRST(L) & REMOVELAST(L);", "R"),
               "ad");
     EXPECT_EQ(script.Lines("L"), "b|c");
-    EXPECT_EQ(script.Evaluate(std::string(setup) + "R = REMOVE(L) & REMOVELINE(L, 2);", "R"),
-              "db");
+    EXPECT_EQ(script.Evaluate(std::string(setup) + "R = REMOVE(L) & REMOVELINE(L, 2);", "R"), "db");
     EXPECT_EQ(script.Lines("L"), "a|c");
     for (const char* number : {"0", "5", "-1"}) {
-        EXPECT_EQ(script.Evaluate(std::string(setup) + "R = \"[\" & REMOVELINE(L, " + number +
-                                      ") & \"]\";",
-                                  "R"),
-                  "[]");
+        EXPECT_EQ(
+            script.Evaluate(
+                std::string(setup) + "R = \"[\" & REMOVELINE(L, " + number + ") & \"]\";", "R"),
+            "[]");
         EXPECT_EQ(script.Lines("L"), "a|b|c|d");
     }
     EXPECT_EQ(script.Evaluate("CLEAR L; R = \"[\" & REMOVEFIRST(L) & REMOVELAST(L) & \"]\";", "R"),

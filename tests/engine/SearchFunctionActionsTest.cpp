@@ -50,9 +50,9 @@ TEST(SearchFunctionActions, LeadingRepetitions) {
         {"LEADING(\"  \")", "0"},
     });
     InterpreterCoreScript script;
-    EXPECT_EQ(script.Evaluate("LIST L = \"   a\", \"\", \"  b\", \"     \"; R = LEADING(LIST(L));",
-                              "R"),
-              "2");
+    EXPECT_EQ(
+        script.Evaluate("LIST L = \"   a\", \"\", \"  b\", \"     \"; R = LEADING(LIST(L));", "R"),
+        "2");
     EXPECT_EQ(script.Evaluate("LIST L = \" \", \"\"; R = LEADING(LIST(L));", "R"), "0");
 }
 

@@ -67,8 +67,8 @@ TEST(TextFunctionActions, GetquotedTakesTheFirstToken) {
 
 TEST(TextFunctionActions, OverlayNamesAndNumbers) {
     InterpreterCoreScript script;
-    EXPECT_EQ(script.Evaluate("LIST L = \"  c\", \"   d\"; R = OVERLAY(\"ab\", LIST(L), \"xyzwv\");",
-                              "R"),
+    EXPECT_EQ(script.Evaluate(
+                  "LIST L = \"  c\", \"   d\"; R = OVERLAY(\"ab\", LIST(L), \"xyzwv\");", "R"),
               "abcdv");
     ExpectResults({
         {"OVERLAY(\"ab  e\", \"  cd\")", "abcde"},

@@ -160,8 +160,8 @@ TEST_F(NtServiceFrameInProcessTest, StopDuringMainEndsTheRunBeforeReportingStopp
     EXPECT_EQ(frame.Start(true), 0);
     EXPECT_TRUE(main_returned);
     EXPECT_THAT(frame.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
-                                             "Main (running)", "EndRun (stop pending)",
-                                             "info: Stop service command received (stop pending)"));
+                                            "Main (running)", "EndRun (stop pending)",
+                                            "info: Stop service command received (stop pending)"));
     EXPECT_EQ(Status().currentState, platform::kServiceStopped);
     EXPECT_EQ(Status().win32ExitCode, 0u);
 }
@@ -170,7 +170,7 @@ TEST_F(NtServiceFrameInProcessTest, FailedInitializeSkipsMain) {
     frame.initialize = [] { return 5; };
     EXPECT_EQ(frame.Start(true), 0);
     EXPECT_THAT(frame.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
-                                             "EndRun (stopped)"));
+                                            "EndRun (stopped)"));
     EXPECT_EQ(Status().win32ExitCode, 5u);
 }
 
@@ -191,7 +191,7 @@ TEST_F(NtServiceFrameInProcessTest, ExceptionFromMainEndsTheRunAndReachesTheCall
     frame.body = []() -> int32_t { throw std::runtime_error("body failed"); };
     EXPECT_THROW(frame.Start(true), std::runtime_error);
     EXPECT_THAT(frame.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
-                                             "Main (running)", "EndRun (running)"));
+                                            "Main (running)", "EndRun (running)"));
     EXPECT_EQ(Status().currentState, platform::kServiceStopped);
 }
 

@@ -7,8 +7,8 @@
 #include "engine/EngineApp.h"
 #include "engine/Frelk.h"
 #include "engine/Language.h"
-#include "platform/dispatch/ComponentModule.h"
 #include "language/ProgramLanguageCode.h"
+#include "platform/dispatch/ComponentModule.h"
 
 namespace {
 

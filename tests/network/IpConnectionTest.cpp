@@ -240,9 +240,9 @@ extern "C" __attribute__((weak)) void __ubsan_handle_dynamic_type_cache_miss();
 
 namespace {
 
-#define SKIP_WHERE_TYPE_CHECKS_NEED_DESCRIPTORS()                                          \
-    if (&__ubsan_handle_dynamic_type_cache_miss != nullptr) {                              \
-        GTEST_SKIP() << "the type checks of this build need descriptors of their own";     \
+#define SKIP_WHERE_TYPE_CHECKS_NEED_DESCRIPTORS()                                      \
+    if (&__ubsan_handle_dynamic_type_cache_miss != nullptr) {                          \
+        GTEST_SKIP() << "the type checks of this build need descriptors of their own"; \
     }
 
 // Uses up the process's descriptors but the given count, by a lower limit and copies of one
@@ -380,7 +380,8 @@ TEST(IpListener, BusyConnectionStopsReadingAndLosesNothing) {
     EXPECT_EQ(WriteUntilBlocked(client, longLine, longLine.size(), 60000), longLine.size());
     shutdown(client, SHUT_WR);
     const size_t sent = 1 + written / line.size() + 1;
-    EXPECT_TRUE(watch.WaitFor([&] { return watch.lines == sent; })) << watch.lines << " of " << sent;
+    EXPECT_TRUE(watch.WaitFor([&] { return watch.lines == sent; }))
+        << watch.lines << " of " << sent;
     close(client);
 }
 

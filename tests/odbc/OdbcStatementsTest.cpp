@@ -291,7 +291,9 @@ TEST_P(OdbcStatements, ValuesLongerThanTheMaximumLengthAreRefused) {
         "ODBC \"db\" SQL \"INSERT INTO texts VALUES (?, ?)\" VALUE 1, X STATUS I1;"
         "ODBC \"db\" SQL \"SELECT COUNT(*) FROM texts\";"
         "ODBC \"db\" FETCH N1;"
-        "ODBC \"db\" CONNECT SOURCE \"" + std::string(GetParam()) + "\" MAXLENGTH 50000;"
+        "ODBC \"db\" CONNECT SOURCE \"" +
+        std::string(GetParam()) +
+        "\" MAXLENGTH 50000;"
         "ODBC \"db\" SQL \"INSERT INTO texts VALUES (?, ?)\" VALUE 2, X STATUS I2;"
         "ODBC \"db\" SQL \"SELECT LENGTH(s) FROM texts\";"
         "ODBC \"db\" FETCH N2;");

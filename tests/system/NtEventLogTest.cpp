@@ -113,10 +113,9 @@ TEST_F(NtEventLogTest, LogNamesThatLeadOutOfTheDirectoryAreRefused) {
     for (const std::string name : {"../../escape", "..", "x/../../../escape"}) {
         SCOPED_TRACE(name);
         bool created = false;
-        platform::RegistryKey::Create(platform::RegistryHive::kLocalMachine,
-                                      std::string(platform::EventLogStore::kEventLogKey) + "\\" +
-                                          name,
-                                      {}, created);
+        platform::RegistryKey::Create(
+            platform::RegistryHive::kLocalMachine,
+            std::string(platform::EventLogStore::kEventLogKey) + "\\" + name, {}, created);
         NtEventLog opened;
         opened.SetLogName(TextString(name.c_str()));
         EXPECT_THROW(opened.Open(true), NtEventLogException);

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/files/ReplaceFileContents.h"
 #include "datastores/cache/CacheFileException.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/ReplaceFileContents.h"
 
 namespace {
 

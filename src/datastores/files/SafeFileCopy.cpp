@@ -65,10 +65,9 @@ void SafeFileCopy(const TextString& source, const TextString& target, bool repla
     if (!replacement.Begin()) {
         ThrowSystemError(source, errno, target);
     }
-    const bool keep =
-        change && replacement.WritesInPlace()
-            ? CopyAndChangeAside(source, replacement.GetWritePath(), target, change)
-            : CopyAndChange(source, replacement.GetWritePath(), target, change);
+    const bool keep = change && replacement.WritesInPlace()
+                          ? CopyAndChangeAside(source, replacement.GetWritePath(), target, change)
+                          : CopyAndChange(source, replacement.GetWritePath(), target, change);
     if (keep && !replacement.Commit()) {
         ThrowSystemError(source, errno, target);
     }

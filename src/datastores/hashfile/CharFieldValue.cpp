@@ -40,7 +40,7 @@ bool CharFieldValue::SetText(const TextString& text) {
     if (translation) {
         for (int i = 0; i < newValue.GetLength() && newValue.GetAt(i) != 0; ++i) {
             newValue.SetAt(i, static_cast<char>(
-                               (*translation)[static_cast<unsigned char>(newValue.GetAt(i))]));
+                                  (*translation)[static_cast<unsigned char>(newValue.GetAt(i))]));
         }
     }
     for (const FieldChange& change : changes) {

@@ -152,8 +152,8 @@ void FormatDate(const DateStruct& date, TextString& out) {
 
 void FormatTimestamp(const TimestampStruct& stamp, TextString& out) {
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d:%02d:%02d.%09lu", stamp.year,
-                  stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second,
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d:%02d:%02d.%09lu", stamp.year, stamp.month,
+                  stamp.day, stamp.hour, stamp.minute, stamp.second,
                   static_cast<unsigned long>(stamp.fraction));
     out.Assign(text);
 }

@@ -42,9 +42,9 @@ const char* HashFieldTypeName(int type) {
     return type >= 0 && type < kFieldTypeCount ? kNames[type] : "";
 }
 
-HashField::HashField(const TextString& newName, int newType, const TextString& numberFormat, bool newKey,
-                     int newOrdinal, const TextString& translateFrom, const TextString& translateTo,
-                     bool newLike)
+HashField::HashField(const TextString& newName, int newType, const TextString& numberFormat,
+                     bool newKey, int newOrdinal, const TextString& translateFrom,
+                     const TextString& translateTo, bool newLike)
     : name(newName),
       type(newType),
       key(newKey),

@@ -81,8 +81,7 @@ void HashFile::LoadHeader() {
     const bool valid =
         header.endOfSpace >= HashFileHeader::kSize &&
         (header.endOfSpace == HashFileHeader::kSize || header.endOfSpace <= fileSize) &&
-        inSpace(header.firstFree) &&
-        inSpace(header.slotTable) && inSpace(header.firstDefinition) &&
+        inSpace(header.firstFree) && inSpace(header.slotTable) && inSpace(header.firstDefinition) &&
         inSpace(header.firstRecord) && inSpace(header.lastRecord) &&
         uint64_t{header.definitionCount} * (kDefinitionFixedSize + 1) <= fileSize &&
         (header.slotTable == 0 ||
@@ -114,8 +113,8 @@ void HashFile::LoadDefinitions() {
         cache.Read(offset + kDefinitionFixedSize, name.GetBuffer(), nameLength);
         const bool key = fixed[kDefinitionKeyAt] != 0;
         fields.push_back(std::make_unique<HashField>(name, static_cast<int>(type), "", key,
-                                                      GetFieldCount() + 1, "", "",
-                                                      fixed[kDefinitionLikeAt] != 0));
+                                                     GetFieldCount() + 1, "", "",
+                                                     fixed[kDefinitionLikeAt] != 0));
         header.hasKeyField = header.hasKeyField || key;
         offset = next;
     }
@@ -150,13 +149,11 @@ void HashFile::CheckWritable() const {
     }
 }
 
-void HashFile::AddField(const TextString& name, int type, bool key,
-                        const TextString& translateFrom, const TextString& translateTo,
-                        const TextString& numberFormat, bool like) {
+void HashFile::AddField(const TextString& name, int type, bool key, const TextString& translateFrom,
+                        const TextString& translateTo, const TextString& numberFormat, bool like) {
     CheckDefinitionsOpen();
-    fields.push_back(std::make_unique<HashField>(name, type, numberFormat, key,
-                                                  GetFieldCount() + 1, translateFrom,
-                                                  translateTo, like));
+    fields.push_back(std::make_unique<HashField>(name, type, numberFormat, key, GetFieldCount() + 1,
+                                                 translateFrom, translateTo, like));
     header.hasKeyField = header.hasKeyField || key;
 }
 
@@ -165,10 +162,9 @@ void HashFile::AddFieldsLike(const HashFile& source, bool keys, bool nonKeys) {
     CheckDefinitionsOpen();
     for (const auto& field : source.fields) {
         if (field->IsKey() ? keys : nonKeys) {
-            fields.push_back(std::make_unique<HashField>(field->GetName(), field->GetType(),
-                                                          "", field->IsKey(),
-                                                          GetFieldCount() + 1, "", "",
-                                                          field->IsLike()));
+            fields.push_back(std::make_unique<HashField>(field->GetName(), field->GetType(), "",
+                                                         field->IsKey(), GetFieldCount() + 1, "",
+                                                         "", field->IsLike()));
             header.hasKeyField = header.hasKeyField || field->IsKey();
         }
     }

@@ -71,8 +71,8 @@ public:
 
     // The next field of this row after the given one (from the first when null) whose value
     // differs from the other row's, pairing fields by name or by position; null when none.
-    HashField* CompareRows(const HashFile& other, const HashField* after, bool keys,
-                           bool nonKeys, bool named) const;
+    HashField* CompareRows(const HashFile& other, const HashField* after, bool keys, bool nonKeys,
+                           bool named) const;
     // Sets this row's fields from the other row's.
     void CopyRowFrom(const HashFile& other, bool keys, bool nonKeys, bool named);
 

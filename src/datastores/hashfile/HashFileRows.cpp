@@ -127,8 +127,8 @@ char HashFile::GetFlag(int index) const {
 }
 
 void HashFile::CheckKeys() const {
-    const bool hasKey = std::any_of(fields.begin(), fields.end(),
-                                    [](const auto& field) { return field->IsKey(); });
+    const bool hasKey =
+        std::any_of(fields.begin(), fields.end(), [](const auto& field) { return field->IsKey(); });
     if (!hasKey) {
         Fail("No key fields defined");
     }
@@ -206,8 +206,7 @@ bool HashFile::KeysMatch() const {
         if ((length == -1) != field->IsNull()) {
             return false;
         }
-        if (length != -1 &&
-            !SameBytes(bytes, length, field->GetRawData(), field->GetRawLength())) {
+        if (length != -1 && !SameBytes(bytes, length, field->GetRawData(), field->GetRawLength())) {
             return false;
         }
     }
@@ -537,8 +536,7 @@ void HashFile::GetStatistics(HashFileStatistics& statistics) {
 
 HashField* HashFile::CompareRows(const HashFile& other, const HashField* after, bool keys,
                                  bool nonKeys, bool named) const {
-    for (size_t i = after ? static_cast<size_t>(after->GetOrdinal()) : 0; i < fields.size();
-         ++i) {
+    for (size_t i = after ? static_cast<size_t>(after->GetOrdinal()) : 0; i < fields.size(); ++i) {
         HashField& field = *fields[i];
         const HashField* partner = named ? other.FindField(field.GetName().GetText())
                                          : other.GetField(static_cast<int>(i) + 1);
@@ -560,8 +558,8 @@ void HashFile::CopyRowFrom(const HashFile& other, bool keys, bool nonKeys, bool 
     TextString text;
     for (size_t i = 0; i < other.fields.size(); ++i) {
         const HashField& source = *other.fields[i];
-        HashField* target = named ? FindField(source.GetName().GetText())
-                                  : GetField(static_cast<int>(i) + 1);
+        HashField* target =
+            named ? FindField(source.GetName().GetText()) : GetField(static_cast<int>(i) + 1);
         if (!target) {
             if (named) {
                 continue;

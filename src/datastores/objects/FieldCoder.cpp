@@ -1,7 +1,7 @@
 #include "datastores/objects/FieldCoder.h"
 
-FieldCoder::FieldCoder(const char* patternText, const StringList* patternLines,
-                       const char* keyText, bool passwordForm)
+FieldCoder::FieldCoder(const char* patternText, const StringList* patternLines, const char* keyText,
+                       bool passwordForm)
     : passwordForm(passwordForm) {
     const auto addPattern = [this](const TextString& pattern) {
         if (pattern.IsNotEmpty()) {

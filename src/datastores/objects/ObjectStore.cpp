@@ -58,8 +58,9 @@ int32_t ObjectStore::IdFromText(const char* text) {
         }
     }
     value = negative ? -value : value;
-    return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX
-                                                                                    : value);
+    return static_cast<int32_t>(value < INT32_MIN   ? INT32_MIN
+                                : value > INT32_MAX ? INT32_MAX
+                                                    : value);
 }
 
 // ---- Pools ----
@@ -258,11 +259,11 @@ bool ObjectStore::ClearFieldValue(int32_t id, const char* name) {
     return true;
 }
 
-int32_t ObjectStore::FindObjectByFieldPair(const char* poolName, int32_t id,
-                                           const char* firstField, const char* firstText,
-                                           const char* secondField, const char* secondText) {
-    StoreObject* start = !IsEmptyText(poolName) || id == 0 ? GetOrCreatePool(poolName)
-                                                            : FindObject(id);
+int32_t ObjectStore::FindObjectByFieldPair(const char* poolName, int32_t id, const char* firstField,
+                                           const char* firstText, const char* secondField,
+                                           const char* secondText) {
+    StoreObject* start =
+        !IsEmptyText(poolName) || id == 0 ? GetOrCreatePool(poolName) : FindObject(id);
     if (start == nullptr) {
         return 0;
     }

@@ -74,8 +74,8 @@ public:
     void DeleteObject(int32_t id, bool children, const char* fieldName, const char* value);
     // Replaces (or appends to) the field's lines; false when the object is missing or the
     // field's group refuses.
-    bool SetFieldValue(int32_t id, const char* fieldName, const char* text,
-                       const StringList* lines, bool replace, int notifyArgument);
+    bool SetFieldValue(int32_t id, const char* fieldName, const char* text, const StringList* lines,
+                       bool replace, int notifyArgument);
     void GetFieldLines(int32_t id, const char* fieldName, StringList& variable) const;
     // The lines joined, a blank before each line once the text is not empty.
     void GetFieldText(int32_t id, const char* fieldName, TextString& out) const;
@@ -93,8 +93,7 @@ public:
     void MoveObjectUnder(int32_t id, int32_t targetId);
     void MoveChildrenToPool(int32_t id, const char* fieldName, const char* value,
                             const char* poolName);
-    void MoveChildrenUnder(int32_t id, const char* fieldName, const char* value,
-                           int32_t targetId);
+    void MoveChildrenUnder(int32_t id, const char* fieldName, const char* value, int32_t targetId);
     void MoveObjectUp(int32_t id);
     void MoveObjectDown(int32_t id);
     void MoveObjectFirst(int32_t id);
@@ -124,8 +123,8 @@ public:
                   bool passwordForm, TextString* status);
     // A readable listing of one object (idText), one pool or every pool, to the variable and
     // the file when given, else to the console.
-    void Dump(const char* poolName, const char* idText, StringList* variable,
-              const char* fileName, bool append, ExternalFileConsole& console);
+    void Dump(const char* poolName, const char* idText, StringList* variable, const char* fileName,
+              bool append, ExternalFileConsole& console);
 
     // ---- Queries ----
 
@@ -134,9 +133,8 @@ public:
     void GetObjects(const char* poolName, int32_t id, StringList& variable, const char* fieldName,
                     const char* value, bool noCase, bool pattern, bool recursive) const;
     void FindObjects(const char* fieldName, const char* value, StringList& variable, bool noCase,
-                     const char* poolName, const char* idText, bool pattern,
-                     const char* checkField, const char* checkValue,
-                     const StringList* fieldNameLines) const;
+                     const char* poolName, const char* idText, bool pattern, const char* checkField,
+                     const char* checkValue, const StringList* fieldNameLines) const;
     // Follows a path such as "POOL orders/state=open/kind=\"a b\"".
     void LocateObjects(const char* path, const char* fieldName, StringList& variable) const;
     void SortChildren(int32_t id, const char* sortField, const char* filterField,
@@ -147,8 +145,7 @@ public:
 
     void FirstChildId(int32_t id, const char* fieldName, const char* value, TextString& out) const;
     void LastChildId(int32_t id, const char* fieldName, const char* value, TextString& out) const;
-    void NextSiblingId(int32_t id, const char* fieldName, const char* value,
-                       TextString& out) const;
+    void NextSiblingId(int32_t id, const char* fieldName, const char* value, TextString& out) const;
     void PreviousSiblingId(int32_t id, const char* fieldName, const char* value,
                            TextString& out) const;
     void FirstPoolObjectId(const char* poolName, const char* fieldName, const char* value,

@@ -233,8 +233,8 @@ struct SortEntry {
 // ---- Queries ----
 
 void ObjectStore::GetObjects(const char* poolName, int32_t id, StringList& variable,
-                             const char* fieldName, const char* value, bool noCase,
-                             bool pattern, bool recursive) const {
+                             const char* fieldName, const char* value, bool noCase, bool pattern,
+                             bool recursive) const {
     variable.Clear();
     const StoreObject* start = poolName != nullptr ? FindPool(poolName) : FindObject(id);
     if (start == nullptr) {
@@ -285,14 +285,13 @@ void ObjectStore::GetObjects(const char* poolName, int32_t id, StringList& varia
 }
 
 void ObjectStore::FindObjects(const char* fieldName, const char* value, StringList& variable,
-                              bool noCase, const char* poolName, const char* idText,
-                              bool pattern, const char* checkField, const char* checkValue,
+                              bool noCase, const char* poolName, const char* idText, bool pattern,
+                              const char* checkField, const char* checkValue,
                               const StringList* fieldNameLines) const {
     variable.Clear();
     StringList names;
     if (fieldNameLines != nullptr) {
-        for (ListItem* item = fieldNameLines->GetFirst(); item != nullptr;
-             item = item->GetNext()) {
+        for (ListItem* item = fieldNameLines->GetFirst(); item != nullptr; item = item->GetNext()) {
             TextString name = static_cast<TextItem*>(item)->text;
             name.Trim();
             if (name.IsNotEmpty()) {
@@ -391,7 +390,8 @@ void ObjectStore::LocateObjects(const char* path, const char* fieldName,
         }
     }
     if (!IsEmptyText(fieldName)) {
-        const ObjectField* field = results.empty() ? nullptr : results.front()->FindField(fieldName);
+        const ObjectField* field =
+            results.empty() ? nullptr : results.front()->FindField(fieldName);
         for (TextElement* line = field != nullptr ? field->GetFirstLine() : nullptr;
              line != nullptr; line = line->Next()) {
             AppendLine(variable, line->text);
@@ -404,8 +404,7 @@ void ObjectStore::LocateObjects(const char* path, const char* fieldName,
 }
 
 void ObjectStore::SortChildren(int32_t id, const char* sortField, const char* filterField,
-                               const char* filterValue, bool first, bool descending,
-                               bool numeric) {
+                               const char* filterValue, bool first, bool descending, bool numeric) {
     StoreObject* parent = FindObject(id);
     if (parent == nullptr) {
         return;
@@ -416,9 +415,9 @@ void ObjectStore::SortChildren(int32_t id, const char* sortField, const char* fi
         StoreObject* next = child->GetNextSibling();
         const ObjectField* filter =
             IsEmptyText(filterField) ? nullptr : child->FindField(filterField);
-        const bool selected = IsEmptyText(filterField) ||
-                              (filter != nullptr && filter->GetFirstLine() != nullptr &&
-                               filter->GetFirstLine()->text.IsEqual(filterValue, false));
+        const bool selected =
+            IsEmptyText(filterField) || (filter != nullptr && filter->GetFirstLine() != nullptr &&
+                                         filter->GetFirstLine()->text.IsEqual(filterValue, false));
         if (selected) {
             const TextString& key = FirstLineOf(child->FindField(sortField));
             entries.push_back({child->Unlink(), &key, IdFromText(key.GetText())});
@@ -496,11 +495,10 @@ void ObjectStore::CompareObjects(StringList& variable, bool noCase, const char* 
                     continue;
                 }
                 const ObjectField* other = second.FindField(field->GetName().GetText());
-                const bool equal =
-                    other == nullptr ? field->IsEmpty()
-                    : field->IsEmpty() || other->IsEmpty()
-                        ? field->IsEmpty() && other->IsEmpty()
-                        : sameLines(*field, *other);
+                const bool equal = other == nullptr ? field->IsEmpty()
+                                   : field->IsEmpty() || other->IsEmpty()
+                                       ? field->IsEmpty() && other->IsEmpty()
+                                       : sameLines(*field, *other);
                 if (!equal && !alreadyListed(field->GetName())) {
                     AppendLine(variable, field->GetName());
                 }
@@ -541,11 +539,10 @@ void ObjectStore::PreviousSiblingId(int32_t id, const char* fieldName, const cha
                  out);
 }
 
-void ObjectStore::FirstPoolObjectId(const char* poolName, const char* fieldName,
-                                    const char* value, TextString& out) const {
+void ObjectStore::FirstPoolObjectId(const char* poolName, const char* fieldName, const char* value,
+                                    TextString& out) const {
     const ObjectPool* pool = FindPool(poolName);
-    FindMatching(pool != nullptr ? pool->GetFirstChild() : nullptr, Forward, fieldName, value,
-                 out);
+    FindMatching(pool != nullptr ? pool->GetFirstChild() : nullptr, Forward, fieldName, value, out);
 }
 
 int ObjectStore::CountChildren(int32_t id, const char* fieldName, const char* value) const {

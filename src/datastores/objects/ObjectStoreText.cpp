@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files/ReplaceFileContents.h"
 #include "datastores/objects/FieldCoder.h"
 #include "datastores/objects/ObjectLines.h"
 #include "datastores/objects/ObjectStore.h"
@@ -15,6 +14,7 @@
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileConsole.h"
 #include "foundation/ExternalFileException.h"
+#include "platform/files/ReplaceFileContents.h"
 
 namespace {
 
@@ -275,7 +275,9 @@ std::unique_ptr<StoreObject> StoreObject::ReadText(ObjectTextSource& source, Obj
             fields.pop_back();
             continue;
         }
-        const int fieldTag = StartsWith(line, "(", 1) ? 1 : StartsWith(line, "FLDSTART ", 9) ? 9 : 0;
+        const int fieldTag = StartsWith(line, "(", 1)           ? 1
+                             : StartsWith(line, "FLDSTART ", 9) ? 9
+                                                                : 0;
         if (fieldTag != 0) {
             line.DeleteLeft(fieldTag);
             fields.back() = current->GetOrCreateField(line.GetText());
@@ -340,10 +342,9 @@ void ObjectStore::SavePool(const char* poolName, const char* fileName, StringLis
     }
 }
 
-void ObjectStore::LoadPool(const char* poolName, const char* fileName,
-                           const StringList* variable, const char* patternText,
-                           const StringList* patternLines, const char* keyText,
-                           bool passwordForm, TextString* status) {
+void ObjectStore::LoadPool(const char* poolName, const char* fileName, const StringList* variable,
+                           const char* patternText, const StringList* patternLines,
+                           const char* keyText, bool passwordForm, TextString* status) {
     SetStatus(status, "OK");
     FieldCoder coder(patternText, patternLines, keyText, passwordForm);
     if (variable != nullptr) {

@@ -97,8 +97,7 @@ void StoreObject::LinkTo(StoreObject* newParent, bool atHead) {
     LinkTo(Unlink(), newParent, atHead);
 }
 
-void StoreObject::LinkTo(std::unique_ptr<StoreObject> object, StoreObject* newParent,
-                         bool atHead) {
+void StoreObject::LinkTo(std::unique_ptr<StoreObject> object, StoreObject* newParent, bool atHead) {
     StoreObject& moved = *object;
     // Marked while it still names its old parent: its record belongs to the old pool's file.
     moved.MarkChanged();

@@ -91,8 +91,7 @@ bool StoreObject::GetTagName(TextString& out, const XmlFieldNames* names) {
 }
 
 void StoreObject::BeginValue(const XmlFieldNames* names) {
-    const ObjectField* value =
-        names != nullptr ? FindField(names->valueField.GetText()) : nullptr;
+    const ObjectField* value = names != nullptr ? FindField(names->valueField.GetText()) : nullptr;
     valueCursor = value != nullptr ? value->GetFirstLine() : nullptr;
 }
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/DecimalNumber.h"
 #include "datastores/files/SafeFileCopy.h"
 #include "datastores/files/ScriptFileList.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"

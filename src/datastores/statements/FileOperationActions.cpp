@@ -101,8 +101,7 @@ void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
     if (!settings.append && !replacement.Begin()) {
         ThrowLastError(target);
     }
-    ExternalFile output(settings.append ? target.GetText()
-                                        : replacement.GetWritePath().c_str());
+    ExternalFile output(settings.append ? target.GetText() : replacement.GetWritePath().c_str());
     output.OpenOutput(true, settings.append, true);
     ++count;
     const bool caseSensitive = !settings.noCase;

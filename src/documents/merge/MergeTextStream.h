@@ -17,8 +17,8 @@ class FileReplacement;
 //
 // A target that is also one of the sources is written aside: a variable's lines are collected
 // and replace its value when the merge is complete, a file is written as a
-// platform::FileReplacement that is committed then. A merge that does not complete leaves such a target as it
-// was.
+// platform::FileReplacement that is committed then. A merge that does not complete leaves such a
+// target as it was.
 class MergeTextStream : public MergeInterface {
 public:
     // A source file line longer than this ends the merge with a file error.

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/files/ReplaceFileContents.h"
 #include "datastores/objects/ObjectStore.h"
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/StoreObject.h"
@@ -12,6 +11,7 @@
 #include "foundation/StringList.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
+#include "platform/files/ReplaceFileContents.h"
 
 namespace {
 

@@ -167,8 +167,8 @@ void ForObjectsAction::Perform(ActionEnvironment& environment) {
     const int32_t level = ExtractLevelNumberFromStack();
     ObjectStore& store = environment.Family<ObjectStoreState>().GetStore();
     StartLoop(*this, core,
-              std::make_unique<ForObjectsIterator>(variable, level, store, start, fieldName,
-                                                   value, pool, recursive));
+              std::make_unique<ForObjectsIterator>(variable, level, store, start, fieldName, value,
+                                                   pool, recursive));
 }
 
 void ForWordsAction::Perform(ActionEnvironment& environment) {

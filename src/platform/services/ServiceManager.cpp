@@ -249,9 +249,9 @@ void ServiceManager::Start(std::string_view service_name) {
     bool connected = false;
     WaitFor([&] {
         const std::optional<ServiceStatusRecord> record = file.Read();
-        connected = record && record->pid == pid &&
-                    (record->status.currentState != kServiceStartPending ||
-                     record->status.checkPoint != 0);
+        connected =
+            record && record->pid == pid &&
+            (record->status.currentState != kServiceStartPending || record->status.checkPoint != 0);
         return connected || EffectiveStatus(record).currentState == kServiceStopped;
     });
     if (!connected) {
@@ -272,8 +272,7 @@ ServiceStatus ServiceManager::Stop(std::string_view service_name) {
     ServiceStatus status;
     const bool reacted = WaitFor([&] {
         status = EffectiveStatus(file.Read());
-        return status.currentState == kServiceStopPending ||
-               status.currentState == kServiceStopped;
+        return status.currentState == kServiceStopPending || status.currentState == kServiceStopped;
     });
     if (!reacted) {
         throw SystemError(kErrorServiceRequestTimeout);

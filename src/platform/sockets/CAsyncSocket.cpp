@@ -243,8 +243,8 @@ void CAsyncSocket::UpdateWatch() {
     } else if (watched) {
         loop->ChangeWatch(descriptor, events);
     } else {
-        watched = loop->WatchDescriptor(
-            descriptor, events, [this](std::uint32_t ready) { OnDescriptorReady(ready); });
+        watched = loop->WatchDescriptor(descriptor, events,
+                                        [this](std::uint32_t ready) { OnDescriptorReady(ready); });
     }
     watchedEvents = watched ? events : 0;
 }

@@ -101,8 +101,7 @@ EngineCommandLine BuildEngineCommandLine(int count, char** words) {
             built.quiet = built.quiet || IsOption(word, kQuietOptions);
             if (IsOption(word, kValueOptions) && next + 1 < count) {
                 const char* value = words[++next];
-                AppendPart(IsOption(word, kKeyValueOptions) ? QuotedKeyValue(value)
-                                                            : Quoted(value),
+                AppendPart(IsOption(word, kKeyValueOptions) ? QuotedKeyValue(value) : Quoted(value),
                            commandLine);
             }
             continue;

@@ -404,7 +404,8 @@ TEST_F(FrelkTest, WordsAfterTheOptionsAreAllStatements) {
         {{"-q", "-v", "b=two words", "-V", "c=say \"hi\"", "-v", "d=", "-v", "e=x=y",
           "LOG USERPARM(\"b\") & \"|\" & USERPARM(\"c\") & \"|\" & USERPARM(\"d\") & \"|\" & "
           "USERPARM(\"e\");"},
-         "two words|say \"hi\"||x=y\n", 0},
+         "two words|say \"hi\"||x=y\n",
+         0},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Run(c.arguments);
@@ -464,8 +465,9 @@ TEST_F(FrelkTest, StatementsAndScriptsRunToTheirEnd) {
 // registry and the event log go with the run.
 TEST_F(FrelkTest, ARunLeavesNoWorkingFilesBesideItsDatabases) {
     const ProgramRun run =
-        Run({"-q", "REGISTRY SET \"HKEY_CURRENT_USER\\Software\\FrelkTests\" VALUE \"v\" FROM "
-                   "\"x\" STATUS S; EVENTLOG WRITE \"entry\" STATUS E; LOG S & E;"});
+        Run({"-q",
+             "REGISTRY SET \"HKEY_CURRENT_USER\\Software\\FrelkTests\" VALUE \"v\" FROM "
+             "\"x\" STATUS S; EVENTLOG WRITE \"entry\" STATUS E; LOG S & E;"});
     EXPECT_EQ(run.out, "OKOK\n");
     std::vector<std::string> leftovers;
     for (const auto& entry :

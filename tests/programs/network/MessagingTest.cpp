@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -448,8 +448,9 @@ long ResidentKilobytes(pid_t process) {
 int OpenDescriptors(pid_t process) {
     std::error_code error;
     int count = 0;
-    for (std::filesystem::directory_iterator entry(
-             "/proc/" + std::to_string(process) + "/fd", error), end;
+    for (std::filesystem::directory_iterator
+             entry("/proc/" + std::to_string(process) + "/fd", error),
+         end;
          !error && entry != end; entry.increment(error)) {
         ++count;
     }
@@ -556,7 +557,8 @@ TEST(Messaging, ListenerHoldsUnderConnectionFloodAndPipelining) {
     setenv("N1_GATE", std::to_string(gate.port).c_str(), 1);
     setenv("N1_CLOSED_PORT", std::to_string(FreeLoopbackPort()).c_str(), 1);
     // The first SEND makes the script thread's message loop, which then stays.
-    WriteFile(directory.Path("server.frk"), R"frk(SEND "x" SIMPLE PORT ENV("N1_CLOSED_PORT") STATUS S;
+    WriteFile(directory.Path("server.frk"),
+              R"frk(SEND "x" SIMPLE PORT ENV("N1_CLOSED_PORT") STATUS S;
 LISTEN CALL "ONMSG" PORT ENV("N1_PORT") KEY "k" STATUS S;
 LISTEN CALL "ONBUSY" PORT ENV("N1_SIMPLE_PORT") SIMPLE STATUS S2;
 LOG "listen: " & S & " " & S2;

@@ -11,7 +11,7 @@ void QtControlCanvas::DrawRectangle(const ControlRect& bounds) {
     // A stroked QRect covers one more pixel to the right and below than its size, so the
     // frame keeps inside the bounds as the right and bottom edges lie outside them.
     painter.drawRect(QRect(bounds.left, bounds.top, bounds.right - bounds.left - 1,
-                            bounds.bottom - bounds.top - 1));
+                           bounds.bottom - bounds.top - 1));
 }
 
 void QtControlCanvas::DrawText(int32_t x, int32_t y, std::string_view text) {
