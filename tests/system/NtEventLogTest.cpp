@@ -121,7 +121,7 @@ TEST_F(NtEventLogTest, LogNamesThatLeadOutOfTheDirectoryAreRefused) {
         EXPECT_THROW(opened.Open(true), NtEventLogException);
         EXPECT_THROW(platform::EventLogChange change(name), platform::SystemError);
     }
-    for (const std::string name : {std::string("a\\b"), std::string("a\0b", 3)}) {
+    for (const std::string& name : {std::string("a\\b"), std::string("a\0b", 3)}) {
         EXPECT_THROW(platform::EventLogChange change(name), platform::SystemError);
     }
     std::vector<std::string> files;
