@@ -17,10 +17,6 @@ GroupColumn& ColumnOf(ListItem* item) {
     return *static_cast<GroupColumn*>(item);
 }
 
-std::string_view ViewOf(const TextString& text) {
-    return {text.GetText(), static_cast<size_t>(text.GetLength())};
-}
-
 }  // namespace
 
 void GroupTable::AddLine(const TextString& line) {
@@ -39,7 +35,7 @@ void GroupTable::AddLine(const TextString& line) {
             line.GetToken(field, column.fieldNumber, separator, nullptr, nullptr, true, nullptr,
                           nullptr);
             field.RemoveQuotes(false);
-            row[index].total += Action::ReadReal(ViewOf(field));
+            row[index].total += Action::ReadReal(field.GetView());
         } else if (column.kind == GroupColumn::kCount) {
             ++row[index].total;
         }
@@ -53,7 +49,7 @@ std::vector<GroupTable::Cell>& GroupTable::FindOrAddRow() {
         if (column.kind == GroupColumn::kKey) {
             const uint32_t length = static_cast<uint32_t>(column.currentText.GetLength());
             keys.append(reinterpret_cast<const char*>(&length), sizeof length);
-            keys.append(ViewOf(column.currentText));
+            keys.append(column.currentText.GetView());
         }
     }
     const auto [found, added] = rowOfKeys.try_emplace(keys, rows.size());

@@ -51,6 +51,8 @@ public:
     bool IsBlank() const;  // only blanks and tabs (or nothing)
 
     const char* GetText() const { return text ? text.get() : kEmptyText; }
+    // The bytes of the text, embedded zero bytes included.
+    std::string_view GetView() const { return {GetText(), static_cast<size_t>(length)}; }
     operator const char*() const { return GetText(); }
     // text + position, unchecked; the caller keeps the position inside 0..length.
     const char* GetPointerAt(int position) const;

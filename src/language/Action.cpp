@@ -125,10 +125,6 @@ double ReadDecimal(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::string_view ViewOf(const TextString& text) {
-    return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
-}
-
 }  // namespace
 
 const TextString Action::kTrueText("TRUE");
@@ -155,11 +151,11 @@ void Action::Execute(ProgramLanguageCode& runningProgram) {
 }
 
 void Action::StopWithoutEnvironment() {
-    StopProgramWithError(msg::Fill(msg::Get().noEnvironment, ViewOf(GetName())));
+    StopProgramWithError(msg::Fill(msg::Get().noEnvironment, GetName().GetView()));
 }
 
 void Action::ThrowMissingValue() const {
-    throw StackValueError{msg::Fill(msg::Get().missingStackValue, ViewOf(GetName()))};
+    throw StackValueError{msg::Fill(msg::Get().missingStackValue, GetName().GetView())};
 }
 
 ScriptVariable* Action::PopReference() {
@@ -169,7 +165,7 @@ ScriptVariable* Action::PopReference() {
                               : nullptr;
     ScriptVariable* variable = bound != nullptr ? bound->AsVariable() : nullptr;
     if (variable == nullptr) {
-        throw StackValueError{msg::Fill(msg::Get().notAVariable, ViewOf(GetName()))};
+        throw StackValueError{msg::Fill(msg::Get().notAVariable, GetName().GetView())};
     }
     return variable;
 }
@@ -184,7 +180,7 @@ const TextString& Action::PoppedText(ProgramValue& value) {
             ProgramValue* variable =
                 value.GetSymbol() != nullptr ? value.GetSymbol()->GetVariable() : nullptr;
             if (variable == nullptr) {
-                throw StackValueError{msg::Fill(msg::Get().notAVariable, ViewOf(GetName()))};
+                throw StackValueError{msg::Fill(msg::Get().notAVariable, GetName().GetView())};
             }
             return variable->GetText();
         }
@@ -234,15 +230,15 @@ TextString& Action::TopAsText() {
 int32_t Action::ReadNumberOf(ProgramValue& value) {
     const TextString& text = PoppedText(value);
     if (text.Find(' ') < 0) {
-        return Truncated(ReadDecimal(ViewOf(text)));
+        return Truncated(ReadDecimal(text.GetView()));
     }
     TextString withoutBlanks(text);
     withoutBlanks.RemoveChar(' ');
-    return Truncated(ReadDecimal(ViewOf(withoutBlanks)));
+    return Truncated(ReadDecimal(withoutBlanks.GetView()));
 }
 
 double Action::ReadRealOf(ProgramValue& value) {
-    return ReadDecimal(ViewOf(PoppedText(value)));
+    return ReadDecimal(PoppedText(value).GetView());
 }
 
 double Action::ReadReal(std::string_view text) {
@@ -250,7 +246,7 @@ double Action::ReadReal(std::string_view text) {
 }
 
 bool Action::ReadTruthOf(ProgramValue& value) {
-    std::string_view text = ViewOf(PoppedText(value));
+    std::string_view text = PoppedText(value).GetView();
     while (!text.empty() && IsBlankOrTab(text.front())) {
         text.remove_prefix(1);
     }

@@ -81,10 +81,6 @@ constexpr std::size_t kMaxSyntaxBytes = std::size_t{1} << 28;
 
 constexpr std::size_t kNoElement = SIZE_MAX;
 
-std::string_view ViewOf(const TextString& text) {
-    return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
-}
-
 // The token kinds that an element other than a reference begins with.
 uint8_t TokenKindsOf(const SyntaxElement& element) {
     switch (element.GetKind()) {
@@ -257,7 +253,7 @@ uint32_t ProgramLanguage::LiteralOf(const TextString& text) {
     if (FoldsCase()) {
         FoldCase(folded);
     }
-    return own.AddLiteral(ViewOf(folded));
+    return own.AddLiteral(folded.GetView());
 }
 
 SemanticProcedure* ProgramLanguage::MakeProcedureOf(uint32_t rule) {
@@ -412,7 +408,7 @@ void ProgramLanguage::AddRule(const char* line, std::unique_ptr<SemanticProcedur
     }
     TakeOwnCopy();
     SyntaxDefinition rule;
-    rule.name = own.AddText(ViewOf(name));
+    rule.name = own.AddText(name.GetView());
     rule.firstAlternative = static_cast<uint32_t>(own.alternatives.size());
     rule.action = action;
     own.rules.push_back(rule);
@@ -446,7 +442,7 @@ void ProgramLanguage::ReadLineElements(const char* line, const char*& cursor, Bn
         switch (ReadSyntaxToken(cursor, token)) {
             case kBnfRuleName:
                 add(Kind::Reference, 0, SyntaxElement::kUnresolved,
-                    own.AddText(ViewOf(token.text)));
+                    own.AddText(token.text.GetView()));
                 break;
             case kBnfLiteral:
                 add(Kind::Literal, 0, LiteralOf(token.text));

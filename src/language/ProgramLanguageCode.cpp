@@ -18,10 +18,6 @@ constexpr std::size_t kMaxParseDepth = 100000;
 
 constexpr const char* kTraceName = "ProgramLanguageCode";
 
-std::string_view ViewOf(const TextString& text) {
-    return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
-}
-
 // Index of the element after the group that begins at the index: after its first group end, or
 // the end of the alternative when the group is not closed.
 std::size_t IndexAfterGroup(std::span<const SyntaxElement> elements, std::size_t index) {
@@ -57,7 +53,7 @@ ProgramLanguageCode::~ProgramLanguageCode() = default;
 void ProgramLanguageCode::AddSourceLine(int32_t lineNumber, const char* text,
                                         const char* sourceName) {
     const std::string_view name = sourceName == nullptr ? std::string_view() : sourceName;
-    if (sourceNames.empty() || ViewOf(sourceNames.back()) != name) {
+    if (sourceNames.empty() || sourceNames.back().GetView() != name) {
         sourceNames.emplace_back(sourceName);
     }
     lines.push_back(
@@ -162,7 +158,7 @@ void ProgramLanguageCode::RunWatched(int32_t stepLimit) {
             if (stepCount > stepLimit) {
                 TextString limit;
                 limit.AppendNumber(stepLimit);
-                StopProgram(kFailedRun, msg::Fill(msg::Get().stepLimitExceeded, ViewOf(limit)));
+                StopProgram(kFailedRun, msg::Fill(msg::Get().stepLimitExceeded, limit.GetView()));
                 break;
             }
         }
@@ -389,7 +385,7 @@ void ProgramLanguageCode::ReadToken(ScriptToken& token) {
     if (language->FoldsCase()) {
         language->FoldCase(token.text);
     }
-    token.literal = syntax.FindLiteral(ViewOf(token.text));
+    token.literal = syntax.FindLiteral(token.text.GetView());
     if (token.literal != kNoLiteral) {
         token.kind = kLiteralToken;
     } else if (word) {
@@ -462,7 +458,7 @@ void ProgramLanguageCode::ReadIdentifier(char first, TextString& text) {
 // decided by the caller's lookup.
 void ProgramLanguageCode::ReadSymbol(char first, TextString& text) {
     text.AppendChar(first);
-    while (syntax.IsLiteralPrefix(ViewOf(text))) {
+    while (syntax.IsLiteralPrefix(text.GetView())) {
         const char character = ReadSourceCharacter();
         if (character == 0) {
             return;

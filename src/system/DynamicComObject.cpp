@@ -14,16 +14,12 @@ namespace {
     throw DynamicComException(message.GetText());
 }
 
-std::string_view ViewOf(const TextString& text) {
-    return {text.GetText(), static_cast<size_t>(text.GetLength())};
-}
-
 }  // namespace
 
 void DynamicComObject::Create(const TextString& newProgId) {
     Disconnect();
     platform::ClassLocation location;
-    if (platform::Failed(platform::ClassRegistry::FindClass(ViewOf(newProgId), location))) {
+    if (platform::Failed(platform::ClassRegistry::FindClass(newProgId.GetView(), location))) {
         Throw("Cannot find COM object: ", newProgId);
     }
     platform::Ref<platform::Dispatch> created;
@@ -55,7 +51,7 @@ DynamicComMember& DynamicComObject::FindMember(const TextString& name, size_t ar
         }
     }
     platform::DispId id = platform::DISPID_UNKNOWN;
-    if (platform::Failed(dispatch->GetIDsOfNames(ViewOf(name), id))) {
+    if (platform::Failed(dispatch->GetIDsOfNames(name.GetView(), id))) {
         TextString message("Cannot find entry point ");
         message.Append(name);
         message.Append(" in object ");

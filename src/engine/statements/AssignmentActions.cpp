@@ -23,10 +23,6 @@ namespace {
 
 using LineSet = std::unordered_set<std::string_view>;
 
-std::string_view ViewOf(const TextString& text) {
-    return {text.GetText(), static_cast<size_t>(text.GetLength())};
-}
-
 const TextString& TextOf(const ListItem* item) {
     return static_cast<const TextLine*>(item)->GetText();
 }
@@ -34,7 +30,7 @@ const TextString& TextOf(const ListItem* item) {
 // An option text read as a number: blanks removed, truncated toward zero, held to 32 bits.
 int32_t OptionNumber(TextString& text) {
     text.RemoveChar(' ');
-    const double value = Action::ReadReal(ViewOf(text));
+    const double value = Action::ReadReal(text.GetView());
     if (!(value > INT32_MIN)) {
         return value < 0 ? INT32_MIN : 0;
     }
@@ -50,7 +46,7 @@ LineSet LinesOf(const ScriptVariable& variable) {
     LineSet lines;
     for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
          item = item->GetNext()) {
-        lines.insert(ViewOf(TextOf(item)));
+        lines.insert(TextOf(item).GetView());
     }
     return lines;
 }
@@ -89,7 +85,7 @@ struct SplitOptions {
 // them to the target. With a positive length, pieces are packed with their separators up to
 // that length and longer ones cut to it.
 void SplitInto(ScriptVariable& target, std::string_view rest, const SplitOptions& options) {
-    const std::string_view separator = ViewOf(options.separator);
+    const std::string_view separator = options.separator.GetView();
     const size_t length = options.length > 0 ? static_cast<size_t>(options.length) : 0;
     TextString piece;
     while (!rest.empty()) {
@@ -240,7 +236,7 @@ void AssignSplitAction::Perform(ActionEnvironment& environment) {
     PopText(text);
     ScriptVariable* target = PopReference();
     target->Clear();
-    SplitInto(*target, ViewOf(text), options);
+    SplitInto(*target, text.GetView(), options);
 }
 
 // LIST t = EXTRACT n FROM s: the first n lines of s move to t.
@@ -279,7 +275,7 @@ void AssignDifferenceAction::Perform(ActionEnvironment& environment) {
     for (const ScriptVariable* variable : variables) {
         for (const ListItem* item = variable->GetLineList().GetFirst(); item != nullptr;
              item = item->GetNext()) {
-            const std::string_view line = ViewOf(TextOf(item));
+            const std::string_view line = TextOf(item).GetView();
             const bool missing =
                 std::any_of(lineSets.begin(), lineSets.end(),
                             [line](const LineSet& set) { return !set.count(line); });
@@ -305,7 +301,7 @@ void AssignCommonAction::Perform(ActionEnvironment& environment) {
         LineSet taken;
         for (const ListItem* item = variables.front()->GetLineList().GetFirst(); item != nullptr;
              item = item->GetNext()) {
-            const std::string_view line = ViewOf(TextOf(item));
+            const std::string_view line = TextOf(item).GetView();
             const bool everywhere =
                 std::all_of(others.begin(), others.end(),
                             [line](const LineSet& set) { return set.count(line); });

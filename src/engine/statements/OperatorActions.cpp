@@ -15,10 +15,6 @@
 
 namespace {
 
-std::string_view ViewOf(const TextString& text) {
-    return {text.GetText(), static_cast<std::size_t>(text.GetLength())};
-}
-
 // Reads the parts of a number text from the front of the view; blanks may stand between the
 // parts.
 class NumberTextScanner {
@@ -104,8 +100,8 @@ bool PopEqualOperands(Action& action) {
     if (double left = 0, right = 0; action.PopKeptNumbers(left, right)) {
         return left == right;
     }
-    const std::string_view right = Trimmed(ViewOf(action.PopTextInPlace()));
-    const std::string_view left = Trimmed(ViewOf(action.PopTextInPlace()));
+    const std::string_view right = Trimmed(action.PopTextInPlace().GetView());
+    const std::string_view left = Trimmed(action.PopTextInPlace().GetView());
     if (IsNumberText(left) && IsNumberText(right)) {
         return ReadWithoutBlanks(left) == ReadWithoutBlanks(right);
     }

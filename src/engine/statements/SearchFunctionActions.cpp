@@ -22,10 +22,6 @@ namespace {
 // Stands for "no line counted yet" while LEADING looks for the smallest count of a list.
 constexpr int32_t kNoLeadingCount = 99999999;
 
-std::string_view ViewOf(const TextString& text) {
-    return {text.GetText(), static_cast<size_t>(text.GetLength())};
-}
-
 // A real number truncated toward zero, held inside the 32-bit range.
 int32_t TruncatedInteger(double value) {
     if (std::isnan(value)) {
@@ -184,7 +180,7 @@ void TranslateAction::Perform(ActionEnvironment& /*environment*/) {
 void SubstringAction::Perform(ActionEnvironment& environment) {
     TextString lengthText;
     lengthText = environment.TakeText(OptionIndex::SubstringLengthAction);
-    int64_t length = TruncatedInteger(ReadReal(ViewOf(lengthText)));
+    int64_t length = TruncatedInteger(ReadReal(lengthText.GetView()));
     const int64_t start = PopNumber();
     TextString text;
     PopText(text);
