@@ -9,19 +9,15 @@
 #include <utility>
 
 #include "datastores/RowBufferSet.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/StringList.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 
 namespace {
 
-// A numeric operand or option text: its leading number, 0 when it has none.
-int LeadingNumber(const TextString& text) {
-    return static_cast<int>(std::strtol(text.GetText(), nullptr, 10));
-}
-
 int TakeNumber(ActionEnvironment& environment, int32_t index) {
-    return LeadingNumber(environment.TakeText(index));
+    return DecimalNumber(environment.TakeText(index));
 }
 
 // The STATUS clause of a statement. The operation reports into Target(); what it reported goes
@@ -318,7 +314,7 @@ void BufferSetBufferidAction::Perform(ActionEnvironment& environment) {
     TextString id;
     PopText(id);
     if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
-        buffer->SetRowId(static_cast<int32_t>(LeadingNumber(id)), status.Target());
+        buffer->SetRowId(static_cast<int32_t>(DecimalNumber(id)), status.Target());
     }
 }
 
@@ -330,7 +326,7 @@ void BufferSetBufferflagAction::Perform(ActionEnvironment& environment) {
     PopText(value);
     PopText(number);
     if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
-        buffer->SetFlag(LeadingNumber(number), value, status.Target());
+        buffer->SetFlag(DecimalNumber(number), value, status.Target());
     }
 }
 
@@ -563,7 +559,7 @@ void BufferBufferflagAction::Perform(ActionEnvironment& environment) {
     const RowBuffer* buffer = PopFunctionOperands(*this, environment, number);
     TextString text;
     if (buffer != nullptr) {
-        buffer->GetFlag(LeadingNumber(number), text);
+        buffer->GetFlag(DecimalNumber(number), text);
     }
     PushText(std::move(text));
 }

@@ -11,6 +11,7 @@
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/ObjectStoreState.h"
 #include "datastores/odbc/OdbcConnectionList.h"
+#include "foundation/DecimalNumber.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
@@ -26,11 +27,6 @@ int32_t TruncatedNumber(const TextString& text) {
         return 0;
     }
     return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
-}
-
-int32_t LeadingNumber(const TextString& text) {
-    return static_cast<int32_t>(
-        std::clamp(std::strtol(text.GetText(), nullptr, 10), -2147483648L, 2147483647L));
 }
 
 // The STATUS clause: what the statement reports goes to the variable when the statement ends.
@@ -249,9 +245,9 @@ void OdbcFetchAction::Perform(ActionEnvironment& environment) {
 void ObjFetchOdbcAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment, OptionIndex::BufferStatusAction);
     OdbcObjectTarget target;
-    target.maximumRows = LeadingNumber(environment.TakeText(OptionIndex::OdbcMaxrowsAction));
+    target.maximumRows = DecimalNumber(environment.TakeText(OptionIndex::OdbcMaxrowsAction));
     target.poolName = environment.TakeText(OptionIndex::OdbcPoolAction);
-    target.parentId = LeadingNumber(environment.TakeText(OptionIndex::OdbcObjidAction));
+    target.parentId = DecimalNumber(environment.TakeText(OptionIndex::OdbcObjidAction));
     target.tagName = environment.TakeText(OptionIndex::OdbcTagnameAction);
     target.tagValue = environment.TakeText(OptionIndex::OdbcTagvalueAction);
     target.nullText = environment.TakeText(OptionIndex::OdbcSqlNullAction);
