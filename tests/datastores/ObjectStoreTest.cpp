@@ -132,8 +132,6 @@ public:
     void FieldChanged(ObjectField&) override { ++changes; }
     void RemoveEntryFor(ObjectField&) override { ++removals; }
     void Detach() override {}
-    void LockGroups() override {}
-    void UnlockGroups() override {}
 
     int changes = 0;
     int removals = 0;

@@ -5,16 +5,20 @@
 #include "datastores/objects/FieldGroupLink.h"
 
 ObjectField::~ObjectField() {
-    if (groupLink == nullptr) {
+    ReleaseGroupLink();
+}
+
+void ObjectField::ReleaseGroupLink() {
+    FieldGroupLink* link = groupLink;
+    if (link == nullptr) {
         return;
     }
-    groupLink->LockGroups();
+    groupLink = nullptr;
     if (linkKind == kEntryField) {
-        groupLink->RemoveEntryFor(*this);
+        link->RemoveEntryFor(*this);
     } else {
-        groupLink->Detach();
+        link->Detach();
     }
-    groupLink->UnlockGroups();
 }
 
 TextElement* ObjectField::AddLine(const TextString& text) {

@@ -37,6 +37,8 @@ public:
 
     void SetGroupLink(FieldGroupLink* link, uint8_t kind);
     FieldGroupLink* GetGroupLink() const { return groupLink; }
+    // Under the store lock: the watching group lets go of the field.
+    void ReleaseGroupLink();
     // True unless a watching group refuses the change.
     bool MayUpdate();
     void NotifyChanged();

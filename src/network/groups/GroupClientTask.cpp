@@ -1,0 +1,165 @@
+#include "network/groups/GroupClientTask.h"
+
+#include "datastores/objects/ObjectStoreLock.h"
+#include "network/groups/ExternalGroups.h"
+#include "network/groups/FieldGroup.h"
+#include "platform/tasking/MessageLoop.h"
+
+void GroupClientTask::QueueUpdate(const TextString& fieldName, const StringList& lines) {
+    if (closing) {
+        return;
+    }
+    auto update = std::make_unique<Update>();
+    update->message.MakeFieldUpdate(fieldName.GetText());
+    update->message.AppendLines(lines);
+    PostItem(std::move(update));
+}
+
+void GroupClientTask::ForgetGroup() {
+    std::lock_guard guard(lock);
+    group = nullptr;
+}
+
+bool GroupClientTask::OnConnectionStart() {
+    thread = platform::MessageLoop::CurrentThreadId();
+    if (!owner.AddClient(thread)) {
+        return false;
+    }
+    closing = false;
+    return true;
+}
+
+void GroupClientTask::OnTaskEnd() {
+    LeaveGroup();
+    owner.RemoveClient(thread);
+}
+
+void GroupClientTask::OnDisconnect() {
+    LeaveGroup();
+    if (!disconnecting) {
+        disconnecting = true;
+        Close("Partner closed");
+    }
+}
+
+void GroupClientTask::LeaveGroup() {
+    closing = true;
+    std::lock_guard guard(lock);
+    if (group != nullptr) {
+        group->Unsubscribe(*this);
+        group = nullptr;
+    }
+}
+
+void GroupClientTask::OnMessage(std::unique_ptr<IpConnectionData> message) {
+    std::lock_guard guard(lock);
+    ExternalLinkMessage request;
+    TextString error;
+    const int32_t code = request.Decode(std::move(message), error);
+    ExternalLinkMessage answer;
+    Answer(request, code, answer);
+    Send(answer.Encode());
+}
+
+void GroupClientTask::ProcessItem(ListItem* item) {
+    std::lock_guard guard(lock);
+    if (!closing && !updateMode) {
+        Send(static_cast<Update*>(item)->message.Encode());
+    }
+}
+
+void GroupClientTask::Answer(ExternalLinkMessage& request, int32_t code,
+                             ExternalLinkMessage& answer) {
+    if (signedOn) {
+        AnswerSignedOn(request, code, answer);
+    } else if (code == ExternalLinkMessage::kConnect) {
+        SignOn(request, answer);
+    } else {
+        answer.MakeConnectAnswer("Illegal communication protocol", false);
+    }
+}
+
+// Only a group that the script has open takes sign-ons.
+void GroupClientTask::SignOn(ExternalLinkMessage& request, ExternalLinkMessage& answer) {
+    TextString groupName;
+    TextString password;
+    TextString flag;
+    request.GetNextString(groupName);
+    request.GetNextString(password);
+    request.GetNextString(flag);
+    updateMode = ExternalLinkMessage::IsTrue(flag.GetText());
+    std::lock_guard groupsGuard(owner.GroupsLock());
+    FieldGroup* found = owner.FindGroup(groupName.GetText());
+    if (found == nullptr || !found->IsOpened()) {
+        answer.MakeErrorAnswer("Name of external group not defined in external system");
+        return;
+    }
+    if (!(found->GetPassword() == password.GetText())) {
+        answer.MakeConnectAnswer("Illegal groupname/password combination", false);
+        return;
+    }
+    found->Subscribe(*this);
+    group = found;
+    signedOn = true;
+    answer.MakeConnectAnswer("OK", true);
+    ObjectStoreLock storeGuard(owner.GetStore());
+    group->AppendBlocks(answer);
+}
+
+void GroupClientTask::AnswerSignedOn(ExternalLinkMessage& request, int32_t code,
+                                     ExternalLinkMessage& answer) {
+    TextString fieldName;
+    std::lock_guard groupsGuard(owner.GroupsLock());
+    switch (code) {
+        case ExternalLinkMessage::kFieldNames:
+            answer.MakeFieldNamesAnswer();
+            if (group != nullptr) {
+                answer.SetList(group->GetFieldNames());
+            }
+            break;
+        case ExternalLinkMessage::kGetField: {
+            request.GetNextString(fieldName);
+            answer.MakeGetFieldAnswer();
+            if (group != nullptr) {
+                ObjectStoreLock storeGuard(owner.GetStore());
+                answer.SetList(group->GetFieldLines(fieldName.GetText()));
+            }
+            break;
+        }
+        case ExternalLinkMessage::kSetField:
+        case ExternalLinkMessage::kUpdatedData: {
+            request.GetNextString(fieldName);
+            TextString appendFlag;
+            if (code == ExternalLinkMessage::kSetField) {
+                request.GetNextString(appendFlag);
+            }
+            std::unique_ptr<StringList> lines = request.TakeList();
+            if (!lines) {
+                lines = std::make_unique<StringList>();
+            }
+            if (group != nullptr) {
+                ObjectStoreLock storeGuard(owner.GetStore());
+                group->SetFieldLines(fieldName.GetText(), *lines,
+                                     ExternalLinkMessage::IsTrue(appendFlag.GetText()));
+            }
+            if (code == ExternalLinkMessage::kSetField) {
+                answer.MakeSetFieldAnswer();
+            } else {
+                answer.MakeUpdatedDataAnswer();
+            }
+            break;
+        }
+        case ExternalLinkMessage::kCanUpdate:
+            request.GetNextString(fieldName);
+            if (group == nullptr) {
+                answer.MakeErrorAnswer("Group not found");
+            } else {
+                ObjectStoreLock storeGuard(owner.GetStore());
+                answer.MakeCanUpdateAnswer(group->IsFieldUpdatable(fieldName.GetText()));
+            }
+            break;
+        default:
+            answer.MakeErrorAnswer("Illegal communication protocol");
+            break;
+    }
+}

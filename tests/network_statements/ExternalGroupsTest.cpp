@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "datastores/objects/ObjectStore.h"
+#include "datastores/objects/ObjectStoreLock.h"
+#include "network/ExternalLinkClient.h"
+#include "network/groups/ExternalGroups.h"
+#include "support/FreeLoopbackPort.h"
+
+namespace {
+
+std::string Joined(const StringList& lines) {
+    std::string joined;
+    for (const ListItem* line = lines.GetFirst(); line != nullptr; line = line->GetNext()) {
+        joined += joined.empty() ? "" : "|";
+        joined += static_cast<const TextItem*>(line)->GetText();
+    }
+    return joined;
+}
+
+std::unique_ptr<StringList> Lines(std::initializer_list<const char*> texts) {
+    auto lines = std::make_unique<StringList>();
+    for (const char* text : texts) {
+        lines->AddString(text);
+    }
+    return lines;
+}
+
+// The field updates a client reports, "NAME=a|b" each.
+class UpdateLog {
+public:
+    static void Record(void* log, const TextString& name, std::unique_ptr<StringList> lines) {
+        auto& self = *static_cast<UpdateLog*>(log);
+        {
+            std::lock_guard guard(self.lock);
+            self.updates.push_back(std::string(name.GetText()) + "=" + Joined(*lines));
+        }
+        self.changed.notify_all();
+    }
+
+    // Waits up to five seconds for the count of updates.
+    std::vector<std::string> WaitFor(size_t count) {
+        std::unique_lock guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(5),
+                         [this, count] { return updates.size() >= count; });
+        return updates;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> updates;
+};
+
+// A store with one object whose fields A (two lines) and B are exported in group "G".
+class ExternalGroupsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ObjectStoreLock guard(store);
+        object = store.CreateObject("", 0, "A", nullptr, Lines({"x", "y"}).get());
+        store.SetFieldValue(object, "B", "", nullptr, true, 0);
+        store.SetFieldValue(object, "RO", "r", nullptr, true, 0);
+    }
+
+    void Export() {
+        groups.ObjExternal(object, "A", " g ", "", true);
+        groups.ObjExternal(object, "B", "G", "", true);
+        groups.ObjExternal(object, "RO", "G", "", false);
+        groups.SetPort(port);
+        ASSERT_EQ(groups.Open("g", "pw"), "OK");
+    }
+
+    void ChangeField(const char* name, const char* text) {
+        ObjectStoreLock guard(store);
+        store.SetFieldValue(object, name, text, nullptr, true, 0);
+    }
+
+    std::string FieldText(const char* name) {
+        ObjectStoreLock guard(store);
+        StringList lines;
+        store.GetFieldLines(object, name, lines);
+        return Joined(lines);
+    }
+
+    ObjectStore store;
+    int32_t object = 0;
+    int port = FreeLoopbackPort();
+    ExternalGroups groups{store};
+};
+
+TEST_F(ExternalGroupsTest, SignOnIsRefusedUnlessTheGroupIsOpenAndThePasswordFits) {
+    groups.ObjExternal(object, "A", "closed", "", true);
+    Export();
+    ExternalLinkClient client;
+    TextString error;
+    EXPECT_FALSE(client.Connect("127.0.0.1", port, "G", "PW", true, 0, error));
+    EXPECT_STREQ(error.GetText(), "Illegal groupname/password combination");
+    // A group never opened, or closed again, is not there for clients.
+    EXPECT_FALSE(client.Connect("127.0.0.1", port, "closed", "Vostrammelgin", true, 0, error));
+    EXPECT_STREQ(error.GetText(), "Illegal answer to connect request received from host");
+    groups.Close("G");
+    EXPECT_FALSE(client.Connect("127.0.0.1", port, "G", "pw", true, 0, error));
+    EXPECT_STREQ(error.GetText(), "Illegal answer to connect request received from host");
+    EXPECT_FALSE(client.Connect("127.0.0.1", FreeLoopbackPort(), "G", "pw", true, 0, error));
+    EXPECT_STREQ(error.GetText(), "The network could not make the connection");
+}
+
+TEST_F(ExternalGroupsTest, UpdateModeReadsAndWritesOnTheHost) {
+    Export();
+    ExternalLinkClient client;
+    TextString error;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port, "G", "pw", true, 0, error)) << error.GetText();
+    EXPECT_EQ(Joined(*client.GetFieldNames()), "A|B|RO");
+    EXPECT_EQ(Joined(*client.GetField("a")), "x|y");
+    EXPECT_EQ(Joined(*client.GetField("none")), "");
+    EXPECT_TRUE(client.CanUpdateField("A"));
+    EXPECT_FALSE(client.CanUpdateField("RO"));
+
+    client.SetField(Lines({"z"}), "A", true);
+    EXPECT_EQ(FieldText("A"), "x|y|z");
+    client.SetField(Lines({"new"}), "RO", false);
+    EXPECT_EQ(FieldText("RO"), "r");
+    client.SendFieldUpdate("B", Lines({"1", "2"}), false);
+    EXPECT_EQ(FieldText("B"), "1|2");
+    client.Disconnect();
+    EXPECT_FALSE(client.IsConnected());
+}
+
+TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
+    Export();
+    UpdateLog log;
+    ExternalLinkClient watcher;
+    watcher.SetCallbacks(&log, &UpdateLog::Record, nullptr, nullptr);
+    TextString error;
+    ASSERT_TRUE(watcher.Connect("127.0.0.1", port, "g", "pw", false, 0, error));
+    EXPECT_EQ(log.WaitFor(3), (std::vector<std::string>{"A=x|y", "B=", "RO=r"}));
+    // Outside update mode nothing may be changed on the host.
+    EXPECT_FALSE(watcher.CanUpdateField("A"));
+
+    ExternalLinkClient reader;
+    ASSERT_TRUE(reader.Connect("127.0.0.1", port, "G", "pw", true, 0, error));
+    ChangeField("A", "changed");
+    EXPECT_EQ(log.WaitFor(4).back(), "A=changed");
+    // A push that comes with an answer in one read does not hold the answer up.
+    for (int round = 0; round < 20; ++round) {
+        ChangeField("B", std::to_string(round).c_str());
+        EXPECT_EQ(Joined(*reader.GetField("B")), std::to_string(round));
+    }
+    EXPECT_EQ(log.WaitFor(24).back(), "B=19");
+}
+
+TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {
+    UpdateLog log;
+    ExternalLinkClient client;
+    struct Counter {
+        std::mutex lock;
+        std::condition_variable changed;
+        int reconnects = 0;
+        static void Count(void* self) {
+            auto& counter = *static_cast<Counter*>(self);
+            {
+                std::lock_guard guard(counter.lock);
+                ++counter.reconnects;
+            }
+            counter.changed.notify_all();
+        }
+    } counter;
+    client.SetCallbacks(&counter, nullptr, nullptr, &Counter::Count);
+    TextString error;
+    EXPECT_FALSE(client.Connect("127.0.0.1", port, "G", "pw", true, 1, error));
+    Export();
+    std::unique_lock guard(counter.lock);
+    EXPECT_TRUE(counter.changed.wait_for(guard, std::chrono::seconds(10),
+                                         [&counter] { return counter.reconnects == 1; }));
+    guard.unlock();
+    EXPECT_TRUE(client.IsConnected());
+    EXPECT_EQ(Joined(*client.GetField("A")), "x|y");
+}
+
+TEST_F(ExternalGroupsTest, DestroyingAnExportedFieldOrTheGroupsLeavesNoDanglingLink) {
+    Export();
+    auto other = std::make_unique<ExternalGroups>(store);
+    other->ObjLink(object, "A", "copy", "");
+    {
+        ObjectStoreLock guard(store);
+        store.DeleteObject(object, false, nullptr, nullptr);
+    }
+    ExternalLinkClient client;
+    TextString error;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port, "G", "pw", true, 0, error));
+    EXPECT_EQ(Joined(*client.GetField("A")), "");
+    other.reset();
+}
+
+TEST(ExternalGroupsHost, LoopbackAndLocalNamesAreThisMachine) {
+    EXPECT_TRUE(ExternalGroups::IsLocalHost("127.0.0.1"));
+    EXPECT_TRUE(ExternalGroups::IsLocalHost(" LocalHost "));
+    EXPECT_TRUE(ExternalGroups::IsLocalHost("127.0.1.1"));
+    EXPECT_FALSE(ExternalGroups::IsLocalHost("192.0.2.1"));
+}
+
+}  // namespace
