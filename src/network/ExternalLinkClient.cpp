@@ -28,8 +28,8 @@ ExternalLinkClient::~ExternalLinkClient() {
     Stop();
 }
 
-void ExternalLinkClient::SetCallbacks(void* data, FieldChangedCallback changed,
-                                      NoticeCallback lost, NoticeCallback regained) {
+void ExternalLinkClient::SetCallbacks(void* data, FieldChangedCallback changed, NoticeCallback lost,
+                                      NoticeCallback regained) {
     std::lock_guard guard(stateLock);
     userData = data;
     fieldChanged = changed;

@@ -43,6 +43,13 @@ ExternalGroups::ExternalGroups(ObjectStore& objects)
     : store(objects), port(ExternalLinkClient::kDefaultPort) {}
 
 ExternalGroups::~ExternalGroups() {
+    {
+        std::lock_guard groupsGuard(groupsLock);
+        ObjectStoreLock storeGuard(store);
+        for (const auto& link : links) {
+            link->ReleaseLinkedFields();
+        }
+    }
     links.clear();
     listener.Stop();
     CloseClients();
@@ -114,8 +121,7 @@ TextString ExternalGroups::Open(const char* groupName, const TextString& passwor
     }
     if (!serverStarted) {
         serverStarted = true;
-        if (!listener.Start(port, &MakeClientTask, this, ExternalLinkClient::kCodingKey,
-                            nullptr)) {
+        if (!listener.Start(port, &MakeClientTask, this, ExternalLinkClient::kCodingKey, nullptr)) {
             status = "Error starting external server task";
         }
     }
@@ -172,8 +178,7 @@ ExternalLink* ExternalGroups::FindLink(const char* linkName) const {
     return nullptr;
 }
 
-ExternalLink* ExternalGroups::FindLinkOrReport(const char* linkName,
-                                               ScriptVariable* status) const {
+ExternalLink* ExternalGroups::FindLinkOrReport(const char* linkName, ScriptVariable* status) const {
     ExternalLink* link = FindLink(linkName);
     if (link == nullptr) {
         TextString text("External link named '");
@@ -194,8 +199,8 @@ ExternalLink& ExternalGroups::GetOrCreateLink(const char* linkName) {
 
 void ExternalGroups::LinkConnect(const char* linkName, const char* host, int linkPort,
                                  const TextString& group, const TextString& password,
-                                 bool updateMode, int32_t reconnectSeconds,
-                                 ScriptVariable* fields, ScriptVariable* status) {
+                                 bool updateMode, int32_t reconnectSeconds, ScriptVariable* fields,
+                                 ScriptVariable* status) {
     if (linkPort <= 0) {
         linkPort = ExternalLinkClient::kDefaultPort;
     }
@@ -206,8 +211,8 @@ void ExternalGroups::LinkConnect(const char* linkName, const char* host, int lin
         SetStatus(status, "Cannot proform external link to current instance");
         return;
     }
-    GetOrCreateLink(linkName).Connect(host, linkPort, group, password, updateMode,
-                                      reconnectSeconds, fields, status);
+    GetOrCreateLink(linkName).Connect(host, linkPort, group, password, updateMode, reconnectSeconds,
+                                      fields, status);
 }
 
 std::unique_ptr<ExternalLink> ExternalGroups::TakeLink(const char* linkName) {
@@ -240,8 +245,8 @@ void ExternalGroups::LinkGetFields(const char* linkName, ScriptVariable* list,
     }
 }
 
-void ExternalGroups::LinkGetField(const char* linkName, const char* fieldName,
-                                  ScriptVariable* list, ScriptVariable* status) {
+void ExternalGroups::LinkGetField(const char* linkName, const char* fieldName, ScriptVariable* list,
+                                  ScriptVariable* status) {
     if (ExternalLink* link = FindLinkOrReport(linkName, status)) {
         link->GetFieldValue(fieldName, list, status);
     } else if (list != nullptr) {

@@ -45,8 +45,7 @@ public:
 
     void ObjExternal(int32_t objectId, const char* fieldName, const char* groupName,
                      const char* alias, bool updatable);
-    void ObjLink(int32_t objectId, const char* fieldName, const char* groupName,
-                 const char* alias);
+    void ObjLink(int32_t objectId, const char* fieldName, const char* groupName, const char* alias);
     // Only before the server has started, and only for a port above 0.
     void SetPort(int newPort);
     // Opens the group, starting the server the first time; the status text.

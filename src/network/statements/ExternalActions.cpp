@@ -28,8 +28,8 @@ void ObjExternalAction::Perform(ActionEnvironment& environment) {
     PopText(object);
     ExternalGroups& groups = GroupsOf(environment);
     std::lock_guard guard(groups.StatementLock());
-    groups.ObjExternal(ObjectStore::IdFromText(object.GetText()), field.GetText(),
-                       group.GetText(), alias.GetText(), updatable);
+    groups.ObjExternal(ObjectStore::IdFromText(object.GetText()), field.GetText(), group.GetText(),
+                       alias.GetText(), updatable);
 }
 
 // OBJ LINK object FIELD f [GROUP g] [NAME n]
@@ -92,8 +92,8 @@ void ExternalLinkconnectAction::Perform(ActionEnvironment& environment) {
     PopText(link);
     ExternalGroups& groups = GroupsOf(environment);
     std::lock_guard guard(groups.StatementLock());
-    groups.LinkConnect(link.GetText(), host.GetText(), DecimalNumber(port), group, password,
-                       update, DecimalNumber(reconnect), fields, status);
+    groups.LinkConnect(link.GetText(), host.GetText(), DecimalNumber(port), group, password, update,
+                       DecimalNumber(reconnect), fields, status);
 }
 
 // EXTERNAL LINK l DISCONNECT: the link goes; its callbacks may wait for the statement lock,

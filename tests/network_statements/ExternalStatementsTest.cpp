@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/InterpreterCoreScript.h"
+#include "support/FreeLoopbackPort.h"
+
+namespace {
+
+// One script exports a group; its run stays open, so its server goes on serving while a
+// second script links to it.
+class ExternalStatementsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string script = "OBJ CREATE O SET FIELD \"A\" TO \"x\"; "
+                                   "OBJ EXTERNAL O FIELD \"A\" GROUP \"g\" UPDATE; "
+                                   "OBJ EXTERNAL O FIELD \"ro\" GROUP \"g\"; "
+                                   "OBJ EXTERNAL O FIELD \"hidden\" GROUP \"shut\"; "
+                                   "EXTERNAL PORT \"" +
+                                   std::to_string(port) +
+                                   "\"; EXTERNAL OPEN GROUP \"g\" PASSWORD \"pw\" STATUS S; "
+                                   "EXTERNAL PORT \"1\";";
+        ASSERT_EQ(exporter.Evaluate(script, "S"), "OK");
+    }
+
+    std::string Connect(const char* link, const char* options) {
+        return "EXTERNAL LINK \"" + std::string(link) + "\" CONNECT \"127.0.0.1\" PORT \"" +
+               std::to_string(port) + "\" " + options + "; ";
+    }
+
+    int port = FreeLoopbackPort();
+    InterpreterCoreScript exporter;
+    InterpreterCoreScript linker;
+};
+
+TEST_F(ExternalStatementsTest, LinkReadsAndWritesTheExportedFields) {
+    ASSERT_EQ(linker.Run((Connect("l", "GROUP \"G\" PASSWORD \"pw\" UPDATE FIELDS F STATUS S1") +
+                          "C1 = EXTERNALLINK(\" l \"); "
+                          "EXTERNAL LINK \"l\" SET FIELD \"A\" IN \"y\" APPEND STATUS S2; "
+                          "EXTERNAL LINK \"l\" GET FIELD \"a\" IN V STATUS S3; "
+                          "EXTERNAL LINK \"l\" SET FIELD \"ro\" IN \"z\" STATUS S4; "
+                          "EXTERNAL LINK \"l\" GET FIELDS IN N; "
+                          "EXTERNAL LINK \"l\" DISCONNECT; C2 = EXTERNALLINK(\"l\"); "
+                          "EXTERNAL LINK \"l\" GET FIELDS IN N STATUS S5;")
+                             .c_str()),
+              0)
+        << linker.message.GetText();
+    EXPECT_EQ(linker.Variable("S1").GetText(), "OK");
+    EXPECT_EQ(linker.Lines("F"), "A|RO");
+    EXPECT_EQ(linker.Variable("C1").GetText(), "TRUE");
+    EXPECT_EQ(linker.Variable("S2").GetText(), "OK");
+    EXPECT_EQ(linker.Lines("V"), "x|y");
+    EXPECT_EQ(linker.Variable("S3").GetText(), "OK");
+    EXPECT_EQ(linker.Variable("S4").GetText(), "Update of external field 'ro' not allowed");
+    EXPECT_EQ(linker.Variable("C2").GetText(), "FALSE");
+    EXPECT_EQ(linker.Variable("S5").GetText(), "External link named 'l' not found");
+    EXPECT_EQ(linker.Lines("N"), "");
+}
+
+TEST_F(ExternalStatementsTest, FailuresReachStatus) {
+    ASSERT_EQ(linker.Run((Connect("a", "GROUP \"g\" PASSWORD \"PW\" STATUS S1") +
+                          Connect("b", "GROUP \"shut\" STATUS S2") +
+                          Connect("c", "GROUP \"g\" PASSWORD \"pw\" STATUS S3") +
+                          "EXTERNAL LINK \"c\" SET FIELD \"A\" IN \"q\" STATUS S4; "
+                          "EXTERNAL LINK \"d\" FIELD \"A\" STATUS S5; "
+                          "EXTERNAL LINK \"d\" GET FIELD \"A\" IN V STATUS S6; "
+                          "EXTERNAL PORT \"" +
+                          std::to_string(port) +
+                          "\"; "
+                          "EXTERNAL LINK \"e\" CONNECT \"localhost\" PORT \"" +
+                          std::to_string(port) + "\" FIELDS F STATUS S7;")
+                             .c_str()),
+              0)
+        << linker.message.GetText();
+    EXPECT_EQ(linker.Variable("S1").GetText(), "Illegal groupname/password combination");
+    EXPECT_EQ(linker.Variable("S2").GetText(),
+              "Illegal answer to connect request received from host");
+    EXPECT_EQ(linker.Variable("S3").GetText(), "OK");
+    EXPECT_EQ(linker.Variable("S4").GetText(), "Link not connected in UPDATE mode");
+    EXPECT_EQ(linker.Variable("S5").GetText(),
+              "External link 'D' is not connected to any server");
+    EXPECT_EQ(linker.Variable("S6").GetText(), "Link not connected");
+    EXPECT_EQ(linker.Variable("S7").GetText(),
+              "Cannot proform external link to current instance");
+}
+
+TEST_F(ExternalStatementsTest, PushedValuesReachTheLinkedObjectFields) {
+    ASSERT_EQ(linker.Run((Connect("l", "GROUP \"g\" PASSWORD \"pw\" STATUS S1") +
+                          "OBJ CREATE M; OBJ LINK M FIELD \"local\" GROUP \"mine\" NAME \"A\"; "
+                          "EXTERNAL LINK \"l\" FIELD \"A\" GROUP \"mine\" STATUS S2; "
+                          "V = OBJFIELD(M, \"local\");")
+                             .c_str()),
+              0)
+        << linker.message.GetText();
+    EXPECT_EQ(linker.Variable("S2").GetText(), "OK");
+    EXPECT_EQ(linker.Variable("V").GetText(), "x");
+}
+
+}  // namespace
