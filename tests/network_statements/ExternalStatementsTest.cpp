@@ -12,14 +12,15 @@ namespace {
 class ExternalStatementsTest : public testing::Test {
 protected:
     void SetUp() override {
-        const std::string script = "OBJ CREATE O SET FIELD \"A\" TO \"x\"; "
-                                   "OBJ EXTERNAL O FIELD \"A\" GROUP \"g\" UPDATE; "
-                                   "OBJ EXTERNAL O FIELD \"ro\" GROUP \"g\"; "
-                                   "OBJ EXTERNAL O FIELD \"hidden\" GROUP \"shut\"; "
-                                   "EXTERNAL PORT \"" +
-                                   std::to_string(port) +
-                                   "\"; EXTERNAL OPEN GROUP \"g\" PASSWORD \"pw\" STATUS S; "
-                                   "EXTERNAL PORT \"1\";";
+        const std::string script =
+            "OBJ CREATE O SET FIELD \"A\" TO \"x\"; "
+            "OBJ EXTERNAL O FIELD \"A\" GROUP \"g\" UPDATE; "
+            "OBJ EXTERNAL O FIELD \"ro\" GROUP \"g\"; "
+            "OBJ EXTERNAL O FIELD \"hidden\" GROUP \"shut\"; "
+            "EXTERNAL PORT \"" +
+            std::to_string(port) +
+            "\"; EXTERNAL OPEN GROUP \"g\" PASSWORD \"pw\" STATUS S; "
+            "EXTERNAL PORT \"1\";";
         ASSERT_EQ(exporter.Evaluate(script, "S"), "OK");
     }
 
@@ -77,11 +78,9 @@ TEST_F(ExternalStatementsTest, FailuresReachStatus) {
               "Illegal answer to connect request received from host");
     EXPECT_EQ(linker.Variable("S3").GetText(), "OK");
     EXPECT_EQ(linker.Variable("S4").GetText(), "Link not connected in UPDATE mode");
-    EXPECT_EQ(linker.Variable("S5").GetText(),
-              "External link 'D' is not connected to any server");
+    EXPECT_EQ(linker.Variable("S5").GetText(), "External link 'D' is not connected to any server");
     EXPECT_EQ(linker.Variable("S6").GetText(), "Link not connected");
-    EXPECT_EQ(linker.Variable("S7").GetText(),
-              "Cannot proform external link to current instance");
+    EXPECT_EQ(linker.Variable("S7").GetText(), "Cannot proform external link to current instance");
 }
 
 TEST_F(ExternalStatementsTest, PushedValuesReachTheLinkedObjectFields) {
