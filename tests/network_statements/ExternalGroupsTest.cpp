@@ -12,6 +12,14 @@
 #include "network/groups/ExternalGroups.h"
 #include "support/FreeLoopbackPort.h"
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
 namespace {
 
 std::string Joined(const StringList& lines) {
@@ -195,6 +203,70 @@ TEST_F(ExternalGroupsTest, DestroyingAnExportedFieldOrTheGroupsLeavesNoDanglingL
     ASSERT_TRUE(client.Connect("127.0.0.1", port, "G", "pw", true, 0, error));
     EXPECT_EQ(Joined(*client.GetField("A")), "");
     other.reset();
+}
+
+int ThreadCount() {
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) {
+            count += entry->d_name[0] != '.';
+        }
+        closedir(tasks);
+    }
+    return count;
+}
+
+template <class Condition>
+bool BecomesTrue(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST_F(ExternalGroupsTest, EndingTheRunWithClientsSignedOnEndsTheirTasks) {
+    const int before = ThreadCount();
+    {
+        auto run = std::make_unique<ExternalGroups>(store);
+        run->ObjExternal(object, "A", "G", "", true);
+        run->SetPort(port);
+        ASSERT_EQ(run->Open("G", "pw"), "OK");
+        std::vector<std::unique_ptr<ExternalLinkClient>> clients;
+        for (bool update : {true, false, true}) {
+            clients.push_back(std::make_unique<ExternalLinkClient>());
+            TextString error;
+            ASSERT_TRUE(clients.back()->Connect("127.0.0.1", port, "G", "pw", update, 0, error));
+        }
+        ChangeField("A", "pushed");
+        run.reset();
+        for (const auto& client : clients) {
+            EXPECT_TRUE(BecomesTrue([&client] { return !client->IsConnected(); }));
+        }
+    }
+    EXPECT_TRUE(BecomesTrue([before] { return ThreadCount() <= before; })) << ThreadCount();
+}
+
+// A host that takes the connection and closes it at once, without a word.
+TEST(ExternalLinkClientTest, HostClosingDuringSignOnIsAFailure) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::thread host([listener] { close(accept(listener, nullptr, nullptr)); });
+    ExternalLinkClient client;
+    TextString error;
+    EXPECT_FALSE(client.Connect("127.0.0.1", ntohs(address.sin_port), "G", "pw", true, 0, error));
+    EXPECT_STREQ(error.GetText(), "Server closed network connection");
+    host.join();
+    close(listener);
 }
 
 TEST(ExternalGroupsHost, LoopbackAndLocalNamesAreThisMachine) {
