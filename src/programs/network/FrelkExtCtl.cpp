@@ -13,8 +13,8 @@ constexpr char kProgId[] = "FrelkExt.1";
 // inside-out, cannot link inside, recompose on resize.
 constexpr ControlRegistration kControlKeys{102, "0", "132497", LIBID_FRELKEXTLib, "1.0"};
 
-constexpr InterfaceRegistration kInterfaces[] = {
-    {IID_IFrelkExtCtl, "IFrelkExtCtl"}, {DIID__IFrelkExtCtlEvents, "_IFrelkExtCtlEvents"}};
+constexpr InterfaceRegistration kInterfaces[] = {{IID_IFrelkExtCtl, "IFrelkExtCtl"},
+                                                 {DIID__IFrelkExtCtlEvents, "_IFrelkExtCtlEvents"}};
 
 constexpr TypeLibraryRegistration kTypeLibrary{LIBID_FRELKEXTLib, "1.0",
                                                "FrelkExt 4.1 Type Library", kInterfaces};
@@ -97,12 +97,12 @@ HRESULT FrelkExtCtl::ConnectMember(DispatchCall& call) {
     int32_t port = 0;
     int32_t mode = 0;
     int32_t seconds = 0;
-    for (HRESULT read : {DispatchCall::Read(call.Argument(0), host),
-                         DispatchCall::Read(call.Argument(1), port),
-                         DispatchCall::Read(call.Argument(2), group),
-                         DispatchCall::Read(call.Argument(3), password),
-                         DispatchCall::Read(call.Argument(4), mode),
-                         DispatchCall::Read(call.Argument(5), seconds)}) {
+    for (HRESULT read :
+         {DispatchCall::Read(call.Argument(0), host), DispatchCall::Read(call.Argument(1), port),
+          DispatchCall::Read(call.Argument(2), group),
+          DispatchCall::Read(call.Argument(3), password),
+          DispatchCall::Read(call.Argument(4), mode),
+          DispatchCall::Read(call.Argument(5), seconds)}) {
         if (Failed(read)) {
             return read;
         }
