@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -103,6 +104,7 @@ private:
     std::mutex answerLock;
     std::condition_variable answerReady;
     AnswerSlot answer;
-    bool updateMode = false;
+    // Read by the owner's other threads (group clients, callbacks) while a Connect sets it.
+    std::atomic<bool> updateMode{false};
     LinkFieldCache cache;
 };
