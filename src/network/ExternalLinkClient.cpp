@@ -152,13 +152,11 @@ void ExternalLinkClient::Stop() {
 }
 
 void ExternalLinkClient::Answer(bool success, const char* text, std::unique_ptr<StringList> list) {
-    {
-        std::lock_guard guard(answerLock);
-        answer.answered = true;
-        answer.success = success;
-        answer.text = text;
-        answer.list = std::move(list);
-    }
+    std::lock_guard guard(answerLock);
+    answer.answered = true;
+    answer.success = success;
+    answer.text = text;
+    answer.list = std::move(list);
     answerReady.notify_all();
 }
 

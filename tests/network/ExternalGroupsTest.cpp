@@ -44,10 +44,8 @@ class UpdateLog {
 public:
     static void Record(void* log, const TextString& name, std::unique_ptr<StringList> lines) {
         auto& self = *static_cast<UpdateLog*>(log);
-        {
-            std::lock_guard guard(self.lock);
-            self.updates.push_back(std::string(name.GetText()) + "=" + Joined(*lines));
-        }
+        std::lock_guard guard(self.lock);
+        self.updates.push_back(std::string(name.GetText()) + "=" + Joined(*lines));
         self.changed.notify_all();
     }
 
@@ -171,10 +169,8 @@ TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {
         int reconnects = 0;
         static void Count(void* self) {
             auto& counter = *static_cast<Counter*>(self);
-            {
-                std::lock_guard guard(counter.lock);
-                ++counter.reconnects;
-            }
+            std::lock_guard guard(counter.lock);
+            ++counter.reconnects;
             counter.changed.notify_all();
         }
     } counter;

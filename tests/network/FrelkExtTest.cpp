@@ -25,13 +25,11 @@ public:
     }
     HRESULT Invoke(DispId id, uint16_t, const DispatchParams& params, Variant*,
                    ExceptionInfo*) override {
-        {
-            std::lock_guard guard(lock);
-            // Automation order: the last argument first.
-            events.push_back(id == 1 ? params.arguments[1].AsString() + "=" +
-                                           params.arguments[0].AsString()
-                                     : "event " + std::to_string(id));
-        }
+        std::lock_guard guard(lock);
+        // Automation order: the last argument first.
+        events.push_back(id == 1
+                             ? params.arguments[1].AsString() + "=" + params.arguments[0].AsString()
+                             : "event " + std::to_string(id));
         changed.notify_all();
         return S_OK;
     }

@@ -144,11 +144,11 @@ bool ExternalGroups::AddClient(platform::ThreadId thread) {
     return true;
 }
 
+// Notified under the lock: once the waiter sees the last client gone, it may destroy the
+// condition.
 void ExternalGroups::RemoveClient(platform::ThreadId thread) {
-    {
-        std::lock_guard guard(clientsLock);
-        clients.erase(thread);
-    }
+    std::lock_guard guard(clientsLock);
+    clients.erase(thread);
     clientsEnded.notify_all();
 }
 
