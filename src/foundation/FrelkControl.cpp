@@ -4,6 +4,7 @@
 
 #include "foundation/FrelkBuildInfo.h"
 #include "foundation/FrelkDllIdentifiers.h"
+#include "platform/dispatch/ControlFace.h"
 
 using namespace platform;
 
@@ -35,14 +36,7 @@ HRESULT FrelkControl::InterfaceSupportsErrorInfo(const Guid& interfaceId) const 
 }
 
 HRESULT FrelkControl::OnDraw(ControlCanvas& canvas, const ControlRect& bounds) const {
-    canvas.DrawRectangle(bounds);
-    canvas.SetTextAlignment(TextAlignment::CenterBaseline);
-    // Summed in 64 bits: a container may pass bounds near the ends of the 32-bit range.
-    const auto middle = [](int32_t low, int32_t high) {
-        return static_cast<int32_t>((int64_t{low} + high) / 2);
-    };
-    canvas.DrawText(middle(bounds.left, bounds.right), middle(bounds.top, bounds.bottom),
-                    std::string("Frelk V") + kFrelkVersion);
+    DrawControlFace(canvas, bounds, std::string("Frelk V") + kFrelkVersion);
     return S_OK;
 }
 

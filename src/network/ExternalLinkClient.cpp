@@ -167,39 +167,21 @@ void ExternalLinkClient::SetConnected(bool state) {
 
 void ExternalLinkClient::ReportFieldChanged(const TextString& name,
                                             std::unique_ptr<StringList> lines) {
-    FieldChangedCallback callback;
-    void* data;
-    {
-        std::lock_guard guard(stateLock);
-        callback = fieldChanged;
-        data = userData;
-    }
+    const auto [callback, data] = CallbackUnderLock(fieldChanged);
     if (callback != nullptr) {
         callback(data, name, std::move(lines));
     }
 }
 
 void ExternalLinkClient::ReportDisconnected() {
-    NoticeCallback callback;
-    void* data;
-    {
-        std::lock_guard guard(stateLock);
-        callback = disconnected;
-        data = userData;
-    }
+    const auto [callback, data] = CallbackUnderLock(disconnected);
     if (callback != nullptr) {
         callback(data);
     }
 }
 
 void ExternalLinkClient::ReportReconnected() {
-    NoticeCallback callback;
-    void* data;
-    {
-        std::lock_guard guard(stateLock);
-        callback = reconnected;
-        data = userData;
-    }
+    const auto [callback, data] = CallbackUnderLock(reconnected);
     if (callback != nullptr) {
         callback(data);
     }

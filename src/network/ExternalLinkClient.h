@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "foundation/StringList.h"
 #include "foundation/TextString.h"
@@ -82,6 +83,12 @@ private:
         std::unique_ptr<StringList> list;
     };
 
+    // A callback and the user data, as SetCallbacks left them.
+    template <class Callback>
+    std::pair<Callback, void*> CallbackUnderLock(const Callback& callback) const {
+        std::lock_guard guard(stateLock);
+        return {callback, userData};
+    }
     // Posts a request (pending number and message) to the task and waits for its answer.
     bool Request(int32_t pending, std::unique_ptr<ExternalLinkMessage> message, TextString& text,
                  std::unique_ptr<StringList>* list);

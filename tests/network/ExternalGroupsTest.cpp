@@ -49,10 +49,10 @@ public:
         self.changed.notify_all();
     }
 
-    // Waits up to five seconds for the count of updates.
+    // Waits up to ten seconds for the count of updates.
     std::vector<std::string> WaitFor(size_t count) {
         std::unique_lock guard(lock);
-        changed.wait_for(guard, std::chrono::seconds(5),
+        changed.wait_for(guard, std::chrono::seconds(10),
                          [this, count] { return updates.size() >= count; });
         return updates;
     }

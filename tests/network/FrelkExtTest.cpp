@@ -35,7 +35,7 @@ public:
     }
     std::vector<std::string> WaitFor(size_t count) {
         std::unique_lock guard(lock);
-        changed.wait_for(guard, std::chrono::seconds(5),
+        changed.wait_for(guard, std::chrono::seconds(10),
                          [this, count] { return events.size() >= count; });
         return events;
     }

@@ -87,7 +87,9 @@ TEST_F(ExternalStatementsTest, PushedValuesReachTheLinkedObjectFields) {
     ASSERT_EQ(linker.Run((Connect("l", "GROUP \"g\" PASSWORD \"pw\" STATUS S1") +
                           "OBJ CREATE M; OBJ LINK M FIELD \"local\" GROUP \"mine\" NAME \"A\"; "
                           "EXTERNAL LINK \"l\" FIELD \"A\" GROUP \"mine\" STATUS S2; "
-                          "V = OBJFIELD(M, \"local\");")
+                          // The sign-on's values come between statements, after the CONNECT.
+                          "FOR I = 1 TO 20; V = OBJFIELD(M, \"local\"); "
+                          "IF V = \"x\" THEN EXITFOR; SLEEP 1; NEXT;")
                              .c_str()),
               0)
         << linker.message.GetText();

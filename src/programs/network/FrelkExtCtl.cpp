@@ -1,6 +1,7 @@
 #include "programs/network/FrelkExtCtl.h"
 
 #include "foundation/TextItem.h"
+#include "platform/dispatch/ControlFace.h"
 
 using namespace platform;
 
@@ -71,13 +72,7 @@ HRESULT FrelkExtCtl::InterfaceSupportsErrorInfo(const Guid& interfaceId) const {
 }
 
 HRESULT FrelkExtCtl::OnDraw(ControlCanvas& canvas, const ControlRect& bounds) const {
-    canvas.DrawRectangle(bounds);
-    canvas.SetTextAlignment(TextAlignment::CenterBaseline);
-    const auto middle = [](int32_t low, int32_t high) {
-        return static_cast<int32_t>((int64_t{low} + high) / 2);
-    };
-    canvas.DrawText(middle(bounds.left, bounds.right), middle(bounds.top, bounds.bottom),
-                    "FrelkExt V4.4");
+    DrawControlFace(canvas, bounds, "FrelkExt V4.4");
     return S_OK;
 }
 
