@@ -91,6 +91,8 @@ void ExternalLinkTask::ProcessItem(ListItem* item) {
     auto& request = static_cast<LinkRequest&>(*item);
     switch (request.kind) {
         case LinkRequest::Kind::Connect:
+            // A reconnect period of an earlier connect ends here.
+            platform::MessageLoop::Current().KillTimer(0, kReconnectTimer);
             reconnecting = false;
             kept = request.connect;
             StartConnection();

@@ -11,8 +11,7 @@ void DrawControlFace(ControlCanvas& canvas, const ControlRect& bounds, std::stri
     const auto middle = [](int32_t low, int32_t high) {
         return static_cast<int32_t>((int64_t{low} + high) / 2);
     };
-    canvas.DrawText(middle(bounds.left, bounds.right), middle(bounds.top, bounds.bottom),
-                    caption);
+    canvas.DrawText(middle(bounds.left, bounds.right), middle(bounds.top, bounds.bottom), caption);
 }
 
 }  // namespace platform
