@@ -105,6 +105,23 @@ private:
     size_t position = kImageHeaderSize;
 };
 
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+constexpr uint64_t kHashFactor = 1099511628211ull;
+
+// Folds a key field's entry into the hash of a row's keys: its length (-1 for a null value),
+// then its bytes.
+uint64_t FoldEntry(uint64_t hash, int32_t length, const uint8_t* bytes) {
+    uint8_t lengthBytes[4];
+    PutLe32(lengthBytes, static_cast<uint32_t>(length));
+    for (const uint8_t byte : lengthBytes) {
+        hash = (hash ^ byte) * kHashFactor;
+    }
+    for (int32_t i = 0; i < length; ++i) {
+        hash = (hash ^ bytes[i]) * kHashFactor;
+    }
+    return hash;
+}
+
 }  // namespace
 
 void HashFile::ClearRow() {
@@ -248,9 +265,41 @@ uint32_t HashFile::WalkLimit() const {
     return std::min(header.recordCount, header.endOfSpace / kAllocationUnit);
 }
 
-// The record of the chain whose keys equal the row's, left in the image; 0 when none. A
-// chain longer than the file's records runs in a circle.
-uint32_t HashFile::FindInChain(uint32_t slot) {
+// Equal keys give equal hashes, whether read from the row or from a record's image.
+uint64_t HashFile::RowKeyHash() const {
+    uint64_t hash = kHashStart;
+    for (const auto& field : fields) {
+        if (field->IsKey()) {
+            hash = field->IsNull() ? FoldEntry(hash, -1, nullptr)
+                                   : FoldEntry(hash, field->GetRawLength(), field->GetRawData());
+        }
+    }
+    return hash;
+}
+
+uint64_t HashFile::ImageKeyHash() const {
+    uint64_t hash = kHashStart;
+    EntryReader entries(image);
+    for (const auto& field : fields) {
+        int32_t length = -1;
+        const uint8_t* bytes = nullptr;
+        if (!entries.Next(length, bytes)) {
+            Fail(kIllegalFormat);
+        }
+        if (field->IsKey()) {
+            hash = FoldEntry(hash, length, bytes);
+        }
+    }
+    return hash;
+}
+
+// Walks the slot's chain once, the first time the slot is used, to take its records into the
+// key index. A chain longer than the file's records runs in a circle.
+void HashFile::IndexSlot(uint32_t slot) {
+    if (keyIndex.HasSlot(slot)) {
+        return;
+    }
+    chainKeys.clear();
     uint32_t candidate = slotTable[slot];
     uint32_t visited = 0;
     uint32_t steps = 0;
@@ -259,11 +308,27 @@ uint32_t HashFile::FindInChain(uint32_t slot) {
             Fail(kStructureError);
         }
         const Links links = ReadRecord(candidate);
+        chainKeys.emplace_back(ImageKeyHash(), candidate);
+        visited = candidate;
+        candidate = links.chainNext;
+    }
+    keyIndex.AddSlot(slot, chainKeys);
+}
+
+// The first record of the slot's chain whose keys equal the row's, left in the image; 0 when
+// none.
+uint32_t HashFile::FindInChain(uint32_t slot) {
+    IndexSlot(slot);
+    const HashKeyIndex::Records* candidates = keyIndex.Find(RowKeyHash());
+    if (candidates == nullptr) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < candidates->Count(); ++i) {
+        const uint32_t candidate = candidates->At(i);
+        ReadRecord(candidate);
         if (KeysMatch()) {
             return candidate;
         }
-        visited = candidate;
-        candidate = links.chainNext;
     }
     return 0;
 }
@@ -331,6 +396,7 @@ void HashFile::Release(uint32_t offset, uint32_t size) {
 }
 
 void HashFile::Insert(uint32_t slot) {
+    IndexSlot(slot);
     const uint32_t size = BuildImage();
     const uint32_t offset = Allocate(size);
     const uint32_t head = slotTable[slot];
@@ -352,6 +418,7 @@ void HashFile::Insert(uint32_t slot) {
     ++header.recordCount;
     WriteBytes(offset, image.data(), size);
     imageOffset = offset;
+    keyIndex.AddFirst(RowKeyHash(), offset);
 }
 
 // The new image takes the old one's place in its chain and in the insertion order; it lands
@@ -367,6 +434,7 @@ void HashFile::Replace(uint32_t offset, uint32_t slot) {
     PutLe32(image.data() + kOrderPreviousAt, old.orderPrevious);
     WriteBytes(placed, image.data(), size);
     imageOffset = placed;
+    keyIndex.Move(RowKeyHash(), offset, placed);
     if (old.chainPrevious != 0) {
         WriteWord(old.chainPrevious + kChainNextAt, placed);
     } else {
@@ -410,6 +478,7 @@ void HashFile::Remove(uint32_t offset, uint32_t slot) {
     }
     MoveCursors(offset, links.orderNext);
     Release(offset, links.size);
+    keyIndex.Remove(RowKeyHash(), offset);
     if (header.recordCount > 0) {
         --header.recordCount;
     }
