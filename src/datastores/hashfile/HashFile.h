@@ -119,6 +119,10 @@ private:
     Links ReadLinks(uint32_t offset);
     Links ReadRecord(uint32_t offset);
     uint32_t BuildImage();
+    // Calls visit(field, length, bytes) with each field and its entry of the image (length -1
+    // for a null value or a missing entry) while it returns true; false when it stopped.
+    template <class Visit>
+    bool VisitEntries(Visit visit) const;
     bool KeysMatch() const;
     void LoadImage();
     uint32_t KeySlot() const;

@@ -209,7 +209,8 @@ uint32_t HashFile::BuildImage() {
     return allocated;
 }
 
-bool HashFile::KeysMatch() const {
+template <class Visit>
+bool HashFile::VisitEntries(Visit visit) const {
     EntryReader entries(image);
     for (const auto& field : fields) {
         int32_t length = -1;
@@ -217,36 +218,37 @@ bool HashFile::KeysMatch() const {
         if (!entries.Next(length, bytes)) {
             Fail(kIllegalFormat);
         }
-        if (!field->IsKey()) {
-            continue;
-        }
-        if ((length == -1) != field->IsNull()) {
-            return false;
-        }
-        if (length != -1 && !SameBytes(bytes, length, field->GetRawData(), field->GetRawLength())) {
+        if (!visit(*field, length, bytes)) {
             return false;
         }
     }
     return true;
 }
 
+bool HashFile::KeysMatch() const {
+    return VisitEntries([](const HashField& field, int32_t length, const uint8_t* bytes) {
+        if (!field.IsKey()) {
+            return true;
+        }
+        if ((length == -1) != field.IsNull()) {
+            return false;
+        }
+        return length == -1 || SameBytes(bytes, length, field.GetRawData(), field.GetRawLength());
+    });
+}
+
 // Entries the image lacks leave their fields null; entries beyond the fields are ignored.
 void HashFile::LoadImage() {
     std::copy_n(image.begin() + kFlagsAt, 4, std::begin(flags));
     rowId = static_cast<int32_t>(GetLe32(image.data() + kRowIdAt));
-    EntryReader entries(image);
-    for (const auto& field : fields) {
-        int32_t length = -1;
-        const uint8_t* bytes = nullptr;
-        if (!entries.Next(length, bytes)) {
-            Fail(kIllegalFormat);
-        }
+    VisitEntries([](HashField& field, int32_t length, const uint8_t* bytes) {
         if (length == -1) {
-            field->SetNull();
+            field.SetNull();
         } else {
-            field->SetRaw(bytes, length);
+            field.SetRaw(bytes, length);
         }
-    }
+        return true;
+    });
 }
 
 uint32_t HashFile::KeySlot() const {
@@ -279,17 +281,12 @@ uint64_t HashFile::RowKeyHash() const {
 
 uint64_t HashFile::ImageKeyHash() const {
     uint64_t hash = kHashStart;
-    EntryReader entries(image);
-    for (const auto& field : fields) {
-        int32_t length = -1;
-        const uint8_t* bytes = nullptr;
-        if (!entries.Next(length, bytes)) {
-            Fail(kIllegalFormat);
-        }
-        if (field->IsKey()) {
+    VisitEntries([&hash](const HashField& field, int32_t length, const uint8_t* bytes) {
+        if (field.IsKey()) {
             hash = FoldEntry(hash, length, bytes);
         }
-    }
+        return true;
+    });
     return hash;
 }
 

@@ -7,8 +7,7 @@ void HashKeyIndex::Reset(uint32_t slots) {
     indexedSlots.assign(slots, false);
 }
 
-void HashKeyIndex::AddSlot(uint32_t slot,
-                           const std::vector<std::pair<uint64_t, uint32_t>>& chain) {
+void HashKeyIndex::AddSlot(uint32_t slot, const std::vector<std::pair<uint64_t, uint32_t>>& chain) {
     for (const auto& [keyHash, offset] : chain) {
         AddLast(keyHash, offset);
     }
