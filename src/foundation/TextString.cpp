@@ -683,8 +683,16 @@ int TextString::CountOccurrences(const char* newText, bool caseSensitive) const 
         return 0;
     }
     int count = 0;
+    if (caseSensitive) {
+        const std::string_view wanted(newText, static_cast<size_t>(needle));
+        for (size_t i = GetView().find(wanted); i != std::string_view::npos;
+             i = GetView().find(wanted, i + wanted.size())) {
+            ++count;
+        }
+        return count;
+    }
     for (int i = 0; i + needle <= length;) {
-        if (BytesEqual(Data() + i, newText, needle, caseSensitive)) {
+        if (BytesEqual(Data() + i, newText, needle, false)) {
             ++count;
             i += needle;
         } else {

@@ -30,8 +30,9 @@ void ActionEnvironment::DeleteFamilies() {
     }
 }
 
+// Only the script's thread changes the list, so its own reads need no lock; the lock keeps a
+// stop from another thread away from the list while it changes.
 FamilyState* ActionEnvironment::FindFamily(const void* key) const {
-    std::lock_guard lock(familiesMutex);
     for (const auto& [familyKey, state] : families) {
         if (familyKey == key) {
             return state.get();

@@ -91,7 +91,7 @@ private:
     FamilyState* FindFamily(const void* key) const;
     void AddFamily(const void* key, std::unique_ptr<FamilyState> state);
 
-    // Guards the list against a stop from another thread while a family is added.
+    // Guards the list against a stop from another thread while a family is added or deleted.
     mutable std::mutex familiesMutex;
     std::vector<std::pair<const void*, std::unique_ptr<FamilyState>>> families;
 };

@@ -33,7 +33,10 @@ public:
     ScriptVariable* TakeSlot(int32_t index) { return optionSlots[index].Take(); }
     TextString TakeText(int32_t index) {
         TextString text;
-        optionTexts[index].MoveTo(text);
+        // Most statements leave most of their options out.
+        if (optionTexts[index].IsNotEmpty()) {
+            optionTexts[index].MoveTo(text);
+        }
         return text;
     }
 };

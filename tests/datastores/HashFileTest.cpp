@@ -359,4 +359,44 @@ TEST_F(HashFileTest, AWriterKilledBetweenFlushesLeavesTheLastFlushedRows) {
     EXPECT_EQ(file->GetRecordCount(), 401u);
 }
 
+TEST_F(HashFileTest, EqualKeysAreFoundNewestFirstAcrossChangesAndReopen) {
+    auto file = Create(10);
+    file->AddField("t", kCharField, false, "", "", "", false);
+    for (int32_t i = 0; i < 40; ++i) {
+        SetRow(*file, ("k" + std::to_string(i)).c_str(), i);
+        ASSERT_TRUE(Insert(*file));
+    }
+    for (int32_t number : {100, 101}) {
+        SetRow(*file, "k5", number);
+        ASSERT_TRUE(Insert(*file, true));
+    }
+    const auto numberFound = [&](const char* key) {
+        SetRow(*file, key, -1);
+        return file->Find() ? NumberOf(*file) : -1;
+    };
+    EXPECT_EQ(numberFound("k5"), 101);
+    // The newest outgrows its place and keeps its rank.
+    SetRow(*file, "k5", 102);
+    file->FindField("t")->SetText(std::string(300, 'x').c_str());
+    bool inserted = false;
+    ASSERT_TRUE(file->SaveUpdate(false, inserted));
+    EXPECT_EQ(numberFound("k5"), 102);
+    file.reset();
+
+    // Reopened, a duplicate forced in before any look-up comes first all the same.
+    file = Open(kOldMode, 10);
+    SetRow(*file, "k5", 103);
+    ASSERT_TRUE(Insert(*file, true));
+    for (int32_t expected : {103, 102, 100, 5}) {
+        EXPECT_EQ(numberFound("k5"), expected);
+        EXPECT_TRUE(file->Delete());
+    }
+    EXPECT_EQ(numberFound("k5"), -1);
+    for (int32_t i = 0; i < 40; ++i) {
+        if (i != 5) {
+            EXPECT_EQ(numberFound(("k" + std::to_string(i)).c_str()), i);
+        }
+    }
+}
+
 }  // namespace

@@ -77,6 +77,13 @@ TEST(SearchFunctionActions, WordsAndComparison) {
         {"TEXTCOMPARE(\"A\", \"a\")", "1"},
         {"TEXTCOMPARE(\"A\", \"a\", NOCASE)", "0"},
     });
+    // A word cut out of a variable's text leaves the variable as it was.
+    InterpreterCoreScript script;
+    EXPECT_EQ(script.Evaluate(
+                  "T = \"x;\" & CHR(34) & \"y z\" & CHR(34); "
+                  "R = WORD(T, 2, SEPARATOR \";\") & \"|\" & T & \"|\" & COUNTSTRING(T, \"y\");",
+                  "R"),
+              "y z|x;\"y z\"|1");
 }
 
 }  // namespace

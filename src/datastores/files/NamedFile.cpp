@@ -72,7 +72,8 @@ bool NamedFile::Matches(const TextString& line, bool nocase, char separator,
 
 void NamedFile::Read(ScriptVariable* target, int32_t lines, bool nocase,
                      const TextString& separator, const TextString& until, TextString& status) {
-    if (target != nullptr) {
+    const bool readable = !atEnd && openFile && !isOutput && errorText.IsEmpty();
+    if (target != nullptr && !readable) {
         target->Clear();
     }
     if (atEnd) {
@@ -97,34 +98,43 @@ void NamedFile::Read(ScriptVariable* target, int32_t lines, bool nocase,
     const char first = separator.GetAt(0);
     const char listSeparator = first != 0 && first != ' ' ? first : 0;
     int64_t taken = 0;
-    TextString line;
     try {
         while (taken < budget) {
             bool got = false;
             if (target != nullptr && hasHeldLine) {
-                line = heldLine;
+                lineRead = heldLine;
                 hasHeldLine = false;
                 got = true;
             } else {
-                got = target != nullptr ? openFile->ReadLine(line) : openFile->ReadRawLine(line);
+                got = target != nullptr ? openFile->ReadLine(lineRead)
+                                        : openFile->ReadRawLine(lineRead);
             }
             if (!got) {
                 atEnd = true;
                 break;
             }
             if (target != nullptr && taken > 0 && hasUntil &&
-                Matches(line, nocase, listSeparator, until)) {
-                heldLine = line;
+                Matches(lineRead, nocase, listSeparator, until)) {
+                heldLine = lineRead;
                 hasHeldLine = true;
                 break;
             }
-            if (target != nullptr) {
-                target->AppendLine(line);
+            if (target != nullptr && taken == 0 && lineRead.IsNotEmpty()) {
+                // The first line takes the storage of the variable's first line.
+                target->SetText(lineRead);
+            } else if (target != nullptr) {
+                if (taken == 0) {
+                    target->Clear();
+                }
+                target->AppendLine(lineRead);
             }
             ++taken;
         }
     } catch (const ExternalFileException& failure) {
         TakeError(failure);
+    }
+    if (target != nullptr && taken == 0) {
+        target->Clear();
     }
     if (errorText.IsNotEmpty()) {
         status = errorText;

@@ -51,4 +51,6 @@ private:
     TextString errorText;
     TextString heldLine;
     bool hasHeldLine = false;
+    // The line being read, kept so that its storage serves every READ.
+    TextString lineRead;
 };

@@ -3,19 +3,25 @@
 #include <algorithm>
 
 NamedFile& ScriptFileList::FindOrAdd(const TextString& name) {
-    const TextString key = NamedFile::NormalName(name);
-    for (auto& file : files) {
-        if (file->GetHandleName().IsEqual(key.GetText())) {
-            return *file;
+    for (const Handle& handle : handles) {
+        if (handle.spelling.GetView() == name.GetView()) {
+            return *handle.file;
         }
     }
-    files.push_back(std::make_unique<NamedFile>(key));
-    return *files.back();
+    const TextString key = NamedFile::NormalName(name);
+    for (Handle& handle : handles) {
+        if (handle.file->GetHandleName().IsEqual(key.GetText())) {
+            handle.spelling = name;
+            return *handle.file;
+        }
+    }
+    handles.push_back({std::make_unique<NamedFile>(key), name});
+    return *handles.back().file;
 }
 
 void ScriptFileList::Remove(const TextString& name) {
     const TextString key = NamedFile::NormalName(name);
-    std::erase_if(files, [&key](const std::unique_ptr<NamedFile>& file) {
-        return file->GetHandleName().IsEqual(key.GetText());
+    std::erase_if(handles, [&key](const Handle& handle) {
+        return handle.file->GetHandleName().IsEqual(key.GetText());
     });
 }

@@ -15,5 +15,11 @@ public:
     void Remove(const TextString& name);
 
 private:
-    std::vector<std::unique_ptr<NamedFile>> files;
+    struct Handle {
+        std::unique_ptr<NamedFile> file;
+        // The name as the script last wrote it, which finds the handle without normalising.
+        TextString spelling;
+    };
+
+    std::vector<Handle> handles;
 };

@@ -35,6 +35,7 @@ HashFile::HashFile(uint32_t cacheSize, const TextString& fileName, int mode, uin
         LoadDefinitions();
     }
     LoadSlotTable(slots);
+    keyIndex.Reset(header.slots);
     ClearRow();
 }
 

@@ -9,15 +9,16 @@
 #include "datastores/hashfile/HashField.h"
 #include "datastores/hashfile/HashFileHeader.h"
 #include "datastores/hashfile/HashFileStatistics.h"
+#include "datastores/hashfile/HashKeyIndex.h"
 #include "foundation/TextString.h"
 
 class RowCursor;
 
 // A file of keyed records over typed fields. Its fields hold the current row; records are
 // found through a table of hash chains on the key fields and kept in a list in insertion
-// order. The header, the slot table and the field definitions live in memory and are written
-// by Flush; records go through a bounded block cache. Every failure is thrown as
-// HashFileException with the file's name as detail.
+// order; an index of the keys in memory stands in for the walks of the chains. The header, the slot
+// table and the field definitions live in memory and are written by Flush; records go through a
+// bounded block cache. Every failure is thrown as HashFileException with the file's name as detail.
 class HashFile {
 public:
     // cacheSize in bytes; slots is the table size of a file that has none yet (at least 10).
@@ -118,9 +119,16 @@ private:
     Links ReadLinks(uint32_t offset);
     Links ReadRecord(uint32_t offset);
     uint32_t BuildImage();
+    // Calls visit(field, length, bytes) with each field and its entry of the image (length -1
+    // for a null value or a missing entry) while it returns true; false when it stopped.
+    template <class Visit>
+    bool VisitEntries(Visit visit) const;
     bool KeysMatch() const;
     void LoadImage();
     uint32_t KeySlot() const;
+    uint64_t RowKeyHash() const;
+    uint64_t ImageKeyHash() const;
+    void IndexSlot(uint32_t slot);
     uint32_t FindInChain(uint32_t slot);
     uint32_t Allocate(uint32_t size);
     // Takes space at the end of the used space.
@@ -140,6 +148,8 @@ private:
     BlockCache cache;
     HashFileHeader header;
     std::vector<uint32_t> slotTable;
+    HashKeyIndex keyIndex;
+    std::vector<std::pair<uint64_t, uint32_t>> chainKeys;
     std::vector<std::unique_ptr<HashField>> fields;
     bool definitionsStored = false;
     bool closed = false;

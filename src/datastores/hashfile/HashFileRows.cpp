@@ -105,6 +105,23 @@ private:
     size_t position = kImageHeaderSize;
 };
 
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+constexpr uint64_t kHashFactor = 1099511628211ull;
+
+// Folds a key field's entry into the hash of a row's keys: its length (-1 for a null value),
+// then its bytes.
+uint64_t FoldEntry(uint64_t hash, int32_t length, const uint8_t* bytes) {
+    uint8_t lengthBytes[4];
+    PutLe32(lengthBytes, static_cast<uint32_t>(length));
+    for (const uint8_t byte : lengthBytes) {
+        hash = (hash ^ byte) * kHashFactor;
+    }
+    for (int32_t i = 0; i < length; ++i) {
+        hash = (hash ^ bytes[i]) * kHashFactor;
+    }
+    return hash;
+}
+
 }  // namespace
 
 void HashFile::ClearRow() {
@@ -192,7 +209,8 @@ uint32_t HashFile::BuildImage() {
     return allocated;
 }
 
-bool HashFile::KeysMatch() const {
+template <class Visit>
+bool HashFile::VisitEntries(Visit visit) const {
     EntryReader entries(image);
     for (const auto& field : fields) {
         int32_t length = -1;
@@ -200,36 +218,37 @@ bool HashFile::KeysMatch() const {
         if (!entries.Next(length, bytes)) {
             Fail(kIllegalFormat);
         }
-        if (!field->IsKey()) {
-            continue;
-        }
-        if ((length == -1) != field->IsNull()) {
-            return false;
-        }
-        if (length != -1 && !SameBytes(bytes, length, field->GetRawData(), field->GetRawLength())) {
+        if (!visit(*field, length, bytes)) {
             return false;
         }
     }
     return true;
 }
 
+bool HashFile::KeysMatch() const {
+    return VisitEntries([](const HashField& field, int32_t length, const uint8_t* bytes) {
+        if (!field.IsKey()) {
+            return true;
+        }
+        if ((length == -1) != field.IsNull()) {
+            return false;
+        }
+        return length == -1 || SameBytes(bytes, length, field.GetRawData(), field.GetRawLength());
+    });
+}
+
 // Entries the image lacks leave their fields null; entries beyond the fields are ignored.
 void HashFile::LoadImage() {
     std::copy_n(image.begin() + kFlagsAt, 4, std::begin(flags));
     rowId = static_cast<int32_t>(GetLe32(image.data() + kRowIdAt));
-    EntryReader entries(image);
-    for (const auto& field : fields) {
-        int32_t length = -1;
-        const uint8_t* bytes = nullptr;
-        if (!entries.Next(length, bytes)) {
-            Fail(kIllegalFormat);
-        }
+    VisitEntries([](HashField& field, int32_t length, const uint8_t* bytes) {
         if (length == -1) {
-            field->SetNull();
+            field.SetNull();
         } else {
-            field->SetRaw(bytes, length);
+            field.SetRaw(bytes, length);
         }
-    }
+        return true;
+    });
 }
 
 uint32_t HashFile::KeySlot() const {
@@ -248,9 +267,36 @@ uint32_t HashFile::WalkLimit() const {
     return std::min(header.recordCount, header.endOfSpace / kAllocationUnit);
 }
 
-// The record of the chain whose keys equal the row's, left in the image; 0 when none. A
-// chain longer than the file's records runs in a circle.
-uint32_t HashFile::FindInChain(uint32_t slot) {
+// Equal keys give equal hashes, whether read from the row or from a record's image.
+uint64_t HashFile::RowKeyHash() const {
+    uint64_t hash = kHashStart;
+    for (const auto& field : fields) {
+        if (field->IsKey()) {
+            hash = field->IsNull() ? FoldEntry(hash, -1, nullptr)
+                                   : FoldEntry(hash, field->GetRawLength(), field->GetRawData());
+        }
+    }
+    return hash;
+}
+
+uint64_t HashFile::ImageKeyHash() const {
+    uint64_t hash = kHashStart;
+    VisitEntries([&hash](const HashField& field, int32_t length, const uint8_t* bytes) {
+        if (field.IsKey()) {
+            hash = FoldEntry(hash, length, bytes);
+        }
+        return true;
+    });
+    return hash;
+}
+
+// Walks the slot's chain once, the first time the slot is used, to take its records into the
+// key index. A chain longer than the file's records runs in a circle.
+void HashFile::IndexSlot(uint32_t slot) {
+    if (keyIndex.HasSlot(slot)) {
+        return;
+    }
+    chainKeys.clear();
     uint32_t candidate = slotTable[slot];
     uint32_t visited = 0;
     uint32_t steps = 0;
@@ -259,11 +305,27 @@ uint32_t HashFile::FindInChain(uint32_t slot) {
             Fail(kStructureError);
         }
         const Links links = ReadRecord(candidate);
+        chainKeys.emplace_back(ImageKeyHash(), candidate);
+        visited = candidate;
+        candidate = links.chainNext;
+    }
+    keyIndex.AddSlot(slot, chainKeys);
+}
+
+// The first record of the slot's chain whose keys equal the row's, left in the image; 0 when
+// none.
+uint32_t HashFile::FindInChain(uint32_t slot) {
+    IndexSlot(slot);
+    const HashKeyIndex::Records* candidates = keyIndex.Find(RowKeyHash());
+    if (candidates == nullptr) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < candidates->Count(); ++i) {
+        const uint32_t candidate = candidates->At(i);
+        ReadRecord(candidate);
         if (KeysMatch()) {
             return candidate;
         }
-        visited = candidate;
-        candidate = links.chainNext;
     }
     return 0;
 }
@@ -331,6 +393,7 @@ void HashFile::Release(uint32_t offset, uint32_t size) {
 }
 
 void HashFile::Insert(uint32_t slot) {
+    IndexSlot(slot);
     const uint32_t size = BuildImage();
     const uint32_t offset = Allocate(size);
     const uint32_t head = slotTable[slot];
@@ -352,6 +415,7 @@ void HashFile::Insert(uint32_t slot) {
     ++header.recordCount;
     WriteBytes(offset, image.data(), size);
     imageOffset = offset;
+    keyIndex.AddFirst(RowKeyHash(), offset);
 }
 
 // The new image takes the old one's place in its chain and in the insertion order; it lands
@@ -367,6 +431,7 @@ void HashFile::Replace(uint32_t offset, uint32_t slot) {
     PutLe32(image.data() + kOrderPreviousAt, old.orderPrevious);
     WriteBytes(placed, image.data(), size);
     imageOffset = placed;
+    keyIndex.Move(RowKeyHash(), offset, placed);
     if (old.chainPrevious != 0) {
         WriteWord(old.chainPrevious + kChainNextAt, placed);
     } else {
@@ -410,6 +475,7 @@ void HashFile::Remove(uint32_t offset, uint32_t slot) {
     }
     MoveCursors(offset, links.orderNext);
     Release(offset, links.size);
+    keyIndex.Remove(RowKeyHash(), offset);
     if (header.recordCount > 0) {
         --header.recordCount;
     }

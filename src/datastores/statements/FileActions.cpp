@@ -120,10 +120,8 @@ void FileOpenAction::Perform(ActionEnvironment& environment) {
 void FileReadAction::Perform(ActionEnvironment& environment) {
     const ReadOptions options = TakeReadOptions(environment);
     ScriptVariable* target = PopReference();
-    TextString handle;
-    PopText(handle);
+    NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(PopTextInPlace());
     TextString result;
-    NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(handle);
     if (target == nullptr) {
         return;
     }
@@ -148,10 +146,8 @@ void FileWriteAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::FileStatusAction);
     ScriptVariable* list = environment.TakeSlot(OptionIndex::FileWriteVarAction);
     const TextString text = environment.TakeText(OptionIndex::FileWriteExprAction);
-    TextString handle;
-    PopText(handle);
+    NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(PopTextInPlace());
     TextString result;
-    NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(handle);
     if (list != nullptr) {
         file.Write(&list->GetLines(), nullptr, result);
     } else {

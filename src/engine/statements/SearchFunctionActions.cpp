@@ -3,6 +3,7 @@
 // Each pops its arguments, the last one first, and pushes one result text.
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -147,10 +148,8 @@ void FindAction::Perform(ActionEnvironment& environment) {
 
 void CountstringAction::Perform(ActionEnvironment& environment) {
     const bool caseSensitive = !environment.TakeFlag(OptionIndex::FindNocaseAction);
-    TextString what;
-    TextString text;
-    PopText(what);
-    PopText(text);
+    const TextString& what = PopTextInPlace();
+    const TextString& text = PopTextInPlace();
     PushInteger(text.CountOccurrences(what.GetText(), caseSensitive));
 }
 
@@ -225,31 +224,30 @@ void LeadingAction::Perform(ActionEnvironment& environment) {
     PushInteger(smallest == kNoLeadingCount ? 0 : smallest);
 }
 
+// The word is cut out of the text where it stands on the stack, which then holds the result.
 void WordAction::Perform(ActionEnvironment& environment) {
-    TextString separators;
-    separators = environment.TakeText(OptionIndex::WordSeparatorAction);
-    TextString numberText;
-    TextString text;
-    PopText(numberText);
-    PopText(text);
-    const int32_t number = LeadingInteger(numberText);
-    const auto isSeparator = [&](char c) {
-        return c == ' ' || (separators.GetLength() > 0 &&
-                            std::memchr(separators.GetText(), c, separators.GetLength()));
-    };
+    const TextString separators = environment.TakeText(OptionIndex::WordSeparatorAction);
+    std::array<bool, 256> separatorBytes{};
+    separatorBytes[static_cast<unsigned char>(' ')] = true;
+    for (const char c : separators.GetView()) {
+        separatorBytes[static_cast<unsigned char>(c)] = true;
+    }
+    const auto isSeparator = [&](char c) { return separatorBytes[static_cast<unsigned char>(c)]; };
+    const int32_t number = LeadingInteger(PopTextInPlace());
+    TextString& text = TopAsText();
     const char* bytes = text.GetText();
     const int length = text.GetLength();
-    TextString word;
     int start = SkipSeparators(bytes, length, 0, isSeparator);
     for (int32_t n = 1; n < number && start < length; ++n) {
         start =
             SkipSeparators(bytes, length, WordEnd(bytes, length, start, isSeparator), isSeparator);
     }
-    if (number >= 1 && start < length) {
-        word.AssignBytes(bytes + start, WordEnd(bytes, length, start, isSeparator) - start);
-        word.RemoveQuotes(false);
+    if (number < 1 || start >= length) {
+        text.Clear();
+        return;
     }
-    PushText(std::move(word));
+    text.AssignBytes(bytes + start, WordEnd(bytes, length, start, isSeparator) - start);
+    text.RemoveQuotes(false);
 }
 
 void RemoveWordsAction::Perform(ActionEnvironment& /*environment*/) {
