@@ -348,15 +348,20 @@ TEST_F(FrelkTest, InterruptWhileLoadingFailsTheRunWithItsReason) {
     ASSERT_TRUE(
         PollUntil([&] { return SystemCallOf(process, process).rfind(writingOutput, 0) == 0; }, 20s))
         << SystemCallOf(process, process);
-    // The signal thread waits for signals in a read; once the handler has the interrupt, it
-    // waits for the run to stop instead.
+    // The signal thread waits for signals in a read (which it may reach only after the first
+    // output); once the handler has the interrupt, it waits for the run to stop instead.
     std::vector<pid_t> signalThreads;
-    for (const pid_t thread : ThreadsOf(process)) {
-        if (thread != process && WaitsIn(SystemCallOf(process, thread), SYS_read)) {
-            signalThreads.push_back(thread);
-        }
-    }
-    ASSERT_FALSE(signalThreads.empty());
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            signalThreads.clear();
+            for (const pid_t thread : ThreadsOf(process)) {
+                if (thread != process && WaitsIn(SystemCallOf(process, thread), SYS_read)) {
+                    signalThreads.push_back(thread);
+                }
+            }
+            return !signalThreads.empty();
+        },
+        20s));
     run.Signal(SIGINT);
     ASSERT_TRUE(PollUntil(
         [&] {
