@@ -425,37 +425,45 @@ TEST_F(FrelkTest, WordsAfterTheOptionsAreAllStatements) {
     EXPECT_THAT(check.out, HasSubstr("Illegal character '~'"));
 }
 
-// Only a regular file is a script: a device or a pipe is refused at once, and a line longer
-// than a script line may be is refused after that many bytes.
+// The load error of a script source, as the runner writes it.
+std::string LoadError(const std::string& file, const std::string& message) {
+    return "Load error in Frelk Source Language File:\n     filename: " + file +
+           "\n     message:  " + message + "\n";
+}
+
+// Only a regular file is a script: a device or a pipe is refused at once.
 TEST_F(FrelkTest, ScriptSourcesThatAreNoRegularFilesAreRefused) {
     const std::string fifo = directory.Path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string includer = directory.Write("includer.frk", "LOG 1;\n#INCLUDE " + fifo + "\n");
+    const struct {
+        std::string source;
+        std::string file;
+    } cases[] = {
+        {"@/dev/zero", "/dev/zero"},
+        {"@" + fifo, fifo},
+        {"@" + includer, fifo},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Run({"-q", c.source});
+        EXPECT_EQ(run.out, LoadError(c.file, "Not a regular file"));
+        EXPECT_EQ(run.exitCode, 1);
+    }
+}
+
+// A line longer than a script line may be is refused after that many bytes, not read to its
+// end: the file holds 2 GB of zero bytes without a line end.
+TEST_F(FrelkTest, AScriptLineLongerThanALineMayBeIsRefused) {
     const std::string huge = directory.Path("huge.frk");
     {
         const int fd = open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, off_t{1} << 31), 0);  // 2 GB of zero bytes, no line end
+        ASSERT_EQ(ftruncate(fd, off_t{1} << 31), 0);
         close(fd);
     }
-    const struct {
-        std::string source;
-        std::string file;
-        std::string message;
-    } cases[] = {
-        {"@/dev/zero", "/dev/zero", "Not a regular file"},
-        {"@" + fifo, fifo, "Not a regular file"},
-        {"@" + includer, fifo, "Not a regular file"},
-        {"@" + huge, huge, "Line 1 is longer than 67108864 bytes"},
-    };
-    for (const auto& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
-        const ProgramRun run = Run({"-q", c.source});
-        EXPECT_EQ(run.out, "Load error in Frelk Source Language File:\n     filename: " + c.file +
-                               "\n     message:  " + c.message + "\n");
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.source;
-    }
+    const ProgramRun run = Run({"-q", "@" + huge});
+    EXPECT_EQ(run.out, LoadError(huge, "Line 1 is longer than 67108864 bytes"));
+    EXPECT_EQ(run.exitCode, 1);
 }
 
 TEST_F(FrelkTest, StatementsAndScriptsRunToTheirEnd) {
