@@ -402,7 +402,7 @@ TEST_F(FrelkTest, WordsAfterTheOptionsAreAllStatements) {
         {{"-q", "LOG", "1;", "-x"}, "", 1},  // an option after a statement is statement text
         {{"-q", "@" + script, "+" + log, "LOG 3;"}, "3\nfrom the file\n", 0},
         {{"-q", "@", script, "LOG 4;"}, "4\nfrom the file\n", 0},
-        {{"-q", "-x", "LOG \"a\";", "LOG ~;"}, "", 1},
+        {{"-q", "-x", "LOG \"a\";", "LOG ~;"}, "Illegal character '~'", 1},
         {{"-x", "-Q", "LOG \"a\";", "LOG \"b\";"}, "", 0},
         {{"-q", "-a"}, "", 0},
         // A named value keeps its blanks and quotes; the key stays outside the quotes.
@@ -417,12 +417,12 @@ TEST_F(FrelkTest, WordsAfterTheOptionsAreAllStatements) {
         SCOPED_TRACE(c.arguments.back());
         if (c.exitCode == 0) {
             EXPECT_EQ(run.out, c.out);
+        } else {
+            EXPECT_THAT(run.out, HasSubstr(c.out));
         }
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
     }
     EXPECT_EQ(ReadFileBytes(log), "3\nfrom the file\n");
-    const ProgramRun check = Run({"-q", "-x", "LOG \"a\";", "LOG ~;"});
-    EXPECT_THAT(check.out, HasSubstr("Illegal character '~'"));
 }
 
 // The load error of a script source, as the runner writes it.
