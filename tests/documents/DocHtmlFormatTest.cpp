@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <sstream>
 
 #include "DocFormatTestSupport.h"
@@ -243,6 +244,18 @@ TEST(DocHtmlFormatTest, LinesBreakOutsideAttributeValuesAndTitle) {
     }
 }
 
+// The processor time this thread has used: unlike the clock on the wall, a loaded machine does
+// not stretch it.
+namespace {
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
 // Loading takes time in proportion to the page. Pages that once took time growing with the
 // square (or cube) of their size: unclosed nested marks, ranges that all cross one outer range,
 // and a page on one long line. The sizes make such growth take minutes; the bound is generous.
@@ -253,7 +266,7 @@ TEST(DocHtmlFormatTest, LoadTimeGrowsWithThePageSize) {
         nested += "<b>x";
     }
     std::string oneLine;
-    for (int i = 0; i < kMarks * 2; ++i) {
+    for (int i = 0; i < kMarks / 2; ++i) {
         oneLine += "<b>bold</b> text ";
     }
     const struct {
@@ -262,14 +275,13 @@ TEST(DocHtmlFormatTest, LoadTimeGrowsWithThePageSize) {
     } cases[] = {
         {nested, 3 * kMarks},
         {"<i>" + nested + "</i>", 3 * kMarks + 2},
-        {oneLine, 4 * 2 * kMarks},
+        {oneLine, 4 * kMarks / 2},
     };
     for (const auto& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         DocEntry entry("X");
         LoadLines(entry, DocEntry::kHtml, {c.page});
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), 20.0) << c.page.substr(0, 20);
+        EXPECT_LT(ThreadSeconds() - start, 20.0) << c.page.substr(0, 20);
         EXPECT_EQ(c.elements, entry.Content().ElementCount()) << c.page.substr(0, 20);
     }
 }

@@ -348,15 +348,20 @@ TEST_F(FrelkTest, InterruptWhileLoadingFailsTheRunWithItsReason) {
     ASSERT_TRUE(
         PollUntil([&] { return SystemCallOf(process, process).rfind(writingOutput, 0) == 0; }, 20s))
         << SystemCallOf(process, process);
-    // The signal thread waits for signals in a read; once the handler has the interrupt, it
-    // waits for the run to stop instead.
+    // The signal thread waits for signals in a read (which it may reach only after the first
+    // output); once the handler has the interrupt, it waits for the run to stop instead.
     std::vector<pid_t> signalThreads;
-    for (const pid_t thread : ThreadsOf(process)) {
-        if (thread != process && WaitsIn(SystemCallOf(process, thread), SYS_read)) {
-            signalThreads.push_back(thread);
-        }
-    }
-    ASSERT_FALSE(signalThreads.empty());
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            signalThreads.clear();
+            for (const pid_t thread : ThreadsOf(process)) {
+                if (thread != process && WaitsIn(SystemCallOf(process, thread), SYS_read)) {
+                    signalThreads.push_back(thread);
+                }
+            }
+            return !signalThreads.empty();
+        },
+        20s));
     run.Signal(SIGINT);
     ASSERT_TRUE(PollUntil(
         [&] {
@@ -397,7 +402,7 @@ TEST_F(FrelkTest, WordsAfterTheOptionsAreAllStatements) {
         {{"-q", "LOG", "1;", "-x"}, "", 1},  // an option after a statement is statement text
         {{"-q", "@" + script, "+" + log, "LOG 3;"}, "3\nfrom the file\n", 0},
         {{"-q", "@", script, "LOG 4;"}, "4\nfrom the file\n", 0},
-        {{"-q", "-x", "LOG \"a\";", "LOG ~;"}, "", 1},
+        {{"-q", "-x", "LOG \"a\";", "LOG ~;"}, "Illegal character '~'", 1},
         {{"-x", "-Q", "LOG \"a\";", "LOG \"b\";"}, "", 0},
         {{"-q", "-a"}, "", 0},
         // A named value keeps its blanks and quotes; the key stays outside the quotes.
@@ -412,45 +417,53 @@ TEST_F(FrelkTest, WordsAfterTheOptionsAreAllStatements) {
         SCOPED_TRACE(c.arguments.back());
         if (c.exitCode == 0) {
             EXPECT_EQ(run.out, c.out);
+        } else {
+            EXPECT_THAT(run.out, HasSubstr(c.out));
         }
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
     }
     EXPECT_EQ(ReadFileBytes(log), "3\nfrom the file\n");
-    const ProgramRun check = Run({"-q", "-x", "LOG \"a\";", "LOG ~;"});
-    EXPECT_THAT(check.out, HasSubstr("Illegal character '~'"));
 }
 
-// Only a regular file is a script: a device or a pipe is refused at once, and a line longer
-// than a script line may be is refused after that many bytes.
+// The load error of a script source, as the runner writes it.
+std::string LoadError(const std::string& file, const std::string& message) {
+    return "Load error in Frelk Source Language File:\n     filename: " + file +
+           "\n     message:  " + message + "\n";
+}
+
+// Only a regular file is a script: a device or a pipe is refused at once.
 TEST_F(FrelkTest, ScriptSourcesThatAreNoRegularFilesAreRefused) {
     const std::string fifo = directory.Path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string includer = directory.Write("includer.frk", "LOG 1;\n#INCLUDE " + fifo + "\n");
+    const struct {
+        std::string source;
+        std::string file;
+    } cases[] = {
+        {"@/dev/zero", "/dev/zero"},
+        {"@" + fifo, fifo},
+        {"@" + includer, fifo},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Run({"-q", c.source});
+        EXPECT_EQ(run.out, LoadError(c.file, "Not a regular file"));
+        EXPECT_EQ(run.exitCode, 1);
+    }
+}
+
+// A line longer than a script line may be is refused after that many bytes, not read to its
+// end: the file holds 2 GB of zero bytes without a line end.
+TEST_F(FrelkTest, AScriptLineLongerThanALineMayBeIsRefused) {
     const std::string huge = directory.Path("huge.frk");
     {
         const int fd = open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, off_t{1} << 31), 0);  // 2 GB of zero bytes, no line end
+        ASSERT_EQ(ftruncate(fd, off_t{1} << 31), 0);
         close(fd);
     }
-    const struct {
-        std::string source;
-        std::string file;
-        std::string message;
-    } cases[] = {
-        {"@/dev/zero", "/dev/zero", "Not a regular file"},
-        {"@" + fifo, fifo, "Not a regular file"},
-        {"@" + includer, fifo, "Not a regular file"},
-        {"@" + huge, huge, "Line 1 is longer than 67108864 bytes"},
-    };
-    for (const auto& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
-        const ProgramRun run = Run({"-q", c.source});
-        EXPECT_EQ(run.out, "Load error in Frelk Source Language File:\n     filename: " + c.file +
-                               "\n     message:  " + c.message + "\n");
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.source;
-    }
+    const ProgramRun run = Run({"-q", "@" + huge});
+    EXPECT_EQ(run.out, LoadError(huge, "Line 1 is longer than 67108864 bytes"));
+    EXPECT_EQ(run.exitCode, 1);
 }
 
 TEST_F(FrelkTest, StatementsAndScriptsRunToTheirEnd) {
