@@ -143,7 +143,8 @@ void BrokerConnectionList::CheckTimeouts() {
 bool BrokerConnectionList::HandleNotification(BrokerConnection& peer, int32_t code) {
     switch (code) {
         case IpNotifyTarget::kData:
-            while (std::unique_ptr<IpConnectionData> message = peer.GetSocket().ReceiveData(false)) {
+            while (std::unique_ptr<IpConnectionData> message =
+                       peer.GetSocket().ReceiveData(false)) {
                 if (!peer.OnReceive(std::move(message))) {
                     return false;
                 }

@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
+#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <signal.h>
 
 #include "foundation/CommandLineOptions.h"
 #include "foundation/DebugTracer.h"
@@ -25,8 +25,8 @@ constexpr int kInterruptedExitCode = 4;
 struct BrokerOptions {
     explicit BrokerOptions(CommandLineOptions& options)
         : help(options.AddFlag("h", "Help, print a description of the options and arguments")),
-          pause(options.AddFlag(
-              "p", "Pause, wait for RETURN key to be pressed before closing program")),
+          pause(options.AddFlag("p",
+                                "Pause, wait for RETURN key to be pressed before closing program")),
           background(options.AddFlag(
               "b", "Background mode (flag used internally to start as an NT service)")),
           clearLog(options.AddFlag("c", "Clear output log each time the program starts")),
@@ -35,12 +35,12 @@ struct BrokerOptions {
               "z", "hex", "Mask for internal traces to activate. Default is FFFFFFFF")),
           traceFile(options.AddPrefixOption('#', "tracefile", "Internal trace file name")),
           logSize(options.AddValueOption("m", "logsize", "Maximum output log file size in bytes")),
-          serverPort(options.AddValueOption(
-              "e", "serverport", "Port number to listen for services. Default is 5501")),
-          clientPort(options.AddValueOption(
-              "a", "clientport", "Port number to listen for clients. Default is 5502")),
-          currentDirectory(options.AddValueOption(
-              "f", "currentdir", "Use this directory name as current directory")),
+          serverPort(options.AddValueOption("e", "serverport",
+                                            "Port number to listen for services. Default is 5501")),
+          clientPort(options.AddValueOption("a", "clientport",
+                                            "Port number to listen for clients. Default is 5502")),
+          currentDirectory(options.AddValueOption("f", "currentdir",
+                                                  "Use this directory name as current directory")),
           logFile(options.AddPrefixOption('+', "logfile",
                                           "Name of file where output log lines are saved")) {}
 
