@@ -4,8 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,10 +46,10 @@ protected:
         serverPort = FreeLoopbackPort();
         clientPort = FreeLoopbackPort();
         thread = std::thread([this] { broker.StartProgram(serverPort, clientPort); });
-        ASSERT_TRUE(WaitForLog("Client listener for port " + std::to_string(clientPort) +
-                               " started"));
-        ASSERT_TRUE(WaitForLog("Service listener for port " + std::to_string(serverPort) +
-                               " started"));
+        ASSERT_TRUE(
+            WaitForLog("Client listener for port " + std::to_string(clientPort) + " started"));
+        ASSERT_TRUE(
+            WaitForLog("Service listener for port " + std::to_string(serverPort) + " started"));
     }
     void TearDown() override {
         broker.Stop();
@@ -140,13 +140,12 @@ protected:
     std::condition_variable logChanged;
     std::vector<std::string> log;
     std::map<std::string, int> signedOn;
-    ServiceBroker broker{
-        [this](const TextString& line) {
-            std::lock_guard lock(mutex);
-            log.emplace_back(line.GetText());
-            logChanged.notify_all();
-        },
-        false, [this] { return now.load(); }};
+    ServiceBroker broker{[this](const TextString& line) {
+                             std::lock_guard lock(mutex);
+                             log.emplace_back(line.GetText());
+                             logChanged.notify_all();
+                         },
+                         false, [this] { return now.load(); }};
     std::thread thread;
 };
 
@@ -261,7 +260,9 @@ TEST_F(BrokerTest, ClosesPeersThatBreakTheProtocol) {
 
     std::unique_ptr<BrokerWirePeer> refused = Greet();
     IpConnectionData other;
-    other << "PING" << "svc" << "" << int32_t{5};
+    other << "PING"
+          << "svc"
+          << "" << int32_t{5};
     refused->Send(other);
     EXPECT_EQ(Received(*refused), Strings{"Illegal request type"});
     refused->Send(other);
@@ -269,7 +270,9 @@ TEST_F(BrokerTest, ClosesPeersThatBreakTheProtocol) {
 
     std::unique_ptr<BrokerWirePeer> twice = Call("nobody", "", 15, {});
     IpConnectionData again;
-    again << "CALL" << "nobody" << "" << int32_t{15} << int32_t{0};
+    again << "CALL"
+          << "nobody"
+          << "" << int32_t{15} << int32_t{0};
     twice->Send(again);
     EXPECT_TRUE(twice->WaitForClose());
 

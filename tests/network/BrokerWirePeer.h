@@ -19,7 +19,9 @@ public:
 
     explicit BrokerWirePeer(int32_t key) : coder(key, 0), decoder(key, 0) {}
 
-    bool Connect(int port) { return socket.Connect("127.0.0.1", static_cast<unsigned>(port), kWaitMs) == 0; }
+    bool Connect(int port) {
+        return socket.Connect("127.0.0.1", static_cast<unsigned>(port), kWaitMs) == 0;
+    }
 
     void Send(const IpConnectionData& message) {
         std::string plain;

@@ -28,6 +28,7 @@ void MyService::Log(const char* label, const char* text) {
     line.Append(text);
     line.Append("\n");
     console.Write(line.GetText());
+    console.Flush();
 }
 
 void MyService::StopRequest(const char* text) {
