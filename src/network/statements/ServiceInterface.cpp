@@ -598,8 +598,9 @@ void ServiceInterface::PutBinding(const ServiceBinding& binding, TextString& fai
         case ServiceBinding::Form::Lines:
             for (const ListItem* item = binding.variable->GetLines().GetFirst(); item != nullptr;
                  item = item->GetNext()) {
-                SetControlText(kNextLine,
-                               std::string(static_cast<const TextLine*>(item)->GetText().GetView()));
+                SetControlText(
+                    kNextLine,
+                    std::string(static_cast<const TextLine*>(item)->GetText().GetView()));
             }
             break;
         case ServiceBinding::Form::File:

@@ -305,8 +305,8 @@ bool CFrelkCtl::RunRequest(DispatchCall& call, RequestKind kind) {
 // to one connection.
 void CFrelkCtl::RunExchange() {
     MessageLoop& loop = MessageLoop::Current();
-    connection = std::make_unique<ServiceConnectionSocket>(ServiceConnectionSocket::kCallerLinkKey,
-                                                           false);
+    connection =
+        std::make_unique<ServiceConnectionSocket>(ServiceConnectionSocket::kCallerLinkKey, false);
     connection->SetNotifyParameter(++exchangeSerial);
     exchangeState = 0;
     exchangeEnded = false;

@@ -1,0 +1,192 @@
+"""Providers and callers written from the protocol's frames talk to FrelkService byte for byte,
+and to scripts that use the SERVICE statements.
+
+Usage: broker_python_test.py FRELKSERVICE FRELK WORKDIR"""
+
+import os
+import select
+import socket
+import subprocess
+import sys
+import threading
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import broker_wire as wire  # noqa: E402
+
+FRELK_SERVICE, FRELK, WORK = sys.argv[1:4]
+del sys.argv[1:4]
+WAIT = 20
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Broker:
+    def __init__(self):
+        self.server_port = free_port()
+        self.client_port = free_port()
+        self.process = subprocess.Popen(
+            [FRELK_SERVICE, "-e", str(self.server_port), "-a", str(self.client_port)],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.lines = []
+        self.wait_for("Client listener for port %d started" % self.client_port)
+        self.wait_for("Service listener for port %d started" % self.server_port)
+
+    def wait_for(self, text, count=1):
+        """Reads the log until the text has appeared count times; bounded."""
+        buffer = b""
+        while sum(text in line for line in self.lines) < count:
+            ready, _, _ = select.select([self.process.stdout], [], [], WAIT)
+            if not ready:
+                raise AssertionError("no %r in the log: %r" % (text, self.lines))
+            chunk = os.read(self.process.stdout.fileno(), 4096)
+            if not chunk:
+                raise AssertionError("broker ended: %r" % (self.lines,))
+            buffer += chunk
+            *complete, buffer = buffer.split(b"\n")
+            self.lines += [line.decode() for line in complete]
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            return self.process.wait(WAIT)
+        finally:
+            self.process.stdout.close()
+
+
+def run_script(name, lines, background=False):
+    path = os.path.join(WORK, name + ".frk")
+    with open(path, "w") as script:
+        script.write("\n".join(lines) + "\n")
+    command = [FRELK, "-q", "@" + path]
+    if background:
+        return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return subprocess.run(command, capture_output=True, timeout=60).stdout.decode()
+
+
+class BrokerTest(unittest.TestCase):
+    def setUp(self):
+        os.makedirs(WORK, exist_ok=True)
+        self.broker = Broker()
+
+    def tearDown(self):
+        self.assertEqual(self.broker.stop(), 0)
+
+    def test_call_is_forwarded_and_answered_unchanged(self):
+        provider = wire.sign_on(self.broker.server_port, "svc", "pw", ["a", "b"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'svc' connected")
+        self.assertEqual(provider.raw_label, b"")
+        answer = {}
+        caller = threading.Thread(target=lambda: answer.update(
+            reply=wire.call(self.broker.client_port, "svc", "pw", 15, [("a", ["x", "y"])])))
+        caller.start()
+        self.assertEqual(provider.receive(), [1, b"a", b"x", b"y", -1, b"127.0.0.1"])
+        self.assertEqual(provider.raw_label, b"\xb8\xd2\x94\x0c")
+        provider.send(wire.text("OK"), wire.long(1), wire.text("out"), wire.binary(b"\0\1"),
+                      wire.long(-1))
+        provider.send(wire.long(0))
+        caller.join(WAIT)
+        self.assertEqual(answer["reply"], [b"OK", 1, b"out", b"\0\1", -1])
+        self.broker.wait_for("service 'svc' called")
+        self.broker.wait_for("service 'svc' reply received")
+
+    def test_status_of_a_busy_provider(self):
+        provider = wire.sign_on(self.broker.server_port, "svc", "", ["v"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'svc' connected")
+        self.assertEqual(wire.status(self.broker.client_port, "svc", ""), [b"OK", b"OK", 1, b"v"])
+        caller = threading.Thread(
+            target=lambda: wire.call(self.broker.client_port, "svc", "", 15, []))
+        caller.start()
+        self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
+        self.assertEqual(wire.status(self.broker.client_port, "svc", ""),
+                         [b"OK", b"WAITING", 1, b"v"])
+        provider.send(wire.text("OK"), wire.long(0))
+        provider.send(wire.long(0))
+        caller.join(WAIT)
+
+    def test_twenty_callers_against_three_providers(self):
+        def serve(link):
+            try:
+                while True:
+                    request = link.receive()
+                    if request is None:
+                        return
+                    link.send(wire.text("OK"), wire.long(1), wire.text("r"),
+                              wire.text(b"answer to " + request[2]), wire.long(-1))
+                    link.send(wire.long(0))
+            except OSError:
+                return
+
+        providers = [wire.sign_on(self.broker.server_port, "many", "", ["n"]) for _ in range(3)]
+        self.broker.wait_for("service 'many' connected", 3)
+        servers = [threading.Thread(target=serve, args=(link,), daemon=True) for link in providers]
+        for server in servers:
+            server.start()
+        answers = {}
+
+        def caller(number):
+            answers[number] = wire.call(self.broker.client_port, "many", "", 15,
+                                        [("n", ["caller %d" % number])])
+
+        callers = [threading.Thread(target=caller, args=(n,)) for n in range(20)]
+        for thread in callers:
+            thread.start()
+        for thread in callers:
+            thread.join(WAIT)
+        for number in range(20):
+            self.assertEqual(answers.get(number),
+                             [b"OK", 1, b"r", b"answer to caller %d" % number, -1])
+        for link in providers:
+            link.sock.shutdown(socket.SHUT_RDWR)
+        for server in servers:
+            server.join(WAIT)
+        for link in providers:
+            link.close()
+
+    def test_script_provider_answers_a_python_caller(self):
+        data = os.path.join(WORK, "piece.bin")
+        with open(data, "wb") as piece:
+            piece.write(bytes(range(256)) * 15 + bytes(232))
+        provider = run_script("provider", [
+            'SERVICE START PORT %d NAME "files" GET WHAT CLIENT WHO STATUS S;'
+            % self.broker.server_port,
+            'LOG "start " & S & " " & WHO & " " & WHAT;',
+            'SERVICE RETURN PUT WHAT, CONTENT FILE("%s") STATUS R;' % data,
+            'LOG "return " & R;'], background=True)
+        self.broker.wait_for("service 'files' connected")
+        answer = wire.call(self.broker.client_port, "files", "", 15, [("what", ["one"])])
+        with open(data, "rb") as piece:
+            contents = piece.read()
+        self.assertEqual(len(contents), 4072)
+        self.assertEqual(answer, [b"OK", 2, b"WHAT", b"one", -1, b"CONTENT", contents, b"", -1])
+        output = provider.communicate(timeout=60)[0].decode()
+        self.assertIn("start OK 127.0.0.1 one", output)
+        self.assertIn("return OK", output)
+
+    def test_script_caller_reaches_a_python_provider(self):
+        provider = wire.sign_on(self.broker.server_port, "py", "secret", ["Q"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'py' connected")
+        caller = run_script("caller", [
+            'LIST Q = "first", "second";',
+            'SERVICE CALL PORT %d NAME "py" PASSWORD "secret" PUT Q STATUS S;'
+            % self.broker.client_port,
+            'SERVICE RESULT GET A OUTPUTVARS NAMELIST STATUS R;',
+            'LOG "call " & S & " result " & R & " " & A(1) & "|" & A(2) & " vars " & NAMELIST;'],
+            background=True)
+        self.assertEqual(provider.receive(), [1, b"Q", b"first", b"second", -1, b"127.0.0.1"])
+        provider.send(wire.text("OK"), wire.long(1), wire.text("A"), wire.text("x"),
+                      wire.binary(b"y"), wire.long(-1))
+        provider.send(wire.long(0))
+        output = caller.communicate(timeout=60)[0].decode()
+        self.assertIn("call OK result OK x|y vars A", output)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
