@@ -9,6 +9,7 @@ import socket
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -17,6 +18,7 @@ import broker_wire as wire  # noqa: E402
 FRELK_SERVICE, FRELK, WORK = sys.argv[1:4]
 del sys.argv[1:4]
 WAIT = 20
+os.environ.setdefault("FRELK_REGISTRY", os.path.join(WORK, "registry"))
 
 
 def free_port():
@@ -186,6 +188,102 @@ class BrokerTest(unittest.TestCase):
         provider.send(wire.long(0))
         output = caller.communicate(timeout=60)[0].decode()
         self.assertIn("call OK result OK x|y vars A", output)
+
+
+    def test_script_statuses_without_a_partner(self):
+        closed = free_port()
+        output = run_script("alone", [
+            'SERVICE RETURN DISCONNECT STATUS S1;',
+            'LOG "return " & S1;',
+            'SERVICE QUERY PORT %d STATUS S2;' % closed,
+            'LOG "query " & S2;',
+            'SERVICE START PORT %d NAME "x" STATUS S3 CLIENT C3;' % closed,
+            'LOG "start " & S3 & "|" & C3 & "|";',
+            'SERVICE CALL PORT %d NAME "x" STATUS S4;' % closed,
+            'LOG "call " & S4;'])
+        self.assertIn("return No client - Conenction lost or never established", output)
+        self.assertIn("query OK", output)
+        self.assertIn("start The network could not make the connection||", output)
+        self.assertIn("call The network could not make the connection", output)
+
+    def test_script_provider_reports_unknown_variables_and_signs_on_anew(self):
+        provider = run_script("strict", [
+            'FOR ROUND = 1 TO 2;',
+            '  SERVICE START PORT %d NAME "strict" GET KNOWN STATUS S;' % self.broker.server_port,
+            '  LOG "start " & S & " known " & KNOWN;',
+            '  SERVICE RETURN PUT KNOWN DISCONNECT STATUS R;',
+            '  LOG "return " & R;',
+            'NEXT;'], background=True)
+        for round_number in (1, 2):
+            self.broker.wait_for("service 'strict' connected", round_number)
+            answer = wire.call(self.broker.client_port, "strict", "", 15,
+                               [("known", ["k%d" % round_number]), ("x", ["1"]), ("y", [])])
+            self.assertEqual(answer, [b"OK", 1, b"KNOWN", b"k%d" % round_number, -1])
+        output = provider.communicate(timeout=60)[0].decode()
+        self.assertIn("start Client send illegal variables: x, y known k1", output)
+        self.assertIn("start Client send illegal variables: x, y known k2", output)
+        self.assertEqual(output.count("return OK"), 2)
+
+    def test_script_queries_twice(self):
+        provider = wire.sign_on(self.broker.server_port, "q", "", ["one", "two"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'q' connected")
+        output = run_script("queries", [
+            'FOR ROUND = 1 TO 2;',
+            '  SERVICE QUERY PORT %d NAME "q" INPUTVARS VARLIST STATUS S;'
+            % self.broker.client_port,
+            '  LOG "query " & S & " " & VARLIST(1) & "," & VARLIST(2);',
+            'NEXT;'])
+        self.assertEqual(output.count("query OK one,two"), 2, output)
+
+
+class ProgramTest(unittest.TestCase):
+    def test_illegal_options_end_the_program(self):
+        port = free_port()
+        result = subprocess.run([FRELK_SERVICE, "-x", "-e", str(port)], capture_output=True,
+                                timeout=WAIT)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"Error: illegal options specified: ", result.stderr)
+        self.assertNotIn(b"started", result.stdout + result.stderr)
+
+    def test_runs_as_a_service_of_the_service_layer(self):
+        os.makedirs(WORK, exist_ok=True)
+        log = os.path.join(WORK, "service.log")
+        if os.path.exists(log):
+            os.remove(log)
+        server_port, client_port = free_port(), free_port()
+        name = "Frelk broker test %d" % os.getpid()
+        started = run_script("service-start", [
+            'NTSERVICE DEFINE "%s" COMMAND "%s -b -e %d -a %d +%s" STATUS S;'
+            % (name, FRELK_SERVICE, server_port, client_port, log),
+            'LOG "define " & S;',
+            'NTSERVICE START "%s" STATUS S;' % name,
+            'LOG "start " & S;'])
+        self.addCleanup(run_script, "service-remove", ['NTSERVICE STOP "%s" STATUS S;' % name,
+                                                       'NTSERVICE REMOVE "%s" STATUS S;' % name])
+        self.assertIn("define OK", started)
+        self.assertIn("start OK", started)
+        wait_for_file_line(log, "Client listener for port %d started" % client_port)
+        provider = wire.sign_on(server_port, "in service", "", [])
+        self.addCleanup(provider.close)
+        wait_for_file_line(log, "service 'in service' connected")
+        self.assertEqual(wire.status(client_port, "in service", ""), [b"OK", b"OK", 0])
+        stopped = run_script("service-stop", ['NTSERVICE STOP "%s" STATUS S;' % name,
+                                              'LOG "stop " & S;'])
+        self.assertIn("stop OK", stopped)
+        wait_for_file_line(log, "Stop service command received")
+        self.assertIsNone(provider.receive())
+
+
+def wait_for_file_line(path, text):
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path, errors="replace") as log:
+                if text in log.read():
+                    return
+        time.sleep(0.05)
+    raise AssertionError("no %r in %s" % (text, path))
 
 
 if __name__ == "__main__":
