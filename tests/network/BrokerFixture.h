@@ -152,4 +152,3 @@ protected:
                          false, [this] { return now.load(); }};
     std::thread thread;
 };
-

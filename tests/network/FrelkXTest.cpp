@@ -90,7 +90,9 @@ TEST_F(FrelkXTest, CallsAServiceWithLinesAndFilesBothWays) {
     control.InvokeMethod(kWriteFile, writeArguments);
 
     IpConnectionData reply;
-    reply << "OK" << int32_t{2} << "WRITTEN" << "appended" << int32_t{-1} << "answer" << "x"
+    reply << "OK" << int32_t{2} << "WRITTEN"
+          << "appended" << int32_t{-1} << "answer"
+          << "x"
           << "y" << int32_t{-1};
     const std::vector<std::string> request = CallServedBy(*provider, reply);
     EXPECT_EQ(request, (Strings{"2", "Lines", "one", "two", "-1", "FILE", std::string("a\0b", 3),
