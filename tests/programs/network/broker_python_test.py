@@ -224,6 +224,53 @@ class BrokerTest(unittest.TestCase):
         self.assertIn("start Client send illegal variables: x, y known k2", output)
         self.assertEqual(output.count("return OK"), 2)
 
+    def test_buffer_fields_keep_their_bytes_past_a_zero(self):
+        provider = run_script("fields", [
+            'BUFFER "b" OPEN NEW FILE "%s" STATUS S;' % os.path.join(WORK, "fields.hash"),
+            'BUFFER "b" FIELD "data";',
+            'SERVICE START PORT %d NAME "fields" GET X BUFFERFIELD("b", "data") STATUS S;'
+            % self.broker.server_port,
+            'LOG "start " & S & " bytes " & X;',
+            'SERVICE RETURN PUT X BUFFERFIELD("b", "data") STATUS R;',
+            'LOG "return " & R & " bytes " & X;',
+            'BUFFER "b" CLOSE;'], background=True)
+        self.broker.wait_for("service 'fields' connected")
+        link = wire.greet(self.broker.client_port)
+        link.send(wire.text("CALL"), wire.text("fields"), wire.text(""), wire.long(15),
+                  wire.long(1), wire.text("x"), wire.binary(b"ab\0"), wire.text(b"cd"),
+                  wire.long(-1))
+        self.assertEqual(link.receive(), [b"OK", 1, b"X", b"ab\0cd", -1])
+        link.close()
+        output = provider.communicate(timeout=60)[0].decode()
+        self.assertIn("start OK bytes 5", output)
+        self.assertIn("return OK bytes 5", output)
+
+    def test_a_called_buffer_field_keeps_its_bytes_past_a_zero(self):
+        provider = wire.sign_on(self.broker.server_port, "py", "", ["X"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'py' connected")
+        source = os.path.join(WORK, "zero.bin")
+        with open(source, "wb") as bytes_file:
+            bytes_file.write(b"ab\0cd")
+        caller = run_script("field-caller", [
+            'BUFFER "b" OPEN NEW FILE "%s" STATUS S;' % os.path.join(WORK, "caller.hash"),
+            'BUFFER "b" FIELD "data";',
+            'BUFFER "b" IMPORT "data" FROM "%s" STATUS S;' % source,
+            'SERVICE CALL PORT %d NAME "py" PUT X BUFFERFIELD("b", "data") STATUS S;'
+            % self.broker.client_port,
+            'SERVICE RESULT GET Y BUFFERFIELD("b", "data") STATUS R;',
+            'LOG "call " & S & " sent " & X & " result " & R & " got " & Y;',
+            'BUFFER "b" EXPORT "data" TO "%s" STATUS E;' % os.path.join(WORK, "back.bin"),
+            'BUFFER "b" CLOSE;'], background=True)
+        self.assertEqual(provider.receive(), [1, b"X", b"ab\0cd", -1, b"127.0.0.1"])
+        provider.send(wire.text("OK"), wire.long(1), wire.text("Y"), wire.binary(b"\0z\0"),
+                      wire.long(-1))
+        provider.send(wire.long(0))
+        output = caller.communicate(timeout=60)[0].decode()
+        self.assertIn("call OK sent 5 result OK got 3", output)
+        with open(os.path.join(WORK, "back.bin"), "rb") as back:
+            self.assertEqual(back.read(), b"\0z\0")
+
     def test_script_queries_twice(self):
         provider = wire.sign_on(self.broker.server_port, "q", "", ["one", "two"])
         self.addCleanup(provider.close)
