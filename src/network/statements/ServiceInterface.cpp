@@ -1,6 +1,8 @@
 #include "network/statements/ServiceInterface.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "datastores/RowBuffer.h"
@@ -68,6 +70,14 @@ void AppendWords(ScriptVariable& variable, const std::string& words) {
         }
         position = end + 1;
     }
+}
+
+// The control's error message as a STATUS value.
+TextString FailureStatus(const platform::DispatchException& failure) {
+    TextString status;
+    status.AssignBytes(failure.what(),
+                       static_cast<int>(std::min(std::strlen(failure.what()), kMaxErrorMessage)));
+    return status;
 }
 
 TextString TextUpToZero(const char* bytes, int length) {
@@ -492,7 +502,7 @@ TextString ServiceInterface::Call(const TextString& host, int32_t port,
                                          std::string(new_password.GetView())};
         control->InvokeMethod(kCall, arguments);
     } catch (const platform::DispatchException& failure) {
-        status = std::string(failure.what()).substr(0, kMaxErrorMessage).c_str();
+        status = FailureStatus(failure);
     }
     ClearBindings();
     return status;
@@ -525,7 +535,7 @@ TextString ServiceInterface::Query(const TextString& host, int32_t port,
             }
         }
     } catch (const platform::DispatchException& failure) {
-        status = std::string(failure.what()).substr(0, kMaxErrorMessage).c_str();
+        status = FailureStatus(failure);
     }
     ClearBindings();
     return status;
@@ -548,7 +558,7 @@ TextString ServiceInterface::Result(ScriptVariable* output_vars) {
             }
         }
     } catch (const platform::DispatchException& failure) {
-        status = std::string(failure.what()).substr(0, kMaxErrorMessage).c_str();
+        status = FailureStatus(failure);
     }
     ClearBindings();
     return status;
