@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datastores/RowBuffer.h"
+#include "foundation/DebugTracer.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileException.h"
 #include "language/ScriptVariable.h"
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr std::uint32_t kNotifyMessage = 40004;
+constexpr uint32_t kTraceCategory = DebugTracer::kCancelAndService;
+constexpr const char* kTraceClass = "ServiceInterface";
 constexpr int kBlockSize = 4096;
 // Members of the control's dispatch interface.
 constexpr platform::DispId kReset = 1;
@@ -121,6 +124,9 @@ ServiceBinding* ServiceInterface::FindBinding(const TextString& name) {
 void ServiceInterface::Start(const TextString& host, int32_t port, const TextString& service_name,
                              const TextString& new_password, ScriptVariable* client_variable,
                              ScriptVariable* status_variable) {
+    FRELK_TRACE(kTraceCategory, kTraceClass, "Start(%s,%ld,%s,***,%p,%p", host.GetText(),
+                static_cast<long>(port), service_name.GetText(),
+                static_cast<void*>(client_variable), static_cast<void*>(status_variable));
     if (providerState == kRequestReceived) {
         Return(false, nullptr);
     }
@@ -150,6 +156,8 @@ void ServiceInterface::Start(const TextString& host, int32_t port, const TextStr
         providerState = kWaitingForRequest;
     }
     RunMessageLoop();
+    FRELK_TRACE(kTraceCategory, kTraceClass, "Start() - client_data=%p error_message=%s",
+                static_cast<void*>(request.get()), error.GetText());
     if (error.IsEmpty() && request) {
         ReadRequest();
     }
@@ -159,6 +167,7 @@ void ServiceInterface::Start(const TextString& host, int32_t port, const TextStr
             error = "Communication error - connection lost";
         }
     }
+    FRELK_TRACE(kTraceCategory, kTraceClass, "Start() - client_name=%s", clientName.GetText());
     if (status_variable != nullptr) {
         status_variable->SetText(error.IsEmpty() ? TextString("OK") : error);
     }
