@@ -5,6 +5,7 @@ Usage: broker_python_test.py FRELKSERVICE FRELK WORKDIR"""
 
 import os
 import select
+import signal
 import socket
 import subprocess
 import sys
@@ -292,6 +293,11 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"Error: illegal options specified: ", result.stderr)
         self.assertNotIn(b"started", result.stdout + result.stderr)
+
+    def test_an_interrupt_ends_the_program_with_code_4(self):
+        broker = Broker()
+        broker.process.send_signal(signal.SIGINT)
+        self.assertEqual(broker.stop(), 4)
 
     def test_runs_as_a_service_of_the_service_layer(self):
         os.makedirs(WORK, exist_ok=True)
