@@ -55,13 +55,13 @@ int32_t MyService::Main() {
     return result;
 }
 
-// A stop control comes while Main runs; after a normal end only the trace is left to write.
+// A stop control comes while Main runs (the frame writes its line); after a normal end only the
+// trace is left to write.
 void MyService::EndRun() {
-    if (mainEnded) {
-        WriteTrace();
-    } else {
-        StopRequest("Stop service command received");
+    if (!mainEnded) {
+        broker.Stop();
     }
+    WriteTrace();
 }
 
 void MyService::WriteBanner() {
