@@ -29,11 +29,11 @@ def free_port():
 
 
 class Broker:
-    def __init__(self):
+    def __init__(self, *options):
         self.server_port = free_port()
         self.client_port = free_port()
         self.process = subprocess.Popen(
-            [FRELK_SERVICE, "-e", str(self.server_port), "-a", str(self.client_port)],
+            [FRELK_SERVICE, "-e", str(self.server_port), "-a", str(self.client_port), *options],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.lines = []
         self.wait_for("Client listener for port %d started" % self.client_port)
@@ -293,6 +293,22 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"Error: illegal options specified: ", result.stderr)
         self.assertNotIn(b"started", result.stdout + result.stderr)
+
+    def test_quiet_leaves_out_connections_but_keeps_calls(self):
+        broker = Broker("-q")
+        provider = wire.sign_on(broker.server_port, "quiet", "", [])
+        self.addCleanup(provider.close)
+        caller = threading.Thread(
+            target=lambda: wire.call(broker.client_port, "quiet", "", 15, []))
+        caller.start()
+        self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
+        provider.send(wire.text("OK"), wire.long(0))
+        provider.send(wire.long(0))
+        caller.join(WAIT)
+        broker.wait_for("service 'quiet' reply received")
+        self.assertEqual(broker.stop(), 0)
+        self.assertIn("service 'quiet' called", "\n".join(broker.lines))
+        self.assertNotIn("connected", "\n".join(broker.lines))
 
     def test_an_interrupt_ends_the_program_with_code_4(self):
         broker = Broker()
