@@ -50,6 +50,8 @@ public:
     void Flush();
 
     const TextString& GetErrorText() const { return errorText; }
+    // Bytes of the messages sent that the system has not taken yet.
+    size_t GetUnsentBytes() const { return output.QueuedBytes(); }
     bool IsConnected() const { return connected.load(std::memory_order_acquire); }
     void SetNotifyParameter(std::int64_t parameter) { notify.SetParameter(parameter); }
 

@@ -1,0 +1,106 @@
+#include "network/service/Provider.h"
+
+#include "network/service/BrokerConnectionList.h"
+#include "network/service/ServiceMessage.h"
+#include "network/service/User.h"
+
+Provider::Provider(BrokerConnectionList& owner)
+    : BrokerConnection(owner, ServiceConnectionSocket::kProviderLinkKey) {}
+
+std::unique_ptr<IpConnectionData> Provider::GetStatusAnswer() const {
+    auto answer = std::make_unique<IpConnectionData>();
+    answer->AddText("OK");
+    answer->AddText(state == kReady ? "OK" : "WAITING");
+    answer->AddLong(static_cast<int32_t>(variableNames.size()));
+    for (const TextString& variable : variableNames) {
+        answer->AddText(variable);
+    }
+    return answer;
+}
+
+bool Provider::OnReceive(std::unique_ptr<IpConnectionData> message) {
+    switch (state) {
+        case kWaitingForSigningOn:
+            return SignOn(*message);
+        case kServing:
+            HandleReply(std::move(message));
+            return true;
+        case kWaitingForAfterReply:
+            return HandleAfterReply(*message);
+        default:
+            // A provider must not talk while it is ready.
+            return false;
+    }
+}
+
+bool Provider::Matches(const TextString& service, const TextString& givenPassword) const {
+    return serviceName.GetView() == service.GetView() &&
+           password.GetView() == givenPassword.GetView();
+}
+
+void Provider::AcceptCall(User& user) {
+    if (state != kReady) {
+        return;
+    }
+    std::unique_ptr<IpConnectionData> request = user.TakeRequest();
+    if (!request) {
+        return;
+    }
+    TextString line(name);
+    line.Append(" called");
+    owner.Log(line);
+    servedConnectionId = user.GetConnectionId();
+    servedSerial = user.GetSerial();
+    state = kServing;
+    Send(std::move(request));
+}
+
+bool Provider::SignOn(IpConnectionData& message) {
+    const int32_t tag = ServiceMessage::ReadLong(message);
+    if (tag == kSignOnTag) {
+        serviceName = ServiceMessage::ReadText(message);
+        password = ServiceMessage::ReadText(message);
+        // The count comes from the network: only the names that are there are taken.
+        const int32_t count = ServiceMessage::ReadLong(message);
+        for (int32_t index = 0; index < count && !message.IsEmpty(); ++index) {
+            variableNames.push_back(ServiceMessage::ReadText(message));
+        }
+        name = "service '";
+        name.Append(serviceName);
+        name.Append("'");
+        TextString line(name);
+        line.Append(" connected");
+        owner.LogUnlessQuiet(line);
+    } else if (tag != kBareReadyTag) {
+        return false;
+    }
+    state = kReady;
+    owner.RetryAll();
+    return true;
+}
+
+void Provider::HandleReply(std::unique_ptr<IpConnectionData> message) {
+    state = kWaitingForAfterReply;
+    BrokerConnection* caller = owner.FindById(servedConnectionId);
+    if (caller == nullptr || caller->GetSerial() != servedSerial) {
+        return;
+    }
+    TextString line(name);
+    line.Append(" reply received");
+    owner.Log(line);
+    caller->DeliverReply(std::move(message));
+}
+
+bool Provider::HandleAfterReply(IpConnectionData& message) {
+    while (message.GetElementCount() > 1) {
+        message.DropFirst();
+    }
+    if (ServiceMessage::ReadLong(message) != 0) {
+        return false;
+    }
+    state = kReady;
+    servedConnectionId = 0;
+    servedSerial = 0;
+    owner.RetryAll();
+    return true;
+}

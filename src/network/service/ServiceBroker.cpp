@@ -1,0 +1,121 @@
+#include "network/service/ServiceBroker.h"
+
+#include <chrono>
+#include <string>
+
+#include "network/IpNotifyTarget.h"
+#include "network/service/Provider.h"
+#include "network/service/User.h"
+#include "platform/tasking/MessageLoop.h"
+
+namespace {
+
+// The windowing library's idle message, which the loop skips.
+constexpr std::uint32_t kIdleMessage = 874;
+constexpr std::uint64_t kTimerId = 1;
+
+}  // namespace
+
+ServiceBroker::ServiceBroker(BrokerConnectionList::Logger log, bool quiet,
+                             BrokerConnectionList::Clock clock)
+    : connections(std::move(log), quiet, std::move(clock)) {}
+
+ServiceBroker::~ServiceBroker() = default;
+
+int64_t ServiceBroker::SystemSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int32_t ServiceBroker::StartProgram(int server_port, int client_port) {
+    serverPort = server_port > 0 ? server_port : kDefaultServerPort;
+    clientPort = client_port > 0 ? client_port : kDefaultClientPort;
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    {
+        std::lock_guard lock(mutex);
+        if (stopRequested) {
+            return 0;
+        }
+        loopThread = loop.GetThreadId();
+        running = true;
+    }
+    providerListener = std::make_unique<IpSimpleConnectionServer>();
+    callerListener = std::make_unique<IpSimpleConnectionServer>();
+    providerListener->Start(nullptr, serverPort, kProviderListenerMessage, 0, loopThread,
+                            connections.GetCountLimit());
+    callerListener->Start(nullptr, clientPort, kCallerListenerMessage, 0, loopThread,
+                          connections.GetCountLimit());
+    loop.SetTimer(0, kTimerId, kTimerMilliseconds);
+    RunMessageLoop();
+    loop.KillTimer(0, kTimerId);
+    connections.RemoveAll();
+    providerListener.reset();
+    callerListener.reset();
+    MarkEnded();
+    return 0;
+}
+
+void ServiceBroker::Stop() {
+    std::unique_lock lock(mutex);
+    stopRequested = true;
+    if (running) {
+        platform::MessageLoop::PostThreadMessage(loopThread, platform::WM_QUIT, 0, 0);
+    }
+    loopChanged.wait(lock, [this] { return !running; });
+}
+
+void ServiceBroker::RunMessageLoop() {
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    platform::Message message;
+    while (loop.GetMessage(message) > 0) {
+        if (message.message == kIdleMessage) {
+            continue;
+        }
+        if (message.window == 0 && message.message == platform::WM_TIMER) {
+            connections.CheckTimeouts();
+        } else if (message.window == 0 && message.message == kProviderListenerMessage) {
+            OnListenerNotification(true, static_cast<std::int64_t>(message.wParam));
+        } else if (message.window == 0 && message.message == kCallerListenerMessage) {
+            OnListenerNotification(false, static_cast<std::int64_t>(message.wParam));
+        } else if (message.window != 0 ||
+                   !connections.Dispatch(message.message, message.wParam, message.lParam)) {
+            loop.DispatchMessage(message);
+        }
+    }
+}
+
+void ServiceBroker::OnListenerNotification(bool provider_side, std::int64_t code) {
+    IpSimpleConnectionServer& listener = provider_side ? *providerListener : *callerListener;
+    TextString line;
+    switch (code) {
+        case IpNotifyTarget::kError:
+            line = provider_side ? "Service provider error: " : "User error: ";
+            line.Append(listener.GetErrorText());
+            connections.Log(line);
+            break;
+        case IpNotifyTarget::kListening:
+            line = provider_side ? "Service listener for port " : "Client listener for port ";
+            line.Append(std::to_string(provider_side ? serverPort : clientPort).c_str());
+            line.Append(" started");
+            connections.Log(line);
+            break;
+        case IpNotifyTarget::kConnectionWaiting:
+            if (provider_side) {
+                connections.Add(std::make_unique<Provider>(connections), listener, true);
+            } else {
+                connections.Add(std::make_unique<User>(connections, connections.Now()), listener,
+                                false);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void ServiceBroker::MarkEnded() {
+    std::lock_guard lock(mutex);
+    running = false;
+    loopThread = 0;
+    loopChanged.notify_all();
+}

@@ -1,0 +1,56 @@
+#include "network/service/ServiceConnectionSocket.h"
+
+#include "foundation/LittleEndian.h"
+
+namespace {
+
+constexpr int kLabelLength = 4;
+
+}  // namespace
+
+ServiceConnectionSocket::ServiceConnectionSocket(int32_t key, bool broker_side)
+    : coder(key, 0),
+      decoder(key, 0),
+      ownLabel(broker_side ? kBrokerLabel : kPeerLabel),
+      expectedLabel(broker_side ? kPeerLabel : kBrokerLabel) {}
+
+bool ServiceConnectionSocket::CodeData(const char* bytes, int length, const char*& out,
+                                       int& out_length) {
+    out = coder.Encode(bytes, length);
+    out_length = coder.GetResultLength();
+    return true;
+}
+
+bool ServiceConnectionSocket::DecodeData(const char* bytes, int length, const char*& out,
+                                         int& out_length) {
+    out = decoder.Decode(bytes, length);
+    out_length = decoder.GetResultLength();
+    return true;
+}
+
+void ServiceConnectionSocket::GetLabel(TextString& label) {
+    uint8_t bytes[kLabelLength];
+    PutLe32(bytes, static_cast<uint32_t>(ownLabel));
+    label.AssignBytes(bytes, kLabelLength);
+}
+
+bool ServiceConnectionSocket::ValidateLabel(TextString& received) {
+    if (labelValidated) {
+        return true;
+    }
+    const int missing = kLabelLength - labelBuffer.GetLength();
+    if (received.GetLength() < missing) {
+        labelBuffer.Append(received);
+        received.Clear();
+        return true;
+    }
+    labelBuffer.AppendBytes(received.GetText(), missing);
+    received.DeleteLeft(missing);
+    const auto label =
+        static_cast<int32_t>(GetLe32(reinterpret_cast<const uint8_t*>(labelBuffer.GetText())));
+    if (label != expectedLabel) {
+        return false;
+    }
+    labelValidated = true;
+    return true;
+}

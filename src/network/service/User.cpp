@@ -1,0 +1,106 @@
+#include "network/service/User.h"
+
+#include "network/service/BrokerConnectionList.h"
+#include "network/service/Provider.h"
+#include "network/service/ServiceMessage.h"
+
+User::User(BrokerConnectionList& owner, int64_t now)
+    : BrokerConnection(owner, ServiceConnectionSocket::kCallerLinkKey),
+      deadline(now + kFirstDeadlineSeconds) {}
+
+bool User::OnReceive(std::unique_ptr<IpConnectionData> message) {
+    switch (state) {
+        case kWaitingForLabel:
+            return Greet(*message);
+        case kWaitingForRequest:
+            TakeRequestMessage(std::move(message));
+            return true;
+        default:
+            // A caller connection serves one request.
+            return false;
+    }
+}
+
+bool User::IsTimedOut(int64_t now) {
+    if (deadline >= now) {
+        return false;
+    }
+    // A provider that has answered this caller and serves another one by now stays.
+    auto* provider = dynamic_cast<Provider*>(owner.FindBySerial(servingSerial));
+    if (servingSerial != 0 && provider != nullptr && provider->IsServing(GetSerial())) {
+        owner.RemoveConnection(provider);
+    }
+    return true;
+}
+
+void User::TryServe() {
+    if (state == kWaitingForStatus) {
+        std::unique_ptr<IpConnectionData> answer = owner.FindStatusAnswer(serviceName, password);
+        if (answer) {
+            Send(std::move(answer));
+            state = kDone;
+        }
+    } else if (state == kWaitingForProvider) {
+        BrokerConnection* provider = owner.FindReadyProvider(serviceName, password);
+        if (provider != nullptr) {
+            servingSerial = provider->GetSerial();
+            provider->AcceptCall(*this);
+            state = kForwarded;
+        }
+    }
+}
+
+void User::DeliverReply(std::unique_ptr<IpConnectionData> message) {
+    if (message) {
+        Send(std::move(message));
+    }
+    state = kDone;
+}
+
+std::unique_ptr<IpConnectionData> User::TakeRequest() {
+    if (!heldRequest) {
+        return nullptr;
+    }
+    state = kForwarded;
+    heldRequest->AddText(callerAddress);
+    return std::move(heldRequest);
+}
+
+bool User::Greet(IpConnectionData& message) {
+    if (ServiceMessage::ReadLong(message) != kGreeting) {
+        return false;
+    }
+    SendText("OK");
+    state = kWaitingForRequest;
+    int port = 0;
+    GetSocket().GetPeerName(callerAddress, port);
+    name = "client ";
+    name.Append(callerAddress);
+    TextString line(name);
+    line.Append(" connected");
+    owner.LogUnlessQuiet(line);
+    return true;
+}
+
+void User::TakeRequestMessage(std::unique_ptr<IpConnectionData> message) {
+    request = ServiceMessage::ReadText(*message);
+    serviceName = ServiceMessage::ReadText(*message);
+    password = ServiceMessage::ReadText(*message);
+    const int32_t waitSeconds = ServiceMessage::ReadLong(*message);
+    // A STATUS request carries no wait time: it keeps the deadline of its connection.
+    if (request.GetView() != "STATUS") {
+        deadline = owner.Now() + waitSeconds;
+    }
+    servingSerial = 0;
+    if (request.GetView() == "CALL") {
+        heldRequest = std::move(message);
+        state = kWaitingForProvider;
+        owner.RetryAll();
+    } else if (request.GetView() == "STATUS") {
+        state = kWaitingForStatus;
+        owner.RetryAll();
+    } else {
+        SendText("Illegal request type");
+        state = kDone;
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/TextString.h"
+#include "language/FamilyState.h"
+#include "network/IpConnectionData.h"
+#include "network/service/ServiceConnectionSocket.h"
+#include "network/statements/ServiceBinding.h"
+#include "platform/dispatch/DispatchDriver.h"
+#include "platform/tasking/Message.h"
+
+class ScriptVariable;
+
+// The state of a run's SERVICE statements: the variable list of the statement under way, the
+// provider's link to the broker (kept from one START to the next while the script answers
+// with RETURN without DISCONNECT) and the FrelkX control that the caller statements drive.
+class ServiceInterface : public FamilyState {
+public:
+    static constexpr int32_t kDefaultProviderPort = 5501;
+    static constexpr int32_t kDefaultCallerPort = 5502;
+    static constexpr int32_t kDefaultTimeout = 15;
+    // A file goes to the broker in pieces of at most this many bytes.
+    static constexpr int kFilePieceBytes = 4072;
+
+    ServiceInterface();
+    ~ServiceInterface() override;
+
+    void AddBinding(ScriptVariable* variable, const TextString& file_name, RowBuffer* buffer,
+                    const TextString& field_name, bool output);
+    void ClearBindings() { bindings.clear(); }
+    ServiceBinding* FindBinding(const TextString& name);
+
+    // Provider side.
+    void Start(const TextString& host, int32_t port, const TextString& service_name,
+               const TextString& password, ScriptVariable* client_variable,
+               ScriptVariable* status_variable);
+    void Return(bool disconnect, ScriptVariable* status_variable);
+    // Any thread: ends a waiting START.
+    void Abort();
+    void StopBackgroundWork() override { Abort(); }
+
+    // Caller side, through the control; each returns the status text.
+    TextString Call(const TextString& host, int32_t port, const TextString& service_name,
+                    const TextString& password, int32_t timeout);
+    TextString Query(const TextString& host, int32_t port, const TextString& service_name,
+                     const TextString& password, int32_t timeout, ScriptVariable* input_vars);
+    TextString Result(ScriptVariable* output_vars);
+    void Info(ScriptVariable* version, ScriptVariable* compiled, ScriptVariable* copyright,
+              ScriptVariable* email, ScriptVariable* author);
+    void ClearControl();
+
+    void SendValue(ServiceBinding& binding, IpConnectionData& message, TextString& error);
+    void ReceiveValue(ServiceBinding& binding, IpConnectionData& message, TextString& error);
+    static void SkipValue(IpConnectionData& message);
+
+private:
+    enum ProviderState : int32_t { kNoRequest = 0, kWaitingForRequest = 1, kRequestReceived = 2 };
+
+    void RunMessageLoop();
+    void OnNotification(int32_t code);
+    void SendSignOn();
+    void ReadRequest();
+    void DropConnection();
+    void SetError(const TextString& text);
+    void FlushConnection();
+
+    void EnsureDispatch();
+    void PrepareControl(const TextString& host, int32_t port, int32_t timeout);
+    void PutBinding(const ServiceBinding& binding, TextString& error);
+    void GetBinding(const ServiceBinding& binding, TextString& error);
+    void SetControlText(platform::DispId id, const std::string& text);
+    std::string GetControlText(platform::DispId id);
+
+    std::vector<ServiceBinding> bindings;
+    TextString serviceName;
+    TextString password;
+    TextString error;
+    TextString clientName;
+    std::unique_ptr<IpConnectionData> request;
+    std::unique_ptr<ServiceConnectionSocket> connection;
+    std::unique_ptr<platform::DispatchDriver> control;
+    std::atomic<platform::ThreadId> waitingThread{0};
+    std::atomic<bool> aborted{false};
+    int32_t providerState = kNoRequest;
+    bool reconnect = true;
+    bool loopDone = false;
+    int64_t connectionSerial = 0;
+};

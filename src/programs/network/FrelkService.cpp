@@ -1,0 +1,145 @@
+// The service broker: matches the calls of callers to the scripts that offer services.
+
+#include <unistd.h>
+
+#include <signal.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "foundation/CommandLineOptions.h"
+#include "foundation/DebugTracer.h"
+#include "foundation/DecimalNumber.h"
+#include "foundation/ExternalFile.h"
+#include "foundation/ExternalFileConsole.h"
+#include "platform/process/ConsoleControl.h"
+#include "platform/services/ServiceDispatcher.h"
+#include "programs/network/broker/MyService.h"
+
+namespace {
+
+constexpr const char* kProgramName = "FrelkService";
+constexpr int32_t kTraceBufferKb = 10000;
+constexpr int kInterruptedExitCode = 4;
+
+struct BrokerOptions {
+    explicit BrokerOptions(CommandLineOptions& options)
+        : help(options.AddFlag("h", "Help, print a description of the options and arguments")),
+          pause(options.AddFlag("p",
+                                "Pause, wait for RETURN key to be pressed before closing program")),
+          background(options.AddFlag(
+              "b", "Background mode (flag used internally to start as an NT service)")),
+          clearLog(options.AddFlag("c", "Clear output log each time the program starts")),
+          quiet(options.AddFlag("q", "Quiet, no logging of service and client calls")),
+          traceMask(options.AddValueOption(
+              "z", "hex", "Mask for internal traces to activate. Default is FFFFFFFF")),
+          traceFile(options.AddPrefixOption('#', "tracefile", "Internal trace file name")),
+          logSize(options.AddValueOption("m", "logsize", "Maximum output log file size in bytes")),
+          serverPort(options.AddValueOption("e", "serverport",
+                                            "Port number to listen for services. Default is 5501")),
+          clientPort(options.AddValueOption("a", "clientport",
+                                            "Port number to listen for clients. Default is 5502")),
+          currentDirectory(options.AddValueOption("f", "currentdir",
+                                                  "Use this directory name as current directory")),
+          logFile(options.AddPrefixOption('+', "logfile",
+                                          "Name of file where output log lines are saved")) {}
+
+    const CommandLineOption* help;
+    const CommandLineOption* pause;
+    const CommandLineOption* background;
+    const CommandLineOption* clearLog;
+    const CommandLineOption* quiet;
+    const CommandLineOption* traceMask;
+    const CommandLineOption* traceFile;
+    const CommandLineOption* logSize;
+    const CommandLineOption* serverPort;
+    const CommandLineOption* clientPort;
+    const CommandLineOption* currentDirectory;
+    const CommandLineOption* logFile;
+};
+
+void PrepareLog(const BrokerOptions& options, ExternalFileConsole& console) {
+    TextString logFile(options.logFile->GetValue());
+    logFile.Trim();
+    if (options.clearLog->IsSet() && logFile.IsNotEmpty()) {
+        try {
+            ExternalFile(logFile.GetText()).Delete();
+        } catch (...) {
+            // A log that cannot be cleared is written on.
+        }
+    }
+    console.SetLogFileName(logFile.GetText());
+    console.SetTimeStamps(true);
+    if (options.logSize->IsSet()) {
+        console.SetLogSizeLimit(DecimalNumber(options.logSize->GetValue()));
+    }
+}
+
+BrokerSettings ReadSettings(const BrokerOptions& options) {
+    BrokerSettings settings;
+    settings.serverPort = DecimalNumber(options.serverPort->GetValue());
+    settings.clientPort = DecimalNumber(options.clientPort->GetValue());
+    settings.quiet = options.quiet->IsSet();
+    settings.pause = options.pause->IsSet();
+    settings.traceFile = options.traceFile->GetValue();
+    settings.traceFile.Trim();
+    if (settings.traceFile.IsNotEmpty()) {
+        uint32_t mask = 0xFFFFFFFF;
+        if (options.traceMask->IsSet()) {
+            mask = static_cast<uint32_t>(TextString(options.traceMask->GetValue()).ParseHex());
+        }
+        DebugTracer::Process().Activate(kTraceBufferKb, mask);
+    }
+    return settings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLineOptions options(true, kProgramName);
+    BrokerOptions brokerOptions(options);
+    TextString commandLine;
+    CommandLineOptions::BuildCommandLine(argc, argv, commandLine);
+    TextString parseError;
+    bool noArguments = false;
+    if (!options.Parse(commandLine, parseError, noArguments)) {
+        TextString usage;
+        options.GetUsageText(usage);
+        std::fprintf(stderr, "Error: illegal options specified: %s\n%s", parseError.GetText(),
+                     usage.GetText());
+        return 1;
+    }
+    if (brokerOptions.currentDirectory->IsSet() &&
+        chdir(brokerOptions.currentDirectory->GetValue()) != 0) {
+        // The broker runs on in the directory it was started in.
+    }
+    ExternalFileConsole console;
+    PrepareLog(brokerOptions, console);
+    const BrokerSettings settings = ReadSettings(brokerOptions);
+    MyService service(console, settings);
+    const bool asService = brokerOptions.background->IsSet();
+    platform::ConsoleControl::Registration interruptHandler;
+    if (!asService) {
+        interruptHandler = platform::ConsoleControl::Install([&](int signal) {
+            if (signal == SIGTERM) {
+                service.StopRequest("Stop service command received");
+                return true;
+            }
+            if (settings.traceFile.IsNotEmpty()) {
+                DebugTracer::Process().Dump(settings.traceFile.GetText(), false);
+            }
+            console.Flush();
+            std::_Exit(kInterruptedExitCode);
+        });
+    }
+    int32_t result = 0;
+    try {
+        result = service.Start(asService);
+    } catch (const platform::ServiceConnectError&) {
+        service.Log("", "Cannot start service FrelkService");
+        result = 1;
+    }
+    interruptHandler.Remove();
+    console.Flush();
+    return result;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "network/IpConnectionData.h"
+#include "network/service/ServiceConnectionSocket.h"
+#include "platform/dispatch/ComponentModule.h"
+#include "platform/dispatch/DispatchObject.h"
+#include "platform/dispatch/EventSource.h"
+#include "platform/tasking/Message.h"
+#include "programs/network/FrelkX/ServiceVariable.h"
+
+// The control through which a program calls a service offered at the broker: named variables
+// filled line by line or bound to files, one CALL or STATUS request per connection to the
+// broker's caller port, carried out on the calling thread.
+class CFrelkCtl final : public platform::DispatchObject<CFrelkCtl> {
+public:
+    static constexpr const char* kProgId = "FrelkX.1";
+    static constexpr const char* kVersionIndependentProgId = "FrelkX";
+    static constexpr int32_t kTraceCategory = 0x4000000;
+
+    explicit CFrelkCtl(platform::ComponentModule& module);
+    ~CFrelkCtl() override;
+
+    static const platform::DispatchTable<CFrelkCtl>& Members();
+
+    platform::HRESULT Advise(const platform::Ref<platform::Dispatch>& sink,
+                             uint32_t& cookie) override {
+        return events.Advise(sink, cookie);
+    }
+    platform::HRESULT Unadvise(uint32_t cookie) override { return events.Unadvise(cookie); }
+
+private:
+    enum class RequestKind { Call, Status };
+
+    platform::HRESULT Reset(platform::DispatchCall& call);
+    platform::HRESULT GetVariable(platform::DispatchCall& call);
+    platform::HRESULT PutVariable(platform::DispatchCall& call);
+    platform::HRESULT Clear(platform::DispatchCall& call);
+    platform::HRESULT GetNextLine(platform::DispatchCall& call);
+    platform::HRESULT PutNextLine(platform::DispatchCall& call);
+    platform::HRESULT GetIpAddress(platform::DispatchCall& call);
+    platform::HRESULT PutIpAddress(platform::DispatchCall& call);
+    platform::HRESULT GetIpPort(platform::DispatchCall& call);
+    platform::HRESULT PutIpPort(platform::DispatchCall& call);
+    platform::HRESULT Call(platform::DispatchCall& call);
+    platform::HRESULT GetMoreLines(platform::DispatchCall& call);
+    platform::HRESULT InputVariables(platform::DispatchCall& call);
+    platform::HRESULT GetOutputVariables(platform::DispatchCall& call);
+    platform::HRESULT GetLineCount(platform::DispatchCall& call);
+    platform::HRESULT GetTimeout(platform::DispatchCall& call);
+    platform::HRESULT PutTimeout(platform::DispatchCall& call);
+    platform::HRESULT GetVersion(platform::DispatchCall& call);
+    platform::HRESULT GetCompiled(platform::DispatchCall& call);
+    platform::HRESULT GetCopyright(platform::DispatchCall& call);
+    platform::HRESULT GetEmail(platform::DispatchCall& call);
+    platform::HRESULT GetAuthor(platform::DispatchCall& call);
+    platform::HRESULT ReadFile(platform::DispatchCall& call);
+    platform::HRESULT WriteFile(platform::DispatchCall& call);
+    platform::HRESULT ActivateTrace(platform::DispatchCall& call);
+
+    ServiceVariable* CurrentVariable();
+    ServiceVariable& CreateCurrentVariable();
+    ServiceVariable& VariableNamed(const std::string& name);
+    void RemoveInputVariables();
+
+    // Reads the service name and password arguments and runs one request; false when it
+    // failed, with the status as its error.
+    bool RunRequest(platform::DispatchCall& call, RequestKind kind);
+    void RunExchange();
+    void OnNotification(int32_t code);
+    void OnMessage(IpConnectionData& message);
+    bool SendRequest();
+    bool AppendInputFile(IpConnectionData& request, const ServiceVariable& variable);
+    void ReadStatusAnswer(IpConnectionData& message);
+    void ReadCallAnswer(IpConnectionData& message);
+    bool StoreIntoFile(ServiceVariable& variable, IpConnectionData& message);
+    void EndExchange();
+    void Trace(const std::string& text);
+
+    platform::ComponentModule::ObjectLock lock;
+    platform::EventSource events;
+    std::list<ServiceVariable> variables;
+    std::string variableName;
+    std::string status;
+    bool resultsReceived = false;
+    std::string ipAddress = "127.0.0.1";
+    int32_t ipPort = 5502;
+    int32_t timeout = 15;
+    std::string serviceName;
+    std::string password;
+    RequestKind requestKind = RequestKind::Call;
+    std::string serviceState;
+    std::string nameList;
+    int32_t exchangeState = 0;
+    std::unique_ptr<ServiceConnectionSocket> connection;
+    int64_t exchangeSerial = 0;
+    bool exchangeEnded = false;
+    int32_t traceMask = 0;
+};

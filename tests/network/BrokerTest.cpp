@@ -1,0 +1,160 @@
+#include "network/BrokerFixture.h"
+
+namespace {
+
+TEST_F(BrokerTest, ForwardsACallAndRoutesTheReplyBack) {
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("svc", "pw", {"in"});
+    std::unique_ptr<BrokerWirePeer> caller = Call("svc", "pw", 15, {"a", "b"});
+    EXPECT_EQ(Received(*provider), (Strings{"1", "in", "a", "b", "-1", "127.0.0.1"}));
+    Reply(*provider, "z");
+    EXPECT_EQ(Received(*caller), (Strings{"OK", "1", "out", "z", "-1"}));
+    EXPECT_TRUE(WaitForLog("service 'svc' called"));
+    EXPECT_TRUE(WaitForLog("service 'svc' reply received"));
+
+    // After the after-reply Long 0 the same connection serves the next call.
+    std::unique_ptr<BrokerWirePeer> second = Call("svc", "pw", 15, {});
+    EXPECT_EQ(Received(*provider), (Strings{"1", "in", "-1", "127.0.0.1"}));
+}
+
+TEST_F(BrokerTest, ACallWaitsForAProviderThatSignsOnLater) {
+    std::unique_ptr<BrokerWirePeer> first = Call("late", "", 15, {"1"});
+    std::unique_ptr<BrokerWirePeer> second = Call("late", "", 15, {"2"});
+    std::unique_ptr<BrokerWirePeer> status = Status("late", "");
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("late", "", {"in", "x"});
+    // The oldest call goes first; the status request is answered in the same pass.
+    EXPECT_EQ(Received(*provider), (Strings{"1", "in", "1", "-1", "127.0.0.1"}));
+    EXPECT_EQ(Received(*status), (Strings{"OK", "WAITING", "2", "in", "x"}));
+    Reply(*provider, "r1");
+    EXPECT_EQ(Received(*first), (Strings{"OK", "1", "out", "r1", "-1"}));
+    EXPECT_EQ(Received(*provider), (Strings{"1", "in", "2", "-1", "127.0.0.1"}));
+}
+
+TEST_F(BrokerTest, StatusTellsAReadyProviderFromABusyOne) {
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("svc", "pw", {"a", "b"});
+    EXPECT_EQ(Received(*Status("svc", "pw")), (Strings{"OK", "OK", "2", "a", "b"}));
+    std::unique_ptr<BrokerWirePeer> caller = Call("svc", "pw", 15, {});
+    EXPECT_EQ(Received(*provider).size(), 4U);
+    EXPECT_EQ(Received(*Status("svc", "pw")), (Strings{"OK", "WAITING", "2", "a", "b"}));
+}
+
+TEST_F(BrokerTest, TwoProvidersOfOneNameShareTheCalls) {
+    std::unique_ptr<BrokerWirePeer> older = SignOn("svc", "pw");
+    std::unique_ptr<BrokerWirePeer> newer = SignOn("svc", "pw");
+    std::unique_ptr<BrokerWirePeer> first = Call("svc", "pw", 15, {"1"});
+    EXPECT_EQ(Received(*newer), (Strings{"1", "in", "1", "-1", "127.0.0.1"}));
+    std::unique_ptr<BrokerWirePeer> second = Call("svc", "pw", 15, {"2"});
+    EXPECT_EQ(Received(*older), (Strings{"1", "in", "2", "-1", "127.0.0.1"}));
+    Reply(*older, "from older");
+    Reply(*newer, "from newer");
+    EXPECT_EQ(Received(*first), (Strings{"OK", "1", "out", "from newer", "-1"}));
+    EXPECT_EQ(Received(*second), (Strings{"OK", "1", "out", "from older", "-1"}));
+}
+
+TEST_F(BrokerTest, MatchesNameAndPasswordExactly) {
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("Svc", "pw");
+    auto bare = std::make_unique<BrokerWirePeer>(ServiceConnectionSocket::kProviderLinkKey);
+    ASSERT_TRUE(bare->Connect(serverPort));
+    IpConnectionData ready;
+    ready << kBareReadyTag;
+    bare->Send(ready);
+    // Neither "svc" nor a wrong password reaches "Svc"; the empty name reaches the bare one.
+    std::unique_ptr<BrokerWirePeer> wrongCase = Call("svc", "pw", 15, {});
+    std::unique_ptr<BrokerWirePeer> wrongPassword = Call("Svc", "PW", 15, {});
+    std::unique_ptr<BrokerWirePeer> empty = Call("", "", 15, {"e"});
+    EXPECT_EQ(Received(*bare), (Strings{"1", "in", "e", "-1", "127.0.0.1"}));
+    EXPECT_EQ(provider->Receive(300), nullptr);
+}
+
+TEST_F(BrokerTest, TimesOutRequestsThatNoProviderServes) {
+    std::unique_ptr<BrokerWirePeer> silent = Greet();
+    std::unique_ptr<BrokerWirePeer> unknown = Status("nobody", "");
+    std::unique_ptr<BrokerWirePeer> patient = Call("nobody", "", 100, {});
+    now += 21;
+    EXPECT_EQ(Received(*silent), Strings{"ERROR timed out"});
+    EXPECT_TRUE(silent->WaitForClose());
+    EXPECT_EQ(Received(*unknown), Strings{"ERROR timed out"});
+    EXPECT_TRUE(WaitForLog("client 127.0.0.1 timed out", 2));
+    // The call asked for 100 seconds from its arrival, before or after the clock moved.
+    EXPECT_EQ(patient->Receive(300), nullptr);
+    now += 200;
+    EXPECT_EQ(Received(*patient), Strings{"ERROR timed out"});
+}
+
+TEST_F(BrokerTest, ACallerTimedOutWhileServedTakesItsProviderAlong) {
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("slow", "");
+    std::unique_ptr<BrokerWirePeer> caller = Call("slow", "", 5, {});
+    EXPECT_EQ(Received(*provider).size(), 4U);
+    now += 6;
+    EXPECT_EQ(Received(*caller), Strings{"ERROR timed out"});
+    EXPECT_TRUE(provider->WaitForClose());
+}
+
+TEST_F(BrokerTest, ACallerLingeringAfterItsAnswerLeavesTheProviderAlone) {
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("svc", "");
+    std::unique_ptr<BrokerWirePeer> lingering = Call("svc", "", 5, {});
+    EXPECT_EQ(Received(*provider).size(), 4U);
+    Reply(*provider, "done");
+    EXPECT_EQ(Received(*lingering).size(), 5U);
+    std::unique_ptr<BrokerWirePeer> next = Call("svc", "", 100, {"n"});
+    EXPECT_EQ(Received(*provider), (Strings{"1", "in", "n", "-1", "127.0.0.1"}));
+    now += 6;
+    EXPECT_EQ(Received(*lingering), Strings{"ERROR timed out"});
+    Reply(*provider, "second");
+    EXPECT_EQ(Received(*next), (Strings{"OK", "1", "out", "second", "-1"}));
+}
+
+TEST_F(BrokerTest, ClosesPeersThatBreakTheProtocol) {
+    auto badGreeting = std::make_unique<BrokerWirePeer>(ServiceConnectionSocket::kCallerLinkKey);
+    ASSERT_TRUE(badGreeting->Connect(clientPort));
+    IpConnectionData wrong;
+    wrong << int32_t{7};
+    badGreeting->Send(wrong);
+    EXPECT_TRUE(badGreeting->WaitForClose());
+
+    std::unique_ptr<BrokerWirePeer> refused = Greet();
+    IpConnectionData other;
+    other << "PING"
+          << "svc"
+          << "" << int32_t{5};
+    refused->Send(other);
+    EXPECT_EQ(Received(*refused), Strings{"Illegal request type"});
+    refused->Send(other);
+    EXPECT_TRUE(refused->WaitForClose());
+
+    std::unique_ptr<BrokerWirePeer> twice = Call("nobody", "", 15, {});
+    IpConnectionData again;
+    again << "CALL"
+          << "nobody"
+          << "" << int32_t{15} << int32_t{0};
+    twice->Send(again);
+    EXPECT_TRUE(twice->WaitForClose());
+
+    auto badTag = std::make_unique<BrokerWirePeer>(ServiceConnectionSocket::kProviderLinkKey);
+    ASSERT_TRUE(badTag->Connect(serverPort));
+    badTag->Send(wrong);
+    EXPECT_TRUE(badTag->WaitForClose());
+
+    std::unique_ptr<BrokerWirePeer> chatty = SignOn("chatty", "");
+    chatty->Send(wrong);
+    EXPECT_TRUE(chatty->WaitForClose());
+
+    // A caller speaking the provider link's coding never gets past the label.
+    auto wrongLink = std::make_unique<BrokerWirePeer>(ServiceConnectionSocket::kProviderLinkKey);
+    ASSERT_TRUE(wrongLink->Connect(clientPort));
+    IpConnectionData greeting;
+    greeting << kGreeting;
+    wrongLink->Send(greeting);
+    EXPECT_TRUE(wrongLink->WaitForClose());
+}
+
+TEST_F(BrokerTest, SignsOffOnANonZeroAfterReply) {
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("once", "");
+    std::unique_ptr<BrokerWirePeer> caller = Call("once", "", 15, {});
+    EXPECT_EQ(Received(*provider).size(), 4U);
+    Reply(*provider, "bye", 1);
+    EXPECT_EQ(Received(*caller).size(), 5U);
+    EXPECT_TRUE(provider->WaitForClose());
+    EXPECT_TRUE(WaitForLog("service 'once' disconnected"));
+}
+
+}  // namespace

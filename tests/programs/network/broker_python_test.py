@@ -1,0 +1,359 @@
+"""Providers and callers written from the protocol's frames talk to FrelkService byte for byte,
+and to scripts that use the SERVICE statements.
+
+Usage: broker_python_test.py FRELKSERVICE FRELK WORKDIR"""
+
+import os
+import select
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import broker_wire as wire  # noqa: E402
+
+FRELK_SERVICE, FRELK, WORK = sys.argv[1:4]
+del sys.argv[1:4]
+WAIT = 20
+os.environ.setdefault("FRELK_REGISTRY", os.path.join(WORK, "registry"))
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Broker:
+    def __init__(self, *options):
+        self.server_port = free_port()
+        self.client_port = free_port()
+        self.process = subprocess.Popen(
+            [FRELK_SERVICE, "-e", str(self.server_port), "-a", str(self.client_port), *options],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.lines = []
+        self.wait_for("Client listener for port %d started" % self.client_port)
+        self.wait_for("Service listener for port %d started" % self.server_port)
+
+    def wait_for(self, text, count=1):
+        """Reads the log until the text has appeared count times; bounded."""
+        buffer = b""
+        while sum(text in line for line in self.lines) < count:
+            ready, _, _ = select.select([self.process.stdout], [], [], WAIT)
+            if not ready:
+                raise AssertionError("no %r in the log: %r" % (text, self.lines))
+            chunk = os.read(self.process.stdout.fileno(), 4096)
+            if not chunk:
+                raise AssertionError("broker ended: %r" % (self.lines,))
+            buffer += chunk
+            *complete, buffer = buffer.split(b"\n")
+            self.lines += [line.decode() for line in complete]
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            return self.process.wait(WAIT)
+        finally:
+            self.process.stdout.close()
+
+
+def run_script(name, lines, background=False):
+    path = os.path.join(WORK, name + ".frk")
+    with open(path, "w") as script:
+        script.write("\n".join(lines) + "\n")
+    command = [FRELK, "-q", "@" + path]
+    if background:
+        return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return subprocess.run(command, capture_output=True, timeout=60).stdout.decode()
+
+
+class BrokerTest(unittest.TestCase):
+    def setUp(self):
+        os.makedirs(WORK, exist_ok=True)
+        self.broker = Broker()
+
+    def tearDown(self):
+        self.assertEqual(self.broker.stop(), 0)
+
+    def test_call_is_forwarded_and_answered_unchanged(self):
+        provider = wire.sign_on(self.broker.server_port, "svc", "pw", ["a", "b"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'svc' connected")
+        self.assertEqual(provider.raw_label, b"")
+        answer = {}
+        caller = threading.Thread(target=lambda: answer.update(
+            reply=wire.call(self.broker.client_port, "svc", "pw", 15, [("a", ["x", "y"])])))
+        caller.start()
+        self.assertEqual(provider.receive(), [1, b"a", b"x", b"y", -1, b"127.0.0.1"])
+        self.assertEqual(provider.raw_label, b"\xb8\xd2\x94\x0c")
+        provider.send(wire.text("OK"), wire.long(1), wire.text("out"), wire.binary(b"\0\1"),
+                      wire.long(-1))
+        provider.send(wire.long(0))
+        caller.join(WAIT)
+        self.assertEqual(answer["reply"], [b"OK", 1, b"out", b"\0\1", -1])
+        self.broker.wait_for("service 'svc' called")
+        self.broker.wait_for("service 'svc' reply received")
+
+    def test_status_of_a_busy_provider(self):
+        provider = wire.sign_on(self.broker.server_port, "svc", "", ["v"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'svc' connected")
+        self.assertEqual(wire.status(self.broker.client_port, "svc", ""), [b"OK", b"OK", 1, b"v"])
+        caller = threading.Thread(
+            target=lambda: wire.call(self.broker.client_port, "svc", "", 15, []))
+        caller.start()
+        self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
+        self.assertEqual(wire.status(self.broker.client_port, "svc", ""),
+                         [b"OK", b"WAITING", 1, b"v"])
+        provider.send(wire.text("OK"), wire.long(0))
+        provider.send(wire.long(0))
+        caller.join(WAIT)
+
+    def test_twenty_callers_against_three_providers(self):
+        def serve(link):
+            try:
+                while True:
+                    request = link.receive()
+                    if request is None:
+                        return
+                    link.send(wire.text("OK"), wire.long(1), wire.text("r"),
+                              wire.text(b"answer to " + request[2]), wire.long(-1))
+                    link.send(wire.long(0))
+            except OSError:
+                return
+
+        providers = [wire.sign_on(self.broker.server_port, "many", "", ["n"]) for _ in range(3)]
+        self.broker.wait_for("service 'many' connected", 3)
+        servers = [threading.Thread(target=serve, args=(link,), daemon=True) for link in providers]
+        for server in servers:
+            server.start()
+        answers = {}
+
+        def caller(number):
+            answers[number] = wire.call(self.broker.client_port, "many", "", 15,
+                                        [("n", ["caller %d" % number])])
+
+        callers = [threading.Thread(target=caller, args=(n,)) for n in range(20)]
+        for thread in callers:
+            thread.start()
+        for thread in callers:
+            thread.join(WAIT)
+        for number in range(20):
+            self.assertEqual(answers.get(number),
+                             [b"OK", 1, b"r", b"answer to caller %d" % number, -1])
+        for link in providers:
+            link.sock.shutdown(socket.SHUT_RDWR)
+        for server in servers:
+            server.join(WAIT)
+        for link in providers:
+            link.close()
+
+    def test_script_provider_answers_a_python_caller(self):
+        data = os.path.join(WORK, "piece.bin")
+        with open(data, "wb") as piece:
+            piece.write(bytes(range(256)) * 15 + bytes(232))
+        provider = run_script("provider", [
+            'SERVICE START PORT %d NAME "files" GET WHAT CLIENT WHO STATUS S;'
+            % self.broker.server_port,
+            'LOG "start " & S & " " & WHO & " " & WHAT;',
+            'SERVICE RETURN PUT WHAT, CONTENT FILE("%s") STATUS R;' % data,
+            'LOG "return " & R;'], background=True)
+        self.broker.wait_for("service 'files' connected")
+        answer = wire.call(self.broker.client_port, "files", "", 15, [("what", ["one"])])
+        with open(data, "rb") as piece:
+            contents = piece.read()
+        self.assertEqual(len(contents), 4072)
+        self.assertEqual(answer, [b"OK", 2, b"WHAT", b"one", -1, b"CONTENT", contents, b"", -1])
+        output = provider.communicate(timeout=60)[0].decode()
+        self.assertIn("start OK 127.0.0.1 one", output)
+        self.assertIn("return OK", output)
+
+    def test_script_caller_reaches_a_python_provider(self):
+        provider = wire.sign_on(self.broker.server_port, "py", "secret", ["Q"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'py' connected")
+        caller = run_script("caller", [
+            'LIST Q = "first", "second";',
+            'SERVICE CALL PORT %d NAME "py" PASSWORD "secret" PUT Q STATUS S;'
+            % self.broker.client_port,
+            'SERVICE RESULT GET A OUTPUTVARS NAMELIST STATUS R;',
+            'LOG "call " & S & " result " & R & " " & A(1) & "|" & A(2) & " vars " & NAMELIST;'],
+            background=True)
+        self.assertEqual(provider.receive(), [1, b"Q", b"first", b"second", -1, b"127.0.0.1"])
+        provider.send(wire.text("OK"), wire.long(1), wire.text("A"), wire.text("x"),
+                      wire.binary(b"y"), wire.long(-1))
+        provider.send(wire.long(0))
+        output = caller.communicate(timeout=60)[0].decode()
+        self.assertIn("call OK result OK x|y vars A", output)
+
+
+    def test_script_statuses_without_a_partner(self):
+        closed = free_port()
+        output = run_script("alone", [
+            'SERVICE RETURN DISCONNECT STATUS S1;',
+            'LOG "return " & S1;',
+            'SERVICE QUERY PORT %d STATUS S2;' % closed,
+            'LOG "query " & S2;',
+            'SERVICE START PORT %d NAME "x" STATUS S3 CLIENT C3;' % closed,
+            'LOG "start " & S3 & "|" & C3 & "|";',
+            'SERVICE CALL PORT %d NAME "x" STATUS S4;' % closed,
+            'LOG "call " & S4;'])
+        self.assertIn("return No client - Conenction lost or never established", output)
+        self.assertIn("query OK", output)
+        self.assertIn("start The network could not make the connection||", output)
+        self.assertIn("call The network could not make the connection", output)
+
+    def test_script_provider_reports_unknown_variables_and_signs_on_anew(self):
+        provider = run_script("strict", [
+            'FOR ROUND = 1 TO 2;',
+            '  SERVICE START PORT %d NAME "strict" GET KNOWN STATUS S;' % self.broker.server_port,
+            '  LOG "start " & S & " known " & KNOWN;',
+            '  SERVICE RETURN PUT KNOWN DISCONNECT STATUS R;',
+            '  LOG "return " & R;',
+            'NEXT;'], background=True)
+        for round_number in (1, 2):
+            self.broker.wait_for("service 'strict' connected", round_number)
+            answer = wire.call(self.broker.client_port, "strict", "", 15,
+                               [("known", ["k%d" % round_number]), ("x", ["1"]), ("y", [])])
+            self.assertEqual(answer, [b"OK", 1, b"KNOWN", b"k%d" % round_number, -1])
+        output = provider.communicate(timeout=60)[0].decode()
+        self.assertIn("start Client send illegal variables: x, y known k1", output)
+        self.assertIn("start Client send illegal variables: x, y known k2", output)
+        self.assertEqual(output.count("return OK"), 2)
+
+    def test_buffer_fields_keep_their_bytes_past_a_zero(self):
+        provider = run_script("fields", [
+            'BUFFER "b" OPEN NEW FILE "%s" STATUS S;' % os.path.join(WORK, "fields.hash"),
+            'BUFFER "b" FIELD "data";',
+            'SERVICE START PORT %d NAME "fields" GET X BUFFERFIELD("b", "data") STATUS S;'
+            % self.broker.server_port,
+            'LOG "start " & S & " bytes " & X;',
+            'SERVICE RETURN PUT X BUFFERFIELD("b", "data") STATUS R;',
+            'LOG "return " & R & " bytes " & X;',
+            'BUFFER "b" CLOSE;'], background=True)
+        self.broker.wait_for("service 'fields' connected")
+        link = wire.greet(self.broker.client_port)
+        link.send(wire.text("CALL"), wire.text("fields"), wire.text(""), wire.long(15),
+                  wire.long(1), wire.text("x"), wire.binary(b"ab\0"), wire.text(b"cd"),
+                  wire.long(-1))
+        self.assertEqual(link.receive(), [b"OK", 1, b"X", b"ab\0cd", -1])
+        link.close()
+        output = provider.communicate(timeout=60)[0].decode()
+        self.assertIn("start OK bytes 5", output)
+        self.assertIn("return OK bytes 5", output)
+
+    def test_a_called_buffer_field_keeps_its_bytes_past_a_zero(self):
+        provider = wire.sign_on(self.broker.server_port, "py", "", ["X"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'py' connected")
+        source = os.path.join(WORK, "zero.bin")
+        with open(source, "wb") as bytes_file:
+            bytes_file.write(b"ab\0cd")
+        caller = run_script("field-caller", [
+            'BUFFER "b" OPEN NEW FILE "%s" STATUS S;' % os.path.join(WORK, "caller.hash"),
+            'BUFFER "b" FIELD "data";',
+            'BUFFER "b" IMPORT "data" FROM "%s" STATUS S;' % source,
+            'SERVICE CALL PORT %d NAME "py" PUT X BUFFERFIELD("b", "data") STATUS S;'
+            % self.broker.client_port,
+            'SERVICE RESULT GET Y BUFFERFIELD("b", "data") STATUS R;',
+            'LOG "call " & S & " sent " & X & " result " & R & " got " & Y;',
+            'BUFFER "b" EXPORT "data" TO "%s" STATUS E;' % os.path.join(WORK, "back.bin"),
+            'BUFFER "b" CLOSE;'], background=True)
+        self.assertEqual(provider.receive(), [1, b"X", b"ab\0cd", -1, b"127.0.0.1"])
+        provider.send(wire.text("OK"), wire.long(1), wire.text("Y"), wire.binary(b"\0z\0"),
+                      wire.long(-1))
+        provider.send(wire.long(0))
+        output = caller.communicate(timeout=60)[0].decode()
+        self.assertIn("call OK sent 5 result OK got 3", output)
+        with open(os.path.join(WORK, "back.bin"), "rb") as back:
+            self.assertEqual(back.read(), b"\0z\0")
+
+    def test_script_queries_twice(self):
+        provider = wire.sign_on(self.broker.server_port, "q", "", ["one", "two"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'q' connected")
+        output = run_script("queries", [
+            'FOR ROUND = 1 TO 2;',
+            '  SERVICE QUERY PORT %d NAME "q" INPUTVARS VARLIST STATUS S;'
+            % self.broker.client_port,
+            '  LOG "query " & S & " " & VARLIST(1) & "," & VARLIST(2);',
+            'NEXT;'])
+        self.assertEqual(output.count("query OK one,two"), 2, output)
+
+
+class ProgramTest(unittest.TestCase):
+    def test_illegal_options_end_the_program(self):
+        port = free_port()
+        result = subprocess.run([FRELK_SERVICE, "-x", "-e", str(port)], capture_output=True,
+                                timeout=WAIT)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"Error: illegal options specified: ", result.stderr)
+        self.assertNotIn(b"started", result.stdout + result.stderr)
+
+    def test_quiet_leaves_out_connections_but_keeps_calls(self):
+        broker = Broker("-q")
+        provider = wire.sign_on(broker.server_port, "quiet", "", [])
+        self.addCleanup(provider.close)
+        caller = threading.Thread(
+            target=lambda: wire.call(broker.client_port, "quiet", "", 15, []))
+        caller.start()
+        self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
+        provider.send(wire.text("OK"), wire.long(0))
+        provider.send(wire.long(0))
+        caller.join(WAIT)
+        broker.wait_for("service 'quiet' reply received")
+        self.assertEqual(broker.stop(), 0)
+        self.assertIn("service 'quiet' called", "\n".join(broker.lines))
+        self.assertNotIn("connected", "\n".join(broker.lines))
+
+    def test_an_interrupt_ends_the_program_with_code_4(self):
+        broker = Broker()
+        broker.process.send_signal(signal.SIGINT)
+        self.assertEqual(broker.stop(), 4)
+
+    def test_runs_as_a_service_of_the_service_layer(self):
+        os.makedirs(WORK, exist_ok=True)
+        log = os.path.join(WORK, "service.log")
+        if os.path.exists(log):
+            os.remove(log)
+        server_port, client_port = free_port(), free_port()
+        name = "Frelk broker test %d" % os.getpid()
+        started = run_script("service-start", [
+            'NTSERVICE DEFINE "%s" COMMAND "%s -b -e %d -a %d +%s" STATUS S;'
+            % (name, FRELK_SERVICE, server_port, client_port, log),
+            'LOG "define " & S;',
+            'NTSERVICE START "%s" STATUS S;' % name,
+            'LOG "start " & S;'])
+        self.addCleanup(run_script, "service-remove", ['NTSERVICE STOP "%s" STATUS S;' % name,
+                                                       'NTSERVICE REMOVE "%s" STATUS S;' % name])
+        self.assertIn("define OK", started)
+        self.assertIn("start OK", started)
+        wait_for_file_line(log, "Client listener for port %d started" % client_port)
+        provider = wire.sign_on(server_port, "in service", "", [])
+        self.addCleanup(provider.close)
+        wait_for_file_line(log, "service 'in service' connected")
+        self.assertEqual(wire.status(client_port, "in service", ""), [b"OK", b"OK", 0])
+        stopped = run_script("service-stop", ['NTSERVICE STOP "%s" STATUS S;' % name,
+                                              'LOG "stop " & S;'])
+        self.assertIn("stop OK", stopped)
+        wait_for_file_line(log, "Stop service command received")
+        self.assertIsNone(provider.receive())
+
+
+def wait_for_file_line(path, text):
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path, errors="replace") as log:
+                if text in log.read():
+                    return
+        time.sleep(0.05)
+    raise AssertionError("no %r in %s" % (text, path))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
