@@ -74,8 +74,7 @@ TextString PingService::StatusText(int32_t code) {
     return TextString();
 }
 
-bool PingService::Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs,
-                      int32_t dataSize) {
+bool PingService::Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, int32_t dataSize) {
     replies = 0;
     attempts = 0;
     totalTime = 0;

@@ -37,8 +37,7 @@ bool IsEndOfView(uint8_t syntax) {
 
 // Identifiers are ordered arc by arc; a shorter one before those it begins.
 bool IsAfter(const platform::SnmpObjectId& arcs, const platform::SnmpObjectId& previous) {
-    return std::lexicographical_compare(previous.begin(), previous.end(), arcs.begin(),
-                                        arcs.end());
+    return std::lexicographical_compare(previous.begin(), previous.end(), arcs.begin(), arcs.end());
 }
 
 }  // namespace
@@ -90,8 +89,8 @@ void SnmpSession::Request(bool throwOnError) {
 void SnmpSession::RequestField(SnmpField& field, bool throwOnError) {
     SnmpManagerSession::Response response;
     std::string reason;
-    const SnmpManagerSession::Outcome outcome = session->Send(
-        SnmpManagerSession::RequestType::Get, field.GetObjectId(), response, reason);
+    const SnmpManagerSession::Outcome outcome =
+        session->Send(SnmpManagerSession::RequestType::Get, field.GetObjectId(), response, reason);
     if (outcome != SnmpManagerSession::Outcome::Answered) {
         TextString text("Error accessing SNMP agent: ");
         text.Append(SnmpManagerFailureText(outcome, reason));
@@ -144,8 +143,7 @@ int32_t SnmpSession::Walk(const TextString& prefix, int32_t maximum) {
             !IsAfter(binding.name, next)) {
             break;
         }
-        auto result =
-            std::make_unique<SnmpField>(SnmpObjectIdText(binding.name), binding.name, 0);
+        auto result = std::make_unique<SnmpField>(SnmpObjectIdText(binding.name), binding.name, 0);
         result->MarkValid();
         result->SetValue(binding);
         walkResults.push_back(std::move(result));

@@ -8,7 +8,18 @@
 
 // The current names of the fields and of the ID value of trap objects.
 struct SnmpTrapLabels {
-    enum Index { kId, kContext, kIpaddr, kStatus, kTime, kOid, kType, kValue, kVarcount, kSnmptrap };
+    enum Index {
+        kId,
+        kContext,
+        kIpaddr,
+        kStatus,
+        kTime,
+        kOid,
+        kType,
+        kValue,
+        kVarcount,
+        kSnmptrap
+    };
     static constexpr size_t kCount = 10;
 
     std::array<TextString, kCount> names;

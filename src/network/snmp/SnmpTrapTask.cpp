@@ -69,9 +69,9 @@ void SnmpTrapTask::MakeTrapObject(const SnmpTrapRecord& record) {
             pool->LimitChildCount(settings.maximum);
         }
     }
-    const int32_t id = store.CreateObject(settings.poolName, settings.poolId,
-                                          labels[SnmpTrapLabels::kId],
-                                          labels[SnmpTrapLabels::kSnmptrap], nullptr);
+    const int32_t id =
+        store.CreateObject(settings.poolName, settings.poolId, labels[SnmpTrapLabels::kId],
+                           labels[SnmpTrapLabels::kSnmptrap], nullptr);
     if (id == 0) {
         return;
     }

@@ -13,8 +13,8 @@
 namespace {
 
 const char* const kLabelKeys[SnmpStatements::kLabelCount] = {
-    "ID",     "TIMEOUT", "RETRY", "CONTEXT", "IPADDR",   "STATUS",    "TIME",
-    "OID",    "TYPE",    "VALUE", "VARCOUNT", "SNMPAGENT", "SNMPTRAP", "SNMPFIELD"};
+    "ID",  "TIMEOUT", "RETRY", "CONTEXT",  "IPADDR",    "STATUS",   "TIME",
+    "OID", "TYPE",    "VALUE", "VARCOUNT", "SNMPAGENT", "SNMPTRAP", "SNMPFIELD"};
 const char* const kAgentPool = "SNMP-AGENTS";
 const char* const kDefaultCommunity = "vantel";
 constexpr int32_t kDefaultRetries = 3;
@@ -23,9 +23,9 @@ constexpr int32_t kDefaultTimeoutMs = 6000;
 // The statement labels that name the fields and the ID value of trap objects, in the trap
 // queue's order.
 constexpr SnmpStatements::Label kTrapLabels[SnmpTrapLabels::kCount] = {
-    SnmpStatements::kId,     SnmpStatements::kContext, SnmpStatements::kIpaddr,
-    SnmpStatements::kStatus, SnmpStatements::kTime,    SnmpStatements::kOid,
-    SnmpStatements::kType,   SnmpStatements::kValue,   SnmpStatements::kVarcount,
+    SnmpStatements::kId,      SnmpStatements::kContext, SnmpStatements::kIpaddr,
+    SnmpStatements::kStatus,  SnmpStatements::kTime,    SnmpStatements::kOid,
+    SnmpStatements::kType,    SnmpStatements::kValue,   SnmpStatements::kVarcount,
     SnmpStatements::kSnmptrap};
 
 }  // namespace
@@ -170,9 +170,8 @@ TextString SnmpStatements::Get(int32_t agentId) {
 }
 
 int32_t SnmpStatements::FindWalkResult(int32_t agentId, const TextString& name) {
-    const int32_t id =
-        store.FindObjectByFieldPair(nullptr, agentId, labels[kId], labels[kSnmpfield],
-                                    labels[kOid], name);
+    const int32_t id = store.FindObjectByFieldPair(nullptr, agentId, labels[kId],
+                                                   labels[kSnmpfield], labels[kOid], name);
     if (id != 0) {
         return id;
     }

@@ -184,8 +184,8 @@ uint16_t NextSequence() {
 
 }  // namespace
 
-IcmpEchoResult SendIcmpEcho(const in_addr& destination, const std::string& data,
-                            uint32_t timeoutMs, int timeToLive) {
+IcmpEchoResult SendIcmpEcho(const in_addr& destination, const std::string& data, uint32_t timeoutMs,
+                            int timeToLive) {
     IcmpEchoResult result;
     IcmpSocket socket;
     if (socket.descriptor < 0) {
@@ -228,8 +228,8 @@ IcmpEchoResult SendIcmpEcho(const in_addr& destination, const std::string& data,
             const ssize_t size =
                 ::recv(socket.descriptor, packet.data(), packet.size(), MSG_DONTWAIT);
             if (size > 0) {
-                status = AnswerStatus(socket, packet.data(), static_cast<size_t>(size),
-                                      identifier, sequence);
+                status = AnswerStatus(socket, packet.data(), static_cast<size_t>(size), identifier,
+                                      sequence);
             }
         }
         if (status >= 0) {

@@ -36,7 +36,7 @@ struct IcmpEchoResult {
 // Sends one ICMP echo request with the data and waits up to timeoutMs for its reply or an ICMP
 // error about it. Uses an unprivileged ICMP datagram socket where the system allows it, else a
 // raw socket.
-IcmpEchoResult SendIcmpEcho(const in_addr& destination, const std::string& data,
-                            uint32_t timeoutMs, int timeToLive);
+IcmpEchoResult SendIcmpEcho(const in_addr& destination, const std::string& data, uint32_t timeoutMs,
+                            int timeToLive);
 
 }  // namespace platform

@@ -46,8 +46,7 @@ SnmpManagerSession::~SnmpManagerSession() {
 }
 
 SnmpManagerSession::Outcome SnmpManagerSession::Send(RequestType type, const SnmpObjectId& name,
-                                                     Response& response,
-                                                     std::string& errorText) {
+                                                     Response& response, std::string& errorText) {
     const NetSnmpLibrary& snmp = NetSnmp();
     netsnmp_pdu* request =
         snmp.snmp_pdu_create(type == RequestType::Get ? SNMP_MSG_GET : SNMP_MSG_GETNEXT);
