@@ -96,15 +96,16 @@ private:
         size_t position = 0;
         const std::string sequence = Take(message, position);
         position = 0;
-        Take(sequence, position);                        // version
-        Take(sequence, position);                        // community
+        Take(sequence, position);  // version
+        Take(sequence, position);  // community
         const std::string pdu = Take(sequence, position);
         position = 0;
         return Take(pdu, position);
     }
 
     std::string Response(const std::string& requestId) const {
-        const std::string binding = Tlv(0x30, ObjectId(answer.name) + Tlv(answer.syntax, answer.value));
+        const std::string binding =
+            Tlv(0x30, ObjectId(answer.name) + Tlv(answer.syntax, answer.value));
         const std::string pdu = Tlv(0x02, requestId) +
                                 Tlv(0x02, std::string(1, static_cast<char>(answer.errorStatus))) +
                                 Tlv(0x02, std::string(1, answer.errorStatus != 0 ? '\1' : '\0')) +

@@ -83,8 +83,8 @@ TEST(SnmpValueTest, IdentifiersWithoutLeadingDotLieBelowMib2) {
     }
     EXPECT_TRUE(ParseSnmpObjectId(longest.c_str(), arcs));
     for (const std::string& bad : {std::string(), std::string("."), std::string("1..2"),
-                                   std::string("1."), std::string("sysDescr.0"),
-                                   std::string(".1 "), std::string(".4294967296"), longest + ".1"}) {
+                                   std::string("1."), std::string("sysDescr.0"), std::string(".1 "),
+                                   std::string(".4294967296"), longest + ".1"}) {
         EXPECT_FALSE(ParseSnmpObjectId(bad.c_str(), arcs)) << bad;
     }
 }

@@ -23,17 +23,23 @@ public:
     static constexpr std::chrono::seconds kStartLimit{30};
 
     explicit SnmpAgentProcess(const TempDirectory& directory) : port(FreeLoopbackPort(SOCK_DGRAM)) {
-        const std::string configuration = directory.Write(
-            "snmpd.conf",
-            "rocommunity vantel 127.0.0.1\nsysDescr " + std::string(kDescription) + "\n");
+        const std::string configuration =
+            directory.Write("snmpd.conf", "rocommunity vantel 127.0.0.1\nsysDescr " +
+                                              std::string(kDescription) + "\n");
         const std::string log = directory.Path("snmpd.log");
-        std::vector<std::string> arguments{"/usr/sbin/snmpd", "-f",          "-Lo", "-C", "-c",
-                                           configuration,     "udp:127.0.0.1:" + std::to_string(port)};
+        std::vector<std::string> arguments{"/usr/sbin/snmpd",
+                                           "-f",
+                                           "-Lo",
+                                           "-C",
+                                           "-c",
+                                           configuration,
+                                           "udp:127.0.0.1:" + std::to_string(port)};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, directory.Path("snmpd.err").c_str(),
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
+                                         directory.Path("snmpd.err").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<char*> argv;
         for (std::string& argument : arguments) {

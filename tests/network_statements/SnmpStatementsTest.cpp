@@ -82,8 +82,8 @@ TEST_F(SnmpStatementsTest, GetWritesEachVariableWithItsOwnStatus) {
     EXPECT_EQ(Field("F", "STATUS"), "OK");
     EXPECT_EQ(Field("F", "TYPE"), "CHAR");
     EXPECT_EQ(Field("F", "VALUE"), SnmpAgentProcess::kDescription);
-    EXPECT_TRUE(std::regex_match(Field("F", "TIME"),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+    EXPECT_TRUE(
+        std::regex_match(Field("F", "TIME"), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
         << Field("F", "TIME");
     // Without a leading dot an identifier lies below mib-2.
     EXPECT_EQ(Field("U", "STATUS"),
@@ -135,8 +135,9 @@ TEST_F(SnmpStatementsTest, WalkReadsWhatTheSystemWalkReadsAndUpdatesItsObjects) 
 TEST_F(SnmpStatementsTest, FailuresEndAsStatus) {
     ASSERT_TRUE(agent.IsServing());
     const int closedPort = FreeLoopbackPort(SOCK_DGRAM);
-    const std::string closed = "SNMP INIT AGENT C IPADDR \"127.0.0.1:" +
-                               std::to_string(closedPort) + "\" TIMEOUT 200 RETRY 1; ";
+    const std::string closed =
+        "SNMP INIT AGENT C IPADDR \"127.0.0.1:" + std::to_string(closedPort) +
+        "\" TIMEOUT 200 RETRY 1; ";
     EXPECT_EQ(Run(closed + std::string("SNMP INIT C FIELD F OID \"") + kSysDescr +
                   "\"; SNMP GET C STATUS S;"),
               "OK");
@@ -214,9 +215,9 @@ TEST_F(SnmpTrapStatementsTest, TrapsBecomeObjectsThatTheFunctionHandsOut) {
     EXPECT_EQ(Field(first, "TYPE5") + " " + Field(first, "VALUE5"), "BINARY 81");
     const int32_t second = Statements().NextTrap();
     // A version 1 trap leads with the identifier its enterprise and specific number make.
-    EXPECT_EQ(Field(second, "CONTEXT") + "|" + Field(second, "VALUE2") + "|" +
-                  Field(second, "VALUE3"),
-              "public|.1.3.6.1.4.1.99.0.5|4294967295");
+    EXPECT_EQ(
+        Field(second, "CONTEXT") + "|" + Field(second, "VALUE2") + "|" + Field(second, "VALUE3"),
+        "public|.1.3.6.1.4.1.99.0.5|4294967295");
     EXPECT_EQ(Statements().NextTrap(), 0);
 }
 

@@ -19,15 +19,16 @@ public:
 
     // True when snmptrap sent it.
     bool Send(const std::vector<std::string>& variables) const {
-        std::vector<std::string> arguments{"snmptrap", "-v",     "2c", "-c", "vantel",
-                                           target,     "",       ".1.3.6.1.4.1.99.0.1"};
+        std::vector<std::string> arguments{"snmptrap", "-v",   "2c", "-c",
+                                           "vantel",   target, "",   ".1.3.6.1.4.1.99.0.1"};
         arguments.insert(arguments.end(), variables.begin(), variables.end());
         return RunProgram(directory, "/usr/bin/snmptrap", arguments).exitCode == 0;
     }
     // Enterprise .1.3.6.1.4.1.99, specific trap 5.
     bool SendVersion1(const std::vector<std::string>& variables) const {
-        std::vector<std::string> arguments{"snmptrap", "-v", "1",  "-c", "public", target,
-                                           ".1.3.6.1.4.1.99", "127.0.0.1", "6", "5", ""};
+        std::vector<std::string> arguments{
+            "snmptrap",        "-v",        "1", "-c", "public", target,
+            ".1.3.6.1.4.1.99", "127.0.0.1", "6", "5",  ""};
         arguments.insert(arguments.end(), variables.begin(), variables.end());
         return RunProgram(directory, "/usr/bin/snmptrap", arguments).exitCode == 0;
     }
