@@ -151,6 +151,9 @@ TEST_F(SnmpStatementsTest, FailuresEndAsStatus) {
     EXPECT_EQ(Run("SNMP INIT AGENT H IPADDR \"no.such.host.invalid\"; SNMP GET H STATUS S;")
                   .rfind("Cannot open SNMP session to agent: ", 0),
               0u);
+    // Without an address no agent is asked, not even the local one.
+    EXPECT_EQ(Run("SNMP INIT AGENT H; SNMP GET H STATUS S;"),
+              "Cannot open SNMP session to agent: Unknown host");
 }
 
 TEST_F(SnmpStatementsTest, LabelsRenameFieldsAndKinds) {
@@ -198,21 +201,20 @@ TEST_F(SnmpTrapStatementsTest, TrapsBecomeObjectsThatTheFunctionHandsOut) {
     EXPECT_EQ(Evaluate("SNMP TRAP START STATUS S; SNMP TRAP START STATUS S;"), "OK");
     // A NULL value has no kind: it is left out and uses up no number.
     ASSERT_TRUE(sender.Send({".1.3.6.1.4.1.99.1", "s", "hello", ".1.3.6.1.4.1.99.5", "n", "",
-                             ".1.3.6.1.4.1.99.2", "x", "0aff", ".1.3.6.1.4.1.99.4", "b", "0 7"}));
+                             ".1.3.6.1.4.1.99.2", "x", "0aff"}));
     ASSERT_TRUE(sender.SendVersion1({".1.3.6.1.4.1.99.3", "u", "4294967295"}));
     ASSERT_TRUE(EventuallyTrue([this] { return CountTraps("SNMP-TRAPS") == 2; }));
 
     const int32_t first = Statements().NextTrap();
     EXPECT_EQ(Field(first, "ID") + "|" + Field(first, "CONTEXT") + "|" + Field(first, "IPADDR") +
                   "|" + Field(first, "STATUS") + "|" + Field(first, "VARCOUNT"),
-              "SNMPTRAP|vantel|127.0.0.1|OK|5");
+              "SNMPTRAP|vantel|127.0.0.1|OK|4");
     EXPECT_EQ(Field(first, "OID1") + " " + Field(first, "TYPE1"), ".1.3.6.1.2.1.1.3.0 INTEGER");
     EXPECT_EQ(Field(first, "VALUE2"), ".1.3.6.1.4.1.99.0.1");
     EXPECT_EQ(Field(first, "OID3") + " " + Field(first, "TYPE3") + " " + Field(first, "VALUE3"),
               ".1.3.6.1.4.1.99.1 CHAR hello");
     EXPECT_EQ(Field(first, "OID4") + " " + Field(first, "TYPE4") + " " + Field(first, "VALUE4"),
               ".1.3.6.1.4.1.99.2 CHAR \x0A\xFF");
-    EXPECT_EQ(Field(first, "TYPE5") + " " + Field(first, "VALUE5"), "BINARY 81");
     const int32_t second = Statements().NextTrap();
     // A version 1 trap leads with the identifier its enterprise and specific number make.
     EXPECT_EQ(

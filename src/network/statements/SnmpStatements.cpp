@@ -84,9 +84,10 @@ int32_t SnmpStatements::InitAgent(int32_t parentId, const TextString& pool,
 
 int32_t SnmpStatements::InitField(int32_t agentId, const TextString& objectId) {
     ObjectStoreLock lock(store);
-    if (!store.ObjectExists(agentId)) {
-        return 0;
-    }
+    return store.ObjectExists(agentId) ? CreateVariable(agentId, objectId) : 0;
+}
+
+int32_t SnmpStatements::CreateVariable(int32_t agentId, const TextString& objectId) {
     const int32_t id =
         store.CreateObject(nullptr, agentId, labels[kId], labels[kSnmpfield], nullptr);
     if (id != 0) {
@@ -149,60 +150,47 @@ void SnmpStatements::AddAgentFields(int32_t agentId, SnmpSession& session) {
     }
 }
 
-TextString SnmpStatements::Get(int32_t agentId) {
+TextString SnmpStatements::WithAgentSession(int32_t agentId,
+                                            const std::function<void(SnmpSession&)>& work) {
     ObjectStoreLock lock(store);
     TextString status("OK");
     try {
         SnmpAccess access;
-        SnmpSession* session = OpenAgentSession(agentId, status, access);
-        if (session == nullptr) {
-            return status;
-        }
-        AddAgentFields(agentId, *session);
-        session->Request(false);
-        for (const std::unique_ptr<SnmpField>& field : session->GetFields()) {
-            WriteResult(field->GetContext(), *field);
+        if (SnmpSession* session = OpenAgentSession(agentId, status, access)) {
+            work(*session);
         }
     } catch (const SnmpAccessException& failure) {
         status = failure.GetMessage();
     }
     return status;
+}
+
+TextString SnmpStatements::Get(int32_t agentId) {
+    return WithAgentSession(agentId, [this, agentId](SnmpSession& session) {
+        AddAgentFields(agentId, session);
+        session.Request(false);
+        for (const std::unique_ptr<SnmpField>& field : session.GetFields()) {
+            WriteResult(field->GetContext(), *field);
+        }
+    });
 }
 
 int32_t SnmpStatements::FindWalkResult(int32_t agentId, const TextString& name) {
     const int32_t id = store.FindObjectByFieldPair(nullptr, agentId, labels[kId],
                                                    labels[kSnmpfield], labels[kOid], name);
-    if (id != 0) {
-        return id;
-    }
-    const int32_t created =
-        store.CreateObject(nullptr, agentId, labels[kId], labels[kSnmpfield], nullptr);
-    if (created != 0) {
-        SetField(created, kOid, name);
-    }
-    return created;
+    return id != 0 ? id : CreateVariable(agentId, name);
 }
 
 TextString SnmpStatements::Walk(int32_t agentId, const TextString& prefix, int32_t maximum) {
-    ObjectStoreLock lock(store);
-    TextString status("OK");
-    try {
-        SnmpAccess access;
-        SnmpSession* session = OpenAgentSession(agentId, status, access);
-        if (session == nullptr) {
-            return status;
-        }
-        session->Walk(prefix, maximum);
-        for (const std::unique_ptr<SnmpField>& result : session->GetWalkResults()) {
+    return WithAgentSession(agentId, [&](SnmpSession& session) {
+        session.Walk(prefix, maximum);
+        for (const std::unique_ptr<SnmpField>& result : session.GetWalkResults()) {
             const int32_t id = FindWalkResult(agentId, result->GetName());
             if (id != 0) {
                 WriteResult(id, *result);
             }
         }
-    } catch (const SnmpAccessException& failure) {
-        status = failure.GetMessage();
-    }
-    return status;
+    });
 }
 
 TextString SnmpStatements::StartTraps() {

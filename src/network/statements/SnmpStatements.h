@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "foundation/TextString.h"
 #include "language/FamilyState.h"
@@ -55,8 +56,13 @@ public:
     int32_t NextTrap();
 
 private:
+    // Holds the store's lock while the work runs on a session to the agent object's agent;
+    // "OK" or the reason the session could not be opened or the work failed.
+    TextString WithAgentSession(int32_t agentId, const std::function<void(SnmpSession&)>& work);
     // The session to the agent object's agent; null with the reason in status.
     SnmpSession* OpenAgentSession(int32_t agentId, TextString& status, SnmpAccess& access);
+    // A variable object under the agent.
+    int32_t CreateVariable(int32_t agentId, const TextString& objectId);
     void WriteResult(int32_t id, const SnmpField& field);
     void AddAgentFields(int32_t agentId, SnmpSession& session);
     int32_t FindWalkResult(int32_t agentId, const TextString& name);

@@ -22,6 +22,11 @@ std::unique_ptr<SnmpManagerSession> SnmpManagerSession::Open(const char* address
         errorText = "The SNMP library cannot be loaded";
         return nullptr;
     }
+    // The library would take an empty address for the local host.
+    if (*address == 0) {
+        errorText = "Unknown host";
+        return nullptr;
+    }
     const NetSnmpLibrary& snmp = NetSnmp();
     netsnmp_session settings;
     snmp.snmp_sess_init(&settings);

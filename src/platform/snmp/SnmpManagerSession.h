@@ -24,7 +24,7 @@ public:
 
     // The session to the agent ("host" or "host:port"; port 161 by default) with the community;
     // null with the reason in errorText when it cannot be opened (the library does not load, or
-    // the address does not resolve).
+    // the address is empty or does not resolve).
     static std::unique_ptr<SnmpManagerSession> Open(const char* address, const char* community,
                                                     int32_t timeoutMs, int32_t retries,
                                                     std::string& errorText);
