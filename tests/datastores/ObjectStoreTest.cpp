@@ -270,13 +270,14 @@ TEST_F(ObjectStoreTest, ChangeMarkingHandsFileRecordsToThePool) {
     EXPECT_EQ(store.FindPool("p")->GetDeletedFileIds(), (std::vector<int32_t>{7}));
 }
 
-TEST_F(ObjectStoreTest, FindsByAFieldPairUntilTheFirstLineDiffers) {
-    Create("p", 0, "k", "A");
-    const int32_t second = Create("p", 0, "k", "a");
-    store.SetFieldValue(second, "n", "x", nullptr, true, 0);
-    store.SetFieldValue(second - 1, "n", "y", nullptr, true, 0);
-    EXPECT_EQ(store.FindObjectByFieldPair("p", 0, "K", "a", "N", "X"), second);
+TEST_F(ObjectStoreTest, FindsByAFieldPairPastChildrenOfOtherKinds) {
+    Create("p");
     Create("p", 0, "k", "b");
+    Create("p", 0, "k", "A");
+    const int32_t match = Create("p", 0, "k", "a");
+    store.SetFieldValue(match, "n", "x", nullptr, true, 0);
+    store.SetFieldValue(match - 1, "n", "y", nullptr, true, 0);
+    EXPECT_EQ(store.FindObjectByFieldPair("p", 0, "K", "a", "N", "X"), match);
     EXPECT_EQ(store.FindObjectByFieldPair("p", 0, "k", "a", "n", "z"), 0);
 }
 

@@ -271,11 +271,8 @@ int32_t ObjectStore::FindObjectByFieldPair(const char* poolName, int32_t id, con
          child = child->GetNextSibling()) {
         const ObjectField* first = child->FindField(firstField);
         const ObjectField* second = child->FindField(secondField);
-        if (first == nullptr || !FirstLineOf(first).IsEqual(firstText, false) ||
-            second == nullptr) {
-            return 0;
-        }
-        if (FirstLineOf(second).IsEqual(secondText, false)) {
+        if (first != nullptr && second != nullptr && FirstLineOf(first).IsEqual(firstText, false) &&
+            FirstLineOf(second).IsEqual(secondText, false)) {
             return child->GetId();
         }
     }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "foundation/TextString.h"
+#include "platform/icmp/IcmpEcho.h"
+
+// One PING statement's host, counters and the text of its last failed attempt.
+class PingService {
+public:
+    // Sends one echo request and waits for its answer.
+    using EchoSender = std::function<platform::IcmpEchoResult(
+        const in_addr& destination, const std::string& data, uint32_t timeoutMs)>;
+
+    static constexpr int32_t kLargestData = 8032;
+    static constexpr int kTimeToLive = 64;
+
+    explicit PingService(TextString host, EchoSender sender = SystemEcho);
+
+    // count attempts, periodSeconds apart; true when at least one reply came.
+    bool Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, int32_t dataSize);
+    // One attempt; on failure the message says why.
+    bool Echo(int32_t& roundTripMs, int32_t timeoutMs, int32_t dataSize);
+
+    int32_t GetReplyCount() const { return replies; }
+    // Whole milliseconds; 0 without replies.
+    int32_t GetAverageTime() const { return replies > 0 ? totalTime / replies : 0; }
+    const TextString& GetMessage() const { return message; }
+
+    // The text of an echo status code.
+    static TextString StatusText(int32_t code);
+
+private:
+    static platform::IcmpEchoResult SystemEcho(const in_addr& destination, const std::string& data,
+                                               uint32_t timeoutMs);
+    bool Resolve(in_addr& destination) const;
+
+    TextString host;
+    EchoSender sender;
+    TextString message;
+    int32_t replies = 0;
+    int32_t attempts = 0;
+    int32_t totalTime = 0;
+    int32_t shortest = 0;
+    int32_t longest = 0;
+};

@@ -1,0 +1,43 @@
+// PING: ICMP echo requests to a host, with the number of replies, their average time and a
+// status text in script variables.
+#include "foundation/DecimalNumber.h"
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+#include "network/PingService.h"
+
+namespace {
+
+constexpr int32_t kDefaultTimeoutMs = 10000;
+constexpr int32_t kDataSize = 32;
+
+// The option's number, or the default when it is absent or not above 0.
+int32_t PositiveOr(const TextString& option, int32_t fallback) {
+    const int32_t number = DecimalNumber(option);
+    return number > 0 ? number : fallback;
+}
+
+}  // namespace
+
+// PING host [REPEAT n] [PERIOD s] [TIMEOUT ms] [OK v] [TIME v] [STATUS v]
+void PingAction::Perform(ActionEnvironment& environment) {
+    const int32_t count = PositiveOr(environment.TakeText(OptionIndex::PingRepeatAction), 1);
+    const int32_t period = PositiveOr(environment.TakeText(OptionIndex::PingPeriodAction), 1);
+    const int32_t timeout =
+        PositiveOr(environment.TakeText(OptionIndex::PingTimeoutAction), kDefaultTimeoutMs);
+    ScriptVariable* replies = environment.TakeSlot(OptionIndex::PingOkAction);
+    ScriptVariable* time = environment.TakeSlot(OptionIndex::PingTimeAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::PingMessageAction);
+    TextString host;
+    PopText(host);
+    PingService ping(host);
+    const bool answered = ping.Run(count, period, timeout, kDataSize);
+    if (replies != nullptr) {
+        replies->SetInteger(ping.GetReplyCount());
+    }
+    if (time != nullptr) {
+        time->SetInteger(ping.GetAverageTime());
+    }
+    if (status != nullptr) {
+        status->SetText(answered ? TextString("OK") : ping.GetMessage());
+    }
+}

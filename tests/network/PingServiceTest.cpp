@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "network/PingService.h"
+
+namespace {
+
+// Answers the attempts with the results in turn and records what it was asked.
+struct FakeEcho {
+    std::vector<platform::IcmpEchoResult> results;
+    std::vector<std::string> destinations;
+    std::vector<std::string> data;
+    std::vector<uint32_t> timeouts;
+
+    PingService::EchoSender Sender() {
+        return [this](const in_addr& destination, const std::string& bytes, uint32_t timeoutMs) {
+            char text[INET_ADDRSTRLEN];
+            destinations.push_back(inet_ntop(AF_INET, &destination, text, sizeof text));
+            data.push_back(bytes);
+            timeouts.push_back(timeoutMs);
+            return results[(destinations.size() - 1) % results.size()];
+        };
+    }
+};
+
+platform::IcmpEchoResult Reply(int32_t roundTripMs) {
+    return {platform::kIcmpSuccess, 0, roundTripMs};
+}
+
+platform::IcmpEchoResult Failure(int32_t status, int systemError = 0) {
+    return {status, systemError, 0};
+}
+
+TEST(PingServiceTest, CountsRepliesAndAveragesTheirTimes) {
+    FakeEcho echo{{Reply(10), Failure(platform::kIcmpRequestTimedOut), Reply(21)}};
+    PingService ping(TextString("127.0.0.1"), echo.Sender());
+    EXPECT_TRUE(ping.Run(3, 0, 500, 100));
+    EXPECT_EQ(ping.GetReplyCount(), 2);
+    EXPECT_EQ(ping.GetAverageTime(), 15);
+    // The failed attempt's text stays, though the statement reports OK.
+    EXPECT_STREQ(ping.GetMessage().GetText(), "Timed Out");
+    EXPECT_EQ(echo.destinations, std::vector<std::string>(3, "127.0.0.1"));
+    EXPECT_EQ(echo.timeouts[0], 500u);
+    ASSERT_EQ(echo.data[0].size(), 100u);
+    EXPECT_EQ(echo.data[0].substr(0, 3), " !\"");
+    EXPECT_EQ(echo.data[0][93], '}');
+    EXPECT_EQ(echo.data[0][94], ' ');
+}
+
+TEST(PingServiceTest, FailuresLeaveTheLastAttemptsText) {
+    struct Case {
+        const char* host;
+        platform::IcmpEchoResult result;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", Failure(platform::kIcmpDestinationHostUnreachable), "Host Unrechable"},
+        {"127.0.0.1", Failure(platform::kIcmpDestinationProtocolUnreachable),
+         "Destination Prot Unreachable"},
+        {"127.0.0.1", Failure(-1, EPERM), std::strerror(EPERM)},
+        {"no.such.host.invalid", Reply(1), "Invalid address or hostname"},
+        {"", Reply(1), "Invalid address or hostname"},
+    };
+    for (const Case& c : cases) {
+        FakeEcho echo{{c.result}};
+        PingService ping(TextString(c.host), echo.Sender());
+        EXPECT_FALSE(ping.Run(2, 0, 100, 32)) << c.message;
+        EXPECT_EQ(ping.GetReplyCount(), 0);
+        EXPECT_EQ(ping.GetAverageTime(), 0);
+        EXPECT_EQ(std::string(ping.GetMessage().GetText()), c.message);
+    }
+}
+
+TEST(PingServiceTest, TheBroadcastAddressIsTakenAsItStandsAndDataIsBounded) {
+    FakeEcho echo{{Reply(0)}};
+    PingService ping(TextString("255.255.255.255"), echo.Sender());
+    EXPECT_TRUE(ping.Run(1, 0, 100, 100000));
+    EXPECT_EQ(echo.destinations[0], "255.255.255.255");
+    EXPECT_EQ(echo.data[0].size(), static_cast<size_t>(PingService::kLargestData));
+}
+
+TEST(PingServiceTest, LoopbackAnswersARealEcho) {
+    PingService ping(TextString("127.0.0.1"));
+    EXPECT_TRUE(ping.Run(1, 1, 5000, 32)) << ping.GetMessage().GetText();
+    EXPECT_EQ(ping.GetReplyCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "network/FakeSnmpAgent.h"
+#include "network/snmp/SnmpAccess.h"
+#include "network/snmp/SnmpAccessException.h"
+#include "network/snmp/SnmpValue.h"
+
+namespace {
+
+using platform::SnmpBinding;
+
+SnmpBinding Integer(uint8_t syntax, int64_t value) {
+    SnmpBinding binding;
+    binding.syntax = syntax;
+    binding.integer = value;
+    return binding;
+}
+
+SnmpBinding Octets(uint8_t syntax, std::string bytes) {
+    SnmpBinding binding;
+    binding.syntax = syntax;
+    binding.octets = std::move(bytes);
+    return binding;
+}
+
+TEST(SnmpValueTest, ValuesBecomeTextsOfTheirKind) {
+    SnmpBinding counter64;
+    counter64.syntax = platform::kSnmpCounter64;
+    counter64.counter64 = 18446744073709551615u;
+    SnmpBinding objectId;
+    objectId.syntax = platform::kSnmpObjectIdentifier;
+    objectId.objectId = {1, 3, 6, 4294967295u};
+    struct Case {
+        SnmpBinding binding;
+        const char* text;
+        int32_t kind;
+        const char* type;
+    };
+    const Case cases[] = {
+        {Integer(platform::kSnmpInteger, -5), "-5", kSnmpSigned, "INTEGER"},
+        {Integer(platform::kSnmpCounter32, 4294967295), "4294967295", kSnmpUnsigned, "INTEGER"},
+        // A gauge of 2^31 and above is no negative number.
+        {Integer(platform::kSnmpGauge32, 2147483648), "2147483648", kSnmpUnsigned, "INTEGER"},
+        {Integer(platform::kSnmpTimeTicks, 12), "12", kSnmpUnsigned, "INTEGER"},
+        {Integer(platform::kSnmpUnsigned32, 7), "7", kSnmpUnsigned, "INTEGER"},
+        {counter64, "18446744073709551615", kSnmpHuge, "HUGE"},
+        {Octets(platform::kSnmpOctetString, "a b"), "a b", kSnmpChar, "CHAR"},
+        {objectId, ".1.3.6.4294967295", kSnmpChar, "CHAR"},
+        {Octets(platform::kSnmpIpAddress, std::string("\x0A\0\0\x01", 4)), "10.0.0.1", kSnmpChar,
+         "CHAR"},
+        {Octets(platform::kSnmpBits, "\x81"), "\x81", kSnmpBinary, "BINARY"},
+        {Octets(0x44, "opaque"), "", kSnmpUndefined, "UNDEFINED"},
+    };
+    for (const Case& c : cases) {
+        TextString text("old");
+        int32_t kind = -1;
+        ConvertSnmpValue(c.binding, text, kind);
+        EXPECT_EQ(std::string(text.GetText()), c.text) << c.text;
+        EXPECT_EQ(kind, c.kind) << c.text;
+        EXPECT_STREQ(SnmpTypeName(kind), c.type) << c.text;
+    }
+}
+
+TEST(SnmpValueTest, ObjectFieldsHoldBinaryValuesAsHexAndCharValuesAsTheyAre) {
+    EXPECT_STREQ(SnmpFieldValue(TextString("\x0A\xFF"), kSnmpBinary).GetText(), "0AFF");
+    EXPECT_STREQ(SnmpFieldValue(TextString("\x0A\xFF"), kSnmpChar).GetText(), "\x0A\xFF");
+}
+
+TEST(SnmpValueTest, IdentifiersWithoutLeadingDotLieBelowMib2) {
+    platform::SnmpObjectId arcs;
+    ASSERT_TRUE(ParseSnmpObjectId(".1.3.6", arcs));
+    EXPECT_EQ(arcs, (platform::SnmpObjectId{1, 3, 6}));
+    ASSERT_TRUE(ParseSnmpObjectId("1.1.0", arcs));
+    EXPECT_EQ(SnmpObjectIdText(arcs), ".1.3.6.1.2.1.1.1.0");
+    ASSERT_TRUE(ParseSnmpObjectId(".4294967295", arcs));
+    std::string longest;
+    for (int i = 0; i < 128; ++i) {
+        longest += ".1";
+    }
+    EXPECT_TRUE(ParseSnmpObjectId(longest.c_str(), arcs));
+    for (const std::string& bad : {std::string(), std::string("."), std::string("1..2"),
+                                   std::string("1."), std::string("sysDescr.0"), std::string(".1 "),
+                                   std::string(".4294967296"), longest + ".1"}) {
+        EXPECT_FALSE(ParseSnmpObjectId(bad.c_str(), arcs)) << bad;
+    }
+}
+
+FakeSnmpAgent::Answer Answer(std::vector<uint32_t> name, uint8_t errorStatus) {
+    FakeSnmpAgent::Answer answer;
+    answer.name = std::move(name);
+    answer.errorStatus = errorStatus;
+    // A gauge of 2^31 as the wire codes it.
+    answer.syntax = platform::kSnmpGauge32;
+    answer.value = std::string("\x00\x80\x00\x00\x00", 5);
+    return answer;
+}
+
+class SnmpSessionTest : public testing::Test {
+protected:
+    SnmpSession& Open(const FakeSnmpAgent& agent) {
+        return access.OpenSession(TextString(agent.Address().c_str()), TextString("vantel"), 2000,
+                                  1);
+    }
+    static std::string Thrown(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const SnmpAccessException& failure) {
+            return failure.GetMessage().GetText();
+        }
+        return "(nothing thrown)";
+    }
+
+    SnmpAccess access;
+};
+
+TEST_F(SnmpSessionTest, WalkEndsWhenTheAgentAnswersAnIdentifierNotAfterTheLast) {
+    FakeSnmpAgent agent(Answer({1, 3, 6, 1, 4, 1, 99, 1}, 0));
+    SnmpSession& session = Open(agent);
+    EXPECT_EQ(session.Walk(TextString(".1.3.6.1.4.1.99"), 0), 1);
+    EXPECT_EQ(agent.Requests(), 2);
+    const SnmpField& result = *session.GetWalkResults().front();
+    EXPECT_STREQ(result.GetName().GetText(), ".1.3.6.1.4.1.99.1");
+    EXPECT_STREQ(result.GetValueText().GetText(), "2147483648");
+    EXPECT_FALSE(result.HasFailed());
+    // A repeated walk starts afresh.
+    EXPECT_EQ(session.Walk(TextString(".1.3.6.1.4.1.99"), 1), 1);
+    // Outside the prefix nothing is taken.
+    EXPECT_EQ(session.Walk(TextString(".1.3.6.1.4.1.99.1"), 0), 0);
+}
+
+TEST_F(SnmpSessionTest, AgentErrorsEndOrFailTheWalkAndMarkTheField) {
+    FakeSnmpAgent unknown(Answer({1, 3, 6, 1, 4, 1, 99, 1}, 2));
+    EXPECT_EQ(Open(unknown).Walk(TextString(".1.3.6.1.4.1.99"), 0), 0);
+
+    FakeSnmpAgent failing(Answer({1, 3, 6, 1, 4, 1, 99, 1}, 5));
+    SnmpSession& session = Open(failing);
+    EXPECT_EQ(Thrown([&] { session.Walk(TextString(".1.3.6.1.4.1.99"), 0); }),
+              "SNMP AGENT error in field .1.3.6.1.4.1.99: Unknown agent request error");
+    session.AddField(TextString(".1.3.6.1.4.1.99.1"), 7);
+    session.AddField(TextString(".1.3.6.1.4.1.99.2"), 8);
+    session.Request(false);
+    for (const std::unique_ptr<SnmpField>& field : session.GetFields()) {
+        EXPECT_TRUE(field->HasFailed());
+        EXPECT_EQ(std::string(field->GetMessage().GetText()),
+                  "SNMP AGENT error in field " + std::string(field->GetName().GetText()) +
+                      ": Unknown agent request error");
+    }
+    EXPECT_EQ(session.GetFields()[1]->GetContext(), 8);
+    EXPECT_EQ(Thrown([&] { session.Request(true); }),
+              "SNMP AGENT error in field .1.3.6.1.4.1.99.1: Unknown agent request error");
+    EXPECT_EQ(Thrown([&] { session.AddField(TextString("x"), 0); }),
+              "Error converting SNMP field name 'x': The field name format is invalid");
+}
+
+}  // namespace
