@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -245,8 +244,8 @@ class FtpServerTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ASSERT_NE(server.Port(), 0) << "the FTP server did not start";
-        ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), "u", "p", nullptr, "test",
-                                   GetParam()))
+        ASSERT_TRUE(
+            client.Connect("127.0.0.1", server.Port(), "u", "p", nullptr, "test", GetParam()))
             << Text(client.GetErrorText());
     }
 
@@ -332,7 +331,6 @@ TEST_P(FtpServerTest, DirectoriesListRecursivelyAndGoAway) {
     ASSERT_TRUE(client.SetCurrentDirectory("/"));
 
     std::vector<std::string> names = Names(true);
-    std::sort(names.begin(), names.begin() + 2);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "top.txt", "a/B.TMP", "a/b", "a/skip.tmp",
                                                "a/b/c", "a/b/c/deep.txt"}));
     EXPECT_EQ(CurrentDirectory(), "/");

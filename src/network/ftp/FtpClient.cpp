@@ -159,8 +159,7 @@ bool FtpClient::LogIn() {
         return false;
     }
     if (InClass(reply, kPositiveIntermediate) &&
-        !Exchange("PASS", password.IsNotEmpty() ? password.GetView() : kAnonymousPassword,
-                  reply)) {
+        !Exchange("PASS", password.IsNotEmpty() ? password.GetView() : kAnonymousPassword, reply)) {
         return false;
     }
     if (!InClass(reply, kPositiveCompletion)) {
@@ -532,8 +531,7 @@ bool FtpClient::ReadListing(std::vector<FtpDirEntry>& target, const char* includ
             start = end + 1;
         }
         pending.erase(0, start);
-        if (pending.size() > CommandConnection::kMaxLineLength ||
-            target.size() > kMaxListEntries) {
+        if (pending.size() > CommandConnection::kMaxLineLength || target.size() > kMaxListEntries) {
             errorText = "Illegal directory listing from FTP server";
             AbandonData();
             return false;
@@ -732,8 +730,7 @@ void FtpClient::ReadChunk() {
     const size_t kept = readBuffer.size();
     readBuffer.resize(kept + kChunkSize);
     size_t received = 0;
-    const int32_t code =
-        data.Receive(readBuffer.data() + kept, kChunkSize, received, timeoutMs);
+    const int32_t code = data.Receive(readBuffer.data() + kept, kChunkSize, received, timeoutMs);
     readBuffer.resize(kept + received);
     if (code != 0) {
         SetSocketError(code);

@@ -103,9 +103,9 @@ private:
     bool SendData(std::string_view bytes);
     bool ReadListing(std::vector<FtpDirEntry>& target, const char* include,
                      const TextString& prefix, bool caseSensitive, const char* exclude);
-    void AddListLine(std::string_view line, std::vector<FtpDirEntry>& target,
-                     const char* include, const TextString& prefix, bool caseSensitive,
-                     const char* exclude, int64_t now);
+    void AddListLine(std::string_view line, std::vector<FtpDirEntry>& target, const char* include,
+                     const TextString& prefix, bool caseSensitive, const char* exclude,
+                     int64_t now);
     // Changes back to the directory without touching the error text.
     void RestoreDirectory(const TextString& directory);
     bool RemoveContents();

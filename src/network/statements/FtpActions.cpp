@@ -92,8 +92,7 @@ void AppendUpdated(TextString& line, int64_t written) {
     }
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d:%02d:%02d", fields.tm_year + 1900,
-                  fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min,
-                  fields.tm_sec);
+                  fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
     line.Append(text);
 }
 
@@ -199,8 +198,7 @@ void FtpDirAction::Perform(ActionEnvironment& environment) {
         }
     }
     std::vector<FtpDirEntry> entries;
-    if (!client.ListTree(entries, options.only, options.recursive, !options.noCase,
-                         options.skip)) {
+    if (!client.ListTree(entries, options.only, options.recursive, !options.noCase, options.skip)) {
         SetStatus(options.status, false, client);
         return;
     }

@@ -98,8 +98,8 @@ int32_t FtpDirObjects::FindOrCreateDirectory(int32_t parentId, const TextString&
              child = child->GetNextSibling()) {
             const TextString* label = FirstLine(*child, names.idField);
             const TextString* childName = FirstLine(*child, names.nameField);
-            if (label != nullptr && childName != nullptr &&
-                label->IsEqual(names.dirLabel, false) && childName->IsEqual(name, false)) {
+            if (label != nullptr && childName != nullptr && label->IsEqual(names.dirLabel, false) &&
+                childName->IsEqual(name, false)) {
                 return child->GetId();
             }
         }
