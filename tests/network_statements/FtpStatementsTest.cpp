@@ -41,8 +41,9 @@ TEST_P(FtpStatementsTest, DirListsInTextForm) {
     EXPECT_EQ(Text("S1"), "OK");
     EXPECT_EQ(interpreter.Lines("PLAIN"), "name.txt|sub");
     EXPECT_EQ(interpreter.Lines("TYPED"), "F name.txt|D sub");
-    EXPECT_TRUE(std::regex_match(interpreter.Lines("FULL"),
-                                 std::regex(R"(F {9}1234 \d{4}-\d\d-\d\d-\d\d:\d\d:\d\d name\.txt)")))
+    EXPECT_TRUE(
+        std::regex_match(interpreter.Lines("FULL"),
+                         std::regex(R"(F {9}1234 \d{4}-\d\d-\d\d-\d\d:\d\d:\d\d name\.txt)")))
         << interpreter.Lines("FULL");
     EXPECT_EQ(Text("S2"), "OK");
     EXPECT_EQ(interpreter.Lines("DEEP"), "name.txt|sub/inner.dat");
@@ -88,8 +89,8 @@ TEST_P(FtpStatementsTest, TransfersAndDirectoryStatements) {
         "FTP \"s\" DELETE \"v.txt\" STATUS S10; "
         "FTP \"s\" CD \"/\"; FTP \"s\" REMOVEDIR \"d\" STATUS S11; "
         "FTP \"s\" REMOVEDIR \"d\" ALL STATUS S12;");
-    for (const char* status : {"S", "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10",
-                               "S12"}) {
+    for (const char* status :
+         {"S", "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10", "S12"}) {
         EXPECT_EQ(Text(status), "OK") << status;
     }
     EXPECT_EQ(Text("WHERE"), "/d");
