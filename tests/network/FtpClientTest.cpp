@@ -149,15 +149,24 @@ TEST(FtpClientTest, EveryOperationNeedsAConnection) {
     EXPECT_EQ(Text(client.GetErrorText()), "FTP not connected");
 }
 
-// Plays a server that answers the login and one RETR in passive mode, sending the bytes over
-// the data connection, then the final reply.
-class FakeRetrieval {
+// Plays a server that answers the login and one RETR or STOR in passive mode: it sends the
+// bytes over the data connection, or takes what the client sends (Stored), then gives the
+// final reply.
+class FakeTransfer {
 public:
-    FakeRetrieval(std::string bytes, std::string finalReply)
-        : data([bytes](FakeLineServer& s) { s.Send(bytes); }),
+    FakeTransfer(std::string bytes, std::string finalReply)
+        : data([bytes](FakeLineServer& s) {
+              if (!bytes.empty()) {
+                  s.Send(bytes);
+              }
+          }),
+          control([this, finalReply](FakeLineServer& s) { Play(s, finalReply); }) {}
+    explicit FakeTransfer(std::string finalReply)
+        : data([](FakeLineServer& s) { s.ReadToEnd(); }),
           control([this, finalReply](FakeLineServer& s) { Play(s, finalReply); }) {}
 
     int Port() const { return control.Port(); }
+    const std::string& Stored() { return data.Received(); }
 
 private:
     void Play(FakeLineServer& s, const std::string& finalReply) {
@@ -173,7 +182,7 @@ private:
                 // The address is one the client must not follow.
                 s.Send("227 (10,9,8,7," + std::to_string(port / 256) + "," +
                        std::to_string(port % 256) + ")\r\n");
-            } else if (line.rfind("RETR", 0) == 0) {
+            } else if (line.rfind("RETR", 0) == 0 || line.rfind("STOR", 0) == 0) {
                 s.Send("150 sending\r\n");
                 data.Received();
                 s.Send(finalReply + "\r\n");
@@ -207,7 +216,7 @@ TEST(FtpClientTest, ReadLineKeepsBlankLinesWhateverTheLineEnds) {
         {"", {}},
     };
     for (const Case& c : cases) {
-        FakeRetrieval server(c.bytes, "226 done");
+        FakeTransfer server(c.bytes, "226 done");
         FtpClient client("127.0.0.1", server.Port(), "u", "p", nullptr, nullptr);
         ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true))
             << Text(client.GetErrorText());
@@ -218,13 +227,29 @@ TEST(FtpClientTest, ReadLineKeepsBlankLinesWhateverTheLineEnds) {
 }
 
 TEST(FtpClientTest, AFailedTransferIsNotSuccess) {
-    FakeRetrieval server("partial\r\n", "451 local error in processing");
-    FtpClient client("127.0.0.1", server.Port(), "u", "p", nullptr, nullptr);
-    ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
-    ASSERT_TRUE(client.OpenRead("f"));
-    EXPECT_EQ(ReadAllLines(client), std::vector<std::string>{"partial"});
-    EXPECT_FALSE(client.CloseRead());
-    EXPECT_EQ(Text(client.GetErrorText()), "451 local error in processing");
+    FakeTransfer download("partial\r\n", "451 local error in processing");
+    FtpClient reader("127.0.0.1", download.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(reader.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    ASSERT_TRUE(reader.OpenRead("f"));
+    EXPECT_EQ(ReadAllLines(reader), std::vector<std::string>{"partial"});
+    EXPECT_FALSE(reader.CloseRead());
+    EXPECT_EQ(Text(reader.GetErrorText()), "451 local error in processing");
+
+    FakeTransfer upload("552 exceeded storage allocation");
+    FtpClient writer("127.0.0.1", upload.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(writer.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    ASSERT_TRUE(writer.OpenWrite("f"));
+    ASSERT_TRUE(writer.WriteLine("a line"));
+    EXPECT_FALSE(writer.CloseWrite());
+    EXPECT_EQ(Text(writer.GetErrorText()), "552 exceeded storage allocation");
+    EXPECT_EQ(upload.Stored(), "a line\r\n");
+}
+
+TEST(FtpClientTest, AProxyIsRefused) {
+    FtpClient client(nullptr, -1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(client.Connect("127.0.0.1", 21, "u", "p", "proxy.test", nullptr, true));
+    EXPECT_EQ(Text(client.GetErrorText()), "FTP through a proxy is not available");
+    EXPECT_FALSE(client.IsConnected());
 }
 
 TEST(FtpClientTest, AServerThatNeverAnswersEndsWithinTheTimeout) {

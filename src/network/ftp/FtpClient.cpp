@@ -679,9 +679,9 @@ bool FtpClient::WriteLine(std::string_view text) {
         errorText = "FTP file transfer not opened";
         return false;
     }
-    std::string line(text);
-    line += "\r\n";
-    if (!SendData(line)) {
+    lineBuffer.assign(text);
+    lineBuffer += "\r\n";
+    if (!SendData(lineBuffer)) {
         streamError = errorText;
         streamFailed = true;
         return false;

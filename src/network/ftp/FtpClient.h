@@ -128,6 +128,7 @@ private:
     bool streamFailed = false;
     TextString streamError;
     std::string readBuffer;
+    std::string lineBuffer;
     size_t readPosition = 0;
     bool endFlag = true;
 };
