@@ -141,32 +141,23 @@ bool FtpClient::Connect(const char* serverName, int32_t portNumber, const char* 
 
 bool FtpClient::LogIn() {
     ServerReply reply;
-    CommandConnection::Failure failure = control.ReadReply(reply);
-    for (int32_t count = 0; failure == CommandConnection::Failure::None &&
-                            reply.code == kReadyWait && count < kMaxPreliminaryReplies;
-         ++count) {
-        failure = control.ReadReply(reply);
-    }
-    if (failure != CommandConnection::Failure::None) {
-        SetFailure(failure);
+    if (!Receive(reply)) {
         return false;
     }
-    if (!InClass(reply, kPositiveCompletion)) {
-        SetServerError(reply);
-        return false;
+    for (int32_t count = 0; reply.code == kReadyWait && count < kMaxPreliminaryReplies; ++count) {
+        if (!Receive(reply)) {
+            return false;
+        }
     }
-    if (!Exchange("USER", user.IsNotEmpty() ? user.GetView() : kAnonymousUser, reply)) {
+    if (!Expect(reply, kPositiveCompletion) ||
+        !Exchange("USER", user.IsNotEmpty() ? user.GetView() : kAnonymousUser, reply)) {
         return false;
     }
     if (InClass(reply, kPositiveIntermediate) &&
         !Exchange("PASS", password.IsNotEmpty() ? password.GetView() : kAnonymousPassword, reply)) {
         return false;
     }
-    if (!InClass(reply, kPositiveCompletion)) {
-        SetServerError(reply);
-        return false;
-    }
-    return true;
+    return Expect(reply, kPositiveCompletion);
 }
 
 void FtpClient::Disconnect() {
@@ -209,10 +200,16 @@ bool FtpClient::Exchange(std::string_view verb, std::string_view argument, Serve
         command += ' ';
         command += argument;
     }
-    CommandConnection::Failure failure = control.SendCommand(command);
-    if (failure == CommandConnection::Failure::None) {
-        failure = control.ReadReply(reply);
+    const CommandConnection::Failure failure = control.SendCommand(command);
+    if (failure != CommandConnection::Failure::None) {
+        SetFailure(failure);
+        return false;
     }
+    return Receive(reply);
+}
+
+bool FtpClient::Receive(ServerReply& reply) {
+    const CommandConnection::Failure failure = control.ReadReply(reply);
     if (failure != CommandConnection::Failure::None) {
         SetFailure(failure);
         return false;
@@ -220,16 +217,17 @@ bool FtpClient::Exchange(std::string_view verb, std::string_view argument, Serve
     return true;
 }
 
-bool FtpClient::Run(std::string_view verb, std::string_view argument, int replyClass) {
-    ServerReply reply;
-    if (!Exchange(verb, argument, reply)) {
-        return false;
-    }
+bool FtpClient::Expect(const ServerReply& reply, int replyClass) {
     if (!InClass(reply, replyClass)) {
         SetServerError(reply);
         return false;
     }
     return true;
+}
+
+bool FtpClient::Run(std::string_view verb, std::string_view argument, int replyClass) {
+    ServerReply reply;
+    return Exchange(verb, argument, reply) && Expect(reply, replyClass);
 }
 
 void FtpClient::SetServerError(const ServerReply& reply) {
@@ -409,13 +407,8 @@ bool FtpClient::OpenData(std::string_view verb, std::string_view argument, bool 
         }
     }
     ServerReply reply;
-    if (!Exchange(verb, argument, reply)) {
+    if (!Exchange(verb, argument, reply) || !Expect(reply, kPositivePreliminary)) {
         data.Close();
-        return false;
-    }
-    if (!InClass(reply, kPositivePreliminary)) {
-        data.Close();
-        SetServerError(reply);
         return false;
     }
     if (!passive) {
@@ -431,19 +424,7 @@ bool FtpClient::OpenData(std::string_view verb, std::string_view argument, bool 
 bool FtpClient::FinishData() {
     data.Close();
     ServerReply reply;
-    if (!connected) {
-        return false;
-    }
-    CommandConnection::Failure failure = control.ReadReply(reply);
-    if (failure != CommandConnection::Failure::None) {
-        SetFailure(failure);
-        return false;
-    }
-    if (!InClass(reply, kPositiveCompletion)) {
-        SetServerError(reply);
-        return false;
-    }
-    return true;
+    return connected && Receive(reply) && Expect(reply, kPositiveCompletion);
 }
 
 // After a failure on the data connection: the server's reply on the transfer is read so that

@@ -85,7 +85,12 @@ private:
     // Sends the command and reads the reply. False (error text set) when the conversation
     // broke; the control connection is then closed.
     bool Exchange(std::string_view verb, std::string_view argument, ServerReply& reply);
-    // Exchange, and true when the reply code lies in the hundreds of the class (2: 2xx).
+    // Reads a reply; false (error text set, connection closed) when the conversation broke.
+    bool Receive(ServerReply& reply);
+    // True when the reply code lies in the hundreds of the class (2: 2xx); otherwise the reply
+    // becomes the error text.
+    bool Expect(const ServerReply& reply, int replyClass);
+    // Exchange and Expect.
     bool Run(std::string_view verb, std::string_view argument, int replyClass);
     void SetServerError(const ServerReply& reply);
     void SetFailure(CommandConnection::Failure failure);

@@ -32,9 +32,22 @@ void SetStatus(ScriptVariable* status, const char* text) {
     }
 }
 
-// The session named by the statement's first operand, created on first use.
-FtpClient& SessionClient(ActionEnvironment& environment, const TextString& sessionName) {
+// The session named by the statement's first operand, the last one popped; created on first
+// use.
+FtpClient& PopSession(Action& action, ActionEnvironment& environment) {
+    TextString sessionName;
+    action.PopText(sessionName);
     return environment.Family<FtpSessionList>().FindOrCreateSession(sessionName).client;
+}
+
+// FTP session VERB name [STATUS s]: the operation on the name gives the status.
+template <class Operation>
+void PerformOnName(Action& action, ActionEnvironment& environment, Operation operation) {
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::FtpStatusAction);
+    TextString name;
+    action.PopText(name);
+    FtpClient& client = PopSession(action, environment);
+    SetStatus(status, operation(client, name), client);
 }
 
 TextString OrDefault(TextString text, const char* fallback) {
@@ -152,10 +165,8 @@ void FtpConnectAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::FtpStatusAction);
     TextString host;
     PopText(host);
-    TextString sessionName;
-    PopText(sessionName);
+    FtpClient& client = PopSession(*this, environment);
     const int32_t port = DecimalNumber(portText);
-    FtpClient& client = SessionClient(environment, sessionName);
     const bool connected = client.Connect(host, port > 0 ? port : FtpClient::kDefaultPort, user,
                                           password, proxy, kAgentName, passive);
     SetStatus(status, connected, client);
@@ -178,9 +189,7 @@ void FtpDisconnectAction::Perform(ActionEnvironment& environment) {
 void FtpDirAction::Perform(ActionEnvironment& environment) {
     const DirOptions options = TakeDirOptions(environment);
     ScriptVariable* target = PopReference();
-    TextString sessionName;
-    PopText(sessionName);
-    FtpClient& client = SessionClient(environment, sessionName);
+    FtpClient& client = PopSession(*this, environment);
     ObjectStore& store = environment.Family<ObjectStoreState>().GetStore();
     const ObjectStoreLock lock(store);
     if (target != nullptr) {
@@ -219,9 +228,7 @@ void FtpDirAction::Perform(ActionEnvironment& environment) {
 void FtpGetcdAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::FtpStatusAction);
     ScriptVariable* target = PopReference();
-    TextString sessionName;
-    PopText(sessionName);
-    FtpClient& client = SessionClient(environment, sessionName);
+    FtpClient& client = PopSession(*this, environment);
     TextString directory;
     const bool done = client.GetCurrentDirectory(directory);
     if (target != nullptr) {
@@ -232,24 +239,16 @@ void FtpGetcdAction::Perform(ActionEnvironment& environment) {
 
 // FTP session CD directory [STATUS s]
 void FtpCdAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.TakeSlot(OptionIndex::FtpStatusAction);
-    TextString directory;
-    PopText(directory);
-    TextString sessionName;
-    PopText(sessionName);
-    FtpClient& client = SessionClient(environment, sessionName);
-    SetStatus(status, client.SetCurrentDirectory(directory), client);
+    PerformOnName(*this, environment, [](FtpClient& client, const TextString& name) {
+        return client.SetCurrentDirectory(name);
+    });
 }
 
 // FTP session MAKEDIR directory [STATUS s]
 void FtpMakedirAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.TakeSlot(OptionIndex::FtpStatusAction);
-    TextString directory;
-    PopText(directory);
-    TextString sessionName;
-    PopText(sessionName);
-    FtpClient& client = SessionClient(environment, sessionName);
-    SetStatus(status, client.CreateDirectory(directory), client);
+    PerformOnName(*this, environment, [](FtpClient& client, const TextString& name) {
+        return client.CreateDirectory(name);
+    });
 }
 
 // FTP session REMOVEDIR directory [ALL] [STATUS s]
@@ -258,9 +257,7 @@ void FtpmRemovedirAction::Perform(ActionEnvironment& environment) {
     const bool all = environment.TakeFlag(OptionIndex::FtpAllAction);
     TextString directory;
     PopText(directory);
-    TextString sessionName;
-    PopText(sessionName);
-    FtpClient& client = SessionClient(environment, sessionName);
+    FtpClient& client = PopSession(*this, environment);
     if (directory.IsEmpty()) {
         SetStatus(status, "Cannot remove empty directory name");
         return;
@@ -270,13 +267,9 @@ void FtpmRemovedirAction::Perform(ActionEnvironment& environment) {
 
 // FTP session DELETE file [STATUS s]
 void FtpDeleterAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.TakeSlot(OptionIndex::FtpStatusAction);
-    TextString fileName;
-    PopText(fileName);
-    TextString sessionName;
-    PopText(sessionName);
-    FtpClient& client = SessionClient(environment, sessionName);
-    SetStatus(status, client.DeleteFile(fileName), client);
+    PerformOnName(*this, environment, [](FtpClient& client, const TextString& name) {
+        return client.DeleteFile(name);
+    });
 }
 
 // FTP session RENAME old TO new [STATUS s]
@@ -286,9 +279,7 @@ void FtpRenameAction::Perform(ActionEnvironment& environment) {
     PopText(newName);
     TextString oldName;
     PopText(oldName);
-    TextString sessionName;
-    PopText(sessionName);
-    FtpClient& client = SessionClient(environment, sessionName);
+    FtpClient& client = PopSession(*this, environment);
     SetStatus(status, client.RenameFile(oldName, newName), client);
 }
 
@@ -301,9 +292,7 @@ void FtpPutAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::FtpStatusAction);
     TextString remoteFile;
     PopText(remoteFile);
-    TextString sessionName;
-    PopText(sessionName);
-    FtpClient& client = SessionClient(environment, sessionName);
+    FtpClient& client = PopSession(*this, environment);
     if (source == nullptr) {
         SetStatus(status, client.PutFile(localFile, remoteFile, !text), client);
         return;
@@ -331,9 +320,7 @@ void FtpGetAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::FtpStatusAction);
     TextString remoteFile;
     PopText(remoteFile);
-    TextString sessionName;
-    PopText(sessionName);
-    FtpClient& client = SessionClient(environment, sessionName);
+    FtpClient& client = PopSession(*this, environment);
     if (target == nullptr) {
         TextString failure;
         if (makeDirectory && !MakeLocalDirectory(localFile, failure)) {
