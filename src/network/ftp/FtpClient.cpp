@@ -644,20 +644,51 @@ bool FtpClient::GetFile(const char* remoteFile, const char* localFile, bool bina
 }
 
 bool FtpClient::OpenWrite(const char* remoteFile) {
-    if (!TestStreaming() || !OpenData("STOR", remoteFile, false)) {
+    return OpenStream("STOR", remoteFile, Streaming::Writing);
+}
+
+bool FtpClient::OpenStream(std::string_view verb, const char* remoteFile, Streaming direction) {
+    if (!TestStreaming() || !OpenData(verb, remoteFile, false)) {
         return false;
     }
-    streaming = Streaming::Writing;
+    streaming = direction;
     streamFailed = false;
+    readBuffer.clear();
+    readPosition = 0;
+    endFlag = direction != Streaming::Reading;
     return true;
 }
 
-bool FtpClient::WriteLine(std::string_view text) {
+bool FtpClient::TestOpenStream(Streaming direction) {
     if (!TestConnection()) {
         return false;
     }
-    if (streaming != Streaming::Writing) {
+    if (streaming != direction) {
         errorText = "FTP file transfer not opened";
+        return false;
+    }
+    return true;
+}
+
+bool FtpClient::CloseStream(Streaming direction) {
+    if (streaming != direction) {
+        return true;
+    }
+    streaming = Streaming::None;
+    readBuffer.clear();
+    readPosition = 0;
+    endFlag = true;
+    if (streamFailed) {
+        errorText = streamError;
+        AbandonData();
+        return false;
+    }
+    errorText = "";
+    return FinishData();
+}
+
+bool FtpClient::WriteLine(std::string_view text) {
+    if (!TestOpenStream(Streaming::Writing)) {
         return false;
     }
     lineBuffer.assign(text);
@@ -671,29 +702,11 @@ bool FtpClient::WriteLine(std::string_view text) {
 }
 
 bool FtpClient::CloseWrite() {
-    if (streaming != Streaming::Writing) {
-        return true;
-    }
-    streaming = Streaming::None;
-    if (streamFailed) {
-        errorText = streamError;
-        AbandonData();
-        return false;
-    }
-    errorText = "";
-    return FinishData();
+    return CloseStream(Streaming::Writing);
 }
 
 bool FtpClient::OpenRead(const char* remoteFile) {
-    if (!TestStreaming() || !OpenData("RETR", remoteFile, false)) {
-        return false;
-    }
-    streaming = Streaming::Reading;
-    streamFailed = false;
-    readBuffer.clear();
-    readPosition = 0;
-    endFlag = false;
-    return true;
+    return OpenStream("RETR", remoteFile, Streaming::Reading);
 }
 
 void FtpClient::ReadChunk() {
@@ -724,11 +737,7 @@ void FtpClient::ReadChunk() {
 }
 
 bool FtpClient::ReadLine(TextString& line) {
-    if (!TestConnection()) {
-        return false;
-    }
-    if (streaming != Streaming::Reading) {
-        errorText = "FTP file transfer not opened";
+    if (!TestOpenStream(Streaming::Reading)) {
         return false;
     }
     size_t end = readBuffer.find_first_of("\r\n", readPosition);
@@ -759,18 +768,5 @@ bool FtpClient::ReadLine(TextString& line) {
 }
 
 bool FtpClient::CloseRead() {
-    if (streaming != Streaming::Reading) {
-        return true;
-    }
-    streaming = Streaming::None;
-    readBuffer.clear();
-    readPosition = 0;
-    endFlag = true;
-    if (streamFailed) {
-        errorText = streamError;
-        AbandonData();
-        return false;
-    }
-    errorText = "";
-    return FinishData();
+    return CloseStream(Streaming::Reading);
 }

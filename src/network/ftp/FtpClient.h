@@ -114,6 +114,11 @@ private:
     // Changes back to the directory without touching the error text.
     void RestoreDirectory(const TextString& directory);
     bool RemoveContents();
+    bool OpenStream(std::string_view verb, const char* remoteFile, Streaming direction);
+    // The connection test, and "FTP file transfer not opened" unless the stream goes that way.
+    bool TestOpenStream(Streaming direction);
+    // Ends the stream when it goes that way: true when the server confirmed the transfer.
+    bool CloseStream(Streaming direction);
     void ReadChunk();
 
     TextString server;
