@@ -166,7 +166,11 @@ public:
           control([this, finalReply](FakeLineServer& s) { Play(s, finalReply); }) {}
 
     int Port() const { return control.Port(); }
-    const std::string& Stored() { return data.Received(); }
+    // What the client stored, once it has disconnected.
+    const std::string& Stored() {
+        control.Received();
+        return data.Received();
+    }
 
 private:
     void Play(FakeLineServer& s, const std::string& finalReply) {
@@ -242,6 +246,7 @@ TEST(FtpClientTest, AFailedTransferIsNotSuccess) {
     ASSERT_TRUE(writer.WriteLine("a line"));
     EXPECT_FALSE(writer.CloseWrite());
     EXPECT_EQ(Text(writer.GetErrorText()), "552 exceeded storage allocation");
+    writer.Disconnect();
     EXPECT_EQ(upload.Stored(), "a line\r\n");
 }
 
