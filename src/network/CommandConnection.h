@@ -38,6 +38,8 @@ public:
     Failure SendBytes(std::string_view bytes);
     Failure ReadReply(ServerReply& reply);
     void Close();
+    // The connection's socket: for its local address, or to take over a connected descriptor.
+    platform::StreamSocket& Socket() { return socket; }
 
 private:
     Failure ReadLine(std::string& line, int64_t deadlineMs);

@@ -1,5 +1,7 @@
 #include "platform/sockets/StreamSocket.h"
 
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -88,6 +90,20 @@ void StreamSocket::Close() {
         close(descriptor);
         descriptor = -1;
     }
+}
+
+void StreamSocket::Adopt(int connected) {
+    Close();
+    descriptor = connected;
+    if (descriptor >= 0) {
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+    }
+}
+
+bool StreamSocket::GetLocalAddress(sockaddr_in& address) const {
+    socklen_t length = sizeof address;
+    return descriptor >= 0 &&
+           getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) == 0;
 }
 
 int32_t StreamSocket::WaitFor(short events, int timeoutMs) const {

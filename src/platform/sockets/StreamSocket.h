@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct sockaddr_in;
+
 namespace platform {
 
 // A blocking IPv4 TCP connection for conversations that wait on the calling thread (mail and
@@ -26,6 +28,10 @@ public:
     int32_t Receive(char* buffer, size_t capacity, size_t& received, int timeoutMs);
     void Close();
     bool IsOpen() const { return descriptor >= 0; }
+    // Takes over a connected descriptor (closing any earlier one) and makes it non-blocking.
+    void Adopt(int connected);
+    // The local address of the connection, in network byte order; false when not connected.
+    bool GetLocalAddress(sockaddr_in& address) const;
 
 private:
     // 0 when the descriptor became ready for the events within the time, else the error code.

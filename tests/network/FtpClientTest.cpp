@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "network/FakeLineServer.h"
+#include "network/ftp/FtpClient.h"
+#include "network/ftp/FtpListParser.h"
+#include "network/ftp/FtpReplyText.h"
+#include "network_statements/PeerProcess.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+std::string Text(const TextString& text) {
+    return text.GetText();
+}
+
+TEST(FtpListParserTest, ReadsUnixAndDosLines) {
+    struct Case {
+        const char* line;
+        const char* name;
+        double size;
+        int32_t kind;
+        int year;  // of the local time, 0: this year or the last
+    };
+    const Case cases[] = {
+        {"-rw-r--r--   1 owner group     1234 Mar  4 05:06 notes.txt", "notes.txt", 1234,
+         FtpDirEntry::kFile, 0},
+        {"drwxr-xr-x   2 owner group     4096 Mar  4  2001 sub dir", "sub dir", 4096,
+         FtpDirEntry::kDirectory, 2001},
+        {"-rw-r--r--   1 owner 4294967296 Dec 31  1999 big", "big", 4294967296.0,
+         FtpDirEntry::kFile, 1999},
+        {"lrwxrwxrwx   1 owner group        7 Jan  1  2020 link -> target", "link", 7,
+         FtpDirEntry::kFile, 2020},
+        {"03-04-01  05:06PM       <DIR>          Old Stuff", "Old Stuff", 0,
+         FtpDirEntry::kDirectory, 2001},
+        {"12-31-1999  11:59AM            98765 report.doc\r", "report.doc", 98765,
+         FtpDirEntry::kFile, 1999},
+    };
+    for (const Case& c : cases) {
+        FtpDirEntry entry;
+        ASSERT_TRUE(FtpListParser::Parse(c.line, std::time(nullptr), entry)) << c.line;
+        EXPECT_EQ(Text(entry.name), c.name) << c.line;
+        EXPECT_EQ(entry.size, c.size) << c.line;
+        EXPECT_EQ(entry.kind, c.kind) << c.line;
+        ASSERT_NE(entry.written, -1) << c.line;
+        const std::time_t written = static_cast<std::time_t>(entry.written);
+        std::tm fields{};
+        localtime_r(&written, &fields);
+        if (c.year != 0) {
+            EXPECT_EQ(fields.tm_year + 1900, c.year) << c.line;
+        }
+    }
+}
+
+TEST(FtpListParserTest, DosTimesAndRecentUnixDatesReadAsWallClock) {
+    FtpDirEntry entry;
+    ASSERT_TRUE(FtpListParser::Parse("03-04-01  12:30AM  5 a", 0, entry));
+    std::time_t written = static_cast<std::time_t>(entry.written);
+    std::tm fields{};
+    localtime_r(&written, &fields);
+    EXPECT_EQ(fields.tm_hour, 0);
+    EXPECT_EQ(fields.tm_min, 30);
+    EXPECT_EQ(fields.tm_mon, 2);
+    EXPECT_EQ(fields.tm_mday, 4);
+
+    // Without a year, a date more than a day ahead of now lies in the year before.
+    std::tm now{};
+    now.tm_year = 2024 - 1900;
+    now.tm_mon = 0;
+    now.tm_mday = 15;
+    now.tm_hour = 12;
+    now.tm_isdst = -1;
+    const int64_t noon = std::mktime(&now);
+    ASSERT_TRUE(FtpListParser::Parse("-rw-r--r-- 1 o g 1 Dec 24 10:00 x", noon, entry));
+    written = static_cast<std::time_t>(entry.written);
+    localtime_r(&written, &fields);
+    EXPECT_EQ(fields.tm_year + 1900, 2023);
+    EXPECT_EQ(fields.tm_hour, 10);
+    ASSERT_TRUE(FtpListParser::Parse("-rw-r--r-- 1 o g 1 Jan 15 13:00 x", noon, entry));
+    written = static_cast<std::time_t>(entry.written);
+    localtime_r(&written, &fields);
+    EXPECT_EQ(fields.tm_year + 1900, 2024);
+}
+
+TEST(FtpListParserTest, RefusesOtherLines) {
+    const char* lines[] = {
+        "",
+        "total 8",
+        "-rw-r--r--   1 owner group     1234 Foo  4 05:06 x",
+        "-rw-r--r--   1 owner group     12x4 Mar  4 05:06 x",
+        "-rw-r--r--   1 owner group     1234 Mar 32 05:06 x",
+        "-rw-r--r--   1 owner group     1234 Mar  4 25:06 x",
+        "-rw-r--r--   1 owner group     1234 Mar  4 05:06",
+        "-rw-r--r--   1 owner group 99999999999999999999999 Mar  4 05:06 x",
+        "13-04-01  05:06PM  1 x",
+        "03-04-01  13:06PM  1 x",
+        "03-04-01  05:06PM  <DIR>",
+        "03/04/01  05:06PM  1 x",
+    };
+    for (const char* line : lines) {
+        FtpDirEntry entry;
+        EXPECT_FALSE(FtpListParser::Parse(line, 0, entry)) << line;
+    }
+}
+
+TEST(FtpReplyTextTest, PassivePortAndQuotedDirectory) {
+    unsigned port = 0;
+    EXPECT_TRUE(FtpReplyText::ReadPassivePort("227 Entering Passive Mode (127,0,0,1,4,1).", port));
+    EXPECT_EQ(port, 1025u);
+    EXPECT_TRUE(FtpReplyText::ReadPassivePort("227 =10,0,0,2,255,255", port));
+    EXPECT_EQ(port, 65535u);
+    for (const char* bad : {"227", "227 (127,0,0,1,4)", "227 (127,0,0,1,256,1)",
+                            "227 (1,2,3,4,0,0)", "227 no numbers"}) {
+        EXPECT_FALSE(FtpReplyText::ReadPassivePort(bad, port)) << bad;
+    }
+    TextString directory;
+    EXPECT_TRUE(FtpReplyText::ReadQuotedDirectory(R"(257 "/a ""b""/c" is current)", directory));
+    EXPECT_EQ(Text(directory), "/a \"b\"/c");
+    EXPECT_FALSE(FtpReplyText::ReadQuotedDirectory("257 \"/open", directory));
+    EXPECT_FALSE(FtpReplyText::ReadQuotedDirectory("257 none", directory));
+}
+
+TEST(FtpClientTest, EveryOperationNeedsAConnection) {
+    FtpClient client(nullptr, -1, nullptr, nullptr, nullptr, nullptr);
+    std::vector<FtpDirEntry> entries;
+    TextString text;
+    const bool results[] = {
+        client.ListTree(entries, "", true, true, ""),
+        client.GetCurrentDirectory(text),
+        client.SetCurrentDirectory("a"),
+        client.CreateDirectory("a"),
+        client.RemoveDirectory("a", true),
+        client.RenameFile("a", "b"),
+        client.DeleteFile("a"),
+        client.PutFile("a", "b", true),
+        client.GetFile("a", "b", true),
+        client.OpenWrite("a"),
+        client.WriteLine("x"),
+        client.OpenRead("a"),
+        client.ReadLine(text),
+    };
+    for (const bool result : results) {
+        EXPECT_FALSE(result);
+    }
+    EXPECT_EQ(Text(client.GetErrorText()), "FTP not connected");
+}
+
+// Plays a server that answers the login and one RETR or STOR in passive mode: it sends the
+// bytes over the data connection, or takes what the client sends (Stored), then gives the
+// final reply.
+class FakeTransfer {
+public:
+    FakeTransfer(std::string bytes, std::string finalReply)
+        : data([bytes](FakeLineServer& s) {
+              if (!bytes.empty()) {
+                  s.Send(bytes);
+              }
+          }),
+          control([this, finalReply](FakeLineServer& s) { Play(s, finalReply); }) {}
+    explicit FakeTransfer(std::string finalReply)
+        : data([](FakeLineServer& s) { s.ReadToEnd(); }),
+          control([this, finalReply](FakeLineServer& s) { Play(s, finalReply); }) {}
+
+    int Port() const { return control.Port(); }
+    // What the client stored, once it has disconnected.
+    const std::string& Stored() {
+        control.Received();
+        return data.Received();
+    }
+
+private:
+    void Play(FakeLineServer& s, const std::string& finalReply) {
+        std::string line;
+        s.Send("220 ready\r\n");
+        while (s.ReadLine(line)) {
+            if (line.rfind("USER", 0) == 0) {
+                s.Send("230 in\r\n");
+            } else if (line.rfind("TYPE", 0) == 0) {
+                s.Send("200 ok\r\n");
+            } else if (line == "PASV") {
+                const int port = data.Port();
+                // The address is one the client must not follow.
+                s.Send("227 (10,9,8,7," + std::to_string(port / 256) + "," +
+                       std::to_string(port % 256) + ")\r\n");
+            } else if (line.rfind("RETR", 0) == 0 || line.rfind("STOR", 0) == 0) {
+                s.Send("150 sending\r\n");
+                data.Received();
+                s.Send(finalReply + "\r\n");
+            }
+        }
+    }
+
+    FakeLineServer data;
+    FakeLineServer control;
+};
+
+std::vector<std::string> ReadAllLines(FtpClient& client) {
+    std::vector<std::string> lines;
+    TextString line;
+    while (client.ReadLine(line)) {
+        lines.push_back(Text(line));
+    }
+    return lines;
+}
+
+TEST(FtpClientTest, ReadLineKeepsBlankLinesWhateverTheLineEnds) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"one\r\ntwo\r\n\r\nthree", {"one", "two", "", "three"}},
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"a\r\rb\r", {"a", "", "b"}},
+        {"x\r\n" + std::string(40000, 'y') + "\r\n\r\nz", {"x", std::string(40000, 'y'), "", "z"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        FakeTransfer server(c.bytes, "226 done");
+        FtpClient client("127.0.0.1", server.Port(), "u", "p", nullptr, nullptr);
+        ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true))
+            << Text(client.GetErrorText());
+        ASSERT_TRUE(client.OpenRead("f")) << Text(client.GetErrorText());
+        EXPECT_EQ(ReadAllLines(client), c.lines);
+        EXPECT_TRUE(client.CloseRead()) << Text(client.GetErrorText());
+    }
+}
+
+TEST(FtpClientTest, AFailedTransferIsNotSuccess) {
+    FakeTransfer download("partial\r\n", "451 local error in processing");
+    FtpClient reader("127.0.0.1", download.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(reader.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    ASSERT_TRUE(reader.OpenRead("f"));
+    EXPECT_EQ(ReadAllLines(reader), std::vector<std::string>{"partial"});
+    EXPECT_FALSE(reader.CloseRead());
+    EXPECT_EQ(Text(reader.GetErrorText()), "451 local error in processing");
+
+    FakeTransfer upload("552 exceeded storage allocation");
+    FtpClient writer("127.0.0.1", upload.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(writer.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    ASSERT_TRUE(writer.OpenWrite("f"));
+    ASSERT_TRUE(writer.WriteLine("a line"));
+    EXPECT_FALSE(writer.CloseWrite());
+    EXPECT_EQ(Text(writer.GetErrorText()), "552 exceeded storage allocation");
+    writer.Disconnect();
+    EXPECT_EQ(upload.Stored(), "a line\r\n");
+}
+
+TEST(FtpClientTest, AProxyIsRefused) {
+    FtpClient client(nullptr, -1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(client.Connect("127.0.0.1", 21, "u", "p", "proxy.test", nullptr, true));
+    EXPECT_EQ(Text(client.GetErrorText()), "FTP through a proxy is not available");
+    EXPECT_FALSE(client.IsConnected());
+}
+
+TEST(FtpClientTest, AServerThatNeverAnswersEndsWithinTheTimeout) {
+    using Clock = std::chrono::steady_clock;
+    FakeLineServer silent([](FakeLineServer& s) { s.ReadToEnd(); });
+    FtpClient client("127.0.0.1", silent.Port(), nullptr, nullptr, nullptr, nullptr);
+    client.SetTimeout(300);
+    const auto start = Clock::now();
+    EXPECT_FALSE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    EXPECT_EQ(Text(client.GetErrorText()), "FTP server did not answer in time");
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(client.IsConnected());
+}
+
+// A session against a real FTP server on loopback, in passive (true) or active mode.
+class FtpServerTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_NE(server.Port(), 0) << "the FTP server did not start";
+        ASSERT_TRUE(
+            client.Connect("127.0.0.1", server.Port(), "u", "p", nullptr, "test", GetParam()))
+            << Text(client.GetErrorText());
+    }
+
+    std::string CurrentDirectory() {
+        TextString directory;
+        EXPECT_TRUE(client.GetCurrentDirectory(directory)) << Text(client.GetErrorText());
+        return Text(directory);
+    }
+
+    std::vector<std::string> Names(bool recursive) {
+        std::vector<FtpDirEntry> entries;
+        EXPECT_TRUE(client.ListTree(entries, "", recursive, true, ""))
+            << Text(client.GetErrorText());
+        std::vector<std::string> names;
+        for (const FtpDirEntry& entry : entries) {
+            names.push_back(Text(entry.name));
+        }
+        return names;
+    }
+
+    TempDirectory served;
+    TempDirectory local;
+    PeerProcess server{{"/usr/bin/python3", FRELK_FTP_SERVER, served.Root()}};
+    FtpClient client{nullptr, -1, nullptr, nullptr, nullptr, nullptr};
+};
+
+TEST_P(FtpServerTest, FilesTravelByteExact) {
+    std::string binary;
+    for (unsigned i = 0; i < 1024 * 1024; ++i) {
+        binary += static_cast<char>((i * 31U + i / 251U) % 256U);
+    }
+    const std::string original = local.Write("in.bin", binary);
+    ASSERT_TRUE(client.PutFile(original.c_str(), "big.bin", true)) << Text(client.GetErrorText());
+    EXPECT_EQ(served.Read("big.bin"), binary);
+    const std::string copy = local.Path("out.bin");
+    local.Write("out.bin", "to be replaced");
+    ASSERT_TRUE(client.GetFile("big.bin", copy.c_str(), true)) << Text(client.GetErrorText());
+    EXPECT_EQ(local.Read("out.bin"), binary);
+
+    const std::string text = "first\n\n\nlast line\n";
+    const std::string textFile = local.Write("in.txt", text);
+    ASSERT_TRUE(client.PutFile(textFile.c_str(), "t.txt", false)) << Text(client.GetErrorText());
+    EXPECT_EQ(served.Read("t.txt"), text);
+    ASSERT_TRUE(client.GetFile("t.txt", local.Path("t.txt").c_str(), false));
+    EXPECT_EQ(local.Read("t.txt"), text);
+    ASSERT_TRUE(client.GetFile("t.txt", local.Path("t.bin").c_str(), true));
+    EXPECT_EQ(local.Read("t.bin"), text);
+
+    std::vector<FtpDirEntry> entries;
+    ASSERT_TRUE(client.ListTree(entries, "big.*", false, true, ""));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].size, 1024 * 1024);
+}
+
+TEST_P(FtpServerTest, FailuresCarryTheServerReplyAndKeepTheSession) {
+    local.Write("kept.txt", "kept");
+    EXPECT_FALSE(client.GetFile("missing.txt", local.Path("kept.txt").c_str(), true));
+    EXPECT_EQ(Text(client.GetErrorText()).substr(0, 4), "550 ");
+    EXPECT_EQ(local.Read("kept.txt"), "kept");
+    EXPECT_FALSE(client.OpenRead("missing.txt"));
+    EXPECT_EQ(Text(client.GetErrorText()).substr(0, 4), "550 ");
+    EXPECT_FALSE(client.SetCurrentDirectory("nowhere"));
+    EXPECT_EQ(Text(client.GetErrorText()).substr(0, 4), "550 ");
+    EXPECT_FALSE(client.CreateDirectory("a\r\nDELE x"));
+    EXPECT_EQ(Text(client.GetErrorText()), "FTP name must not hold a line break");
+    EXPECT_FALSE(client.PutFile(local.Path("none").c_str(), "x", true));
+    EXPECT_FALSE(served.Exists("x"));
+    EXPECT_EQ(CurrentDirectory(), "/");
+}
+
+TEST_P(FtpServerTest, DirectoriesListRecursivelyAndGoAway) {
+    served.Write("top.txt", "1");
+    served.Write("a/b/c/deep.txt", "22");
+    served.Write("a/skip.tmp", "");
+    served.Write("a/B.TMP", "");
+    ASSERT_TRUE(client.SetCurrentDirectory("a"));
+    std::vector<FtpDirEntry> entries;
+    ASSERT_TRUE(client.ListTree(entries, "*", false, false, "*.tmp;*.bak"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(Text(entries[0].name), "b");
+    ASSERT_TRUE(client.ListTree(entries, "*", false, true, "*.tmp;*.bak"));
+    EXPECT_EQ(entries.size(), 2u);
+    ASSERT_TRUE(client.SetCurrentDirectory("/"));
+
+    std::vector<std::string> names = Names(true);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "top.txt", "a/B.TMP", "a/b", "a/skip.tmp",
+                                               "a/b/c", "a/b/c/deep.txt"}));
+    EXPECT_EQ(CurrentDirectory(), "/");
+
+    ASSERT_TRUE(client.CreateDirectory("empty"));
+    ASSERT_TRUE(client.SetCurrentDirectory("empty"));
+    EXPECT_TRUE(Names(false).empty());
+    ASSERT_TRUE(client.SetCurrentDirectory(".."));
+
+    ASSERT_TRUE(client.RenameFile("top.txt", "a/moved.txt"));
+    EXPECT_EQ(served.Read("a/moved.txt"), "1");
+    EXPECT_FALSE(client.RemoveDirectory("a", false));
+    ASSERT_TRUE(client.RemoveDirectory("a", true)) << Text(client.GetErrorText());
+    EXPECT_FALSE(served.Exists("a"));
+    EXPECT_EQ(CurrentDirectory(), "/");
+    EXPECT_FALSE(client.DeleteFile("x"));
+    EXPECT_EQ(Names(false), std::vector<std::string>{"empty"});
+}
+
+TEST_P(FtpServerTest, LinesStreamOneFileAtATime) {
+    ASSERT_TRUE(client.OpenWrite("lines.txt"));
+    EXPECT_FALSE(client.OpenRead("lines.txt"));
+    EXPECT_EQ(Text(client.GetErrorText()), "FTP file transfer already in progress");
+    TextString line;
+    EXPECT_FALSE(client.ReadLine(line));
+    EXPECT_EQ(Text(client.GetErrorText()), "FTP file transfer not opened");
+    for (const char* line : {"one", "", "three"}) {
+        ASSERT_TRUE(client.WriteLine(line));
+    }
+    ASSERT_TRUE(client.CloseWrite()) << Text(client.GetErrorText());
+    EXPECT_EQ(served.Read("lines.txt"), "one\n\nthree\n");
+    EXPECT_FALSE(client.WriteLine("late"));
+    EXPECT_EQ(Text(client.GetErrorText()), "FTP file transfer not opened");
+
+    ASSERT_TRUE(client.OpenRead("lines.txt"));
+    EXPECT_EQ(ReadAllLines(client), (std::vector<std::string>{"one", "", "three"}));
+    EXPECT_TRUE(client.CloseRead());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FtpServerTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& mode) {
+                             return mode.param ? "Passive" : "Active";
+                         });
+
+}  // namespace
