@@ -12,7 +12,8 @@ constexpr int32_t kTreeHeight = 100;
 }  // namespace
 
 TreeEntry& NamedTree::AddEntry(TreeDefinition& owner, TreeEntry::Settings settings) {
-    entries.push_back(std::make_unique<TreeEntry>(owner, *this, entries.size(), std::move(settings)));
+    entries.push_back(
+        std::make_unique<TreeEntry>(owner, *this, entries.size(), std::move(settings)));
     return *entries.back();
 }
 

@@ -122,8 +122,9 @@ TEST(DynamicLayoutTest, StaticTextBreaksAfterTheWordThatOverflows) {
     };
     // At width 100 a line may be 70 pixels, 7 characters.
     const Case cases[] = {
-        {"short", 100, 1},           {"one two three", 100, 1}, {"one two three four", 100, 2}, {"one\ntwo", 300, 2},
-        {"abcdefghijklmnop", 100, 1}, {"aa bb cc dd ee ff", 100, 2}, {"", 100, 1},
+        {"short", 100, 1},    {"one two three", 100, 1},    {"one two three four", 100, 2},
+        {"one\ntwo", 300, 2}, {"abcdefghijklmnop", 100, 1}, {"aa bb cc dd ee ff", 100, 2},
+        {"", 100, 1},
     };
     for (const Case& test : cases) {
         DynamicWindow window;

@@ -3,13 +3,13 @@
 // the close box.
 #include <gtest/gtest.h>
 
+#include "gui/ScriptedObserver.h"
 #include "platform/gui/DynamicButton.h"
 #include "platform/gui/DynamicCheckBox.h"
 #include "platform/gui/DynamicEdit.h"
 #include "platform/gui/DynamicNumberEdit.h"
 #include "platform/gui/DynamicStatic.h"
 #include "platform/gui/DynamicWindow.h"
-#include "gui/ScriptedObserver.h"
 
 using namespace platform;
 
@@ -69,7 +69,8 @@ TEST(DynamicWindowTest, AShownWindowIsWorkedAndEndsWithTheButtonsResultCode) {
         EXPECT_TRUE(probe.TypeText(1, "42"));
         EXPECT_TRUE(probe.ClickButton("Verbose"));
         EXPECT_TRUE(probe.ClickButton("Apply"));
-        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("dynamic-window").c_str()));
+        EXPECT_TRUE(
+            probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("dynamic-window").c_str()));
         EXPECT_TRUE(probe.ClickButton("OK"));
     });
     EXPECT_EQ(window.ShowAndWait(*observer.host), 7);

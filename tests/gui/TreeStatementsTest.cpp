@@ -85,8 +85,9 @@ TEST_F(TreeStatementsTest, ClearingTheTreeDropsItsQueuedEvents) {
 
 TEST_F(TreeStatementsTest, AClickNameThatIsNoProcedureStopsTheProgram) {
     observer.OnWindow([](GuiWindowProbe& window) { window.ClickItem("x", GuiClick::Left); });
-    EXPECT_EQ(script.Run(WithProcedures("TREE \"t\" ADD \"x\" CLICK NOPROC; TREE \"t\" SHOW;").c_str()),
-              1);
+    EXPECT_EQ(
+        script.Run(WithProcedures("TREE \"t\" ADD \"x\" CLICK NOPROC; TREE \"t\" SHOW;").c_str()),
+        1);
     EXPECT_STREQ(script.message.GetText(), "Undefined procedure name in TREE statement: NOPROC");
 }
 
@@ -117,14 +118,14 @@ TEST_F(TreeStatementsTest, ADoubleClickProcedureWaitsForTheDoubleClick) {
         observer.OnWindow([](GuiWindowProbe& window) { window.ClickItem("x", GuiClick::Double); });
     }
     ASSERT_EQ(
-        script.Run(WithProcedures("TREE \"t\" ADD \"x\" DBLCLICK P3 CLICK P4; TREE \"t\" SHOW;")
-                       .c_str()),
+        script.Run(
+            WithProcedures("TREE \"t\" ADD \"x\" DBLCLICK P3 CLICK P4; TREE \"t\" SHOW;").c_str()),
         0);
     // The first click of the double click already closes the window with P4.
     EXPECT_EQ(script.Variable("R").GetText(), "|4");
-    ASSERT_EQ(script.Run(WithProcedures("TREE \"t\" ADD \"x\" DBLCLICK P3; TREE \"t\" SHOW;")
-                             .c_str()),
-              0);
+    ASSERT_EQ(
+        script.Run(WithProcedures("TREE \"t\" ADD \"x\" DBLCLICK P3; TREE \"t\" SHOW;").c_str()),
+        0);
     EXPECT_EQ(script.Variable("R").GetText(), "|3");
 }
 

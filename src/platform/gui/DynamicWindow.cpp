@@ -104,8 +104,8 @@ DynamicSize DynamicWindow::Layout(const TextMetrics& metrics, int32_t clientWidt
     }
     int32_t contentWidth = kMinimumContentWidth;
     if (buttons.count > 0) {
-        contentWidth = std::max(contentWidth, buttons.count * buttons.width +
-                                                  (buttons.count - 1) * kButtonGap);
+        contentWidth = std::max(contentWidth,
+                                buttons.count * buttons.width + (buttons.count - 1) * kButtonGap);
     }
     for (const auto& control : controls) {
         labelColumnWidth = std::max(labelColumnWidth, control->LabelWidth(metrics));

@@ -18,7 +18,8 @@ using OpenHostFunction = GuiHost* (*)(char* errorText, size_t size);
 constexpr const char* kOpenHostName = "FrelkGuiHostOpen";
 
 std::string HostLibraryPath() {
-    std::string directory = ComponentLibrary::ModulePath(reinterpret_cast<const void*>(&HostLibraryPath));
+    std::string directory =
+        ComponentLibrary::ModulePath(reinterpret_cast<const void*>(&HostLibraryPath));
     const size_t slash = directory.rfind('/');
     directory = slash == std::string::npos ? std::string() : directory.substr(0, slash);
     std::string path = directory + "/" + GuiHost::kLibraryName;

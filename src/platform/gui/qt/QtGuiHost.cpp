@@ -190,8 +190,7 @@ void QtGuiHost::ReadClipboard(GuiTextSink& sink) {
 
 void QtGuiHost::WriteClipboard(const char* text, size_t length) {
     RunOnGuiThread([text, length] {
-        QApplication::clipboard()->setText(
-            QString::fromUtf8(text, static_cast<qsizetype>(length)));
+        QApplication::clipboard()->setText(QString::fromUtf8(text, static_cast<qsizetype>(length)));
     });
 }
 

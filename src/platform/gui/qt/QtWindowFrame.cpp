@@ -39,8 +39,9 @@ QRect Rect(const DynamicRect& rect) {
 }
 
 DynamicItem* ItemOf(const QTreeWidgetItem* item) {
-    return item != nullptr ? reinterpret_cast<DynamicItem*>(item->data(0, kItemRole).value<quintptr>())
-                           : nullptr;
+    return item != nullptr
+               ? reinterpret_cast<DynamicItem*>(item->data(0, kItemRole).value<quintptr>())
+               : nullptr;
 }
 
 // A tree that tells which button pressed it, so that only a left click counts as a click.
@@ -120,11 +121,10 @@ void QtWindowFrame::MakeControl(DynamicControl& control) {
                 if ((control.GetFlags() & kPassword) != 0) {
                     edit->setEchoMode(QLineEdit::Password);
                 }
-                connect(edit, &QLineEdit::textChanged, this,
-                        [this, &control](const QString& text) {
-                            if (!finished) {
-                                control.TextChanged(text.toUtf8().constData());
-                            }
+                connect(edit, &QLineEdit::textChanged, this, [this, &control](const QString& text) {
+                    if (!finished) {
+                        control.TextChanged(text.toUtf8().constData());
+                    }
                 });
                 widget = edit;
             }
@@ -173,9 +173,8 @@ QWidget* QtWindowFrame::MakeTree(DynamicControl& control) {
             ItemEvent(item, &DynamicWindow::ItemClicked);
         }
     });
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        ItemEvent(item, &DynamicWindow::ItemDoubleClicked);
-    });
+    connect(tree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { ItemEvent(item, &DynamicWindow::ItemDoubleClicked); });
     connect(tree, &QTreeWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
         QTreeWidgetItem* item = tree->itemAt(at);
         if (item != nullptr) {
