@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "platform/gui/DynamicButton.h"
+#include "platform/gui/DynamicComboBox.h"
 #include "platform/gui/DynamicEdit.h"
 #include "platform/gui/DynamicItemList.h"
+#include "platform/gui/DynamicListBox.h"
 #include "platform/gui/DynamicPopupMenu.h"
+#include "platform/gui/DynamicRadioGroup.h"
 #include "platform/gui/DynamicStatic.h"
 #include "platform/gui/DynamicTree.h"
 #include "platform/gui/DynamicWindow.h"
@@ -112,6 +115,29 @@ TEST(DynamicLayoutTest, LabelledControlsShareOneLabelColumn) {
     EXPECT_EQ(name.GetRect().height, 16 + 6);
     EXPECT_EQ(notes.GetRect().height, 3 * 16 + 6);
     EXPECT_EQ(notes.GetRect().y, 5 + 22 + 5);
+}
+
+// The label column is "Several" (70) + 10; items "red", "green", "blue".
+TEST(DynamicLayoutTest, ChoiceControlsAskForTheirItemsRoom) {
+    DynamicItemList items;
+    items.AddValue("red", 1);
+    items.AddValue("green", 2);
+    items.AddValue("blue", 3);
+    DynamicWindow window;
+    const DynamicComboBox& combo = window.AddComboBox("Several", "", items, 150, 0);
+    const DynamicListBox& shortList = window.AddListBox("One", 1, items, 150, 2, 0);
+    const DynamicListBox& longList = window.AddListBox("One", 1, items, 150, 9, 0);
+    const DynamicRadioGroup& radio = window.AddRadioGroup("One", 2, items, 0);
+    window.Layout(kMetrics, 0);
+    EXPECT_EQ(window.GetLabelColumnWidth(), 80);
+    EXPECT_EQ(combo.PreferredWidth(kMetrics), 80 + 150 + 6);
+    EXPECT_EQ(combo.GetRect().height, 16 + 6);
+    // At most one line more than there are items.
+    EXPECT_EQ(shortList.GetRect().height, 2 * 16 + 6);
+    EXPECT_EQ(longList.GetRect().height, 4 * 16 + 6);
+    EXPECT_EQ(radio.PreferredWidth(kMetrics), 80 + 50 + 20 + 6);
+    EXPECT_EQ(radio.GetRect().height, 3 * 16);
+    EXPECT_EQ(radio.GetValue(), 2);
 }
 
 TEST(DynamicLayoutTest, StaticTextBreaksAfterTheWordThatOverflows) {

@@ -6,8 +6,12 @@
 #include "gui/ScriptedObserver.h"
 #include "platform/gui/DynamicButton.h"
 #include "platform/gui/DynamicCheckBox.h"
+#include "platform/gui/DynamicComboBox.h"
 #include "platform/gui/DynamicEdit.h"
+#include "platform/gui/DynamicItemList.h"
+#include "platform/gui/DynamicListBox.h"
 #include "platform/gui/DynamicNumberEdit.h"
+#include "platform/gui/DynamicRadioGroup.h"
 #include "platform/gui/DynamicStatic.h"
 #include "platform/gui/DynamicWindow.h"
 
@@ -93,4 +97,43 @@ TEST(DynamicWindowTest, TheCloseBoxEndsTheShowWithTheResultCodeAsItIs) {
     // A second show makes a new window.
     EXPECT_EQ(window.ShowAndWait(*observer.host), 3);
     EXPECT_EQ(observer.windowsShown, 2);
+}
+
+// The list-like controls start at the bound value and keep what the user chooses: a combo box
+// the text, the others the chosen item's number; a list box that allows several the selected
+// flags and the first selected item's number.
+TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicItemList colours;
+    colours.AddValue("red", 10);
+    colours.AddValue("green", 20);
+    colours.AddValue("blue", 30);
+    DynamicWindow window;
+    DynamicComboBox& combo = window.AddComboBox("Colour", "pink", colours, 150, 0);
+    DynamicComboBox& size = window.AddDropDownList("Size", 20, colours, 150, 0);
+    DynamicListBox& list =
+        window.AddListBox("Several", 10, colours, 150, 5, DynamicListBox::kMultiple);
+    DynamicRadioGroup& radio = window.AddRadioGroup("One", 99, colours, 0);
+    // No item has 99: the first is checked and sets the number.
+    EXPECT_EQ(radio.GetValue(), 10);
+    observer.OnWindow([](GuiWindowProbe& probe) {
+        EXPECT_TRUE(probe.ShowsText("Several"));
+        EXPECT_TRUE(probe.SelectItem(0, "green"));
+        EXPECT_TRUE(probe.SelectItem(1, "blue"));
+        EXPECT_TRUE(probe.SelectItem(2, "green"));
+        EXPECT_TRUE(probe.SelectItem(2, "blue"));
+        EXPECT_FALSE(probe.SelectItem(2, "black"));
+        EXPECT_TRUE(probe.ClickButton("blue"));
+        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("choices").c_str()));
+        probe.Close();
+    });
+    window.ShowAndWait(*observer.host);
+    EXPECT_EQ(combo.GetTextValue(), "green");
+    EXPECT_EQ(size.GetValue(), 30);
+    EXPECT_EQ(list.GetValue(), 20);
+    EXPECT_FALSE(colours.GetRoots()[0]->firstFlag);
+    EXPECT_TRUE(colours.GetRoots()[1]->firstFlag);
+    EXPECT_TRUE(colours.GetRoots()[2]->firstFlag);
+    EXPECT_EQ(radio.GetValue(), 30);
 }

@@ -10,7 +10,18 @@ class DynamicItemList;
 class DynamicWindow;
 class TextMetrics;
 
-enum class DynamicControlKind { StaticText, Button, Tree, Edit, NumberEdit, CheckBox };
+enum class DynamicControlKind {
+    StaticText,
+    Button,
+    Tree,
+    Edit,
+    NumberEdit,
+    CheckBox,
+    ComboBox,
+    DropDownList,
+    ListBox,
+    RadioGroup
+};
 
 // A control of a script-built window: its part in the window's layout, and what the host that
 // shows it reads from it and reports to it. The host calls only the virtual operations and the
@@ -56,6 +67,12 @@ public:
     virtual bool Clicked() { return true; }
     virtual bool IsChecked() const { return false; }
     virtual const DynamicItemList* GetItems() const { return nullptr; }
+    // The number of the item the control has chosen.
+    virtual int32_t GetNumber() const { return 0; }
+    // The user chose the root item at the index.
+    virtual void ItemChosen(int32_t /*index*/) {}
+    // The user changed the selection of a list that allows several: one flag per root item.
+    virtual void ItemsSelected(const bool* /*selected*/, int32_t /*count*/) {}
     // The lines of text the control shows at once.
     virtual int32_t GetLines() const { return 1; }
 

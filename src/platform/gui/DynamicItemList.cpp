@@ -14,6 +14,12 @@ DynamicItem& DynamicItemList::AddItem(std::string text, int32_t level) {
     return *lastAdded;
 }
 
+DynamicItem& DynamicItemList::AddValue(std::string text, int32_t number) {
+    roots.push_back(std::make_unique<DynamicItem>(std::move(text), number, nullptr));
+    lastAdded = roots.back().get();
+    return *lastAdded;
+}
+
 DynamicItem* DynamicItemList::FindByNumber(int32_t number) const {
     for (const auto& item : roots) {
         if (item->GetNumber() == number) {

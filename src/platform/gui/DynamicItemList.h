@@ -16,6 +16,8 @@ namespace platform {
 class DynamicItemList {
 public:
     DynamicItem& AddItem(std::string text, int32_t level);
+    // Appends a root item with the value number, for the list, combo and radio controls.
+    DynamicItem& AddValue(std::string text, int32_t number);
     // The first root item with the number; null when there is none.
     DynamicItem* FindByNumber(int32_t number) const;
     // The first root item with exactly this text; null when there is none.

@@ -4,8 +4,11 @@
 
 #include "platform/gui/DynamicButton.h"
 #include "platform/gui/DynamicCheckBox.h"
+#include "platform/gui/DynamicComboBox.h"
 #include "platform/gui/DynamicEdit.h"
+#include "platform/gui/DynamicListBox.h"
 #include "platform/gui/DynamicNumberEdit.h"
+#include "platform/gui/DynamicRadioGroup.h"
 #include "platform/gui/DynamicStatic.h"
 #include "platform/gui/DynamicTree.h"
 #include "platform/gui/DynamicWindowSite.h"
@@ -63,15 +66,37 @@ DynamicTree& DynamicWindow::AddTree(const DynamicItemList& items, int32_t width,
 
 DynamicEdit& DynamicWindow::AddEdit(std::string label, std::string text, int32_t width,
                                     uint32_t flags, int32_t lines) {
-    // A labelled control's label takes a control id of its own.
-    ++nextControlId;
-    return Append<DynamicEdit>(flags, std::move(label), std::move(text), width, lines);
+    return AppendLabelled<DynamicEdit>(flags, std::move(label), std::move(text), width, lines);
 }
 
 DynamicNumberEdit& DynamicWindow::AddNumberEdit(std::string label, int32_t value, int32_t digits,
                                                 uint32_t flags) {
-    ++nextControlId;
-    return Append<DynamicNumberEdit>(flags, std::move(label), value, digits);
+    return AppendLabelled<DynamicNumberEdit>(flags, std::move(label), value, digits);
+}
+
+DynamicComboBox& DynamicWindow::AddComboBox(std::string label, std::string text,
+                                            const DynamicItemList& items, int32_t width,
+                                            uint32_t flags) {
+    return AppendLabelled<DynamicComboBox>(flags, std::move(label), items, width, std::move(text),
+                                           0, true);
+}
+
+DynamicComboBox& DynamicWindow::AddDropDownList(std::string label, int32_t number,
+                                                const DynamicItemList& items, int32_t width,
+                                                uint32_t flags) {
+    return AppendLabelled<DynamicComboBox>(flags, std::move(label), items, width, std::string(),
+                                           number, false);
+}
+
+DynamicListBox& DynamicWindow::AddListBox(std::string label, int32_t number,
+                                          const DynamicItemList& items, int32_t width,
+                                          int32_t lines, uint32_t flags) {
+    return AppendLabelled<DynamicListBox>(flags, std::move(label), number, items, width, lines);
+}
+
+DynamicRadioGroup& DynamicWindow::AddRadioGroup(std::string label, int32_t number,
+                                                const DynamicItemList& items, uint32_t flags) {
+    return AppendLabelled<DynamicRadioGroup>(flags, std::move(label), number, items);
 }
 
 DynamicCheckBox& DynamicWindow::AddCheckBox(std::string text, bool checked, uint32_t flags) {

@@ -13,10 +13,13 @@ namespace platform {
 class DynamicButton;
 class DynamicButtonAction;
 class DynamicCheckBox;
+class DynamicComboBox;
 class DynamicEdit;
 class DynamicItem;
 class DynamicItemList;
+class DynamicListBox;
 class DynamicNumberEdit;
+class DynamicRadioGroup;
 class DynamicStatic;
 class DynamicTree;
 class DynamicWindowSite;
@@ -59,6 +62,14 @@ public:
     DynamicNumberEdit& AddNumberEdit(std::string label, int32_t value, int32_t digits,
                                      uint32_t flags);
     DynamicCheckBox& AddCheckBox(std::string text, bool checked, uint32_t flags);
+    DynamicComboBox& AddComboBox(std::string label, std::string text, const DynamicItemList& items,
+                                 int32_t width, uint32_t flags);
+    DynamicComboBox& AddDropDownList(std::string label, int32_t number,
+                                     const DynamicItemList& items, int32_t width, uint32_t flags);
+    DynamicListBox& AddListBox(std::string label, int32_t number, const DynamicItemList& items,
+                               int32_t width, int32_t lines, uint32_t flags);
+    DynamicRadioGroup& AddRadioGroup(std::string label, int32_t number,
+                                     const DynamicItemList& items, uint32_t flags);
 
     // Shows the window through the host and waits until the show ends; the result code.
     int32_t ShowAndWait(GuiHost& host);
@@ -95,6 +106,12 @@ protected:
 private:
     template <class Control, class... Arguments>
     Control& Append(uint32_t flags, Arguments&&... arguments);
+    // A labelled control's label takes a control id of its own, before the control's.
+    template <class Control, class... Arguments>
+    Control& AppendLabelled(uint32_t flags, Arguments&&... arguments) {
+        ++nextControlId;
+        return Append<Control>(flags, std::forward<Arguments>(arguments)...);
+    }
 
     int32_t creationMode;
     std::string title;

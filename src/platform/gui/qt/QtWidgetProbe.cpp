@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -93,6 +95,29 @@ bool QtWidgetProbe::TypeText(int32_t index, const char* text) {
             lines->setPlainText(QString::fromUtf8(text));
         }
         return true;
+    }
+    return false;
+}
+
+bool QtWidgetProbe::SelectItem(int32_t controlIndex, const char* text) {
+    if (controlIndex < 0 || static_cast<size_t>(controlIndex) >= controls.size()) {
+        return false;
+    }
+    QWidget* control = controls[static_cast<size_t>(controlIndex)];
+    const QString wanted = QString::fromUtf8(text);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        const int index = combo->findText(wanted, Qt::MatchExactly);
+        if (index >= 0) {
+            combo->setCurrentIndex(index);
+        }
+        return index >= 0;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(control)) {
+        const QList<QListWidgetItem*> found = list->findItems(wanted, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            found.first()->setSelected(true);
+        }
+        return !found.isEmpty();
     }
     return false;
 }

@@ -17,6 +17,7 @@ public:
     bool ClickButton(const char* caption) override;
     bool ClickItem(const char* text, GuiClick click) override;
     bool TypeText(int32_t index, const char* text) override;
+    bool SelectItem(int32_t controlIndex, const char* text) override;
     bool ShowsText(const char* text) const override;
     bool GetControlGeometry(int32_t index, int32_t geometry[4]) const override;
     int32_t ClientWidth() const override { return top.width(); }

@@ -1,17 +1,22 @@
 #include "platform/gui/qt/QtWindowFrame.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
+#include <memory>
 
 #include "platform/gui/DynamicControl.h"
 #include "platform/gui/DynamicItemList.h"
@@ -28,6 +33,7 @@ constexpr uint32_t kCentredText = 1;
 constexpr uint32_t kPassword = 2;
 constexpr uint32_t kDefaultButton = 8;
 constexpr uint32_t kFill = 0x40;
+constexpr uint32_t kMultipleSelection = 0x80;
 constexpr int kItemRole = Qt::UserRole;
 
 QString Text(const char* text) {
@@ -42,6 +48,16 @@ DynamicItem* ItemOf(const QTreeWidgetItem* item) {
     return item != nullptr
                ? reinterpret_cast<DynamicItem*>(item->data(0, kItemRole).value<quintptr>())
                : nullptr;
+}
+
+// The index of the first item with the number; 0 when none has it.
+int IndexOfNumber(const std::vector<std::unique_ptr<DynamicItem>>& items, int32_t number) {
+    for (size_t index = 0; index < items.size(); ++index) {
+        if (items[index]->GetNumber() == number) {
+            return static_cast<int>(index);
+        }
+    }
+    return 0;
 }
 
 // A tree that tells which button pressed it, so that only a left click counts as a click.
@@ -129,6 +145,16 @@ void QtWindowFrame::MakeControl(DynamicControl& control) {
                 widget = edit;
             }
             break;
+        case DynamicControlKind::ComboBox:
+        case DynamicControlKind::DropDownList:
+            widget = MakeComboBox(control, control.GetKind() == DynamicControlKind::ComboBox);
+            break;
+        case DynamicControlKind::ListBox:
+            widget = MakeListBox(control);
+            break;
+        case DynamicControlKind::RadioGroup:
+            widget = MakeRadioGroup(control);
+            break;
         case DynamicControlKind::CheckBox: {
             auto* box = new QCheckBox(Text(control.GetText()), this);
             box->setChecked(control.IsChecked());
@@ -186,6 +212,81 @@ QWidget* QtWindowFrame::MakeTree(DynamicControl& control) {
         tree->setFocus();
     }
     return tree;
+}
+
+QWidget* QtWindowFrame::MakeComboBox(DynamicControl& control, bool editable) {
+    auto* combo = new QComboBox(this);
+    combo->setEditable(editable);
+    const auto& roots = control.GetItems()->GetRoots();
+    for (const auto& item : roots) {
+        combo->addItem(Text(item->GetText().c_str()));
+    }
+    if (editable) {
+        combo->setEditText(Text(control.GetText()));
+        connect(combo, &QComboBox::editTextChanged, this, [this, &control](const QString& text) {
+            if (!finished) {
+                control.TextChanged(text.toUtf8().constData());
+            }
+        });
+    } else {
+        combo->setCurrentIndex(IndexOfNumber(roots, control.GetNumber()));
+    }
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, &control](int index) {
+        if (!finished && index >= 0) {
+            control.ItemChosen(index);
+        }
+    });
+    return combo;
+}
+
+QWidget* QtWindowFrame::MakeListBox(DynamicControl& control) {
+    auto* list = new QListWidget(this);
+    const bool multiple = (control.GetFlags() & kMultipleSelection) != 0;
+    list->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
+    const auto& roots = control.GetItems()->GetRoots();
+    const int chosen = IndexOfNumber(roots, control.GetNumber());
+    for (size_t index = 0; index < roots.size(); ++index) {
+        auto* item = new QListWidgetItem(Text(roots[index]->GetText().c_str()), list);
+        item->setSelected(multiple ? roots[index]->firstFlag : static_cast<int>(index) == chosen);
+    }
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, list, multiple, &control] {
+        if (finished) {
+            return;
+        }
+        if (!multiple) {
+            control.ItemChosen(list->currentRow());
+            return;
+        }
+        const int count = list->count();
+        const auto selected = std::make_unique<bool[]>(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row) {
+            selected[static_cast<size_t>(row)] = list->item(row)->isSelected();
+        }
+        control.ItemsSelected(selected.get(), count);
+    });
+    return list;
+}
+
+QWidget* QtWindowFrame::MakeRadioGroup(DynamicControl& control) {
+    auto* group = new QWidget(this);
+    auto* buttons = new QButtonGroup(group);
+    const QtTextMetrics metrics(font());
+    const auto& roots = control.GetItems()->GetRoots();
+    const int chosen = IndexOfNumber(roots, control.GetNumber());
+    for (size_t index = 0; index < roots.size(); ++index) {
+        auto* button = new QRadioButton(Text(roots[index]->GetText().c_str()), group);
+        button->adjustSize();
+        button->move(0, static_cast<int>(index) * metrics.TextHeight());
+        button->setChecked(static_cast<int>(index) == chosen);
+        buttons->addButton(button, static_cast<int>(index));
+    }
+    connect(buttons, &QButtonGroup::idClicked, this, [this, &control](int index) {
+        if (!finished) {
+            control.ItemChosen(index);
+        }
+    });
+    return group;
 }
 
 void QtWindowFrame::AddItems(QTreeWidget& tree, QTreeWidgetItem* parent, const DynamicItem& item) {

@@ -38,6 +38,9 @@ protected:
 private:
     void MakeControl(DynamicControl& control);
     QWidget* MakeTree(DynamicControl& control);
+    QWidget* MakeComboBox(DynamicControl& control, bool editable);
+    QWidget* MakeListBox(DynamicControl& control);
+    QWidget* MakeRadioGroup(DynamicControl& control);
     void AddItems(QTreeWidget& tree, QTreeWidgetItem* parent, const DynamicItem& item);
     void ItemEvent(QTreeWidgetItem* item, void (DynamicWindow::*operation)(DynamicItem&));
     void PlaceControls();
