@@ -4,18 +4,12 @@
 
 namespace platform {
 
-namespace {
-
-constexpr int32_t kMargin = 6;
-
-}  // namespace
-
 int32_t DynamicComboBox::PreferredWidth(const TextMetrics& /*metrics*/) const {
-    return LabelColumnWidth() + width + kMargin;
+    return LabelColumnWidth() + width + kBorder;
 }
 
 int32_t DynamicComboBox::HeightForWidth(const TextMetrics& metrics, int32_t /*width*/) const {
-    return metrics.TextHeight() + kMargin;
+    return metrics.TextHeight() + kBorder;
 }
 
 void DynamicComboBox::ItemChosen(int32_t index) {

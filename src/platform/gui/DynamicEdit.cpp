@@ -4,18 +4,12 @@
 
 namespace platform {
 
-namespace {
-
-constexpr int32_t kEditMargin = 6;
-
-}  // namespace
-
 int32_t DynamicEdit::PreferredWidth(const TextMetrics& /*metrics*/) const {
-    return LabelColumnWidth() + width + kEditMargin;
+    return LabelColumnWidth() + width + kBorder;
 }
 
 int32_t DynamicEdit::HeightForWidth(const TextMetrics& metrics, int32_t /*width*/) const {
-    return metrics.TextHeight() * lines + kEditMargin;
+    return metrics.TextHeight() * lines + kBorder;
 }
 
 }  // namespace platform

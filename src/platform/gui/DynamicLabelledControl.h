@@ -10,6 +10,9 @@ namespace platform {
 // label column: the label fills it (less 7 pixels), the control starts behind it.
 class DynamicLabelledControl : public DynamicControl {
 public:
+    // The room a labelled control takes beyond its text: its border and the gap after it.
+    static constexpr int32_t kBorder = 6;
+
     DynamicLabelledControl(DynamicWindow& owner, int32_t id, uint32_t flags, std::string label)
         : DynamicControl(owner, id, flags), label(std::move(label)) {}
 

@@ -6,20 +6,14 @@
 
 namespace platform {
 
-namespace {
-
-constexpr int32_t kMargin = 6;
-
-}  // namespace
-
 int32_t DynamicListBox::PreferredWidth(const TextMetrics& /*metrics*/) const {
-    return LabelColumnWidth() + width + kMargin;
+    return LabelColumnWidth() + width + kBorder;
 }
 
 int32_t DynamicListBox::HeightForWidth(const TextMetrics& metrics, int32_t /*width*/) const {
-    const auto shown = static_cast<int32_t>(std::min<size_t>(items.GetRoots().size() + 1,
-                                                             static_cast<size_t>(std::max(lines, 0))));
-    return metrics.TextHeight() * shown + kMargin;
+    const auto shown = static_cast<int32_t>(
+        std::min<size_t>(items.GetRoots().size() + 1, static_cast<size_t>(std::max(lines, 0))));
+    return metrics.TextHeight() * shown + kBorder;
 }
 
 void DynamicListBox::ItemsSelected(const bool* selected, int32_t count) {

@@ -6,18 +6,12 @@
 
 namespace platform {
 
-namespace {
-
-constexpr int32_t kEditMargin = 6;
-
-}  // namespace
-
 int32_t DynamicNumberEdit::PreferredWidth(const TextMetrics& metrics) const {
-    return metrics.TextWidth("0") * digits + LabelColumnWidth() + kEditMargin;
+    return metrics.TextWidth("0") * digits + LabelColumnWidth() + kBorder;
 }
 
 int32_t DynamicNumberEdit::HeightForWidth(const TextMetrics& metrics, int32_t /*width*/) const {
-    return metrics.TextHeight() + kEditMargin;
+    return metrics.TextHeight() + kBorder;
 }
 
 void DynamicNumberEdit::TextChanged(const char* text) {

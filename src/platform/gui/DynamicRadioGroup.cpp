@@ -8,7 +8,6 @@ namespace platform {
 
 namespace {
 
-constexpr int32_t kMargin = 6;
 constexpr int32_t kButtonWidth = 20;
 
 }  // namespace
@@ -27,12 +26,12 @@ int32_t DynamicRadioGroup::PreferredWidth(const TextMetrics& metrics) const {
     for (const auto& item : items.GetRoots()) {
         widest = std::max(widest, metrics.TextWidth(item->GetText()) + kButtonWidth);
     }
-    return LabelColumnWidth() + widest + kMargin;
+    return LabelColumnWidth() + widest + kBorder;
 }
 
 int32_t DynamicRadioGroup::HeightForWidth(const TextMetrics& metrics, int32_t /*width*/) const {
     const auto count = static_cast<int32_t>(items.GetRoots().size());
-    return std::max(count * metrics.TextHeight(), metrics.TextHeight() + kMargin);
+    return std::max(count * metrics.TextHeight(), metrics.TextHeight() + kBorder);
 }
 
 }  // namespace platform
