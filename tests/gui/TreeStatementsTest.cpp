@@ -35,6 +35,7 @@ std::string WithProcedures(const std::string& body) {
 // closes the window, sets the entry's variables and calls the procedure once.
 TEST_F(TreeStatementsTest, AClickSetsTheVariablesAndCallsTheProcedureWithoutReopening) {
     observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ShowsText("Places"));
         EXPECT_TRUE(window.ShowsText("World"));
         EXPECT_TRUE(window.ShowsText("Asia"));
         EXPECT_TRUE(window.SaveScreenshot(ScriptedObserver::ScreenshotPath("tree").c_str()));
@@ -129,9 +130,14 @@ TEST_F(TreeStatementsTest, ADoubleClickProcedureWaitsForTheDoubleClick) {
     EXPECT_EQ(script.Variable("R").GetText(), "|3");
 }
 
-// Closing the window picks nothing; outside windows mode nothing is shown at all.
+// Closing the window picks nothing; outside windows mode nothing is shown at all. A tree never
+// used shows an empty window titled with its trimmed, upper-cased name.
 TEST_F(TreeStatementsTest, TheCloseBoxAndConsoleModeCallNothing) {
-    ASSERT_EQ(script.Run(WithProcedures("TREE \"new\" SHOW; TREE \"t\" ADD \"x\" CLICK P1;"
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ShowsText("NEW"));
+        window.Close();
+    });
+    ASSERT_EQ(script.Run(WithProcedures("TREE \" new \" SHOW; TREE \"t\" ADD \"x\" CLICK P1;"
                                         "TREE \"t\" SHOW;")
                              .c_str()),
               0);

@@ -22,7 +22,8 @@ public:
     // Chooses the item with the text in the combo box or list box made for the control at the
     // index (a list box that allows several adds it to the selection); false when there is none.
     virtual bool SelectItem(int32_t controlIndex, const char* text) = 0;
-    // True when a label, button, item or the message of a message box shows the text.
+    // True when the title is the text, or a label, button, item or the message of a message box
+    // shows it.
     virtual bool ShowsText(const char* text) const = 0;
     // The geometry of the n-th child widget made for a control (x, y, width, height); false
     // when there is none.

@@ -124,6 +124,9 @@ bool QtWidgetProbe::SelectItem(int32_t controlIndex, const char* text) {
 
 bool QtWidgetProbe::ShowsText(const char* text) const {
     const QString wanted = QString::fromUtf8(text);
+    if (top.windowTitle() == wanted) {
+        return true;
+    }
     for (const QLabel* label : top.findChildren<QLabel*>()) {
         if (label->text().contains(wanted)) {
             return true;
