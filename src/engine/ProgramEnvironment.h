@@ -67,7 +67,7 @@ public:
 
     // ---- Call stack ----
 
-    void PushReturnLevel(int32_t level, int32_t label);
+    void PushReturnLevel(int32_t level, int32_t label) override;
     // False when no call is active. FOR loops entered since the call are left.
     bool PopReturnLevel(int32_t& level, int32_t& label);
     // The number of active calls.

@@ -48,6 +48,9 @@ public:
     virtual bool ApplyChangeRules(TextString& text) const;
     // CHANGE is on and at least one rule is defined.
     virtual bool HasActiveChangeRules() const;
+    // Makes the next RETURN of the script come back to the local label of the level: a
+    // statement that calls a script procedure and runs again when it returns (TREE SHOW).
+    virtual void PushReturnLevel(int32_t level, int32_t label) = 0;
 
     // ---- Statement families ----
 

@@ -38,6 +38,7 @@ public:
     }
     const TextString& GetScriptFileName() const override { return scriptFileName; }
     BackgroundEvents& GetBackgroundEvents() override { return backgroundEvents; }
+    void PushReturnLevel(int32_t /*level*/, int32_t /*label*/) override {}
 
     std::vector<std::string> output;
     NoBackgroundEvents backgroundEvents;

@@ -11,6 +11,7 @@
 #include "foundation/ExternalFileException.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
+#include "platform/gui/GuiHost.h"
 
 namespace {
 
@@ -113,19 +114,32 @@ std::unique_ptr<MaskOutput> MakeOutput(const MaskClauses& clauses,
                                             clauses.files);
 }
 
-// No window may be shown from here: a POPUP message goes to the run's output as a note.
-class OutputLinePopup : public MaskPopupHost {
+// A POPUP message: a message box in windows mode, which the run waits for; elsewhere nothing
+// may be shown, and the message goes to the run's output as a note.
+class MessageBoxPopup : public MaskPopupHost {
 public:
-    explicit OutputLinePopup(ActionEnvironment& environment) : environment(environment) {}
+    MessageBoxPopup(Action& action, ActionEnvironment& environment)
+        : action(action), environment(environment) {}
 
     void ShowPopup(const TextString& caption, const TextString& text) override {
-        TextString line(caption);
-        line.Append(": ");
-        line.Append(text);
-        environment.WriteOutputLine(ActionEnvironment::kNoteLine, line);
+        if (!environment.IsWindowsMode()) {
+            TextString line(caption);
+            line.Append(": ");
+            line.Append(text);
+            environment.WriteOutputLine(ActionEnvironment::kNoteLine, line);
+            return;
+        }
+        const char* reason = nullptr;
+        platform::GuiHost* host = platform::GuiHost::Open(reason);
+        if (host == nullptr) {
+            action.StopProgramWithError(reason);
+            return;
+        }
+        host->ShowMessage(caption.GetText(), text.GetText());
     }
 
 private:
+    Action& action;
     ActionEnvironment& environment;
 };
 
@@ -252,7 +266,7 @@ void MaskGenerateAction::Perform(ActionEnvironment& environment) {
     MaskTemplateEngine& engine = mask.GetEngine();
     std::unique_ptr<MaskOutput> output = MakeOutput(clauses, &environment, clauses.output);
     engine.ClearLog();
-    OutputLinePopup popup(environment);
+    MessageBoxPopup popup(*this, environment);
     TextString error;
     if (!engine.Run(mask.GetValues(), *output, &popup, error)) {
         SetClauseText(clauses.status, error);

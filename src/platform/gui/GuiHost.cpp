@@ -1,0 +1,58 @@
+#include "platform/gui/GuiHost.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/dispatch/ComponentLibrary.h"
+#include "platform/library/SystemLibrary.h"
+
+namespace platform {
+
+namespace {
+
+// The entry point of the host library: the host, or null with the reason written into the
+// buffer.
+using OpenHostFunction = GuiHost* (*)(char* errorText, size_t size);
+constexpr const char* kOpenHostName = "FrelkGuiHostOpen";
+
+std::string HostLibraryPath() {
+    std::string directory =
+        ComponentLibrary::ModulePath(reinterpret_cast<const void*>(&HostLibraryPath));
+    const size_t slash = directory.rfind('/');
+    directory = slash == std::string::npos ? std::string() : directory.substr(0, slash);
+    std::string path = directory + "/" + GuiHost::kLibraryName;
+    if (directory.empty() || access(path.c_str(), R_OK) != 0) {
+        path = ComponentLibrary::ProgramDirectory() + "/" + GuiHost::kLibraryName;
+    }
+    return path;
+}
+
+// The outcome of the first Open, kept for the process.
+struct OpenedHost {
+    OpenedHost() : library(HostLibraryPath().c_str()) {
+        OpenHostFunction open = nullptr;
+        library.Resolve(kOpenHostName, open);
+        if (!library.IsUsable()) {
+            std::snprintf(errorText, sizeof errorText, "Cannot load the window library: %s",
+                          library.ErrorText());
+            return;
+        }
+        host = open(errorText, sizeof errorText);
+    }
+
+    SystemLibrary library;
+    GuiHost* host = nullptr;
+    char errorText[512] = {};
+};
+
+}  // namespace
+
+GuiHost* GuiHost::Open(const char*& errorText) {
+    static const OpenedHost opened;
+    errorText = opened.errorText;
+    return opened.host;
+}
+
+}  // namespace platform

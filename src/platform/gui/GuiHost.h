@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+class DynamicPopupMenu;
+class DynamicWindow;
+class GuiObserver;
+
+// Receives a text that the host hands out.
+class GuiTextSink {
+public:
+    virtual void Take(const char* text, size_t length) = 0;
+
+protected:
+    ~GuiTextSink() = default;
+};
+
+// Windows, message boxes, popup menus and the clipboard. The host lives in a library of its
+// own, loaded with its toolkit by the first Open, so that a run that shows nothing loads no
+// toolkit. It makes the application object on first use and runs every window on its GUI
+// thread; the calling thread waits until the window is closed.
+//
+// The interface passes only plain values and this layer's objects, whose data the host reads
+// through their inline accessors and changes only through their virtual operations: the host
+// library and the program may each have a C++ runtime of their own.
+class GuiHost {
+public:
+    // The file name of the host library, found beside this code's module or the program.
+    static constexpr const char* kLibraryName = "libFrelkGui.so";
+
+    // The process's host; null when windows cannot be shown, with the reason in errorText
+    // (for example when there is no display).
+    static GuiHost* Open(const char*& errorText);
+
+    // Shows the window and returns its result code once the show ended.
+    virtual int32_t ShowWindow(DynamicWindow& window) = 0;
+    // Shows the menu at the cursor; the chosen item's command id, 0 when it was dismissed.
+    virtual int32_t TrackPopupMenu(const DynamicPopupMenu& menu) = 0;
+    // A modal message box with the information icon and an OK button.
+    virtual void ShowMessage(const char* caption, const char* text) = 0;
+    // Hands the clipboard's text to the sink (nothing when it holds no text).
+    virtual void ReadClipboard(GuiTextSink& sink) = 0;
+    virtual void WriteClipboard(const char* text, size_t length) = 0;
+    virtual void ClearClipboard() = 0;
+    // The observer told of what is shown from now on; null for none.
+    virtual void SetObserver(GuiObserver* observer) = 0;
+
+protected:
+    ~GuiHost() = default;
+};
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// How a probe clicks a tree item.
+enum class GuiClick { Left, Double, Right };
+
+// A window, message box or menu as a probe sees it on the GUI thread: tests look at it and
+// work it as a user would.
+class GuiWindowProbe {
+public:
+    // Saves what the window shows as a PNG file; false when it could not be written.
+    virtual bool SaveScreenshot(const char* path) = 0;
+    // Clicks the first enabled button with the caption; false when there is none.
+    virtual bool ClickButton(const char* caption) = 0;
+    // Clicks the first tree item with the text at the item's centre; false when there is none.
+    virtual bool ClickItem(const char* text, GuiClick click) = 0;
+    // Types the text into the n-th edit (from 0), replacing its text; false when there is none.
+    virtual bool TypeText(int32_t index, const char* text) = 0;
+    // Chooses the item with the text in the combo box or list box made for the control at the
+    // index (a list box that allows several adds it to the selection); false when there is none.
+    virtual bool SelectItem(int32_t controlIndex, const char* text) = 0;
+    // True when the title is the text, or a label, button, item or the message of a message box
+    // shows it.
+    virtual bool ShowsText(const char* text) const = 0;
+    // The geometry of the n-th child widget made for a control (x, y, width, height); false
+    // when there is none.
+    virtual bool GetControlGeometry(int32_t index, int32_t geometry[4]) const = 0;
+    virtual int32_t ClientWidth() const = 0;
+    virtual int32_t ClientHeight() const = 0;
+    // Closes the window as its close box does.
+    virtual void Close() = 0;
+
+protected:
+    ~GuiWindowProbe() = default;
+};
+
+// A popup menu while it is shown.
+class GuiMenuProbe {
+public:
+    // Chooses the item with the caption as shown; false when there is none.
+    virtual bool Choose(const char* caption) = 0;
+    virtual void Dismiss() = 0;
+
+protected:
+    ~GuiMenuProbe() = default;
+};
+
+// Told of every window, message box and popup menu the host shows, on the GUI thread, once it
+// is shown. Tests use it to work the windows; without an observer nothing is told.
+class GuiObserver {
+public:
+    virtual void WindowShown(GuiWindowProbe& window) = 0;
+    virtual void MenuShown(GuiMenuProbe& menu) = 0;
+
+protected:
+    ~GuiObserver() = default;
+};
+
+}  // namespace platform

@@ -1,0 +1,201 @@
+#include "platform/gui/qt/QtGuiHost.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/gui/DynamicPopupMenu.h"
+#include "platform/gui/DynamicWindow.h"
+#include "platform/gui/GuiObserver.h"
+#include "platform/gui/qt/QtWidgetProbe.h"
+#include "platform/gui/qt/QtWindowFrame.h"
+
+namespace platform {
+
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Work that another thread waits for.
+class Completion {
+public:
+    void Signal() {
+        std::lock_guard lock(mutex);
+        done = true;
+        condition.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(mutex);
+        condition.wait(lock, [this] { return done; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+};
+
+// Adds the items to the menu, each action carrying its command id.
+void AppendItems(QMenu& menu, const std::vector<std::unique_ptr<DynamicMenuItem>>& items,
+                 int32_t& chosen) {
+    for (const auto& item : items) {
+        const QString caption = QString::fromUtf8(item->GetShownCaption().c_str());
+        if (item->GetSubItems().empty()) {
+            QAction* action = menu.addAction(caption);
+            const int32_t id = item->GetCommandId();
+            QObject::connect(action, &QAction::triggered, &menu, [&chosen, id] { chosen = id; });
+            action->setEnabled(!item->disabled);
+        } else {
+            QMenu* sub = menu.addMenu(caption);
+            AppendItems(*sub, item->GetSubItems(), chosen);
+            sub->setEnabled(!item->disabled);
+        }
+    }
+}
+
+QAction* FindAction(QMenu& menu, const QString& caption) {
+    for (QAction* action : menu.actions()) {
+        if (action->menu() != nullptr) {
+            if (QAction* found = FindAction(*action->menu(), caption)) {
+                return found;
+            }
+        } else if (action->text() == caption) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+class QtMenuProbe final : public GuiMenuProbe {
+public:
+    explicit QtMenuProbe(QMenu& menu) : menu(menu) {}
+
+    bool Choose(const char* caption) override {
+        QAction* action = FindAction(menu, QString::fromUtf8(caption));
+        if (action == nullptr || !action->isEnabled()) {
+            return false;
+        }
+        action->trigger();
+        menu.close();
+        return true;
+    }
+    void Dismiss() override { menu.close(); }
+
+private:
+    QMenu& menu;
+};
+
+}  // namespace
+
+QtGuiHost* QtGuiHost::Start(char* errorText, size_t size) {
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+        std::snprintf(errorText, size,
+                      "Cannot show windows: no display (DISPLAY, WAYLAND_DISPLAY and "
+                      "QT_QPA_PLATFORM are not set)");
+        return nullptr;
+    }
+    static QtGuiHost host;
+    return &host;
+}
+
+QtGuiHost::QtGuiHost() {
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "Frelk";
+        static char* argv[] = {name, nullptr};
+        // Never deleted: it lives as long as the process.
+        auto* application = new QApplication(argc, argv);
+        application->setQuitOnLastWindowClosed(false);
+    }
+}
+
+bool QtGuiHost::OnGuiThread() {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void QtGuiHost::RunOnGuiThread(const std::function<void()>& work) {
+    if (OnGuiThread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), work, Qt::BlockingQueuedConnection);
+}
+
+int32_t QtGuiHost::ShowWindow(DynamicWindow& window) {
+    if (OnGuiThread()) {
+        QEventLoop loop;
+        auto* frame = new QtWindowFrame(window, observer, [&loop] { loop.quit(); });
+        frame->Open();
+        loop.exec();
+        return window.GetResultCode();
+    }
+    Completion closed;
+    RunOnGuiThread([this, &window, &closed] {
+        auto* frame = new QtWindowFrame(window, observer, [&closed] { closed.Signal(); });
+        frame->Open();
+    });
+    closed.Wait();
+    return window.GetResultCode();
+}
+
+int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu) {
+    int32_t chosen = 0;
+    RunOnGuiThread([this, &menu, &chosen] {
+        QMenu shown;
+        AppendItems(shown, menu.GetItems(), chosen);
+        if (GuiObserver* told = observer) {
+            QTimer::singleShot(0, &shown, [told, &shown] {
+                QtMenuProbe probe(shown);
+                told->MenuShown(probe);
+            });
+        }
+        shown.exec(QCursor::pos());
+    });
+    return chosen;
+}
+
+void QtGuiHost::ShowMessage(const char* caption, const char* text) {
+    RunOnGuiThread([this, caption, text] {
+        QMessageBox box(QMessageBox::Information, QString::fromUtf8(caption),
+                        QString::fromUtf8(text), QMessageBox::Ok, QApplication::focusWidget());
+        if (GuiObserver* told = observer) {
+            QTimer::singleShot(0, &box, [told, &box] {
+                const std::vector<QWidget*> none;
+                QtWidgetProbe probe(box, none);
+                told->WindowShown(probe);
+            });
+        }
+        box.exec();
+    });
+}
+
+void QtGuiHost::ReadClipboard(GuiTextSink& sink) {
+    RunOnGuiThread([&sink] {
+        const QByteArray text = QApplication::clipboard()->text().toUtf8();
+        sink.Take(text.constData(), static_cast<size_t>(text.size()));
+    });
+}
+
+void QtGuiHost::WriteClipboard(const char* text, size_t length) {
+    RunOnGuiThread([text, length] {
+        QApplication::clipboard()->setText(QString::fromUtf8(text, static_cast<qsizetype>(length)));
+    });
+}
+
+void QtGuiHost::ClearClipboard() {
+    RunOnGuiThread([] { QApplication::clipboard()->clear(); });
+}
+
+}  // namespace platform

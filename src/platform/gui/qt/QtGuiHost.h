@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+
+#include "platform/gui/GuiHost.h"
+
+namespace platform {
+
+// The host on Qt Widgets. The GUI thread is the thread of the application object: a program
+// that shows windows itself (a windowed host) makes it on its main thread and runs its loop
+// there; otherwise the first Start makes it on the calling thread, the script's, which then
+// runs a loop of its own while a window is shown. Every window, box, menu and clipboard access
+// runs on the GUI thread, and a caller on another thread waits for it. The application object
+// stays to the end of the process, so that no thread of the toolkit runs while the process
+// ends.
+class QtGuiHost final : public GuiHost {
+public:
+    // The host; null, with the reason in the buffer, when there is no display to show windows
+    // on (neither DISPLAY, WAYLAND_DISPLAY nor QT_QPA_PLATFORM is set).
+    static QtGuiHost* Start(char* errorText, size_t size);
+
+    QtGuiHost();
+
+    int32_t ShowWindow(DynamicWindow& window) override;
+    int32_t TrackPopupMenu(const DynamicPopupMenu& menu) override;
+    void ShowMessage(const char* caption, const char* text) override;
+    void ReadClipboard(GuiTextSink& sink) override;
+    void WriteClipboard(const char* text, size_t length) override;
+    void ClearClipboard() override;
+    void SetObserver(GuiObserver* observer) override { this->observer = observer; }
+
+private:
+    static bool OnGuiThread();
+    // Runs the work on the GUI thread and returns when it is done.
+    static void RunOnGuiThread(const std::function<void()>& work);
+
+    std::atomic<GuiObserver*> observer{nullptr};
+};
+
+}  // namespace platform

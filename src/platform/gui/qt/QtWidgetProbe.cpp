@@ -1,0 +1,156 @@
+#include "platform/gui/qt/QtWidgetProbe.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+namespace platform {
+
+namespace {
+
+QString ButtonText(const QAbstractButton& button) {
+    QString text = button.text();
+    return text.remove(QLatin1Char('&'));
+}
+
+QTreeWidgetItem* FindItem(QWidget& top, const QString& text, QTreeWidget*& tree) {
+    for (QTreeWidget* candidate : top.findChildren<QTreeWidget*>()) {
+        const QList<QTreeWidgetItem*> found =
+            candidate->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        if (!found.isEmpty()) {
+            tree = candidate;
+            return found.first();
+        }
+    }
+    return nullptr;
+}
+
+void SendMouse(QWidget& target, QEvent::Type type, Qt::MouseButton button, const QPoint& at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, at, target.mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&target, &event);
+}
+
+}  // namespace
+
+bool QtWidgetProbe::SaveScreenshot(const char* path) {
+    return top.grab().save(QString::fromUtf8(path), "PNG");
+}
+
+bool QtWidgetProbe::ClickButton(const char* caption) {
+    const QString wanted = QString::fromUtf8(caption);
+    for (QAbstractButton* button : top.findChildren<QAbstractButton*>()) {
+        if (button->isEnabled() && ButtonText(*button) == wanted) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool QtWidgetProbe::ClickItem(const char* text, GuiClick click) {
+    QTreeWidget* tree = nullptr;
+    QTreeWidgetItem* item = FindItem(top, QString::fromUtf8(text), tree);
+    if (item == nullptr) {
+        return false;
+    }
+    tree->scrollToItem(item);
+    QWidget& viewport = *tree->viewport();
+    const QPoint at = tree->visualItemRect(item).center();
+    if (click == GuiClick::Right) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport.mapToGlobal(at));
+        QApplication::sendEvent(&viewport, &event);
+        return true;
+    }
+    SendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, at);
+    SendMouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+    if (click == GuiClick::Double) {
+        SendMouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, at);
+        SendMouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+    }
+    return true;
+}
+
+bool QtWidgetProbe::TypeText(int32_t index, const char* text) {
+    int32_t edits = 0;
+    for (QWidget* control : controls) {
+        auto* line = qobject_cast<QLineEdit*>(control);
+        auto* lines = qobject_cast<QPlainTextEdit*>(control);
+        if (line == nullptr && lines == nullptr) {
+            continue;
+        }
+        if (edits++ != index) {
+            continue;
+        }
+        if (line != nullptr) {
+            line->setText(QString::fromUtf8(text));
+        } else {
+            lines->setPlainText(QString::fromUtf8(text));
+        }
+        return true;
+    }
+    return false;
+}
+
+bool QtWidgetProbe::SelectItem(int32_t controlIndex, const char* text) {
+    if (controlIndex < 0 || static_cast<size_t>(controlIndex) >= controls.size()) {
+        return false;
+    }
+    QWidget* control = controls[static_cast<size_t>(controlIndex)];
+    const QString wanted = QString::fromUtf8(text);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        const int index = combo->findText(wanted, Qt::MatchExactly);
+        if (index >= 0) {
+            combo->setCurrentIndex(index);
+        }
+        return index >= 0;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(control)) {
+        const QList<QListWidgetItem*> found = list->findItems(wanted, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            found.first()->setSelected(true);
+        }
+        return !found.isEmpty();
+    }
+    return false;
+}
+
+bool QtWidgetProbe::ShowsText(const char* text) const {
+    const QString wanted = QString::fromUtf8(text);
+    if (top.windowTitle() == wanted) {
+        return true;
+    }
+    for (const QLabel* label : top.findChildren<QLabel*>()) {
+        if (label->text().contains(wanted)) {
+            return true;
+        }
+    }
+    for (const QAbstractButton* button : top.findChildren<QAbstractButton*>()) {
+        if (ButtonText(*button) == wanted) {
+            return true;
+        }
+    }
+    QTreeWidget* tree = nullptr;
+    return FindItem(top, wanted, tree) != nullptr;
+}
+
+bool QtWidgetProbe::GetControlGeometry(int32_t index, int32_t geometry[4]) const {
+    if (index < 0 || static_cast<size_t>(index) >= controls.size()) {
+        return false;
+    }
+    const QRect rect = controls[static_cast<size_t>(index)]->geometry();
+    geometry[0] = rect.x();
+    geometry[1] = rect.y();
+    geometry[2] = rect.width();
+    geometry[3] = rect.height();
+    return true;
+}
+
+}  // namespace platform

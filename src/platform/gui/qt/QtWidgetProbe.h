@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "platform/gui/GuiObserver.h"
+
+namespace platform {
+
+// A probe over a top-level widget and the widgets made for its controls.
+class QtWidgetProbe final : public GuiWindowProbe {
+public:
+    QtWidgetProbe(QWidget& top, const std::vector<QWidget*>& controls)
+        : top(top), controls(controls) {}
+
+    bool SaveScreenshot(const char* path) override;
+    bool ClickButton(const char* caption) override;
+    bool ClickItem(const char* text, GuiClick click) override;
+    bool TypeText(int32_t index, const char* text) override;
+    bool SelectItem(int32_t controlIndex, const char* text) override;
+    bool ShowsText(const char* text) const override;
+    bool GetControlGeometry(int32_t index, int32_t geometry[4]) const override;
+    int32_t ClientWidth() const override { return top.width(); }
+    int32_t ClientHeight() const override { return top.height(); }
+    void Close() override { top.close(); }
+
+private:
+    QWidget& top;
+    const std::vector<QWidget*>& controls;
+};
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "platform/gui/DynamicWindowSite.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace platform {
+
+class DynamicControl;
+class DynamicItem;
+class DynamicWindow;
+class GuiObserver;
+
+// The top-level widget of one show of a DynamicWindow: it makes a widget per control, places
+// them as the window lays them out, reports what the user does to the controls and the window,
+// and ends the show once: on its close box, a button whose action returns false, or EndShow.
+// It deletes itself after the end.
+class QtWindowFrame final : public QWidget, public DynamicWindowSite {
+public:
+    using Ended = std::function<void()>;
+
+    QtWindowFrame(DynamicWindow& window, GuiObserver* observer, Ended ended);
+    ~QtWindowFrame() override;
+
+    // Lays the window out, shows it and tells the observer.
+    void Open();
+    void EndShow() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void MakeControl(DynamicControl& control);
+    QWidget* MakeTree(DynamicControl& control);
+    QWidget* MakeComboBox(DynamicControl& control, bool editable);
+    QWidget* MakeListBox(DynamicControl& control);
+    QWidget* MakeRadioGroup(DynamicControl& control);
+    void AddItems(QTreeWidget& tree, QTreeWidgetItem* parent, const DynamicItem& item);
+    void ItemEvent(QTreeWidgetItem* item, void (DynamicWindow::*operation)(DynamicItem&));
+    void PlaceControls();
+    void Centre();
+    void Finish();
+
+    DynamicWindow& window;
+    GuiObserver* observer;
+    Ended ended;
+    bool finished = false;
+    // Per control, its widget and its label (null without one).
+    std::vector<QWidget*> controlWidgets;
+    std::vector<QWidget*> labelWidgets;
+};
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "foundation/TextString.h"
+#include "platform/gui/GuiHost.h"
+
+// The clipboard for one statement: lines read from its text, lines collected to replace it
+// when the access ends, or emptying it. Reading splits at CR LF, or at any other CR or LF, so
+// blank lines stay.
+class ClipboardAccess final : private platform::GuiTextSink {
+public:
+    ClipboardAccess();
+    ClipboardAccess(const ClipboardAccess&) = delete;
+    ClipboardAccess& operator=(const ClipboardAccess&) = delete;
+    // Hands the collected lines to the clipboard; a failure here is not reported.
+    ~ClipboardAccess();
+
+    // The next line of the clipboard's text; false at its end.
+    bool ReadLine(TextString& line);
+    // Collects a line, joined to the ones before by CR LF.
+    void AddLine(const TextString& line);
+    void Empty();
+
+    bool HasError() const { return hasError; }
+    const TextString& GetErrorText() const { return errorText; }
+
+private:
+    void Take(const char* text, size_t length) override;
+    void Fail(const char* text);
+
+    platform::GuiHost* host = nullptr;
+    bool isOpen = false;
+    bool hasError = false;
+    bool hasText = false;
+    TextString errorText;
+    std::string collected;
+    std::string clipboardText;
+    bool textTaken = false;
+    size_t readPosition = 0;
+};

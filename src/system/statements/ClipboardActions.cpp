@@ -1,0 +1,63 @@
+// CLIPBOARD READ, WRITE and CLEAR, on the text clipboard of the desktop. When the clipboard
+// cannot be reached the program is asked to stop with the reason, and nothing changes.
+#include "language/Actions.h"
+#include "language/ScriptVariable.h"
+#include "language/TextLine.h"
+#include "system/ClipboardAccess.h"
+
+namespace {
+
+// False, with the program asked to stop, when the clipboard could not be opened.
+bool Opened(Action& action, const ClipboardAccess& clipboard) {
+    if (clipboard.HasError()) {
+        action.StopProgramWithError(clipboard.GetErrorText().GetText());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// CLIPBOARD READ var: one value line per line of the clipboard's text.
+void ClipboardReadAction::Perform(ActionEnvironment& /*environment*/) {
+    ScriptVariable* variable = PopReference();
+    ClipboardAccess clipboard;
+    if (!Opened(*this, clipboard)) {
+        return;
+    }
+    variable->Clear();
+    TextString line;
+    while (clipboard.ReadLine(line)) {
+        variable->AppendLine(line);
+    }
+}
+
+// CLIPBOARD WRITE LIST(var): the variable's lines replace the clipboard's text.
+void ClipboardWriteVarAction::Perform(ActionEnvironment& /*environment*/) {
+    ScriptVariable* variable = PopReference();
+    ClipboardAccess clipboard;
+    if (!Opened(*this, clipboard)) {
+        return;
+    }
+    const LinkedList& lines = variable->GetLines();
+    for (const ListItem* line = lines.GetFirst(); line != nullptr; line = line->GetNext()) {
+        clipboard.AddLine(static_cast<const TextLine*>(line)->GetText());
+    }
+}
+
+// CLIPBOARD WRITE text
+void ClipboardWriteExpAction::Perform(ActionEnvironment& /*environment*/) {
+    TextString text;
+    PopText(text);
+    ClipboardAccess clipboard;
+    if (Opened(*this, clipboard)) {
+        clipboard.AddLine(text);
+    }
+}
+
+void ClipboardClearAction::Perform(ActionEnvironment& /*environment*/) {
+    ClipboardAccess clipboard;
+    if (Opened(*this, clipboard)) {
+        clipboard.Empty();
+    }
+}

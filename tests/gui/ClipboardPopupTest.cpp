@@ -1,0 +1,126 @@
+// CLIPBOARD on the offscreen platform's clipboard, the POPUP message box of MASK templates, and
+// what a run without a display, or without any window, does to the process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "engine/InterpreterCoreScript.h"
+#include "gui/ScriptedObserver.h"
+#include "support/ProgramRun.h"
+#include "support/TempDirectory.h"
+
+using platform::GuiWindowProbe;
+
+TEST(ClipboardTest, WrittenLinesReadBackWithTheirEmptyLines) {
+    ScriptedObserver observer;
+    InterpreterCoreScript script;
+    ASSERT_EQ(script.Run("LIST L = \"a\", \"\", \"b\"; CLIPBOARD WRITE LIST(L);"
+                         "CLIPBOARD READ R; CLIPBOARD WRITE \"one\"; CLIPBOARD READ S;"
+                         "CLIPBOARD CLEAR; T = \"x\"; CLIPBOARD READ T;"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("R"), "a||b");
+    EXPECT_EQ(script.Lines("S"), "one");
+    EXPECT_EQ(script.Variable("T").GetLineCount(), 0);
+}
+
+// CR LF is one line end, any other CR or LF one each; the end of the text ends the last line.
+TEST(ClipboardTest, ReadingSplitsAtEveryLineEnd) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    struct Case {
+        std::string text;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"A\r\n\r\nB", "A||B"}, {"A\n\nB", "A||B"}, {"A\r\rB", "A||B"},
+        {"A\n\rB", "A||B"},     {"A\r\n", "A"},     {"\nA", "|A"},
+    };
+    for (const Case& test : cases) {
+        observer.host->WriteClipboard(test.text.data(), test.text.size());
+        InterpreterCoreScript script;
+        ASSERT_EQ(script.Run("CLIPBOARD READ R;"), 0);
+        EXPECT_EQ(script.Lines("R"), test.lines);
+    }
+}
+
+// A POPUP line shows a message box with the trimmed text, and the template run waits for it.
+TEST(MaskPopupTest, PopupShowsAMessageBoxThatTheRunWaitsFor) {
+    ScriptedObserver observer;
+    InterpreterCoreScript script;
+    bool generatedBeforeClose = true;
+    observer.OnWindow([&](GuiWindowProbe& box) {
+        EXPECT_TRUE(box.ShowsText("Saved the file"));
+        EXPECT_TRUE(box.SaveScreenshot(ScriptedObserver::ScreenshotPath("popup").c_str()));
+        generatedBeforeClose = false;
+        EXPECT_TRUE(box.ClickButton("OK"));
+    });
+    ASSERT_EQ(script.Run("CONSOLEMODE FALSE; LIST T = \"+++POPUP  Saved the file \", \"body\";"
+                         "MASK \"m\" SOURCE VAR T; MASK \"m\" GENERATE VAR R; X = \"after\";"),
+              0)
+        << script.message.GetText();
+    EXPECT_FALSE(generatedBeforeClose);
+    EXPECT_EQ(observer.windowsShown, 1);
+    EXPECT_EQ(script.Lines("R"), "body");
+}
+
+namespace {
+
+// Runs the console runner on the script with the environment as it is.
+ProgramRun RunScript(const TempDirectory& directory, const std::string& text,
+                     const char* name = "run.frk") {
+    const std::string file = directory.Path(name);
+    std::ofstream(file) << text;
+    return RunProgram(directory, FRELK_PROGRAM, {"Frelk", "-q", "@" + file});
+}
+
+// Sets or removes an environment variable for the life of the object.
+class ChangedVariable {
+public:
+    ChangedVariable(const char* name, const char* value) : name(name) {
+        const char* old = std::getenv(name);
+        hadValue = old != nullptr;
+        oldValue = hadValue ? old : "";
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ChangedVariable() { hadValue ? setenv(name, oldValue.c_str(), 1) : unsetenv(name); }
+
+private:
+    const char* name;
+    bool hadValue;
+    std::string oldValue;
+};
+
+}  // namespace
+
+TEST(GuiHostTest, WithoutADisplayAWindowStatementStopsTheScriptWithAMessage) {
+    const TempDirectory directory;
+    const ChangedVariable platform("QT_QPA_PLATFORM", nullptr);
+    const ChangedVariable display("DISPLAY", nullptr);
+    const ChangedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    for (const char* statement : {"TREE \"t\" SHOW;", "CLIPBOARD READ R;"}) {
+        const ProgramRun run = RunScript(directory, std::string("CONSOLEMODE FALSE;") + statement);
+        EXPECT_EQ(run.exitCode, 1) << statement << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find("Cannot show windows: no display"), std::string::npos)
+            << run.out << run.err;
+    }
+}
+
+// The loader reports every library it maps; Qt's appear only once a script uses the clipboard.
+TEST(GuiHostTest, OnlyARunThatUsesWindowsLoadsQt) {
+    const TempDirectory directory;
+    const ChangedVariable platform("QT_QPA_PLATFORM", "offscreen");
+    const ChangedVariable debug("LD_DEBUG", "libs");
+    const ProgramRun empty = RunScript(directory, "");
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(empty.err.find("libQt6"), std::string::npos);
+    EXPECT_EQ(empty.err.find("libFrelkGui"), std::string::npos);
+    const ProgramRun tree = RunScript(directory, "TREE \"t\" ADD \"x\"; TREE \"t\" SHOW;");
+    EXPECT_EQ(tree.exitCode, 0) << tree.err;
+    EXPECT_EQ(tree.err.find("libQt6"), std::string::npos);
+    const ProgramRun clipboard = RunScript(directory, "CLIPBOARD WRITE \"x\";");
+    EXPECT_EQ(clipboard.exitCode, 0) << clipboard.err;
+    EXPECT_NE(clipboard.err.find("libQt6Widgets"), std::string::npos);
+}

@@ -1,0 +1,139 @@
+// Script-built windows on the offscreen platform: shown from a thread that is not the GUI
+// thread, laid out as the window computed, worked by clicks and typing, ended by a button or
+// the close box.
+#include <gtest/gtest.h>
+
+#include "gui/ScriptedObserver.h"
+#include "platform/gui/DynamicButton.h"
+#include "platform/gui/DynamicCheckBox.h"
+#include "platform/gui/DynamicComboBox.h"
+#include "platform/gui/DynamicEdit.h"
+#include "platform/gui/DynamicItemList.h"
+#include "platform/gui/DynamicListBox.h"
+#include "platform/gui/DynamicNumberEdit.h"
+#include "platform/gui/DynamicRadioGroup.h"
+#include "platform/gui/DynamicStatic.h"
+#include "platform/gui/DynamicWindow.h"
+
+using namespace platform;
+
+namespace {
+
+// Counts its clicks; with a result code it sets it on the window and closes it.
+class CountingAction final : public DynamicButtonAction {
+public:
+    CountingAction(const char* caption, DynamicWindow* closes = nullptr, int32_t code = 0)
+        : caption(caption), closes(closes), code(code) {}
+    std::string GetCaption() const override { return caption; }
+    bool Perform() override {
+        ++clicks;
+        if (closes == nullptr) {
+            return true;
+        }
+        closes->SetResultCode(code);
+        return false;
+    }
+
+    int clicks = 0;
+
+private:
+    std::string caption;
+    DynamicWindow* closes;
+    int32_t code;
+};
+
+}  // namespace
+
+TEST(DynamicWindowTest, AShownWindowIsWorkedAndEndsWithTheButtonsResultCode) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicWindow window(1);
+    window.SetTitle("Settings");
+    window.AddStatic("Choose the settings of the next run, then press OK.", 0);
+    DynamicEdit& name = window.AddEdit("Name", "old", 200, 0, 1);
+    DynamicNumberEdit& count = window.AddNumberEdit("Count", 3, 5, 0);
+    DynamicCheckBox& verbose = window.AddCheckBox("Verbose", false, 0);
+    CountingAction apply("Apply");
+    CountingAction ok("OK", &window, 7);
+    DynamicButton& applyButton = window.AddButton(apply, DynamicButton::kInButtonRow);
+    DynamicButton& okButton =
+        window.AddButton(ok, DynamicButton::kInButtonRow | DynamicButton::kDefault);
+
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_TRUE(probe.ShowsText("Name"));
+        EXPECT_TRUE(probe.ShowsText("Choose the settings"));
+        // The widgets sit where the window laid its controls out.
+        int32_t geometry[4] = {};
+        ASSERT_TRUE(probe.GetControlGeometry(5, geometry));
+        EXPECT_EQ(geometry[0], okButton.GetRect().x);
+        EXPECT_EQ(geometry[1], okButton.GetRect().y);
+        EXPECT_EQ(geometry[2], applyButton.GetRect().width);
+        EXPECT_EQ(probe.ClientHeight(), okButton.GetRect().y + okButton.GetRect().height + 5);
+        EXPECT_TRUE(probe.TypeText(0, "Smith"));
+        EXPECT_TRUE(probe.TypeText(1, "42"));
+        EXPECT_TRUE(probe.ClickButton("Verbose"));
+        EXPECT_TRUE(probe.ClickButton("Apply"));
+        EXPECT_TRUE(
+            probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("dynamic-window").c_str()));
+        EXPECT_TRUE(probe.ClickButton("OK"));
+    });
+    EXPECT_EQ(window.ShowAndWait(*observer.host), 7);
+    EXPECT_EQ(name.GetValue(), "Smith");
+    EXPECT_EQ(count.GetValue(), 42);
+    EXPECT_TRUE(verbose.IsChecked());
+    EXPECT_EQ(apply.clicks, 1);
+    EXPECT_EQ(ok.clicks, 1);
+    EXPECT_EQ(observer.windowsShown, 1);
+}
+
+TEST(DynamicWindowTest, TheCloseBoxEndsTheShowWithTheResultCodeAsItIs) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicWindow window;
+    window.AddStatic("Nothing to do", DynamicStatic::kCentred);
+    window.SetResultCode(3);
+    observer.OnWindow([](GuiWindowProbe& probe) { probe.Close(); });
+    EXPECT_EQ(window.ShowAndWait(*observer.host), 3);
+    // A second show makes a new window.
+    EXPECT_EQ(window.ShowAndWait(*observer.host), 3);
+    EXPECT_EQ(observer.windowsShown, 2);
+}
+
+// The list-like controls start at the bound value and keep what the user chooses: a combo box
+// the text, the others the chosen item's number; a list box that allows several the selected
+// flags and the first selected item's number.
+TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicItemList colours;
+    colours.AddValue("red", 10);
+    colours.AddValue("green", 20);
+    colours.AddValue("blue", 30);
+    DynamicWindow window;
+    DynamicComboBox& combo = window.AddComboBox("Colour", "pink", colours, 150, 0);
+    DynamicComboBox& size = window.AddDropDownList("Size", 20, colours, 150, 0);
+    DynamicListBox& list =
+        window.AddListBox("Several", 10, colours, 150, 5, DynamicListBox::kMultiple);
+    DynamicRadioGroup& radio = window.AddRadioGroup("One", 99, colours, 0);
+    // No item has 99: the first is checked and sets the number.
+    EXPECT_EQ(radio.GetValue(), 10);
+    observer.OnWindow([](GuiWindowProbe& probe) {
+        EXPECT_TRUE(probe.ShowsText("Several"));
+        EXPECT_TRUE(probe.SelectItem(0, "green"));
+        EXPECT_TRUE(probe.SelectItem(1, "blue"));
+        EXPECT_TRUE(probe.SelectItem(2, "green"));
+        EXPECT_TRUE(probe.SelectItem(2, "blue"));
+        EXPECT_FALSE(probe.SelectItem(2, "black"));
+        EXPECT_TRUE(probe.ClickButton("blue"));
+        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("choices").c_str()));
+        probe.Close();
+    });
+    window.ShowAndWait(*observer.host);
+    EXPECT_EQ(combo.GetTextValue(), "green");
+    EXPECT_EQ(size.GetValue(), 30);
+    EXPECT_EQ(list.GetValue(), 20);
+    EXPECT_FALSE(colours.GetRoots()[0]->firstFlag);
+    EXPECT_TRUE(colours.GetRoots()[1]->firstFlag);
+    EXPECT_TRUE(colours.GetRoots()[2]->firstFlag);
+    EXPECT_EQ(radio.GetValue(), 30);
+}

@@ -1,0 +1,151 @@
+// The TREE statements run as scripts in windows mode, their windows worked on the offscreen
+// platform.
+#include <gtest/gtest.h>
+
+#include "engine/InterpreterCoreScript.h"
+#include "gui/ScriptedObserver.h"
+
+using platform::GuiClick;
+using platform::GuiMenuProbe;
+using platform::GuiWindowProbe;
+
+namespace {
+
+class TreeStatementsTest : public ::testing::Test {
+protected:
+    ScriptedObserver observer;
+    InterpreterCoreScript script;
+};
+
+// Each procedure appends its mark to R.
+constexpr const char* kProcedures =
+    "PROC P1: R = R & \"|1\" & V; RETURN;"
+    "PROC P2: R = R & \"|2\"; RETURN;"
+    "PROC P3: R = R & \"|3\"; RETURN;"
+    "PROC P4: R = R & \"|4\"; RETURN;"
+    "PROC CLEARING: R = R & \"|clear\"; TREE \"t\" CLEAR; RETURN;";
+
+std::string WithProcedures(const std::string& body) {
+    return "CONSOLEMODE FALSE; R = \"\"; V = \"\";" + body + kProcedures;
+}
+
+}  // namespace
+
+// Names that differ in case and blanks name one tree; a click on an entry with a procedure
+// closes the window, sets the entry's variables and calls the procedure once.
+TEST_F(TreeStatementsTest, AClickSetsTheVariablesAndCallsTheProcedureWithoutReopening) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ShowsText("Places"));
+        EXPECT_TRUE(window.ShowsText("World"));
+        EXPECT_TRUE(window.ShowsText("Asia"));
+        EXPECT_TRUE(window.SaveScreenshot(ScriptedObserver::ScreenshotPath("tree").c_str()));
+        EXPECT_TRUE(window.ClickItem("Paris", GuiClick::Left));
+    });
+    const std::string body =
+        "X = \"at add\";"
+        "TREE \" t \" TITLE \"Places\";"
+        "TREE \"T\" ADD \"World\";"
+        "TREE \"t\" ADD \"Europe\" LEVEL 1 OPEN BOLD;"
+        "TREE \"t\" ADD \"Paris\" LEVEL 2 CLICK P1 SET V = X;"
+        "TREE \"t\" ADD \"Asia\" LEVEL 1 CLICK P2;"
+        "X = \"later\";"
+        "TREE \"t \" SHOW; R = R & \"|end\";";
+    ASSERT_EQ(script.Run(WithProcedures(body).c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("R").GetText(), "|1at add|end");
+    EXPECT_EQ(observer.windowsShown, 1);
+}
+
+// A recursive entry passes its click to the entries below it, down to the next entry of its
+// level; entries without a click procedure are skipped.
+TEST_F(TreeStatementsTest, ARecursiveEntryQueuesTheProceduresOfTheEntriesBelowIt) {
+    observer.OnWindow([](GuiWindowProbe& window) { window.ClickItem("group", GuiClick::Left); });
+    const std::string body =
+        "TREE \"t\" ADD \"root\";"
+        "TREE \"t\" ADD \"group\" LEVEL 1 RECURSIVE CLICK P1;"
+        "TREE \"t\" ADD \"a\" LEVEL 2 CLICK P2;"
+        "TREE \"t\" ADD \"b\" LEVEL 2;"
+        "TREE \"t\" ADD \"c\" LEVEL 3 CLICK P3 RECURSIVE;"
+        "TREE \"t\" ADD \"sibling\" LEVEL 1 CLICK P4;"
+        "TREE \"t\" SHOW;";
+    ASSERT_EQ(script.Run(WithProcedures(body).c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("R").GetText(), "|1|2|3");
+    EXPECT_EQ(observer.windowsShown, 1);
+}
+
+// A procedure that clears its tree while events of the tree are queued: they are dropped.
+TEST_F(TreeStatementsTest, ClearingTheTreeDropsItsQueuedEvents) {
+    observer.OnWindow([](GuiWindowProbe& window) { window.ClickItem("group", GuiClick::Left); });
+    const std::string body =
+        "TREE \"t\" ADD \"group\" RECURSIVE CLICK CLEARING;"
+        "TREE \"t\" ADD \"a\" LEVEL 1 CLICK P2;"
+        "TREE \"t\" ADD \"b\" LEVEL 1 CLICK P3;"
+        "TREE \"t\" SHOW; R = R & \"|end\";";
+    ASSERT_EQ(script.Run(WithProcedures(body).c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("R").GetText(), "|clear|end");
+}
+
+TEST_F(TreeStatementsTest, AClickNameThatIsNoProcedureStopsTheProgram) {
+    observer.OnWindow([](GuiWindowProbe& window) { window.ClickItem("x", GuiClick::Left); });
+    EXPECT_EQ(
+        script.Run(WithProcedures("TREE \"t\" ADD \"x\" CLICK NOPROC; TREE \"t\" SHOW;").c_str()),
+        1);
+    EXPECT_STREQ(script.message.GetText(), "Undefined procedure name in TREE statement: NOPROC");
+}
+
+// A right click without RCLICK items shows no menu; a dismissed menu keeps the window open; a
+// chosen caption calls its procedure.
+TEST_F(TreeStatementsTest, TheRightClickMenuCallsTheProcedureOfTheChosenCaption) {
+    observer.OnWindow([this](GuiWindowProbe& window) {
+        window.ClickItem("plain", GuiClick::Right);
+        EXPECT_EQ(observer.menusShown, 0);
+        window.ClickItem("file", GuiClick::Right);
+        window.ClickItem("file", GuiClick::Right);
+    });
+    observer.OnMenu([](GuiMenuProbe& menu) { menu.Dismiss(); });
+    observer.OnMenu([](GuiMenuProbe& menu) { EXPECT_TRUE(menu.Choose("Delete")); });
+    const std::string body =
+        "TREE \"t\" ADD \"plain\";"
+        "TREE \"t\" ADD \"file\" RCLICK P1 AS \"Open\", P2 AS \"Delete\" SET V = \"v\";"
+        "TREE \"t\" SHOW;";
+    ASSERT_EQ(script.Run(WithProcedures(body).c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("R").GetText(), "|2");
+    EXPECT_EQ(script.Variable("V").GetText(), "v");
+    EXPECT_EQ(observer.menusShown, 2);
+}
+
+// An entry with only a double-click procedure stays open on the first click.
+TEST_F(TreeStatementsTest, ADoubleClickProcedureWaitsForTheDoubleClick) {
+    for (int run = 0; run < 2; ++run) {
+        observer.OnWindow([](GuiWindowProbe& window) { window.ClickItem("x", GuiClick::Double); });
+    }
+    ASSERT_EQ(
+        script.Run(
+            WithProcedures("TREE \"t\" ADD \"x\" DBLCLICK P3 CLICK P4; TREE \"t\" SHOW;").c_str()),
+        0);
+    // The first click of the double click already closes the window with P4.
+    EXPECT_EQ(script.Variable("R").GetText(), "|4");
+    ASSERT_EQ(
+        script.Run(WithProcedures("TREE \"t\" ADD \"x\" DBLCLICK P3; TREE \"t\" SHOW;").c_str()),
+        0);
+    EXPECT_EQ(script.Variable("R").GetText(), "|3");
+}
+
+// Closing the window picks nothing; outside windows mode nothing is shown at all. A tree never
+// used shows an empty window titled with its trimmed, upper-cased name.
+TEST_F(TreeStatementsTest, TheCloseBoxAndConsoleModeCallNothing) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ShowsText("NEW"));
+        window.Close();
+    });
+    ASSERT_EQ(script.Run(WithProcedures("TREE \" new \" SHOW; TREE \"t\" ADD \"x\" CLICK P1;"
+                                        "TREE \"t\" SHOW;")
+                             .c_str()),
+              0);
+    EXPECT_EQ(script.Variable("R").GetText(), "");
+    EXPECT_EQ(observer.windowsShown, 2);
+    ASSERT_EQ(script.Run("R = \"\"; TREE \"t\" ADD \"x\" CLICK P; TREE \"t\" SHOW;"
+                         "PROC P: R = \"p\"; RETURN;"),
+              0);
+    EXPECT_EQ(script.Variable("R").GetText(), "");
+    EXPECT_EQ(observer.windowsShown, 2);
+}
