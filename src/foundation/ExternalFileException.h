@@ -13,6 +13,10 @@ public:
 
     const char* GetFileName() const { return fileName.GetText(); }
     const char* GetErrorText() const { return errorText.GetText(); }
+    // The prefix, the error, " [", the file and "]".
+    TextString BracketedText(const char* prefix = "") const;
+    // The error, ": '", the file and "'".
+    TextString QuotedText() const;
 
 private:
     TextString fileName;

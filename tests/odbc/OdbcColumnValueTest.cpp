@@ -77,6 +77,31 @@ TEST(OdbcColumnValue, DatesAndTimesConvertByTheirDigitGroups) {
     EXPECT_EQ(Text(date), "0000-00-00");
 }
 
+TEST(OdbcColumnValue, DateAndTimePartsComeOnlyFromTypesThatHoldThem) {
+    OdbcColumnValue stamp(Described(kSqlTimestamp, 26), 0);
+    ASSERT_TRUE(stamp.SetTimestamp({2024, 2, 3, 4, 5, 6, 0}));
+    DateStruct date;
+    TimeStruct time;
+    ASSERT_TRUE(stamp.GetDate(date));
+    EXPECT_EQ(date.year * 10000 + date.month * 100 + date.day, 20240203);
+    ASSERT_TRUE(stamp.GetTime(time));
+    EXPECT_EQ(time.hour * 10000 + time.minute * 100 + time.second, 40506);
+
+    OdbcColumnValue onlyTime(Described(kSqlTime, 0), 0);
+    ASSERT_TRUE(onlyTime.SetTime({7, 5, 9}));
+    date = {1, 1, 1};
+    EXPECT_FALSE(onlyTime.GetDate(date));
+    EXPECT_EQ(date.year + date.month + date.day, 0);
+    ASSERT_TRUE(onlyTime.GetTime(time));
+    EXPECT_EQ(time.hour * 10000 + time.minute * 100 + time.second, 70509);
+
+    OdbcColumnValue onlyDate(Described(kSqlDate, 0), 0);
+    ASSERT_TRUE(onlyDate.SetDate({2024, 1, 5}));
+    time = {1, 1, 1};
+    EXPECT_FALSE(onlyDate.GetTime(time));
+    EXPECT_EQ(time.hour + time.minute + time.second, 0);
+}
+
 TEST(OdbcColumnValue, TimestampTextGivesTheFractionInMicroseconds) {
     OdbcColumnValue stamp(Described(kSqlTimestamp, 26), 0);
     ASSERT_TRUE(stamp.SetText("2024-02-03 04:05:06.123456789"));

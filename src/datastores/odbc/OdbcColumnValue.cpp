@@ -290,36 +290,22 @@ bool OdbcColumnValue::GetDouble(double& out) const {
 
 bool OdbcColumnValue::GetDate(DateStruct& out) const {
     out = {};
-    if (IsNull()) {
+    TimestampStruct stamp;
+    if (info.cType == kCTime || !GetTimestamp(stamp)) {
         return false;
     }
-    if (info.cType == kCDate) {
-        out = Load<DateStruct>();
-        return true;
-    }
-    if (info.cType == kCTimestamp) {
-        const auto stamp = Load<TimestampStruct>();
-        out = {stamp.year, stamp.month, stamp.day};
-        return true;
-    }
-    return false;
+    out = {stamp.year, stamp.month, stamp.day};
+    return true;
 }
 
 bool OdbcColumnValue::GetTime(TimeStruct& out) const {
     out = {};
-    if (IsNull()) {
+    TimestampStruct stamp;
+    if (info.cType == kCDate || !GetTimestamp(stamp)) {
         return false;
     }
-    if (info.cType == kCTime) {
-        out = Load<TimeStruct>();
-        return true;
-    }
-    if (info.cType == kCTimestamp) {
-        const auto stamp = Load<TimestampStruct>();
-        out = {stamp.hour, stamp.minute, stamp.second};
-        return true;
-    }
-    return false;
+    out = {stamp.hour, stamp.minute, stamp.second};
+    return true;
 }
 
 bool OdbcColumnValue::GetTimestamp(TimestampStruct& out) const {

@@ -18,16 +18,6 @@
 
 namespace {
 
-// The failure text of the path statements: the error, " [", the file and "]".
-TextString BracketedFailure(const ExternalFileException& failure, const char* prefix = "") {
-    TextString text(prefix);
-    text.Append(failure.GetErrorText());
-    text.Append(" [");
-    text.Append(failure.GetFileName());
-    text.Append("]");
-    return text;
-}
-
 struct ReadOptions {
     ScriptVariable* status;
     int32_t lines;
@@ -79,7 +69,7 @@ void ApplyFlagChanges(const FlagChanges& changes, const TextString& path, bool o
             file.SetAttribute(bit, on);
         }
     } catch (const ExternalFileException& failure) {
-        SetClauseText(changes.status, BracketedFailure(failure, "Error setting file flag: "));
+        SetClauseText(changes.status, failure.BracketedText("Error setting file flag: "));
     }
 }
 
@@ -237,7 +227,7 @@ void FiletranslateAction::Perform(ActionEnvironment& environment) {
             changed = TranslateIntoPlace(path, output.IsNotEmpty() ? output : path, from, to);
         }
     } catch (const ExternalFileException& failure) {
-        SetClauseText(status, BracketedFailure(failure));
+        SetClauseText(status, failure.BracketedText());
     }
     if (found != nullptr) {
         found->SetBool(changed > 0);
@@ -257,7 +247,7 @@ void TruncateAction::Perform(ActionEnvironment& environment) {
     try {
         ExternalFile(path.GetText()).Truncate(size < 0 ? 0 : size, fromEnd, wholeLines);
     } catch (const ExternalFileException& failure) {
-        SetClauseText(status, BracketedFailure(failure));
+        SetClauseText(status, failure.BracketedText());
     }
 }
 

@@ -17,24 +17,6 @@
 
 namespace {
 
-// The error, " [", the file and "]".
-TextString BracketedFailure(const ExternalFileException& failure) {
-    TextString text(failure.GetErrorText());
-    text.Append(" [");
-    text.Append(failure.GetFileName());
-    text.Append("]");
-    return text;
-}
-
-// The error, ": '", the file and "'".
-TextString QuotedFailure(const ExternalFileException& failure) {
-    TextString text(failure.GetErrorText());
-    text.Append(": '");
-    text.Append(failure.GetFileName());
-    text.Append("'");
-    return text;
-}
-
 // Appends the texts as lines, each through the CHANGE rules, opening and closing the file.
 void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const TextString& path,
                  bool makeDirectory, ScriptVariable* status) {
@@ -54,7 +36,7 @@ void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const 
         }
         file.CloseText();
     } catch (const ExternalFileException& failure) {
-        SetClauseText(status, BracketedFailure(failure));
+        SetClauseText(status, failure.BracketedText());
     }
 }
 
@@ -229,9 +211,9 @@ void RemovedirAction::Perform(ActionEnvironment& environment) {
         ExternalFile(DirectoryPath(path).GetText()).RemoveDirectory(all, recursive);
     } catch (const ExternalFileException& failure) {
         if (status != nullptr) {
-            status->SetText(QuotedFailure(failure));
+            status->SetText(failure.QuotedText());
         } else if (!accept) {
-            StopProgramWithError(QuotedFailure(failure).GetText());
+            StopProgramWithError(failure.QuotedText().GetText());
         }
     }
 }
@@ -247,7 +229,7 @@ void RenameAction::Perform(ActionEnvironment& environment) {
     try {
         ExternalFile(path.GetText()).Rename(newPath.GetText());
     } catch (const ExternalFileException& failure) {
-        SetClauseText(status, QuotedFailure(failure));
+        SetClauseText(status, failure.QuotedText());
     }
 }
 
@@ -262,9 +244,9 @@ void DeleteAction::Perform(ActionEnvironment& environment) {
         ExternalFile(path.GetText()).Delete();
     } catch (const ExternalFileException& failure) {
         if (status != nullptr) {
-            status->SetText(QuotedFailure(failure));
+            status->SetText(failure.QuotedText());
         } else if (!accept) {
-            StopProgramWithError(QuotedFailure(failure).GetText());
+            StopProgramWithError(failure.QuotedText().GetText());
         }
     }
 }
@@ -305,7 +287,7 @@ void MoveAction::Perform(ActionEnvironment& environment) {
         }
         MoveFile(source, target, replace);
     } catch (const ExternalFileException& failure) {
-        SetClauseText(status, BracketedFailure(failure));
+        SetClauseText(status, failure.BracketedText());
     }
 }
 
@@ -422,7 +404,7 @@ void CopyAction::Perform(ActionEnvironment& environment) {
                 environment.WriteOutputLine(ActionEnvironment::kPlainLine, line);
             }
         } catch (const ExternalFileException& failure) {
-            report(QuotedFailure(failure), from);
+            report(failure.QuotedText(), from);
         }
     }
     if (countVariable != nullptr) {

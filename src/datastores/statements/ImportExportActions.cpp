@@ -12,13 +12,13 @@
 
 namespace {
 
-// The error, ": '", the file and "'".
-TextString QuotedFailure(const char* errorText, const char* fileName) {
-    TextString text(errorText);
-    text.Append(": '");
-    text.Append(fileName);
-    text.Append("'");
-    return text;
+// The failure text into the status when given, else it stops the program.
+void ReportOrStop(Action& action, ScriptVariable* status, const TextString& text) {
+    if (status != nullptr) {
+        status->SetText(text);
+    } else {
+        action.StopProgramWithError(text.GetText());
+    }
 }
 
 // Lines first to last (from 1, both included) of the file; every line when first is 0 or less
@@ -168,12 +168,7 @@ void ImportAction::Perform(ActionEnvironment& environment) {
     try {
         ImportLines(path, first, last, keepFormFeeds, *variable);
     } catch (const ExternalFileException& failure) {
-        const TextString text = QuotedFailure(failure.GetErrorText(), failure.GetFileName());
-        if (status != nullptr) {
-            status->SetText(text);
-        } else {
-            StopProgramWithError(text.GetText());
-        }
+        ReportOrStop(*this, status, failure.QuotedText());
     }
 }
 
@@ -195,12 +190,7 @@ void ExportAction::Perform(ActionEnvironment& environment) {
     try {
         ExportLines(*variable, path, append, makeDirectory);
     } catch (const ExternalFileException& failure) {
-        const TextString text = QuotedFailure(failure.GetErrorText(), failure.GetFileName());
-        if (status != nullptr) {
-            status->SetText(text);
-        } else {
-            StopProgramWithError(text.GetText());
-        }
+        ReportOrStop(*this, status, failure.QuotedText());
     }
 }
 
@@ -252,14 +242,7 @@ void ExamineAction::Perform(ActionEnvironment& environment) {
         try {
             file.OpenInput(true);
         } catch (const ExternalFileException& failure) {
-            if (status != nullptr) {
-                TextString text("Cannot examine file: ");
-                text.Append(failure.GetErrorText());
-                text.Append(" [");
-                text.Append(failure.GetFileName());
-                text.Append("]");
-                status->SetText(text);
-            }
+            SetClauseText(status, failure.BracketedText("Cannot examine file: "));
             return;
         }
         try {
@@ -267,14 +250,7 @@ void ExamineAction::Perform(ActionEnvironment& environment) {
             while (file.ReadLine(line) && examination.Take(line)) {
             }
         } catch (const ExternalFileException& failure) {
-            if (status != nullptr) {
-                TextString text("Cannot examine file: ");
-                text.Append(failure.GetErrorText());
-                text.Append(" [");
-                text.Append(failure.GetFileName());
-                text.Append("]");
-                status->SetText(text);
-            }
+            SetClauseText(status, failure.BracketedText("Cannot examine file: "));
         }
     }
     if (count != nullptr) {

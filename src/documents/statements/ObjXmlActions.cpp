@@ -58,6 +58,17 @@ struct PoolTransfer {
         action.PopText(poolName);
     }
 
+    // Takes the statement's options and operands and chooses its XML definition; false, with
+    // the status set, when the named definition was not made, else the status is "OK".
+    bool Begin(ActionEnvironment& environment, Action& action, XmlAccess*& definition) {
+        Take(environment, action);
+        if (!ChooseXmlDefinition(environment, definition)) {
+            return false;
+        }
+        SetClauseText(status, TextString("OK"));
+        return true;
+    }
+
     const StringList* PatternLines() const { return patternIsList ? &patternLines : nullptr; }
     FieldCoder MakeCoder() const {
         return FieldCoder(patternText.GetText(), PatternLines(), key.GetText(), password);
@@ -138,12 +149,10 @@ void LoadPoolFromXml(ObjectStore& store, const PoolTransfer& transfer, XmlAccess
 // [PASSWORD]
 void ObjSaveAction::Perform(ActionEnvironment& environment) {
     PoolTransfer transfer;
-    transfer.Take(environment, *this);
     XmlAccess* definition = nullptr;
-    if (!transfer.ChooseXmlDefinition(environment, definition)) {
+    if (!transfer.Begin(environment, *this, definition)) {
         return;
     }
-    SetClauseText(transfer.status, TextString("OK"));
     ObjectStore& store = StoreOf(environment);
     ObjectStoreLock lock(store);
     if (definition != nullptr) {
@@ -165,12 +174,10 @@ void ObjSaveAction::Perform(ActionEnvironment& environment) {
 // [PASSWORD]
 void ObjLoadAction::Perform(ActionEnvironment& environment) {
     PoolTransfer transfer;
-    transfer.Take(environment, *this);
     XmlAccess* definition = nullptr;
-    if (!transfer.ChooseXmlDefinition(environment, definition)) {
+    if (!transfer.Begin(environment, *this, definition)) {
         return;
     }
-    SetClauseText(transfer.status, TextString("OK"));
     ObjectStore& store = StoreOf(environment);
     ObjectStoreLock lock(store);
     if (definition != nullptr) {

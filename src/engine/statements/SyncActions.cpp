@@ -63,11 +63,7 @@ void SyncAction::Perform(ActionEnvironment& environment) {
         sync.Run(to.GetText(), from.GetText());
     } catch (const ExternalFileException& failure) {
         if (status != nullptr) {
-            TextString text(failure.GetErrorText());
-            text.Append(" [");
-            text.Append(failure.GetFileName());
-            text.Append("]");
-            status->SetText(text);
+            status->SetText(failure.BracketedText());
         }
     }
 }

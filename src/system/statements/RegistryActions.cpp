@@ -62,6 +62,28 @@ bool FindClauseBuffer(ActionEnvironment& environment, const TextString& bufferNa
     return false;
 }
 
+// The clauses GET and SET share: VALUE v, BUFFER (b, f) and the key path.
+struct ValueClauses {
+    TextString valueName;
+    TextString fieldName;
+    TextString path;
+    RowBuffer* buffer = nullptr;
+
+    // Takes the clauses and the path; false, with the status, when the BUFFER clause names a
+    // buffer that is not open, else the status is "OK".
+    bool Take(ActionEnvironment& environment, Action& action, ScriptVariable* status) {
+        valueName = environment.TakeText(OptionIndex::RegistryValueAction);
+        const TextString bufferName = environment.TakeText(OptionIndex::RegistryIntoBuffer1Action);
+        fieldName = environment.TakeText(OptionIndex::RegistryIntoBuffer2Action);
+        action.PopText(path);
+        if (!FindClauseBuffer(environment, bufferName, status, buffer)) {
+            return false;
+        }
+        SetClauseText(status, "OK");
+        return true;
+    }
+};
+
 void ReportMissingField(const TextString& fieldName, ScriptVariable* status) {
     TextString message("Field '");
     message.Append(fieldName);
@@ -194,21 +216,14 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* into = environment.TakeSlot(OptionIndex::RegistryVariableAction);
     ScriptVariable* format = environment.TakeSlot(OptionIndex::RegistryFormatAction);
     ScriptVariable* keyClass = environment.TakeSlot(OptionIndex::RegistryClassAction);
-    TextString valueName;
-    TextString bufferName;
-    TextString fieldName;
-    valueName = environment.TakeText(OptionIndex::RegistryValueAction);
-    bufferName = environment.TakeText(OptionIndex::RegistryIntoBuffer1Action);
-    fieldName = environment.TakeText(OptionIndex::RegistryIntoBuffer2Action);
     const bool values = environment.TakeFlag(OptionIndex::RegistryValuesAction);
     const bool keys = environment.TakeFlag(OptionIndex::RegistryKeysAction);
-    TextString path;
-    PopText(path);
-    RowBuffer* buffer = nullptr;
-    if (!FindClauseBuffer(environment, bufferName, status, buffer)) {
+    ValueClauses clauses;
+    if (!clauses.Take(environment, *this, status)) {
         return;
     }
-    SetClauseText(status, "OK");
+    const TextString& fieldName = clauses.fieldName;
+    RowBuffer* buffer = clauses.buffer;
     ClearVariable(format);
     ClearVariable(keyClass);
     ClearVariable(into);
@@ -224,16 +239,17 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
         if (keys || values) {
             StringList names;
             if (keys) {
-                RegistryAccess::EnumKeys(path.GetText(), names);
+                RegistryAccess::EnumKeys(clauses.path.GetText(), names);
             } else {
-                RegistryAccess::EnumValues(path.GetText(), names);
+                RegistryAccess::EnumValues(clauses.path.GetText(), names);
             }
             if (into != nullptr) {
                 AppendItems(names, *into);
             }
             return;
         }
-        ReadValue(path, valueName, into, format, keyClass, buffer, fieldName, status);
+        ReadValue(clauses.path, clauses.valueName, into, format, keyClass, buffer, fieldName,
+                  status);
     } catch (const RegistryAccessException& exception) {
         SetClauseText(status, exception.GetExceptionText());
     }
@@ -244,38 +260,27 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
 void RegistrySetAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::RegistryStatusAction);
     ScriptVariable* list = environment.TakeSlot(OptionIndex::RegistryVariableAction);
-    TextString valueName;
-    TextString bufferName;
-    TextString fieldName;
-    TextString from;
-    TextString format;
-    valueName = environment.TakeText(OptionIndex::RegistryValueAction);
-    bufferName = environment.TakeText(OptionIndex::RegistryIntoBuffer1Action);
-    fieldName = environment.TakeText(OptionIndex::RegistryIntoBuffer2Action);
-    from = environment.TakeText(OptionIndex::RegistryFromExpressionAction);
-    format = environment.TakeText(OptionIndex::RegistryFormat2Action);
+    const TextString from = environment.TakeText(OptionIndex::RegistryFromExpressionAction);
+    const TextString format = environment.TakeText(OptionIndex::RegistryFormat2Action);
     const bool mustBeNew = environment.TakeFlag(OptionIndex::RegistryNewAction);
     const bool mustExist = environment.TakeFlag(OptionIndex::RegistryOldAction);
-    TextString path;
-    PopText(path);
-    RowBuffer* buffer = nullptr;
-    if (!FindClauseBuffer(environment, bufferName, status, buffer)) {
+    ValueClauses clauses;
+    if (!clauses.Take(environment, *this, status)) {
         return;
     }
-    SetClauseText(status, "OK");
     const HashField* field = nullptr;
-    if (buffer != nullptr) {
-        field = buffer->GetHashFile().FindField(fieldName.GetText());
+    if (clauses.buffer != nullptr) {
+        field = clauses.buffer->GetHashFile().FindField(clauses.fieldName.GetText());
         if (field == nullptr) {
-            ReportMissingField(fieldName, status);
+            ReportMissingField(clauses.fieldName, status);
             return;
         }
     }
     RegistryValue value;
     BuildValue(format, field, list, from, value);
     try {
-        RegistryAccess::SetValue(path.GetText(), valueName.GetText(), value, "", !mustBeNew,
-                                 mustExist);
+        RegistryAccess::SetValue(clauses.path.GetText(), clauses.valueName.GetText(), value, "",
+                                 !mustBeNew, mustExist);
     } catch (const RegistryAccessException& exception) {
         SetClauseText(status, exception.GetExceptionText());
     }
