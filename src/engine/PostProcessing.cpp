@@ -209,14 +209,16 @@ bool PostProcessing::PostLoopCommand(uint64_t command) {
 
 bool PostProcessing::StartLoopTask() {
     auto* task = new MessageLooptask(*this);
+    platform::ThreadId threadId = 0;
     try {
-        MultiTaskingBase::StartWorkTask(task);
+        // The task belongs to its thread once started: a stop may end and delete it at once.
+        threadId = MultiTaskingBase::StartWorkTaskThread(task);
     } catch (const std::system_error& error) {
         FRELK_TRACE(DebugTracer::kTimers, kTraceClass, "StartLoopTask() - %s", error.what());
         LoopFailed();
         return false;
     }
     loopTask = task;
-    loopThreadId = task->GetThreadId();
+    loopThreadId = threadId;
     return true;
 }

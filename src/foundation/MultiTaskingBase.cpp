@@ -84,11 +84,19 @@ MultiTaskingBase* MultiTaskingBase::Existing() {
 }
 
 MultiTaskingWorkTask* MultiTaskingBase::StartWorkTask(MultiTaskingWorkTask* task) {
-    MultiTaskingBase* base = GetInstance();
-    base->InternalStart(
-        task, base->workTasks, "MultiTaskingWorkTask", true,
-        [task](platform::Thread& thread) { thread.Start([task] { LocalWorkThreadFunc(task); }); });
+    StartWorkTaskThread(task);
     return task;
+}
+
+platform::ThreadId MultiTaskingBase::StartWorkTaskThread(MultiTaskingWorkTask* task) {
+    MultiTaskingBase* base = GetInstance();
+    platform::ThreadId threadId = 0;
+    base->InternalStart(task, base->workTasks, "MultiTaskingWorkTask", true,
+                        [task, &threadId](platform::Thread& thread) {
+                            threadId = thread.GetId();
+                            thread.Start([task] { LocalWorkThreadFunc(task); });
+                        });
+    return threadId;
 }
 
 MultiTaskingUserTask* MultiTaskingBase::StartUserTask(MultiTaskingUserTask* task) {

@@ -37,6 +37,9 @@ public:
     // task is not waited for (see WaitUntilStarted). When no thread can be created the task
     // is deleted and std::system_error is thrown.
     static MultiTaskingWorkTask* StartWorkTask(MultiTaskingWorkTask* task);
+    // As StartWorkTask, for a caller that posts to the task's thread later: gives the thread's
+    // id, taken before the thread runs, since the task may be gone by the time this returns.
+    static platform::ThreadId StartWorkTaskThread(MultiTaskingWorkTask* task);
     static MultiTaskingUserTask* StartUserTask(MultiTaskingUserTask* task);
     static CMultiTaskingWorkTask* StartCWorkTask(CMultiTaskingWorkTask* task);
     static CMultiTaskingUserTask* StartCUserTask(CMultiTaskingUserTask* task);
