@@ -63,6 +63,28 @@ private:
     std::vector<std::string> updates;
 };
 
+// Counts the reconnects a client reports.
+class ReconnectCounter {
+public:
+    static void Count(void* self) {
+        auto& counter = *static_cast<ReconnectCounter*>(self);
+        std::lock_guard guard(counter.lock);
+        ++counter.reconnects;
+        counter.changed.notify_all();
+    }
+
+    // Whether a reconnect is reported within the time.
+    bool WaitFor(std::chrono::milliseconds time) {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, time, [this] { return reconnects > 0; });
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    int reconnects = 0;
+};
+
 // A store with one object whose fields A (two lines) and B are exported in group "G".
 class ExternalGroupsTest : public testing::Test {
 protected:
@@ -161,28 +183,27 @@ TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
 }
 
 TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {
-    UpdateLog log;
     ExternalLinkClient client;
-    struct Counter {
-        std::mutex lock;
-        std::condition_variable changed;
-        int reconnects = 0;
-        static void Count(void* self) {
-            auto& counter = *static_cast<Counter*>(self);
-            std::lock_guard guard(counter.lock);
-            ++counter.reconnects;
-            counter.changed.notify_all();
-        }
-    } counter;
-    client.SetCallbacks(&counter, nullptr, nullptr, &Counter::Count);
+    ReconnectCounter counter;
+    client.SetCallbacks(&counter, nullptr, nullptr, &ReconnectCounter::Count);
     TextString error;
     EXPECT_FALSE(client.Connect("127.0.0.1", port, "G", "pw", true, 1, error));
     Export();
-    std::unique_lock guard(counter.lock);
-    EXPECT_TRUE(counter.changed.wait_for(guard, std::chrono::seconds(10),
-                                         [&counter] { return counter.reconnects == 1; }));
-    guard.unlock();
+    EXPECT_TRUE(counter.WaitFor(std::chrono::seconds(10)));
     EXPECT_TRUE(client.IsConnected());
+    EXPECT_EQ(Joined(*client.GetField("A")), "x|y");
+}
+
+TEST_F(ExternalGroupsTest, ANewConnectEndsTheReconnectPeriodOfTheOneBefore) {
+    ReconnectCounter counter;
+    ExternalLinkClient client;
+    client.SetCallbacks(&counter, nullptr, nullptr, &ReconnectCounter::Count);
+    TextString error;
+    EXPECT_FALSE(client.Connect("127.0.0.1", port, "G", "pw", true, 1, error));
+    Export();
+    ASSERT_TRUE(client.Connect("127.0.0.1", port, "G", "pw", true, 0, error));
+    // A period of the first connect left running would reconnect after a second.
+    EXPECT_FALSE(counter.WaitFor(std::chrono::milliseconds(2500)));
     EXPECT_EQ(Joined(*client.GetField("A")), "x|y");
 }
 
