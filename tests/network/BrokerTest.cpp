@@ -31,6 +31,7 @@ TEST_F(BrokerTest, ACallWaitsForAProviderThatSignsOnLater) {
 
 TEST_F(BrokerTest, StatusTellsAReadyProviderFromABusyOne) {
     std::unique_ptr<BrokerWirePeer> provider = SignOn("svc", "pw", {"a", "b"});
+    std::unique_ptr<BrokerWirePeer> other = SignOn("other", "pw", {"c"});
     EXPECT_EQ(Received(*Status("svc", "pw")), (Strings{"OK", "OK", "2", "a", "b"}));
     std::unique_ptr<BrokerWirePeer> caller = Call("svc", "pw", 15, {});
     EXPECT_EQ(Received(*provider).size(), 4U);

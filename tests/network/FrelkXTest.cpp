@@ -82,6 +82,7 @@ TEST_F(FrelkXTest, CallsAServiceWithLinesAndFilesBothWays) {
     std::ofstream(output) << "kept;";
     std::unique_ptr<BrokerWirePeer> provider = SignOn("svc", "pw");
     Put("Lines", {"one", "two"});
+    EXPECT_EQ(control.GetProperty(kLineCount).AsI4(), 2);
     control.SetProperty(kVariable, "FILE");
     Variant readArguments[] = {input.string(), int32_t{0}, int32_t{0}};
     control.InvokeMethod(kReadFile, readArguments);
