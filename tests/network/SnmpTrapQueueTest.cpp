@@ -114,6 +114,22 @@ TEST_F(SnmpTrapTaskTest, TrapsBecomeChildrenWithinTheMaximumAndTheLabelsOfTheirT
     EXPECT_TRUE(BoundPort(port).IsBound());
 }
 
+TEST_F(SnmpTrapTaskTest, DatagramsThatAreNoTrapsAreDropped) {
+    ASSERT_STREQ(queue.StartTask(DefaultLabels()).GetText(), "OK");
+    const int client = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    for (const std::string& junk : {std::string("no SNMP"), std::string("\x30\x82\xFF\xFF", 4)}) {
+        ::sendto(client, junk.data(), junk.size(), 0, reinterpret_cast<sockaddr*>(&address),
+                 sizeof address);
+    }
+    ::close(client);
+    ASSERT_TRUE(sender.Send({}));
+    EXPECT_TRUE(EventuallyTrue([&] { return queue.GetCount() == 1; }));
+}
+
 TEST_F(SnmpTrapTaskTest, APortInUseFailsTheStart) {
     BoundPort other(port);
     ASSERT_TRUE(other.IsBound());

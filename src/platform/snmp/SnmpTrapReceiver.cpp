@@ -131,9 +131,10 @@ bool SnmpTrapReceiver::ReadWaiting() {
     netsnmp_large_fd_set descriptors;
     snmp.netsnmp_large_fd_set_init(&descriptors, descriptor + 1);
     snmp.netsnmp_large_fd_setfd(descriptor, &descriptors);
-    const int result = snmp.snmp_sess_read2(session, &descriptors);
+    // A datagram that is no trap, or not SNMP at all, is read and dropped all the same.
+    snmp.snmp_sess_read2(session, &descriptors);
     snmp.netsnmp_large_fd_set_cleanup(&descriptors);
-    return result == 0;
+    return true;
 }
 
 bool SnmpTrapReceiver::Receive(SnmpTrapMessage& message) {

@@ -46,6 +46,7 @@ private:
     static int Callback(int operation, netsnmp_session* session, int requestId, netsnmp_pdu* pdu,
                         void* receiver);
     void Keep(const netsnmp_pdu& pdu);
+    // Reads one waiting datagram; false when none waits.
     bool ReadWaiting();
 
     void* session = nullptr;
