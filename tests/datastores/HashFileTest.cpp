@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datastores/hashfile/HashFileException.h"
 #include "datastores/hashfile/RowCursor.h"
@@ -397,6 +398,34 @@ TEST_F(HashFileTest, EqualKeysAreFoundNewestFirstAcrossChangesAndReopen) {
             EXPECT_EQ(numberFound(("k" + std::to_string(i)).c_str()), i);
         }
     }
+}
+
+// The records of one key hash keep their chain order through inserts, moves and deletes at
+// any place, also where only a collision of hashes would put two different keys.
+TEST(HashKeyIndexTest, RecordsOfOneHashKeepTheirOrderThroughChanges) {
+    HashKeyIndex index;
+    index.Reset(10);
+    index.AddSlot(3, {{7, 100}, {7, 200}, {7, 300}, {8, 400}});
+    EXPECT_TRUE(index.HasSlot(3));
+    EXPECT_FALSE(index.HasSlot(4));
+    index.AddFirst(7, 50);
+    index.Move(7, 200, 250);
+    index.Remove(7, 300);
+    index.Remove(7, 50);
+    const auto orderOf = [&index](uint64_t keyHash) {
+        std::vector<uint32_t> order;
+        if (const HashKeyIndex::Records* records = index.Find(keyHash)) {
+            for (std::size_t i = 0; i < records->Count(); ++i) {
+                order.push_back(records->At(i));
+            }
+        }
+        return order;
+    };
+    EXPECT_EQ(orderOf(7), (std::vector<uint32_t>{100, 250}));
+    EXPECT_EQ(orderOf(8), (std::vector<uint32_t>{400}));
+    index.Remove(7, 100);
+    index.Remove(7, 250);
+    EXPECT_EQ(index.Find(7), nullptr);
 }
 
 }  // namespace
