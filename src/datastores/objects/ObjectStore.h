@@ -81,7 +81,6 @@ public:
     void GetFieldText(int32_t id, const char* fieldName, TextString& out) const;
     void GetFieldNames(int32_t id, StringList& variable) const;
     ObjectField* GetOrCreateObjectField(int32_t id, const char* name);
-    bool ClearFieldValue(int32_t id, const char* name);
     int32_t FindObjectByFieldPair(const char* poolName, int32_t id, const char* firstField,
                                   const char* firstText, const char* secondField,
                                   const char* secondText);
