@@ -12,7 +12,6 @@ public:
     void Read(DocContent& content) override;
     void Write(DocContent& content) override;
     void SetOption(bool flag) override { freeText = flag; }
-    bool GetOption() const override { return freeText; }
 
     // The one character other than the blank that the line repeats; 0 when it holds none or
     // two different ones.

@@ -31,10 +31,6 @@ DocElement* DocContent::AppendElement(std::unique_ptr<DocElement> element) {
     return elements.AppendItem(std::move(element));
 }
 
-DocElement* DocContent::PrependElement(std::unique_ptr<DocElement> element) {
-    return elements.PrependItem(std::move(element));
-}
-
 DocElement* DocContent::InsertBefore(std::unique_ptr<DocElement> element, DocElement* existing) {
     return elements.InsertItemBefore(std::move(element), existing);
 }

@@ -26,7 +26,6 @@ public:
     DocElement* LastElement() const { return static_cast<DocElement*>(elements.GetLast()); }
     int32_t ElementCount() const { return elements.GetCount(); }
     DocElement* AppendElement(std::unique_ptr<DocElement> element);
-    DocElement* PrependElement(std::unique_ptr<DocElement> element);
     DocElement* InsertBefore(std::unique_ptr<DocElement> element, DocElement* existing);
     DocElement* InsertAfter(std::unique_ptr<DocElement> element, DocElement* existing);
     // Unlinks the element; the caller owns it.

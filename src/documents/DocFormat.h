@@ -33,8 +33,6 @@ public:
     virtual void CloseOutput() { channel.Close(); }
     virtual void CloseInput() { channel.Close(); }
     virtual void SetOption(bool /*flag*/) {}
-    virtual bool GetOption() const { return false; }
-    virtual bool IsHelp() const { return false; }
 
     // Empties the content, reads it from the channel and runs the check pass. False when the
     // input cannot be opened; the content then stays empty.

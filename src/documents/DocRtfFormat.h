@@ -17,7 +17,6 @@ class DocRtfFormat final : public DocFormat {
 public:
     void Read(DocContent& content) override;
     void Write(DocContent& content) override;
-    bool IsHelp() const override { return help; }
 
     void SetHelp(bool help) { this->help = help; }
     void SetContentsTitle(const char* title) { firstTopicName.Assign(title); }

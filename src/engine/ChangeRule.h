@@ -17,7 +17,6 @@ public:
     bool Apply(TextString& text) const;
 
     const TextString& GetFromText() const { return fromText; }
-    const TextString& GetToText() const { return toText; }
     const TextString& GetCondition() const { return condition; }
     bool IsNoCase() const { return nocase; }
 

@@ -147,8 +147,6 @@ public:
     // ---- ODBC ----
 
     // The type of the next SQL VALUE (0 none), set by the ODBC type clauses.
-    int32_t GetOdbcValueKind() const { return odbcValueKind; }
-    void SetOdbcValueKind(int32_t kind) { odbcValueKind = kind; }
 
     // ---- Time values, names of months and days, first day of the week ----
 
@@ -206,6 +204,5 @@ private:
     LinkedList columnClauses;
     LinkedList groupColumns;
     uint32_t randomSeed;
-    int32_t odbcValueKind = 0;
     CalendarTime calendar;
 };

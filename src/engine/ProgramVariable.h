@@ -18,7 +18,6 @@ public:
         : ScriptVariable(symbol), runContext(runContext) {}
 
     void SetProfileSection(const TextString& section) override;
-    bool IsProfileBound() const { return profileBound; }
 
     RunContext* GetRunContext() const { return runContext; }
     // Called when the run ends: the variable no longer prompts or writes the profile.

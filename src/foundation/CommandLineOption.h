@@ -36,9 +36,7 @@ public:
     const char* GetValue() const { return value.GetText(); }
     char GetPrefixChar() const { return prefix; }
     const char* GetName() const { return name.GetText(); }
-    const char* GetValueName() const { return valueName.GetText(); }
     const char* GetHelpText() const { return helpText.GetText(); }
-    const char* GetKeyName() const { return keyName.GetText(); }
     // True for a repeatable key=value option.
     bool HasKey() const { return keyName.IsNotEmpty(); }
     const KeyValueItem* GetFirstPair() const {

@@ -819,22 +819,8 @@ uint64_t ExternalFile::GetFreeSpace64() {
     return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
-void ExternalFile::GetFreeSpaceParts(uint32_t& high, uint32_t& low) {
-    const uint64_t space = GetFreeSpace64();
-    high = static_cast<uint32_t>(space >> 32);
-    low = static_cast<uint32_t>(space);
-}
-
-uint32_t ExternalFile::GetFreeSpace() {
-    return static_cast<uint32_t>(GetFreeSpace64());
-}
-
 int ExternalFile::GetFreeSpaceKilobytes() {
     return RoundedUnits(GetFreeSpace64(), 1024);
-}
-
-int ExternalFile::GetFreeSpaceMegabytes() {
-    return RoundedUnits(GetFreeSpace64(), 1048576);
 }
 
 bool ExternalFile::HasAttributes(uint32_t mask) {

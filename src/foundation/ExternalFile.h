@@ -68,7 +68,6 @@ public:
     // ---- Path (none of these touches the file system) ----
 
     void SetFileName(const char* path);
-    void ParseFileName(const char* path) { SetFileName(path); }
     // Splits a path into its drive part, name and directory components (see the class note).
     // "." and ".." stay components; nothing is made absolute.
     void ParsePath(const char* path, TextString& drive, TextString& name,
@@ -103,7 +102,6 @@ public:
     const char* GetRootText();
     // The name cut before its last '.'.
     const char* GetNameWithoutExtension();
-    const char* GetBaseName() { return GetNameWithoutExtension(); }
     // Short names do not exist here: the entry's full path (made absolute), once the entry is
     // known to exist.
     const char* GetShortPath();
@@ -163,29 +161,17 @@ public:
     uint32_t GetSize();  // the low 32 bits
     int GetSizeKilobytes();
     int GetSizeMegabytes();
-    void GetFreeSpaceParts(uint32_t& high, uint32_t& low);
-    uint32_t GetFreeSpace();
     int GetFreeSpaceKilobytes();
-    int GetFreeSpaceMegabytes();
-    int GetFreeKilobytes() { return GetFreeSpaceKilobytes(); }
-    int GetFreeMegabytes() { return GetFreeSpaceMegabytes(); }
     bool HasAttributes(uint32_t mask);
     bool IsArchive() { return HasAttributes(kArchive); }
     bool IsHidden() { return HasAttributes(kHidden); }
-    bool IsCompressed() { return HasAttributes(kCompressed); }
-    bool IsEncrypted() { return HasAttributes(kEncrypted); }
     bool IsReadOnly() { return HasAttributes(kReadOnly); }
-    bool IsOffline() { return HasAttributes(kOffline); }
-    bool IsSparse() { return HasAttributes(kSparse); }
     bool IsSystem() { return HasAttributes(kSystem); }
     bool IsTemporary() { return HasAttributes(kTemporary); }
     void SetAttribute(uint32_t mask, bool on);
     void SetArchive(bool on) { SetAttribute(kArchive, on); }
-    void SetHidden(bool on) { SetAttribute(kHidden, on); }
     void SetReadOnly(bool on) { SetAttribute(kReadOnly, on); }
     void SetSystem(bool on) { SetAttribute(kSystem, on); }
-    void SetTemporary(bool on) { SetAttribute(kTemporary, on); }
-    void SetOffline(bool on) { SetAttribute(kOffline, on); }
     // Programs here carry no version resource: out is emptied and the result is false.
     bool GetVersionText(TextString& out);
     bool GetLanguageText(TextString& out);
@@ -227,13 +213,11 @@ public:
     void WriteBinaryText(const TextString& text);
     // Moves to the offset, first extending the file with zero bytes when it is shorter.
     void SeekBinary(int offset);
-    void SetBinaryPosition(int offset) { SeekBinary(offset); }
     int GetBinaryPosition();
     void RewindBinary();
     int SeekBinaryToEnd();
     int GetBinaryLength() const { return ClampToInt(binaryLength); }
     int GetBytesTransferred() const { return ClampToInt(bytesTransferred); }
-    int GetBinaryFileHandle() const { return binaryFile >= 0 ? binaryFile : 0; }
 
     // ---- Whole-file operations (they open and close the file themselves) ----
 
@@ -257,10 +241,6 @@ public:
     // A path text as the system calls take it: '\' separates components as '/' does, and ""
     // is the current directory.
     static std::string SystemPath(const char* path);
-
-    // A value the owner or a subclass may keep with the object; the library never reads it.
-    intptr_t GetUserValue() const { return userValue; }
-    void SetUserValue(intptr_t value) { userValue = value; }
 
 protected:
     // Filters of FindFiles, given bare entry names.
@@ -295,7 +275,6 @@ private:
     // Reads one line from the text file; false at its end.
     bool ReadPhysicalLine(TextString& out);
 
-    intptr_t userValue = 0;
     int lineCount = 0;
     int maxLineLength = TextString::kMaxLength;
     char directorySeparator = '/';

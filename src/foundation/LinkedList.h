@@ -30,12 +30,9 @@ public:
     void Reset();
 
     ListItem* GetFirst() const { return first; }
-    ListItem* GetHead() const { return first; }
     ListItem* First() const { return first; }
     ListItem* Head() const { return first; }
-    ListItem* GetFirstItem() const { return first; }
     ListItem* GetLast() const { return last; }
-    ListItem* GetTail() const { return last; }
     int32_t GetCount() const { return count; }
     bool IsEmpty() const { return first == nullptr; }
     // 1-based; null when position <= 0 or the list is shorter.

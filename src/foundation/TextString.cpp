@@ -60,12 +60,6 @@ TextString::TextString(TextString&& other) noexcept
     other.capacity = 0;
 }
 
-void TextString::DestroyString() {
-    text.reset();
-    length = 0;
-    capacity = 0;
-}
-
 void TextString::Resize(int newLength, bool preserve) {
     newLength = std::max(newLength, 0);
     if (newLength > kMaxLength) {

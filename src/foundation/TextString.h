@@ -34,9 +34,6 @@ public:
     TextString(TextString&& other) noexcept;
     ~TextString() = default;
 
-    // Frees the buffer; the string then holds no buffer, as after default construction.
-    void DestroyString();
-
     // The only operation that allocates. With keep, the first min(old, new) bytes stay and
     // added bytes are blanks; without keep, the bytes before the terminator are undefined and
     // the caller fills them at once (see GetBuffer). Throws std::length_error beyond
@@ -66,7 +63,6 @@ public:
     // ---- Assignment ----
 
     void Assign(const char* text);  // null gives the empty text
-    void AssignText(const char* newText) { Assign(newText); }
     TextString& operator=(const char* text);
     void AssignBytes(const void* bytes, int count);
     void Copy(const TextString& other);  // binary-safe
@@ -86,7 +82,6 @@ public:
 
     void Append(const char* text);  // null or "" appends nothing
     void Append(const TextString& other);
-    void AppendAll(const TextString& other) { Append(other); }
     void AppendBytes(const void* bytes, int count);
     void AppendChar(char c);
     void PrependBytes(const void* bytes, int count);

@@ -20,7 +20,6 @@ public:
     TextString GetName() const override;
 
     int32_t GetLocalNumber() const { return localNumber; }
-    int32_t GetLevelNumber() const { return levelNumber; }
     // The procedure's symbol, null for a local label.
     VariableSymbol* GetSymbol() const { return symbol; }
 

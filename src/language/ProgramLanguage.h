@@ -55,7 +55,6 @@ public:
     void SetCaseMap(const char* from, const char* to);
     // 0 folds literals, scanned words and variable names through the case map; others do not.
     void SetCaseSensitive(uint8_t flag) { caseSensitive = flag; }
-    uint8_t GetCaseSensitive() const { return caseSensitive; }
     bool FoldsCase() const { return caseSensitive == 0; }
     void FoldCase(TextString& text) const { FoldBytes(text.GetBuffer(), text.GetLength()); }
     void FoldCase(std::string& text) const { FoldBytes(text.data(), text.size()); }

@@ -20,7 +20,6 @@ public:
 
     // Called at each field start.
     void SelectField(const char* fieldName);
-    bool IsActive() const { return active; }
 
     // The text itself when no selected field is current or the text is empty; otherwise the
     // coded (decoded) text, valid until the next call.

@@ -248,17 +248,6 @@ ObjectField* ObjectStore::GetOrCreateObjectField(int32_t id, const char* name) {
     return object != nullptr ? object->GetOrCreateField(name) : nullptr;
 }
 
-bool ObjectStore::ClearFieldValue(int32_t id, const char* name) {
-    StoreObject* object = FindObject(id);
-    ObjectField* field = object != nullptr ? object->FindField(name) : nullptr;
-    if (field == nullptr || !field->MayUpdate()) {
-        return false;
-    }
-    object->ClearFieldLines(*field);
-    field->NotifyChanged();
-    return true;
-}
-
 int32_t ObjectStore::FindObjectByFieldPair(const char* poolName, int32_t id, const char* firstField,
                                            const char* firstText, const char* secondField,
                                            const char* secondText) {

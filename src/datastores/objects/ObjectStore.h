@@ -81,7 +81,6 @@ public:
     void GetFieldText(int32_t id, const char* fieldName, TextString& out) const;
     void GetFieldNames(int32_t id, StringList& variable) const;
     ObjectField* GetOrCreateObjectField(int32_t id, const char* name);
-    bool ClearFieldValue(int32_t id, const char* name);
     // The first child of the pool (when poolName is not empty or id is 0) or of the object
     // whose two fields' first lines equal the texts without regard to case; 0 when none does.
     int32_t FindObjectByFieldPair(const char* poolName, int32_t id, const char* firstField,

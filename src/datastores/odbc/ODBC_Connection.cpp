@@ -143,20 +143,6 @@ bool ODBC_Connection::SetOption(int option, long value) {
         handle, nullptr);
 }
 
-long ODBC_Connection::GetOption(int option) {
-    if (handle == nullptr) {
-        return 0;
-    }
-    SQLULEN value = 0;
-    SQLINTEGER length = 0;
-    if (!OdbcEnvironment::CheckResult(
-            DriverManager().SQLGetConnectAttr(handle, option, &value, sizeof value, &length),
-            handle, nullptr)) {
-        return 0;
-    }
-    return static_cast<long>(value);
-}
-
 bool ODBC_Connection::Execute(OdbcSqlCommand& command, OdbcStatement& statement) {
     if (handle == nullptr || !EnsureEnvironment()) {
         return false;

@@ -28,7 +28,6 @@ public:
     bool Rollback() { return Transact(1); }
     bool Transact(int kind);
     bool SetOption(int option, long value);
-    long GetOption(int option);
 
     bool Execute(OdbcSqlCommand& command, OdbcStatement& statement);
     bool Tables(OdbcStatement& statement, const TextString& qualifier, const TextString& owner,

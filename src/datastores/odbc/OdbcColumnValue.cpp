@@ -115,12 +115,6 @@ OdbcColumnValue::OdbcColumnValue(const OdbcColumnInfo& description, int minimumS
     length = info.bufferLength;
 }
 
-void OdbcColumnValue::CopyNumberText(char (&number)[kNumberCopySize]) const {
-    const long count = std::clamp<long>(std::min<long>(length, Capacity()), 0, kNumberCopySize - 1);
-    std::memcpy(number, data.data(), static_cast<size_t>(count));
-    number[count] = '\0';
-}
-
 int OdbcColumnValue::Capacity() const {
     return std::max(info.bufferLength, 0);
 }
@@ -188,23 +182,6 @@ bool OdbcColumnValue::GetText(TextString& out) const {
     }
 }
 
-bool OdbcColumnValue::GetHex(TextString& out) const {
-    out.Clear();
-    if (length <= 0) {
-        return false;
-    }
-    const long count = std::min<long>(length, GetDataSize());
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (long i = 0; i < count; ++i) {
-        if (i > 0) {
-            out.AppendChar(' ');
-        }
-        out.AppendChar(kDigits[data[i] >> 4]);
-        out.AppendChar(kDigits[data[i] & 15]);
-    }
-    return true;
-}
-
 bool OdbcColumnValue::GetLong(int32_t& out) const {
     out = 0;
     if (IsNull()) {
@@ -246,19 +223,6 @@ bool OdbcColumnValue::GetLong(int32_t& out) const {
         default:
             return false;
     }
-}
-
-bool OdbcColumnValue::GetShort(int16_t& out) const {
-    out = 0;
-    if (info.cType == kCDate || info.cType == kCTime) {
-        return false;
-    }
-    int32_t value = 0;
-    if (!GetLong(value)) {
-        return false;
-    }
-    out = static_cast<int16_t>(value);
-    return true;
 }
 
 bool OdbcColumnValue::GetDouble(double& out) const {
@@ -434,15 +398,6 @@ bool OdbcColumnValue::SetLong(int32_t value) {
         default:
             return Fail();
     }
-}
-
-bool OdbcColumnValue::SetShort(int16_t value) {
-    if (info.cType == kCChar) {
-        TextString text;
-        Print(text, "%d", value);
-        return SetText(text);
-    }
-    return SetLong(value);
 }
 
 bool OdbcColumnValue::SetDouble(double value) {

@@ -29,9 +29,7 @@ public:
     const OdbcColumnInfo& GetDescription() const { return info; }
 
     bool GetText(TextString& out) const;
-    bool GetHex(TextString& out) const;
     bool GetLong(int32_t& out) const;
-    bool GetShort(int16_t& out) const;
     bool GetDouble(double& out) const;
     bool GetDate(DateStruct& out) const;
     bool GetTime(TimeStruct& out) const;
@@ -40,7 +38,6 @@ public:
     bool SetText(const char* bytes, int count);
     bool SetText(const TextString& text) { return SetText(text.GetText(), text.GetLength()); }
     bool SetLong(int32_t value);
-    bool SetShort(int16_t value);
     bool SetDouble(double value);
     bool SetDate(const DateStruct& date);
     bool SetTime(const TimeStruct& time);
@@ -64,11 +61,6 @@ public:
     long* GetLengthPointer() { return &length; }
 
 private:
-    // Enough for any number a text holds.
-    static constexpr int kNumberCopySize = 400;
-
-    // The held text, terminated, for reading a number from it.
-    void CopyNumberText(char (&number)[kNumberCopySize]) const;
     // The bytes a character or binary value may hold.
     int Capacity() const;
     void StoreTyped(const void* value, int size);

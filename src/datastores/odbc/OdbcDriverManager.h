@@ -23,8 +23,6 @@
     X(SQLExecute)                  \
     X(SQLFetch)                    \
     X(SQLFreeHandle)               \
-    X(SQLGetConnectAttr)           \
-    X(SQLGetCursorName)            \
     X(SQLGetDiagRec)               \
     X(SQLNumResultCols)            \
     X(SQLPrepare)                  \

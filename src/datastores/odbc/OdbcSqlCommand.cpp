@@ -18,13 +18,3 @@ OdbcColumnValue* OdbcSqlCommand::AddParameter(int number, const OdbcColumnInfo& 
     parameters.push_back(std::make_unique<OdbcColumnValue>(info, 0));
     return parameters.back().get();
 }
-
-bool OdbcSqlCommand::AppendWhereCurrentOf(OdbcStatement& statement) {
-    TextString cursor;
-    if (!statement.GetCursorName(cursor)) {
-        return false;
-    }
-    text.Append(" WHERE CURRENT OF ");
-    text.Append(cursor);
-    return true;
-}

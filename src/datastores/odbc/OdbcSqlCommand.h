@@ -22,8 +22,6 @@ public:
     const std::vector<std::unique_ptr<OdbcColumnValue>>& GetParameters() const {
         return parameters;
     }
-    // Appends " WHERE CURRENT OF " and the statement's cursor name.
-    bool AppendWhereCurrentOf(OdbcStatement& statement);
 
     void SetPrepared(bool on) { prepared = on; }
     bool IsPrepared() const { return prepared; }

@@ -16,7 +16,6 @@ static_assert(std::is_same_v<SQLLEN, long>, "length indicators are kept as long"
 namespace {
 
 constexpr int kColumnNameSize = 128;
-constexpr int kCursorNameSize = 24;
 constexpr SQLULEN kNumericSizeLimit = 15;
 
 SQLCHAR* OrNull(const TextString& text) {
@@ -282,16 +281,4 @@ bool OdbcStatement::CatalogPrimaryKeys(const TextString& qualifier, const TextSt
     return Executed(DriverManager().SQLPrimaryKeys(handle, OrNull(qualifier), LengthOf(qualifier),
                                                    OrNull(owner), LengthOf(owner), OrNull(table),
                                                    LengthOf(table)));
-}
-
-bool OdbcStatement::GetCursorName(TextString& name) {
-    SQLCHAR buffer[kCursorNameSize] = {};
-    SQLSMALLINT length = 0;
-    if (!OdbcEnvironment::CheckResult(
-            DriverManager().SQLGetCursorName(handle, buffer, kCursorNameSize, &length), nullptr,
-            handle)) {
-        return false;
-    }
-    name.Assign(reinterpret_cast<const char*>(buffer));
-    return true;
 }

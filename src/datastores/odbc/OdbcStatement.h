@@ -22,7 +22,6 @@ public:
     bool Attach(ODBC_Connection* newConnection);
     // Frees the handle and the bound columns.
     void Close();
-    bool IsAttached() const { return connection != nullptr; }
     ODBC_Connection* GetConnection() const { return connection; }
     bool IsAtEnd() const { return end; }
 
@@ -56,7 +55,6 @@ public:
                         const TextString& table, const TextString& column);
     bool CatalogPrimaryKeys(const TextString& qualifier, const TextString& owner,
                             const TextString& table);
-    bool GetCursorName(TextString& name);
 
 private:
     bool Executed(int result);

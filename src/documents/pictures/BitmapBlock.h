@@ -30,7 +30,6 @@ public:
     // start with "BM" or does not hold what its headers announce.
     static std::optional<BitmapBlock> FromFile(std::span<const uint8_t> file);
 
-    bool IsCoreHeader() const { return coreHeader; }
     int32_t Width() const { return width; }
     // Negative for a bitmap stored top row first.
     int32_t Height() const { return height; }
