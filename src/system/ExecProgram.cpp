@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 #include "foundation/TextItem.h"
 #include "language/ActionEnvironment.h"
 #include "platform/SystemError.h"
+#include "platform/process/ConsoleControl.h"
 #include "platform/process/ExecProcess.h"
 #include "platform/services/CommandLine.h"
 
 namespace {
+
+// How long a program's end by a signal waits for the console interrupt that came with it to
+// stop the script, and how often it looks whether the interrupt was handled otherwise.
+constexpr std::chrono::seconds kInterruptWait{5};
+constexpr std::chrono::milliseconds kInterruptRecheck{10};
 
 // Empty lines written after the input lines, for programs that ask for more than they get.
 constexpr int kTrailingInputLines = 10;
@@ -262,10 +269,28 @@ ExecProgram::~ExecProgram() {
 }
 
 void ExecProgram::StopBackgroundWork() {
-    std::lock_guard lock(waitedMutex);
-    stopped = true;
-    if (waitedProgram != nullptr) {
-        waitedProgram->Interrupt();
+    {
+        std::lock_guard lock(waitedMutex);
+        stopped = true;
+        if (waitedProgram != nullptr) {
+            waitedProgram->Interrupt();
+        }
+    }
+    stopSignalled.notify_all();
+}
+
+// A Ctrl-C of the console ends the program and reaches this process at the same moment, but its
+// handler runs on a thread of its own: the script goes on only once the interrupt has stopped it
+// or has been handled otherwise, so that it starts nothing more meanwhile.
+void ExecProgram::AwaitConsoleInterrupt(int exitCode) {
+    if (exitCode <= 128) {
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kInterruptWait;
+    std::unique_lock lock(waitedMutex);
+    while (!stopped && platform::ConsoleControl::SignalPending() &&
+           std::chrono::steady_clock::now() < deadline) {
+        stopSignalled.wait_for(lock, kInterruptRecheck);
     }
 }
 
@@ -275,7 +300,9 @@ int ExecProgram::RunCommandInterpreter(const TextString& command) {
         return -1;
     }
     const WaitedProgram waited(*this, interpreter);
-    return interpreter.Wait();
+    const int exitCode = interpreter.Wait();
+    AwaitConsoleInterrupt(exitCode);
+    return exitCode;
 }
 
 int ExecProgram::Run(const TextString& launcher, const TextString& command, const StringList* input,
@@ -309,6 +336,7 @@ int ExecProgram::Run(const TextString& launcher, const TextString& command, cons
     if (exitCode < 0) {
         ThrowSystemFailure(errno, command);
     }
+    AwaitConsoleInterrupt(exitCode);
     reader.Finish(exitCode);
     if (reader.IsStartFailure()) {
         ThrowFailure(reader.GetFailureText().GetText(), command);

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -57,9 +58,11 @@ private:
     class WaitedProgram;
 
     void ReapEndedPrograms();
+    void AwaitConsoleInterrupt(int exitCode);
 
     std::vector<pid_t> unwaitedPrograms;
     std::mutex waitedMutex;
     platform::ExecProcess* waitedProgram = nullptr;
+    std::condition_variable stopSignalled;
     bool stopped = false;
 };

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -28,6 +29,7 @@ namespace platform {
 struct SharedConsoleChain {
     uint64_t (*add)(bool (*call)(void* context, int signal), void* context, int32_t* error);
     void (*remove)(uint64_t id);
+    bool (*pending)();
 };
 
 }  // namespace platform
@@ -51,13 +53,20 @@ constexpr unsigned char kCatchUpByte = 0xFF;
 // while no handler is installed. The only state the signal handler touches.
 std::atomic<int> signalPipe{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+// The signals handed to the thread, and those whose handlers have all returned.
+std::atomic<uint64_t> signalsArrived{0};
+std::atomic<uint64_t> signalsDispatched{0};
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
 void OnSignal(int signal) {
     const int savedErrno = errno;
     const int pipe = signalPipe.load();
     if (pipe >= 0) {
         const auto byte = static_cast<unsigned char>(signal);
-        (void)!write(pipe, &byte, 1);
+        signalsArrived.fetch_add(1);
+        if (write(pipe, &byte, 1) != 1) {
+            signalsArrived.fetch_sub(1);
+        }
     }
     errno = savedErrno;
 }
@@ -137,6 +146,8 @@ private:
         fcntl(ends[1], F_SETFL, O_NONBLOCK);
         readEnd = ends[0];
         thread = std::thread([this, watchedEnd = ends[0]] { Watch(watchedEnd); });
+        // Signals left unread by a thread that stopped earlier are no longer waited for.
+        signalsDispatched.store(signalsArrived.load());
         signalPipe.store(ends[1]);
         struct sigaction action {};
         action.sa_handler = &OnSignal;
@@ -161,6 +172,7 @@ private:
                 ReportCaughtUp();
             } else {
                 Dispatch(byte);
+                signalsDispatched.fetch_add(1);
             }
         }
     }
@@ -214,6 +226,21 @@ private:
     std::array<struct sigaction, kSignals.size()> previous{};
 };
 
+// A signal the kernel holds for the process counts as well: the thread that takes it may not
+// have run the signal handler yet.
+bool ChainSignalPending() {
+    if (signalPipe.load() < 0) {
+        return false;
+    }
+    if (signalsArrived.load() > signalsDispatched.load()) {
+        return true;
+    }
+    sigset_t waiting;
+    sigemptyset(&waiting);
+    sigpending(&waiting);
+    return std::ranges::any_of(kSignals, [&](int signal) { return sigismember(&waiting, signal); });
+}
+
 // This copy's chain as it is offered to the other copies.
 const SharedConsoleChain kOfferedChain = {
     [](bool (*call)(void* context, int signal), void* context, int32_t* error) -> uint64_t {
@@ -229,6 +256,7 @@ const SharedConsoleChain kOfferedChain = {
         return 0;
     },
     [](uint64_t id) { Chain::Instance().Remove(id); },
+    &ChainSignalPending,
 };
 
 // The chain that the program offers to this copy; null when it offers none or when this copy is
@@ -314,6 +342,13 @@ void ConsoleControl::Registration::Remove() {
 
 ConsoleControl::Registration ConsoleControl::Install(Handler handler) {
     return Registration(AddHandler(std::move(handler)));
+}
+
+bool ConsoleControl::SignalPending() {
+    if (const SharedConsoleChain* chain = ProgramChain()) {
+        return chain->pending();
+    }
+    return ChainSignalPending();
 }
 
 }  // namespace platform

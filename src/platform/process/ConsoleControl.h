@@ -44,6 +44,11 @@ public:
 
     // Throws SystemError when the signal thread or its pipe cannot be set up.
     [[nodiscard]] static Registration Install(Handler handler);
+
+    // True while a signal of the chain has come to the process and the handlers have not all
+    // returned from it yet. A Ctrl-C reaches a child in the console's process group and the
+    // program together: a caller that sees the child end by it can wait for this to clear.
+    static bool SignalPending();
 };
 
 }  // namespace platform
