@@ -131,10 +131,12 @@ def binary(value):
 
 
 class Link:
-    """One connection to the broker, as a provider (provider=True) or a caller."""
+    """One connection to the broker, as a provider (provider=True) or a caller; or, with a
+    key of its own, to another labelled listener that codes its stream with that key."""
 
-    def __init__(self, port, provider, timeout=20):
-        key = PROVIDER_KEY if provider else CALLER_KEY
+    def __init__(self, port, provider=False, timeout=20, key=None):
+        if key is None:
+            key = PROVIDER_KEY if provider else CALLER_KEY
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
         self.coder = Coder(key)
         self.decoder = Decoder(key)
