@@ -110,10 +110,10 @@ TEST_F(FrelkXTest, CallsAServiceWithLinesAndFilesBothWays) {
 TEST_F(FrelkXTest, QueriesAServiceTwiceInARow) {
     std::unique_ptr<BrokerWirePeer> provider = SignOn("svc", "pw", {"a", "b"});
     for (int round = 0; round < 2; ++round) {
-        Variant arguments[] = {"svc", "pw", std::string()};
-        const Variant names = control.InvokeMethod(kInputVariables, arguments);
-        EXPECT_EQ(names.AsString(), "a b");
+        Variant arguments[] = {"svc", "pw", std::string(), std::string()};
+        control.InvokeMethod(kInputVariables, arguments);
         EXPECT_EQ(arguments[2].AsString(), "OK");
+        EXPECT_EQ(arguments[3].AsString(), "a b");
     }
 }
 

@@ -58,7 +58,7 @@ const DispatchTable<CFrelkCtl>& CFrelkCtl::Members() {
             {"IpPort", 6, DISPATCH_PROPERTYPUT, 0, &CFrelkCtl::PutIpPort},
             {"Call", 7, DISPATCH_METHOD, 2, &CFrelkCtl::Call},
             {"MoreLines", 8, DISPATCH_PROPERTYGET, 0, &CFrelkCtl::GetMoreLines},
-            {"InputVariables", 9, DISPATCH_METHOD, 3, &CFrelkCtl::InputVariables},
+            {"InputVariables", 9, DISPATCH_METHOD, 4, &CFrelkCtl::InputVariables},
             {"OutputVariables", 10, DISPATCH_PROPERTYGET, 0, &CFrelkCtl::GetOutputVariables},
             {"LineCount", 11, DISPATCH_PROPERTYGET, 0, &CFrelkCtl::GetLineCount},
             {"Timeout", 12, DISPATCH_PROPERTYGET, 0, &CFrelkCtl::GetTimeout},
@@ -152,7 +152,7 @@ HRESULT CFrelkCtl::InputVariables(DispatchCall& call) {
     nameList.clear();
     const bool succeeded = RunRequest(call, RequestKind::Status);
     call.Argument(2) = serviceState;
-    call.SetResult(nameList);
+    call.Argument(3) = nameList;
     return succeeded ? S_OK : call.Raise(status);
 }
 
