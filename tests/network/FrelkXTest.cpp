@@ -5,6 +5,8 @@
 #include "network/BrokerFixture.h"
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/dispatch/DispatchException.h"
+#include "programs/network/FrelkX/CFrelkCtl.h"
+#include "support/RecordingCanvas.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -141,6 +143,15 @@ TEST_F(FrelkXTest, ReportsFailedRequestsAsDispatchExceptions) {
         EXPECT_NE(std::string(failure.what()).find("missing]"), std::string::npos)
             << failure.what();
     }
+}
+
+TEST(FrelkXFaceTest, DrawsAFramedRectangleWithItsNameCentred) {
+    platform::ComponentModule module;
+    auto control = platform::MakeRef<CFrelkCtl>(module);
+    RecordingCanvas canvas;
+    EXPECT_EQ(control->OnDraw(canvas, {10, 20, 110, 61}), platform::S_OK);
+    EXPECT_EQ(canvas.calls,
+              (Strings{"rectangle 10,20,110,61", "centre baseline", "text 60,40 FrelkX V4.4"}));
 }
 
 }  // namespace

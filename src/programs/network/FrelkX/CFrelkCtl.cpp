@@ -13,6 +13,7 @@
 #include "network/IpNotifyTarget.h"
 #include "network/service/ServiceMessage.h"
 #include "platform/dispatch/AsciiCase.h"
+#include "platform/dispatch/ControlFace.h"
 #include "platform/tasking/MessageLoop.h"
 
 using namespace platform;
@@ -73,6 +74,11 @@ const DispatchTable<CFrelkCtl>& CFrelkCtl::Members() {
             {"ActivateTrace", 20, DISPATCH_METHOD, 1, &CFrelkCtl::ActivateTrace},
         });
     return table;
+}
+
+HRESULT CFrelkCtl::OnDraw(ControlCanvas& canvas, const ControlRect& bounds) const {
+    DrawControlFace(canvas, bounds, std::string("FrelkX V") + kVersion);
+    return S_OK;
 }
 
 HRESULT CFrelkCtl::Reset(DispatchCall&) {
@@ -267,8 +273,9 @@ ServiceVariable& CFrelkCtl::VariableNamed(const std::string& name) {
             return variable;
         }
     }
-    variables.push_back(ServiceVariable{name});
-    return variables.back();
+    ServiceVariable& created = variables.emplace_back();
+    created.name = name;
+    return created;
 }
 
 // Output-file variables stay for the answer, without their lines; the others go.
