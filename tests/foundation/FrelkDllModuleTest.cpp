@@ -11,6 +11,7 @@
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/registry/RegistryKey.h"
 #include "support/ClassesRoot.h"
+#include "support/RecordingCanvas.h"
 #include "support/TemporaryRegistry.h"
 
 using namespace platform;
@@ -26,28 +27,6 @@ HRESULT CallEntryPoint(const char* name) {
 }
 
 const std::string kClassKey = "CLSID\\" + CLSID_Frelk.ToString();
-
-struct DrawCall {
-    std::string what;
-    friend bool operator==(const DrawCall&, const DrawCall&) = default;
-};
-
-class RecordingCanvas : public ControlCanvas {
-public:
-    void DrawRectangle(const ControlRect& r) override {
-        calls.push_back({"rectangle " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-                         std::to_string(r.right) + "," + std::to_string(r.bottom)});
-    }
-    void SetTextAlignment(TextAlignment alignment) override {
-        calls.push_back(
-            {alignment == TextAlignment::CenterBaseline ? "centre baseline" : "left top"});
-    }
-    void DrawText(int32_t x, int32_t y, std::string_view text) override {
-        calls.push_back(
-            {"text " + std::to_string(x) + "," + std::to_string(y) + " " + std::string(text)});
-    }
-    std::vector<DrawCall> calls;
-};
 
 }  // namespace
 
@@ -174,13 +153,13 @@ TEST(FrelkControlTest, DrawsAFramedRectangleWithTheVersionCentred) {
     EXPECT_EQ(control->OnDraw(canvas, {0, 0, 100, 40}), S_OK);
     EXPECT_EQ(control->OnDraw(canvas, {1, 1, 100, 42}), S_OK);
     EXPECT_EQ(control->OnDraw(canvas, {2147483000, -5, 2147483600, 0}), S_OK);
-    EXPECT_EQ(canvas.calls, (std::vector<DrawCall>{{"rectangle 0,0,100,40"},
-                                                   {"centre baseline"},
-                                                   {"text 50,20 Frelk V4.4"},
-                                                   {"rectangle 1,1,100,42"},
-                                                   {"centre baseline"},
-                                                   {"text 50,21 Frelk V4.4"},
-                                                   {"rectangle 2147483000,-5,2147483600,0"},
-                                                   {"centre baseline"},
-                                                   {"text 2147483300,-2 Frelk V4.4"}}));
+    EXPECT_EQ(canvas.calls, (std::vector<std::string>{{"rectangle 0,0,100,40"},
+                                                      {"centre baseline"},
+                                                      {"text 50,20 Frelk V4.4"},
+                                                      {"rectangle 1,1,100,42"},
+                                                      {"centre baseline"},
+                                                      {"text 50,21 Frelk V4.4"},
+                                                      {"rectangle 2147483000,-5,2147483600,0"},
+                                                      {"centre baseline"},
+                                                      {"text 2147483300,-2 Frelk V4.4"}}));
 }

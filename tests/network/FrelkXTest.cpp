@@ -5,6 +5,8 @@
 #include "network/BrokerFixture.h"
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/dispatch/DispatchException.h"
+#include "programs/network/FrelkX/CFrelkCtl.h"
+#include "support/RecordingCanvas.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -110,10 +112,10 @@ TEST_F(FrelkXTest, CallsAServiceWithLinesAndFilesBothWays) {
 TEST_F(FrelkXTest, QueriesAServiceTwiceInARow) {
     std::unique_ptr<BrokerWirePeer> provider = SignOn("svc", "pw", {"a", "b"});
     for (int round = 0; round < 2; ++round) {
-        Variant arguments[] = {"svc", "pw", std::string()};
-        const Variant names = control.InvokeMethod(kInputVariables, arguments);
-        EXPECT_EQ(names.AsString(), "a b");
+        Variant arguments[] = {"svc", "pw", std::string(), std::string()};
+        control.InvokeMethod(kInputVariables, arguments);
         EXPECT_EQ(arguments[2].AsString(), "OK");
+        EXPECT_EQ(arguments[3].AsString(), "a b");
     }
 }
 
@@ -141,6 +143,15 @@ TEST_F(FrelkXTest, ReportsFailedRequestsAsDispatchExceptions) {
         EXPECT_NE(std::string(failure.what()).find("missing]"), std::string::npos)
             << failure.what();
     }
+}
+
+TEST(FrelkXFaceTest, DrawsAFramedRectangleWithItsNameCentred) {
+    platform::ComponentModule module;
+    auto control = platform::MakeRef<CFrelkCtl>(module);
+    RecordingCanvas canvas;
+    EXPECT_EQ(control->OnDraw(canvas, {10, 20, 110, 61}), platform::S_OK);
+    EXPECT_EQ(canvas.calls,
+              (Strings{"rectangle 10,20,110,61", "centre baseline", "text 60,40 FrelkX V4.4"}));
 }
 
 }  // namespace

@@ -526,8 +526,10 @@ TextString ServiceInterface::Query(const TextString& host, int32_t port,
         PrepareControl(host, port, timeout);
         if (input_vars != nullptr) {
             platform::Variant arguments[] = {std::string(service_name.GetView()),
-                                             std::string(new_password.GetView()), std::string()};
-            platform::Variant names = control->InvokeMethod(kInputVariables, arguments);
+                                             std::string(new_password.GetView()), std::string(),
+                                             std::string()};
+            control->InvokeMethod(kInputVariables, arguments);
+            platform::Variant& names = arguments[3];
             const std::string state =
                 arguments[2].ChangeType(platform::VarType::String) == platform::S_OK
                     ? arguments[2].AsString()

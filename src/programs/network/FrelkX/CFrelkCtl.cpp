@@ -13,6 +13,7 @@
 #include "network/IpNotifyTarget.h"
 #include "network/service/ServiceMessage.h"
 #include "platform/dispatch/AsciiCase.h"
+#include "platform/dispatch/ControlFace.h"
 #include "platform/tasking/MessageLoop.h"
 
 using namespace platform;
@@ -58,7 +59,7 @@ const DispatchTable<CFrelkCtl>& CFrelkCtl::Members() {
             {"IpPort", 6, DISPATCH_PROPERTYPUT, 0, &CFrelkCtl::PutIpPort},
             {"Call", 7, DISPATCH_METHOD, 2, &CFrelkCtl::Call},
             {"MoreLines", 8, DISPATCH_PROPERTYGET, 0, &CFrelkCtl::GetMoreLines},
-            {"InputVariables", 9, DISPATCH_METHOD, 3, &CFrelkCtl::InputVariables},
+            {"InputVariables", 9, DISPATCH_METHOD, 4, &CFrelkCtl::InputVariables},
             {"OutputVariables", 10, DISPATCH_PROPERTYGET, 0, &CFrelkCtl::GetOutputVariables},
             {"LineCount", 11, DISPATCH_PROPERTYGET, 0, &CFrelkCtl::GetLineCount},
             {"Timeout", 12, DISPATCH_PROPERTYGET, 0, &CFrelkCtl::GetTimeout},
@@ -73,6 +74,11 @@ const DispatchTable<CFrelkCtl>& CFrelkCtl::Members() {
             {"ActivateTrace", 20, DISPATCH_METHOD, 1, &CFrelkCtl::ActivateTrace},
         });
     return table;
+}
+
+HRESULT CFrelkCtl::OnDraw(ControlCanvas& canvas, const ControlRect& bounds) const {
+    DrawControlFace(canvas, bounds, std::string("FrelkX V") + kVersion);
+    return S_OK;
 }
 
 HRESULT CFrelkCtl::Reset(DispatchCall&) {
@@ -152,7 +158,7 @@ HRESULT CFrelkCtl::InputVariables(DispatchCall& call) {
     nameList.clear();
     const bool succeeded = RunRequest(call, RequestKind::Status);
     call.Argument(2) = serviceState;
-    call.SetResult(nameList);
+    call.Argument(3) = nameList;
     return succeeded ? S_OK : call.Raise(status);
 }
 
@@ -267,8 +273,9 @@ ServiceVariable& CFrelkCtl::VariableNamed(const std::string& name) {
             return variable;
         }
     }
-    variables.push_back(ServiceVariable{name});
-    return variables.back();
+    ServiceVariable& created = variables.emplace_back();
+    created.name = name;
+    return created;
 }
 
 // Output-file variables stay for the answer, without their lines; the others go.

@@ -8,6 +8,7 @@
 #include "network/IpConnectionData.h"
 #include "network/service/ServiceConnectionSocket.h"
 #include "platform/dispatch/ComponentModule.h"
+#include "platform/dispatch/ControlCanvas.h"
 #include "platform/dispatch/DispatchObject.h"
 #include "platform/dispatch/EventSource.h"
 #include "platform/tasking/Message.h"
@@ -26,6 +27,10 @@ public:
     ~CFrelkCtl() override;
 
     static const platform::DispatchTable<CFrelkCtl>& Members();
+
+    // Frames the bounds and writes "FrelkX V4.4" centred on their middle point.
+    platform::HRESULT OnDraw(platform::ControlCanvas& canvas,
+                             const platform::ControlRect& bounds) const;
 
     platform::HRESULT Advise(const platform::Ref<platform::Dispatch>& sink,
                              uint32_t& cookie) override {
