@@ -180,6 +180,11 @@ TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
         EXPECT_EQ(Joined(*reader.GetField("B")), std::to_string(round));
     }
     EXPECT_EQ(log.WaitFor(24).back(), "B=19");
+    // A change made outside update mode stays in the watcher's own copy.
+    watcher.SetField(Lines({"mine"}), "B", false);
+    watcher.SetField(Lines({"more"}), "b", true);
+    EXPECT_EQ(Joined(*watcher.GetField("B")), "mine|more");
+    EXPECT_EQ(Joined(*reader.GetField("B")), "19");
 }
 
 TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {
