@@ -161,8 +161,8 @@ protected:
     SapGatewayApp MakeGateway(SapGatewaySettings settings = {},
                               SapGatewayApp::ControlFactory factory = CreateBesideProgram) {
         return SapGatewayApp(
-            rfc, pause, std::move(settings), [this](const std::string& line) { lines.push_back(line); },
-            std::move(factory));
+            rfc, pause, std::move(settings),
+            [this](const std::string& line) { lines.push_back(line); }, std::move(factory));
     }
     static void CreateBesideProgram(platform::DispatchDriver& control) {
         control.CreateDispatchBesideProgram("FrelkX");
@@ -185,9 +185,7 @@ protected:
     bool Logged(const std::string& line) const {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    bool TemporaryDirectoryEmpty() const {
-        return std::filesystem::is_empty(temporary.Root());
-    }
+    bool TemporaryDirectoryEmpty() const { return std::filesystem::is_empty(temporary.Root()); }
 
     ScriptedRfc rfc;
     RecordedPause pause;
@@ -224,16 +222,18 @@ TEST_F(SapGatewayTest, ForwardsInfoRowsAndAnswersInTheOrderOfTheOutputVariables)
     SapGatewayApp gateway = MakeGateway(settings);
     std::unique_ptr<BrokerWirePeer> provider = SignOn("svc", "pw");
     IpConnectionData reply;
-    reply << "OK" << int32_t{2} << "late" << "1" << "2" << int32_t{-1} << "OUT" << int32_t{-1};
+    reply << "OK" << int32_t{2} << "late"
+          << "1"
+          << "2" << int32_t{-1} << "OUT" << int32_t{-1};
     const Strings request = ServeWith(gateway, *provider, reply);
 
     EXPECT_EQ(request, (Strings{"2", "a", bytes300, "-1", "b", "x", "y", "-1", "127.0.0.1"}));
     ASSERT_EQ(rfc.replies.size(), 1u);
     EXPECT_EQ(rfc.replies[0].returnMessage, Padded("OK"));
     // The file variable was named first, so it comes first; its empty value has no B row.
-    EXPECT_EQ(rfc.replies[0].rows, (Strings{Row('V', Padded("out")), Row('N', Padded("0")),
-                                            Row('V', Padded("late")), Row('T', Padded("1")),
-                                            Row('T', Padded("2"))}));
+    EXPECT_EQ(rfc.replies[0].rows,
+              (Strings{Row('V', Padded("out")), Row('N', Padded("0")), Row('V', Padded("late")),
+                       Row('T', Padded("1")), Row('T', Padded("2"))}));
     EXPECT_EQ(rfc.acceptArguments, (Strings{"FrelkSap", "-DFRELK"}));
     EXPECT_TRUE(Logged("RFC Function Z_FRELKX installed"));
     EXPECT_TRUE(Logged("RFC function called from: 127.0.0.1"));
@@ -248,8 +248,8 @@ TEST_F(SapGatewayTest, ReturnsAFileVariableAsByteRowsAndABinaryValueOnlyToItsVar
     call.host = "127.0.0.1";
     call.port = clientPort;
     call.service = "svc";
-    call.rows = {Row('F', "blob"), Row('V', "a"), Row('N', "3"), Row('B', "abc"), Row('V', "c"),
-                 Row('T', "kept")};
+    call.rows = {Row('F', "blob"), Row('V', "a"), Row('N', "3"),
+                 Row('B', "abc"),  Row('V', "c"), Row('T', "kept")};
     rfc.calls.push_back(call);
     SapGatewayApp gateway = MakeGateway();
     std::unique_ptr<BrokerWirePeer> provider = SignOn("svc", "");
@@ -273,9 +273,8 @@ TEST_F(SapGatewayTest, AControlFailureBecomesTheReturnMessage) {
     call.port = FreeLoopbackPort();
     call.rows = {Row('V', "a"), Row('N', "2"), Row('B', "zz")};
     rfc.calls = {call};
-    SapGatewayApp broken = MakeGateway({}, [](platform::DispatchDriver&) {
-        throw platform::DispatchException(platform::E_FAIL);
-    });
+    SapGatewayApp broken = MakeGateway(
+        {}, [](platform::DispatchDriver&) { throw platform::DispatchException(platform::E_FAIL); });
     broken.ServeConnection();
     SapGatewayApp gateway = MakeGateway();
     rfc.calls = {call};
@@ -340,8 +339,8 @@ TEST(SapGatewaySettingsTest, ReadsTheOptionsWithTheirDefaults) {
         int32_t expectedTimeout;
     };
     const Case cases[] = {
-        {"", "", "", "FRELK", 0, 60},       {" PRD ", "5", "30", "PRD", 300000, 30},
-        {"", "0", "0", "FRELK", 0, 60},     {"", "-3", "-5", "FRELK", 0, 60},
+        {"", "", "", "FRELK", 0, 60},      {" PRD ", "5", "30", "PRD", 300000, 30},
+        {"", "0", "0", "FRELK", 0, 60},    {"", "-3", "-5", "FRELK", 0, 60},
         {"", "1", "1", "FRELK", 60000, 1},
     };
     for (const Case& test : cases) {

@@ -69,8 +69,7 @@ public:
     // Registers at the gateway of the destination in `arguments` ("-D" + name); 0 on failure.
     virtual RfcHandle RfcAccept(std::span<const std::string> arguments) = 0;
     virtual void RfcEnvironment(ErrorHandler handler) = 0;
-    virtual int32_t RfcInstallStructure(std::string_view name,
-                                        std::span<const RfcFieldInfo> fields,
+    virtual int32_t RfcInstallStructure(std::string_view name, std::span<const RfcFieldInfo> fields,
                                         RfcTypeHandle& type) = 0;
     virtual int32_t RfcInstallFunction(std::string_view name, FunctionHandler handler,
                                        std::string_view description) = 0;

@@ -156,14 +156,12 @@ int32_t SapGatewayApp::HandleFrelkCall(RfcHandle handle) {
         return code;
     }
     ForwardCall(imports, returnMessage, info);
-    const RfcParameter exports[] = {
-        {"RETURNMSG", returnMessage, kTextLength, RfcType::Character}};
+    const RfcParameter exports[] = {{"RETURNMSG", returnMessage, kTextLength, RfcType::Character}};
     return rfc.RfcSendData(handle, exports, tables);
 }
 
 // Every failure is logged and becomes the return message; the reply is sent in every case.
-void SapGatewayApp::ForwardCall(const CallImports& imports, char* returnMessage,
-                                RfcTable& info) {
+void SapGatewayApp::ForwardCall(const CallImports& imports, char* returnMessage, RfcTable& info) {
     std::string failure;
     try {
         platform::DispatchDriver control;
@@ -191,8 +189,7 @@ void SapGatewayApp::ForwardCall(const CallImports& imports, char* returnMessage,
     SetField(returnMessage, kTextLength, failure);
 }
 
-void SapGatewayApp::PrepareControl(platform::DispatchDriver& control,
-                                   const CallImports& imports) {
+void SapGatewayApp::PrepareControl(platform::DispatchDriver& control, const CallImports& imports) {
     const std::string host =
         settings.host.empty() ? FieldText(imports.host, kTextLength) : settings.host;
     control.SetProperty(Ids::kIpAddress, host);

@@ -59,8 +59,8 @@ void SapGatewayService::EndRun() {
 
 void SapGatewayService::WriteBanner() {
     std::lock_guard lock(logLock);
-    std::printf("\n%s Version:   %s compiled:    %s\n", SapGatewayApp::kProgramName,
-                kFrelkVersion, kFrelkBuildTime);
+    std::printf("\n%s Version:   %s compiled:    %s\n", SapGatewayApp::kProgramName, kFrelkVersion,
+                kFrelkBuildTime);
     std::printf("Gateway from SAP RFC calls to the services of the Frelk service broker\n");
     std::printf("Frelk developers\n");
     std::fflush(stdout);

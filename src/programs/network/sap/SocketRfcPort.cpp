@@ -90,8 +90,7 @@ RfcHandle SocketRfcPort::RfcAccept(std::span<const std::string> arguments) {
     }
     const std::vector<std::string>& items = answer.Items();
     if (items.empty() || items[0] != kAccepted) {
-        SetError(items.size() > 1 && items[0] == kRefused ? items[1]
-                                                          : "Registration not accepted");
+        SetError(items.size() > 1 && items[0] == kRefused ? items[1] : "Registration not accepted");
         return 0;
     }
     const RfcHandle handle = ++lastHandle;
@@ -241,8 +240,7 @@ void SocketRfcPort::RfcClose(RfcHandle handle) {
     connections.erase(handle);
 }
 
-bool SocketRfcPort::FindGateway(const std::string& destination, std::string& host,
-                                unsigned& port) {
+bool SocketRfcPort::FindGateway(const std::string& destination, std::string& host, unsigned& port) {
     std::ifstream file(destinationFile);
     std::string line;
     while (std::getline(file, line)) {
