@@ -366,6 +366,10 @@ TEST(RfcFrameTest, DecodesWhatItEncodesAndRefusesCutItems) {
         EXPECT_FALSE(decoded.Decode(payload.substr(0, payload.size() - cut))) << cut;
         EXPECT_TRUE(decoded.Items().empty());
     }
+    const std::string emptyItems((RfcFrame::kMaxItems + 1) * RfcFrame::kLengthBytes, '\0');
+    EXPECT_TRUE(decoded.Decode(std::string_view(emptyItems).substr(RfcFrame::kLengthBytes)));
+    EXPECT_EQ(decoded.Items().size(), RfcFrame::kMaxItems);
+    EXPECT_FALSE(decoded.Decode(emptyItems));
 }
 
 }  // namespace

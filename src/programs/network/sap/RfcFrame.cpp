@@ -27,7 +27,7 @@ std::string RfcFrame::Encode() const {
 bool RfcFrame::Decode(std::string_view payload) {
     items.clear();
     while (!payload.empty()) {
-        if (payload.size() < kLengthBytes) {
+        if (payload.size() < kLengthBytes || items.size() == kMaxItems) {
             items.clear();
             return false;
         }
