@@ -167,21 +167,6 @@ protected:
     static void CreateBesideProgram(platform::DispatchDriver& control) {
         control.CreateDispatchBesideProgram("FrelkX");
     }
-    // Serves the scripted calls while the provider answers one request with the reply.
-    Strings ServeWith(SapGatewayApp& gateway, BrokerWirePeer& provider,
-                      const IpConnectionData& reply) {
-        Strings request;
-        std::thread serving([&] {
-            request = Received(provider);
-            provider.Send(reply);
-            IpConnectionData after;
-            after << int32_t{0};
-            provider.Send(after);
-        });
-        gateway.ServeConnection();
-        serving.join();
-        return request;
-    }
     bool Logged(const std::string& line) const {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
@@ -225,7 +210,7 @@ TEST_F(SapGatewayTest, ForwardsInfoRowsAndAnswersInTheOrderOfTheOutputVariables)
     reply << "OK" << int32_t{2} << "late"
           << "1"
           << "2" << int32_t{-1} << "OUT" << int32_t{-1};
-    const Strings request = ServeWith(gateway, *provider, reply);
+    const Strings request = ServedBy(*provider, reply, [&] { gateway.ServeConnection(); });
 
     EXPECT_EQ(request, (Strings{"2", "a", bytes300, "-1", "b", "x", "y", "-1", "127.0.0.1"}));
     ASSERT_EQ(rfc.replies.size(), 1u);
@@ -257,7 +242,7 @@ TEST_F(SapGatewayTest, ReturnsAFileVariableAsByteRowsAndABinaryValueOnlyToItsVar
     reply << "OK" << int32_t{1} << "blob";
     reply.AddBinary(value.data(), static_cast<int>(value.size()));
     reply << int32_t{-1};
-    const Strings request = ServeWith(gateway, *provider, reply);
+    const Strings request = ServedBy(*provider, reply, [&] { gateway.ServeConnection(); });
 
     EXPECT_EQ(request, (Strings{"2", "a", "abc", "-1", "c", "kept", "-1", "127.0.0.1"}));
     ASSERT_EQ(rfc.replies.size(), 1u);
