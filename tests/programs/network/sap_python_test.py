@@ -142,6 +142,12 @@ class GatewayTest(unittest.TestCase):
                       sap.output())
         self.assertNotIn("installed", sap.output())
 
+    def test_an_unknown_destination_is_logged_and_ends_the_program(self):
+        sap = self.start_sap("-n", "MISSING")
+        self.assertEqual(sap.finish(), 0)
+        self.assertIn("SAP error: RfcAccept message: Destination MISSING not found in saprfc.ini",
+                      sap.output())
+
     def test_illegal_options_end_the_program(self):
         result = subprocess.run([FRELK_SAP, "-x", "-f", self.work], capture_output=True,
                                 timeout=WAIT)
@@ -154,6 +160,8 @@ class GatewayTest(unittest.TestCase):
         self.gateway.accept()
         too_long = self.gateway.call([row("T", "x" * 251)])
         self.assertEqual(too_long.abort_text, "Row 1 of INFO is longer than 251 bytes")
+        self.assertEqual(self.gateway.call(port="5x").abort_text,
+                         "Value of PORT is not a number: 5x")
         unknown = self.gateway.call(function="Z_OTHER")
         self.assertEqual(unknown.abort_text, "Function Z_OTHER not installed")
         refused = self.gateway.call([row("V", "a")], host="127.0.0.1", port=free_port())

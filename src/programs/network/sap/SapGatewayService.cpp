@@ -37,7 +37,10 @@ void SapGatewayService::StopRequest(const char* text) {
 int32_t SapGatewayService::Main() {
     WriteBanner();
     const int32_t result = gateway.Run();
-    console.Flush();
+    {
+        std::lock_guard lock(logLock);
+        console.Flush();
+    }
     if (pauseAtEnd) {
         std::fputs("Press ENTER to end program ", stdout);
         std::fflush(stdout);
