@@ -64,7 +64,8 @@ public:
                                std::string_view) override {
         EXPECT_EQ(name, "Z_FRELKX");
         function = std::move(handler);
-        return kRfcOk;
+        lastError = installError;
+        return installError.empty() ? kRfcOk : kRfcFailure;
     }
     int32_t RfcDispatch(RfcHandle handle) override {
         if (calls.empty()) {
@@ -109,12 +110,17 @@ public:
         replies.push_back(std::move(reply));
         return kRfcOk;
     }
-    void RfcAbort(RfcHandle, const char*) override {}
+    void RfcAbort(RfcHandle handle, const char* text) override {
+        aborted.emplace_back(text);
+        closed.push_back(handle);
+    }
     void RfcClose(RfcHandle handle) override { closed.push_back(handle); }
     void RfcLastError(RfcErrorInfo& error) override { error.message = lastError; }
 
     std::string acceptError;
+    std::string installError;
     std::vector<std::string> acceptArguments;
+    std::vector<std::string> aborted;
     std::deque<Call> calls;
     std::vector<Reply> replies;
     std::vector<int32_t> handlerResults;
@@ -307,6 +313,18 @@ TEST_F(SapGatewayTest, AFailedRegistrationIsLoggedAndTriedAgainAfterEachPause) {
     EXPECT_EQ(rfc.closed, (std::vector<RfcHandle>{kRfcAllConnections, kRfcAllConnections}));
 }
 
+TEST_F(SapGatewayTest, AFailedInstallationAbortsTheConnection) {
+    rfc.installError = "function table full";
+    rfc.calls.emplace_back();
+    SapGatewayApp gateway = MakeGateway();
+    gateway.ServeConnection();
+
+    EXPECT_EQ(rfc.aborted, Strings{"RfcInstallFunction"});
+    EXPECT_TRUE(Logged("SAP error: RfcInstallFunction message: function table full"));
+    EXPECT_FALSE(Logged("RFC Function Z_FRELKX installed"));
+    EXPECT_EQ(rfc.calls.size(), 1u);
+}
+
 TEST_F(SapGatewayTest, WithoutAnIntervalOneConnectionIsServed) {
     SapGatewayApp gateway = MakeGateway(SapGatewaySettings::Read("", "-3", "", "", ""));
     EXPECT_EQ(gateway.Run(), 0);
@@ -345,8 +363,10 @@ TEST(RfcFrameTest, DecodesWhatItEncodesAndRefusesCutItems) {
     ASSERT_EQ(RfcFrame::PayloadLength(encoded.data()), encoded.size() - RfcFrame::kLengthBytes);
     RfcFrame decoded;
     const std::string_view payload = std::string_view(encoded).substr(RfcFrame::kLengthBytes);
-    ASSERT_TRUE(decoded.Decode(payload));
-    EXPECT_EQ(decoded.Items(), frame.Items());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(decoded.Decode(payload));
+        EXPECT_EQ(decoded.Items(), frame.Items());
+    }
     for (size_t cut : {size_t{2}, size_t{9}}) {
         EXPECT_FALSE(decoded.Decode(payload.substr(0, payload.size() - cut))) << cut;
         EXPECT_TRUE(decoded.Items().empty());

@@ -70,14 +70,17 @@ class Gateway:
         with open(path, "w") as destinations:
             destinations.write("# destination host port\n%s 127.0.0.1 %d\n" % (name, self.port))
 
-    def accept(self, refusal=None):
-        """Waits for a registration; answers it, or refuses it with the text. Returns the
-        registration's items (REGISTER, program, destination)."""
+    def accept(self, refusal=None, answer=None):
+        """Waits for a registration; answers it, or refuses it with the text, or sends the
+        answer's bytes as they are. Returns the registration's items (REGISTER, program,
+        destination)."""
         self.link, _ = self.listener.accept()
         self.link.settimeout(self.timeout)
         self.input = b""
         registration = self.receive()
-        if refusal is None:
+        if answer is not None:
+            self.link.sendall(answer)
+        elif refusal is None:
             self.link.sendall(frame("OK"))
         else:
             self.link.sendall(frame("ERROR", refusal))

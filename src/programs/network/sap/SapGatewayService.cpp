@@ -49,15 +49,13 @@ int32_t SapGatewayService::Main() {
             std::clearerr(stdin);
         }
     }
-    mainEnded = true;
     return result;
 }
 
-// A stop control comes while Main runs (the frame writes its line).
+// A stop control comes while Main runs (the frame writes its line); after a normal end the stop
+// finds nothing to end.
 void SapGatewayService::EndRun() {
-    if (!mainEnded) {
-        gateway.Stop();
-    }
+    gateway.Stop();
 }
 
 void SapGatewayService::WriteBanner() {

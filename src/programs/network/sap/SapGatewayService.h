@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -38,5 +37,4 @@ private:
     InterruptiblePause pause;
     SapGatewayApp gateway;
     const bool pauseAtEnd;
-    std::atomic<bool> mainEnded{false};
 };
