@@ -137,6 +137,24 @@ protected:
         return message ? Elements(*message) : Strings{"(nothing)"};
     }
 
+    // Runs the call while the provider, on another thread, answers the request it receives with
+    // the reply and stays signed on; the request's elements.
+    template <typename CallWork>
+    static Strings ServedBy(BrokerWirePeer& provider, const IpConnectionData& reply,
+                            CallWork call) {
+        Strings request;
+        std::thread serving([&] {
+            request = Received(provider);
+            provider.Send(reply);
+            IpConnectionData after;
+            after << int32_t{0};
+            provider.Send(after);
+        });
+        call();
+        serving.join();
+        return request;
+    }
+
     std::atomic<int64_t> now{1000};
     int serverPort = 0;
     int clientPort = 0;

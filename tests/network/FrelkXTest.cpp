@@ -58,18 +58,10 @@ protected:
     }
     // Calls the service while a provider on another thread answers with the reply's elements.
     std::vector<std::string> CallServedBy(BrokerWirePeer& provider, const IpConnectionData& reply) {
-        std::vector<std::string> request;
-        std::thread serving([&] {
-            request = Received(provider);
-            provider.Send(reply);
-            IpConnectionData after;
-            after << int32_t{0};
-            provider.Send(after);
+        return ServedBy(provider, reply, [this] {
+            Variant arguments[] = {"svc", "pw"};
+            control.InvokeMethod(kCall, arguments);
         });
-        Variant arguments[] = {"svc", "pw"};
-        control.InvokeMethod(kCall, arguments);
-        serving.join();
-        return request;
     }
 
     DispatchDriver control;
