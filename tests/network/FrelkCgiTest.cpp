@@ -105,8 +105,8 @@ public:
             error = "Illegal groupname/password combination";
             return false;
         }
-        host.signedOn = std::string(address) + ":" + std::to_string(port) + " " + group + "/" +
-                        password;
+        host.signedOn =
+            std::string(address) + ":" + std::to_string(port) + " " + group + "/" + password;
         error = "OK";
         return true;
     }
@@ -274,10 +274,8 @@ TEST_F(FrelkCgiTest, RefusedRequestsSayWhy) {
 
 TEST_F(FrelkCgiTest, GetReadsTheNamedFieldsInOrder) {
     EXPECT_EQ(Decoded(Run("Get", {goodToken, Scrambled({"pears", "", "BASKET", "NONE"})})),
-              (std::vector<Strings>{{"OK"},
-                                    {"pears", "7"},
-                                    {"BASKET", "12 apples", "", "3 pears"},
-                                    {"NONE"}}));
+              (std::vector<Strings>{
+                  {"OK"}, {"pears", "7"}, {"BASKET", "12 apples", "", "3 pears"}, {"NONE"}}));
     EXPECT_EQ(host.disconnects, 1);
     std::string noTrailer = Scrambled({"pears"});
     noTrailer.resize(noTrailer.size() - 2);

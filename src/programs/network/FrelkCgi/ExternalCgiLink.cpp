@@ -1,7 +1,7 @@
 #include "programs/network/FrelkCgi/ExternalCgiLink.h"
 
-bool ExternalCgiLink::Connect(const char* host, int port, const char* group,
-                              const char* password, TextString& error) {
+bool ExternalCgiLink::Connect(const char* host, int port, const char* group, const char* password,
+                              TextString& error) {
     constexpr bool kUpdateMode = true;
     constexpr int32_t kNoReconnecting = 0;
     return client.Connect(host, port, group, password, kUpdateMode, kNoReconnecting, error);

@@ -51,8 +51,8 @@ FrelkCgiExtension::FrelkCgiExtension(LinkFactory linkFactory, FrelkCgiRegistry& 
                                      Clock clock)
     : linkFactory(std::move(linkFactory)), registry(registry), clock(std::move(clock)) {}
 
-bool FrelkCgiExtension::Handle(std::string_view command,
-                               const std::vector<TextString>& parameters, TextString& reply) {
+bool FrelkCgiExtension::Handle(std::string_view command, const std::vector<TextString>& parameters,
+                               TextString& reply) {
     const TextString& token = ParameterAt(parameters, 0);
     const TextString& data = ParameterAt(parameters, 1);
     if (command == "Query") {
@@ -71,8 +71,7 @@ bool FrelkCgiExtension::Handle(std::string_view command,
 }
 
 std::unique_ptr<FrelkCgiLink> FrelkCgiExtension::Open(FrelkCgiRequest& request,
-                                                      const TextString& token,
-                                                      TextString& status) {
+                                                      const TextString& token, TextString& status) {
     status = kIllegalAccess;
     // The token ends at a zero byte, as text.
     if (!request.ReadToken(token.GetText())) {
@@ -90,8 +89,7 @@ std::unique_ptr<FrelkCgiLink> FrelkCgiExtension::Open(FrelkCgiRequest& request,
     request.group = std::move(entry.group);
     request.groupPassword = std::move(entry.password);
     std::unique_ptr<FrelkCgiLink> link = linkFactory();
-    if (!link->Connect(request.host, request.port, request.group, request.groupPassword,
-                       status)) {
+    if (!link->Connect(request.host, request.port, request.group, request.groupPassword, status)) {
         return nullptr;
     }
     status = kOk;

@@ -38,8 +38,7 @@ private:
     // when the last clause's password (empty without one) is the token's.
     static bool ReadControlField(FrelkCgiLink& link, const FrelkCgiRequest& request,
                                  StringList* results);
-    static bool AdmitToken(FrelkCgiLink& link, const FrelkCgiRequest& request,
-                           TextString& status);
+    static bool AdmitToken(FrelkCgiLink& link, const FrelkCgiRequest& request, TextString& status);
 
     void Query(FrelkCgiRequest& request, const TextString& token, TextString& reply);
     void Get(FrelkCgiRequest& request, const TextString& token, const TextString& data,
