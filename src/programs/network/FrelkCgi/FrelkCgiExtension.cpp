@@ -55,14 +55,12 @@ bool FrelkCgiExtension::Handle(std::string_view command, const std::vector<TextS
                                TextString& reply) {
     const TextString& token = ParameterAt(parameters, 0);
     const TextString& data = ParameterAt(parameters, 1);
+    FrelkCgiRequest request(clock());
     if (command == "Query") {
-        FrelkCgiRequest request(clock());
         Query(request, token, reply);
     } else if (command == "Get") {
-        FrelkCgiRequest request(clock());
         Get(request, token, data, reply);
     } else if (command == "Set") {
-        FrelkCgiRequest request(clock());
         Set(request, token, data, reply);
     } else {
         return false;
