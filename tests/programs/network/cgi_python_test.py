@@ -7,13 +7,15 @@ Usage: cgi_python_test.py FRELKCGI FRELK WORKDIR"""
 import http.client
 import os
 import random
-import select
 import shutil
 import socket
 import subprocess
 import sys
 import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from group_script import GroupScript  # noqa: E402
 
 FRELK_CGI, FRELK, WORK = sys.argv[1:4]
 del sys.argv[1:4]
@@ -78,68 +80,28 @@ def wait_for_port(port, process):
     raise AssertionError("nothing listens on port %d" % port)
 
 
-class GroupScript:
-    """A script that writes the registry entry, exports the group "Shop" with an updatable
-    basket, read-only pears and the control field, and waits for the stop file."""
-
-    def __init__(self):
-        self.port = free_port()
-        self.stop_file = os.path.join(WORK, "stop")
-        script = os.path.join(WORK, "server.frk")
-        with open(script, "w", encoding="utf-8") as out:
-            out.write("\n".join([
-                'ENTRY = "%s";' % ENTRY,
-                'REGISTRY SET ENTRY VALUE "HostIpAddress" FROM "127.0.0.1";',
-                'REGISTRY SET ENTRY VALUE "HostPortNumber" FORMAT "DWORD" FROM "%d";' % self.port,
-                'REGISTRY SET ENTRY VALUE "ExternalGroup" FROM "Shop";',
-                'REGISTRY SET ENTRY VALUE "ExternalPassword" FROM "Secret";',
-                'LIST BASKET = "12 apples", "3 kg \u2013 pears";',
-                'LIST WELCOME = "Welcome to the shop", "  Password sesame ;";',
-                'OBJ CREATE SHOP SET FIELD "basket" TO LIST(BASKET);',
-                'OBJ SET SHOP FIELD "pears" TO "7";',
-                'OBJ SET SHOP FIELD "web" TO LIST(WELCOME);',
-                'OBJ EXTERNAL SHOP FIELD "basket" GROUP "Shop" UPDATE;',
-                'OBJ EXTERNAL SHOP FIELD "pears" GROUP "Shop";',
-                'OBJ EXTERNAL SHOP FIELD "web" GROUP "Shop" NAME "FrelkCgi_Web";',
-                "EXTERNAL PORT %d;" % self.port,
-                'EXTERNAL OPEN GROUP "Shop" PASSWORD "Secret" STATUS S;',
-                'LOG "open: " & S;',
-                "ROUNDS = 0;",
-                'WHILE NOT EXIST("%s") AND ROUNDS < %d;' % (self.stop_file, WAIT * 6),
-                "  SLEEP 1;",
-                "  ROUNDS = ROUNDS + 1;",
-                "WEND;",
-                'LOG "basket at the end: " & OBJFIELD(SHOP, "basket");',
-            ]) + "\n")
-        self.process = subprocess.Popen([FRELK, "-q", "@" + script], stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        self.output = b""
-        try:
-            self._wait_until_open()
-        except BaseException:
-            self.process.kill()
-            self.process.communicate()
-            raise
-
-    def _wait_until_open(self):
-        while b"open: " not in self.output:
-            ready, _, _ = select.select([self.process.stdout], [], [], WAIT)
-            chunk = os.read(self.process.stdout.fileno(), 4096) if ready else b""
-            if not chunk:
-                raise AssertionError("group not opened: %r" % self.output)
-            self.output += chunk
-        if b"open: OK" not in self.output:
-            raise AssertionError("group not opened: %r" % self.output)
-
-    def stop(self):
-        open(self.stop_file, "w").close()
-        try:
-            self.output += self.process.communicate(timeout=WAIT)[0]
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.communicate()
-            raise
-        return self.process.returncode
+def group_script():
+    """A script that writes the registry entry and exports the group "Shop" with an updatable
+    basket, read-only pears and the control field, until it is stopped."""
+    port = free_port()
+    return GroupScript(FRELK, WORK, [
+        'ENTRY = "%s";' % ENTRY,
+        'REGISTRY SET ENTRY VALUE "HostIpAddress" FROM "127.0.0.1";',
+        'REGISTRY SET ENTRY VALUE "HostPortNumber" FORMAT "DWORD" FROM "%d";' % port,
+        'REGISTRY SET ENTRY VALUE "ExternalGroup" FROM "Shop";',
+        'REGISTRY SET ENTRY VALUE "ExternalPassword" FROM "Secret";',
+        'LIST BASKET = "12 apples", "3 kg \u2013 pears";',
+        'LIST WELCOME = "Welcome to the shop", "  Password sesame ;";',
+        'OBJ CREATE SHOP SET FIELD "basket" TO LIST(BASKET);',
+        'OBJ SET SHOP FIELD "pears" TO "7";',
+        'OBJ SET SHOP FIELD "web" TO LIST(WELCOME);',
+        'OBJ EXTERNAL SHOP FIELD "basket" GROUP "Shop" UPDATE;',
+        'OBJ EXTERNAL SHOP FIELD "pears" GROUP "Shop";',
+        'OBJ EXTERNAL SHOP FIELD "web" GROUP "Shop" NAME "FrelkCgi_Web";',
+        "EXTERNAL PORT %d;" % port,
+        'EXTERNAL OPEN GROUP "Shop" PASSWORD "Secret" STATUS S;',
+        'LOG "open: " & S;',
+    ], WAIT)
 
 
 class Lighttpd:
@@ -206,7 +168,7 @@ class FrelkCgiTest(unittest.TestCase):
         shutil.rmtree(WORK, ignore_errors=True)
         os.makedirs(WORK)
         os.environ["FRELK_REGISTRY"] = REGISTRY
-        cls.script = GroupScript()
+        cls.script = group_script()
         try:
             cls.server = Lighttpd()
         except BaseException:
