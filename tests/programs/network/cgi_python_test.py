@@ -232,6 +232,8 @@ class FrelkCgiTest(unittest.TestCase):
                              [["OK"], ["pears", "7"]])
         status, _, reply = self.server.request("POST", "/fcgi", "Query&" + "0" * (1 << 20))
         self.assertEqual((status, reply), (413, "Request too large\n"))
+        status, _, reply = self.server.request("POST", "/fcgi", "")
+        self.assertEqual((status, reply), (400, "Unknown command\n"))
         self.assertEqual(self.call("/fcgi", "Query", self.token)[0], ["OK"])
 
     def test_a_page_in_chromium_shows_a_field(self):
