@@ -4,14 +4,13 @@ exports and reads its fields, byte for byte.
 Usage: groups_python_test.py FRELK WORKDIR"""
 
 import os
-import select
 import socket
-import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import broker_wire as wire  # noqa: E402
+from group_script import GroupScript  # noqa: E402
 
 FRELK, WORK = sys.argv[1:3]
 del sys.argv[1:3]
@@ -35,59 +34,22 @@ def frame(code, *strings):
     return [MAGIC, code, len(strings), *[s.encode() if isinstance(s, str) else s for s in strings]]
 
 
-class GroupServer:
-    """A script that exports the group "Shop" on a free port until the stop file appears."""
-
-    def __init__(self):
-        os.makedirs(WORK, exist_ok=True)
-        self.port = wire_port()
-        self.stop_file = os.path.join(WORK, "stop")
-        if os.path.exists(self.stop_file):
-            os.remove(self.stop_file)
-        basket = ", ".join('"%s"' % line for line in BASKET)
-        script = os.path.join(WORK, "server.frk")
-        with open(script, "w", encoding="utf-8") as out:
-            out.write("\n".join([
-                "LIST BASKET = %s;" % basket,
-                'OBJ CREATE SHOP SET FIELD "basket" TO LIST(BASKET);',
-                'OBJ SET SHOP FIELD "pears" TO "7";',
-                'OBJ EXTERNAL SHOP FIELD "basket" GROUP "Shop";',
-                'OBJ EXTERNAL SHOP FIELD "pears" GROUP "Shop";',
-                "EXTERNAL PORT %d;" % self.port,
-                'EXTERNAL OPEN GROUP "Shop" PASSWORD "Secret" STATUS S;',
-                'LOG "open: " & S;',
-                "ROUNDS = 0;",
-                'WHILE NOT EXIST("%s") AND ROUNDS < %d;' % (self.stop_file, WAIT * 3),
-                "  SLEEP 1;",
-                "  ROUNDS = ROUNDS + 1;",
-                "WEND;",
-            ]) + "\n")
-        self.process = subprocess.Popen([FRELK, "-q", "@" + script], stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        self.output = b""
-        self._wait_for(b"open: ")
-        if b"open: OK" not in self.output:
-            raise AssertionError("group not opened: %r" % self.output)
-
-    def _wait_for(self, text):
-        while text not in self.output:
-            ready, _, _ = select.select([self.process.stdout], [], [], WAIT)
-            if not ready:
-                raise AssertionError("no %r in the output: %r" % (text, self.output))
-            chunk = os.read(self.process.stdout.fileno(), 4096)
-            if not chunk:
-                raise AssertionError("script ended: %r" % self.output)
-            self.output += chunk
-
-    def stop(self):
-        open(self.stop_file, "w").close()
-        try:
-            self.output += self.process.communicate(timeout=WAIT * 2)[0]
-            return self.process.returncode
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.communicate()
-            raise
+def group_server():
+    """A script that exports the group "Shop" on a free port until it is stopped."""
+    port = wire_port()
+    basket = ", ".join('"%s"' % line for line in BASKET)
+    server = GroupScript(FRELK, WORK, [
+        "LIST BASKET = %s;" % basket,
+        'OBJ CREATE SHOP SET FIELD "basket" TO LIST(BASKET);',
+        'OBJ SET SHOP FIELD "pears" TO "7";',
+        'OBJ EXTERNAL SHOP FIELD "basket" GROUP "Shop";',
+        'OBJ EXTERNAL SHOP FIELD "pears" GROUP "Shop";',
+        "EXTERNAL PORT %d;" % port,
+        'EXTERNAL OPEN GROUP "Shop" PASSWORD "Secret" STATUS S;',
+        'LOG "open: " & S;',
+    ], WAIT)
+    server.port = port
+    return server
 
 
 def wire_port():
@@ -98,7 +60,7 @@ def wire_port():
 
 class GroupClientTest(unittest.TestCase):
     def test_sign_on_and_read_fields(self):
-        server = GroupServer()
+        server = group_server()
         try:
             refused = wire.Link(server.port, key=GROUP_KEY)
             self.assertEqual(request(refused, CONNECT, "Shop", "secret", "TRUE"),
