@@ -68,6 +68,19 @@ TEST(XmlEntityTable, HoldsTheNamesOfTheLatinOneCodes) {
     EXPECT_EQ(XmlEntityTable::FindName("Iacute", 6), XmlEntityTable::kNone);
     EXPECT_EQ(XmlEntityTable::FindName("AMP", 3), XmlEntityTable::kNone);
     EXPECT_STREQ(XmlEntityTable::Name(XmlEntityTable::kEntryCount - 1), "yuml");
+    // After the five markup characters every Latin-1 code from 160 to 255 follows in order,
+    // each once, save 205 and 237 (no name) and 208 (two names).
+    char32_t expected = 160;
+    for (int32_t entry = 5; entry < XmlEntityTable::kEntryCount; ++entry) {
+        if (expected == 205 || expected == 237) {
+            ++expected;
+        }
+        const bool secondNameOf208 = expected == 209 && XmlEntityTable::Character(entry) == 208;
+        if (!secondNameOf208) {
+            EXPECT_EQ(XmlEntityTable::Character(entry), expected++) << XmlEntityTable::Name(entry);
+        }
+    }
+    EXPECT_EQ(expected, 256u);
 }
 
 }  // namespace
