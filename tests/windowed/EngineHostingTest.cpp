@@ -47,6 +47,23 @@ TEST(MessageColour, FollowsTheMessageType) {
     EXPECT_EQ(MessageColour(-1), OutputRgb(0, 0, 0));
 }
 
+// The user cancels while the engine is handing the view a line: the view, waiting inside the
+// engine's cancel for the script to stop, does not wait for the run that waits for it.
+TEST(EngineRun, CancelWhileLinesArriveStopsTheScript) {
+    TemporaryRegistry registry;
+    RunRecorder view;
+    view.onLine = [](RunRecorder& recorder) {
+        if (recorder.GetLineCount() == 3) {
+            recorder.task->Cancel();
+        }
+    };
+    const Messages messages = view.Run("-q FOR I = 1 TO 100000000; LOG \"line \" & I; NEXT;");
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(Messages(messages.begin(), messages.begin() + 3),
+              (Messages{"1018 line 1", "1018 line 2", "1018 line 3"}));
+    EXPECT_EQ(messages.back(), "1022 ");
+}
+
 // Records the events of the engine on the calling thread.
 class RecordedEvents final : public EngineEvents {
 public:
@@ -132,11 +149,11 @@ TEST(EngineRun, TheEngineRunsAScriptIntoTheView) {
         "colours.frk",
         "LOG \"first\" NOTE;\nLOG \"second\" SUCCESS;\nLOG \"third\" ERROR;\nLOG \"fourth\";\n");
     RunRecorder view;
-    EXPECT_EQ(view.Run("-q @\"" + script + "\""),
-              (Messages{"1020 first", "1021 second", "1019 third", "1018 fourth", "info ",
-                        "1022 "}));
-    EXPECT_EQ(ColouredLines(view), (Messages{"000080 first", "008000 second", "FF0000 third",
-                                             "000000 fourth"}));
+    EXPECT_EQ(
+        view.Run("-q @\"" + script + "\""),
+        (Messages{"1020 first", "1021 second", "1019 third", "1018 fourth", "info ", "1022 "}));
+    EXPECT_EQ(ColouredLines(view),
+              (Messages{"000080 first", "008000 second", "FF0000 third", "000000 fourth"}));
 }
 
 TEST(CFrelkControl, CallsTheEngineAndReceivesItsEvents) {

@@ -204,8 +204,8 @@ TEST(OutputLog, LayoutStacksLinesAndFindsLinksByTheirRectangles) {
         int x;
         int y;
         bool hit;
-    } points[] = {{12, -20, true}, {44, -10, true}, {11, -15, false}, {45, -15, false},
-                  {20, -9, false}, {0, -20, false}};
+    } points[] = {{12, -20, true},  {44, -10, true}, {11, -15, false},
+                  {45, -15, false}, {20, -9, false}, {0, -20, false}};
     for (const auto& point : points) {
         const OutputTextItem* piece = log.HitTest(point.x, point.y);
         EXPECT_EQ(piece != nullptr, point.hit) << point.x << "," << point.y;

@@ -178,7 +178,8 @@ TEST_F(OutputViewTest, ScreenshotShowsTheColouredLines) {
         for (int y = index * lineHeight; y < (index + 1) * lineHeight; ++y) {
             for (int x = 0; x < view.viewport()->width(); ++x) {
                 const QColor pixel = image.pixelColor(view.viewport()->mapTo(&view, QPoint(x, y)));
-                if (pixel != Qt::white && pixel != view.viewport()->palette().color(QPalette::Base)) {
+                if (pixel != Qt::white &&
+                    pixel != view.viewport()->palette().color(QPalette::Base)) {
                     found.push_back(pixel);
                 }
             }

@@ -87,8 +87,7 @@ void CFrelk::SetWinHostResult(const std::string& result) {
 bool CFrelk::WinHostList(std::string& textLine) {
     Variant arguments[] = {Variant(int32_t{0}), Variant("")};
     engine.InvokeMethod(FrelkDispatchIds::kWinHostList, arguments);
-    const bool available =
-        arguments[0].ChangeType(VarType::I4) == S_OK && arguments[0].AsI4() != 0;
+    const bool available = arguments[0].ChangeType(VarType::I4) == S_OK && arguments[0].AsI4() != 0;
     textLine = arguments[1].ChangeType(VarType::String) == S_OK ? arguments[1].AsString() : "";
     return available;
 }

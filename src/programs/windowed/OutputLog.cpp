@@ -34,8 +34,7 @@ void OutputLog::AddPiece(std::string_view text, OutputColour colour, int32_t val
     pending.emplace_back(std::move(pieceText), colour, value1, value2);
 }
 
-void OutputLog::AddCharacter(char character, OutputColour colour, int32_t value1,
-                             int32_t value2) {
+void OutputLog::AddCharacter(char character, OutputColour colour, int32_t value1, int32_t value2) {
     AddText(std::string_view(&character, 1), colour, value1, value2);
 }
 
@@ -48,8 +47,7 @@ void OutputLog::AddNumber(int32_t number, OutputColour colour, int32_t value1, i
 void OutputLog::AddReal(double number, OutputColour colour, int32_t value1, int32_t value2) {
     char digits[40];
     const auto end =
-        std::to_chars(digits, digits + sizeof digits, number, std::chars_format::scientific, 6)
-            .ptr;
+        std::to_chars(digits, digits + sizeof digits, number, std::chars_format::scientific, 6).ptr;
     AddText(std::string_view(digits, end - digits), colour, value1, value2);
 }
 

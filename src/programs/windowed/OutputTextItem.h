@@ -12,9 +12,15 @@ constexpr OutputColour OutputRgb(uint8_t red, uint8_t green, uint8_t blue) {
     return static_cast<OutputColour>(red) | static_cast<OutputColour>(green) << 8 |
            static_cast<OutputColour>(blue) << 16;
 }
-constexpr uint8_t RedOf(OutputColour colour) { return colour & 0xFF; }
-constexpr uint8_t GreenOf(OutputColour colour) { return (colour >> 8) & 0xFF; }
-constexpr uint8_t BlueOf(OutputColour colour) { return (colour >> 16) & 0xFF; }
+constexpr uint8_t RedOf(OutputColour colour) {
+    return colour & 0xFF;
+}
+constexpr uint8_t GreenOf(OutputColour colour) {
+    return (colour >> 8) & 0xFF;
+}
+constexpr uint8_t BlueOf(OutputColour colour) {
+    return (colour >> 16) & 0xFF;
+}
 
 // The colour argument that asks for the view's normal or link colour (-1).
 inline constexpr OutputColour kDefaultOutputColour = 0xFFFFFFFF;

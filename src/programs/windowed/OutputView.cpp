@@ -23,8 +23,7 @@ void OutputView::AddText(std::string_view text, OutputColour colour, int32_t val
     log.AddText(text, colour, value1, value2);
 }
 
-void OutputView::AddCharacter(char character, OutputColour colour, int32_t value1,
-                              int32_t value2) {
+void OutputView::AddCharacter(char character, OutputColour colour, int32_t value1, int32_t value2) {
     log.AddCharacter(character, colour, value1, value2);
 }
 

@@ -54,9 +54,10 @@ void ScriptRunTask::RunEngine() {
                                  control->GetCreationError());
     }
     control->Execute(commandLine);
-    const ApplicationInfo info{control->GetApplicationName(),      control->GetApplicationVersion(),
-                               control->GetApplicationCopyright(), control->GetApplicationAuthor(),
-                               control->GetApplicationEmail(),     control->GetApplicationCompiled()};
+    const ApplicationInfo info{
+        control->GetApplicationName(),      control->GetApplicationVersion(),
+        control->GetApplicationCopyright(), control->GetApplicationAuthor(),
+        control->GetApplicationEmail(),     control->GetApplicationCompiled()};
     window->SendApplicationInfo(info);
 }
 
