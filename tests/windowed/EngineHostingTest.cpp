@@ -156,18 +156,44 @@ TEST(EngineRun, TheEngineRunsAScriptIntoTheView) {
               (Messages{"000080 first", "008000 second", "FF0000 third", "000000 fourth"}));
 }
 
-TEST(CFrelkControl, CallsTheEngineAndReceivesItsEvents) {
+// A host that answers WinHost as FrelkApp does: it takes the offered lines and returns a status
+// and a result line naming them.
+class AnsweringHost final : public EngineEvents {
+public:
+    explicit AnsweringHost(CFrelk& control) : control(control) {}
+
+    void OnLogMessage(int32_t messageType, const std::string& logLine) override {
+        events.push_back(std::to_string(messageType) + " " + logLine);
+    }
+    void OnWinHost(const std::string& command, const std::string& valueText,
+                   int32_t listLineCount) override {
+        events.push_back("winhost " + command + " " + valueText + " " +
+                         std::to_string(listLineCount));
+        std::string offered;
+        for (std::string line; control.WinHostList(line);) {
+            offered += line;
+        }
+        control.SetWinHostStatus("took " + offered);
+        control.SetWinHostResult("result " + command);
+    }
+
+    Messages events;
+
+private:
+    CFrelk& control;
+};
+
+TEST(CFrelkControl, CallsTheEngineAndAnswersItsHostRequests) {
     TemporaryRegistry registry;
-    RecordedEvents events;
     CFrelk control;
-    ASSERT_TRUE(control.Create(events)) << control.GetCreationError();
+    AnsweringHost host(control);
+    ASSERT_TRUE(control.Create(host)) << control.GetCreationError();
     EXPECT_EQ(control.GetFrelkVersion(), "4.4");
     EXPECT_FALSE(control.GetFrelkCopyright().empty());
     EXPECT_EQ(control.Execute("-q L1 = \"a\"; L1(2) = \"b\"; WINHOST \"open\" VALUE \"v\" LIST L1 "
-                              "STATUS S; LOG \"status \" & S NOTE;"),
+                              "STATUS S RESULT R; LOG S & \"/\" & R NOTE;"),
               0);
-    EXPECT_EQ(events.events, (Messages{"winhost open v 2", "1 status "}));
-    EXPECT_EQ(control.Execute("-q LOG \"x\";"), 0);
+    EXPECT_EQ(host.events, (Messages{"winhost open v 2", "1 took ab/result open"}));
     EXPECT_EQ(control.GetApplicationName(), "");
 }
 

@@ -40,7 +40,7 @@ bool CFrelk::Create(EngineEvents& events) {
 
 int32_t CFrelk::Execute(const std::string& commandLine) {
     Variant arguments[] = {Variant(commandLine), Variant(int32_t{0})};
-    engine.InvokeMethod(FrelkDispatchIds::kExecute, arguments);
+    engine.InvokeMethod(kExecute, arguments);
     return arguments[1].ChangeType(VarType::I4) == S_OK ? arguments[1].AsI4() : 1;
 }
 
@@ -52,70 +52,26 @@ std::string CFrelk::GetText(DispId id) const {
     return text.AsString();
 }
 
-std::string CFrelk::GetFrelkVersion() const {
-    return GetText(FrelkDispatchIds::kFrelkVersion);
-}
-
-std::string CFrelk::GetFrelkCopyright() const {
-    return GetText(FrelkDispatchIds::kFrelkCopyright);
-}
-
-std::string CFrelk::GetFrelkAuthor() const {
-    return GetText(FrelkDispatchIds::kFrelkAuthor);
-}
-
-std::string CFrelk::GetFrelkEmail() const {
-    return GetText(FrelkDispatchIds::kFrelkEmail);
-}
-
-std::string CFrelk::GetFrelkCompiled() const {
-    return GetText(FrelkDispatchIds::kFrelkCompiled);
-}
-
 void CFrelk::ConsoleIoMode() {
-    engine.InvokeMethod(FrelkDispatchIds::kConsoleIoMode);
+    engine.InvokeMethod(kConsoleIoMode);
 }
 
 void CFrelk::SetWinHostStatus(const std::string& status) {
-    engine.SetProperty(FrelkDispatchIds::kWinHostStatus, Variant(status));
+    engine.SetProperty(kWinHostStatus, Variant(status));
 }
 
 void CFrelk::SetWinHostResult(const std::string& result) {
-    engine.SetProperty(FrelkDispatchIds::kWinHostResult, Variant(result));
+    engine.SetProperty(kWinHostResult, Variant(result));
 }
 
 bool CFrelk::WinHostList(std::string& textLine) {
     Variant arguments[] = {Variant(int32_t{0}), Variant("")};
-    engine.InvokeMethod(FrelkDispatchIds::kWinHostList, arguments);
+    engine.InvokeMethod(kWinHostList, arguments);
     const bool available = arguments[0].ChangeType(VarType::I4) == S_OK && arguments[0].AsI4() != 0;
     textLine = arguments[1].ChangeType(VarType::String) == S_OK ? arguments[1].AsString() : "";
     return available;
 }
 
-std::string CFrelk::GetApplicationName() const {
-    return GetText(FrelkDispatchIds::kApplicationName);
-}
-
-std::string CFrelk::GetApplicationVersion() const {
-    return GetText(FrelkDispatchIds::kApplicationVersion);
-}
-
-std::string CFrelk::GetApplicationCopyright() const {
-    return GetText(FrelkDispatchIds::kApplicationCopyright);
-}
-
-std::string CFrelk::GetApplicationAuthor() const {
-    return GetText(FrelkDispatchIds::kApplicationAuthor);
-}
-
-std::string CFrelk::GetApplicationEmail() const {
-    return GetText(FrelkDispatchIds::kApplicationEmail);
-}
-
-std::string CFrelk::GetApplicationCompiled() const {
-    return GetText(FrelkDispatchIds::kApplicationCompiled);
-}
-
 void CFrelk::CancelExecution() {
-    engine.InvokeMethod(FrelkDispatchIds::kCancelExecution);
+    engine.InvokeMethod(kCancelExecution);
 }

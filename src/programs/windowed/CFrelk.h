@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/FrelkDllIdentifiers.h"
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/dispatch/Ref.h"
 
@@ -14,7 +15,7 @@ class EngineEvents;
 //
 // The thread that creates the control calls Execute and the property getters; CancelExecution
 // may come from another thread while Execute runs.
-class CFrelk {
+class CFrelk : private FrelkDispatchIds {
 public:
     CFrelk() = default;
     ~CFrelk();
@@ -29,25 +30,26 @@ public:
     const std::string& GetCreationError() const { return creationError; }
 
     int32_t Execute(const std::string& commandLine);
-    std::string GetFrelkVersion() const;
-    std::string GetFrelkCopyright() const;
-    std::string GetFrelkAuthor() const;
-    std::string GetFrelkEmail() const;
-    std::string GetFrelkCompiled() const;
+    std::string GetFrelkVersion() const { return GetText(kFrelkVersion); }
+    std::string GetFrelkCopyright() const { return GetText(kFrelkCopyright); }
+    std::string GetFrelkAuthor() const { return GetText(kFrelkAuthor); }
+    std::string GetFrelkEmail() const { return GetText(kFrelkEmail); }
+    std::string GetFrelkCompiled() const { return GetText(kFrelkCompiled); }
     void ConsoleIoMode();
     void SetWinHostStatus(const std::string& status);
     void SetWinHostResult(const std::string& result);
     // The next line the script offers with WINHOST ... LIST; false when there is none.
     bool WinHostList(std::string& textLine);
-    std::string GetApplicationName() const;
-    std::string GetApplicationVersion() const;
-    std::string GetApplicationCopyright() const;
-    std::string GetApplicationAuthor() const;
-    std::string GetApplicationEmail() const;
-    std::string GetApplicationCompiled() const;
+    std::string GetApplicationName() const { return GetText(kApplicationName); }
+    std::string GetApplicationVersion() const { return GetText(kApplicationVersion); }
+    std::string GetApplicationCopyright() const { return GetText(kApplicationCopyright); }
+    std::string GetApplicationAuthor() const { return GetText(kApplicationAuthor); }
+    std::string GetApplicationEmail() const { return GetText(kApplicationEmail); }
+    std::string GetApplicationCompiled() const { return GetText(kApplicationCompiled); }
     void CancelExecution();
 
 private:
+    // A text property of the engine.
     std::string GetText(platform::DispId id) const;
     void Disconnect();
 

@@ -18,30 +18,13 @@ OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 OutputView::~OutputView() = default;
 
-void OutputView::AddText(std::string_view text, OutputColour colour, int32_t value1,
-                         int32_t value2) {
-    log.AddText(text, colour, value1, value2);
-}
-
-void OutputView::AddCharacter(char character, OutputColour colour, int32_t value1, int32_t value2) {
-    log.AddCharacter(character, colour, value1, value2);
-}
-
-void OutputView::AddNumber(int32_t number, OutputColour colour, int32_t value1, int32_t value2) {
-    log.AddNumber(number, colour, value1, value2);
-}
-
-void OutputView::AddReal(double number, OutputColour colour, int32_t value1, int32_t value2) {
-    log.AddReal(number, colour, value1, value2);
-}
-
 void OutputView::NewLine() {
-    log.NewLine();
+    OutputLog::NewLine();
     ScrollToEnd();
 }
 
 void OutputView::Clear() {
-    log.Clear();
+    OutputLog::Clear();
     viewport()->update();
 }
 
@@ -70,7 +53,7 @@ void OutputView::paintEvent(QPaintEvent* event) {
     lineHeight = metrics.height();
     // The lines are measured first, so that a scroll to the end is drawn at once.
     OutputPainterCanvas measuring(DrawingFont());
-    total = log.LayOut(measuring);
+    total = LayOut(measuring);
     UpdateScrollSizes();
     laidOut = true;
     if (scrollToEndPending) {
@@ -80,7 +63,7 @@ void OutputView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     OutputPainterCanvas canvas(DrawingFont(), &painter, -horizontalScrollBar()->value(),
                                -verticalScrollBar()->value(), event->rect());
-    log.LayOut(canvas);
+    LayOut(canvas);
 }
 
 void OutputView::UpdateScrollSizes() {
@@ -145,7 +128,7 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
 
 bool OutputView::ClickItem(QMouseEvent* event, bool doubleClick) {
     const QPoint point = event->position().toPoint();
-    const OutputTextItem* piece = log.HitTest(point.x(), point.y());
+    const OutputTextItem* piece = HitTest(point.x(), point.y());
     if (!piece) {
         return false;
     }
@@ -190,7 +173,7 @@ void OutputView::GiveTitleToFrame() {
 void OutputView::Print(QPrinter& printer) {
     QPainter painter(&printer);
     OutputPrintCanvas canvas(printer, painter);
-    log.LayOut(canvas);
+    LayOut(canvas);
     painter.end();
     // The pieces now know where they went on paper; the screen puts them back.
     viewport()->update();

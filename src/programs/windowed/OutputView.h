@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "programs/windowed/OutputLog.h"
 
@@ -14,43 +13,40 @@ class QPrinter;
 
 // The scrolling log window of the windowed hosts: draws the lines of its OutputLog top to
 // bottom, follows the newest line, scrolls by keys and scroll bars, reports clicks on link
-// pieces to OnItemClick and prints. The hosts' views derive from it and feed it text.
-class OutputView : public QAbstractScrollArea {
+// pieces to OnItemClick and prints. The hosts' views derive from it and feed it text. The view
+// is its lines: it keeps the log's operations, finishing and clearing lines with a redraw.
+class OutputView : public QAbstractScrollArea, private OutputLog {
     Q_OBJECT
 
 public:
     explicit OutputView(QWidget* parent = nullptr);
     ~OutputView() override;
 
-    void AddText(std::string_view text, OutputColour colour = kDefaultOutputColour,
-                 int32_t value1 = 0, int32_t value2 = 0);
-    void AddCharacter(char character, OutputColour colour = kDefaultOutputColour,
-                      int32_t value1 = 0, int32_t value2 = 0);
-    void AddNumber(int32_t number, OutputColour colour = kDefaultOutputColour, int32_t value1 = 0,
-                   int32_t value2 = 0);
-    void AddReal(double number, OutputColour colour = kDefaultOutputColour, int32_t value1 = 0,
-                 int32_t value2 = 0);
+    using OutputLog::AddCharacter;
+    using OutputLog::AddNumber;
+    using OutputLog::AddReal;
+    using OutputLog::AddText;
     // Finishes the line being built and follows it.
     void NewLine();
     void Clear();
     // Scrolls to the last line at the next drawing.
     void ScrollToEnd();
 
-    void SetMaxLines(int32_t n) { log.SetMaxLines(n); }
-    void SetTimestamp(bool on) { log.SetTimestamp(on); }
-    void SetTextColour(OutputColour colour) { log.SetTextColour(colour); }
-    void SetLineFile(std::string path) { log.SetLineFile(std::move(path)); }
+    using OutputLog::SetLineFile;
+    using OutputLog::SetMaxLines;
+    using OutputLog::SetTextColour;
+    using OutputLog::SetTimestamp;
     // The screen font, by name and size in tenths of a point.
     void SetLogFont(const QString& name, int tenthsOfPoint);
     // The caption given to the parent frame; none when empty.
     void SetTitle(const QString& text) { title = text; }
     const QString& GetTitle() const { return title; }
 
-    int32_t GetLineCount() const { return log.GetLineCount(); }
-    void FirstLine() { log.FirstLine(); }
-    bool NextLineText(std::string& text) { return log.NextLineText(text); }
-    bool SaveToFile(const std::string& path) const { return log.SaveToFile(path); }
-    const OutputLog& GetLog() const { return log; }
+    using OutputLog::FirstLine;
+    using OutputLog::GetLineCount;
+    using OutputLog::NextLineText;
+    using OutputLog::SaveToFile;
+    const OutputLog& GetLog() const { return *this; }
 
     // Prints every line in the printer's default font.
     void Print(QPrinter& printer);
@@ -80,7 +76,6 @@ private:
     // True when the press was on a link piece, which OnItemClick has been told of.
     bool ClickItem(QMouseEvent* event, bool doubleClick);
 
-    OutputLog log;
     std::optional<QFont> logFont;
     int characterWidth = 0;
     int lineHeight = 0;
