@@ -65,7 +65,7 @@ TEST(EngineRun, CancelWhileLinesArriveStopsTheScript) {
 }
 
 // Records the events of the engine on the calling thread.
-class RecordedEvents final : public EngineEvents {
+class RecordedEvents : public EngineEvents {
 public:
     void OnLogMessage(int32_t messageType, const std::string& logLine) override {
         events.push_back(std::to_string(messageType) + " " + logLine);
@@ -158,17 +158,13 @@ TEST(EngineRun, TheEngineRunsAScriptIntoTheView) {
 
 // A host that answers WinHost as FrelkApp does: it takes the offered lines and returns a status
 // and a result line naming them.
-class AnsweringHost final : public EngineEvents {
+class AnsweringHost final : public RecordedEvents {
 public:
     explicit AnsweringHost(CFrelk& control) : control(control) {}
 
-    void OnLogMessage(int32_t messageType, const std::string& logLine) override {
-        events.push_back(std::to_string(messageType) + " " + logLine);
-    }
     void OnWinHost(const std::string& command, const std::string& valueText,
                    int32_t listLineCount) override {
-        events.push_back("winhost " + command + " " + valueText + " " +
-                         std::to_string(listLineCount));
+        RecordedEvents::OnWinHost(command, valueText, listLineCount);
         std::string offered;
         for (std::string line; control.WinHostList(line);) {
             offered += line;
@@ -176,8 +172,6 @@ public:
         control.SetWinHostStatus("took " + offered);
         control.SetWinHostResult("result " + command);
     }
-
-    Messages events;
 
 private:
     CFrelk& control;
