@@ -206,4 +206,15 @@ TEST_F(FakeEngineRun, AFailedCallThrowsTheEnginesText) {
     EXPECT_EQ(events.events, Messages{"2 done"});
 }
 
+TEST_F(FakeEngineRun, AControlCreatedAgainInVainIsGone) {
+    RecordedEvents events;
+    CFrelk control;
+    ASSERT_TRUE(control.Create(events));
+    TempDirectory directory;
+    ASSERT_EQ(RegisterEngineServer(directory.Path("libFrelkDll.so")), platform::S_OK);
+    EXPECT_FALSE(control.Create(events));
+    EXPECT_FALSE(control.IsCreated());
+    EXPECT_FALSE(control.GetCreationError().empty());
+}
+
 }  // namespace

@@ -189,6 +189,7 @@ TEST(OutputLog, LayoutStacksLinesAndFindsLinksByTheirRectangles) {
     log.AddText("ab");
     log.AddText("link", kDefaultOutputColour, 5, 6);
     log.NewLine();
+    EXPECT_EQ(log.HitTest(0, 0), nullptr) << "a link not drawn yet is nowhere";
     log.NewLine();
     log.AddText("longer line");
     log.NewLine();

@@ -98,6 +98,22 @@ TEST_F(OutputViewTest, DrawingFollowsTheNewestLineAndKeysScroll) {
     EXPECT_EQ(Y(), 0);
 }
 
+TEST_F(OutputViewTest, ResizingAndTheLogFontChangeTheScrolling) {
+    AddLines(50);
+    Paint();
+    const int total = view.GetTotalSize().height;
+    view.resize(320, 300);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), total - view.viewport()->height());
+
+    const int smallLine = view.GetLog().GetLines()[0]->GetHeight();
+    view.SetLogFont("DejaVu Sans Mono", 200);
+    Paint();
+    EXPECT_GT(view.GetLog().GetLines()[0]->GetHeight(), smallLine);
+    EXPECT_GT(view.GetTotalSize().height, total);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(),
+              view.GetTotalSize().height - view.viewport()->height());
+}
+
 TEST_F(OutputViewTest, AShortLogDoesNotScroll) {
     AddLines(2);
     Paint();

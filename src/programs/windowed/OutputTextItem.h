@@ -25,12 +25,13 @@ constexpr uint8_t BlueOf(OutputColour colour) {
 // The colour argument that asks for the view's normal or link colour (-1).
 inline constexpr OutputColour kDefaultOutputColour = 0xFFFFFFFF;
 
-// Where a piece was last drawn, in client coordinates; both bounds belong to it.
+// Where a piece was last drawn, in client coordinates; both bounds belong to it. A piece not
+// drawn yet is nowhere.
 struct OutputRect {
     int left = 0;
     int top = 0;
-    int right = 0;
-    int bottom = 0;
+    int right = -1;
+    int bottom = -1;
 
     bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
 };
