@@ -1,0 +1,5 @@
+#include "programs/windowed/OutputItem.h"
+
+const OutputTextItem* OutputItem::HitTest(int, int) const {
+    return nullptr;
+}

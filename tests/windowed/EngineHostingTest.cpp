@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/FrelkDllIdentifiers.h"
+#include "platform/dispatch/ClassRegistry.h"
+#include "platform/dispatch/DispatchException.h"
+#include "programs/windowed/CFrelk.h"
+#include "programs/windowed/EngineEvents.h"
+#include "programs/windowed/MessageColour.h"
+#include "support/TempDirectory.h"
+#include "support/TemporaryRegistry.h"
+#include "windowed/RunRecorder.h"
+
+namespace {
+
+using Messages = std::vector<std::string>;
+
+// Each finished line of the view as "RRGGBB text".
+Messages ColouredLines(const OutputView& view) {
+    Messages lines;
+    for (const auto& line : view.GetLog().GetLines()) {
+        std::string text;
+        line->AppendText(text);
+        const OutputColour colour = line->GetPieces().at(0).GetColour();
+        char rgb[8];
+        snprintf(rgb, sizeof rgb, "%02X%02X%02X", RedOf(colour), GreenOf(colour), BlueOf(colour));
+        lines.push_back(rgb + (" " + text));
+    }
+    return lines;
+}
+
+// Registers `serverPath` as the server of the engine's class.
+platform::HRESULT RegisterEngineServer(const std::string& serverPath) {
+    const platform::ComponentClass engineClass{
+        CLSID_Frelk, "Frelk Class", "FrelkDll.Frelk.1", "FrelkDll.Frelk", "Apartment", {}, {}};
+    return platform::ClassRegistry::RegisterClass(engineClass, serverPath);
+}
+
+TEST(MessageColour, FollowsTheMessageType) {
+    EXPECT_EQ(MessageColour(1), OutputRgb(0, 0, 128));
+    EXPECT_EQ(MessageColour(2), OutputRgb(0, 128, 0));
+    EXPECT_EQ(MessageColour(3), OutputRgb(255, 0, 0));
+    EXPECT_EQ(MessageColour(0), OutputRgb(0, 0, 0));
+    EXPECT_EQ(MessageColour(4), OutputRgb(0, 0, 0));
+    EXPECT_EQ(MessageColour(-1), OutputRgb(0, 0, 0));
+}
+
+// The user cancels while the engine is handing the view a line: the view, waiting inside the
+// engine's cancel for the script to stop, does not wait for the run that waits for it.
+TEST(EngineRun, CancelWhileLinesArriveStopsTheScript) {
+    TemporaryRegistry registry;
+    RunRecorder view;
+    view.onLine = [](RunRecorder& recorder) {
+        if (recorder.GetLineCount() == 3) {
+            recorder.task->Cancel();
+        }
+    };
+    const Messages messages = view.Run("-q FOR I = 1 TO 100000000; LOG \"line \" & I; NEXT;");
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(Messages(messages.begin(), messages.begin() + 3),
+              (Messages{"1018 line 1", "1018 line 2", "1018 line 3"}));
+    EXPECT_EQ(messages.back(), "1022 ");
+}
+
+// Records the events of the engine on the calling thread.
+class RecordedEvents : public EngineEvents {
+public:
+    void OnLogMessage(int32_t messageType, const std::string& logLine) override {
+        events.push_back(std::to_string(messageType) + " " + logLine);
+    }
+    void OnWinHost(const std::string& command, const std::string& valueText,
+                   int32_t listLineCount) override {
+        events.push_back("winhost " + command + " " + valueText + " " +
+                         std::to_string(listLineCount));
+    }
+    Messages events;
+};
+
+// The runs meet the fake engine, registered under the engine's class in a private registry.
+class FakeEngineRun : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(RegisterEngineServer(FRELK_FAKE_ENGINE), platform::S_OK); }
+
+    TemporaryRegistry registry;
+    RunRecorder view;
+};
+
+TEST_F(FakeEngineRun, LinesArriveInOrderWithTheirTypesColours) {
+    EXPECT_EQ(view.Run("L1:note;L2:success;L3:error;L0:plain;L7:other"),
+              (Messages{"1020 note", "1021 success", "1019 error", "1018 plain", "1018 other",
+                        "info Fake application", "1022 "}));
+    EXPECT_EQ(ColouredLines(view), (Messages{"000080 note", "008000 success", "FF0000 error",
+                                             "000000 plain", "000000 other"}));
+}
+
+TEST_F(FakeEngineRun, NoLogViewLetsOnlyErrorsAndFailuresThrough) {
+    EXPECT_EQ(view.Run("L1:note;L3:error;L0:plain;L2:success;X:broken", true),
+              (Messages{"1019 error", "1019 broken", "1022 "}));
+}
+
+TEST_F(FakeEngineRun, AFailureGivesExactlyOneRedLineBeforeTheEnd) {
+    EXPECT_EQ(view.Run("L0:before;X:the script broke;L0:never"),
+              (Messages{"1018 before", "1019 the script broke", "1022 "}));
+}
+
+TEST_F(FakeEngineRun, WinHostIsIgnored) {
+    EXPECT_EQ(view.Run("W:FRELKAPP_GET_CTL_FILE;L0:after"),
+              (Messages{"1018 after", "info Fake application", "1022 "}));
+}
+
+TEST_F(FakeEngineRun, ALongFailureIsCut) {
+    const std::string text(3000, 'e');
+    const Messages messages = view.Run("X:" + text);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "1019 " + text.substr(0, ScriptRunTask::kMaxFailureText));
+}
+
+TEST_F(FakeEngineRun, CancelReachesTheRunningEngine) {
+    view.onLine = [](RunRecorder& recorder) {
+        if (recorder.GetLineCount() == 1) {
+            recorder.task->Cancel();
+        }
+    };
+    EXPECT_EQ(view.Run("L0:started;C;L0:after"),
+              (Messages{"1018 started", "1019 Cancelled", "1018 after", "info Fake application",
+                        "1022 "}));
+}
+
+TEST(EngineRun, AControlThatCannotBeCreatedEndsTheRunWithARedLine) {
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    ASSERT_EQ(RegisterEngineServer(directory.Path("libFrelkDll.so")), platform::S_OK);
+    RunRecorder view;
+    const Messages messages = view.Run("L0:never");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("1019 Cannot create Frelk COM object: ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1], "1022 ");
+    EXPECT_EQ(ColouredLines(view).at(0).substr(0, 6), "FF0000");
+    EXPECT_FALSE(view.running);
+}
+
+// The engine built beside the test program runs a real script.
+TEST(EngineRun, TheEngineRunsAScriptIntoTheView) {
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    const std::string script = directory.Write(
+        "colours.frk",
+        "LOG \"first\" NOTE;\nLOG \"second\" SUCCESS;\nLOG \"third\" ERROR;\nLOG \"fourth\";\n");
+    RunRecorder view;
+    EXPECT_EQ(
+        view.Run("-q @\"" + script + "\""),
+        (Messages{"1020 first", "1021 second", "1019 third", "1018 fourth", "info ", "1022 "}));
+    EXPECT_EQ(ColouredLines(view),
+              (Messages{"000080 first", "008000 second", "FF0000 third", "000000 fourth"}));
+}
+
+// A host that answers WinHost as FrelkApp does: it takes the offered lines and returns a status
+// and a result line naming them.
+class AnsweringHost final : public RecordedEvents {
+public:
+    explicit AnsweringHost(CFrelk& control) : control(control) {}
+
+    void OnWinHost(const std::string& command, const std::string& valueText,
+                   int32_t listLineCount) override {
+        RecordedEvents::OnWinHost(command, valueText, listLineCount);
+        std::string offered;
+        for (std::string line; control.WinHostList(line);) {
+            offered += line;
+        }
+        control.SetWinHostStatus("took " + offered);
+        control.SetWinHostResult("result " + command);
+    }
+
+private:
+    CFrelk& control;
+};
+
+TEST(CFrelkControl, CallsTheEngineAndAnswersItsHostRequests) {
+    TemporaryRegistry registry;
+    CFrelk control;
+    AnsweringHost host(control);
+    ASSERT_TRUE(control.Create(host)) << control.GetCreationError();
+    EXPECT_EQ(control.GetFrelkVersion(), "4.4");
+    EXPECT_FALSE(control.GetFrelkCopyright().empty());
+    EXPECT_EQ(control.Execute("-q L1 = \"a\"; L1(2) = \"b\"; WINHOST \"open\" VALUE \"v\" LIST L1 "
+                              "STATUS S RESULT R; LOG S & \"/\" & R NOTE;"),
+              0);
+    EXPECT_EQ(host.events, (Messages{"winhost open v 2", "1 took ab/result open"}));
+    EXPECT_EQ(control.GetApplicationName(), "");
+}
+
+TEST_F(FakeEngineRun, AFailedCallThrowsTheEnginesText) {
+    RecordedEvents events;
+    CFrelk control;
+    ASSERT_TRUE(control.Create(events)) << control.GetCreationError();
+    EXPECT_EQ(control.GetFrelkVersion(), "fake");
+    try {
+        control.Execute("L2:done;X:no such file");
+        ADD_FAILURE() << "Execute did not fail";
+    } catch (const platform::DispatchException& error) {
+        EXPECT_STREQ(error.what(), "no such file");
+    }
+    EXPECT_THROW(control.GetFrelkAuthor(), platform::DispatchException);
+    EXPECT_EQ(events.events, Messages{"2 done"});
+}
+
+TEST_F(FakeEngineRun, AControlCreatedAgainInVainIsGone) {
+    RecordedEvents events;
+    CFrelk control;
+    ASSERT_TRUE(control.Create(events));
+    TempDirectory directory;
+    ASSERT_EQ(RegisterEngineServer(directory.Path("libFrelkDll.so")), platform::S_OK);
+    EXPECT_FALSE(control.Create(events));
+    EXPECT_FALSE(control.IsCreated());
+    EXPECT_FALSE(control.GetCreationError().empty());
+}
+
+}  // namespace

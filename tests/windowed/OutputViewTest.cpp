@@ -1,0 +1,212 @@
+#include "programs/windowed/OutputView.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TempDirectory.h"
+
+namespace {
+
+// A view that records the clicks on its link pieces.
+class ClickRecordingView final : public OutputView {
+public:
+    using OutputView::OutputView;
+
+    void OnItemClick(const std::string& text, bool left, bool right, bool doubleClick,
+                     int32_t value1, int32_t value2) override {
+        clicks.push_back(text + (left ? " left" : "") + (right ? " right" : "") +
+                         (doubleClick ? " double" : "") + " " + std::to_string(value1) + " " +
+                         std::to_string(value2));
+    }
+
+    std::vector<std::string> clicks;
+};
+
+class OutputViewTest : public ::testing::Test {
+protected:
+    OutputViewTest() {
+        // Glyphs drawn without antialiasing keep the exact colours of their lines.
+        QFont font("DejaVu Sans Mono", 10);
+        font.setStyleStrategy(QFont::NoAntialias);
+        view.viewport()->setFont(font);
+        view.resize(320, 200);
+        frame.show();
+    }
+
+    void AddLines(int count) {
+        for (int i = 1; i <= count; ++i) {
+            view.AddText("line ");
+            view.AddNumber(i, OutputRgb(0, 0, 128));
+            view.NewLine();
+        }
+    }
+
+    // Draws the view at once, as the next paint would.
+    QImage Paint() { return view.grab().toImage(); }
+
+    int X() { return view.horizontalScrollBar()->value(); }
+    int Y() { return view.verticalScrollBar()->value(); }
+
+    QWidget frame;
+    ClickRecordingView view{&frame};
+};
+
+TEST_F(OutputViewTest, DrawingFollowsTheNewestLineAndKeysScroll) {
+    AddLines(100);
+    view.AddText(std::string(200, 'w'));
+    view.NewLine();
+    Paint();
+    const int bottom = view.GetTotalSize().height - view.viewport()->height();
+    ASSERT_GT(bottom, 0);
+    EXPECT_EQ(Y(), bottom);
+    EXPECT_EQ(X(), 0);
+    EXPECT_EQ(frame.windowTitle(), "Log");
+
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(X(), 0);
+    EXPECT_EQ(Y(), 0);
+    const int line = view.GetLineHeight();
+    const int character = view.GetCharacterWidth();
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(Y(), line);
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(Y(), 0);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(Y(), view.viewport()->height());
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    EXPECT_EQ(Y(), 0);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(X(), 2 * character);
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_EQ(X(), character);
+
+    QTest::keyClick(&view, Qt::Key_End);
+    Paint();
+    EXPECT_EQ(X(), 0);
+    EXPECT_EQ(Y(), bottom);
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(Y(), 0);
+}
+
+TEST_F(OutputViewTest, ResizingAndTheLogFontChangeTheScrolling) {
+    AddLines(50);
+    Paint();
+    const int total = view.GetTotalSize().height;
+    view.resize(320, 300);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), total - view.viewport()->height());
+
+    const int smallLine = view.GetLog().GetLines()[0]->GetHeight();
+    view.SetLogFont("DejaVu Sans Mono", 200);
+    Paint();
+    EXPECT_GT(view.GetLog().GetLines()[0]->GetHeight(), smallLine);
+    EXPECT_GT(view.GetTotalSize().height, total);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(),
+              view.GetTotalSize().height - view.viewport()->height());
+}
+
+TEST_F(OutputViewTest, AShortLogDoesNotScroll) {
+    AddLines(2);
+    Paint();
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(X(), 0);
+    EXPECT_EQ(Y(), 0);
+}
+
+TEST_F(OutputViewTest, ClicksOnLinksReachOnItemClick) {
+    AddLines(1);
+    view.AddText("see ");
+    view.AddText("details", kDefaultOutputColour, 5, 7);
+    view.NewLine();
+    Paint();
+    const OutputTextItem& link = view.GetLog().GetLines()[1]->GetPieces()[1];
+    const OutputRect& rect = link.GetRect();
+    const QPoint onLink((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    EXPECT_EQ(link.GetColour(), OutputRgb(0, 128, 0));
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onLink);
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, onLink);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(rect.left - 2, onLink.y()));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, onLink);
+    ASSERT_GE(view.clicks.size(), 3u);
+    EXPECT_EQ(view.clicks[0], "details left 5 7");
+    EXPECT_EQ(view.clicks[1], "details right 5 7");
+    EXPECT_EQ(view.clicks.back(), "details left double 5 7");
+}
+
+TEST_F(OutputViewTest, PrintingWritesEveryLineToAPdf) {
+    TempDirectory directory;
+    AddLines(150);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = directory.Path("log.pdf");
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    view.Print(printer);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(20000)) << "pdftotext (poppler-utils) did not run";
+    const std::string text = pdftotext.readAllStandardOutput().toStdString();
+    for (const char* line : {"line 1\n", "line 2\n", "line 75\n", "line 150\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(text.find('\f'), std::string::npos) << "150 lines take more than one page";
+}
+
+TEST_F(OutputViewTest, ScreenshotShowsTheColouredLines) {
+    const struct {
+        const char* text;
+        OutputColour colour;
+    } lines[] = {{"Note line in navy", OutputRgb(0, 0, 128)},
+                 {"Success line in green", OutputRgb(0, 128, 0)},
+                 {"Error line in red", OutputRgb(255, 0, 0)},
+                 {"Plain line in black", OutputRgb(0, 0, 0)}};
+    for (const auto& line : lines) {
+        view.AddText(line.text, line.colour);
+        view.NewLine();
+    }
+    view.AddText("A link: ");
+    view.AddText("click here", kDefaultOutputColour, 1, 0);
+    view.NewLine();
+    view.SetTitle("Script log");
+    const QImage image = Paint();
+    const std::filesystem::path folder = FRELK_SCREENSHOTS;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(image.save(QString::fromStdString((folder / "output-view.png").string())));
+    EXPECT_EQ(frame.windowTitle(), "Script log");
+
+    // Each line holds pixels of its own colour, and of no other line's.
+    const int lineHeight = view.GetLog().GetLines()[0]->GetHeight();
+    for (int index = 0; index < 4; ++index) {
+        std::vector<QColor> found;
+        for (int y = index * lineHeight; y < (index + 1) * lineHeight; ++y) {
+            for (int x = 0; x < view.viewport()->width(); ++x) {
+                const QColor pixel = image.pixelColor(view.viewport()->mapTo(&view, QPoint(x, y)));
+                if (pixel != Qt::white &&
+                    pixel != view.viewport()->palette().color(QPalette::Base)) {
+                    found.push_back(pixel);
+                }
+            }
+        }
+        const OutputColour colour = lines[index].colour;
+        const QColor expected(RedOf(colour), GreenOf(colour), BlueOf(colour));
+        ASSERT_FALSE(found.empty()) << lines[index].text;
+        for (const QColor& pixel : found) {
+            ASSERT_EQ(pixel, expected) << lines[index].text;
+        }
+    }
+}
+
+}  // namespace

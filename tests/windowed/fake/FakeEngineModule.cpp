@@ -1,0 +1,144 @@
+// A stand-in engine for the windowed hosts' tests, registered under the engine's class: its
+// Execute plays the command line as a script of events, steps separated by ';':
+//   L<type>:<text>   fires LogMessage(type, text)
+//   W:<command>      fires WinHost(command, "value", 2)
+//   X:<text>         fails Execute with the error text
+//   C                waits (up to 20 s) for CancelExecution, then logs "Cancelled" as type 3
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "foundation/FrelkDllIdentifiers.h"
+#include "platform/dispatch/ComponentModule.h"
+#include "platform/dispatch/DispatchObject.h"
+#include "platform/dispatch/EventSource.h"
+
+namespace {
+
+using namespace platform;
+
+ComponentModule module;
+
+class FakeEngine final : public DispatchObject<FakeEngine>, public FrelkDispatchIds {
+public:
+    FakeEngine() : lock(module) {}
+
+    static const DispatchTable<FakeEngine>& Members() {
+        static const DispatchTable<FakeEngine> table(
+            "FrelkDll.Frelk.1",
+            {
+                {"Execute", kExecute, DISPATCH_METHOD, 2, &FakeEngine::Execute},
+                {"FrelkVersion", kFrelkVersion, DISPATCH_PROPERTYGET, 0, &FakeEngine::Text},
+                {"ApplicationName", kApplicationName, DISPATCH_PROPERTYGET, 0,
+                 &FakeEngine::ApplicationName},
+                {"ApplicationVersion", kApplicationVersion, DISPATCH_PROPERTYGET, 0,
+                 &FakeEngine::Text},
+                {"ApplicationCopyright", kApplicationCopyright, DISPATCH_PROPERTYGET, 0,
+                 &FakeEngine::Text},
+                {"ApplicationAuthor", kApplicationAuthor, DISPATCH_PROPERTYGET, 0,
+                 &FakeEngine::Text},
+                {"ApplicationEmail", kApplicationEmail, DISPATCH_PROPERTYGET, 0, &FakeEngine::Text},
+                {"ApplicationCompiled", kApplicationCompiled, DISPATCH_PROPERTYGET, 0,
+                 &FakeEngine::Text},
+                {"CancelExecution", kCancelExecution, DISPATCH_METHOD, 0, &FakeEngine::Cancel},
+            });
+        return table;
+    }
+
+    HRESULT Advise(const Ref<Dispatch>& sink, uint32_t& cookie) override {
+        return events.Advise(sink, cookie);
+    }
+    HRESULT Unadvise(uint32_t cookie) override { return events.Unadvise(cookie); }
+
+private:
+    HRESULT Execute(DispatchCall& call) {
+        std::string script;
+        if (HRESULT r = DispatchCall::Read(call.Argument(0), script); Failed(r)) {
+            return r;
+        }
+        std::string_view rest = script;
+        while (!rest.empty()) {
+            const size_t end = rest.find(';');
+            if (HRESULT r = Step(call, rest.substr(0, end)); r != S_OK) {
+                return r;
+            }
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+        call.Argument(1) = Variant(int32_t{0});
+        return S_OK;
+    }
+
+    HRESULT Step(DispatchCall& call, std::string_view step) {
+        const std::string text(step.substr(std::min(step.find(':') + 1, step.size())));
+        switch (step.empty() ? ' ' : step[0]) {
+            case 'L': {
+                const Variant arguments[] = {Variant(int32_t{step[1] - '0'}), Variant(text)};
+                events.Fire(kLogMessageEvent, arguments);
+                return S_OK;
+            }
+            case 'W': {
+                const Variant arguments[] = {Variant(text), Variant("value"), Variant(int32_t{2})};
+                events.Fire(kWinHostEvent, arguments);
+                return S_OK;
+            }
+            case 'X':
+                return call.Raise(text);
+            case 'C':
+                return WaitForCancel();
+            default:
+                return S_OK;
+        }
+    }
+
+    HRESULT WaitForCancel() {
+        {
+            std::unique_lock guard(cancelMutex);
+            cancelChanged.wait_for(guard, std::chrono::seconds(20), [this] { return cancelled; });
+        }
+        const Variant arguments[] = {Variant(int32_t{3}), Variant("Cancelled")};
+        events.Fire(kLogMessageEvent, arguments);
+        return S_OK;
+    }
+
+    HRESULT Cancel(DispatchCall&) {
+        std::lock_guard guard(cancelMutex);
+        cancelled = true;
+        cancelChanged.notify_all();
+        return S_OK;
+    }
+
+    HRESULT Text(DispatchCall& call) {
+        call.SetResult("fake");
+        return S_OK;
+    }
+
+    HRESULT ApplicationName(DispatchCall& call) {
+        call.SetResult("Fake application");
+        return S_OK;
+    }
+
+    ComponentModule::ObjectLock lock;
+    EventSource events;
+    std::mutex cancelMutex;
+    std::condition_variable cancelChanged;
+    bool cancelled = false;
+};
+
+HRESULT CreateEngine(Ref<Dispatch>& object) {
+    object = MakeRef<FakeEngine>();
+    return S_OK;
+}
+
+const ComponentClass objectMap[] = {{CLSID_Frelk, "Fake Frelk Class", "FrelkFake.Frelk.1",
+                                     "FrelkFake.Frelk", "Apartment", std::nullopt, &CreateEngine}};
+
+struct Attachment {
+    Attachment() { module.Init(objectMap); }
+    ~Attachment() { module.Term(); }
+} attachment;
+
+}  // namespace
+
+FRELK_COMPONENT_ENTRY_POINTS(module)
