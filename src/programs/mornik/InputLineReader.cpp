@@ -1,0 +1,101 @@
+#include "programs/mornik/InputLineReader.h"
+
+namespace mornik {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// One line without its CR LF or LF; false at the end of the file or when the line is longer
+// than the limit.
+bool ReadLine(std::FILE* file, std::string& line, size_t limit, bool& tooLong) {
+    line.clear();
+    int c = 0;
+    while ((c = std::getc(file)) != EOF && c != '\n') {
+        if (line.size() == limit) {
+            tooLong = true;
+            return false;
+        }
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return c != EOF || !line.empty();
+}
+
+}  // namespace
+
+bool InputLineReader::NextLine(std::FILE* file) {
+    std::string read;
+    while (ReadLine(file, read, kMaxLineBytes, lineTooLong)) {
+        if (!Trimmed(read).empty()) {
+            SetLine(Trimmed(read));
+            return true;
+        }
+    }
+    return false;
+}
+
+void InputLineReader::SetLine(std::string_view text) {
+    line = text;
+    position = 0;
+    endsWithDelimiter = false;
+}
+
+void InputLineReader::PassDelimiter(std::string_view delimiter) {
+    const size_t found = delimiter.empty() ? std::string::npos : line.find(delimiter, position);
+    if (found == std::string::npos) {
+        position = line.size();
+        return;
+    }
+    position = found + delimiter.size();
+    endsWithDelimiter = position == line.size();
+}
+
+bool InputLineReader::NextField(std::string& field, bool quoted, std::string_view quote,
+                                std::string_view delimiter) {
+    if (position >= line.size()) {
+        if (!endsWithDelimiter) {
+            return false;
+        }
+        endsWithDelimiter = false;
+        field = " ";
+        return true;
+    }
+    const std::string_view rest = Trimmed(std::string_view(line).substr(position));
+    line.assign(rest);
+    position = 0;
+    if (quoted && !quote.empty()) {
+        if (line.starts_with(quote)) {
+            position = quote.size();
+        }
+        const size_t closing = std::min(line.find(quote, position), line.size());
+        field = line.substr(position, closing - position);
+        position = closing;
+        if (closing < line.size()) {
+            position = closing + quote.size();
+            PassDelimiter(delimiter);
+        }
+    } else {
+        const size_t end = delimiter.empty() ? line.size()
+                                             : std::min(line.find(delimiter), line.size());
+        field = line.substr(0, end);
+        position = end;
+        if (end < line.size()) {
+            PassDelimiter(delimiter);
+        }
+    }
+    if (field.empty()) {
+        field = " ";
+    }
+    return true;
+}
+
+}  // namespace mornik
