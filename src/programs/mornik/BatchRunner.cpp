@@ -263,9 +263,8 @@ std::vector<OutputColumn> BatchRun::BindOutputColumns(DbStatement& statement) {
         }
         if (options.IsGiven('c')) {
             char line[512];
-            std::snprintf(line, sizeof line, ">%s, %d, %ld, %ld, %ld, %s",
-                          description.name.c_str(), description.sqlType,
-                          static_cast<long>(description.bufferSize),
+            std::snprintf(line, sizeof line, ">%s, %d, %ld, %ld, %ld, %s", description.name.c_str(),
+                          description.sqlType, static_cast<long>(description.bufferSize),
                           static_cast<long>(description.precision),
                           static_cast<long>(description.scale),
                           description.nullable ? "nullable" : "notnull");
@@ -346,8 +345,8 @@ int32_t CountDecimals(std::string_view text, int32_t limit) {
 int32_t BindInputFields(DbCommand& command, InputLineReader& reader,
                         const InputFieldFormat& format) {
     std::string field;
-    for (int32_t number = 1;
-         reader.NextField(field, format.quoted, format.quote, format.delimiter); ++number) {
+    for (int32_t number = 1; reader.NextField(field, format.quoted, format.quote, format.delimiter);
+         ++number) {
         const size_t place = static_cast<size_t>(number - 1);
         const char letter = place < format.typeLetters.size() ? format.typeLetters[place] : ' ';
         DbColumnInfo description;
@@ -376,8 +375,7 @@ int32_t BindInputFields(DbCommand& command, InputLineReader& reader,
                 description.scale = static_cast<int16_t>(CountDecimals(field, kNumericPrecision));
                 break;
             default:
-                description.sqlType =
-                    field.size() < kLongTextLength ? SQL_CHAR : SQL_LONGVARCHAR;
+                description.sqlType = field.size() < kLongTextLength ? SQL_CHAR : SQL_LONGVARCHAR;
                 description.precision = static_cast<uint32_t>(field.size());
                 break;
         }

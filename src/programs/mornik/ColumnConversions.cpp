@@ -65,8 +65,7 @@ struct RoundedDigits {
 
 RoundedDigits RoundToDecimals(double magnitude) {
     std::string text(400, '\0');
-    const int length =
-        std::snprintf(text.data(), text.size(), "%.*f", kRoundedDecimals, magnitude);
+    const int length = std::snprintf(text.data(), text.size(), "%.*f", kRoundedDecimals, magnitude);
     text.resize(static_cast<size_t>(std::max(length, 0)));
     const size_t point = text.find('.');
     std::string integerPart = text.substr(0, point);

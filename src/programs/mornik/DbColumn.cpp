@@ -173,9 +173,9 @@ bool DbColumn::ToText(std::string& text) const {
         }
         case SQL_C_TIMESTAMP: {
             const auto stamp = Stored<SQL_TIMESTAMP_STRUCT>();
-            text = Printed("%04d-%02d-%02d-%02d:%02d:%02d.%09ld", stamp.year, stamp.month,
-                           stamp.day, stamp.hour, stamp.minute, stamp.second,
-                           static_cast<long>(stamp.fraction));
+            text =
+                Printed("%04d-%02d-%02d-%02d:%02d:%02d.%09ld", stamp.year, stamp.month, stamp.day,
+                        stamp.hour, stamp.minute, stamp.second, static_cast<long>(stamp.fraction));
             return true;
         }
         default:
@@ -371,7 +371,8 @@ bool DbColumn::SetFromText(std::string_view text) {
     switch (info.cType) {
         case SQL_C_CHAR:
         case SQL_C_BINARY:
-            if (info.sqlType == SQL_NUMERIC || (info.sqlType == SQL_DECIMAL && info.precision < 15)) {
+            if (info.sqlType == SQL_NUMERIC ||
+                (info.sqlType == SQL_DECIMAL && info.precision < 15)) {
                 return SetNumericText(text);
             }
             return SetTextValue(text);
@@ -427,7 +428,8 @@ bool DbColumn::SetFromText(std::string_view text) {
 
 void DbColumn::NormalizeDecimal() {
     if (info.bufferSize > 0 && indicator > 0) {
-        NormalizeDecimalText(block.data(), static_cast<size_t>(std::min<SQLLEN>(indicator, info.bufferSize)));
+        NormalizeDecimalText(block.data(),
+                             static_cast<size_t>(std::min<SQLLEN>(indicator, info.bufferSize)));
     }
 }
 

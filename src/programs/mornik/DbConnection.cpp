@@ -17,8 +17,7 @@ constexpr SQLULEN kLargestDecimalColumnSize = 15;
 
 // The text for the driver: absent when empty.
 SQLCHAR* Argument(const std::string& text) {
-    return text.empty() ? nullptr
-                        : reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+    return text.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
 }
 
 SQLULEN ParameterColumnSize(const DbColumnInfo& info) {
@@ -99,9 +98,9 @@ bool DbConnection::Execute(DbCommand& command, DbStatement& statement) {
         return false;
     }
     const std::string& text = command.Text();
-    SQLRETURN returnCode =
-        SQLExecDirect(statement.Handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data())),
-                      static_cast<SQLINTEGER>(text.size()));
+    SQLRETURN returnCode = SQLExecDirect(statement.Handle(),
+                                         reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data())),
+                                         static_cast<SQLINTEGER>(text.size()));
     // A searched UPDATE or DELETE that meets no row has run all the same.
     if (returnCode == SQL_NO_DATA) {
         returnCode = SQL_SUCCESS;
@@ -116,9 +115,9 @@ bool DbConnection::Tables(DbStatement& statement, const std::string& qualifier,
     if (!statement.Allocate(*this)) {
         return false;
     }
-    const SQLRETURN returnCode = SQLTables(statement.Handle(), Argument(qualifier), SQL_NTS,
-                                           Argument(owner), SQL_NTS, Argument(name), SQL_NTS,
-                                           nullptr, SQL_NTS);
+    const SQLRETURN returnCode =
+        SQLTables(statement.Handle(), Argument(qualifier), SQL_NTS, Argument(owner), SQL_NTS,
+                  Argument(name), SQL_NTS, nullptr, SQL_NTS);
     const bool listed = DbEnvironment::Instance().Check(returnCode, handle, statement.Handle());
     if (listed) {
         statement.SetAtEnd(false);
@@ -131,9 +130,9 @@ bool DbConnection::Columns(DbStatement& statement, const std::string& qualifier,
     if (!statement.Allocate(*this)) {
         return false;
     }
-    const SQLRETURN returnCode = SQLColumns(statement.Handle(), Argument(qualifier), SQL_NTS,
-                                            Argument(owner), SQL_NTS, Argument(table), SQL_NTS,
-                                            nullptr, SQL_NTS);
+    const SQLRETURN returnCode =
+        SQLColumns(statement.Handle(), Argument(qualifier), SQL_NTS, Argument(owner), SQL_NTS,
+                   Argument(table), SQL_NTS, nullptr, SQL_NTS);
     const bool listed = DbEnvironment::Instance().Check(returnCode, handle, statement.Handle());
     if (listed) {
         statement.SetAtEnd(false);

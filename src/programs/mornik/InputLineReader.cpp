@@ -12,9 +12,9 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// One line without its CR LF or LF; false at the end of the file or when the line is longer
-// than the limit.
-bool ReadLine(std::FILE* file, std::string& line, size_t limit, bool& tooLong) {
+}  // namespace
+
+bool ReadTextLine(std::FILE* file, std::string& line, size_t limit, bool& tooLong) {
     line.clear();
     int c = 0;
     while ((c = std::getc(file)) != EOF && c != '\n') {
@@ -30,11 +30,9 @@ bool ReadLine(std::FILE* file, std::string& line, size_t limit, bool& tooLong) {
     return c != EOF || !line.empty();
 }
 
-}  // namespace
-
 bool InputLineReader::NextLine(std::FILE* file) {
     std::string read;
-    while (ReadLine(file, read, kMaxLineBytes, lineTooLong)) {
+    while (ReadTextLine(file, read, kMaxLineBytes, lineTooLong)) {
         if (!Trimmed(read).empty()) {
             SetLine(Trimmed(read));
             return true;
@@ -84,8 +82,8 @@ bool InputLineReader::NextField(std::string& field, bool quoted, std::string_vie
             PassDelimiter(delimiter);
         }
     } else {
-        const size_t end = delimiter.empty() ? line.size()
-                                             : std::min(line.find(delimiter), line.size());
+        const size_t end =
+            delimiter.empty() ? line.size() : std::min(line.find(delimiter), line.size());
         field = line.substr(0, end);
         position = end;
         if (end < line.size()) {

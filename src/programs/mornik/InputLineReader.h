@@ -6,6 +6,10 @@
 
 namespace mornik {
 
+// Reads one line without its CR LF or LF; false at the end of the file, and when the line is
+// longer than the limit (tooLong is then set).
+bool ReadTextLine(std::FILE* file, std::string& line, size_t limit, bool& tooLong);
+
 // The fields of an input file's lines, for a batch run's parameters.
 class InputLineReader {
 public:
