@@ -37,7 +37,7 @@ bool IsBlank(char c) {
 // least three digits ("1.e+040", "1.5e-031").
 std::string ExponentForm(double value) {
     char digits[64];
-    std::snprintf(digits, sizeof digits, "%.16e", value);
+    std::snprintf(digits, sizeof digits, "%.15e", value);
     std::string_view text = digits;
     const size_t exponentAt = text.find('e');
     std::string mantissa(text.substr(0, exponentAt));

@@ -142,7 +142,7 @@ void DataTypeNames::TakeLine(std::string_view line) {
 
 bool DataTypeNames::ReadFile(const std::string& fileName, std::string& error) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "r"),
-                                                              &std::fclose);
+                                                               &std::fclose);
     if (!file) {
         error = std::strerror(errno);
         return false;
