@@ -233,11 +233,8 @@ TEST(NormalizeDecimalTextTest, MovesTheSignAndFillsZeros) {
         const char* fetched;
         const char* normalized;
     } cases[] = {
-        {"   -12.5", "-00012.5"},
-        {"  123.", "000123"},
-        {"+12", "012"},
-        {"12.50", "12.50"},
-        {"-1.5", "-1.5"},
+        {"   -12.5", "-00012.5"}, {"  123.", "000123"}, {"+12", "012"},
+        {"12.50", "12.50"},       {"-1.5", "-1.5"},
     };
     for (const auto& c : cases) {
         std::string text = c.fetched;

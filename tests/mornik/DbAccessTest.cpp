@@ -114,7 +114,8 @@ TEST_P(DbAccessTest, ValueLongerThanTheLimitIsCutAndReported) {
 }
 
 TEST_P(DbAccessTest, TimestampsReadWithTheirFraction) {
-    ASSERT_TRUE(Execute("CREATE TABLE stamps (t TIMESTAMP, d DATE)")) << DbEnvironment::Instance().Message();
+    ASSERT_TRUE(Execute("CREATE TABLE stamps (t TIMESTAMP, d DATE)"))
+        << DbEnvironment::Instance().Message();
     ASSERT_TRUE(Execute("INSERT INTO stamps VALUES ('2001-10-04 09:56:17.5', '2001-10-04')"));
     EXPECT_EQ(Value("SELECT t FROM stamps"), "2001-10-04-09:56:17.500000000");
     EXPECT_EQ(Value("SELECT d FROM stamps"), "2001-10-04");

@@ -22,8 +22,9 @@ protected:
         ASSERT_TRUE(connection.Connect(GetParam(), "", ""))
             << mornik::DbEnvironment::Instance().Message();
         Execute("DROP TABLE IF EXISTS staff");
-        ASSERT_TRUE(Execute("CREATE TABLE staff (id INTEGER NOT NULL, name VARCHAR(40), "
-                            "note VARCHAR(100))"))
+        ASSERT_TRUE(
+            Execute("CREATE TABLE staff (id INTEGER NOT NULL, name VARCHAR(40), "
+                    "note VARCHAR(100))"))
             << mornik::DbEnvironment::Instance().Message();
         ASSERT_TRUE(Execute("INSERT INTO staff VALUES (1, 'Smith', NULL)"));
     }
@@ -55,10 +56,10 @@ protected:
     mornik::DbConnection connection;
 };
 
-#define MORNIK_ON_EACH_DATABASE(suite)                                                     \
-    INSTANTIATE_TEST_SUITE_P(Databases, suite,                                             \
-                             ::testing::Values(OdbcTestDatabases::kSqlite,                 \
-                                               OdbcTestDatabases::kPostgres),              \
-                             [](const ::testing::TestParamInfo<const char*>& parameter) {  \
-                                 return std::string(parameter.param);                      \
-                             })
+#define MORNIK_ON_EACH_DATABASE(suite)                                               \
+    INSTANTIATE_TEST_SUITE_P(                                                        \
+        Databases, suite,                                                            \
+        ::testing::Values(OdbcTestDatabases::kSqlite, OdbcTestDatabases::kPostgres), \
+        [](const ::testing::TestParamInfo<const char*>& parameter) {                 \
+            return std::string(parameter.param);                                     \
+        })

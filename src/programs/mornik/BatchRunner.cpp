@@ -194,7 +194,7 @@ InputFieldFormat BatchRun::FieldFormat() const {
 
 bool BatchRun::Run(const std::string& statementText, std::FILE* input) {
     DbEnvironment& environment = DbEnvironment::Instance();
-    if (!environment.Open() ||
+    if ((!environment.IsOpen() && !environment.Open()) ||
         !connection.Connect(options.Value('s'), options.Value('u'), options.Value('p'))) {
         WriteStatus(environment.Message());
         if (!options.IsGiven('m')) {
