@@ -99,7 +99,8 @@ TEST(InputLineReaderTest, SplitsFieldsAtTheDelimiter) {
 TEST(InputLineReaderTest, SkipsEmptyLinesAndRefusesOverlongOnes) {
     TempDirectory directory;
     const std::string path = directory.Path("in.txt");
-    std::ofstream(path) << "17\r\n   \r\n\n18\n" << std::string(InputLineReader::kMaxLineBytes + 1, 'x');
+    std::ofstream(path) << "17\r\n   \r\n\n18\n"
+                        << std::string(InputLineReader::kMaxLineBytes + 1, 'x');
     std::FILE* file = std::fopen(path.c_str(), "r");
     ASSERT_NE(file, nullptr);
     InputLineReader reader;
@@ -141,7 +142,8 @@ TEST_P(BatchRunTest, RunsTheStatementOncePerInputLine) {
               "OK\r\nOK\r\n");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM staff"), "1");
 
-    std::ofstream(directory.Path("rows.txt")) << "\"2\";\"Jones\";\"NULL\"\n\"3\"; \"Lee; Ann\" ;\"x\"\n";
+    std::ofstream(directory.Path("rows.txt"))
+        << "\"2\";\"Jones\";\"NULL\"\n\"3\"; \"Lee; Ann\" ;\"x\"\n";
     EXPECT_EQ(Run("/e" + directory.Path("rows.txt") +
                   " /ti /d; /n /q /m INSERT INTO staff VALUES (?, ?, ?)"),
               "OK\r\nOK\r\n");
@@ -155,9 +157,8 @@ TEST_P(BatchRunTest, FailuresEndTheRunWithTheirMessage) {
     EXPECT_EQ(failed.substr(failed.size() - 2), "\r\n");
 
     std::ofstream(directory.Path("ids.txt")) << "x\ny\n";
-    const std::string stopped = Run("/e" + directory.Path("ids.txt") +
-                                        " /m INSERT INTO nosuch VALUES (?)",
-                                    false);
+    const std::string stopped =
+        Run("/e" + directory.Path("ids.txt") + " /m INSERT INTO nosuch VALUES (?)", false);
     EXPECT_EQ(stopped.find("\r\n"), stopped.size() - 2) << "the second line is not run";
 
     EXPECT_EQ(Run("/e" + directory.Path("missing.txt") + " /m SELECT 1", false),
@@ -167,10 +168,9 @@ TEST_P(BatchRunTest, FailuresEndTheRunWithTheirMessage) {
     // A number too long for its parameter fails rather than storing a cut one.
     ASSERT_TRUE(Execute("CREATE TABLE amounts (a NUMERIC(15,1))"));
     std::ofstream(directory.Path("amounts.txt")) << "12.5\n123456789012345678\n";
-    EXPECT_EQ(Run("/e" + directory.Path("amounts.txt") +
-                      " /tn /m INSERT INTO amounts VALUES (?)",
-                  false),
-              "OK\r\nInput field 1 does not fit its parameter\r\n");
+    EXPECT_EQ(
+        Run("/e" + directory.Path("amounts.txt") + " /tn /m INSERT INTO amounts VALUES (?)", false),
+        "OK\r\nInput field 1 does not fit its parameter\r\n");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM amounts"), "1");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM amounts WHERE a = 12.5"), "1");
     Execute("DROP TABLE amounts");
@@ -184,7 +184,8 @@ class BatchFormatTest : public BatchRunTest {};
 TEST_P(BatchFormatTest, FormatsValuesAsTheOptionsSay) {
     ASSERT_TRUE(Execute("INSERT INTO staff VALUES (2, 'Two' || char(13, 10) || 'Lines', 'x,y')"));
     const std::string query = " SELECT name, id, note FROM staff ORDER BY id";
-    EXPECT_EQ(Run("/n /q" + query), "\"Smith\",\"1\",\"NULL\",\r\n\"Two\\nLines\",\"2\",\"x,y\",\r\n");
+    EXPECT_EQ(Run("/n /q" + query),
+              "\"Smith\",\"1\",\"NULL\",\r\n\"Two\\nLines\",\"2\",\"x,y\",\r\n");
     EXPECT_EQ(Run("/b1 /d|" + query), "Smith|\r\n1|\r\n|\r\nTwo\\nLines|\r\n2|\r\nx,y|\r\n");
     EXPECT_EQ(Run("/b2 /f3,4 /h+ /r," + query), "Smi,1   ,\r\n,\r\nTwo,2   ,\r\nx y,\r\n");
     EXPECT_EQ(Run("/q\"'\" /c SELECT name FROM staff WHERE id = 1"),
@@ -222,8 +223,8 @@ TEST_P(MornikProgramTest, BatchModeRunsWithoutDisplayOrWindowToolkit) {
     }
     setenv("LD_DEBUG", "libs", 1);
     const ProgramRun run = RunProgram(directory, MORNIK_PROGRAM,
-                                      {"Mornik", "=" + output, std::string("/s") + GetParam(),
-                                       "/m", "SELECT", "name", "FROM", "staff"});
+                                      {"Mornik", "=" + output, std::string("/s") + GetParam(), "/m",
+                                       "SELECT", "name", "FROM", "staff"});
     const ProgramRun failed = RunProgram(
         directory, MORNIK_PROGRAM,
         {"Mornik", "=" + output, std::string("/s") + GetParam(), "SELECT", "x", "FROM", "nosuch"});
