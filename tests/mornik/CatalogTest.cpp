@@ -30,8 +30,8 @@ public:
     int waits = 0;
 };
 
-ColumnEntry Column(const DataTypeNames& types, std::string name, int16_t sqlType,
-                   bool nullable, int32_t length = 0, int32_t precision = 0, int16_t scale = 0) {
+ColumnEntry Column(const DataTypeNames& types, std::string name, int16_t sqlType, bool nullable,
+                   int32_t length = 0, int32_t precision = 0, int16_t scale = 0) {
     ColumnEntry column(types);
     column.name = std::move(name);
     column.typeName = types.NameOf(sqlType);
@@ -117,7 +117,8 @@ TEST_F(GeneratedStatementTest, CreateTable) {
     EXPECT_EQ(owned.MakeCreateTable(true, true),
               "CREATE TABLE \"dbo\".\"staff\" (\"id\" INTEGER NOT NULL, \"name\" VARCHAR(40))\r\n");
     staff.Columns()[0].chosen = false;
-    EXPECT_EQ(staff.MakeCreateTable(true, true), "CREATE TABLE \"staff\" (\"name\" VARCHAR(40))\r\n");
+    EXPECT_EQ(staff.MakeCreateTable(true, true),
+              "CREATE TABLE \"staff\" (\"name\" VARCHAR(40))\r\n");
 }
 
 TEST_F(GeneratedStatementTest, Select) {
@@ -151,8 +152,9 @@ TEST(DataTypeNamesTest, FilesSetOnlyWhatTheirValidLinesName) {
     ASSERT_TRUE(types.WriteFile(path, error)) << error;
     const std::string written = directory.Read("types.txt");
     EXPECT_EQ(written.substr(0, 44), "NULL=\nNOT NULL=NN\nLONG BINARY=LONG BINARY\nVA");
-    EXPECT_NE(written.find("\nVARCHAR=TEXT\nCHAR=CHAR\nTIMESTAMP=TIMESTAMP\nTIME=TIME\nDATE=DATE\n"),
-              std::string::npos)
+    EXPECT_NE(
+        written.find("\nVARCHAR=TEXT\nCHAR=CHAR\nTIMESTAMP=TIMESTAMP\nTIME=TIME\nDATE=DATE\n"),
+        std::string::npos)
         << written;
     DataTypeNames reread;
     ASSERT_TRUE(reread.ReadFile(path, error));
