@@ -16,6 +16,7 @@
 #include "programs/mornik/DbEnvironment.h"
 #include "programs/mornik/DbStatement.h"
 #include "programs/mornik/InputLineReader.h"
+#include "programs/mornik/MornikTexts.h"
 
 namespace mornik {
 
@@ -95,14 +96,6 @@ void MapStatementCharacters(std::string& statement, std::string_view from) {
             c = kMappedCharacters[place];
         }
     }
-}
-
-std::string_view Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 bool AppendStatementFile(std::string& statement, const std::string& fileName) {

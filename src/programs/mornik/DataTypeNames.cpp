@@ -1,5 +1,6 @@
 #include "programs/mornik/DataTypeNames.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "platform/files/ReplaceFileContents.h"
 #include "programs/mornik/InputLineReader.h"
 #include "programs/mornik/MornikSettings.h"
+#include "programs/mornik/MornikTexts.h"
 
 namespace mornik {
 
@@ -15,14 +17,6 @@ namespace {
 
 // The longest line of a data type file.
 constexpr size_t kMaxLineBytes = 4096;
-
-std::string_view Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
@@ -70,23 +64,25 @@ void DataTypeNames::Reset() {
     }
 }
 
+template <typename Names>
+auto* DataTypeNames::Find(Names& names, int16_t code) {
+    auto found = std::find_if(names.entries.begin(), names.entries.end(),
+                              [code](const Entry& entry) { return entry.code == code; });
+    return found != names.entries.end() ? &*found : nullptr;
+}
+
 std::string DataTypeNames::NameOf(int16_t code) const {
-    for (const Entry& entry : entries) {
-        if (entry.code == code) {
-            return entry.currentName;
-        }
-    }
-    return "UNKNOWN";
+    const Entry* entry = Find(*this, code);
+    return entry != nullptr ? entry->currentName : "UNKNOWN";
 }
 
 bool DataTypeNames::SetName(int16_t code, std::string name) {
-    for (Entry& entry : entries) {
-        if (entry.code == code) {
-            entry.currentName = std::move(name);
-            return true;
-        }
+    Entry* entry = Find(*this, code);
+    if (entry == nullptr) {
+        return false;
     }
-    return false;
+    entry->currentName = std::move(name);
+    return true;
 }
 
 void DataTypeNames::LoadSettings(const MornikSettings& settings) {

@@ -43,6 +43,9 @@ public:
     bool ReadFile(const std::string& fileName, std::string& error);
 
 private:
+    // The entry of the code in the names, const or not; none for a code the table lacks.
+    template <typename Names>
+    static auto* Find(Names& names, int16_t code);
     void TakeLine(std::string_view line);
 
     std::string notNullText;

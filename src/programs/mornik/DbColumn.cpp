@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "programs/mornik/ColumnConversions.h"
 
@@ -183,70 +184,48 @@ bool DbColumn::ToText(std::string& text) const {
     }
 }
 
+std::optional<double> DbColumn::StoredNumber() const {
+    switch (info.cType) {
+        case SQL_C_LONG:
+            return Stored<SQLINTEGER>();
+        case SQL_C_SHORT:
+            return Stored<SQLSMALLINT>();
+        case SQL_C_BIT:
+        case SQL_C_TINYINT:
+            return Stored<unsigned char>();
+        case SQL_C_FLOAT:
+            return Stored<float>();
+        case SQL_C_DOUBLE:
+            return Stored<double>();
+        case SQL_C_DATE:
+            return DateNumber(Stored<SQL_DATE_STRUCT>());
+        case SQL_C_TIME:
+            return TimeNumber(Stored<SQL_TIME_STRUCT>());
+        default:
+            return std::nullopt;
+    }
+}
+
 bool DbColumn::ToLong(int32_t& value) const {
     value = 0;
     if (IsNull()) {
         return false;
     }
-    switch (info.cType) {
-        case SQL_C_CHAR:
-            value = LeadingInteger(StoredText());
-            return true;
-        case SQL_C_LONG:
-            value = Stored<SQLINTEGER>();
-            return true;
-        case SQL_C_SHORT:
-            value = Stored<SQLSMALLINT>();
-            return true;
-        case SQL_C_BIT:
-        case SQL_C_TINYINT:
-            value = Stored<unsigned char>();
-            return true;
-        case SQL_C_FLOAT:
-            value = Truncated(Stored<float>());
-            return true;
-        case SQL_C_DOUBLE:
-            value = Truncated(Stored<double>());
-            return true;
-        case SQL_C_DATE:
-            value = DateNumber(Stored<SQL_DATE_STRUCT>());
-            return true;
-        case SQL_C_TIME:
-            value = TimeNumber(Stored<SQL_TIME_STRUCT>());
-            return true;
-        default:
-            return false;
+    if (info.cType == SQL_C_CHAR) {
+        value = LeadingInteger(StoredText());
+        return true;
     }
+    const std::optional<double> number = StoredNumber();
+    value = number ? Truncated(*number) : 0;
+    return number.has_value();
 }
 
 bool DbColumn::ToShort(int16_t& value) const {
-    value = 0;
-    if (IsNull()) {
-        return false;
-    }
-    switch (info.cType) {
-        case SQL_C_CHAR:
-            value = static_cast<int16_t>(LeadingInteger(StoredText()));
-            return true;
-        case SQL_C_LONG:
-            value = static_cast<int16_t>(Stored<SQLINTEGER>());
-            return true;
-        case SQL_C_SHORT:
-            value = Stored<SQLSMALLINT>();
-            return true;
-        case SQL_C_FLOAT:
-            value = static_cast<int16_t>(Truncated(Stored<float>()));
-            return true;
-        case SQL_C_DOUBLE:
-            value = static_cast<int16_t>(Truncated(Stored<double>()));
-            return true;
-        case SQL_C_BIT:
-        case SQL_C_TINYINT:
-            value = Stored<unsigned char>();
-            return true;
-        default:
-            return false;
-    }
+    // The low 16 bits of the whole number; dates and times have none.
+    int32_t number = 0;
+    const bool read = info.cType != SQL_C_DATE && info.cType != SQL_C_TIME && ToLong(number);
+    value = read ? static_cast<int16_t>(number) : 0;
+    return read;
 }
 
 bool DbColumn::ToDouble(double& value) const {
@@ -254,35 +233,13 @@ bool DbColumn::ToDouble(double& value) const {
     if (IsNull()) {
         return false;
     }
-    switch (info.cType) {
-        case SQL_C_CHAR:
-            value = LeadingDouble(StoredText());
-            return true;
-        case SQL_C_LONG:
-            value = Stored<SQLINTEGER>();
-            return true;
-        case SQL_C_SHORT:
-            value = Stored<SQLSMALLINT>();
-            return true;
-        case SQL_C_BIT:
-        case SQL_C_TINYINT:
-            value = Stored<unsigned char>();
-            return true;
-        case SQL_C_FLOAT:
-            value = Stored<float>();
-            return true;
-        case SQL_C_DOUBLE:
-            value = Stored<double>();
-            return true;
-        case SQL_C_DATE:
-            value = DateNumber(Stored<SQL_DATE_STRUCT>());
-            return true;
-        case SQL_C_TIME:
-            value = TimeNumber(Stored<SQL_TIME_STRUCT>());
-            return true;
-        default:
-            return false;
+    if (info.cType == SQL_C_CHAR) {
+        value = LeadingDouble(StoredText());
+        return true;
     }
+    const std::optional<double> number = StoredNumber();
+    value = number.value_or(0);
+    return number.has_value();
 }
 
 bool DbColumn::ToDate(DbDate& date) const {
@@ -431,6 +388,14 @@ void DbColumn::NormalizeDecimal() {
         NormalizeDecimalText(block.data(),
                              static_cast<size_t>(std::min<SQLLEN>(indicator, info.bufferSize)));
     }
+}
+
+std::string TextOf(const DbColumn* column) {
+    std::string text;
+    if (column != nullptr) {
+        column->ToText(text);
+    }
+    return text;
 }
 
 }  // namespace mornik

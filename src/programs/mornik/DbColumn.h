@@ -3,6 +3,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,9 @@ private:
     template <typename T>
     void Store(const T& value);
     std::string_view StoredText() const;
+    // The value of a numeric, date or time buffer as a number (a date as yyyymmdd, a time as
+    // hhmmss); none for the other C types.
+    std::optional<double> StoredNumber() const;
     bool SetTextValue(std::string_view text);
     bool SetNumericText(std::string_view text);
 
@@ -84,5 +88,8 @@ private:
     SQLLEN announcedLength = 0;
     SQLLEN indicator = 0;
 };
+
+// The text of a column that may be missing: empty for none and for NULL.
+std::string TextOf(const DbColumn* column);
 
 }  // namespace mornik

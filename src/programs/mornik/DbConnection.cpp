@@ -110,14 +110,7 @@ bool DbConnection::Execute(DbCommand& command, DbStatement& statement) {
     return executed;
 }
 
-bool DbConnection::Tables(DbStatement& statement, const std::string& qualifier,
-                          const std::string& owner, const std::string& name) {
-    if (!statement.Allocate(*this)) {
-        return false;
-    }
-    const SQLRETURN returnCode =
-        SQLTables(statement.Handle(), Argument(qualifier), SQL_NTS, Argument(owner), SQL_NTS,
-                  Argument(name), SQL_NTS, nullptr, SQL_NTS);
+bool DbConnection::CatalogListed(DbStatement& statement, SQLRETURN returnCode) {
     const bool listed = DbEnvironment::Instance().Check(returnCode, handle, statement.Handle());
     if (listed) {
         statement.SetAtEnd(false);
@@ -125,19 +118,20 @@ bool DbConnection::Tables(DbStatement& statement, const std::string& qualifier,
     return listed;
 }
 
+bool DbConnection::Tables(DbStatement& statement, const std::string& qualifier,
+                          const std::string& owner, const std::string& name) {
+    return statement.Allocate(*this) &&
+           CatalogListed(statement, SQLTables(statement.Handle(), Argument(qualifier), SQL_NTS,
+                                              Argument(owner), SQL_NTS, Argument(name), SQL_NTS,
+                                              nullptr, SQL_NTS));
+}
+
 bool DbConnection::Columns(DbStatement& statement, const std::string& qualifier,
                            const std::string& owner, const std::string& table) {
-    if (!statement.Allocate(*this)) {
-        return false;
-    }
-    const SQLRETURN returnCode =
-        SQLColumns(statement.Handle(), Argument(qualifier), SQL_NTS, Argument(owner), SQL_NTS,
-                   Argument(table), SQL_NTS, nullptr, SQL_NTS);
-    const bool listed = DbEnvironment::Instance().Check(returnCode, handle, statement.Handle());
-    if (listed) {
-        statement.SetAtEnd(false);
-    }
-    return listed;
+    return statement.Allocate(*this) &&
+           CatalogListed(statement, SQLColumns(statement.Handle(), Argument(qualifier), SQL_NTS,
+                                               Argument(owner), SQL_NTS, Argument(table), SQL_NTS,
+                                               nullptr, SQL_NTS));
 }
 
 void DbConnection::Register(DbStatement& statement) {

@@ -37,6 +37,8 @@ public:
 
 private:
     bool BindParameters(DbCommand& command, DbStatement& statement);
+    // The result of a catalogue query on the statement: a result set to fetch when it ran.
+    bool CatalogListed(DbStatement& statement, SQLRETURN returnCode);
 
     SQLHDBC handle = SQL_NULL_HDBC;
     std::vector<DbStatement*> statements;

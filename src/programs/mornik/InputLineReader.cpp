@@ -1,15 +1,14 @@
 #include "programs/mornik/InputLineReader.h"
 
+#include "programs/mornik/MornikTexts.h"
+
 namespace mornik {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// Input lines and fields are trimmed of blanks only.
+std::string_view TrimmedBlanks(std::string_view text) {
+    return Trimmed(text, " ");
 }
 
 }  // namespace
@@ -33,8 +32,8 @@ bool ReadTextLine(std::FILE* file, std::string& line, size_t limit, bool& tooLon
 bool InputLineReader::NextLine(std::FILE* file) {
     std::string read;
     while (ReadTextLine(file, read, kMaxLineBytes, lineTooLong)) {
-        if (!Trimmed(read).empty()) {
-            SetLine(Trimmed(read));
+        if (!TrimmedBlanks(read).empty()) {
+            SetLine(TrimmedBlanks(read));
             return true;
         }
     }
@@ -67,7 +66,7 @@ bool InputLineReader::NextField(std::string& field, bool quoted, std::string_vie
         field = " ";
         return true;
     }
-    const std::string_view rest = Trimmed(std::string_view(line).substr(position));
+    const std::string_view rest = TrimmedBlanks(std::string_view(line).substr(position));
     line.assign(rest);
     position = 0;
     if (quoted && !quote.empty()) {

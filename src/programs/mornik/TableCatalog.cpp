@@ -14,14 +14,6 @@ constexpr int32_t kQualifierColumn = 1;
 constexpr int32_t kOwnerColumn = 2;
 constexpr int32_t kNameColumn = 3;
 
-std::string TextOf(const DbColumn* column) {
-    std::string text;
-    if (column != nullptr) {
-        column->ToText(text);
-    }
-    return text;
-}
-
 }  // namespace
 
 TableCatalog::TableCatalog(const DataTypeNames& types, UserNotice& notice)

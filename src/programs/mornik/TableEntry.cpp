@@ -6,6 +6,7 @@
 #include "programs/mornik/DbConnection.h"
 #include "programs/mornik/DbEnvironment.h"
 #include "programs/mornik/DbStatement.h"
+#include "programs/mornik/MornikTexts.h"
 #include "programs/mornik/StatementTexts.h"
 #include "programs/mornik/UserNotice.h"
 
@@ -47,22 +48,6 @@ std::string JoinedParts(const std::string& qualifier, const std::string& owner,
         joined += quote ? QuoteName(*part) : *part;
     }
     return joined;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string TextOf(const DbColumn* column) {
-    std::string text;
-    if (column != nullptr) {
-        column->ToText(text);
-    }
-    return text;
 }
 
 int16_t ShortOf(const DbColumn* column) {
