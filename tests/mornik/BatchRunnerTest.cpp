@@ -212,6 +212,10 @@ TEST(BatchRunTest, UnknownDataSourceEndsTheRun) {
     EXPECT_FALSE(RunBatch("=" + directory.Path("no/such/dir/out.txt") + " /sX SELECT 1"));
 }
 
+TEST_P(BatchRunTest, OutputThatCannotBeWrittenFailsTheRun) {
+    EXPECT_FALSE(RunBatch(std::string("=/dev/full /s") + GetParam() + " SELECT name FROM staff"));
+}
+
 // The program itself: the exit status follows the run, and no window toolkit is loaded.
 class MornikProgramTest : public MornikDatabaseTest {};
 

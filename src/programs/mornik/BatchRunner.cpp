@@ -420,7 +420,10 @@ bool RunBatch(std::string_view commandLine) {
         }
     }
     BatchRun run(options, output);
-    return run.Run(parsed.statement, input.get());
+    const bool succeeded = run.Run(parsed.statement, input.get());
+    // Rows that did not reach the file fail the run (a full disk, for instance).
+    const bool written = std::fflush(outputFile.get()) == 0 && !std::ferror(outputFile.get());
+    return succeeded && written;
 }
 
 }  // namespace mornik
