@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,18 @@ TEST_P(BatchFormatTest, EchoesTheCommandLineMaskedAndTheDataSources) {
     EXPECT_NE(output.find(":" + std::string(OdbcTestDatabases::kSqlite) + "\r\n"),
               std::string::npos);
     EXPECT_EQ(output.find("a b"), std::string::npos);
+}
+
+TEST_P(BatchFormatTest, AppendsTheStatementFileAndWritesTheBanner) {
+    std::ofstream(directory.Path("tail.sql")) << "  FROM staff  \n\n\tWHERE id = 1\n";
+    EXPECT_EQ(Run("/w" + directory.Path("tail.sql") + " /m SELECT name"), "OK\r\nSmith,\r\n");
+    const std::string stopped =
+        Run("/v /w" + directory.Path("missing.sql") + " /m SELECT name", false);
+    EXPECT_EQ(stopped.find("\r\n"), stopped.size() - 2) << "only the banner: " << stopped;
+    EXPECT_TRUE(std::regex_match(
+        Run("/v SELECT 1"),
+        std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d VINTREL V2\.7 \(32-bit version, )"
+                   R"(compiled: [A-Z][a-z]{2} [ 123]\d \d{4} \d\d:\d\d:\d\d\)\r\n1,\r\n)")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, BatchFormatTest, ::testing::Values(OdbcTestDatabases::kSqlite));
