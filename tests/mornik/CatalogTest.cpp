@@ -132,6 +132,21 @@ TEST_F(GeneratedStatementTest, Select) {
     EXPECT_EQ(owned.ChosenCount(), 2u);
 }
 
+TEST(DataTypeNamesTest, DefaultNamesByCode) {
+    const DataTypeNames types;
+    const std::pair<int16_t, const char*> names[] = {
+        {-4, "LONG BINARY"},  {-3, "VARBINARY"}, {-2, "BINARY"},
+        {2, "NUMERIC"},       {3, "DECIMAL"},    {8, "DOUBLE PRECISION"},
+        {6, "FLOAT"},         {7, "REAL"},       {4, "INTEGER"},
+        {5, "SMALLINT"},      {-6, "TINYINT"},   {-5, "BIGINT"},
+        {-1, "LONG VARCHAR"}, {12, "VARCHAR"},   {1, "CHAR"},
+        {11, "TIMESTAMP"},    {10, "TIME"},      {9, "DATE"}};
+    for (const auto& [code, name] : names) {
+        EXPECT_EQ(types.NameOf(code), name) << code;
+    }
+    EXPECT_EQ(types.NameOf(91), "UNKNOWN");
+}
+
 TEST(DataTypeNamesTest, FilesSetOnlyWhatTheirValidLinesName) {
     TempDirectory directory;
     const std::string path = directory.Path("types.txt");

@@ -2,6 +2,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,19 @@ TEST_P(DbAccessTest, DisconnectFreesTheStatements) {
     EXPECT_FALSE(statement.Fetch());
     EXPECT_EQ(statement.ColumnCount(), 0);
     EXPECT_EQ(statement.RowCount(), -1);
+}
+
+TEST_P(DbAccessTest, DestroyedConnectionLeavesTheEnvironment) {
+    auto other = std::make_unique<DbConnection>();
+    ASSERT_TRUE(other->Connect(GetParam(), "", ""));
+    DbStatement statement;
+    ASSERT_TRUE(statement.Allocate(*other));
+    other.reset();
+    EXPECT_FALSE(statement.IsAllocated());
+    // Closing the environment disconnects the connections still open, and only those.
+    DbEnvironment::Instance().Close();
+    EXPECT_FALSE(connection.IsConnected());
+    ASSERT_TRUE(DbEnvironment::Instance().Open());
 }
 
 TEST_P(DbAccessTest, ValueLongerThanTheLimitIsCutAndReported) {
