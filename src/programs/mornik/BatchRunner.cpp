@@ -1,0 +1,429 @@
+#include "programs/mornik/BatchRunner.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "foundation/FrelkBuildInfo.h"
+#include "programs/mornik/BatchOptions.h"
+#include "programs/mornik/ColumnConversions.h"
+#include "programs/mornik/DbCommand.h"
+#include "programs/mornik/DbConnection.h"
+#include "programs/mornik/DbEnvironment.h"
+#include "programs/mornik/DbStatement.h"
+#include "programs/mornik/InputLineReader.h"
+#include "programs/mornik/MornikTexts.h"
+
+namespace mornik {
+
+namespace {
+
+constexpr const char* kProgramName = "VINTREL";
+constexpr int kMajorVersion = 2;
+constexpr int kMinorVersion = 7;
+constexpr const char* kBits = "32";
+// Option x maps its characters to these, place by place.
+constexpr std::string_view kMappedCharacters = "()<>";
+constexpr const char* kDefaultMapped = "[]{}";
+// A field of at least this many characters is bound as a long text.
+constexpr size_t kLongTextLength = 254;
+// The number of digits of a NUMERIC input field.
+constexpr int32_t kNumericPrecision = 15;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// The output file: text lines that end with CR LF.
+class BatchOutput {
+public:
+    explicit BatchOutput(std::FILE* file) : file(file) {}
+    void Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), file); }
+    void Line(std::string_view text) {
+        Write(text);
+        Write("\r\n");
+    }
+
+private:
+    std::FILE* file;
+};
+
+// A bound result column as the rows are written.
+struct OutputColumn {
+    DbColumn* column = nullptr;
+    int32_t number = 0;
+    bool breakBefore = false;
+    size_t fixedWidth = 0;  // 0: the value's own width
+};
+
+void RegisterOptions(BatchOptions& options) {
+    for (const char letter : std::string_view("bcefhimnopqrstuvw")) {
+        options.Register(letter, "");
+    }
+    options.Register('d', ",");
+    options.Register('h', "\\n");
+    options.Register('x', kDefaultMapped);
+}
+
+std::string Banner() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char time[80];
+    std::snprintf(time, sizeof time, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    // The build time reads "Oct  4 2001 09:56:17": the date, a blank and the time.
+    const std::string_view buildTime = kFrelkBuildTime;
+    const size_t split = buildTime.rfind(' ');
+    const std::string buildDate(buildTime.substr(0, split));
+    const std::string buildClock(buildTime.substr(split + 1));
+    char banner[256];
+    std::snprintf(banner, sizeof banner, "%s %s V%d.%d (%s-bit version, compiled: %s %s)", time,
+                  kProgramName, kMajorVersion, kMinorVersion, kBits, buildDate.c_str(),
+                  buildClock.c_str());
+    return banner;
+}
+
+void MapStatementCharacters(std::string& statement, std::string_view from) {
+    for (char& c : statement) {
+        const size_t place = from.find(c);
+        if (place < kMappedCharacters.size()) {
+            c = kMappedCharacters[place];
+        }
+    }
+}
+
+bool AppendStatementFile(std::string& statement, const std::string& fileName) {
+    const FileHandle file(std::fopen(fileName.c_str(), "r"));
+    if (!file) {
+        return false;
+    }
+    InputLineReader lines;
+    while (lines.NextLine(file.get())) {
+        statement += ' ';
+        statement += Trimmed(lines.Line());
+    }
+    return !lines.LineTooLong();
+}
+
+void SetFixedWidths(std::vector<OutputColumn>& columns, std::string_view list) {
+    for (OutputColumn& column : columns) {
+        if (list.empty()) {
+            return;
+        }
+        const int32_t width = LeadingInteger(list);
+        column.fixedWidth = static_cast<size_t>(std::clamp(width, 0, kMaxValueSize));
+        const size_t comma = list.find(',');
+        list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
+    }
+}
+
+void SkipSeparators(std::string_view& list) {
+    while (!list.empty() && (list.front() == ' ' || list.front() == ',')) {
+        list.remove_prefix(1);
+    }
+}
+
+void MarkLineBreaks(std::vector<OutputColumn>& columns, std::string_view list) {
+    SkipSeparators(list);
+    size_t current = 0;
+    int32_t step = 0;
+    for (;;) {
+        if (!list.empty()) {
+            step = LeadingInteger(list);
+            list.remove_prefix(std::min(list.find_first_of(" ,"), list.size()));
+            SkipSeparators(list);
+        }
+        if (step < 1) {
+            return;
+        }
+        current += static_cast<size_t>(step);
+        if (current >= columns.size()) {
+            return;
+        }
+        columns[current].breakBefore = true;
+    }
+}
+
+class BatchRun {
+public:
+    BatchRun(BatchOptions& options, BatchOutput& output) : options(options), output(output) {}
+
+    bool Run(const std::string& statementText, std::FILE* input);
+
+private:
+    bool ExecuteOnce(const std::string& statementText, InputLineReader* reader);
+    void WriteStatus(std::string_view text) {
+        if (options.IsGiven('m')) {
+            output.Line(text);
+        }
+    }
+    void WriteDataSources();
+    std::vector<OutputColumn> BindOutputColumns(DbStatement& statement);
+    void WriteRows(DbStatement& statement, const std::vector<OutputColumn>& columns);
+    void WriteValue(const OutputColumn& column);
+    InputFieldFormat FieldFormat() const;
+
+    BatchOptions& options;
+    BatchOutput& output;
+    DbConnection connection;
+    std::string value;
+};
+
+InputFieldFormat BatchRun::FieldFormat() const {
+    InputFieldFormat format;
+    format.quoted = options.IsGiven('q');
+    format.quote = options.Value('q').empty() ? "\"" : options.Value('q');
+    format.delimiter = options.Value('d');
+    format.typeLetters = options.Value('t');
+    format.nullFields = options.IsGiven('n');
+    return format;
+}
+
+bool BatchRun::Run(const std::string& statementText, std::FILE* input) {
+    DbEnvironment& environment = DbEnvironment::Instance();
+    if ((!environment.IsOpen() && !environment.Open()) ||
+        !connection.Connect(options.Value('s'), options.Value('u'), options.Value('p'))) {
+        WriteStatus(environment.Message());
+        if (!options.IsGiven('m')) {
+            output.Line("");
+        }
+        return false;
+    }
+    if (input == nullptr) {
+        return ExecuteOnce(statementText, nullptr);
+    }
+    bool succeeded = true;
+    InputLineReader reader;
+    while (succeeded && reader.NextLine(input)) {
+        succeeded = ExecuteOnce(statementText, &reader);
+    }
+    if (reader.LineTooLong()) {
+        WriteStatus("Input line too long");
+        return false;
+    }
+    return succeeded;
+}
+
+bool BatchRun::ExecuteOnce(const std::string& statementText, InputLineReader* reader) {
+    DbStatement statement;
+    DbCommand command;
+    command.SetText(statementText);
+    if (reader != nullptr) {
+        if (const int32_t field = BindInputFields(command, *reader, FieldFormat()); field != 0) {
+            WriteStatus("Input field " + std::to_string(field) + " does not fit its parameter");
+            return false;
+        }
+    }
+    const bool executed = connection.Execute(command, statement);
+    WriteStatus(DbEnvironment::Instance().Message());
+    if (options.IsGiven('o')) {
+        WriteDataSources();
+    }
+    if (!executed) {
+        return false;
+    }
+    std::vector<OutputColumn> columns = BindOutputColumns(statement);
+    if (options.IsGiven('f')) {
+        SetFixedWidths(columns, options.Value('f'));
+    }
+    if (options.IsGiven('b')) {
+        MarkLineBreaks(columns, options.Value('b'));
+    }
+    WriteRows(statement, columns);
+    return true;
+}
+
+void BatchRun::WriteDataSources() {
+    DbEnvironment& environment = DbEnvironment::Instance();
+    while (const auto name = environment.NextDataSource()) {
+        output.Line(":" + *name);
+    }
+}
+
+std::vector<OutputColumn> BatchRun::BindOutputColumns(DbStatement& statement) {
+    std::vector<OutputColumn> columns;
+    const int16_t count = statement.ColumnCount();
+    for (int32_t number = 1; number <= count; ++number) {
+        DbColumnInfo description;
+        if (!statement.Describe(number, description)) {
+            continue;
+        }
+        if (options.IsGiven('c')) {
+            char line[512];
+            std::snprintf(line, sizeof line, ">%s, %d, %ld, %ld, %ld, %s", description.name.c_str(),
+                          description.sqlType, static_cast<long>(description.bufferSize),
+                          static_cast<long>(description.precision),
+                          static_cast<long>(description.scale),
+                          description.nullable ? "nullable" : "notnull");
+            output.Line(line);
+        }
+        // A column that cannot be bound stays out of the rows as one Describe rejects.
+        if (DbColumn* column = statement.Bind(number, &description)) {
+            columns.push_back({column, number, false, 0});
+        }
+    }
+    return columns;
+}
+
+void BatchRun::WriteValue(const OutputColumn& column) {
+    if (column.column->IsNull()) {
+        value = options.IsGiven('n') ? "NULL" : "";
+    } else {
+        column.column->ToText(value);
+        const std::string& blanked = options.Value('r');
+        std::replace_if(
+            value.begin(), value.end(),
+            [&blanked](char c) { return blanked.find(c) != std::string::npos; }, ' ');
+        ReplaceLineBreaks(value, options.Value('h'));
+    }
+    if (column.fixedWidth > 0) {
+        value.resize(column.fixedWidth, ' ');
+    }
+    const bool quoted = options.IsGiven('q');
+    const std::string_view quote =
+        options.Value('q').empty() ? std::string_view("\"") : options.Value('q');
+    if (quoted) {
+        output.Write(quote);
+    }
+    output.Write(value);
+    if (quoted) {
+        output.Write(quote);
+    }
+    output.Write(options.Value('d'));
+}
+
+void BatchRun::WriteRows(DbStatement& statement, const std::vector<OutputColumn>& columns) {
+    while (statement.Fetch()) {
+        for (const OutputColumn& column : columns) {
+            if (column.breakBefore) {
+                output.Write("\r\n");
+            }
+            WriteValue(column);
+        }
+        output.Write("\r\n");
+    }
+}
+
+}  // namespace
+
+void ReplaceLineBreaks(std::string& value, std::string_view replacement) {
+    size_t at = value.find_first_of("\r\n");
+    while (at != std::string::npos) {
+        size_t length = 1;
+        if (at + 1 < value.size() && (value[at + 1] == '\r' || value[at + 1] == '\n') &&
+            value[at + 1] != value[at]) {
+            length = 2;
+        }
+        value.replace(at, length, replacement);
+        at = value.find_first_of("\r\n", at + replacement.size());
+    }
+}
+
+int32_t CountDecimals(std::string_view text, int32_t limit) {
+    const size_t separator = text.find_first_of(".,");
+    if (separator == std::string_view::npos) {
+        return 0;
+    }
+    const auto digits = std::count_if(text.begin() + static_cast<std::ptrdiff_t>(separator),
+                                      text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return static_cast<int32_t>(std::min<std::ptrdiff_t>(digits, limit));
+}
+
+int32_t BindInputFields(DbCommand& command, InputLineReader& reader,
+                        const InputFieldFormat& format) {
+    std::string field;
+    for (int32_t number = 1; reader.NextField(field, format.quoted, format.quote, format.delimiter);
+         ++number) {
+        const size_t place = static_cast<size_t>(number - 1);
+        const char letter = place < format.typeLetters.size() ? format.typeLetters[place] : ' ';
+        DbColumnInfo description;
+        description.nullable = true;
+        switch (letter) {
+            case 'd':
+                description.sqlType = SQL_DATE;
+                break;
+            case 't':
+                description.sqlType = SQL_TIME;
+                break;
+            case 's':
+                description.sqlType = SQL_TIMESTAMP;
+                break;
+            case 'i':
+                description.sqlType = SQL_INTEGER;
+                description.precision = 10;
+                break;
+            case 'f':
+                description.sqlType = SQL_DOUBLE;
+                description.precision = 15;
+                break;
+            case 'n':
+                description.sqlType = SQL_NUMERIC;
+                description.precision = kNumericPrecision;
+                description.scale = static_cast<int16_t>(CountDecimals(field, kNumericPrecision));
+                break;
+            default:
+                description.sqlType = field.size() < kLongTextLength ? SQL_CHAR : SQL_LONGVARCHAR;
+                description.precision = static_cast<uint32_t>(field.size());
+                break;
+        }
+        MapSqlType(description);
+        DbColumn& parameter = command.AddParameter(number, description);
+        if (format.nullFields && field == "NULL") {
+            parameter.SetNull();
+        } else if (!parameter.SetFromText(field)) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+bool RunBatch(std::string_view commandLine) {
+    BatchOptions options;
+    RegisterOptions(options);
+    BatchCommandLine parsed = ParseBatchCommandLine(commandLine, options);
+    const FileHandle outputFile(std::fopen(parsed.outputFile.c_str(), "wb"));
+    if (!outputFile) {
+        return false;
+    }
+    BatchOutput output(outputFile.get());
+    if (options.IsGiven('v')) {
+        output.Line(Banner());
+    }
+    if (options.IsGiven('i')) {
+        std::string echoed(commandLine);
+        MaskPassword(echoed);
+        output.Line(echoed);
+    }
+    if (options.IsGiven('x')) {
+        // "/x" alone maps the default characters.
+        const std::string& mapped = options.Value('x');
+        MapStatementCharacters(parsed.statement, mapped.empty() ? kDefaultMapped : mapped);
+    }
+    if (options.IsGiven('w') && !AppendStatementFile(parsed.statement, options.Value('w'))) {
+        return false;
+    }
+    FileHandle input;
+    if (options.IsGiven('e')) {
+        input.reset(std::fopen(options.Value('e').c_str(), "r"));
+        if (!input) {
+            if (options.IsGiven('m')) {
+                output.Write("Cannot open input file: " + options.Value('e'));
+            }
+            output.Write("\r\n");
+            return false;
+        }
+    }
+    BatchRun run(options, output);
+    const bool succeeded = run.Run(parsed.statement, input.get());
+    // Rows that did not reach the file fail the run (a full disk, for instance).
+    const bool written = std::fflush(outputFile.get()) == 0 && !std::ferror(outputFile.get());
+    return succeeded && written;
+}
+
+}  // namespace mornik

@@ -1,0 +1,296 @@
+#include "programs/mornik/ColumnConversions.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+namespace mornik {
+
+namespace {
+
+// UTF-8 takes up to four bytes for one character of a wide column.
+constexpr int64_t kBytesPerWideCharacter = 4;
+// FormatDouble rounds to this many decimals and keeps at most this many significant digits.
+constexpr int kRoundedDecimals = 12;
+constexpr size_t kSignificantDigits = 15;
+// Beyond this position of the point the exponent form is written.
+constexpr int kLargestPointPosition = 30;
+
+int32_t ClampedSize(int64_t size) {
+    return static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The exponent form with 16 significant digits, a point in the mantissa and an exponent of at
+// least three digits ("1.e+040", "1.5e-031").
+std::string ExponentForm(double value) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.15e", value);
+    std::string_view text = digits;
+    const size_t exponentAt = text.find('e');
+    std::string mantissa(text.substr(0, exponentAt));
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0') {
+            mantissa.pop_back();
+        }
+    }
+    const int exponent = std::atoi(digits + exponentAt + 1);
+    char exponentText[16];
+    std::snprintf(exponentText, sizeof exponentText, "e%c%03d", exponent < 0 ? '-' : '+',
+                  std::abs(exponent));
+    if (mantissa.find('.') == std::string::npos) {
+        mantissa += '.';
+    }
+    return mantissa + exponentText;
+}
+
+// The digits of the value rounded to twelve decimals, without sign and leading zeros, and the
+// position of the point among them (0 or less: that many zeros follow the point first).
+struct RoundedDigits {
+    std::string digits;
+    int pointPosition = 0;
+};
+
+RoundedDigits RoundToDecimals(double magnitude) {
+    std::string text(400, '\0');
+    const int length = std::snprintf(text.data(), text.size(), "%.*f", kRoundedDecimals, magnitude);
+    text.resize(static_cast<size_t>(std::max(length, 0)));
+    const size_t point = text.find('.');
+    std::string integerPart = text.substr(0, point);
+    std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+    RoundedDigits rounded;
+    if (integerPart != "0") {
+        rounded.pointPosition = static_cast<int>(integerPart.size());
+        rounded.digits = integerPart + fraction;
+        return rounded;
+    }
+    const size_t firstDigit = fraction.find_first_not_of('0');
+    if (firstDigit == std::string::npos) {
+        return rounded;
+    }
+    rounded.pointPosition = -static_cast<int>(firstDigit);
+    rounded.digits = fraction.substr(firstDigit);
+    return rounded;
+}
+
+void RemoveTrailingZeros(std::string& text) {
+    while (!text.empty() && text.back() == '0') {
+        text.pop_back();
+    }
+}
+
+std::string PlainForm(bool negative, const RoundedDigits& rounded) {
+    std::string text = negative ? "-" : "";
+    const size_t integerDigits =
+        rounded.pointPosition > 0 ? static_cast<size_t>(rounded.pointPosition) : 1;
+    if (rounded.pointPosition > 0) {
+        text += rounded.digits.substr(0, integerDigits);
+        text += '.';
+        // Beyond fifteen digits before the point the fraction holds no significant digit.
+        if (integerDigits <= kSignificantDigits) {
+            text += rounded.digits.substr(integerDigits);
+        }
+    } else {
+        text += "0.";
+        text.append(static_cast<size_t>(-rounded.pointPosition), '0');
+        text += rounded.digits;
+    }
+    RemoveTrailingZeros(text);
+    const size_t point = text.find('.');
+    const size_t firstDigit = negative ? 1 : 0;
+    if (integerDigits <= kSignificantDigits && text.size() - firstDigit - 1 > kSignificantDigits) {
+        text.resize(firstDigit + kSignificantDigits + 1);
+        RemoveTrailingZeros(text);
+    }
+    if (text.size() == point + 1) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+bool MapSqlType(DbColumnInfo& description) {
+    const int64_t precision = description.precision;
+    int32_t cType = SQL_C_CHAR;
+    int64_t size = 0;
+    switch (description.sqlType) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+            size = precision;
+            break;
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+        case SQL_WLONGVARCHAR:
+            size = precision * kBytesPerWideCharacter;
+            break;
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
+            size = precision + 2;
+            break;
+        case SQL_BIGINT:
+            size = 20;
+            break;
+        case SQL_INTEGER:
+            cType = SQL_C_LONG;
+            size = 4;
+            break;
+        case SQL_SMALLINT:
+            cType = SQL_C_SHORT;
+            size = 2;
+            break;
+        case SQL_REAL:
+            cType = SQL_C_FLOAT;
+            size = 4;
+            break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            cType = SQL_C_DOUBLE;
+            size = 8;
+            break;
+        case SQL_DATE:
+        case SQL_TYPE_DATE:
+            cType = SQL_C_DATE;
+            size = 6;
+            break;
+        case SQL_TIME:
+        case SQL_TYPE_TIME:
+            cType = SQL_C_TIME;
+            size = 6;
+            break;
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_TIMESTAMP:
+            cType = SQL_C_TIMESTAMP;
+            size = 16;
+            break;
+        case SQL_BIT:
+            cType = SQL_C_BIT;
+            size = 1;
+            break;
+        case SQL_TINYINT:
+            cType = SQL_C_TINYINT;
+            size = 1;
+            break;
+        case SQL_BINARY:
+            cType = SQL_C_BINARY;
+            size = precision;
+            break;
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+            cType = SQL_C_BINARY;
+            size = precision > 0 ? precision : kMaxValueSize;
+            break;
+        default:
+            return false;
+    }
+    description.cType = cType;
+    description.bufferSize = ClampedSize(size);
+    return true;
+}
+
+std::string FormatDouble(double value) {
+    if (!std::isfinite(value)) {
+        return ExponentForm(value);
+    }
+    const RoundedDigits rounded = RoundToDecimals(std::fabs(value));
+    if (rounded.digits.empty()) {
+        return "0.";
+    }
+    if (rounded.pointPosition < -kLargestPointPosition ||
+        rounded.pointPosition > kLargestPointPosition) {
+        return ExponentForm(value);
+    }
+    std::string text = PlainForm(value < 0, rounded);
+    if (text.empty()) {
+        text = "0";
+    }
+    if (text.find('.') == std::string::npos) {
+        text += '.';
+    }
+    return text;
+}
+
+int32_t ScanNumber(std::string_view& cursor) {
+    while (!cursor.empty() && !IsDigit(cursor.front())) {
+        cursor.remove_prefix(1);
+    }
+    int64_t number = 0;
+    while (!cursor.empty() && IsDigit(cursor.front())) {
+        number = std::min<int64_t>(number * 10 + (cursor.front() - '0'),
+                                   std::numeric_limits<int32_t>::max());
+        cursor.remove_prefix(1);
+    }
+    return static_cast<int32_t>(number);
+}
+
+int32_t LeadingInteger(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && IsBlank(text[at])) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    int64_t number = 0;
+    constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+    for (; at < text.size() && IsDigit(text[at]); ++at) {
+        number = std::min<int64_t>(number * 10 + (text[at] - '0'), kLimit);
+    }
+    number = negative ? -number : number;
+    return static_cast<int32_t>(std::clamp<int64_t>(number, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+double LeadingDouble(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && IsBlank(text[at])) {
+        ++at;
+    }
+    if (at + 1 < text.size() && text[at] == '+' && text[at + 1] != '-') {
+        ++at;
+    }
+    double value = 0;
+    const auto result = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        return 0;
+    }
+    return value;
+}
+
+void NormalizeDecimalText(char* text, size_t length) {
+    if (length == 0) {
+        return;
+    }
+    if (text[length - 1] == '.') {
+        std::copy_backward(text, text + length - 1, text + length);
+        text[0] = ' ';
+    }
+    size_t at = 0;
+    for (; at < length && (text[at] == ' ' || text[at] == '+'); ++at) {
+        text[at] = ' ';
+    }
+    if (at > 0 && at < length && text[at] == '-') {
+        text[at] = ' ';
+        text[0] = '-';
+    }
+    for (at = text[0] == '-' ? 1 : 0; at < length && text[at] == ' '; ++at) {
+        text[at] = '0';
+    }
+}
+
+}  // namespace mornik

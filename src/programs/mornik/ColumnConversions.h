@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "programs/mornik/DbColumnInfo.h"
+
+namespace mornik {
+
+// Fills cType and bufferSize of the description from its sqlType and precision; false for an
+// SQL type the tool does not handle.
+bool MapSqlType(DbColumnInfo& description);
+
+// The text of a REAL, FLOAT or DOUBLE value: at most 15 significant digits after a short
+// integer part, always with a point ("5.", "0.", "-2.5"), exponent form beyond 1e30.
+std::string FormatDouble(double value);
+
+// The next run of digits at or after the cursor as a number (0 when there is none); the
+// cursor is left after the digits. Signs count as any other non-digit.
+int32_t ScanNumber(std::string_view& cursor);
+
+// The leading decimal integer of the text as the C library reads it (blanks and a sign first),
+// saturated at the limits of 32 bits.
+int32_t LeadingInteger(std::string_view text);
+
+// The leading floating-point number of the text, 0 when there is none.
+double LeadingDouble(std::string_view text);
+
+// Rewrites the fetched text of a DECIMAL column in place, keeping its length: a trailing point
+// goes, a sign moves to the front and the blanks after it become zeros.
+void NormalizeDecimalText(char* text, size_t length);
+
+}  // namespace mornik

@@ -1,0 +1,401 @@
+#include "programs/mornik/DbColumn.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "programs/mornik/ColumnConversions.h"
+
+namespace mornik {
+
+namespace {
+
+// The least block a result column gets, whatever its type.
+constexpr size_t kLeastResultBlock = 4;
+
+bool IsNarrowCharacterType(int16_t sqlType) {
+    return sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR;
+}
+
+// The bytes a value of the C type takes; 0 for the types whose size the column gives.
+size_t FixedSize(int32_t cType) {
+    switch (cType) {
+        case SQL_C_LONG:
+        case SQL_C_FLOAT:
+            return 4;
+        case SQL_C_SHORT:
+            return 2;
+        case SQL_C_DOUBLE:
+            return 8;
+        case SQL_C_BIT:
+        case SQL_C_TINYINT:
+            return 1;
+        case SQL_C_DATE:
+        case SQL_C_TIME:
+            return 6;
+        case SQL_C_TIMESTAMP:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
+int32_t Truncated(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::clamp<double>(std::trunc(value),
+                                                   std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max()));
+}
+
+int32_t DateNumber(const SQL_DATE_STRUCT& date) {
+    return date.year * 10000 + date.month * 100 + date.day;
+}
+
+int32_t TimeNumber(const SQL_TIME_STRUCT& time) {
+    return time.hour * 10000 + time.minute * 100 + time.second;
+}
+
+DbDate DateOf(const SQL_DATE_STRUCT& date) {
+    return {date.year, static_cast<int16_t>(date.month), static_cast<int16_t>(date.day)};
+}
+
+DbTime TimeOf(const SQL_TIME_STRUCT& time) {
+    return {static_cast<int16_t>(time.hour), static_cast<int16_t>(time.minute),
+            static_cast<int16_t>(time.second)};
+}
+
+DbDate DateOf(const SQL_TIMESTAMP_STRUCT& stamp) {
+    return {stamp.year, static_cast<int16_t>(stamp.month), static_cast<int16_t>(stamp.day)};
+}
+
+DbTime TimeOf(const SQL_TIMESTAMP_STRUCT& stamp) {
+    return {static_cast<int16_t>(stamp.hour), static_cast<int16_t>(stamp.minute),
+            static_cast<int16_t>(stamp.second)};
+}
+
+std::string Printed(const char* format, auto... values) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+}  // namespace
+
+DbColumn::DbColumn(const DbColumnInfo& description, Use use) : info(description) {
+    info.bufferSize = std::clamp(info.bufferSize, 0, kMaxValueSize);
+    info.precision = std::min<uint32_t>(info.precision, kMaxValueSize);
+    announcedLength = info.bufferSize + (IsNarrowCharacterType(info.sqlType) ? 1 : 0);
+    size_t blockSize = std::max(static_cast<size_t>(announcedLength), FixedSize(info.cType));
+    if (use == Use::ResultColumn) {
+        blockSize = std::max(blockSize, kLeastResultBlock);
+    }
+    block.assign(blockSize, '\0');
+    indicator = info.bufferSize;
+}
+
+template <typename T>
+T DbColumn::Stored() const {
+    T value{};
+    assert(block.size() >= sizeof value);
+    std::memcpy(&value, block.data(), sizeof value);
+    return value;
+}
+
+template <typename T>
+void DbColumn::Store(const T& value) {
+    assert(block.size() >= sizeof value);
+    std::memcpy(block.data(), &value, sizeof value);
+    indicator = static_cast<SQLLEN>(FixedSize(info.cType));
+}
+
+void DbColumn::ClearValue() {
+    std::fill_n(block.begin(), info.bufferSize, info.cType == SQL_C_CHAR ? ' ' : '\0');
+}
+
+bool DbColumn::LimitLength() {
+    if (indicator <= kMaxValueSize) {
+        return false;
+    }
+    indicator = kMaxValueSize;
+    return true;
+}
+
+std::string_view DbColumn::StoredText() const {
+    if (indicator <= 0) {
+        return {};
+    }
+    const SQLLEN length = std::min<SQLLEN>(indicator, info.bufferSize);
+    return {block.data(), static_cast<size_t>(length)};
+}
+
+bool DbColumn::ToText(std::string& text) const {
+    if (IsNull()) {
+        text.clear();
+        return false;
+    }
+    switch (info.cType) {
+        case SQL_C_CHAR:
+        case SQL_C_BINARY:
+            text.assign(StoredText());
+            return true;
+        case SQL_C_LONG:
+            text = Printed("%ld", static_cast<long>(Stored<SQLINTEGER>()));
+            return true;
+        case SQL_C_SHORT:
+            text = Printed("%d", Stored<SQLSMALLINT>());
+            return true;
+        case SQL_C_BIT:
+        case SQL_C_TINYINT:
+            text = Printed("%d", Stored<unsigned char>());
+            return true;
+        case SQL_C_FLOAT:
+            text = FormatDouble(Stored<float>());
+            return true;
+        case SQL_C_DOUBLE:
+            text = FormatDouble(Stored<double>());
+            return true;
+        case SQL_C_DATE: {
+            const auto date = Stored<SQL_DATE_STRUCT>();
+            text = Printed("%04d-%02d-%02d", date.year, date.month, date.day);
+            return true;
+        }
+        case SQL_C_TIME: {
+            const auto time = Stored<SQL_TIME_STRUCT>();
+            text = Printed("%02d:%02d:%02d", time.hour, time.minute, time.second);
+            return true;
+        }
+        case SQL_C_TIMESTAMP: {
+            const auto stamp = Stored<SQL_TIMESTAMP_STRUCT>();
+            text =
+                Printed("%04d-%02d-%02d-%02d:%02d:%02d.%09ld", stamp.year, stamp.month, stamp.day,
+                        stamp.hour, stamp.minute, stamp.second, static_cast<long>(stamp.fraction));
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+std::optional<double> DbColumn::StoredNumber() const {
+    switch (info.cType) {
+        case SQL_C_LONG:
+            return Stored<SQLINTEGER>();
+        case SQL_C_SHORT:
+            return Stored<SQLSMALLINT>();
+        case SQL_C_BIT:
+        case SQL_C_TINYINT:
+            return Stored<unsigned char>();
+        case SQL_C_FLOAT:
+            return Stored<float>();
+        case SQL_C_DOUBLE:
+            return Stored<double>();
+        case SQL_C_DATE:
+            return DateNumber(Stored<SQL_DATE_STRUCT>());
+        case SQL_C_TIME:
+            return TimeNumber(Stored<SQL_TIME_STRUCT>());
+        default:
+            return std::nullopt;
+    }
+}
+
+bool DbColumn::ToLong(int32_t& value) const {
+    value = 0;
+    if (IsNull()) {
+        return false;
+    }
+    if (info.cType == SQL_C_CHAR) {
+        value = LeadingInteger(StoredText());
+        return true;
+    }
+    const std::optional<double> number = StoredNumber();
+    value = number ? Truncated(*number) : 0;
+    return number.has_value();
+}
+
+bool DbColumn::ToShort(int16_t& value) const {
+    // The low 16 bits of the whole number; dates and times have none.
+    int32_t number = 0;
+    const bool read = info.cType != SQL_C_DATE && info.cType != SQL_C_TIME && ToLong(number);
+    value = read ? static_cast<int16_t>(number) : 0;
+    return read;
+}
+
+bool DbColumn::ToDouble(double& value) const {
+    value = 0;
+    if (IsNull()) {
+        return false;
+    }
+    if (info.cType == SQL_C_CHAR) {
+        value = LeadingDouble(StoredText());
+        return true;
+    }
+    const std::optional<double> number = StoredNumber();
+    value = number.value_or(0);
+    return number.has_value();
+}
+
+bool DbColumn::ToDate(DbDate& date) const {
+    if (IsNull() || info.cType == SQL_C_TIME) {
+        date = {};
+        return false;
+    }
+    if (info.cType == SQL_C_DATE) {
+        date = DateOf(Stored<SQL_DATE_STRUCT>());
+        return true;
+    }
+    if (info.cType == SQL_C_TIMESTAMP) {
+        date = DateOf(Stored<SQL_TIMESTAMP_STRUCT>());
+        return true;
+    }
+    return false;
+}
+
+bool DbColumn::ToTime(DbTime& time) const {
+    time = {};
+    if (IsNull()) {
+        return false;
+    }
+    if (info.cType == SQL_C_TIME) {
+        time = TimeOf(Stored<SQL_TIME_STRUCT>());
+        return true;
+    }
+    if (info.cType == SQL_C_TIMESTAMP) {
+        time = TimeOf(Stored<SQL_TIMESTAMP_STRUCT>());
+        return true;
+    }
+    return false;
+}
+
+bool DbColumn::ToTimestamp(DbTimestamp& timestamp) const {
+    timestamp = {};
+    if (IsNull()) {
+        return false;
+    }
+    switch (info.cType) {
+        case SQL_C_DATE:
+            timestamp.date = DateOf(Stored<SQL_DATE_STRUCT>());
+            return true;
+        case SQL_C_TIME:
+            timestamp.time = TimeOf(Stored<SQL_TIME_STRUCT>());
+            return true;
+        case SQL_C_TIMESTAMP: {
+            const auto stamp = Stored<SQL_TIMESTAMP_STRUCT>();
+            timestamp = {DateOf(stamp), TimeOf(stamp), stamp.fraction};
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool DbColumn::SetTextValue(std::string_view text) {
+    const size_t room = static_cast<size_t>(std::min(info.bufferSize, kMaxValueSize));
+    const size_t copied = std::min(text.size(), room);
+    std::copy_n(text.begin(), copied, block.begin());
+    if (info.cType == SQL_C_CHAR) {
+        std::fill(block.begin() + copied, block.begin() + info.bufferSize, ' ');
+    }
+    indicator = static_cast<SQLLEN>(copied);
+    return true;
+}
+
+// The number of the text, zero-padded to the precision with the scale's decimals. A number
+// that does not fit the buffer is refused: a cut number would store another value.
+bool DbColumn::SetNumericText(std::string_view text) {
+    const double number = text.empty() ? 0 : LeadingDouble(text);
+    const int width = static_cast<int>(info.precision);
+    const int decimals = std::clamp<int>(info.scale, 0, kMaxValueSize);
+    const int length = std::snprintf(nullptr, 0, "%0*.*f", width, decimals, number);
+    if (length < 0 || length > info.bufferSize) {
+        SetNull();
+        return false;
+    }
+    std::string written(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(written.data(), written.size(), "%0*.*f", width, decimals, number);
+    written.pop_back();
+    return SetTextValue(written);
+}
+
+bool DbColumn::SetFromText(std::string_view text) {
+    switch (info.cType) {
+        case SQL_C_CHAR:
+        case SQL_C_BINARY:
+            if (info.sqlType == SQL_NUMERIC ||
+                (info.sqlType == SQL_DECIMAL && info.precision < 15)) {
+                return SetNumericText(text);
+            }
+            return SetTextValue(text);
+        case SQL_C_LONG:
+            Store<SQLINTEGER>(LeadingInteger(text));
+            return true;
+        case SQL_C_SHORT:
+            Store<SQLSMALLINT>(static_cast<SQLSMALLINT>(LeadingInteger(text)));
+            return true;
+        case SQL_C_FLOAT:
+            Store<float>(static_cast<float>(LeadingDouble(text)));
+            return true;
+        case SQL_C_DOUBLE:
+            Store<double>(LeadingDouble(text));
+            return true;
+        case SQL_C_BIT:
+        case SQL_C_TINYINT:
+            Store<unsigned char>(static_cast<unsigned char>(LeadingInteger(text)));
+            return true;
+        case SQL_C_DATE: {
+            SQL_DATE_STRUCT date{};
+            date.year = static_cast<SQLSMALLINT>(ScanNumber(text));
+            date.month = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            date.day = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            Store(date);
+            return true;
+        }
+        case SQL_C_TIME: {
+            SQL_TIME_STRUCT time{};
+            time.hour = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            time.minute = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            time.second = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            Store(time);
+            return true;
+        }
+        case SQL_C_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT stamp{};
+            stamp.year = static_cast<SQLSMALLINT>(ScanNumber(text));
+            stamp.month = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            stamp.day = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            stamp.hour = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            stamp.minute = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            stamp.second = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            stamp.fraction = static_cast<SQLUINTEGER>(ScanNumber(text));
+            Store(stamp);
+            return true;
+        }
+        default:
+            SetNull();
+            return false;
+    }
+}
+
+void DbColumn::NormalizeDecimal() {
+    if (info.bufferSize > 0 && indicator > 0) {
+        NormalizeDecimalText(block.data(),
+                             static_cast<size_t>(std::min<SQLLEN>(indicator, info.bufferSize)));
+    }
+}
+
+std::string TextOf(const DbColumn* column) {
+    std::string text;
+    if (column != nullptr) {
+        column->ToText(text);
+    }
+    return text;
+}
+
+}  // namespace mornik

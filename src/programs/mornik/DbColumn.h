@@ -1,0 +1,95 @@
+#pragma once
+
+#include <sql.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "programs/mornik/DbColumnInfo.h"
+
+namespace mornik {
+
+struct DbDate {
+    int16_t year = 0;
+    int16_t month = 0;
+    int16_t day = 0;
+};
+
+struct DbTime {
+    int16_t hour = 0;
+    int16_t minute = 0;
+    int16_t second = 0;
+};
+
+struct DbTimestamp {
+    DbDate date;
+    DbTime time;
+    uint32_t fraction = 0;  // nanoseconds
+};
+
+// A buffer bound to a result column or to a parameter marker, with its length indicator
+// (SQL_NULL_DATA for a NULL value, else the number of value bytes).
+class DbColumn {
+public:
+    enum class Use { ResultColumn, Parameter };
+
+    DbColumn(const DbColumnInfo& description, Use use);
+
+    const DbColumnInfo& Info() const { return info; }
+    int32_t Number() const { return info.number; }
+
+    // The buffer and its length as announced to the driver (a NUL's room included).
+    SQLPOINTER Buffer() { return block.data(); }
+    SQLLEN AnnouncedLength() const { return announcedLength; }
+    SQLLEN* IndicatorPointer() { return &indicator; }
+    SQLLEN Indicator() const { return indicator; }
+    bool IsNull() const { return indicator == SQL_NULL_DATA; }
+    void SetNull() { indicator = SQL_NULL_DATA; }
+
+    // Before a fetch: blanks for character buffers, zero bytes for all others.
+    void ClearValue();
+    // After a fetch: a length above kMaxValueSize is lowered to it; true when it was.
+    bool LimitLength();
+
+    // Readers of the current value; each gives a cleared output and false for NULL.
+    bool ToText(std::string& text) const;
+    bool ToLong(int32_t& value) const;
+    bool ToShort(int16_t& value) const;
+    bool ToDouble(double& value) const;
+    bool ToDate(DbDate& date) const;
+    bool ToTime(DbTime& time) const;
+    bool ToTimestamp(DbTimestamp& timestamp) const;
+
+    // Stores a parameter value read from the text. False when the C type takes no text, and
+    // when a number written for a NUMERIC or DECIMAL parameter does not fit its buffer (the
+    // parameter is then NULL rather than a cut number).
+    bool SetFromText(std::string_view text);
+
+    // Rewrites a fetched DECIMAL text as NormalizeDecimalText says.
+    void NormalizeDecimal();
+
+private:
+    template <typename T>
+    T Stored() const;
+    template <typename T>
+    void Store(const T& value);
+    std::string_view StoredText() const;
+    // The value of a numeric, date or time buffer as a number (a date as yyyymmdd, a time as
+    // hhmmss); none for the other C types.
+    std::optional<double> StoredNumber() const;
+    bool SetTextValue(std::string_view text);
+    bool SetNumericText(std::string_view text);
+
+    DbColumnInfo info;
+    std::vector<char> block;
+    SQLLEN announcedLength = 0;
+    SQLLEN indicator = 0;
+};
+
+// The text of a column that may be missing: empty for none and for NULL.
+std::string TextOf(const DbColumn* column);
+
+}  // namespace mornik

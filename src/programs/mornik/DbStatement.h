@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sql.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "programs/mornik/DbColumn.h"
+
+namespace mornik {
+
+class DbConnection;
+
+// A statement handle with its bound result columns. Freed when destroyed, when allocated anew
+// and when its connection disconnects.
+class DbStatement {
+public:
+    DbStatement() = default;
+    ~DbStatement();
+    DbStatement(const DbStatement&) = delete;
+    DbStatement& operator=(const DbStatement&) = delete;
+
+    bool Allocate(DbConnection& connection);
+    void Free();
+    bool IsAllocated() const { return owner != nullptr; }
+    SQLHSTMT Handle() const { return handle; }
+    // Set while nothing can be fetched.
+    bool AtEnd() const { return atEnd; }
+    void SetAtEnd(bool ended) { atEnd = ended; }
+
+    int16_t ColumnCount() const;
+    int32_t RowCount() const;
+    // The description of a result column; false when the driver cannot describe it or the
+    // tool does not handle its type.
+    bool Describe(int32_t number, DbColumnInfo& description);
+    // Binds the column (described by the driver when no description is given); a column bound
+    // before is returned as it is. None on failure.
+    DbColumn* Bind(int32_t number, const DbColumnInfo* description = nullptr);
+    // The next row into the bound columns. On a driver failure the message receives its text;
+    // truncated receives the (last) column whose value was longer than kMaxValueSize.
+    bool Fetch(std::string* message = nullptr, DbColumn** truncated = nullptr);
+
+private:
+    DbColumn* BoundColumn(int32_t number) const;
+
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    DbConnection* owner = nullptr;
+    bool atEnd = true;
+    std::vector<std::unique_ptr<DbColumn>> columns;
+};
+
+}  // namespace mornik

@@ -1,0 +1,98 @@
+#include "programs/mornik/InputLineReader.h"
+
+#include "programs/mornik/MornikTexts.h"
+
+namespace mornik {
+
+namespace {
+
+// Input lines and fields are trimmed of blanks only.
+std::string_view TrimmedBlanks(std::string_view text) {
+    return Trimmed(text, " ");
+}
+
+}  // namespace
+
+bool ReadTextLine(std::FILE* file, std::string& line, size_t limit, bool& tooLong) {
+    line.clear();
+    int c = 0;
+    while ((c = std::getc(file)) != EOF && c != '\n') {
+        if (line.size() == limit) {
+            tooLong = true;
+            return false;
+        }
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return c != EOF || !line.empty();
+}
+
+bool InputLineReader::NextLine(std::FILE* file) {
+    std::string read;
+    while (ReadTextLine(file, read, kMaxLineBytes, lineTooLong)) {
+        if (!TrimmedBlanks(read).empty()) {
+            SetLine(TrimmedBlanks(read));
+            return true;
+        }
+    }
+    return false;
+}
+
+void InputLineReader::SetLine(std::string_view text) {
+    line = text;
+    position = 0;
+    endsWithDelimiter = false;
+}
+
+void InputLineReader::PassDelimiter(std::string_view delimiter) {
+    const size_t found = delimiter.empty() ? std::string::npos : line.find(delimiter, position);
+    if (found == std::string::npos) {
+        position = line.size();
+        return;
+    }
+    position = found + delimiter.size();
+    endsWithDelimiter = position == line.size();
+}
+
+bool InputLineReader::NextField(std::string& field, bool quoted, std::string_view quote,
+                                std::string_view delimiter) {
+    if (position >= line.size()) {
+        if (!endsWithDelimiter) {
+            return false;
+        }
+        endsWithDelimiter = false;
+        field = " ";
+        return true;
+    }
+    const std::string_view rest = TrimmedBlanks(std::string_view(line).substr(position));
+    line.assign(rest);
+    position = 0;
+    if (quoted && !quote.empty()) {
+        if (line.starts_with(quote)) {
+            position = quote.size();
+        }
+        const size_t closing = std::min(line.find(quote, position), line.size());
+        field = line.substr(position, closing - position);
+        position = closing;
+        if (closing < line.size()) {
+            position = closing + quote.size();
+            PassDelimiter(delimiter);
+        }
+    } else {
+        const size_t end =
+            delimiter.empty() ? line.size() : std::min(line.find(delimiter), line.size());
+        field = line.substr(0, end);
+        position = end;
+        if (end < line.size()) {
+            PassDelimiter(delimiter);
+        }
+    }
+    if (field.empty()) {
+        field = " ";
+    }
+    return true;
+}
+
+}  // namespace mornik

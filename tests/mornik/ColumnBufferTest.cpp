@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include <string>
+#include <string_view>
+
+#include "programs/mornik/ColumnConversions.h"
+#include "programs/mornik/DbColumn.h"
+
+namespace mornik {
+namespace {
+
+DbColumn Parameter(int16_t sqlType, uint32_t precision, int16_t scale = 0) {
+    DbColumnInfo info;
+    info.number = 1;
+    info.sqlType = sqlType;
+    info.precision = precision;
+    info.scale = scale;
+    EXPECT_TRUE(MapSqlType(info));
+    return DbColumn(info, DbColumn::Use::Parameter);
+}
+
+std::string Bytes(DbColumn& column, size_t count) {
+    return std::string(static_cast<const char*>(column.Buffer()), count);
+}
+
+std::string Text(const DbColumn& column) {
+    std::string text;
+    column.ToText(text);
+    return text;
+}
+
+TEST(FormatDoubleTest, WritesFifteenDigitsAndAlwaysAPoint) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {5.0, "5."},
+        {0.0, "0."},
+        {-2.5, "-2.5"},
+        {0.1, "0.1"},
+        {0.000123, "0.000123"},
+        {1234.567890123456789, "1234.56789012345"},
+        {0.1234567890126, "0.123456789013"},
+        {-0.0000000000001, "0."},
+        {1e40, "1.e+040"},
+        {-1.5e31, "-1.5e+031"},
+        {1e30, "1.e+030"},
+        {1e29, "99999999999999991433150857216."},
+        {123456789012345678.0, "123456789012345680."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatDouble(c.value), c.text) << c.value;
+    }
+}
+
+TEST(MapSqlTypeTest, GivesCTypeAndBufferSize) {
+    const struct {
+        int16_t sqlType;
+        uint32_t precision;
+        int32_t cType;
+        int32_t bufferSize;
+    } cases[] = {
+        {SQL_VARCHAR, 100, SQL_C_CHAR, 100},
+        {SQL_WVARCHAR, 10, SQL_C_CHAR, 40},  // room for UTF-8
+        {SQL_NUMERIC, 15, SQL_C_CHAR, 17},
+        {SQL_BIGINT, 19, SQL_C_CHAR, 20},
+        {SQL_INTEGER, 10, SQL_C_LONG, 4},
+        {SQL_SMALLINT, 5, SQL_C_SHORT, 2},
+        {SQL_REAL, 7, SQL_C_FLOAT, 4},
+        {SQL_FLOAT, 15, SQL_C_DOUBLE, 8},
+        {SQL_TYPE_DATE, 10, SQL_C_DATE, 6},
+        {SQL_TIME, 8, SQL_C_TIME, 6},
+        {SQL_TYPE_TIMESTAMP, 23, SQL_C_TIMESTAMP, 16},
+        {SQL_TINYINT, 3, SQL_C_TINYINT, 1},
+        {SQL_BIT, 1, SQL_C_BIT, 1},
+        {SQL_BINARY, 8, SQL_C_BINARY, 8},
+        {SQL_LONGVARBINARY, 0, SQL_C_BINARY, kMaxValueSize},
+    };
+    for (const auto& c : cases) {
+        DbColumnInfo info;
+        info.sqlType = c.sqlType;
+        info.precision = c.precision;
+        ASSERT_TRUE(MapSqlType(info)) << c.sqlType;
+        EXPECT_EQ(info.cType, c.cType) << c.sqlType;
+        EXPECT_EQ(info.bufferSize, c.bufferSize) << c.sqlType;
+    }
+    DbColumnInfo guid;
+    guid.sqlType = SQL_GUID;
+    EXPECT_FALSE(MapSqlType(guid));
+}
+
+TEST(DbColumnTest, BuffersRoomForTheNulOfNarrowTextsOnlyAndStayWithinTheLimit) {
+    DbColumnInfo info;
+    info.sqlType = SQL_VARCHAR;
+    info.precision = 100;
+    MapSqlType(info);
+    EXPECT_EQ(DbColumn(info, DbColumn::Use::ResultColumn).AnnouncedLength(), 101);
+    info.sqlType = SQL_WVARCHAR;
+    MapSqlType(info);
+    EXPECT_EQ(DbColumn(info, DbColumn::Use::ResultColumn).AnnouncedLength(), 400);
+    info.sqlType = SQL_LONGVARCHAR;
+    info.precision = 1000000;
+    MapSqlType(info);
+    const DbColumn huge(info, DbColumn::Use::ResultColumn);
+    EXPECT_EQ(huge.Info().bufferSize, kMaxValueSize);
+    EXPECT_EQ(huge.Info().precision, static_cast<uint32_t>(kMaxValueSize));
+    EXPECT_EQ(huge.Indicator(), kMaxValueSize);
+}
+
+TEST(DbColumnTest, NumericParameterIsZeroPaddedToItsPrecision) {
+    DbColumn numeric = Parameter(SQL_NUMERIC, 15, 1);
+    ASSERT_TRUE(numeric.SetFromText("12.5"));
+    EXPECT_EQ(Bytes(numeric, 17), "0000000000012.5  ");
+    EXPECT_EQ(numeric.Indicator(), 15);
+    EXPECT_EQ(Text(numeric), "0000000000012.5");
+    ASSERT_TRUE(numeric.SetFromText(""));
+    EXPECT_EQ(Text(numeric), "0000000000000.0");
+}
+
+TEST(DbColumnTest, NumericTooLongForItsBufferIsRefusedNotCut) {
+    DbColumn numeric = Parameter(SQL_NUMERIC, 15, 1);
+    EXPECT_FALSE(numeric.SetFromText("123456789012345678"));
+    EXPECT_TRUE(numeric.IsNull());
+    DbColumn decimal = Parameter(SQL_DECIMAL, 5, 2);
+    EXPECT_FALSE(decimal.SetFromText("12345.5"));
+    EXPECT_TRUE(decimal.SetFromText("-12.5"));
+    EXPECT_EQ(Text(decimal), "-12.50");
+}
+
+TEST(DbColumnTest, TextParameterIsPaddedWithBlanks) {
+    DbColumn text = Parameter(SQL_CHAR, 6);
+    ASSERT_TRUE(text.SetFromText("abc"));
+    EXPECT_EQ(Bytes(text, 6), "abc   ");
+    EXPECT_EQ(text.Indicator(), 3);
+    ASSERT_TRUE(text.SetFromText("abcdefgh"));
+    EXPECT_EQ(Text(text), "abcdef");
+}
+
+TEST(DbColumnTest, DatesAndTimesTakeTheirNumbersInOrder) {
+    DbColumn date = Parameter(SQL_DATE, 0);
+    ASSERT_TRUE(date.SetFromText("2001-10-04"));
+    DbDate read;
+    ASSERT_TRUE(date.ToDate(read));
+    EXPECT_EQ(read.year, 2001);
+    EXPECT_EQ(read.month, 10);
+    EXPECT_EQ(read.day, 4);
+    EXPECT_EQ(date.Indicator(), 6);
+    int32_t number = 0;
+    ASSERT_TRUE(date.ToLong(number));
+    EXPECT_EQ(number, 20011004);
+    date.SetFromText("04.10.2001");
+    date.ToDate(read);
+    EXPECT_EQ(read.year, 4);
+    EXPECT_EQ(read.day, 2001);
+    DbTime time{1, 2, 3};
+    EXPECT_FALSE(date.ToTime(time));
+    EXPECT_EQ(time.hour, 0);
+    DbTimestamp stamp;
+    ASSERT_TRUE(date.ToTimestamp(stamp));
+    EXPECT_EQ(stamp.date.year, 4);
+    EXPECT_EQ(stamp.time.second, 0);
+
+    DbColumn timestamp = Parameter(SQL_TIMESTAMP, 0);
+    ASSERT_TRUE(timestamp.SetFromText("2001-10-04 09:56:17.500000000"));
+    EXPECT_EQ(Text(timestamp), "2001-10-04-09:56:17.500000000");
+    EXPECT_EQ(timestamp.Indicator(), 16);
+    EXPECT_FALSE(timestamp.ToLong(number));
+    DbTime timePart;
+    ASSERT_TRUE(timestamp.ToTime(timePart));
+    EXPECT_EQ(timePart.minute, 56);
+}
+
+TEST(DbColumnTest, NullReadsAsClearedOutputAndFalse) {
+    DbColumn timestamp = Parameter(SQL_TIMESTAMP, 0);
+    timestamp.SetFromText("2001-10-04 09:56:17");
+    timestamp.SetNull();
+    DbTimestamp stamp{{1, 1, 1}, {1, 1, 1}, 1};
+    EXPECT_FALSE(timestamp.ToTimestamp(stamp));
+    EXPECT_EQ(stamp.date.year, 0);
+    EXPECT_EQ(stamp.time.hour, 0);
+    EXPECT_EQ(stamp.fraction, 0u);
+    std::string text = "x";
+    EXPECT_FALSE(timestamp.ToText(text));
+    EXPECT_EQ(text, "");
+    double value = 1;
+    EXPECT_FALSE(timestamp.ToDouble(value));
+    EXPECT_EQ(value, 0);
+}
+
+TEST(DbColumnTest, NumbersConvertBetweenTheirTypes) {
+    DbColumn tiny = Parameter(SQL_TINYINT, 3);
+    tiny.SetFromText("200");
+    EXPECT_EQ(Text(tiny), "200");
+    int32_t number = 0;
+    tiny.ToLong(number);
+    EXPECT_EQ(number, 200);
+
+    DbColumn real = Parameter(SQL_DOUBLE, 15);
+    real.SetFromText("-2.75");
+    EXPECT_EQ(Text(real), "-2.75");
+    real.ToLong(number);
+    EXPECT_EQ(number, -2);
+    int16_t shortNumber = 0;
+    real.ToShort(shortNumber);
+    EXPECT_EQ(shortNumber, -2);
+
+    DbColumn integer = Parameter(SQL_INTEGER, 10);
+    integer.SetFromText("70000");
+    EXPECT_EQ(integer.Indicator(), 4);
+    integer.ToShort(shortNumber);
+    EXPECT_EQ(shortNumber, static_cast<int16_t>(70000));
+    double value = 0;
+    integer.ToDouble(value);
+    EXPECT_EQ(value, 70000);
+
+    DbColumn text = Parameter(SQL_VARCHAR, 10);
+    text.SetFromText(" 42abc");
+    text.ToLong(number);
+    EXPECT_EQ(number, 42);
+    text.SetFromText("99999999999");
+    text.ToLong(number);
+    EXPECT_EQ(number, 2147483647);
+
+    DbColumn binary = Parameter(SQL_VARBINARY, 4);
+    binary.SetFromText("12");
+    EXPECT_FALSE(binary.ToLong(number));
+    EXPECT_EQ(Text(binary), "12");
+}
+
+TEST(NormalizeDecimalTextTest, MovesTheSignAndFillsZeros) {
+    const struct {
+        const char* fetched;
+        const char* normalized;
+    } cases[] = {
+        {"   -12.5", "-00012.5"}, {"  123.", "000123"}, {"+12", "012"},
+        {"12.50", "12.50"},       {"-1.5", "-1.5"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.fetched;
+        NormalizeDecimalText(text.data(), text.size());
+        EXPECT_EQ(text, c.normalized) << c.fetched;
+    }
+}
+
+TEST(ScanNumberTest, ReadsRunsOfDigitsSkippingEverythingElse) {
+    std::string_view cursor = "-5 x 2001-10";
+    EXPECT_EQ(ScanNumber(cursor), 5);
+    EXPECT_EQ(ScanNumber(cursor), 2001);
+    EXPECT_EQ(ScanNumber(cursor), 10);
+    EXPECT_EQ(ScanNumber(cursor), 0);
+    EXPECT_TRUE(cursor.empty());
+}
+
+}  // namespace
+}  // namespace mornik
