@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineApp.h"
-#include "engine/OutputTarget.h"
 #include "engine/InterpreterCoreScript.h"
+#include "engine/OutputTarget.h"
 #include "engine/ProgramEnvironment.h"
 
 namespace {

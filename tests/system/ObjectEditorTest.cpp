@@ -83,7 +83,8 @@ protected:
         store.GetFieldLines(id, field, lines);
         std::string joined;
         for (ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
-            joined += (joined.empty() ? "" : "|") + std::string(static_cast<TextItem*>(item)->GetText());
+            joined +=
+                (joined.empty() ? "" : "|") + std::string(static_cast<TextItem*>(item)->GetText());
         }
         return joined;
     }
@@ -102,8 +103,8 @@ protected:
     // Parses the definition and opens its first frame on the edited object.
     ObjectEditorWindow& Open(const std::string& text) {
         EXPECT_EQ(Parse(text), "");
-        window = std::make_unique<ObjectEditorWindow>(editor, *definition.GetStartFrame(),
-                                                      Object());
+        window =
+            std::make_unique<ObjectEditorWindow>(editor, *definition.GetStartFrame(), Object());
         window->Rebuild(metrics);
         return *window;
     }
@@ -182,8 +183,9 @@ TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
         {"FRAME\n* note\n  EDIT FIELD=A +\n\tLABEL=B +\n BOGUS\n",
          "Object dialog definition error: Illegal keyword (BOGUS) (in line 3: EDIT FIELD=A "
          "LABEL=B BOGUS)"},
-        {"FRAME\nTEXT LABEL=x GOTO", "Object dialog definition error: Illegal keyword (GOTO) (in "
-                                     "line 2: TEXT LABEL=x GOTO)"},
+        {"FRAME\nTEXT LABEL=x GOTO",
+         "Object dialog definition error: Illegal keyword (GOTO) (in "
+         "line 2: TEXT LABEL=x GOTO)"},
         {"FRAME\nBUTTON LABEL=Next GOTO", "Object Edit Error: frame not found ()"},
         {"FRAME NAME=A\nBUTTON GOTO FRAME=b", "Object Edit Error: frame not found (B)"},
     };
@@ -236,17 +238,18 @@ TEST_F(EditorTest, ColumnsTakeTheirWidthUntilTheRowIsFull) {
 
 TEST_F(EditorTest, ControlsAreLaidOutByTheCharacterMetrics) {
     SetField(objectId, "COLOUR", "green");
-    Open("FRAME\n"
-         "EDIT FIELD=A LABEL=One\n"
-         "EDIT FIELD=B LABEL=Three HEIGHT=30\n"
-         "EDIT FIELD=C LABEL=Number NUMBER WIDTH=5\n"
-         "SELECT FIELD=COLOUR LABEL=Colour RADIO VALUES=\"red green blue\"\n"
-         "TEXT LABEL=\"one\\ttwo\"\n"
-         "TEXT ASIS LABEL=\"one\\ttwo\"\n"
-         "TEXT LABEL=\"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm "
-         "nnnn oooo pppp qqqq rrrr ssss tttt uuuu vvvv\"\n"
-         "TEXT LABEL=" +
-         std::string(100, 'x'));
+    Open(
+        "FRAME\n"
+        "EDIT FIELD=A LABEL=One\n"
+        "EDIT FIELD=B LABEL=Three HEIGHT=30\n"
+        "EDIT FIELD=C LABEL=Number NUMBER WIDTH=5\n"
+        "SELECT FIELD=COLOUR LABEL=Colour RADIO VALUES=\"red green blue\"\n"
+        "TEXT LABEL=\"one\\ttwo\"\n"
+        "TEXT ASIS LABEL=\"one\\ttwo\"\n"
+        "TEXT LABEL=\"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm "
+        "nnnn oooo pppp qqqq rrrr ssss tttt uuuu vvvv\"\n"
+        "TEXT LABEL=" +
+        std::string(100, 'x'));
     using Kind = platform::EditorWidgetKind;
     const EditorWidget& one = Widget(WidgetOf(Kind::LineEdit, 0));
     const EditorWidget& three = Widget(WidgetOf(Kind::TextEdit, 0));
@@ -286,11 +289,12 @@ TEST_F(EditorTest, AShortFrameIsTenLinesHighAndTheWidthInCharacters) {
 }
 
 TEST_F(EditorTest, MovesKeepTheNewest120PlacesAndReturnGoesBackThroughThem) {
-    Open("FRAME NAME=A\nBUTTON LABEL=Next GOTO FRAME=B OBJ=CURRENT\n"
-         "FRAME NAME=B\nBUTTON LABEL=Next GOTO FRAME=C OBJ=CURRENT\n"
-         "BUTTON LABEL=Back RETURN\n"
-         "FRAME NAME=C\nBUTTON LABEL=Next GOTO FRAME=A OBJ=CURRENT\n"
-         "BUTTON LABEL=Back RETURN");
+    Open(
+        "FRAME NAME=A\nBUTTON LABEL=Next GOTO FRAME=B OBJ=CURRENT\n"
+        "FRAME NAME=B\nBUTTON LABEL=Next GOTO FRAME=C OBJ=CURRENT\n"
+        "BUTTON LABEL=Back RETURN\n"
+        "FRAME NAME=C\nBUTTON LABEL=Next GOTO FRAME=A OBJ=CURRENT\n"
+        "BUTTON LABEL=Back RETURN");
     for (int move = 0; move < 130; ++move) {
         Click("Next");
     }
@@ -319,8 +323,9 @@ TEST_F(EditorTest, MovesKeepTheNewest120PlacesAndReturnGoesBackThroughThem) {
 }
 
 TEST_F(EditorTest, MovingToTheNewestPlaceReturnsInsteadOfRecordingIt) {
-    Open("FRAME NAME=A\nBUTTON LABEL=ToB GOTO FRAME=B OBJ=CURRENT\n"
-         "FRAME NAME=B\nBUTTON LABEL=ToA GOTO FRAME=A OBJ=CURRENT");
+    Open(
+        "FRAME NAME=A\nBUTTON LABEL=ToB GOTO FRAME=B OBJ=CURRENT\n"
+        "FRAME NAME=B\nBUTTON LABEL=ToA GOTO FRAME=A OBJ=CURRENT");
     Click("ToB");
     EXPECT_EQ(editor.GetReturnStack().size(), 1u);
     Click("ToA");
@@ -332,11 +337,12 @@ TEST_F(EditorTest, MovingToTheNewestPlaceReturnsInsteadOfRecordingIt) {
 }
 
 TEST_F(EditorTest, EditsStoreTheirFieldsAsTyped) {
-    Open("FRAME\n"
-         "EDIT FIELD=NOTES MULTILINE HEIGHT=30\n"
-         "EDIT FIELD=LINE\n"
-         "EDIT FIELD=NAME UPPERCASE\n"
-         "EDIT FIELD=ANSWER OBJ=99999");
+    Open(
+        "FRAME\n"
+        "EDIT FIELD=NOTES MULTILINE HEIGHT=30\n"
+        "EDIT FIELD=LINE\n"
+        "EDIT FIELD=NAME UPPERCASE\n"
+        "EDIT FIELD=ANSWER OBJ=99999");
     using Kind = platform::EditorWidgetKind;
     // Showing the frame creates every bound field, also on an id of no object.
     EXPECT_EQ(Field(objectId, "ANSWER"), "");
@@ -361,13 +367,14 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     store.SetFieldValue(objectId, "PICKED", nullptr, &picked, true, 0);
     SetField(objectId, "FLAG1", "no");
     SetField(objectId, "FLAG2", "x");
-    Open("FRAME\n"
-         "SELECT FIELD=SIZE VALUES=\"small large\"\n"
-         "SELECT FIELD=STATE LABELLED VALUES=\"1|One| 2|Two|\"\n"
-         "SELECT FIELD=PICKED LIST MULTILINE VALUES=\"A B C\"\n"
-         "SELECT FIELD=KIND COMBO LABELLED VALUES=\"k|Kilo| m|Mega|\"\n"
-         "FLAG FIELD=FLAG1 LABEL=First\n"
-         "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no");
+    Open(
+        "FRAME\n"
+        "SELECT FIELD=SIZE VALUES=\"small large\"\n"
+        "SELECT FIELD=STATE LABELLED VALUES=\"1|One| 2|Two|\"\n"
+        "SELECT FIELD=PICKED LIST MULTILINE VALUES=\"A B C\"\n"
+        "SELECT FIELD=KIND COMBO LABELLED VALUES=\"k|Kilo| m|Mega|\"\n"
+        "FLAG FIELD=FLAG1 LABEL=First\n"
+        "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no");
     using Kind = platform::EditorWidgetKind;
     // An unknown value shows the first entry and stores it at once.
     EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList, 0)).current, 0);
@@ -398,12 +405,13 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
 }
 
 TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
-    Open("FRAME\n"
-         "EDIT FIELD=NAME\n"
-         "BUTTON LABEL=Save NONEMPTY=NAME\n"
-         "BUTTON LABEL=New EMPTY=NAME IF=\"\"\n"
-         "BUTTON LABEL=Odd EMPTY=NAME IF=\"NAME = bob\"\n"
-         "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB\"");
+    Open(
+        "FRAME\n"
+        "EDIT FIELD=NAME\n"
+        "BUTTON LABEL=Save NONEMPTY=NAME\n"
+        "BUTTON LABEL=New EMPTY=NAME IF=\"\"\n"
+        "BUTTON LABEL=Odd EMPTY=NAME IF=\"NAME = bob\"\n"
+        "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB\"");
     EXPECT_FALSE(Widget(WidgetWith("Save")).enabled);
     EXPECT_TRUE(Widget(WidgetWith("New")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("Odd")).enabled);
@@ -420,10 +428,11 @@ TEST_F(EditorTest, TemplatesAndCondMovesFollowTheFieldValues) {
     SetField(objectId, "STATE", "a");
     SetField(objectId, "NAME", "Smith");
     SetField(objectId, "TYPE", "A");
-    Open("FRAME\n"
-         "TEXTFIELD FORMAT=\"[STATE A=Active I=Inactive] [NAME]\"\n"
-         "BUTTON LABEL=Go COND VALUEFIELD=TYPE VALUES=\"A = FA B=FB\"\n"
-         "FRAME NAME=FA TITLE=Alpha\nFRAME NAME=FB TITLE=Beta");
+    Open(
+        "FRAME\n"
+        "TEXTFIELD FORMAT=\"[STATE A=Active I=Inactive] [NAME]\"\n"
+        "BUTTON LABEL=Go COND VALUEFIELD=TYPE VALUES=\"A = FA B=FB\"\n"
+        "FRAME NAME=FA TITLE=Alpha\nFRAME NAME=FB TITLE=Beta");
     EXPECT_EQ(window->GetTexts()[0].lines[0].second, "Active Smith");
     Click("Go");
     EXPECT_EQ(window->GetTitle(), "Alpha");
@@ -438,15 +447,17 @@ TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
     const int32_t first = AddChild("NAME", "one");
     const int32_t second = AddChild("NAME", "two");
     const int32_t third = AddChild("NAME", "three");
-    Open("FRAME\n"
-         "SELECTCHILD FIELD=NAME MULTILINE\n"
-         "BUTTON LABEL=Take EXIT CHILD PARM=SEL\n"
-         "BUTTON LABEL=Plain EXIT CHILD");
+    Open(
+        "FRAME\n"
+        "SELECTCHILD FIELD=NAME MULTILINE\n"
+        "BUTTON LABEL=Take EXIT CHILD PARM=SEL\n"
+        "BUTTON LABEL=Plain EXIT CHILD");
     const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
     EXPECT_EQ(Widget(list).entries, (std::vector<std::string>{"one", "two", "three"}));
     Select(list, {true, false, true}, 2);
     Click("Take");
     ASSERT_TRUE(window->HasEnded());
+    EXPECT_EQ(editor.GetResult(), 1);
     ASSERT_NE(editor.GetLastParameter(), nullptr);
     EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()),
               "SEL " + std::to_string(first) + " " + std::to_string(third));
@@ -462,11 +473,12 @@ TEST_F(EditorTest, ChildActionsWorkOnTheSelectionAndRefreshTheList) {
     AddChild("NAME", "one");
     AddChild("NAME", "two");
     AddChild("NAME", "three");
-    Open("FRAME\n"
-         "SELECTCHILD FIELD=NAME MULTILINE\n"
-         "BUTTON LABEL=Up UP\nBUTTON LABEL=Last LAST\nBUTTON LABEL=Delete DELETE\n"
-         "BUTTON LABEL=Add CREATE FRAME=NEW\n"
-         "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Done RETURN");
+    Open(
+        "FRAME\n"
+        "SELECTCHILD FIELD=NAME MULTILINE\n"
+        "BUTTON LABEL=Up UP\nBUTTON LABEL=Last LAST\nBUTTON LABEL=Delete DELETE\n"
+        "BUTTON LABEL=Add CREATE FRAME=NEW\n"
+        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Done RETURN");
     const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
     Click("Up");
     EXPECT_EQ(Widget(list).entries, (std::vector<std::string>{"one", "two", "three"}));
@@ -487,11 +499,47 @@ TEST_F(EditorTest, ChildActionsWorkOnTheSelectionAndRefreshTheList) {
               (std::vector<std::string>{"three", "two", "four"}));
 }
 
+TEST_F(EditorTest, ListConditionsFollowTheSelectionOfTheNamedList) {
+    AddChild("NAME", "one");
+    AddChild("NAME", "two");
+    Open(
+        "FRAME\n"
+        "SELECTCHILD FIELD=NAME MULTILINE\n"
+        "BUTTON LABEL=Open CHILDSELECT=\"NOPE NAME\"\n"
+        "BUTTON LABEL=Edit SINGLE=NAME\n"
+        "BUTTON LABEL=None CHILDSELECT=NOPE");
+    const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
+    EXPECT_TRUE(Widget(WidgetWith("Open")).enabled);
+    EXPECT_FALSE(Widget(WidgetWith("Edit")).enabled);
+    EXPECT_FALSE(Widget(WidgetWith("None")).enabled);
+    Select(list, {true, false}, 0);
+    EXPECT_TRUE(Widget(WidgetWith("Edit")).enabled);
+    Select(list, {true, true}, 1);
+    EXPECT_FALSE(Widget(WidgetWith("Edit")).enabled);
+}
+
+TEST_F(EditorTest, TheBrowseButtonPutsTheChosenFileIntoTheField) {
+    SetField(objectId, "REPORT", "report.csv");
+    Open("FRAME\nEDIT FIELD=REPORT FILE SUFFIX=LOG");
+    std::string offered;
+    window->SetFileChooser(
+        [&offered](const std::string& filter, const std::string& suffix, std::string& name) {
+            offered = filter + " " + suffix + " " + name;
+            name = "/tmp/new.LOG";
+            return true;
+        });
+    Click("...");
+    EXPECT_EQ(offered, FileBrowseAction::FilterText("report.csv", "LOG") + " LOG report.csv");
+    EXPECT_EQ(Field(objectId, "REPORT"), "/tmp/new.LOG");
+    EXPECT_EQ(Widget(WidgetOf(platform::EditorWidgetKind::LineEdit)).text, "/tmp/new.LOG");
+}
+
 TEST_F(EditorTest, DeletingAChildForgetsItsPlacesOnTheReturnStack) {
     const int32_t child = AddChild("NAME", "gone");
     const int32_t grandChild = store.CreateObject("P", child, "NAME", "below", nullptr);
-    Open("FRAME NAME=LIST\nSELECTCHILD FIELD=NAME\nBUTTON LABEL=Delete DELETE\n"
-         "BUTTON LABEL=Back RETURN");
+    Open(
+        "FRAME NAME=LIST\nSELECTCHILD FIELD=NAME\nBUTTON LABEL=Delete DELETE\n"
+        "BUTTON LABEL=Back RETURN");
     editor.PushReturn(definition.GetStartFrame(), store.FindObject(grandChild));
     editor.PushReturn(definition.GetStartFrame(), store.FindObject(child));
     Select(WidgetOf(platform::EditorWidgetKind::ListBox), {true}, 0);
@@ -535,7 +583,8 @@ TEST_F(EditorTest, TheReturnStackTravelsThroughTheSTACKLines) {
     EXPECT_TRUE(LinesOf(parm).empty());
 
     lastFrame.SetText("kept?");
-    EXPECT_FALSE(definition.Run(" nope", Object(), &parm, &lastFrame, &lastObject, &stack, &status));
+    EXPECT_FALSE(
+        definition.Run(" nope", Object(), &parm, &lastFrame, &lastObject, &stack, &status));
     EXPECT_EQ(LinesOf(status),
               std::vector<std::string>{"Start frame ' nope' not found in dialog definitions"});
     EXPECT_TRUE(LinesOf(lastFrame).empty());
@@ -548,7 +597,8 @@ TEST(FileBrowseFilter, OffersTheCurrentExtensionTheSuffixTextAndAllFiles) {
               "Files (*.*)|*.*||");
     EXPECT_EQ(FileBrowseAction::FilterText("notes.TXT", "txt"),
               "TXT Files (*.TXT)|*.TXT|All Files (*.*)|*.*||");
-    EXPECT_EQ(FileBrowseAction::FilterText("", ""), "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+    EXPECT_EQ(FileBrowseAction::FilterText("", ""),
+              "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
 }
 
 }  // namespace

@@ -153,6 +153,6 @@ bool DefinitionReader::CheckAllKeywordsUsed() {
 }
 
 std::string DefinitionReader::FormatError() const {
-    return "Object dialog definition error: " + error + " (in line " +
-           std::to_string(commandLine) + ": " + commandText + ")";
+    return "Object dialog definition error: " + error + " (in line " + std::to_string(commandLine) +
+           ": " + commandText + ")";
 }

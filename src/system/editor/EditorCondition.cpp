@@ -69,8 +69,8 @@ bool ChildSelectCondition::Evaluate(StoreObjectInterface*, const char*, const ch
         return false;
     }
     for (const std::string& field : fields) {
-        EditorControl* list =
-            window->GetFrame()->FindControlByField(field.c_str(), editor::kSelectChild | editor::kList);
+        EditorControl* list = window->GetFrame()->FindControlByField(
+            field.c_str(), editor::kSelectChild | editor::kList);
         if (list != nullptr) {
             return single ? list->HasSingleSelection() : list->HasSelection();
         }

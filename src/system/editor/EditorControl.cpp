@@ -50,8 +50,8 @@ std::string UpperTrimmed(std::string_view text) {
 bool SplitLabelled(const std::string& text, std::string& stored, std::string& shown) {
     for (const char* marker : {"#", "|", "\xC2\xA4", "\xA4"}) {
         const std::string mark(marker);
-        if (text.size() <= mark.size() || text.compare(text.size() - mark.size(), mark.size(),
-                                                       mark) != 0) {
+        if (text.size() <= mark.size() ||
+            text.compare(text.size() - mark.size(), mark.size(), mark) != 0) {
             continue;
         }
         const size_t first = text.find(mark);
@@ -262,8 +262,8 @@ void EditorControl::BuildDropDown(int32_t& bottom) {
     int32_t closedBottom = top + above + below + window->LineHeight();
     int32_t boxRight = right;
     if (width > 0) {
-        boxRight = std::min(boxRight, boxLeft + (width + 1) * window->CharWidth() +
-                                          3 * charHeight / 2);
+        boxRight =
+            std::min(boxRight, boxLeft + (width + 1) * window->CharWidth() + 3 * charHeight / 2);
     }
     if (bottom > closedBottom) {
         boxTop += bottom - closedBottom;
@@ -317,8 +317,8 @@ void EditorControl::BuildList(int32_t& bottom) {
     int32_t listBottom = top + (charHeight * height + 5) / 10;
     int32_t listRight = right;
     if (width > 0) {
-        listRight = std::min(listRight, listLeft + (width + 1) * window->CharWidth() +
-                                            3 * charHeight / 2);
+        listRight =
+            std::min(listRight, listLeft + (width + 1) * window->CharWidth() + 3 * charHeight / 2);
     }
     if (kind == editor::kSelectChild && bottom > listBottom) {
         listTop += bottom - listBottom;
@@ -726,8 +726,7 @@ void EditorControl::SelectionChanged(int32_t focused, const bool* chosen, int32_
         return;
     }
     binder->ClearValues();
-    for (int32_t index = 0; index < count && static_cast<size_t>(index) < entries.size();
-         ++index) {
+    for (int32_t index = 0; index < count && static_cast<size_t>(index) < entries.size(); ++index) {
         if (chosen[index]) {
             binder->AddValue(TextString(entries[static_cast<size_t>(index)].stored.c_str()));
         }
@@ -736,7 +735,8 @@ void EditorControl::SelectionChanged(int32_t focused, const bool* chosen, int32_
 }
 
 bool EditorControl::HasSelection() const {
-    if (window == nullptr || mainWidget < 0 || (kind & (editor::kSelectChild | editor::kList)) == 0) {
+    if (window == nullptr || mainWidget < 0 ||
+        (kind & (editor::kSelectChild | editor::kList)) == 0) {
         return false;
     }
     const EditorWidget& shown = window->Widget(mainWidget);

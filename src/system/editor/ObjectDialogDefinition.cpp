@@ -302,9 +302,9 @@ EditorCondition* ObjectDialogDefinition::ReadCondition(DefinitionReader& reader)
 
 bool ObjectDialogDefinition::ReadAction(DefinitionReader& reader, EditorControl& control) {
     // Every action keyword is asked for, so that each one is accepted.
-    static const char* const kKinds[] = {"CONDCHILD", "COND", "EXIT",  "CANCEL", "DELETE",
-                                         "UP",        "DOWN", "FIRST", "LAST",   "RETURN",
-                                         "GOTO",      "CREATE"};
+    static const char* const kKinds[] = {"CONDCHILD", "COND",   "EXIT", "CANCEL",
+                                         "DELETE",    "UP",     "DOWN", "FIRST",
+                                         "LAST",      "RETURN", "GOTO", "CREATE"};
     std::string kind;
     for (const char* name : kKinds) {
         if (reader.HasKeyword(name) && kind.empty()) {
@@ -345,10 +345,10 @@ bool ObjectDialogDefinition::ReadAction(DefinitionReader& reader, EditorControl&
         action = std::make_unique<DeleteChildrenAction>();
     } else if (kind == "UP" || kind == "DOWN" || kind == "FIRST" || kind == "LAST") {
         using Move = MoveChildrenAction::Move;
-        const Move move = kind == "UP"     ? Move::Up
-                          : kind == "DOWN" ? Move::Down
-                          : kind == "FIRST"? Move::First
-                                           : Move::Last;
+        const Move move = kind == "UP"      ? Move::Up
+                          : kind == "DOWN"  ? Move::Down
+                          : kind == "FIRST" ? Move::First
+                                            : Move::Last;
         action = std::make_unique<MoveChildrenAction>(move);
     } else if (kind == "RETURN") {
         action = remove ? std::unique_ptr<EditorAction>(std::make_unique<ReturnRemoveAction>())
@@ -358,18 +358,16 @@ bool ObjectDialogDefinition::ReadAction(DefinitionReader& reader, EditorControl&
         if (kind == "CREATE") {
             move = std::make_unique<CreateChildAction>(ObjectOf(model), recordReturn);
         } else if (Upper(Trimmed(objectId)) == "CURRENT") {
-            move = std::make_unique<GotoAction>(GotoAction::Target::Current, nullptr,
-                                                recordReturn);
+            move = std::make_unique<GotoAction>(GotoAction::Target::Current, nullptr, recordReturn);
         } else if (StoreObjectInterface* target = ObjectOf(objectId)) {
             move = std::make_unique<GotoAction>(GotoAction::Target::Object, target, recordReturn);
         } else {
-            move = std::make_unique<GotoAction>(GotoAction::Target::Selected, nullptr,
-                                                recordReturn);
+            move =
+                std::make_unique<GotoAction>(GotoAction::Target::Selected, nullptr, recordReturn);
         }
         FrameAction* waiting = move.get();
-        AwaitFrame(hasFrame ? frameName : "", [waiting](EditorFrame* found) {
-            waiting->SetFrame(found);
-        });
+        AwaitFrame(hasFrame ? frameName : "",
+                   [waiting](EditorFrame* found) { waiting->SetFrame(found); });
         action = std::move(move);
     }
     if (action) {
@@ -450,8 +448,8 @@ void ObjectDialogDefinition::SaveReturnStack(ScriptVariable& stack) const {
     stack.Clear();
     for (const ObjectEditor::ReturnEntry& entry : editor.GetReturnStack()) {
         const auto* object = dynamic_cast<const StoreObject*>(entry.object);
-        const std::string line =
-            std::to_string(object != nullptr ? object->GetId() : 0) + "/" + GetFrameName(entry.frame);
+        const std::string line = std::to_string(object != nullptr ? object->GetId() : 0) + "/" +
+                                 GetFrameName(entry.frame);
         stack.AppendLine(TextString(line.c_str()));
     }
 }

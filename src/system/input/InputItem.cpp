@@ -71,7 +71,10 @@ void InputTextItem::AskOnConsole(InputWindow& window) {
 
 InputEditItem::InputEditItem(ScriptVariable* variable, std::string prompt, std::string suffix,
                              Kind kind, int32_t lines)
-    : variable(variable), prompt(std::move(prompt)), suffix(std::move(suffix)), kind(kind),
+    : variable(variable),
+      prompt(std::move(prompt)),
+      suffix(std::move(suffix)),
+      kind(kind),
       lines(lines) {
     if (this->kind.file) {
         this->kind.number = false;
@@ -123,8 +126,8 @@ void InputFlagItem::AskOnConsole(InputWindow& window) {
     std::string value = current.empty() || current == "FALSE" || current == "0" ? "FALSE" : "TRUE";
     window.AskOnConsole(prompt, value, false);
     const std::string answer = UpperTrimmed(value);
-    const bool no = answer.empty() || answer == "FALSE" || answer == "0" || answer == "N" ||
-                    answer == "F";
+    const bool no =
+        answer.empty() || answer == "FALSE" || answer == "0" || answer == "N" || answer == "F";
     variable->SetText(no ? "FALSE" : "TRUE");
 }
 

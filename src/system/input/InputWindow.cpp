@@ -67,7 +67,8 @@ bool InputWindow::Show() {
             if (environment.IsBackgroundMode()) {
                 environment.WriteOutputLine(
                     ActionEnvironment::kPlainLine,
-                    TextString(("Warning: Program Variable used before set: " + item->Name()).c_str()));
+                    TextString(
+                        ("Warning: Program Variable used before set: " + item->Name()).c_str()));
             } else {
                 item->AskOnConsole(*this);
             }

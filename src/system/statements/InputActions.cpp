@@ -53,8 +53,9 @@ void InputEditAction::Perform(ActionEnvironment& environment) {
     TextString prompt;
     PopText(prompt);
     ScriptVariable* variable = PopReference();
-    WindowOf(environment).AddField(variable, prompt.GetText(), file, suffix.GetText(), number,
-                                   password, lines > 1, lines);
+    WindowOf(environment)
+        .AddField(variable, prompt.GetText(), file, suffix.GetText(), number, password, lines > 1,
+                  lines);
 }
 
 // INPUT FLAG name prompt

@@ -42,18 +42,18 @@ protected:
 };
 
 TEST_F(InputConsoleTest, EachItemIsAskedWithItsDefaultAndTheAnswersAreStored) {
-    const ProgramRun run = Run(
-        "N = \"Smith\"; E = \"\"; F = \"no\"; K = \"x\";"
-        "L = \"red\"; L(2) = \"green\"; L(3) = \"blue\"; P = \"green\"; Q = \"blue\";"
-        "M = \"blue\"; M(2) = \"red\"; C = \"\";\n"
-        "INPUT TITLE \"Settings\"; INPUT TEXT \"Answer\\nthe questions.\";"
-        "INPUT EDIT N \"Name:\"; INPUT EDIT E \"\"; INPUT FLAG F \"Verbose\";"
-        "INPUT FLAG K \"Keep\"; INPUT SELECT P \"Colour:\" FROM L RADIO;"
-        "INPUT SELECT Q \"Other\" FROM L; INPUT SELECT M \"Colours\" FROM L LIST MANY;"
-        "INPUT SELECT C \"Combo\" FROM L COMBO; INPUT NOW;\n"
-        "LOG \"N=\" & N & \" E=\" & E & \" F=\" & F & \" K=\" & K & \" P=\" & P & \" Q=\" & Q;"
-        "LOG \"M=\" & M(1) & \",\" & M(2) & \",\" & M(3) & \" C=\" & C;\n",
-        "\ntyped\nn\nyes\n0\n7\n3, 1 ,3\n\n");
+    const ProgramRun run =
+        Run("N = \"Smith\"; E = \"\"; F = \"no\"; K = \"x\";"
+            "L = \"red\"; L(2) = \"green\"; L(3) = \"blue\"; P = \"green\"; Q = \"blue\";"
+            "M = \"blue\"; M(2) = \"red\"; C = \"\";\n"
+            "INPUT TITLE \"Settings\"; INPUT TEXT \"Answer\\nthe questions.\";"
+            "INPUT EDIT N \"Name:\"; INPUT EDIT E \"\"; INPUT FLAG F \"Verbose\";"
+            "INPUT FLAG K \"Keep\"; INPUT SELECT P \"Colour:\" FROM L RADIO;"
+            "INPUT SELECT Q \"Other\" FROM L; INPUT SELECT M \"Colours\" FROM L LIST MANY;"
+            "INPUT SELECT C \"Combo\" FROM L COMBO; INPUT NOW;\n"
+            "LOG \"N=\" & N & \" E=\" & E & \" F=\" & F & \" K=\" & K & \" P=\" & P & \" Q=\" & Q;"
+            "LOG \"M=\" & M(1) & \",\" & M(2) & \",\" & M(3) & \" C=\" & C;\n",
+            "\ntyped\nn\nyes\n0\n7\n3, 1 ,3\n\n");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_THAT(run.out, HasSubstr("Settings\nAnswer\nthe questions.\n"));
     EXPECT_THAT(run.out, HasSubstr("Name (Smith): Enter value: Verbose (TRUE): Keep (TRUE): "));
@@ -119,8 +119,8 @@ std::string RunOnTerminal(const std::vector<std::string>& arguments,
             shown.append(buffer, static_cast<size_t>(count));
         }
         // Each line is typed once the question before it is on the terminal.
-        if (typed < lines.size() && shown.rfind(": ") != std::string::npos &&
-            shown.size() >= 2 && shown.compare(shown.size() - 2, 2, ": ") == 0) {
+        if (typed < lines.size() && shown.rfind(": ") != std::string::npos && shown.size() >= 2 &&
+            shown.compare(shown.size() - 2, 2, ": ") == 0) {
             const std::string line = lines[typed++] + "\n";
             if (write(terminal, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
                 break;
@@ -136,8 +136,8 @@ TEST_F(InputConsoleTest, APasswordTypedOnATerminalIsNotEchoed) {
     Write("script.frk",
           "P = \"\"; N = \"\"; INPUT EDIT N \"Name\"; INPUT EDIT P \"Password\" PASSWORD;"
           "INPUT NOW; LOG \"[\" & N & \"/\" & P & \"]\";");
-    const std::string shown = RunOnTerminal(
-        {"Frelk", "-q", "@" + directory.Path("script.frk")}, {"visible", "s3cret"});
+    const std::string shown =
+        RunOnTerminal({"Frelk", "-q", "@" + directory.Path("script.frk")}, {"visible", "s3cret"});
     EXPECT_THAT(shown, HasSubstr("Name: visible"));
     EXPECT_THAT(shown, HasSubstr("[visible/s3cret]"));
     EXPECT_EQ(shown.find("s3cret"), shown.find("[visible/s3cret]") + 9) << shown;
