@@ -1,10 +1,17 @@
 # frelk_run_masked(OUTPUT ERRORS DIRECTORY COMMAND...): runs the command in DIRECTORY and sets
 # OUTPUT to its standard output with what changes from run to run masked (time stamps, the
-# banner's build time) and the exit code appended, ERRORS to its error output.
+# banner's build time) and the exit code appended, ERRORS to its error output. Standard input
+# is the file FRELK_INPUT names when it exists (the answers to a script's questions), else
+# empty, so that no run waits for a user.
 function(frelk_run_masked output_variable errors_variable directory)
+  set(input /dev/null)
+  if(DEFINED FRELK_INPUT AND EXISTS "${FRELK_INPUT}")
+    set(input "${FRELK_INPUT}")
+  endif()
   execute_process(
     COMMAND ${ARGN}
     WORKING_DIRECTORY "${directory}"
+    INPUT_FILE "${input}"
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors
     RESULT_VARIABLE exit_code

@@ -19,6 +19,7 @@
 #include "language/ProgramLanguageException.h"
 #include "language/VariableSymbol.h"
 #include "language/grammar/GrammarTables.h"
+#include "system/input/InputWindow.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ void Language::WriteDebugListing() {
 bool Language::ExecuteProgram(TextString& errorText) {
     RunContext context(*environment, program.get());
     context.SetOutput(&application.GetOutput());
+    context.SetInputWindow(&environment->Family<InputWindow>());
     RegistryProfileStore profile(ProductTexts::kApplicationProfileKey);
     context.SetApplicationProfile(&profile);
     for (ListItem* item = program->GetVariables().GetFirst(); item != nullptr;

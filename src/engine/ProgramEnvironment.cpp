@@ -47,6 +47,20 @@ bool ProgramEnvironment::IsWindowsMode() const {
     return application->IsWindowsMode();
 }
 
+bool ProgramEnvironment::IsBackgroundMode() const {
+    return application != nullptr && application->IsBackground();
+}
+
+void ProgramEnvironment::ReadConsoleLine(const char* prompt, TextString& answer, bool hidden) {
+    if (application == nullptr) {
+        answer.Clear();
+        return;
+    }
+    OutputTarget& output = application->GetOutput();
+    output.Flush();
+    output.ReadLine(prompt, answer, hidden);
+}
+
 InputWindowInterface* ProgramEnvironment::GetInputWindow() const {
     return runContext != nullptr ? runContext->GetInputWindow() : nullptr;
 }

@@ -54,6 +54,8 @@ public:
     // The run's post-processing.
     BackgroundEvents& GetBackgroundEvents() override;
     bool IsWindowsMode() const override;
+    bool IsBackgroundMode() const override;
+    void ReadConsoleLine(const char* prompt, TextString& answer, bool hidden) override;
     // The families' waits first, then the task library's background loop.
     void StopBackgroundWork() override;
 

@@ -1,9 +1,9 @@
 #include "engine/ProgramVariable.h"
 
-#include "engine/InputWindowInterface.h"
 #include "engine/RunContext.h"
 #include "foundation/ExternalFileConsole.h"
 #include "foundation/ProfileStore.h"
+#include "language/InputWindowInterface.h"
 #include "language/VariableSymbol.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/RunContext.h"
 
-#include "engine/InputWindowInterface.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/ProgramVariable.h"
+#include "language/InputWindowInterface.h"
 #include "language/ProgramLanguageCode.h"
 #include "language/VariableSymbol.h"
 
@@ -35,8 +35,10 @@ void RunContext::CheckInputCancelled() {
         return;
     }
     const bool confirmed = inputWindow->Show();
-    if (cancelVariable != nullptr) {
-        cancelVariable->SetBool(!confirmed);
+    ScriptVariable* cancel =
+        cancelVariable != nullptr ? cancelVariable : inputWindow->GetCancelVariable();
+    if (cancel != nullptr) {
+        cancel->SetBool(!confirmed);
     } else if (!confirmed && program != nullptr) {
         program->StopProgram(1, "Program cancelled by user");
     }

@@ -6,6 +6,7 @@
 #include "foundation/DebugTracer.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/TimeStamp.h"
+#include "platform/process/TerminalEchoOff.h"
 
 ExternalFileConsole::~ExternalFileConsole() {
     Flush();
@@ -124,8 +125,10 @@ void ExternalFileConsole::ReadLine(TextString& out) {
     ReadInputLine(prompt, out, false);
 }
 
-void ExternalFileConsole::ReadInputLine(const char* prompt, TextString& out, bool) {
+void ExternalFileConsole::ReadInputLine(const char* prompt, TextString& out, bool hidden) {
     const std::lock_guard<std::recursive_mutex> lock(mutex);
+    // Off before the prompt shows, so that nothing typed after it is echoed.
+    const platform::TerminalEchoOff quiet(hidden ? fileno(stdin) : -1);
     if (echo && prompt != nullptr && *prompt != 0) {
         std::fputs(prompt, stdout);
         std::fflush(stdout);
@@ -133,5 +136,10 @@ void ExternalFileConsole::ReadInputLine(const char* prompt, TextString& out, boo
     // The whole line, however long: a long input is never split into two.
     if (!out.ReadLine(stdin)) {
         out.Clear();
+    }
+    // The Enter that ended the hidden typing was not echoed either.
+    if (quiet.IsActive() && echo) {
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
     }
 }

@@ -40,9 +40,9 @@ public:
     void ReadLine(const char* prompt, TextString& answer, bool hidden) {
         ReadInputLine(prompt, answer, hidden);
     }
-    // Shows the prompt (with echo) and reads a whole line from standard input; the flag
-    // changes nothing here.
-    virtual void ReadInputLine(const char* prompt, TextString& out, bool flag);
+    // Shows the prompt (with echo) and reads a whole line from standard input; with hidden
+    // the typing is not echoed when standard input is a terminal.
+    virtual void ReadInputLine(const char* prompt, TextString& out, bool hidden);
 
     // Empty: no log file.
     void SetLogFileName(const char* name);

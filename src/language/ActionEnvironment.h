@@ -43,6 +43,13 @@ public:
     virtual BackgroundEvents& GetBackgroundEvents() = 0;
     // True while the run shows windows (the -w option, until CONSOLEMODE switches it off).
     virtual bool IsWindowsMode() const { return false; }
+    // True when the engine runs as a service (-b), where nobody can answer a question.
+    virtual bool IsBackgroundMode() const { return false; }
+    // Shows the prompt on the console and reads one line of the user's answer (without echo
+    // of the typing when hidden and standard input is a terminal); empty at the end of input.
+    virtual void ReadConsoleLine(const char* /*prompt*/, TextString& answer, bool /*hidden*/) {
+        answer.Clear();
+    }
     // While CHANGE is on, applies the run's CHANGE rules to the text in place; true when one
     // replaced something. Without rules nothing changes.
     virtual bool ApplyChangeRules(TextString& text) const;

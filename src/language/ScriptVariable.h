@@ -63,6 +63,8 @@ public:
     // No line, or exactly one empty line.
     bool IsEmptyValue() const;
     bool IsSet() const { return isSet; }
+    // Counts the variable as set, so that reading it asks nobody, without changing its lines.
+    void MarkSet() { isSet = true; }
 
     // Appends empty lines until there are n, then sets line n; nothing when n < 1.
     void SetLineText(int32_t n, const TextString& text);

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/InputWindowInterface.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/RunContext.h"
 #include "foundation/ExternalFileConsole.h"
 #include "foundation/RegistryProfileStore.h"
 #include "foundation/StringList.h"
 #include "foundation/TextItem.h"
+#include "language/InputWindowInterface.h"
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageCode.h"
 #include "language/VariableSymbol.h"

@@ -13,6 +13,7 @@ if(zone_line MATCHES "^\\* time zone: (.*)$")
 endif()
 
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/RunFrelk.cmake")
+set(FRELK_INPUT "${FOLDER}/${NAME}.input")
 frelk_run_masked(output errors "${FOLDER}" "${FRELK}" ${options} "@${NAME}.frk")
 
 file(READ "${FOLDER}/${NAME}.expected" expected)

@@ -2,7 +2,8 @@
 // option it owns first, then pops its operands, and holds the store's lock while it works.
 // Failures are reported only through a STATUS variable; functions give an empty text, 0 or
 // "FALSE". The forms that may go through an XML definition (SAVE, LOAD, SET TEXT, GET TEXT and
-// OBJTEXT) are with the document statements, which own the definitions.
+// OBJTEXT) are with the document statements, which own the definitions; OBJ EDIT is with the
+// system statements, which own the object editor.
 #include <cstdint>
 
 #include "datastores/objectfile/ObjectFileException.h"
@@ -351,31 +352,6 @@ void ObjFilePoolAction::Perform(ActionEnvironment& environment) {
     } catch (const ObjectFileException& error) {
         SetClauseText(status, error.GetText());
     }
-}
-
-// OBJ EDIT x DIALOG d [STATUS s] [WIDTH w] [HEIGHT h] [FONT f] [SIZE z] [FRAME r] [PARM p]
-// [LASTFRAME l] [LASTOBJ o] [STACK k]
-void ObjEditAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* status = environment.TakeSlot(OptionIndex::ObjStatusAction);
-    environment.TakeText(OptionIndex::ObjWidthAction);
-    environment.TakeText(OptionIndex::ObjHeightAction);
-    environment.TakeText(OptionIndex::ObjFontAction);
-    environment.TakeText(OptionIndex::ObjSizeAction);
-    environment.TakeText(OptionIndex::ObjFrameAction);
-    ScriptVariable* parm = environment.TakeSlot(OptionIndex::ObjParmAction);
-    environment.TakeSlot(OptionIndex::ObjLastframeAction);
-    environment.TakeSlot(OptionIndex::ObjLastobjAction);
-    environment.TakeSlot(OptionIndex::ObjStackAction);
-    PopReference();
-    TextString idText;
-    PopText(idText);
-    if (parm != nullptr) {
-        parm->Clear();
-    }
-    // The object editor's window is not part of this build: in windows mode as in console
-    // mode no editor is shown.
-    SetClauseText(status, environment.IsWindowsMode() ? "Object editor not available in this build"
-                                                      : "CANCEL");
 }
 
 // OBJ DUMP [TO v] [ID x] [POOL p] [FILE f] [APPEND]

@@ -7,6 +7,7 @@ namespace platform {
 
 class DynamicPopupMenu;
 class DynamicWindow;
+class EditorSurface;
 class GuiObserver;
 
 // Receives a text that the host hands out.
@@ -47,6 +48,8 @@ public:
     virtual void ClearClipboard() = 0;
     // The observer told of what is shown from now on; null for none.
     virtual void SetObserver(GuiObserver* observer) = 0;
+    // Shows the object editor's window until the editor has ended or the window was closed.
+    virtual void ShowEditor(EditorSurface& surface) = 0;
 
 protected:
     ~GuiHost() = default;

@@ -15,7 +15,9 @@
 
 #include "platform/gui/DynamicPopupMenu.h"
 #include "platform/gui/DynamicWindow.h"
+#include "platform/gui/EditorSurface.h"
 #include "platform/gui/GuiObserver.h"
+#include "platform/gui/qt/QtEditorFrame.h"
 #include "platform/gui/qt/QtWidgetProbe.h"
 #include "platform/gui/qt/QtWindowFrame.h"
 
@@ -148,6 +150,22 @@ int32_t QtGuiHost::ShowWindow(DynamicWindow& window) {
     });
     closed.Wait();
     return window.GetResultCode();
+}
+
+void QtGuiHost::ShowEditor(EditorSurface& surface) {
+    if (OnGuiThread()) {
+        QEventLoop loop;
+        auto* frame = new QtEditorFrame(surface, observer, [&loop] { loop.quit(); });
+        frame->Open();
+        loop.exec();
+        return;
+    }
+    Completion closed;
+    RunOnGuiThread([this, &surface, &closed] {
+        auto* frame = new QtEditorFrame(surface, observer, [&closed] { closed.Signal(); });
+        frame->Open();
+    });
+    closed.Wait();
 }
 
 int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu) {

@@ -30,6 +30,7 @@ public:
     void WriteClipboard(const char* text, size_t length) override;
     void ClearClipboard() override;
     void SetObserver(GuiObserver* observer) override { this->observer = observer; }
+    void ShowEditor(EditorSurface& surface) override;
 
 private:
     static bool OnGuiThread();

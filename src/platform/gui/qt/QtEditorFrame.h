@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+class EditorSurface;
+class GuiObserver;
+
+// The top-level widget of the object editor: a widget per editor widget, the painted texts
+// on its background, and after every user action the widgets brought up to date with the
+// editor (made anew after a move to another frame). It ends once, when the editor has ended
+// or the close box was used, and deletes itself afterwards.
+class QtEditorFrame final : public QWidget {
+public:
+    using Ended = std::function<void()>;
+
+    QtEditorFrame(EditorSurface& surface, GuiObserver* observer, Ended ended);
+    ~QtEditorFrame() override;
+
+    // Builds the first frame, shows it and tells the observer.
+    void Open();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Rebuild();
+    void MakeWidgets();
+    QWidget* MakeWidget(int32_t index);
+    // After the editor handled an event: close, rebuild or copy its state to the widgets.
+    void Follow();
+    void Synchronise();
+    void TellObserver();
+    void Finish();
+
+    EditorSurface& surface;
+    GuiObserver* observer;
+    Ended ended;
+    bool finished = false;
+    // Set while the widgets are brought up to date, so that their signals are not reported.
+    bool synchronising = false;
+    std::vector<QWidget*> widgets;
+};
+
+}  // namespace platform

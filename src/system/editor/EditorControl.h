@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/TextString.h"
+#include "platform/gui/DynamicRect.h"
+
+class EditorAction;
+class EditorCondition;
+class FieldBinder;
+class ObjectEditorWindow;
+class ObjectFormat;
+class StoreObjectInterface;
+
+// One control of an editor frame: what the definition (or the INPUT dialog) said, and the
+// state built for it while its frame is shown: its widgets, its painted text, its value
+// binder and the entries it offers.
+class EditorControl {
+public:
+    // One selectable value of a SELECT (or a child listed by a SELECTCHILD).
+    struct ValueEntry {
+        std::string stored;
+        std::string shown;
+        StoreObjectInterface* child = nullptr;
+    };
+
+    explicit EditorControl(int32_t kind);
+    EditorControl(const EditorControl&) = delete;
+    EditorControl& operator=(const EditorControl&) = delete;
+    ~EditorControl();
+
+    // Settles the texts as the control shows them and fills in the shared action and
+    // condition where none was given.
+    void Prepare();
+
+    // Builds the control in the box from left to right at top; the height it takes.
+    int32_t Build(ObjectEditorWindow& window, int32_t left, int32_t right, int32_t top,
+                  int32_t labelWidth);
+    void ClearBuiltState();
+    void LoadValue();
+    void UpdateEnabled();
+    // Stores the pending change of the value.
+    void Store();
+    // Stores the frame's edits and runs the control's action.
+    void RunAction();
+    bool IsEnabled();
+    bool IsClickable() { return clickable && IsEnabled(); }
+
+    // ---- Notifications of the control's widgets ----
+    void TextEdited(int32_t widget, const char* text);
+    void Clicked(int32_t widget);
+    void ChoiceChanged(int32_t entry);
+    void SelectionChanged(int32_t current, const bool* selected, int32_t count);
+
+    bool HasSelection() const;
+    bool HasSingleSelection() const;
+    // The PARM text; a control without one gets an empty one.
+    TextString& ProvideParm();
+    const TextString* GetParm() const { return parm.get(); }
+    void SetParm(const char* text) { parm = std::make_unique<TextString>(text); }
+    bool HasEnded() const { return ended; }
+    void SetEnded() { ended = true; }
+    // The object the control works on: its bound object, else the window's current one.
+    StoreObjectInterface* TargetObject() const;
+    int32_t GetMainWidget() const { return mainWidget; }
+    const std::vector<ValueEntry>& GetEntries() const { return entries; }
+
+    // ---- What the control is ----
+    int32_t kind;
+    uint32_t flags = 0;
+    EditorAction* action = nullptr;
+    EditorCondition* condition = nullptr;
+    std::string label;
+    std::string field;
+    // TEXT: the text; SELECT: the field of the values; SELECTCHILD: CHECKVALUE; FLAG: the TRUE
+    // text; IMAGE: the picture format.
+    std::string text;
+    // EDIT: SUFFIX; SELECT: the VALUES list; SELECTCHILD: CHECKFIELD; FLAG: the FALSE text.
+    std::string secondText;
+    std::string checkField;
+    std::string checkValue;
+    std::string noneText;
+    std::string file;
+    // Tenths of a line, and characters.
+    int32_t height = 0;
+    int32_t width = 0;
+    StoreObjectInterface* boundObject = nullptr;
+    StoreObjectInterface* sourceObject = nullptr;
+    bool parentSource = false;
+    const ObjectFormat* format = nullptr;
+
+private:
+    int32_t PlaceLabel(int32_t top, int32_t above, int32_t below, int32_t labelWidth);
+    int32_t After() const { return labelText >= 0 ? left + labelWidthUsed : left; }
+    void BuildEdit(int32_t& bottom);
+    void BuildDropDown(int32_t& bottom);
+    void BuildRadio(int32_t& bottom);
+    void BuildList(int32_t& bottom);
+    void BuildFlag(int32_t& bottom);
+    void BuildImage(int32_t& bottom);
+    void FillEntries();
+    void AddChildEntries(StoreObjectInterface& source);
+    void AddFieldEntries(StoreObjectInterface& source);
+    void AddValueEntries();
+    void AddEntry(std::string stored, std::string shown);
+    void FillChildList();
+    int32_t FindStored(const std::string& value) const;
+    std::string ReadDisplayValue();
+    void ShowEntries();
+    void StoreAndUpdate();
+
+    std::unique_ptr<TextString> parm;
+    // Built state.
+    ObjectEditorWindow* window = nullptr;
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t labelWidthUsed = 0;
+    int32_t mainWidget = -1;
+    int32_t browseWidget = -1;
+    int32_t firstRadio = -1;
+    int32_t labelText = -1;
+    platform::DynamicRect itemRect;
+    std::unique_ptr<FieldBinder> binder;
+    std::vector<ValueEntry> entries;
+    bool checked = false;
+    bool clickable = false;
+    bool ended = false;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/EditorSurface.h"
+
+class EditorControl;
+class EditorFrame;
+class ObjectEditor;
+class StoreObjectInterface;
+
+// The frame window of the object editor, without a toolkit: it lays the current frame out
+// with the host's text metrics into widgets and painted texts, follows what the user does to
+// them, and moves between frames and objects with the editor's return stack. The host shows
+// it (GuiHost::ShowEditor); tests work it directly.
+class ObjectEditorWindow final : public platform::EditorSurface {
+public:
+    // Chooses a file: the filter, the default extension and, in and out, the file name.
+    using FileChooser = std::function<bool(const std::string&, const std::string&, std::string&)>;
+
+    ObjectEditorWindow(ObjectEditor& editor, EditorFrame& frame, StoreObjectInterface& object);
+    ~ObjectEditorWindow();
+
+    // ---- EditorSurface ----
+    void Rebuild(const platform::TextMetrics& metrics) override;
+    void TextEdited(int32_t widget, const char* text) override;
+    void Clicked(int32_t widget) override;
+    void ChoiceChanged(int32_t widget, int32_t entry) override;
+    void SelectionChanged(int32_t widget, int32_t current, const bool* selected,
+                          int32_t count) override;
+    void DoubleClicked(int32_t widget) override;
+    void MouseReleased(int32_t x, int32_t y, bool right) override;
+    void EnterPressed() override;
+    void CloseRequested() override;
+
+    // ---- Used by the actions ----
+    ObjectEditor& GetEditor() const { return editor; }
+    EditorFrame* GetFrame() const { return frame; }
+    StoreObjectInterface* GetObject() const { return object; }
+    void EndEditor(EditorControl* control, int32_t result);
+    // Moves to the frame and object; a move to the newest place on the return stack returns.
+    void GotoFrame(EditorFrame* target, StoreObjectInterface* targetObject, bool recordReturn);
+    bool ReturnToPrevious();
+    // Forgets the object's places on the return stack, goes back and removes it from the
+    // object gone back to; false (nothing changed) when there is no way back.
+    bool ReturnRemove(StoreObjectInterface* removed);
+    // Deletes the child with everything below it, after forgetting their places on the
+    // return stack.
+    void DeleteChild(StoreObjectInterface& parent, StoreObjectInterface* child);
+    void ForgetObject(StoreObjectInterface* forgotten);
+    StoreObjectInterface* GetSelectedChild() const { return selectedChild; }
+    std::vector<StoreObjectInterface*> GetSelectedChildren() const;
+    bool ChooseFile(const std::string& filter, const std::string& suffix, std::string& name) const;
+    void SetFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
+
+    // ---- Used by the controls while they are built and used ----
+    int32_t CharWidth() const { return charWidth; }
+    int32_t CharHeight() const { return charHeight; }
+    int32_t LineHeight() const { return lineHeight; }
+    int32_t Gap() const { return gap; }
+    int32_t AddWidget(platform::EditorWidget widget, EditorControl& control);
+    platform::EditorWidget& Widget(int32_t index) { return widgets[static_cast<size_t>(index)]; }
+    // Lays the text out in the rectangle's width from its top (flags: centre, right); the
+    // index of the painted text.
+    int32_t AddText(const platform::DynamicRect& box, const std::string& text, uint32_t flags,
+                    EditorControl& control);
+    platform::EditorPaintText& Text(int32_t index) { return texts[static_cast<size_t>(index)]; }
+    // The user changed the selection of a child list.
+    void ChildSelected(EditorControl& list, StoreObjectInterface* child);
+    // Stores the pending edits and updates the enabled states.
+    void StoreAndUpdate();
+    void Refresh();
+
+private:
+    void Switch(EditorFrame* target, StoreObjectInterface* targetObject);
+    EditorControl* ControlOf(int32_t widget) const;
+    std::vector<std::string> WrapText(const std::string& text, int32_t width) const;
+
+    ObjectEditor& editor;
+    EditorFrame* frame;
+    StoreObjectInterface* object;
+    StoreObjectInterface* pendingRemoval = nullptr;
+    EditorControl* childList = nullptr;
+    StoreObjectInterface* selectedChild = nullptr;
+    std::vector<EditorControl*> widgetControls;
+    std::vector<EditorControl*> textControls;
+    const platform::TextMetrics* metrics = nullptr;
+    bool metricsNeeded = true;
+    int32_t charWidth = 0;
+    int32_t charHeight = 0;
+    int32_t lineHeight = 0;
+    int32_t gap = 0;
+    FileChooser fileChooser;
+};

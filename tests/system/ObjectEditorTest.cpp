@@ -1,0 +1,604 @@
+// The object editor without a toolkit: the dialog-definition language and its errors, the
+// frame layout with fixed text metrics (8 x 16 pixels a character), and the editor window
+// worked as a user would: navigation with the return stack, the values of each control kind,
+// conditions and the actions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datastores/objects/ObjectStore.h"
+#include "foundation/LinkedList.h"
+#include "language/ScriptVariable.h"
+#include "language/TextLine.h"
+#include "platform/gui/TextMetrics.h"
+#include "system/editor/EditorAction.h"
+#include "system/editor/EditorFrame.h"
+#include "system/editor/ObjectDialogDefinition.h"
+#include "system/editor/ObjectEditor.h"
+#include "system/editor/ObjectEditorWindow.h"
+
+using platform::EditorWidget;
+
+namespace {
+
+constexpr int32_t kCharWidth = 8;
+constexpr int32_t kCharHeight = 16;
+
+class FixedMetrics final : public platform::TextMetrics {
+public:
+    int32_t TextWidth(std::string_view text) const override {
+        return static_cast<int32_t>(text.size()) * kCharWidth;
+    }
+    int32_t TextHeight() const override { return kCharHeight; }
+};
+
+// The lines of a definition, one TextLine each.
+LinkedList Lines(const std::string& text) {
+    LinkedList lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) {
+        lines.AddTail(std::make_unique<TextLine>(TextString(line.c_str())));
+    }
+    return lines;
+}
+
+// A variable outside any run.
+class PlainVariable final : public ScriptVariable {
+public:
+    PlainVariable() : ScriptVariable(nullptr) {}
+    void SetProfileSection(const TextString& /*section*/) override {}
+};
+
+std::vector<std::string> LinesOf(const ScriptVariable& variable) {
+    std::vector<std::string> lines;
+    for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
+         item = item->GetNext()) {
+        lines.emplace_back(static_cast<const TextLine*>(item)->GetText().GetView());
+    }
+    return lines;
+}
+
+// A store with one object (the edited one) under the pool P.
+class EditorTest : public ::testing::Test {
+protected:
+    EditorTest() {
+        store.Lock();
+        objectId = store.CreateObject("P", 0, nullptr, nullptr, nullptr);
+    }
+    ~EditorTest() override { store.Unlock(); }
+
+    StoreObject& Object() { return *store.FindObject(objectId); }
+    int32_t AddChild(const char* field, const char* value) {
+        return store.CreateObject("P", objectId, field, value, nullptr);
+    }
+    void SetField(int32_t id, const char* field, const char* value) {
+        store.SetFieldValue(id, field, value, nullptr, true, 0);
+    }
+    std::string Field(int32_t id, const char* field) {
+        StringList lines;
+        store.GetFieldLines(id, field, lines);
+        std::string joined;
+        for (ListItem* item = lines.GetFirst(); item != nullptr; item = item->GetNext()) {
+            joined +=
+                (joined.empty() ? "" : "|") + std::string(static_cast<TextItem*>(item)->GetText());
+        }
+        return joined;
+    }
+
+    // Parses the definition and resolves its frames; the error text, empty on success.
+    std::string Parse(const std::string& text) {
+        definitionLines = Lines(text);
+        std::string error;
+        if (!definition.Parse(definitionLines.GetFirst(), error) ||
+            !definition.ResolveFrameReferences(error)) {
+            return error;
+        }
+        return {};
+    }
+
+    // Parses the definition and opens its first frame on the edited object.
+    ObjectEditorWindow& Open(const std::string& text) {
+        EXPECT_EQ(Parse(text), "");
+        window =
+            std::make_unique<ObjectEditorWindow>(editor, *definition.GetStartFrame(), Object());
+        window->Rebuild(metrics);
+        return *window;
+    }
+    // Brings the window up to date as the host does after every user action.
+    void Follow() {
+        if (!window->HasEnded() && window->NeedsRebuild()) {
+            window->Rebuild(metrics);
+        }
+    }
+    // The index of the first widget with the caption or of the kind.
+    int32_t WidgetWith(const std::string& caption) const {
+        const auto& widgets = window->GetWidgets();
+        for (size_t index = 0; index < widgets.size(); ++index) {
+            if (widgets[index].text == caption) {
+                return static_cast<int32_t>(index);
+            }
+        }
+        ADD_FAILURE() << "no widget " << caption;
+        return -1;
+    }
+    int32_t WidgetOf(platform::EditorWidgetKind kind, int32_t nth = 0) const {
+        const auto& widgets = window->GetWidgets();
+        for (size_t index = 0; index < widgets.size(); ++index) {
+            if (widgets[index].kind == kind && nth-- == 0) {
+                return static_cast<int32_t>(index);
+            }
+        }
+        ADD_FAILURE() << "no widget of that kind";
+        return -1;
+    }
+    const EditorWidget& Widget(int32_t index) const {
+        return window->GetWidgets()[static_cast<size_t>(index)];
+    }
+    void Click(const std::string& caption) {
+        window->Clicked(WidgetWith(caption));
+        Follow();
+    }
+    void Select(int32_t list, std::vector<bool> selected, int32_t current) {
+        std::unique_ptr<bool[]> flags(new bool[selected.size() + 1]);
+        std::copy(selected.begin(), selected.end(), flags.get());
+        window->SelectionChanged(list, current, flags.get(), static_cast<int32_t>(selected.size()));
+        Follow();
+    }
+
+    ObjectStore store;
+    int32_t objectId = 0;
+    FixedMetrics metrics;
+    ObjectEditor editor{80, 10, "", 90};
+    ObjectDialogDefinition definition{editor, store};
+    LinkedList definitionLines;
+    std::unique_ptr<ObjectEditorWindow> window;
+};
+
+TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
+    struct Case {
+        const char* definition;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"* only a comment\n\n", "Missing FRAME command in dialog definitions"},
+        {"TEXT LABEL=Hello",
+         "Object dialog definition error: Missing FRAME command (in line 1: TEXT LABEL=Hello)"},
+        {"FRAME\nEDIT FIELD=NAME FIELD=X",
+         "Object dialog definition error: Duplicate keyword (FIELD) (in line 2: EDIT FIELD=NAME "
+         "FIELD=X)"},
+        {"FRAME\nBUTTON LABEL=Ok WIDTH=5",
+         "Object dialog definition error: Illegal keyword (WIDTH) (in line 2: BUTTON LABEL=Ok "
+         "WIDTH=5)"},
+        {"FRAME\nX", "Object dialog definition error: Unknown command (X) (in line 2: X)"},
+        {"FRAME\nBUTTON COND VALUES=A=B",
+         "Object dialog definition error: Missing VALUEFIELD parameter (in line 2: BUTTON COND "
+         "VALUES=A=B)"},
+        {"FRAME\nSELECT FIELD=A SELECTFIELD=B SELECTOBJ=99999",
+         "Object dialog definition error: Referenced object not found (in line 2: SELECT "
+         "FIELD=A SELECTFIELD=B SELECTOBJ=99999)"},
+        {"FRAME\n* note\n  EDIT FIELD=A +\n\tLABEL=B +\n BOGUS\n",
+         "Object dialog definition error: Illegal keyword (BOGUS) (in line 3: EDIT FIELD=A "
+         "LABEL=B BOGUS)"},
+        {"FRAME\nTEXT LABEL=x GOTO",
+         "Object dialog definition error: Illegal keyword (GOTO) (in "
+         "line 2: TEXT LABEL=x GOTO)"},
+        {"FRAME\nBUTTON LABEL=Next GOTO", "Object Edit Error: frame not found ()"},
+        {"FRAME NAME=A\nBUTTON GOTO FRAME=b", "Object Edit Error: frame not found (B)"},
+    };
+    for (const Case& test : cases) {
+        ObjectEditor fresh(80, 10, "", 90);
+        ObjectDialogDefinition reader(fresh, store);
+        const LinkedList lines = Lines(test.definition);
+        std::string error;
+        if (reader.Parse(lines.GetFirst(), error)) {
+            reader.ResolveFrameReferences(error);
+        }
+        EXPECT_EQ(error, test.error) << test.definition;
+    }
+}
+
+TEST_F(EditorTest, KeywordsAreReadWithoutRegardToCaseQuotesAndBlanks) {
+    EXPECT_EQ(Parse("frame title=\"Edit \"\"it\"\"\" name=main\n"
+                    "edit field = NAME label = \"Full name\" \n"
+                    "TEXT ASIS=NO LABEL=a\\tb\n"
+                    "BUTTON LABEL=Back GOTO FRAME=MAIN OBJ=current"),
+              "");
+    EXPECT_EQ(definition.FindNamedFrame("Main"), definition.GetStartFrame());
+    window = std::make_unique<ObjectEditorWindow>(editor, *definition.GetStartFrame(), Object());
+    window->Rebuild(metrics);
+    EXPECT_EQ(window->GetTitle(), "Edit \"it\"");
+    const auto& texts = window->GetTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].lines[0].second, "Full name");
+    EXPECT_EQ(texts[1].lines[0].second, "a\\tb");
+}
+
+TEST_F(EditorTest, ColumnsTakeTheirWidthUntilTheRowIsFull) {
+    EditorFrame& frame = editor.AddFrame("F", 33);
+    frame.SetColumnWidth(25);
+    frame.SetColumnWidth(25);
+    using Shapes = std::vector<std::pair<int32_t, int32_t>>;
+    auto shapes = [&frame] {
+        Shapes result;
+        for (const auto& shape : frame.GetColumnShapes(1)) {
+            result.emplace_back(shape.start, shape.width);
+        }
+        return result;
+    };
+    EXPECT_EQ(shapes(), (Shapes{{0, 25}, {25, 25}, {50, 50}}));
+    frame.SetColumnWidth(0);
+    EXPECT_EQ(shapes(), (Shapes{{0, 25}, {25, 25}, {50, 50}}));
+    frame.SetColumnWidth(150);
+    EXPECT_EQ(shapes(), (Shapes{{0, 25}, {25, 25}, {50, 50}}));
+}
+
+TEST_F(EditorTest, ControlsAreLaidOutByTheCharacterMetrics) {
+    SetField(objectId, "COLOUR", "green");
+    Open(
+        "FRAME\n"
+        "EDIT FIELD=A LABEL=One\n"
+        "EDIT FIELD=B LABEL=Three HEIGHT=30\n"
+        "EDIT FIELD=C LABEL=Number NUMBER WIDTH=5\n"
+        "SELECT FIELD=COLOUR LABEL=Colour RADIO VALUES=\"red green blue\"\n"
+        "TEXT LABEL=\"one\\ttwo\"\n"
+        "TEXT ASIS LABEL=\"one\\ttwo\"\n"
+        "TEXT LABEL=\"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm "
+        "nnnn oooo pppp qqqq rrrr ssss tttt uuuu vvvv\"\n"
+        "TEXT LABEL=" +
+        std::string(100, 'x'));
+    using Kind = platform::EditorWidgetKind;
+    const EditorWidget& one = Widget(WidgetOf(Kind::LineEdit, 0));
+    const EditorWidget& three = Widget(WidgetOf(Kind::TextEdit, 0));
+    EXPECT_EQ(three.rect.height - one.rect.height, 2 * kCharHeight);
+    const EditorWidget& number = Widget(WidgetOf(Kind::LineEdit, 1));
+    EXPECT_LE(number.rect.width, 6 * kCharWidth);
+    EXPECT_TRUE(number.digitsOnly);
+    // The column starts one character in; the label column is a third of it.
+    const int32_t columnWidth = 80 * kCharWidth - 2 * kCharWidth;
+    EXPECT_EQ(one.rect.x, kCharWidth + (columnWidth * 33 + 50) / 100);
+    const int32_t red = WidgetWith("red");
+    // The first button is as high as the label beside it, which paints one pixel more than its
+    // line; each further button is a line high.
+    EXPECT_EQ(Widget(WidgetWith("blue")).rect.y + Widget(WidgetWith("blue")).rect.height -
+                  Widget(red).rect.y,
+              3 * kCharHeight + 1);
+    EXPECT_TRUE(Widget(WidgetWith("green")).checked);
+    const auto& texts = window->GetTexts();
+    const auto& tabbed = texts[texts.size() - 4];
+    EXPECT_EQ(tabbed.lines[0].second, "one  two");
+    EXPECT_EQ(texts[texts.size() - 3].lines[0].second, "one\\ttwo");
+    const auto& wrapped = texts[texts.size() - 2];
+    ASSERT_GT(wrapped.lines.size(), 1u);
+    for (const auto& [y, line] : wrapped.lines) {
+        EXPECT_LE(static_cast<int32_t>(line.size()) * kCharWidth, columnWidth - kCharWidth) << line;
+        EXPECT_NE(line.front(), ' ');
+    }
+    EXPECT_EQ(texts.back().lines.size(), 1u);
+    // Ten lines at least; a frame that needs more makes the window taller.
+    EXPECT_GT(window->GetClientHeight(), 10 * kCharHeight);
+}
+
+TEST_F(EditorTest, AShortFrameIsTenLinesHighAndTheWidthInCharacters) {
+    Open("FRAME\nTEXT LABEL=hello");
+    EXPECT_EQ(window->GetClientWidth(), 80 * kCharWidth);
+    EXPECT_EQ(window->GetClientHeight(), 10 * kCharHeight);
+}
+
+TEST_F(EditorTest, MovesKeepTheNewest120PlacesAndReturnGoesBackThroughThem) {
+    Open(
+        "FRAME NAME=A\nBUTTON LABEL=Next GOTO FRAME=B OBJ=CURRENT\n"
+        "FRAME NAME=B\nBUTTON LABEL=Next GOTO FRAME=C OBJ=CURRENT\n"
+        "BUTTON LABEL=Back RETURN\n"
+        "FRAME NAME=C\nBUTTON LABEL=Next GOTO FRAME=A OBJ=CURRENT\n"
+        "BUTTON LABEL=Back RETURN");
+    for (int move = 0; move < 130; ++move) {
+        Click("Next");
+    }
+    EXPECT_EQ(editor.GetReturnStack().size(), ObjectEditor::kReturnStackLimit);
+    EXPECT_EQ(definition.GetFrameName(window->GetFrame()), "B");
+    for (size_t back = 0; back < ObjectEditor::kReturnStackLimit; ++back) {
+        ASSERT_FALSE(window->HasEnded());
+        const EditorFrame* before = window->GetFrame();
+        Click(definition.GetFrameName(before) == "A" ? "Next" : "Back");
+        if (definition.GetFrameName(before) == "A") {
+            break;
+        }
+    }
+    // A RETURN with nothing to go back to ends the run with OK.
+    while (!editor.GetReturnStack().empty()) {
+        window->ReturnToPrevious();
+        Follow();
+    }
+    if (definition.GetFrameName(window->GetFrame()) == "A") {
+        Click("Next");
+        editor.GetReturnStack().clear();
+    }
+    Click("Back");
+    EXPECT_TRUE(window->HasEnded());
+    EXPECT_EQ(editor.GetResult(), 1);
+}
+
+TEST_F(EditorTest, MovingToTheNewestPlaceReturnsInsteadOfRecordingIt) {
+    Open(
+        "FRAME NAME=A\nBUTTON LABEL=ToB GOTO FRAME=B OBJ=CURRENT\n"
+        "FRAME NAME=B\nBUTTON LABEL=ToA GOTO FRAME=A OBJ=CURRENT");
+    Click("ToB");
+    EXPECT_EQ(editor.GetReturnStack().size(), 1u);
+    Click("ToA");
+    EXPECT_TRUE(editor.GetReturnStack().empty());
+    EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
+    window->CloseRequested();
+    EXPECT_TRUE(window->HasEnded());
+    EXPECT_EQ(editor.GetResult(), 0);
+}
+
+TEST_F(EditorTest, EditsStoreTheirFieldsAsTyped) {
+    Open(
+        "FRAME\n"
+        "EDIT FIELD=NOTES MULTILINE HEIGHT=30\n"
+        "EDIT FIELD=LINE\n"
+        "EDIT FIELD=NAME UPPERCASE\n"
+        "EDIT FIELD=ANSWER OBJ=99999");
+    using Kind = platform::EditorWidgetKind;
+    // Showing the frame creates every bound field, also on an id of no object.
+    EXPECT_EQ(Field(objectId, "ANSWER"), "");
+    EXPECT_TRUE(Object().FindField("ANSWER") != nullptr);
+    window->TextEdited(WidgetOf(Kind::TextEdit), "first\r\nsecond\nthird");
+    window->TextEdited(WidgetOf(Kind::LineEdit, 0), "one\r\ntwo");
+    window->TextEdited(WidgetOf(Kind::LineEdit, 1), "hello");
+    EXPECT_EQ(Field(objectId, "NOTES"), "first|second|third");
+    EXPECT_EQ(Field(objectId, "LINE"), "one two");
+    EXPECT_EQ(Field(objectId, "NAME"), "HELLO");
+    window->Refresh();
+    EXPECT_EQ(Widget(WidgetOf(Kind::LineEdit, 1)).text, "HELLO");
+    EXPECT_EQ(Widget(WidgetOf(Kind::TextEdit)).text, "first\r\nsecond\r\nthird");
+}
+
+TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
+    SetField(objectId, "SIZE", "huge");
+    SetField(objectId, "STATE", "2");
+    StringList picked;
+    picked.AddTail(std::make_unique<TextItem>("B"));
+    picked.AddTail(std::make_unique<TextItem>("C"));
+    store.SetFieldValue(objectId, "PICKED", nullptr, &picked, true, 0);
+    SetField(objectId, "FLAG1", "no");
+    SetField(objectId, "FLAG2", "x");
+    Open(
+        "FRAME\n"
+        "SELECT FIELD=SIZE VALUES=\"small large\"\n"
+        "SELECT FIELD=STATE LABELLED VALUES=\"1|One| 2|Two|\"\n"
+        "SELECT FIELD=PICKED LIST MULTILINE VALUES=\"A B C\"\n"
+        "SELECT FIELD=KIND COMBO LABELLED VALUES=\"k|Kilo| m|Mega|\"\n"
+        "FLAG FIELD=FLAG1 LABEL=First\n"
+        "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no");
+    using Kind = platform::EditorWidgetKind;
+    // An unknown value shows the first entry and stores it at once.
+    EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList, 0)).current, 0);
+    EXPECT_EQ(Field(objectId, "SIZE"), "small");
+    const EditorWidget& state = Widget(WidgetOf(Kind::DropDownList, 1));
+    EXPECT_EQ(state.entries, (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(state.current, 1);
+    window->ChoiceChanged(WidgetOf(Kind::DropDownList, 1), 0);
+    EXPECT_EQ(Field(objectId, "STATE"), "1");
+    const int32_t list = WidgetOf(Kind::ListBox);
+    EXPECT_EQ(Widget(list).selected, (std::vector<bool>{false, true, true}));
+    Select(list, {false, false, false}, 0);
+    EXPECT_EQ(Field(objectId, "PICKED"), "");
+    Select(list, {true, false, true}, 2);
+    EXPECT_EQ(Field(objectId, "PICKED"), "A|C");
+    window->TextEdited(WidgetOf(Kind::ComboBox), "Mega");
+    EXPECT_EQ(Field(objectId, "KIND"), "m");
+    window->TextEdited(WidgetOf(Kind::ComboBox), "other");
+    EXPECT_EQ(Field(objectId, "KIND"), "other");
+    const int32_t first = WidgetOf(Kind::CheckBox, 0);
+    const int32_t second = WidgetOf(Kind::CheckBox, 1);
+    EXPECT_FALSE(Widget(first).checked);
+    EXPECT_TRUE(Widget(second).checked);
+    window->Clicked(first);
+    window->Clicked(second);
+    EXPECT_EQ(Field(objectId, "FLAG1"), "TRUE");
+    EXPECT_EQ(Field(objectId, "FLAG2"), "NO");
+}
+
+TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
+    Open(
+        "FRAME\n"
+        "EDIT FIELD=NAME\n"
+        "BUTTON LABEL=Save NONEMPTY=NAME\n"
+        "BUTTON LABEL=New EMPTY=NAME IF=\"\"\n"
+        "BUTTON LABEL=Odd EMPTY=NAME IF=\"NAME = bob\"\n"
+        "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB\"");
+    EXPECT_FALSE(Widget(WidgetWith("Save")).enabled);
+    EXPECT_TRUE(Widget(WidgetWith("New")).enabled);
+    EXPECT_FALSE(Widget(WidgetWith("Odd")).enabled);
+    window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "B");
+    EXPECT_TRUE(Widget(WidgetWith("Save")).enabled);
+    EXPECT_FALSE(Widget(WidgetWith("New")).enabled);
+    EXPECT_TRUE(Widget(WidgetWith("Fix")).enabled);
+    window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), " bob ");
+    EXPECT_TRUE(Widget(WidgetWith("Odd")).enabled);
+    EXPECT_FALSE(Widget(WidgetWith("Fix")).enabled);
+}
+
+TEST_F(EditorTest, TemplatesAndCondMovesFollowTheFieldValues) {
+    SetField(objectId, "STATE", "a");
+    SetField(objectId, "NAME", "Smith");
+    SetField(objectId, "TYPE", "A");
+    Open(
+        "FRAME\n"
+        "TEXTFIELD FORMAT=\"[STATE A=Active I=Inactive] [NAME]\"\n"
+        "BUTTON LABEL=Go COND VALUEFIELD=TYPE VALUES=\"A = FA B=FB\"\n"
+        "FRAME NAME=FA TITLE=Alpha\nFRAME NAME=FB TITLE=Beta");
+    EXPECT_EQ(window->GetTexts()[0].lines[0].second, "Active Smith");
+    Click("Go");
+    EXPECT_EQ(window->GetTitle(), "Alpha");
+    window->ReturnToPrevious();
+    Follow();
+    SetField(objectId, "TYPE", "a");
+    Click("Go");
+    EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
+}
+
+TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
+    const int32_t first = AddChild("NAME", "one");
+    const int32_t second = AddChild("NAME", "two");
+    const int32_t third = AddChild("NAME", "three");
+    Open(
+        "FRAME\n"
+        "SELECTCHILD FIELD=NAME MULTILINE\n"
+        "BUTTON LABEL=Take EXIT CHILD PARM=SEL\n"
+        "BUTTON LABEL=Plain EXIT CHILD");
+    const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
+    EXPECT_EQ(Widget(list).entries, (std::vector<std::string>{"one", "two", "three"}));
+    Select(list, {true, false, true}, 2);
+    Click("Take");
+    ASSERT_TRUE(window->HasEnded());
+    EXPECT_EQ(editor.GetResult(), 1);
+    ASSERT_NE(editor.GetLastParameter(), nullptr);
+    EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()),
+              "SEL " + std::to_string(first) + " " + std::to_string(third));
+    // A control without PARM text collects the ids in a text of its own.
+    Open("FRAME\nSELECTCHILD FIELD=NAME\nBUTTON LABEL=Plain EXIT CHILD");
+    Select(WidgetOf(platform::EditorWidgetKind::ListBox), {false, true, false}, 1);
+    Click("Plain");
+    ASSERT_NE(editor.GetLastParameter(), nullptr);
+    EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), std::to_string(second));
+}
+
+TEST_F(EditorTest, ChildActionsWorkOnTheSelectionAndRefreshTheList) {
+    AddChild("NAME", "one");
+    AddChild("NAME", "two");
+    AddChild("NAME", "three");
+    Open(
+        "FRAME\n"
+        "SELECTCHILD FIELD=NAME MULTILINE\n"
+        "BUTTON LABEL=Up UP\nBUTTON LABEL=Last LAST\nBUTTON LABEL=Delete DELETE\n"
+        "BUTTON LABEL=Add CREATE FRAME=NEW\n"
+        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Done RETURN");
+    const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
+    Click("Up");
+    EXPECT_EQ(Widget(list).entries, (std::vector<std::string>{"one", "two", "three"}));
+    Select(list, {false, true, true}, 2);
+    Click("Up");
+    EXPECT_EQ(Widget(list).entries, (std::vector<std::string>{"two", "three", "one"}));
+    EXPECT_EQ(Widget(list).selected, (std::vector<bool>{false, false, false}));
+    Select(list, {true, false, false}, 0);
+    Click("Last");
+    EXPECT_EQ(Widget(list).entries, (std::vector<std::string>{"three", "one", "two"}));
+    Select(list, {false, true, false}, 1);
+    Click("Delete");
+    EXPECT_EQ(Widget(list).entries, (std::vector<std::string>{"three", "two"}));
+    Click("Add");
+    window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "four");
+    Click("Done");
+    EXPECT_EQ(Widget(WidgetOf(platform::EditorWidgetKind::ListBox)).entries,
+              (std::vector<std::string>{"three", "two", "four"}));
+}
+
+TEST_F(EditorTest, ListConditionsFollowTheSelectionOfTheNamedList) {
+    AddChild("NAME", "one");
+    AddChild("NAME", "two");
+    Open(
+        "FRAME\n"
+        "SELECTCHILD FIELD=NAME MULTILINE\n"
+        "BUTTON LABEL=Open CHILDSELECT=\"NOPE NAME\"\n"
+        "BUTTON LABEL=Edit SINGLE=NAME\n"
+        "BUTTON LABEL=None CHILDSELECT=NOPE");
+    const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
+    EXPECT_TRUE(Widget(WidgetWith("Open")).enabled);
+    EXPECT_FALSE(Widget(WidgetWith("Edit")).enabled);
+    EXPECT_FALSE(Widget(WidgetWith("None")).enabled);
+    Select(list, {true, false}, 0);
+    EXPECT_TRUE(Widget(WidgetWith("Edit")).enabled);
+    Select(list, {true, true}, 1);
+    EXPECT_FALSE(Widget(WidgetWith("Edit")).enabled);
+}
+
+TEST_F(EditorTest, TheBrowseButtonPutsTheChosenFileIntoTheField) {
+    SetField(objectId, "REPORT", "report.csv");
+    Open("FRAME\nEDIT FIELD=REPORT FILE SUFFIX=LOG");
+    std::string offered;
+    window->SetFileChooser(
+        [&offered](const std::string& filter, const std::string& suffix, std::string& name) {
+            offered = filter + " " + suffix + " " + name;
+            name = "/tmp/new.LOG";
+            return true;
+        });
+    Click("...");
+    EXPECT_EQ(offered, FileBrowseAction::FilterText("report.csv", "LOG") + " LOG report.csv");
+    EXPECT_EQ(Field(objectId, "REPORT"), "/tmp/new.LOG");
+    EXPECT_EQ(Widget(WidgetOf(platform::EditorWidgetKind::LineEdit)).text, "/tmp/new.LOG");
+}
+
+TEST_F(EditorTest, DeletingAChildForgetsItsPlacesOnTheReturnStack) {
+    const int32_t child = AddChild("NAME", "gone");
+    const int32_t grandChild = store.CreateObject("P", child, "NAME", "below", nullptr);
+    Open(
+        "FRAME NAME=LIST\nSELECTCHILD FIELD=NAME\nBUTTON LABEL=Delete DELETE\n"
+        "BUTTON LABEL=Back RETURN");
+    editor.PushReturn(definition.GetStartFrame(), store.FindObject(grandChild));
+    editor.PushReturn(definition.GetStartFrame(), store.FindObject(child));
+    Select(WidgetOf(platform::EditorWidgetKind::ListBox), {true}, 0);
+    Click("Delete");
+    EXPECT_EQ(store.FindObject(child), nullptr);
+    EXPECT_TRUE(editor.GetReturnStack().empty());
+    Click("Back");
+    EXPECT_TRUE(window->HasEnded());
+    EXPECT_EQ(editor.GetResult(), 1);
+}
+
+TEST_F(EditorTest, TheReturnStackTravelsThroughTheSTACKLines) {
+    const int32_t child = AddChild("NAME", "kid");
+    ASSERT_EQ(Parse("FRAME NAME=Top\nBUTTON LABEL=Back RETURN\n"
+                    "FRAME NAME=KID\nBUTTON LABEL=Out RETURN"),
+              "");
+    const std::string id = std::to_string(objectId);
+    const std::string kid = std::to_string(child);
+    PlainVariable stack;
+    for (const std::string& line : {kid + "/KID", std::string("99999/KID"), std::string("/KID"),
+                                    kid + "/NOPE", id + "/top"}) {
+        stack.AppendLine(TextString(line.c_str()));
+    }
+    PlainVariable parm;
+    PlainVariable lastFrame;
+    PlainVariable lastObject;
+    PlainVariable status;
+    parm.SetText("old");
+    definition.SetRunner([this](ObjectEditor&, EditorFrame& start, StoreObjectInterface& object) {
+        window = std::make_unique<ObjectEditorWindow>(editor, start, object);
+        window->Rebuild(metrics);
+        EXPECT_EQ(editor.GetReturnStack().size(), 2u);
+        Click("Back");
+        window->CloseRequested();
+        return editor.GetResult() != 0;
+    });
+    EXPECT_FALSE(definition.Run("", Object(), &parm, &lastFrame, &lastObject, &stack, &status));
+    EXPECT_EQ(LinesOf(stack), std::vector<std::string>{kid + "/KID"});
+    EXPECT_EQ(LinesOf(lastFrame), std::vector<std::string>{"TOP"});
+    EXPECT_EQ(LinesOf(lastObject), std::vector<std::string>{id});
+    EXPECT_TRUE(LinesOf(parm).empty());
+
+    lastFrame.SetText("kept?");
+    EXPECT_FALSE(
+        definition.Run(" nope", Object(), &parm, &lastFrame, &lastObject, &stack, &status));
+    EXPECT_EQ(LinesOf(status),
+              std::vector<std::string>{"Start frame ' nope' not found in dialog definitions"});
+    EXPECT_TRUE(LinesOf(lastFrame).empty());
+    EXPECT_EQ(LinesOf(stack), std::vector<std::string>{kid + "/KID"});
+}
+
+TEST(FileBrowseFilter, OffersTheCurrentExtensionTheSuffixTextAndAllFiles) {
+    EXPECT_EQ(FileBrowseAction::FilterText("report.csv", "LOG"),
+              "csv Files (*.csv)|*.csv|LOG Files (*.LOG)|*.LOG|Text Files (*.txt)|*.txt|All "
+              "Files (*.*)|*.*||");
+    EXPECT_EQ(FileBrowseAction::FilterText("notes.TXT", "txt"),
+              "TXT Files (*.TXT)|*.TXT|All Files (*.*)|*.*||");
+    EXPECT_EQ(FileBrowseAction::FilterText("", ""),
+              "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+}
+
+}  // namespace
