@@ -3,7 +3,6 @@
 #include "network/IpNetworkManager.h"
 #include "network/IpNetworkRequest.h"
 #include "network/IpNetworkTask.h"
-#include "network/IpServerHandle.h"
 #include "network/IpSocketEntry.h"
 #include "platform/tasking/MessageLoop.h"
 #include "platform/tasking/WaitObject.h"
@@ -54,28 +53,6 @@ void IpConnectionHandle::Connect(const char* host, int port, std::uint32_t messa
     request->blockSize = block_size;
     request->callerThread = platform::MessageLoop::CurrentThreadId();
     manager->Issue(request, false);
-}
-
-void IpConnectionHandle::Accept(IpServerEntry* server, std::uint32_t message_id,
-                                platform::WindowHandle window, int block_size) {
-    IpNetworkManager* manager = IpNetworkManager::Instance();
-    if (entry == nullptr || manager == nullptr) {
-        return;
-    }
-    IpNetworkRequest* request = manager->AcquireRequest();
-    request->kind = IpNetworkRequest::kAccept;
-    request->socket = entry;
-    request->server = server;
-    request->messageId = message_id;
-    request->window = window;
-    request->blockSize = block_size;
-    request->callerThread = platform::MessageLoop::CurrentThreadId();
-    manager->Issue(request, false);
-}
-
-void IpConnectionHandle::Accept(IpServerHandle& server, std::uint32_t message_id,
-                                platform::WindowHandle window, int block_size) {
-    Accept(server.GetEntry(), message_id, window, block_size);
 }
 
 void IpConnectionHandle::SendData(std::unique_ptr<IpConnectionData> message, bool text_mode) {

@@ -59,8 +59,6 @@ public:
 
 protected:
     void OnMessage(std::unique_ptr<IpConnectionData> message) override { Send(std::move(message)); }
-    // A client that goes away without a Closedown ends the task too.
-    void OnDisconnect() override { PostThreadMessage(platform::WM_QUIT, 0, 0); }
 };
 
 }  // namespace
@@ -329,7 +327,6 @@ protected:
         watch.Update([&] { watch.lines += static_cast<size_t>(message->GetElementCount()); });
         watch.WaitFor([this] { return watch.released; });
     }
-    void OnDisconnect() override { PostThreadMessage(platform::WM_QUIT, 0, 0); }
 
 private:
     TaskWatch& watch;
@@ -345,7 +342,6 @@ public:
 
 protected:
     void OnMessage(std::unique_ptr<IpConnectionData> message) override { Send(std::move(message)); }
-    void OnDisconnect() override { PostThreadMessage(platform::WM_QUIT, 0, 0); }
     void OnTaskEnd() override {
         watch.Update([this] { watch.ended = true; });
     }
