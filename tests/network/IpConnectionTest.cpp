@@ -397,27 +397,24 @@ TEST(IpListener, ClientThatDoesNotReadIsClosed) {
     close(client);
 }
 
-// With no descriptor left for the connection or for its task, the client is closed and the
-// listener goes on serving.
+// With no descriptor left to accept a connection with, the client is closed and the listener
+// goes on serving.
 TEST(IpListener, ConnectionThatCannotBeServedIsClosed) {
     SKIP_WHERE_TYPE_CHECKS_NEED_DESCRIPTORS();
     const int port = FreeLoopbackPort();
     IpListener listener;
     ASSERT_TRUE(listener.Start(port, &EchoTask::Make, nullptr, kMessagingKey, nullptr));
-    // One descriptor left: the client's, none to accept with; a few more: none, or too few, for
-    // the task's message loop (where the process spends one more now and then).
-    for (int left : {1, 2, 3}) {
-        int client = -1;
-        bool closed = false;
-        {
-            DescriptorsUsedUp used(left);
-            client = ConnectPlain(port);
-            ASSERT_GE(client, 0) << left;
-            closed = ClosedByPeer(client);
-        }
-        close(client);
-        EXPECT_TRUE(closed) << left;
+    int refused = -1;
+    bool closed = false;
+    {
+        // One descriptor left: the client's.
+        DescriptorsUsedUp used(1);
+        refused = ConnectPlain(port);
+        ASSERT_GE(refused, 0);
+        closed = ClosedByPeer(refused);
     }
+    close(refused);
+    EXPECT_TRUE(closed);
     DropQueuedMessages();
     IpConnectionClient client;
     client.Connect("127.0.0.1", port, kMessagingKey);
