@@ -4,13 +4,13 @@ IpCodedConnection::~IpCodedConnection() {
     DestroyEntry();
 }
 
-bool IpCodedConnection::CodeData(const char* bytes, int length, const char*& out, int& out_length) {
-    return coding.CodeData(bytes, length, out, out_length);
+bool IpCodedConnection::CodeData(const char* bytes, int length, const char*& out, int& outLength) {
+    return coding.CodeData(bytes, length, out, outLength);
 }
 
 bool IpCodedConnection::DecodeData(const char* bytes, int length, const char*& out,
-                                   int& out_length) {
-    return coding.DecodeData(bytes, length, out, out_length);
+                                   int& outLength) {
+    return coding.DecodeData(bytes, length, out, outLength);
 }
 
 void IpCodedConnection::GetLabel(TextString& out) {
