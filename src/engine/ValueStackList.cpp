@@ -3,12 +3,18 @@
 #include <memory>
 
 ValueStack* ValueStackList::Find(const TextString& name) const {
-    // Most statements name no stack: an empty name needs no normalising.
-    TextString wanted;
-    if (name.IsNotEmpty()) {
-        wanted = name;
-        ValueStack::NormaliseName(wanted);
+    // Most statements name no stack: the unnamed one is found without a text compared.
+    if (name.IsEmpty()) {
+        for (ListItem* item = GetFirst(); item != nullptr; item = item->GetNext()) {
+            auto* stack = static_cast<ValueStack*>(item);
+            if (stack->GetName().IsEmpty()) {
+                return stack;
+            }
+        }
+        return nullptr;
     }
+    TextString wanted = name;
+    ValueStack::NormaliseName(wanted);
     for (ListItem* item = GetFirst(); item != nullptr; item = item->GetNext()) {
         auto* stack = static_cast<ValueStack*>(item);
         if (stack->GetName().IsEqual(wanted.GetText(), true)) {

@@ -4,6 +4,7 @@
 
 #include "foundation/TextString.h"
 #include "network/IpConnectionHandle.h"
+#include "network/IpLinkCoding.h"
 
 class LineScrambler;
 
@@ -18,11 +19,13 @@ public:
     ~IpCodedConnection() override;
 
     // The objects stay the caller's; change them only while the handle is not connected.
-    void SetCoders(LineScrambler* coder, LineScrambler* decoder);
-    void SetSendLabel(bool send, int32_t label);
-    void SetCheckLabel(bool check, int32_t expected);
+    void SetCoders(LineScrambler* coder, LineScrambler* decoder) {
+        coding.SetCoders(coder, decoder);
+    }
+    void SetSendLabel(bool send, int32_t label) { coding.SetSendLabel(send, label); }
+    void SetCheckLabel(bool check, int32_t expected) { coding.SetCheckLabel(check, expected); }
     // Forgets the label bytes gathered so far, for a new connection.
-    void RestartLabelCheck();
+    void RestartLabelCheck() { coding.RestartLabelCheck(); }
 
     bool CodeData(const char* bytes, int length, const char*& out, int& outLength) override;
     bool DecodeData(const char* bytes, int length, const char*& out, int& outLength) override;
@@ -30,12 +33,5 @@ public:
     bool ValidateLabel(TextString& received) override;
 
 private:
-    LineScrambler* coder = nullptr;
-    LineScrambler* decoder = nullptr;
-    bool sendLabel = false;
-    int32_t label = 0;
-    bool checkLabel = false;
-    int32_t expectedLabel = 0;
-    TextString receivedLabel;
-    bool labelAccepted = false;
+    IpLinkCoding coding;
 };

@@ -3,7 +3,6 @@
 #include "network/IpNetworkManager.h"
 #include "network/IpNetworkRequest.h"
 #include "network/IpNetworkTask.h"
-#include "network/IpServerHandle.h"
 #include "network/IpSocketEntry.h"
 #include "platform/tasking/MessageLoop.h"
 #include "platform/tasking/WaitObject.h"
@@ -53,28 +52,6 @@ void IpConnectionHandle::Connect(const char* host, int port, std::uint32_t messa
     request->blockSize = blockSize;
     request->callerThread = platform::MessageLoop::CurrentThreadId();
     manager->Issue(request, false);
-}
-
-void IpConnectionHandle::Accept(IpServerEntry* server, std::uint32_t messageId,
-                                platform::WindowHandle window, int blockSize) {
-    IpNetworkManager* manager = IpNetworkManager::Instance();
-    if (entry == nullptr || manager == nullptr) {
-        return;
-    }
-    IpNetworkRequest* request = manager->AcquireRequest();
-    request->kind = IpNetworkRequest::kAccept;
-    request->socket = entry;
-    request->server = server;
-    request->messageId = messageId;
-    request->window = window;
-    request->blockSize = blockSize;
-    request->callerThread = platform::MessageLoop::CurrentThreadId();
-    manager->Issue(request, false);
-}
-
-void IpConnectionHandle::Accept(IpServerHandle& server, std::uint32_t messageId,
-                                platform::WindowHandle window, int blockSize) {
-    Accept(server.GetEntry(), messageId, window, blockSize);
 }
 
 void IpConnectionHandle::SendData(std::unique_ptr<IpConnectionData> message, bool textMode) {

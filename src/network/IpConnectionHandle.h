@@ -9,8 +9,6 @@
 #include "platform/tasking/Message.h"
 
 class IpNetworkTask;
-class IpServerEntry;
-class IpServerHandle;
 class IpSocketEntry;
 
 // The caller's side of a connection whose socket lives on the network task. Each operation is
@@ -31,13 +29,9 @@ public:
     virtual void GetLabel(TextString& label);
     virtual bool ValidateLabel(TextString& received);
 
-    // Both return at once; the outcome comes as notifications.
+    // Returns at once; the outcome comes as notifications.
     void Connect(const char* host, int port, std::uint32_t messageId, platform::WindowHandle window,
                  int blockSize);
-    void Accept(IpServerEntry* server, std::uint32_t messageId, platform::WindowHandle window,
-                int blockSize);
-    void Accept(IpServerHandle& server, std::uint32_t messageId, platform::WindowHandle window,
-                int blockSize);
     // Returns when the socket has queued the message and sent what it could.
     void SendData(std::unique_ptr<IpConnectionData> message, bool textMode);
     std::unique_ptr<IpConnectionData> ReceiveData(bool textMode);

@@ -1,10 +1,17 @@
 #include "network/IpConnectionTask.h"
 
+#include <atomic>
+
+#include "network/IpCodedConnection.h"
 #include "network/IpNotifyTarget.h"
+#include "network/IpSimpleConnectionServer.h"
+#include "platform/tasking/MessageLoop.h"
 
 namespace {
 
 constexpr int kBlockSize = 4096;
+
+std::atomic<std::uint64_t> last_connection_id{0};
 
 }  // namespace
 
@@ -14,24 +21,93 @@ IpConnectionTask::~IpConnectionTask() {
     }
 }
 
-void IpConnectionTask::Prepare(IpServerEntry* serverEntry, bool simple, int32_t codingKey,
-                               std::shared_ptr<IpConnectionCount> count) {
+bool IpConnectionTask::PostCommand(const Address& target, std::int64_t command) {
+    return platform::MessageLoop::PostThreadMessage(target.thread, kCommandMessage, target.id,
+                                                    command);
+}
+
+void IpConnectionTask::Prepare(bool simple, int32_t codingKey,
+                               std::shared_ptr<IpConnectionCount> count,
+                               platform::ThreadId thread) {
     connectionCount = std::move(count);
     connectionCount->AddTask();
-    server = serverEntry;
+    address = Address{thread, last_connection_id.fetch_add(1, std::memory_order_relaxed) + 1};
     simpleMode = simple;
+    IpLinkCoding& coding = socket.Coding();
     if (codingKey != 0) {
         coder = std::make_unique<LineScrambler>(codingKey, 0);
         decoder = std::make_unique<LineScrambler>(codingKey, 0);
-        connection.SetCoders(coder.get(), decoder.get());
+        coding.SetCoders(coder.get(), decoder.get());
     }
-    connection.SetSendLabel(!simple, IpCodedConnection::kServerLabel);
-    connection.SetCheckLabel(!simple, IpCodedConnection::kClientLabel);
+    coding.SetSendLabel(!simple, IpCodedConnection::kServerLabel);
+    coding.SetCheckLabel(!simple, IpCodedConnection::kClientLabel);
+    socket.SetNotifyParameter(static_cast<std::int64_t>(address.id));
+}
+
+bool IpConnectionTask::Start(IpSimpleConnectionServer& server) {
+    if (!OnConnectionStart()) {
+        ended = true;
+        return false;
+    }
+    socket.Accept(server, kNotifyMessage, 0, kBlockSize, address.thread);
+    return true;
+}
+
+void IpConnectionTask::HandleNotification(int32_t code) {
+    if (closing) {
+        return;
+    }
+    switch (code) {
+        case IpNotifyTarget::kConnected:
+            socket.GetPeerName(peerAddress, peerPort);
+            if (!OnConnected()) {
+                Close("Connection refused");
+            }
+            break;
+        case IpNotifyTarget::kData:
+            ReceiveAll();
+            break;
+        case IpNotifyTarget::kError:
+            Close(socket.GetErrorText().GetText());
+            break;
+        default:
+            if (held) {
+                partnerClosedWhileHeld = true;
+            } else {
+                Close("Partner closed");
+            }
+            break;
+    }
+}
+
+void IpConnectionTask::HandleCommand(std::int64_t command) {
+    if (closing) {
+        return;
+    }
+    switch (command) {
+        case kCloseCommand:
+            Close("Closed by its server");
+            break;
+        case kItemsCommand:
+            ProcessQueuedItems();
+            break;
+        default:
+            OnCommand(command);
+            break;
+    }
+}
+
+void IpConnectionTask::End() {
+    if (!ended) {
+        ended = true;
+        OnTaskEnd();
+    }
+    socket.Close();
 }
 
 void IpConnectionTask::Send(std::unique_ptr<IpConnectionData> message) {
     if (message) {
-        connection.SendData(std::move(message), simpleMode);
+        socket.SendData(std::move(message), simpleMode);
     }
 }
 
@@ -39,9 +115,16 @@ void IpConnectionTask::Close(const char*) {
     if (closing) {
         return;
     }
-    OnDisconnect();
     closing = true;
-    PostThreadMessage(platform::WM_QUIT, 0, 0);
+    OnDisconnect();
+}
+
+bool IpConnectionTask::PostItem(std::unique_ptr<ListItem> item) {
+    {
+        std::lock_guard guard(itemsLock);
+        items.AddTail(std::move(item));
+    }
+    return PostCommand(address, kItemsCommand);
 }
 
 bool IpConnectionTask::OnConnectionStart() {
@@ -49,10 +132,6 @@ bool IpConnectionTask::OnConnectionStart() {
 }
 
 void IpConnectionTask::OnTaskEnd() {}
-
-bool IpConnectionTask::HandleThreadMessage(const platform::Message&) {
-    return false;
-}
 
 bool IpConnectionTask::OnConnected() {
     return true;
@@ -64,50 +143,22 @@ bool IpConnectionTask::OnClientClosedown() {
 
 void IpConnectionTask::OnDisconnect() {}
 
-bool IpConnectionTask::FilterMessage(const platform::Message& message) {
-    if (message.message == kNotifyMessage && message.wParam >= IpNotifyTarget::kConnected &&
-        message.wParam <= IpNotifyTarget::kPartnerClosed) {
-        OnSocketNotification(static_cast<int32_t>(message.wParam));
-        return false;
-    }
-    return !HandleThreadMessage(message);
-}
+void IpConnectionTask::ProcessItem(ListItem*) {}
 
-bool IpConnectionTask::StartTask() {
-    if (!OnConnectionStart()) {
-        return false;
-    }
-    connection.Accept(server, kNotifyMessage, 0, kBlockSize);
-    return true;
-}
+void IpConnectionTask::OnCommand(std::int64_t) {}
 
-void IpConnectionTask::EndTask() {
-    OnTaskEnd();
-}
-
-void IpConnectionTask::OnSocketNotification(int32_t code) {
-    switch (code) {
-        case IpNotifyTarget::kConnected:
-            connection.GetPeerName(peerAddress, peerPort);
-            if (!OnConnected()) {
-                Close("Connection refused");
-            }
-            break;
-        case IpNotifyTarget::kData:
-            ReceiveAll();
-            break;
-        case IpNotifyTarget::kError:
-            Close(connection.GetErrorText());
-            break;
-        default:
-            OnDisconnect();
-            break;
+void IpConnectionTask::ReleaseMessages() {
+    held = false;
+    ReceiveAll();
+    if (partnerClosedWhileHeld && !held && !closing) {
+        partnerClosedWhileHeld = false;
+        Close("Partner closed");
     }
 }
 
 void IpConnectionTask::ReceiveAll() {
-    while (!closing) {
-        std::unique_ptr<IpConnectionData> message = connection.ReceiveData(simpleMode);
+    while (!closing && !held) {
+        std::unique_ptr<IpConnectionData> message = socket.ReceiveData(simpleMode);
         if (!message) {
             return;
         }
@@ -119,5 +170,19 @@ void IpConnectionTask::ReceiveAll() {
             continue;
         }
         OnMessage(std::move(message));
+    }
+}
+
+void IpConnectionTask::ProcessQueuedItems() {
+    for (;;) {
+        std::unique_ptr<ListItem> item;
+        {
+            std::lock_guard guard(itemsLock);
+            item = items.RemoveHead();
+        }
+        if (!item || closing) {
+            return;
+        }
+        ProcessItem(item.get());
     }
 }

@@ -2,66 +2,112 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "foundation/LineScrambler.h"
-#include "foundation/MultiTaskingUserTask.h"
+#include "foundation/LinkedList.h"
 #include "foundation/TextString.h"
-#include "network/IpCodedConnection.h"
+#include "network/IpCodedSocket.h"
 #include "network/IpConnectionCount.h"
+#include "platform/tasking/Message.h"
 
-class IpServerEntry;
+class IpSimpleConnectionServer;
 
-// The serving end of one accepted connection, on a task of its own: accepts the connection,
-// takes every complete message that arrives and hands it to the subclass.
-class IpConnectionTask : public MultiTaskingUserTask {
+// The serving end of one accepted connection: takes every complete message that arrives and
+// hands it to the subclass. It is served on its listener task's event loop together with the
+// listener's other connections, so every hook runs on that thread and must return promptly.
+// Other threads reach a connection by its address (PostCommand), which stays safe to use after
+// the connection has ended, or by PostItem while they know it to live.
+class IpConnectionTask {
 public:
-    // The message id of the socket's notifications on the task's thread.
-    static constexpr std::uint32_t kNotifyMessage = platform::WM_USER;
+    // On the listener task's thread: socket notifications (wParam: the code, lParam: the
+    // connection's id) and commands (wParam: the id, lParam: the command).
+    static constexpr std::uint32_t kNotifyMessage = platform::WM_USER + 1;
+    static constexpr std::uint32_t kCommandMessage = platform::WM_USER + 2;
+    // The commands of every connection; a subclass numbers its own from kFirstOwnCommand.
+    static constexpr std::int64_t kCloseCommand = 1;
+    static constexpr std::int64_t kItemsCommand = 2;
+    static constexpr std::int64_t kFirstOwnCommand = 100;
+
+    // Where a connection is served: its listener task's thread, and its id, which no other
+    // connection of the process has.
+    struct Address {
+        platform::ThreadId thread = 0;
+        std::uint64_t id = 0;
+    };
 
     IpConnectionTask() = default;
-    ~IpConnectionTask() override;
+    virtual ~IpConnectionTask();
+    IpConnectionTask(const IpConnectionTask&) = delete;
+    IpConnectionTask& operator=(const IpConnectionTask&) = delete;
 
-    // Called by the listener task before the start: the server to accept from, the mode, the
-    // coding key (0: plain) with the server's labels unless in simple mode, and the listener's
-    // count of connections, in which the task counts itself until its end.
-    void Prepare(IpServerEntry* server, bool simple, int32_t codingKey,
-                 std::shared_ptr<IpConnectionCount> count);
+    // Any thread: false when the connection's loop is gone. A connection that has ended
+    // meanwhile never sees the command.
+    static bool PostCommand(const Address& address, std::int64_t command);
+
+    // Called by the listener task before the start: the mode, the coding key (0: plain) with
+    // the server's labels unless in simple mode, the listener's count of connections, in which
+    // the task counts itself until its end, and the thread that serves it.
+    void Prepare(bool simpleMode, int32_t codingKey, std::shared_ptr<IpConnectionCount> count,
+                 platform::ThreadId thread);
+    // Accepts the connection that has waited longest at the server; false when the start hook
+    // refused it (it is left waiting).
+    bool Start(IpSimpleConnectionServer& server);
+    void HandleNotification(int32_t code);
+    void HandleCommand(std::int64_t command);
+    // Closed: the listener task ends the connection once the hook that closed it returns.
+    bool IsClosing() const { return closing; }
+    // Runs the end hook; the listener task's last call.
+    void End();
 
     // Sends in the task's mode; no message: nothing.
     void Send(std::unique_ptr<IpConnectionData> message);
-    // Ends the task's loop; the reason is not kept.
+    // Ends the connection (OnDisconnect follows); the reason is not kept. A partner that
+    // closes its side ends the connection too.
     void Close(const char* reason);
+    // Any thread, while the task is known to live: queues the item for ProcessItem on the
+    // task's thread. False when the task's loop is gone (the item is then dropped).
+    bool PostItem(std::unique_ptr<ListItem> item);
 
+    const Address& GetAddress() const { return address; }
     const TextString& GetPeerAddress() const { return peerAddress; }
     int GetPeerPort() const { return peerPort; }
 
 protected:
     virtual bool OnConnectionStart();
     virtual void OnTaskEnd();
-    virtual bool HandleThreadMessage(const platform::Message& message);
     virtual bool OnConnected();
     virtual bool OnClientClosedown();
     virtual void OnDisconnect();
     virtual void OnMessage(std::unique_ptr<IpConnectionData> message) = 0;
+    // Called for each posted item, which is deleted afterwards.
+    virtual void ProcessItem(ListItem* item);
+    // A command of the subclass's own.
+    virtual void OnCommand(std::int64_t command);
 
-    bool FilterMessage(const platform::Message& message) override;
-    bool StartTask() override;
-    void EndTask() override;
-
-    IpCodedConnection& Connection() { return connection; }
+    // While held, received messages wait (the socket stops reading at its bound); releasing
+    // hands over the ones that came meanwhile.
+    void HoldMessages() { held = true; }
+    void ReleaseMessages();
 
 private:
-    void OnSocketNotification(int32_t code);
     void ReceiveAll();
+    void ProcessQueuedItems();
 
-    // Declared before the connection, which must let go of them first.
+    // Declared before the socket, which must let go of them first.
     std::unique_ptr<LineScrambler> coder;
     std::unique_ptr<LineScrambler> decoder;
-    IpCodedConnection connection;
-    IpServerEntry* server = nullptr;
+    IpCodedSocket socket;
+    Address address;
     bool simpleMode = false;
     TextString peerAddress;
     int peerPort = 0;
     bool closing = false;
+    bool held = false;
+    // The partner closed while messages were held; told once they are released.
+    bool partnerClosedWhileHeld = false;
+    bool ended = false;
     std::shared_ptr<IpConnectionCount> connectionCount;
+    std::mutex itemsLock;
+    LinkedList items;
 };

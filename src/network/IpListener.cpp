@@ -2,6 +2,7 @@
 
 #include "foundation/MultiTaskingBase.h"
 #include "network/IpListenerTask.h"
+#include "platform/tasking/MessageLoop.h"
 #include "platform/tasking/WaitObject.h"
 
 IpListener::~IpListener() {
@@ -11,12 +12,14 @@ IpListener::~IpListener() {
 bool IpListener::Start(int port, Factory factory, void* factoryArgument, int32_t codingKey,
                        const char* bindAddress) {
     Stop();
-    started.ResetState();
-    stopped.ResetState();
     errorText.Clear();
-    task = new IpListenerTask(this, port, factory, factoryArgument, codingKey, bindAddress);
+    status = std::make_shared<Status>();
+    auto* task = new IpListenerTask(status, port, factory, factoryArgument, codingKey, bindAddress,
+                                    simpleMode);
     MultiTaskingBase::StartUserTask(task);
-    started.WaitForState(platform::INFINITE);
+    taskThread = task->GetThreadId();
+    status->started.WaitForState(platform::INFINITE);
+    errorText = status->errorText;
     if (errorText.IsNotEmpty()) {
         Stop();
         return false;
@@ -25,14 +28,13 @@ bool IpListener::Start(int port, Factory factory, void* factoryArgument, int32_t
 }
 
 void IpListener::Stop() {
-    if (task != nullptr) {
-        MultiTaskingBase::RemoveUserTask(task);
-        task = nullptr;
+    if (!status) {
+        return;
     }
-}
-
-void IpListener::WaitUntilStopped() {
-    if (task != nullptr) {
-        stopped.WaitForState(platform::INFINITE);
+    if (platform::MessageLoop::PostThreadMessage(taskThread, platform::WM_COMMAND,
+                                                 IpListenerTask::kStopListening, 0)) {
+        status->stopped.WaitForState(platform::INFINITE);
     }
+    status.reset();
+    taskThread = 0;
 }

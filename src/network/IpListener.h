@@ -1,19 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/MultiTaskingEvent.h"
 #include "foundation/TextString.h"
+#include "platform/tasking/Message.h"
 
 class IpConnectionTask;
-class IpListenerTask;
 
-// Listens on a port through a listener task of its own, which starts one connection task, made
-// by the factory, for every incoming connection.
+// Listens on a port through a listener task of its own, which serves every incoming
+// connection with a connection task made by the factory, all on the listener task's one event
+// loop. Stopping closes the port; the connections already accepted are served on until they
+// end, and the listener task ends after the last of them.
 class IpListener {
 public:
     // Receives the factory argument and returns a new connection task that is not started.
     using Factory = IpConnectionTask* (*)(void* argument);
+
+    // What the listener and its task share; the task may outlive the listener.
+    struct Status {
+        MultiTaskingEvent started;
+        MultiTaskingEvent stopped;
+        TextString errorText;
+    };
 
     IpListener() = default;
     ~IpListener();
@@ -21,20 +31,16 @@ public:
     IpListener& operator=(const IpListener&) = delete;
 
     void SetSimpleMode(bool simple) { simpleMode = simple; }
-    // True when listening; otherwise the error text says why and no task is left running.
+    // True when listening; otherwise the error text says why.
     bool Start(int port, Factory factory, void* factoryArgument, int32_t codingKey,
                const char* bindAddress);
-    // Removes the listener task, waiting until it has closed.
+    // Closes the listening socket, waiting until it is closed.
     void Stop();
-    void WaitUntilStopped();
     const TextString& GetErrorText() const { return errorText; }
 
 private:
-    friend class IpListenerTask;
-
-    IpListenerTask* task = nullptr;
-    MultiTaskingEvent started;
-    MultiTaskingEvent stopped;
+    platform::ThreadId taskThread = 0;
+    std::shared_ptr<Status> status;
     bool simpleMode = false;
     TextString errorText;
 };

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <system_error>
 
-#include "foundation/MultiTaskingBase.h"
-#include "network/GetIpErrorMessage.h"
 #include "network/IpNotifyTarget.h"
+#include "network/IpSimpleConnectionBase.h"
 #include "platform/sockets/DescriptorLimit.h"
-#include "platform/sockets/SocketError.h"
+#include "platform/tasking/MessageLoop.h"
 
 namespace {
 
@@ -20,11 +18,11 @@ int32_t ConnectionLimit() {
 
 }  // namespace
 
-IpListenerTask::IpListenerTask(IpListener* owner, int port, IpListener::Factory factory,
-                               void* factoryArgument, int32_t codingKey, const char* bindAddress)
-    : server(std::make_unique<IpServerHandle>()),
-      owner(owner),
-      simpleMode(owner->simpleMode),
+IpListenerTask::IpListenerTask(std::shared_ptr<IpListener::Status> status, int port,
+                               IpListener::Factory factory, void* factoryArgument,
+                               int32_t codingKey, const char* bindAddress, bool simpleMode)
+    : status(std::move(status)),
+      simpleMode(simpleMode),
       factory(factory),
       factoryArgument(factoryArgument),
       codingKey(codingKey),
@@ -33,7 +31,8 @@ IpListenerTask::IpListenerTask(IpListener* owner, int port, IpListener::Factory 
       connectionCount(std::make_shared<IpConnectionCount>(ConnectionLimit())) {}
 
 bool IpListenerTask::StartTask() {
-    server->Listen(bindAddress.GetText(), port, kNotifyMessage, 0, connectionCount);
+    server = std::make_unique<IpSimpleConnectionServer>();
+    server->Start(bindAddress.GetText(), port, kServerMessage, 0, 0, connectionCount);
     return true;
 }
 
@@ -41,30 +40,65 @@ void IpListenerTask::EndTask() {
     if (!startReported) {
         ReportStart("The listener ended before it listened");
     }
-    // Closed before the listener learns of the end, which may start another on the port.
-    server.reset();
-    owner->stopped.SetState();
+    StopListening();
+    for (auto& [id, connection] : connections) {
+        connection->End();
+    }
+    connections.clear();
 }
 
 bool IpListenerTask::HandleMessage(const platform::Message& message) {
-    if (message.message != kNotifyMessage) {
-        return false;
-    }
-    switch (static_cast<int32_t>(message.wParam)) {
-        case IpNotifyTarget::kListening:
-            ReportStart("");
+    switch (message.message) {
+        case kServerMessage:
+            OnServerNotification(static_cast<int32_t>(message.wParam));
             return true;
-        case IpNotifyTarget::kError:
-            if (startReported) {
-                ReportUnserved(server->GetErrorText());
+        case IpConnectionTask::kNotifyMessage: {
+            auto connection = connections.find(static_cast<std::uint64_t>(message.lParam));
+            if (connection != connections.end()) {
+                connection->second->HandleNotification(static_cast<int32_t>(message.wParam));
+                EndIfClosing(connection);
             }
-            ReportStart(server->GetErrorText());
             return true;
-        case IpNotifyTarget::kConnectionWaiting:
-            StartConnectionTask();
+        }
+        case IpConnectionTask::kCommandMessage: {
+            auto connection = connections.find(message.wParam);
+            if (connection != connections.end()) {
+                connection->second->HandleCommand(message.lParam);
+                EndIfClosing(connection);
+            }
+            return true;
+        }
+        case platform::WM_COMMAND:
+            if (message.wParam != kStopListening) {
+                return false;
+            }
+            StopListening();
+            EndWhenIdle();
             return true;
         default:
             return false;
+    }
+}
+
+void IpListenerTask::OnServerNotification(int32_t code) {
+    if (!server) {
+        return;
+    }
+    switch (code) {
+        case IpNotifyTarget::kListening:
+            ReportStart("");
+            break;
+        case IpNotifyTarget::kError:
+            if (startReported) {
+                ReportUnserved(server->GetErrorText().GetText());
+            }
+            ReportStart(server->GetErrorText().GetText());
+            break;
+        case IpNotifyTarget::kConnectionWaiting:
+            StartConnection();
+            break;
+        default:
+            break;
     }
 }
 
@@ -74,27 +108,46 @@ void IpListenerTask::ReportStart(const char* errorText) {
         return;
     }
     startReported = true;
-    owner->errorText = errorText;
-    owner->started.SetState();
+    status->errorText = errorText;
+    status->started.SetState();
 }
 
-void IpListenerTask::StartConnectionTask() {
-    IpConnectionTask* task = factory(factoryArgument);
-    if (task == nullptr) {
-        server->RefuseWaitingConnection();
+void IpListenerTask::StartConnection() {
+    std::unique_ptr<IpConnectionTask> connection(factory(factoryArgument));
+    if (!connection) {
+        server->TakeWaitingConnection().reset();
         return;
     }
-    task->Prepare(server->GetEntry(), simpleMode, codingKey, connectionCount);
-    try {
-        MultiTaskingBase::StartUserTask(task);
-    } catch (const std::system_error& error) {
-        server->RefuseWaitingConnection();
-        TextString reason;
-        GetIpErrorMessage(reason, platform::SocketErrorFromErrno(error.code().value()));
-        ReportUnserved(reason.GetText());
+    connection->Prepare(simpleMode, codingKey, connectionCount, GetThreadId());
+    if (!connection->Start(*server)) {
+        server->TakeWaitingConnection().reset();
+        return;
     }
+    const std::uint64_t id = connection->GetAddress().id;
+    connections.emplace(id, std::move(connection));
 }
 
 void IpListenerTask::ReportUnserved(const char* reason) const {
     std::fprintf(stderr, "Listener on port %d cannot serve a client: %s\n", port, reason);
+}
+
+void IpListenerTask::EndIfClosing(Connections::iterator connection) {
+    if (!connection->second->IsClosing()) {
+        return;
+    }
+    connection->second->End();
+    connections.erase(connection);
+    EndWhenIdle();
+}
+
+// Closed before the listener learns of it, which may start another on the port.
+void IpListenerTask::StopListening() {
+    server.reset();
+    status->stopped.SetState();
+}
+
+void IpListenerTask::EndWhenIdle() {
+    if (!server && connections.empty()) {
+        platform::MessageLoop::PostQuitMessage(0);
+    }
 }

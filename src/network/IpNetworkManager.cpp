@@ -85,8 +85,6 @@ void IpNetworkManager::ReleaseRequest(IpNetworkRequest* request) {
     request->resultText = nullptr;
     request->resultNumber = nullptr;
     request->socket = nullptr;
-    request->server = nullptr;
-    request->connectionCount.reset();
     poolLock.WaitForState(platform::INFINITE);
     freeRequests.AddTail(busyRequests.Remove(request));
     poolLock.SetState();

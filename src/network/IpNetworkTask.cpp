@@ -3,8 +3,6 @@
 #include "network/IpConnectionHandle.h"
 #include "network/IpNetworkManager.h"
 #include "network/IpNetworkRequest.h"
-#include "network/IpServerEntry.h"
-#include "network/IpServerHandle.h"
 #include "network/IpSimpleConnectionBase.h"
 #include "network/IpSocketEntry.h"
 
@@ -24,8 +22,7 @@ bool IpNetworkTask::HandleMessage(const platform::Message& message) {
         }
         return true;
     }
-    return HandleSocketCommand(message.wParam, message.lParam) ||
-           HandleServerCommand(message.wParam, message.lParam);
+    return HandleSocketCommand(message.wParam, message.lParam);
 }
 
 bool IpNetworkTask::StartTask() {
@@ -46,7 +43,6 @@ void IpNetworkTask::EndTask() {
         ended.store(true, std::memory_order_release);
     }
     sockets.Clear();
-    servers.Clear();
     IpSimpleConnectionBase::DestroyAfxSocketInit();
 }
 
@@ -60,20 +56,6 @@ void IpNetworkTask::Execute(IpNetworkRequest& request) {
         case IpNetworkRequest::kSend:
             request.socket->Socket().SendData(std::move(request.message), request.textMode);
             break;
-        case IpNetworkRequest::kListen:
-            request.server->server.Start(request.text.GetText(), request.port, request.messageId,
-                                         request.window, request.callerThread,
-                                         std::move(request.connectionCount));
-            break;
-        case IpNetworkRequest::kAccept: {
-            // The listener may have gone meanwhile; its entry is then no longer here.
-            static IpSimpleConnectionServer noServer;
-            IpSimpleConnectionServer& server =
-                IsServer(request.server) ? request.server->server : noServer;
-            request.socket->Socket().Accept(server, request.messageId, request.window,
-                                            request.blockSize, request.callerThread);
-            break;
-        }
         case IpNetworkRequest::kLocalAddressCount:
             *request.resultNumber = IpSimpleConnectionBase::GetLocalAddressCount();
             break;
@@ -119,43 +101,4 @@ bool IpNetworkTask::HandleSocketCommand(std::uint64_t command, std::int64_t para
         default:
             return false;
     }
-}
-
-bool IpNetworkTask::HandleServerCommand(std::uint64_t command, std::int64_t parameter) {
-    switch (command) {
-        case kCreateServer: {
-            auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
-            handle->entry = servers.AppendItem(std::make_unique<IpServerEntry>(handle));
-            handle->creationEvent.SetState();
-            return true;
-        }
-        case kDestroyServer: {
-            auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
-            servers.Remove(handle->entry).reset();
-            handle->destroyEvent.SetState();
-            return true;
-        }
-        case kServerErrorText: {
-            auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
-            handle->errorText = handle->entry->server.GetErrorText();
-            handle->errorEvent.SetState();
-            return true;
-        }
-        case kRefuseConnection: {
-            auto* handle = reinterpret_cast<IpServerHandle*>(parameter);
-            handle->entry->server.TakeWaitingConnection().reset();
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-bool IpNetworkTask::IsServer(const IpServerEntry* server) const {
-    for (const ListItem* item = servers.GetFirst(); item != nullptr; item = item->GetNext()) {
-        if (static_cast<const IpServerEntry*>(item) == server) {
-            return true;
-        }
-    }
-    return false;
 }

@@ -8,7 +8,6 @@
 #include "foundation/MultiTaskingUserTask.h"
 
 class IpNetworkRequest;
-class IpServerEntry;
 
 // The task that owns every socket of the process. Requests arrive as WM_COMMAND with the
 // command id in wParam and a request record or a handle in lParam.
@@ -22,10 +21,6 @@ public:
     static constexpr std::uint64_t kReceiveText = 30007;
     static constexpr std::uint64_t kCloseSocket = 30008;
     static constexpr std::uint64_t kPeerName = 30009;
-    static constexpr std::uint64_t kCreateServer = 30011;
-    static constexpr std::uint64_t kDestroyServer = 30012;
-    static constexpr std::uint64_t kServerErrorText = 30013;
-    static constexpr std::uint64_t kRefuseConnection = 30014;
 
     bool HandleMessage(const platform::Message& message) override;
     bool StartTask() override;
@@ -43,11 +38,8 @@ public:
 private:
     void Execute(IpNetworkRequest& request);
     bool HandleSocketCommand(std::uint64_t command, std::int64_t parameter);
-    bool HandleServerCommand(std::uint64_t command, std::int64_t parameter);
-    bool IsServer(const IpServerEntry* server) const;
 
     LinkedList sockets;
-    LinkedList servers;
     // Held while posting and while the task ends, so no post reaches an ended task.
     static inline std::mutex endMutex;
     static inline std::atomic<bool> ended{false};

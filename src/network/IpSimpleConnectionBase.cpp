@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "foundation/DebugTracer.h"
 #include "network/IpSimpleConnectionAsyncSocket.h"
@@ -22,9 +23,12 @@ struct SocketInitRegistry {
     int32_t addressCount = 0;
 };
 
+// Never destroyed: a listener task that still serves its connections while the process exits
+// drops its sockets' references after the static objects have gone.
 SocketInitRegistry& Registry() {
-    static SocketInitRegistry registry;
-    return registry;
+    alignas(SocketInitRegistry) static unsigned char storage[sizeof(SocketInitRegistry)];
+    static SocketInitRegistry* registry = ::new (storage) SocketInitRegistry();
+    return *registry;
 }
 
 void ReadLocalHost(SocketInitRegistry& registry) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,8 +60,6 @@ public:
 
 protected:
     void OnMessage(std::unique_ptr<IpConnectionData> message) override { Send(std::move(message)); }
-    // A client that goes away without a Closedown ends the task too.
-    void OnDisconnect() override { PostThreadMessage(platform::WM_QUIT, 0, 0); }
 };
 
 }  // namespace
@@ -329,7 +328,6 @@ protected:
         watch.Update([&] { watch.lines += static_cast<size_t>(message->GetElementCount()); });
         watch.WaitFor([this] { return watch.released; });
     }
-    void OnDisconnect() override { PostThreadMessage(platform::WM_QUIT, 0, 0); }
 
 private:
     TaskWatch& watch;
@@ -345,7 +343,6 @@ public:
 
 protected:
     void OnMessage(std::unique_ptr<IpConnectionData> message) override { Send(std::move(message)); }
-    void OnDisconnect() override { PostThreadMessage(platform::WM_QUIT, 0, 0); }
     void OnTaskEnd() override {
         watch.Update([this] { watch.ended = true; });
     }
@@ -400,27 +397,24 @@ TEST(IpListener, ClientThatDoesNotReadIsClosed) {
     close(client);
 }
 
-// With no descriptor left for the connection or for its task, the client is closed and the
-// listener goes on serving.
+// With no descriptor left to accept a connection with, the client is closed and the listener
+// goes on serving.
 TEST(IpListener, ConnectionThatCannotBeServedIsClosed) {
     SKIP_WHERE_TYPE_CHECKS_NEED_DESCRIPTORS();
     const int port = FreeLoopbackPort();
     IpListener listener;
     ASSERT_TRUE(listener.Start(port, &EchoTask::Make, nullptr, kMessagingKey, nullptr));
-    // One descriptor left: the client's, none to accept with; a few more: none, or too few, for
-    // the task's message loop (where the process spends one more now and then).
-    for (int left : {1, 2, 3}) {
-        int client = -1;
-        bool closed = false;
-        {
-            DescriptorsUsedUp used(left);
-            client = ConnectPlain(port);
-            ASSERT_GE(client, 0) << left;
-            closed = ClosedByPeer(client);
-        }
-        close(client);
-        EXPECT_TRUE(closed) << left;
+    int refused = -1;
+    bool closed = false;
+    {
+        // One descriptor left: the client's.
+        DescriptorsUsedUp used(1);
+        refused = ConnectPlain(port);
+        ASSERT_GE(refused, 0);
+        closed = ClosedByPeer(refused);
     }
+    close(refused);
+    EXPECT_TRUE(closed);
     DropQueuedMessages();
     IpConnectionClient client;
     client.Connect("127.0.0.1", port, kMessagingKey);
@@ -450,4 +444,109 @@ TEST(MessageConversation, NoDescriptorLeftGivesTheSocketText) {
         conversation.join();
     }
     EXPECT_STREQ(answer.GetText(), "No more file descriptors are available");
+}
+
+namespace {
+
+// Reads one CR LF line; empty when none comes within a minute or the peer closes first.
+std::string ReadLine(int descriptor) {
+    std::string line;
+    char next = 0;
+    pollfd entry{descriptor, POLLIN, 0};
+    while (poll(&entry, 1, 60000) == 1 && recv(descriptor, &next, 1, 0) == 1) {
+        line += next;
+        if (line.ends_with("\r\n")) {
+            return line.substr(0, line.size() - 2);
+        }
+    }
+    return "";
+}
+
+bool SendLine(int descriptor, const std::string& text) {
+    const std::string line = text + "\r\n";
+    return send(descriptor, line.data(), line.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(line.size());
+}
+
+// Echoes every line but "hold", which holds the connection's messages until the test sends
+// the release command; the answer to "hold" comes with the release.
+class ParkingTask : public IpConnectionTask {
+public:
+    static constexpr std::int64_t kRelease = kFirstOwnCommand;
+
+    struct Parked {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::optional<Address> address;
+    };
+
+    static IpConnectionTask* Make(void* parked) {
+        return new ParkingTask(*static_cast<Parked*>(parked));
+    }
+    explicit ParkingTask(Parked& parked) : parked(parked) {}
+
+protected:
+    void OnMessage(std::unique_ptr<IpConnectionData> message) override {
+        TextString text;
+        message->GetNextText(text);
+        if (text == "hold") {
+            HoldMessages();
+            {
+                std::lock_guard guard(parked.lock);
+                parked.address = GetAddress();
+            }
+            parked.changed.notify_all();
+            return;
+        }
+        auto echo = std::make_unique<IpConnectionData>();
+        echo->AddText(text.GetText());
+        Send(std::move(echo));
+    }
+    void OnCommand(std::int64_t command) override {
+        if (command == kRelease) {
+            auto answer = std::make_unique<IpConnectionData>();
+            answer->AddText("released");
+            Send(std::move(answer));
+            ReleaseMessages();
+        }
+    }
+
+private:
+    Parked& parked;
+};
+
+}  // namespace
+
+// All connections of a listener share its loop: one held connection keeps its later messages
+// back without holding up the others, and open connections are served on after the listener
+// stops until they end.
+TEST(IpListener, ConnectionsShareOneLoopAndOutliveTheListener) {
+    const int port = FreeLoopbackPort();
+    ParkingTask::Parked parked;
+    IpListener listener;
+    listener.SetSimpleMode(true);
+    ASSERT_TRUE(listener.Start(port, &ParkingTask::Make, &parked, 0, nullptr));
+    const int held = ConnectPlain(port);
+    const int other = ConnectPlain(port);
+    ASSERT_GE(held, 0);
+    ASSERT_GE(other, 0);
+    ASSERT_TRUE(SendLine(held, "hold"));
+    {
+        std::unique_lock guard(parked.lock);
+        ASSERT_TRUE(
+            parked.changed.wait_for(guard, kWait, [&] { return parked.address.has_value(); }));
+    }
+    ASSERT_TRUE(SendLine(held, "after the hold"));
+    ASSERT_TRUE(SendLine(other, "one"));
+    EXPECT_EQ(ReadLine(other), "one");
+
+    listener.Stop();
+    EXPECT_LT(ConnectPlain(port), 0);
+    ASSERT_TRUE(SendLine(other, "two"));
+    EXPECT_EQ(ReadLine(other), "two");
+    ASSERT_TRUE(IpConnectionTask::PostCommand(*parked.address, ParkingTask::kRelease));
+    EXPECT_EQ(ReadLine(held), "released");
+    EXPECT_EQ(ReadLine(held), "after the hold");
+    close(held);
+    close(other);
 }

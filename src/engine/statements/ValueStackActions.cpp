@@ -11,8 +11,7 @@ void ParseVarAction::Perform(ActionEnvironment& environment) {
 
 // PUSH names [ON stack]: saves the lines of the pending variables as a new frame.
 void PushAction::Perform(ActionEnvironment& environment) {
-    TextString stackName;
-    stackName = environment.TakeText(OptionIndex::PushOnAction);
+    const TextString stackName = environment.TakeText(OptionIndex::PushOnAction);
     ValueStackFrame& frame = environment.Family<ValueStackList>().PushFrame(stackName);
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     while (ScriptVariable* variable = core.TakePendingVariable()) {
@@ -22,8 +21,7 @@ void PushAction::Perform(ActionEnvironment& environment) {
 
 // PULL [FROM stack] [CLEAR]: restores the newest frame, or deletes the stack.
 void PullAction::Perform(ActionEnvironment& environment) {
-    TextString stackName;
-    stackName = environment.TakeText(OptionIndex::PullFromAction);
+    const TextString stackName = environment.TakeText(OptionIndex::PullFromAction);
     const bool clear = environment.TakeFlag(OptionIndex::PullClearAction);
     environment.Family<ValueStackList>().Pull(stackName, clear);
 }

@@ -10,7 +10,6 @@
 #include "network/ExternalLinkClient.h"
 #include "network/groups/GroupClientTask.h"
 #include "platform/sockets/LocalHost.h"
-#include "platform/tasking/MessageLoop.h"
 
 namespace {
 
@@ -135,36 +134,36 @@ void ExternalGroups::Close(const char* groupName) {
     }
 }
 
-bool ExternalGroups::AddClient(platform::ThreadId thread) {
+bool ExternalGroups::AddClient(const IpConnectionTask::Address& client) {
     std::lock_guard guard(clientsLock);
     if (clientsShut) {
         return false;
     }
-    clients.insert(thread);
+    clients.emplace(client.id, client);
     return true;
 }
 
 // Notified under the lock: once the waiter sees the last client gone, it may destroy the
 // condition.
-void ExternalGroups::RemoveClient(platform::ThreadId thread) {
+void ExternalGroups::RemoveClient(const IpConnectionTask::Address& client) {
     std::lock_guard guard(clientsLock);
-    clients.erase(thread);
+    clients.erase(client.id);
     clientsEnded.notify_all();
 }
 
-// Every client task ends its loop after the message it serves; they keep a reference to this
-// object until they have left, so the wait has no time limit.
+// Every client closes after the message it serves; they keep a reference to this object until
+// they have left, so the wait has no time limit.
 void ExternalGroups::CloseClients() {
     std::unique_lock guard(clientsLock);
     clientsShut = true;
-    for (platform::ThreadId thread : clients) {
-        platform::MessageLoop::PostThreadMessage(thread, platform::WM_QUIT, 0, 0);
+    for (const auto& [id, client] : clients) {
+        IpConnectionTask::PostCommand(client, IpConnectionTask::kCloseCommand);
     }
     clientsEnded.wait(guard, [this] { return clients.empty(); });
 }
 
 IpConnectionTask* ExternalGroups::MakeClientTask(void* groups) {
-    // The listener starts the task, which belongs to its thread from then on.
+    // The listener starts the task, which belongs to its loop from then on.
     return std::make_unique<GroupClientTask>(*static_cast<ExternalGroups*>(groups)).release();
 }
 

@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/TextString.h"
 #include "language/FamilyState.h"
+#include "network/IpConnectionTask.h"
 #include "network/IpListener.h"
 #include "network/groups/ExternalLink.h"
 #include "network/groups/FieldGroup.h"
-#include "platform/tasking/Message.h"
 
 class ActionEnvironment;
 class IpConnectionTask;
@@ -53,8 +53,8 @@ public:
     void Close(const char* groupName);
 
     // The client tasks: false once the run closes them, and the task must not start.
-    bool AddClient(platform::ThreadId thread);
-    void RemoveClient(platform::ThreadId thread);
+    bool AddClient(const IpConnectionTask::Address& client);
+    void RemoveClient(const IpConnectionTask::Address& client);
 
     ExternalLink* FindLink(const char* name) const;
     void LinkConnect(const char* linkName, const char* host, int linkPort, const TextString& group,
@@ -91,6 +91,6 @@ private:
     std::vector<std::unique_ptr<ExternalLink>> links;
     std::mutex clientsLock;
     std::condition_variable clientsEnded;
-    std::unordered_set<platform::ThreadId> clients;
+    std::unordered_map<std::uint64_t, IpConnectionTask::Address> clients;
     bool clientsShut = false;
 };

@@ -3,7 +3,6 @@
 #include "datastores/objects/ObjectStoreLock.h"
 #include "network/groups/ExternalGroups.h"
 #include "network/groups/FieldGroup.h"
-#include "platform/tasking/MessageLoop.h"
 
 void GroupClientTask::QueueUpdate(const TextString& fieldName, const StringList& lines) {
     if (closing) {
@@ -21,8 +20,7 @@ void GroupClientTask::ForgetGroup() {
 }
 
 bool GroupClientTask::OnConnectionStart() {
-    thread = platform::MessageLoop::CurrentThreadId();
-    if (!owner.AddClient(thread)) {
+    if (!owner.AddClient(GetAddress())) {
         return false;
     }
     closing = false;
@@ -31,15 +29,7 @@ bool GroupClientTask::OnConnectionStart() {
 
 void GroupClientTask::OnTaskEnd() {
     LeaveGroup();
-    owner.RemoveClient(thread);
-}
-
-void GroupClientTask::OnDisconnect() {
-    LeaveGroup();
-    if (!disconnecting) {
-        disconnecting = true;
-        Close("Partner closed");
-    }
+    owner.RemoveClient(GetAddress());
 }
 
 void GroupClientTask::LeaveGroup() {

@@ -7,18 +7,17 @@
 #include "foundation/StringList.h"
 #include "network/ExternalLinkMessage.h"
 #include "network/IpConnectionTask.h"
-#include "platform/tasking/Message.h"
 
 class ExternalGroups;
 class FieldGroup;
 
-// One client of the group server, on a task of its own: signs the client on to an open group,
+// One client of the group server, on the server's loop: signs the client on to an open group,
 // answers its requests one at a time, and sends it the group's changes when it asked for them.
 class GroupClientTask : public IpConnectionTask {
 public:
     explicit GroupClientTask(ExternalGroups& owner) : owner(owner) {}
 
-    // Any thread: a change of a field of the task's group, sent from the task's own thread.
+    // Any thread: a change of a field of the task's group, sent from the server's loop.
     void QueueUpdate(const TextString& fieldName, const StringList& lines);
     // The group goes away: the task is signed on to nothing from now on.
     void ForgetGroup();
@@ -26,7 +25,6 @@ public:
 protected:
     bool OnConnectionStart() override;
     void OnTaskEnd() override;
-    void OnDisconnect() override;
     void OnMessage(std::unique_ptr<IpConnectionData> message) override;
     void ProcessItem(ListItem* item) override;
 
@@ -42,11 +40,9 @@ private:
 
     ExternalGroups& owner;
     std::mutex lock;
-    platform::ThreadId thread = 0;
     bool signedOn = false;
     FieldGroup* group = nullptr;
     bool updateMode = false;
-    bool disconnecting = false;
     // From the start until the connection is up, and again once it has closed.
     std::atomic<bool> closing{true};
 };

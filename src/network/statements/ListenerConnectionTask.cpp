@@ -5,7 +5,6 @@
 #include "network/statements/ListenerConnections.h"
 #include "network/statements/MessageEventData.h"
 #include "network/statements/ReplyChannel.h"
-#include "platform/tasking/MessageLoop.h"
 
 namespace {
 
@@ -22,19 +21,16 @@ ListenerConnectionTask::ListenerConnectionTask(std::shared_ptr<const ListenerSet
     : settings(std::move(settings)), connections(std::move(connections)) {}
 
 bool ListenerConnectionTask::OnConnectionStart() {
-    thread = platform::MessageLoop::CurrentThreadId();
-    return connections->Add(thread);
+    return connections->Add(GetAddress());
 }
 
+// A reply that comes after the end finds its channel cancelled.
 void ListenerConnectionTask::OnTaskEnd() {
-    connections->Remove(thread);
-}
-
-void ListenerConnectionTask::OnDisconnect() {
-    if (!disconnecting) {
-        disconnecting = true;
-        Close("Partner closed");
+    if (waitingReply) {
+        waitingReply->Cancel();
+        waitingReply.reset();
     }
+    connections->Remove(GetAddress());
 }
 
 void ListenerConnectionTask::OnMessage(std::unique_ptr<IpConnectionData> message) {
@@ -46,17 +42,24 @@ void ListenerConnectionTask::OnMessage(std::unique_ptr<IpConnectionData> message
             return;
         }
     }
-    auto channel = std::make_shared<ReplyChannel>();
+    waitingReply = std::make_shared<ReplyChannel>(GetAddress());
     auto data = std::make_unique<MessageEventData>(std::move(message), GetPeerAddress(),
-                                                   settings->port, channel);
-    connections->PostEvent(thread, channel, settings->procedure, std::move(data), GetPeerAddress(),
-                           settings->port);
-    std::unique_ptr<IpConnectionData> reply;
-    if (!channel->WaitForReply(reply)) {
-        Close("Connection closed by the run");
+                                                   settings->port, waitingReply);
+    HoldMessages();
+    connections->PostEvent(GetAddress(), waitingReply, settings->procedure, std::move(data),
+                           GetPeerAddress(), settings->port);
+}
+
+void ListenerConnectionTask::OnCommand(std::int64_t command) {
+    if (command != ReplyChannel::kReplyCommand || !waitingReply) {
         return;
     }
+    std::unique_ptr<IpConnectionData> reply = waitingReply->TakeReply();
+    waitingReply.reset();
     SendReply(std::move(reply));
+    if (!IsClosing()) {
+        ReleaseMessages();
+    }
 }
 
 // An empty reply cannot travel as a message: the client learns of it by a Closedown, or in

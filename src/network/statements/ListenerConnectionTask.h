@@ -4,13 +4,14 @@
 
 #include "network/IpConnectionTask.h"
 #include "network/statements/ListenerSettings.h"
-#include "platform/tasking/Message.h"
 
 class ListenerConnections;
+class ReplyChannel;
 
 // One client of a LISTEN: every message it sends (after the listener's key, unless SIMPLE)
-// becomes a background event that calls the listener's procedure; the task then waits for
-// that procedure's reply and sends it. One message is served at a time.
+// becomes a background event that calls the listener's procedure; the connection holds the
+// client's further messages until that procedure's reply has come, and sends it. One message
+// is served at a time.
 class ListenerConnectionTask : public IpConnectionTask {
 public:
     ListenerConnectionTask(std::shared_ptr<const ListenerSettings> settings,
@@ -19,15 +20,13 @@ public:
 protected:
     bool OnConnectionStart() override;
     void OnTaskEnd() override;
-    // A client that went away without a Closedown ends the task as well.
-    void OnDisconnect() override;
     void OnMessage(std::unique_ptr<IpConnectionData> message) override;
+    void OnCommand(std::int64_t command) override;
 
 private:
     void SendReply(std::unique_ptr<IpConnectionData> reply);
 
     std::shared_ptr<const ListenerSettings> settings;
     std::shared_ptr<ListenerConnections> connections;
-    platform::ThreadId thread = 0;
-    bool disconnecting = false;
+    std::shared_ptr<ReplyChannel> waitingReply;
 };

@@ -1,35 +1,34 @@
 #include "network/statements/ListenerConnections.h"
 
 #include "network/statements/ReplyChannel.h"
-#include "platform/tasking/MessageLoop.h"
 
-bool ListenerConnections::Add(platform::ThreadId thread) {
+bool ListenerConnections::Add(const IpConnectionTask::Address& connection) {
     std::lock_guard guard(lock);
     if (events == nullptr) {
         return false;
     }
-    tasks.emplace(thread, nullptr);
+    tasks.emplace(connection.id, Entry{connection, nullptr});
     return true;
 }
 
-void ListenerConnections::Remove(platform::ThreadId thread) {
+void ListenerConnections::Remove(const IpConnectionTask::Address& connection) {
     {
         std::lock_guard guard(lock);
-        tasks.erase(thread);
+        tasks.erase(connection.id);
     }
     emptied.notify_all();
 }
 
-bool ListenerConnections::PostEvent(platform::ThreadId thread,
+bool ListenerConnections::PostEvent(const IpConnectionTask::Address& connection,
                                     std::shared_ptr<ReplyChannel> channel,
                                     const TextString& procedure,
                                     std::unique_ptr<BackgroundEventData> data,
                                     const TextString& client, int32_t port) {
     {
         std::lock_guard guard(lock);
-        auto task = tasks.find(thread);
+        auto task = tasks.find(connection.id);
         if (events != nullptr && task != tasks.end()) {
-            task->second = std::move(channel);
+            task->second.channel = std::move(channel);
             events->PostEvent(procedure, std::move(data), client, port);
             return true;
         }
@@ -41,11 +40,11 @@ bool ListenerConnections::PostEvent(platform::ThreadId thread,
 
 void ListenerConnections::CloseAll() {
     std::lock_guard guard(lock);
-    for (auto& [thread, channel] : tasks) {
-        if (channel != nullptr) {
-            channel->Cancel();
+    for (auto& [id, task] : tasks) {
+        if (task.channel != nullptr) {
+            task.channel->Cancel();
         }
-        platform::MessageLoop::PostThreadMessage(thread, platform::WM_QUIT, 0, 0);
+        IpConnectionTask::PostCommand(task.address, IpConnectionTask::kCloseCommand);
     }
 }
 

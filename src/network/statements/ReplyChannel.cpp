@@ -9,23 +9,17 @@ bool ReplyChannel::Reply(std::unique_ptr<IpConnectionData> message) {
         state = State::kReplied;
         reply = std::move(message);
     }
-    changed.notify_all();
-    return true;
+    return IpConnectionTask::PostCommand(connection, kReplyCommand);
 }
 
-bool ReplyChannel::WaitForReply(std::unique_ptr<IpConnectionData>& message) {
-    std::unique_lock guard(lock);
-    changed.wait(guard, [this] { return state != State::kWaiting; });
-    message = std::move(reply);
-    return state == State::kReplied;
+std::unique_ptr<IpConnectionData> ReplyChannel::TakeReply() {
+    std::lock_guard guard(lock);
+    return std::move(reply);
 }
 
 void ReplyChannel::Cancel() {
-    {
-        std::lock_guard guard(lock);
-        if (state == State::kWaiting) {
-            state = State::kCancelled;
-        }
+    std::lock_guard guard(lock);
+    if (state == State::kWaiting) {
+        state = State::kCancelled;
     }
-    changed.notify_all();
 }

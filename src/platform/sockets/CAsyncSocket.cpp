@@ -229,8 +229,9 @@ void CAsyncSocket::Adopt(int newDescriptor) {
     UpdateWatch();
 }
 
-// A descriptor is watched only while an event is enabled: errors and hang-ups are reported
-// whatever the events asked for, and would otherwise be reported without end.
+// The watch is one-shot: a report disables it (errors and hang-ups too, which would otherwise
+// be reported without end), and the events still enabled are armed again afterwards. So an
+// event costs no system call to disable, and one to enable again.
 void CAsyncSocket::UpdateWatch() {
     std::uint32_t events = (readArmed ? std::uint32_t{EPOLLIN | EPOLLRDHUP} : 0u) |
                            (writeArmed ? std::uint32_t{EPOLLOUT} : 0u);
@@ -241,15 +242,22 @@ void CAsyncSocket::UpdateWatch() {
         loop->UnwatchDescriptor(descriptor);
         watched = false;
     } else if (watched) {
-        loop->ChangeWatch(descriptor, events);
+        loop->ChangeWatch(descriptor, events | EPOLLONESHOT);
     } else {
-        watched = loop->WatchDescriptor(descriptor, events,
+        watched = loop->WatchDescriptor(descriptor, events | EPOLLONESHOT,
                                         [this](std::uint32_t ready) { OnDescriptorReady(ready); });
     }
     watchedEvents = watched ? events : 0;
 }
 
 void CAsyncSocket::OnDescriptorReady(std::uint32_t events) {
+    // The report disabled the watch.
+    watchedEvents = 0;
+    HandleReady(events);
+    UpdateWatch();
+}
+
+void CAsyncSocket::HandleReady(std::uint32_t events) {
     switch (state) {
         case State::kConnecting:
             ConnectCompleted();

@@ -59,6 +59,7 @@ private:
     void Adopt(int descriptor);
     void UpdateWatch();
     void OnDescriptorReady(std::uint32_t events);
+    void HandleReady(std::uint32_t events);
     void ConnectCompleted();
     void ReadReady();
     void RefuseWaitingConnection();
@@ -70,6 +71,7 @@ private:
     int reserve = -1;
     State state = State::kIdle;
     MessageLoop* loop = nullptr;
+    // Registered with the loop; the events it is armed for (none after a report).
     bool watched = false;
     std::uint32_t watchedEvents = 0;
     bool readArmed = false;

@@ -22,7 +22,8 @@ struct MessageLoop::Queue {
     explicit Queue(int wakeDescriptor) : wake(wakeDescriptor) {}
     ~Queue() { close(wake); }
 
-    bool Post(const Message& message) {
+    // The loop's own thread need not wake it: it looks at the queue before it waits again.
+    bool Post(const Message& message, bool fromOwnThread) {
         bool mustWake = false;
         {
             std::lock_guard lock(mutex);
@@ -30,8 +31,8 @@ struct MessageLoop::Queue {
                 return false;
             }
             messages.push_back(message);
-            mustWake = !wakePending;
-            wakePending = true;
+            mustWake = !wakePending && !fromOwnThread;
+            wakePending = wakePending || mustWake;
         }
         if (mustWake) {
             eventfd_write(wake, 1);
@@ -52,6 +53,7 @@ namespace {
 
 constexpr std::uint64_t kWakeKey = ~std::uint64_t{0};
 constexpr auto kMinimumTimerInterval = std::chrono::milliseconds(10);
+constexpr int kMessagesBetweenPolls = 8;
 
 // Where posts find their queue: by thread id and by window.
 class Directory {
@@ -146,17 +148,21 @@ void MessageLoop::Adopt(std::unique_ptr<MessageLoop> loop) {
 bool MessageLoop::PostThreadMessage(ThreadId thread, std::uint32_t message, std::uint64_t wParam,
                                     std::int64_t lParam) {
     auto queue = TheDirectory().FindThread(thread);
-    return queue && queue->Post(Message{0, message, wParam, lParam});
+    return queue && queue->Post(Message{0, message, wParam, lParam}, IsOwnQueue(*queue));
 }
 
 bool MessageLoop::PostMessage(WindowHandle window, std::uint32_t message, std::uint64_t wParam,
                               std::int64_t lParam) {
     auto queue = TheDirectory().FindWindow(window);
-    return queue && queue->Post(Message{window, message, wParam, lParam});
+    return queue && queue->Post(Message{window, message, wParam, lParam}, IsOwnQueue(*queue));
 }
 
 void MessageLoop::PostQuitMessage(int exitCode) {
-    Current().queue->Post(Message{0, WM_QUIT, static_cast<std::uint64_t>(exitCode), 0});
+    Current().queue->Post(Message{0, WM_QUIT, static_cast<std::uint64_t>(exitCode), 0}, true);
+}
+
+bool MessageLoop::IsOwnQueue(const Queue& queue) {
+    return currentLoop && currentLoop->queue.get() == &queue;
 }
 
 MessageLoop::MessageLoop(ThreadId threadId)
@@ -189,14 +195,20 @@ MessageLoop::~MessageLoop() {
     close(epoll);
 }
 
+// While messages keep coming, the descriptors are still looked at every few of them.
 int MessageLoop::GetMessage(Message& out) {
     for (;;) {
-        if (!watches.empty() && !Pump(0)) {
-            return -1;
+        if (!watches.empty() && messagesSincePoll >= kMessagesBetweenPolls) {
+            messagesSincePoll = 0;
+            if (!Pump(0)) {
+                return -1;
+            }
         }
         if (Retrieve(out, true)) {
+            ++messagesSincePoll;
             return out.message == WM_QUIT ? 0 : 1;
         }
+        messagesSincePoll = 0;
         if (!Pump(MillisecondsToNextTimer())) {
             return -1;
         }

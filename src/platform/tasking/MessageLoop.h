@@ -91,6 +91,8 @@ private:
     // Makes the loop the calling thread's own; its id becomes the thread's id.
     static void Adopt(std::unique_ptr<MessageLoop> loop);
 
+    // Whether the calling thread is the one whose loop takes from the queue.
+    static bool IsOwnQueue(const Queue& queue);
     bool Retrieve(Message& out, bool remove);
     bool TakeDueTimer(Message& out, bool remove);
     int MillisecondsToNextTimer() const;
@@ -105,6 +107,7 @@ private:
     std::vector<Timer> timers;
     std::unordered_map<int, std::shared_ptr<Watch>> watches;
     std::uint32_t nextWatchSerial = 0;
+    int messagesSincePoll = 0;
 };
 
 }  // namespace platform
