@@ -173,3 +173,8 @@ TEST_F(CacheFileTest, HandsRecordsBetweenProcessesWithoutLoss) {
 }
 
 }  // namespace
+
+TEST(CacheFileFull, AFullDiskFailsTheFirstHeaderInsteadOfMakingAnEmptyQueue) {
+    CacheFile full(TextString("/dev/full"));
+    EXPECT_EQ(Message([&] { full.Count(); }), "Cannot write header to file");
+}
