@@ -54,6 +54,8 @@ public:
     // The run's post-processing.
     BackgroundEvents& GetBackgroundEvents() override;
     bool IsWindowsMode() const override;
+    uint32_t GetTraceMask() const override;
+    TextString GetApplicationName() const override;
     // The families' waits first, then the task library's background loop.
     void StopBackgroundWork() override;
 

@@ -43,6 +43,10 @@ public:
     virtual BackgroundEvents& GetBackgroundEvents() = 0;
     // True while the run shows windows (the -w option, until CONSOLEMODE switches it off).
     virtual bool IsWindowsMode() const { return false; }
+    // The run's trace mask while the run writes a trace file; 0 otherwise.
+    virtual uint32_t GetTraceMask() const { return 0; }
+    // The name the host gave the engine (its ApplicationName); empty when it gave none.
+    virtual TextString GetApplicationName() const { return {}; }
     // While CHANGE is on, applies the run's CHANGE rules to the text in place; true when one
     // replaced something. Without rules nothing changes.
     virtual bool ApplyChangeRules(TextString& text) const;
