@@ -298,6 +298,19 @@ class BrokerTest(unittest.TestCase):
 
 
 class ProgramTest(unittest.TestCase):
+    def serve_one_call(self, broker, service, password, variables):
+        """A provider of the service answers one call without variables."""
+        provider = wire.sign_on(broker.server_port, service, password, variables)
+        self.addCleanup(provider.close)
+        caller = threading.Thread(
+            target=lambda: wire.call(broker.client_port, service, password, 15, []))
+        caller.start()
+        self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
+        provider.send(wire.text("OK"), wire.long(0))
+        provider.send(wire.long(0))
+        caller.join(WAIT)
+        broker.wait_for("service '%s' reply received" % service)
+
     def test_illegal_options_end_the_program(self):
         port = free_port()
         result = subprocess.run([FRELK_SERVICE, "-x", "-e", str(port)], capture_output=True,
@@ -308,16 +321,7 @@ class ProgramTest(unittest.TestCase):
 
     def test_quiet_leaves_out_connections_but_keeps_calls(self):
         broker = Broker("-q")
-        provider = wire.sign_on(broker.server_port, "quiet", "", [])
-        self.addCleanup(provider.close)
-        caller = threading.Thread(
-            target=lambda: wire.call(broker.client_port, "quiet", "", 15, []))
-        caller.start()
-        self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
-        provider.send(wire.text("OK"), wire.long(0))
-        provider.send(wire.long(0))
-        caller.join(WAIT)
-        broker.wait_for("service 'quiet' reply received")
+        self.serve_one_call(broker, "quiet", "", [])
         self.assertEqual(broker.stop(), 0)
         self.assertIn("service 'quiet' called", "\n".join(broker.lines))
         self.assertNotIn("connected", "\n".join(broker.lines))
@@ -337,16 +341,7 @@ class ProgramTest(unittest.TestCase):
                 if os.path.exists(trace):
                     os.remove(trace)
                 broker = Broker("-z", mask, "#" + trace)
-                provider = wire.sign_on(broker.server_port, "traced", "secret", ["v"])
-                self.addCleanup(provider.close)
-                caller = threading.Thread(
-                    target=lambda: wire.call(broker.client_port, "traced", "secret", 15, []))
-                caller.start()
-                self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
-                provider.send(wire.text("OK"), wire.long(0))
-                provider.send(wire.long(0))
-                caller.join(WAIT)
-                broker.wait_for("service 'traced' reply received")
+                self.serve_one_call(broker, "traced", "secret", ["v"])
                 self.assertEqual(broker.stop(), 0)
                 written = ""
                 if os.path.exists(trace):
