@@ -68,7 +68,7 @@ MultiTaskingBase::~MultiTaskingBase() {
 MultiTaskingBase* MultiTaskingBase::GetInstance() {
     GlobalLock().WaitForState(INFINITE);
     if (registry == nullptr) {
-        static MultiTaskingBaseCleanUp clean_up;
+        static MultiTaskingBaseCleanUp cleanUp;
         registry = new MultiTaskingBase();
     }
     MultiTaskingBase* instance = registry;
@@ -249,7 +249,7 @@ void MultiTaskingBase::LocalUserThreadFunc(MultiTaskingUserTask* task) {
 
 template <class Task, class StartThread>
 bool MultiTaskingBase::InternalStart(Task* task, LinkedList& list, const char* kind,
-                                     bool wait_for_start, StartThread start_thread) {
+                                     bool waitForStart, StartThread startThread) {
     FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName, "InternalStart(%p) - %s",
                 static_cast<const void*>(task), kind);
     JoinClosedThreads();
@@ -262,7 +262,7 @@ bool MultiTaskingBase::InternalStart(Task* task, LinkedList& list, const char* k
     try {
         thread = std::make_unique<platform::Thread>();
         task->MultiTaskingTask::threadId = thread->GetId();
-        start_thread(*thread);
+        startThread(*thread);
     } catch (const std::system_error&) {
         Unlink(list, task);
         task->registryList = nullptr;
@@ -274,12 +274,12 @@ bool MultiTaskingBase::InternalStart(Task* task, LinkedList& list, const char* k
     KeepThread(completion, std::move(thread));
     // Not under the lock: a start hook may use the registry, and a failed start must not
     // leave the registry locked.
-    return !wait_for_start || completion->WaitUntilStartedOrClosed();
+    return !waitForStart || completion->WaitUntilStartedOrClosed();
 }
 
 template <class Task, class RequestStop>
 int32_t MultiTaskingBase::InternalRemove(Task* task, LinkedList& list, const char* kind,
-                                         RequestStop request_stop) {
+                                         RequestStop requestStop) {
     FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName, "InternalRemove(%p) %s",
                 static_cast<const void*>(task), kind);
     registryLock.WaitForState(INFINITE);
@@ -288,7 +288,7 @@ int32_t MultiTaskingBase::InternalRemove(Task* task, LinkedList& list, const cha
         registryLock.SetState();
         return result;
     }
-    request_stop(task);
+    requestStop(task);
     // Taken while the task is certainly alive: it deletes itself once it has closed.
     std::shared_ptr<MultiTaskingCompletion> completion = task->completion;
     registryLock.SetState();
@@ -330,12 +330,12 @@ void MultiTaskingBase::InternalEmpty() {
 }
 
 template <class Task>
-void MultiTaskingBase::RemoveEach(LinkedList& list, int32_t (*remove)(Task*), bool trace_start) {
+void MultiTaskingBase::RemoveEach(LinkedList& list, int32_t (*remove)(Task*), bool traceStart) {
     // Each removed task unlinks itself when it ends, so the head moves on.
     while (list.GetFirst() != nullptr) {
         Task* first = static_cast<Task*>(list.GetFirst());
         registryLock.SetState();
-        if (trace_start) {
+        if (traceStart) {
             FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName,
                         "InternalEmpty() Remove(%p) start", static_cast<const void*>(first));
         } else {
@@ -366,7 +366,7 @@ int32_t MultiTaskingBase::GetLastResult() {
     return result;
 }
 
-void MultiTaskingBase::TaskEnded(MultiTaskingTask* task, bool notify_while_registered) {
+void MultiTaskingBase::TaskEnded(MultiTaskingTask* task, bool notifyWhileRegistered) {
     int32_t result = task->GetResult();
     registryLock.WaitForState(INFINITE);
     if (task->registryList != nullptr) {
@@ -374,11 +374,11 @@ void MultiTaskingBase::TaskEnded(MultiTaskingTask* task, bool notify_while_regis
         task->registryList = nullptr;
     }
     lastResult = result;
-    if (notify_while_registered) {
+    if (notifyWhileRegistered) {
         task->PostEndNotification();
     }
     registryLock.SetState();
-    if (!notify_while_registered) {
+    if (!notifyWhileRegistered) {
         task->PostEndNotification();
     }
 }

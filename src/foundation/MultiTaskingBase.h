@@ -94,21 +94,20 @@ private:
     static void LocalUserThreadFunc(MultiTaskingUserTask* task);
 
     template <class Task, class StartThread>
-    bool InternalStart(Task* task, LinkedList& list, const char* kind, bool wait_for_start,
-                       StartThread start_thread);
+    bool InternalStart(Task* task, LinkedList& list, const char* kind, bool waitForStart,
+                       StartThread startThread);
     template <class Task, class RequestStop>
-    int32_t InternalRemove(Task* task, LinkedList& list, const char* kind,
-                           RequestStop request_stop);
+    int32_t InternalRemove(Task* task, LinkedList& list, const char* kind, RequestStop requestStop);
     template <class Task>
     int32_t InternalWaitForCompletion(Task* task, const LinkedList& list);
     void InternalEmpty();
     template <class Task>
-    void RemoveEach(LinkedList& list, int32_t (*remove)(Task*), bool trace_start);
+    void RemoveEach(LinkedList& list, int32_t (*remove)(Task*), bool traceStart);
     template <class Task>
     static bool Contains(const LinkedList& list, const Task* task);
     int32_t GetLastResult();
     // Called by a task's thread when its body or loop has ended.
-    void TaskEnded(MultiTaskingTask* task, bool notify_while_registered);
+    void TaskEnded(MultiTaskingTask* task, bool notifyWhileRegistered);
 
     void KeepThread(std::shared_ptr<MultiTaskingCompletion> completion,
                     std::unique_ptr<platform::Thread> thread);

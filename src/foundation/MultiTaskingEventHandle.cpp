@@ -1,7 +1,7 @@
 #include "foundation/MultiTaskingEventHandle.h"
 
-MultiTaskingEventHandle::MultiTaskingEventHandle(bool manual_reset, bool initially_set)
-    : handle(std::make_shared<platform::EventObject>(manual_reset, initially_set)) {}
+MultiTaskingEventHandle::MultiTaskingEventHandle(bool manualReset, bool initiallySet)
+    : handle(std::make_shared<platform::EventObject>(manualReset, initiallySet)) {}
 
 MultiTaskingEventHandle::MultiTaskingEventHandle(const MultiTaskingEventHandle& other)
     : handle(other.handle), attached(true) {}

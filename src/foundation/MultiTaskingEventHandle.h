@@ -16,7 +16,7 @@ public:
     virtual ~MultiTaskingEventHandle();
 
 protected:
-    MultiTaskingEventHandle(bool manual_reset, bool initially_set);
+    MultiTaskingEventHandle(bool manualReset, bool initiallySet);
     MultiTaskingEventHandle(const MultiTaskingEventHandle& other);
     MultiTaskingEventHandle& operator=(const MultiTaskingEventHandle& other);
 

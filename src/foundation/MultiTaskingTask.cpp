@@ -90,10 +90,10 @@ bool MultiTaskingTask::WaitForStart() {
     return held->WaitUntilStartedOrClosed();
 }
 
-void MultiTaskingTask::LeaveRegistry(bool notify_while_registered) {
+void MultiTaskingTask::LeaveRegistry(bool notifyWhileRegistered) {
     MultiTaskingBase* base = MultiTaskingBase::Existing();
     if (base != nullptr) {
-        base->TaskEnded(this, notify_while_registered);
+        base->TaskEnded(this, notifyWhileRegistered);
     } else {
         PostEndNotification();
     }
@@ -102,16 +102,16 @@ void MultiTaskingTask::LeaveRegistry(bool notify_while_registered) {
 void MultiTaskingTask::PostEndNotification() {
     taskLock.WaitForState(INFINITE);
     platform::WindowHandle window = ownerWindow;
-    std::uint64_t window_parameter = static_cast<std::uint64_t>(windowCommand);
+    std::uint64_t windowParameter = static_cast<std::uint64_t>(windowCommand);
     platform::ThreadId thread = ownerThreadId;
-    std::uint64_t thread_parameter = static_cast<std::uint64_t>(threadCommand);
+    std::uint64_t threadParameter = static_cast<std::uint64_t>(threadCommand);
     taskLock.SetState();
     if (window != 0) {
-        platform::MessageLoop::PostMessage(window, platform::WM_COMMAND, window_parameter,
+        platform::MessageLoop::PostMessage(window, platform::WM_COMMAND, windowParameter,
                                            AddressOf(this));
     }
     if (thread != 0) {
-        platform::MessageLoop::PostThreadMessage(thread, platform::WM_COMMAND, thread_parameter,
+        platform::MessageLoop::PostThreadMessage(thread, platform::WM_COMMAND, threadParameter,
                                                  AddressOf(this));
     }
 }

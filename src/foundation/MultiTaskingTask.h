@@ -49,7 +49,7 @@ protected:
     bool WaitForStart();
     // The end of the body or loop: leaves the registry list, stores the result as the
     // registry's last result and posts the end notification, while still registered or after.
-    void LeaveRegistry(bool notify_while_registered);
+    void LeaveRegistry(bool notifyWhileRegistered);
 
 private:
     friend class MultiTaskingBase;

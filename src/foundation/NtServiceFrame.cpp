@@ -14,38 +14,38 @@ constexpr uint32_t kControlsAccepted = 3;
 // What an interrogation answers between the start of ServiceMain and the first report.
 constexpr uint32_t kStartWaitHint = 1;
 
-std::atomic<NtServiceFrame*> current_frame{nullptr};
+std::atomic<NtServiceFrame*> currentFrame{nullptr};
 
 }  // namespace
 
-NtServiceFrame::NtServiceFrame(const char* service_name, std::chrono::milliseconds stop_timeout)
-    : serviceName(service_name), stopTimeout(stop_timeout) {
-    current_frame = this;
+NtServiceFrame::NtServiceFrame(const char* serviceName, std::chrono::milliseconds stopTimeout)
+    : serviceName(serviceName), stopTimeout(stopTimeout) {
+    currentFrame = this;
 }
 
 NtServiceFrame::~NtServiceFrame() {
     NtServiceFrame* self = this;
-    current_frame.compare_exchange_strong(self, nullptr);
+    currentFrame.compare_exchange_strong(self, nullptr);
 }
 
 void NtServiceFrame::ServiceEntry() {
-    if (NtServiceFrame* frame = current_frame) {
+    if (NtServiceFrame* frame = currentFrame) {
         frame->ServiceMain();
     }
 }
 
 void NtServiceFrame::ControlEntry(uint32_t code) {
-    if (NtServiceFrame* frame = current_frame) {
+    if (NtServiceFrame* frame = currentFrame) {
         frame->ControlHandler(code);
     }
 }
 
-int32_t NtServiceFrame::Start(bool as_service) {
+int32_t NtServiceFrame::Start(bool asService) {
     ended = false;
     BeginRun();
     int32_t result = 0;
     try {
-        if (as_service) {
+        if (asService) {
             RunAsService();
         } else {
             result = Main();
@@ -72,12 +72,12 @@ void NtServiceFrame::RunAsService() {
         WriteToLog(("Cannot start service " + serviceName).c_str());
         return;
     }
-    bool service_ended = false;
+    bool serviceHasEnded = false;
     {
         std::lock_guard lock(mutex);
-        service_ended = serviceEnded;
+        serviceHasEnded = serviceEnded;
     }
-    if (!service_ended) {
+    if (!serviceHasEnded) {
         // Main ignored the stop past the stop timeout and still uses the program's objects,
         // which returning would destroy under it: the process ends here instead.
         EndRunOnce();
@@ -185,7 +185,7 @@ void NtServiceFrame::Stop() {
 bool NtServiceFrame::WaitForServiceEnd() {
     const auto deadline = std::chrono::steady_clock::now() + stopTimeout;
     std::unique_lock lock(mutex);
-    uint32_t check_point = 0;
+    uint32_t checkPoint = 0;
     for (;;) {
         const bool finished = progress.wait_until(
             lock,
@@ -199,7 +199,7 @@ bool NtServiceFrame::WaitForServiceEnd() {
             return false;
         }
         // Still stopping: tell the manager that it is progressing.
-        status.checkPoint = ++check_point;
+        status.checkPoint = ++checkPoint;
         SetStatusLocked();
     }
 }
@@ -213,19 +213,19 @@ bool NtServiceFrame::ReportRunningUnlessStopping(int32_t& error) {
     return true;
 }
 
-int32_t NtServiceFrame::Report(uint32_t state, uint32_t exit_code, uint32_t check_point,
-                               uint32_t wait_hint) {
+int32_t NtServiceFrame::Report(uint32_t state, uint32_t exitCode, uint32_t checkPoint,
+                               uint32_t waitHint) {
     std::lock_guard lock(mutex);
-    return ReportLocked(state, exit_code, check_point, wait_hint);
+    return ReportLocked(state, exitCode, checkPoint, waitHint);
 }
 
-int32_t NtServiceFrame::ReportLocked(uint32_t state, uint32_t exit_code, uint32_t check_point,
-                                     uint32_t wait_hint) {
+int32_t NtServiceFrame::ReportLocked(uint32_t state, uint32_t exitCode, uint32_t checkPoint,
+                                     uint32_t waitHint) {
     if (stoppedReported) {
         return 0;
     }
-    status = platform::ServiceStatus{kServiceType, state,    kControlsAccepted, exit_code, 0,
-                                     check_point,  wait_hint};
+    status = platform::ServiceStatus{kServiceType, state,   kControlsAccepted, exitCode, 0,
+                                     checkPoint,   waitHint};
     return SetStatusLocked();
 }
 

@@ -24,20 +24,20 @@ public:
     // while Main is still running.
     static constexpr uint32_t kStopWaitHintMilliseconds = 1000;
 
-    // service_name is the program's fixed service name ("Frelk", "FrelkService", "FrelkSap").
-    explicit NtServiceFrame(const char* service_name = "Frelk",
-                            std::chrono::milliseconds stop_timeout = kDefaultStopTimeout);
+    // serviceName is the program's fixed service name ("Frelk", "FrelkService", "FrelkSap").
+    explicit NtServiceFrame(const char* serviceName = "Frelk",
+                            std::chrono::milliseconds stopTimeout = kDefaultStopTimeout);
     virtual ~NtServiceFrame();
     NtServiceFrame(const NtServiceFrame&) = delete;
     NtServiceFrame& operator=(const NtServiceFrame&) = delete;
 
-    // Calls BeginRun, runs the service (as_service; the result is then 0) or Main on this
+    // Calls BeginRun, runs the service (asService; the result is then 0) or Main on this
     // thread (the result is Main's), and calls EndRun unless the run already did. An
     // exception travels on to the caller after EndRun.
     //
     // As a service, Start blocks SIGTERM in this thread and the threads it starts (stop
     // requests arrive as that signal): call it before the program starts other threads.
-    int32_t Start(bool as_service);
+    int32_t Start(bool asService);
 
     // The service's main function, run by the manager on a thread of its own.
     void ServiceMain();
@@ -66,9 +66,8 @@ private:
     void Stop();
     // Sets the status (type 0x30, controls 3, service exit code 0) and reports it; returns
     // the error code of a failed report, else 0. Nothing is reported after the stopped state.
-    int32_t Report(uint32_t state, uint32_t exit_code, uint32_t check_point, uint32_t wait_hint);
-    int32_t ReportLocked(uint32_t state, uint32_t exit_code, uint32_t check_point,
-                         uint32_t wait_hint);
+    int32_t Report(uint32_t state, uint32_t exitCode, uint32_t checkPoint, uint32_t waitHint);
+    int32_t ReportLocked(uint32_t state, uint32_t exitCode, uint32_t checkPoint, uint32_t waitHint);
     // Reports running (error gets the report's error code) unless a stop has come, which
     // gives false; in one step, so that running never follows stop pending.
     bool ReportRunningUnlessStopping(int32_t& error);

@@ -8,11 +8,11 @@ void ExternalLinkMessage::MakeErrorAnswer(const char* text) {
     Add(FlagText(false));
 }
 
-void ExternalLinkMessage::MakeConnect(const char* group, const char* password, bool update_mode) {
+void ExternalLinkMessage::MakeConnect(const char* group, const char* password, bool updateMode) {
     Start(kConnect);
     Add(group);
     Add(password);
-    Add(FlagText(update_mode));
+    Add(FlagText(updateMode));
 }
 
 void ExternalLinkMessage::MakeConnectAnswer(const char* text, bool success) {
@@ -155,8 +155,8 @@ bool ExternalLinkMessage::IsTrue(const char* text) {
     return text != nullptr && std::strcmp(text, "TRUE") == 0;
 }
 
-void ExternalLinkMessage::Start(int32_t new_code) {
-    code = new_code;
+void ExternalLinkMessage::Start(int32_t newCode) {
+    code = newCode;
     strings = std::make_unique<StringList>();
 }
 

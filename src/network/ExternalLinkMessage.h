@@ -32,7 +32,7 @@ public:
     const StringList* GetList() const { return strings.get(); }
 
     void MakeErrorAnswer(const char* text);
-    void MakeConnect(const char* group, const char* password, bool update_mode);
+    void MakeConnect(const char* group, const char* password, bool updateMode);
     void MakeConnectAnswer(const char* text, bool success);
     void MakeFieldNamesRequest();
     void MakeFieldNamesAnswer();
@@ -65,7 +65,7 @@ public:
     static bool IsTrue(const char* text);
 
 private:
-    void Start(int32_t new_code);
+    void Start(int32_t newCode);
     void Add(const char* text);
 
     int32_t code = 0;

@@ -7,9 +7,9 @@ IpCodedConnection::~IpCodedConnection() {
     DestroyEntry();
 }
 
-void IpCodedConnection::SetCoders(LineScrambler* new_coder, LineScrambler* new_decoder) {
-    coder = new_coder;
-    decoder = new_decoder;
+void IpCodedConnection::SetCoders(LineScrambler* newCoder, LineScrambler* newDecoder) {
+    coder = newCoder;
+    decoder = newDecoder;
 }
 
 void IpCodedConnection::SetSendLabel(bool send, int32_t value) {
@@ -27,25 +27,25 @@ void IpCodedConnection::RestartLabelCheck() {
     labelAccepted = false;
 }
 
-bool IpCodedConnection::CodeData(const char* bytes, int length, const char*& out, int& out_length) {
+bool IpCodedConnection::CodeData(const char* bytes, int length, const char*& out, int& outLength) {
     if (coder == nullptr) {
         out = bytes;
-        out_length = length;
+        outLength = length;
     } else {
         out = coder->Encode(bytes, length);
-        out_length = coder->GetResultLength();
+        outLength = coder->GetResultLength();
     }
     return true;
 }
 
 bool IpCodedConnection::DecodeData(const char* bytes, int length, const char*& out,
-                                   int& out_length) {
+                                   int& outLength) {
     if (decoder == nullptr) {
         out = bytes;
-        out_length = length;
+        outLength = length;
     } else {
         out = decoder->Decode(bytes, length);
-        out_length = decoder->GetResultLength();
+        outLength = decoder->GetResultLength();
     }
     return true;
 }
@@ -71,9 +71,9 @@ bool IpCodedConnection::ValidateLabel(TextString& received) {
     int missing = 4 - receivedLabel.GetLength();
     receivedLabel.AppendBytes(received.GetText(), missing);
     received.DeleteLeft(missing);
-    auto peer_label =
+    auto peerLabel =
         static_cast<int32_t>(GetLe32(reinterpret_cast<const uint8_t*>(receivedLabel.GetText())));
-    if (peer_label != expectedLabel) {
+    if (peerLabel != expectedLabel) {
         return false;
     }
     labelAccepted = true;

@@ -24,8 +24,8 @@ public:
     // Forgets the label bytes gathered so far, for a new connection.
     void RestartLabelCheck();
 
-    bool CodeData(const char* bytes, int length, const char*& out, int& out_length) override;
-    bool DecodeData(const char* bytes, int length, const char*& out, int& out_length) override;
+    bool CodeData(const char* bytes, int length, const char*& out, int& outLength) override;
+    bool DecodeData(const char* bytes, int length, const char*& out, int& outLength) override;
     void GetLabel(TextString& label) override;
     bool ValidateLabel(TextString& received) override;
 

@@ -10,21 +10,21 @@ const TextString kServerClosed = "Server closed network connection";
 
 }  // namespace
 
-void IpConnectionClient::SetNotify(platform::WindowHandle newWindow, std::uint32_t message_id) {
+void IpConnectionClient::SetNotify(platform::WindowHandle newWindow, std::uint32_t messageId) {
     window = newWindow;
-    messageId = message_id;
+    this->messageId = messageId;
 }
 
-void IpConnectionClient::Connect(const char* host, int port, int32_t coding_key) {
+void IpConnectionClient::Connect(const char* host, int port, int32_t codingKey) {
     // The old socket goes first: its hooks may still be using the old coders.
     connection.Close();
     connection.SetCoders(nullptr, nullptr);
     coder.reset();
     decoder.reset();
     connection.RestartLabelCheck();
-    if (coding_key != 0) {
-        coder = std::make_unique<LineScrambler>(coding_key, 0);
-        decoder = std::make_unique<LineScrambler>(coding_key, 0);
+    if (codingKey != 0) {
+        coder = std::make_unique<LineScrambler>(codingKey, 0);
+        decoder = std::make_unique<LineScrambler>(codingKey, 0);
         connection.SetCoders(coder.get(), decoder.get());
     }
     connection.SetSendLabel(!simpleMode, IpCodedConnection::kClientLabel);

@@ -21,9 +21,9 @@ public:
     // No labels, and CR LF text lines for every send and receive.
     void SetSimpleMode() { simpleMode = true; }
     // The window is kept, but notifications always come as thread messages.
-    void SetNotify(platform::WindowHandle window, std::uint32_t message_id);
+    void SetNotify(platform::WindowHandle window, std::uint32_t messageId);
     // A coding key of 0 gives a plain stream. Returns at once.
-    void Connect(const char* host, int port, int32_t coding_key);
+    void Connect(const char* host, int port, int32_t codingKey);
     void Send(std::unique_ptr<IpConnectionData> message);
     void SendClosedown();
     // The event for one of the client's notifications, or null. After a message event the

@@ -61,7 +61,7 @@ public:
     // the section count and size, then each element's type byte, length and bytes (or value).
     // In text mode each Bin or Text element's bytes and a CR LF. Stops when piece gives false.
     template <class Piece>
-    bool WritePieces(bool text_mode, Piece&& piece) const;
+    bool WritePieces(bool textMode, Piece&& piece) const;
 
 private:
     // Its bytes run from start to the start of the next element (the end of the store for the
@@ -85,13 +85,13 @@ private:
 };
 
 template <class Piece>
-bool IpConnectionData::WritePieces(bool text_mode, Piece&& piece) const {
+bool IpConnectionData::WritePieces(bool textMode, Piece&& piece) const {
     uint8_t number[4];
-    auto write_number = [&](int64_t value) {
+    auto writeNumber = [&](int64_t value) {
         PutLe32(number, static_cast<uint32_t>(value));
         return piece(reinterpret_cast<const char*>(number), 4);
     };
-    if (!text_mode && (!write_number(1) || !write_number(GetEncodedSize()))) {
+    if (!textMode && (!writeNumber(1) || !writeNumber(GetEncodedSize()))) {
         return false;
     }
     for (size_t index = first; index < elements.size(); ++index) {
@@ -100,7 +100,7 @@ bool IpConnectionData::WritePieces(bool text_mode, Piece&& piece) const {
         const int size = SizeOf(index);
         bool counted =
             kind == IpConnectionDataElement::Bin || kind == IpConnectionDataElement::Text;
-        if (text_mode) {
+        if (textMode) {
             if (counted && (!piece(data, size) || !piece("\r\n", 2))) {
                 return false;
             }
@@ -108,7 +108,7 @@ bool IpConnectionData::WritePieces(bool text_mode, Piece&& piece) const {
         }
         const char type = static_cast<char>(kind);
         if (counted) {
-            if (!piece(&type, 1) || !write_number(size) || !piece(data, size)) {
+            if (!piece(&type, 1) || !writeNumber(size) || !piece(data, size)) {
                 return false;
             }
         } else if (kind == IpConnectionDataElement::Long ||

@@ -16,17 +16,16 @@ IpConnectionHandle::~IpConnectionHandle() {
     DestroyEntry();
 }
 
-bool IpConnectionHandle::CodeData(const char* bytes, int length, const char*& out,
-                                  int& out_length) {
+bool IpConnectionHandle::CodeData(const char* bytes, int length, const char*& out, int& outLength) {
     out = bytes;
-    out_length = length;
+    outLength = length;
     return true;
 }
 
 bool IpConnectionHandle::DecodeData(const char* bytes, int length, const char*& out,
-                                    int& out_length) {
+                                    int& outLength) {
     out = bytes;
-    out_length = length;
+    outLength = length;
     return true;
 }
 
@@ -38,8 +37,8 @@ bool IpConnectionHandle::ValidateLabel(TextString&) {
     return true;
 }
 
-void IpConnectionHandle::Connect(const char* host, int port, std::uint32_t message_id,
-                                 platform::WindowHandle window, int block_size) {
+void IpConnectionHandle::Connect(const char* host, int port, std::uint32_t messageId,
+                                 platform::WindowHandle window, int blockSize) {
     IpNetworkManager* manager = IpNetworkManager::Instance();
     if (entry == nullptr || manager == nullptr) {
         return;
@@ -49,15 +48,15 @@ void IpConnectionHandle::Connect(const char* host, int port, std::uint32_t messa
     request->socket = entry;
     request->text = host;
     request->port = port;
-    request->messageId = message_id;
+    request->messageId = messageId;
     request->window = window;
-    request->blockSize = block_size;
+    request->blockSize = blockSize;
     request->callerThread = platform::MessageLoop::CurrentThreadId();
     manager->Issue(request, false);
 }
 
-void IpConnectionHandle::Accept(IpServerEntry* server, std::uint32_t message_id,
-                                platform::WindowHandle window, int block_size) {
+void IpConnectionHandle::Accept(IpServerEntry* server, std::uint32_t messageId,
+                                platform::WindowHandle window, int blockSize) {
     IpNetworkManager* manager = IpNetworkManager::Instance();
     if (entry == nullptr || manager == nullptr) {
         return;
@@ -66,19 +65,19 @@ void IpConnectionHandle::Accept(IpServerEntry* server, std::uint32_t message_id,
     request->kind = IpNetworkRequest::kAccept;
     request->socket = entry;
     request->server = server;
-    request->messageId = message_id;
+    request->messageId = messageId;
     request->window = window;
-    request->blockSize = block_size;
+    request->blockSize = blockSize;
     request->callerThread = platform::MessageLoop::CurrentThreadId();
     manager->Issue(request, false);
 }
 
-void IpConnectionHandle::Accept(IpServerHandle& server, std::uint32_t message_id,
-                                platform::WindowHandle window, int block_size) {
-    Accept(server.GetEntry(), message_id, window, block_size);
+void IpConnectionHandle::Accept(IpServerHandle& server, std::uint32_t messageId,
+                                platform::WindowHandle window, int blockSize) {
+    Accept(server.GetEntry(), messageId, window, blockSize);
 }
 
-void IpConnectionHandle::SendData(std::unique_ptr<IpConnectionData> message, bool text_mode) {
+void IpConnectionHandle::SendData(std::unique_ptr<IpConnectionData> message, bool textMode) {
     IpNetworkManager* manager = IpNetworkManager::Instance();
     if (entry == nullptr || !message || manager == nullptr) {
         return;
@@ -87,13 +86,13 @@ void IpConnectionHandle::SendData(std::unique_ptr<IpConnectionData> message, boo
     request->kind = IpNetworkRequest::kSend;
     request->socket = entry;
     request->message = std::move(message);
-    request->textMode = text_mode;
+    request->textMode = textMode;
     manager->Issue(request, true);
 }
 
-std::unique_ptr<IpConnectionData> IpConnectionHandle::ReceiveData(bool text_mode) {
+std::unique_ptr<IpConnectionData> IpConnectionHandle::ReceiveData(bool textMode) {
     received.reset();
-    Request(text_mode ? IpNetworkTask::kReceiveText : IpNetworkTask::kReceiveBinary, receiveEvent);
+    Request(textMode ? IpNetworkTask::kReceiveText : IpNetworkTask::kReceiveBinary, receiveEvent);
     return std::move(received);
 }
 

@@ -26,21 +26,21 @@ public:
     IpConnectionHandle(const IpConnectionHandle&) = delete;
     IpConnectionHandle& operator=(const IpConnectionHandle&) = delete;
 
-    virtual bool CodeData(const char* bytes, int length, const char*& out, int& out_length);
-    virtual bool DecodeData(const char* bytes, int length, const char*& out, int& out_length);
+    virtual bool CodeData(const char* bytes, int length, const char*& out, int& outLength);
+    virtual bool DecodeData(const char* bytes, int length, const char*& out, int& outLength);
     virtual void GetLabel(TextString& label);
     virtual bool ValidateLabel(TextString& received);
 
     // Both return at once; the outcome comes as notifications.
-    void Connect(const char* host, int port, std::uint32_t message_id,
-                 platform::WindowHandle window, int block_size);
-    void Accept(IpServerEntry* server, std::uint32_t message_id, platform::WindowHandle window,
-                int block_size);
-    void Accept(IpServerHandle& server, std::uint32_t message_id, platform::WindowHandle window,
-                int block_size);
+    void Connect(const char* host, int port, std::uint32_t messageId, platform::WindowHandle window,
+                 int blockSize);
+    void Accept(IpServerEntry* server, std::uint32_t messageId, platform::WindowHandle window,
+                int blockSize);
+    void Accept(IpServerHandle& server, std::uint32_t messageId, platform::WindowHandle window,
+                int blockSize);
     // Returns when the socket has queued the message and sent what it could.
-    void SendData(std::unique_ptr<IpConnectionData> message, bool text_mode);
-    std::unique_ptr<IpConnectionData> ReceiveData(bool text_mode);
+    void SendData(std::unique_ptr<IpConnectionData> message, bool textMode);
+    std::unique_ptr<IpConnectionData> ReceiveData(bool textMode);
     void Close();
     void GetPeerName(TextString& address, int& port);
     const TextString& GetErrorText();

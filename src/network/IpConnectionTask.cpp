@@ -14,15 +14,15 @@ IpConnectionTask::~IpConnectionTask() {
     }
 }
 
-void IpConnectionTask::Prepare(IpServerEntry* server_entry, bool simple, int32_t coding_key,
+void IpConnectionTask::Prepare(IpServerEntry* serverEntry, bool simple, int32_t codingKey,
                                std::shared_ptr<IpConnectionCount> count) {
     connectionCount = std::move(count);
     connectionCount->AddTask();
-    server = server_entry;
+    server = serverEntry;
     simpleMode = simple;
-    if (coding_key != 0) {
-        coder = std::make_unique<LineScrambler>(coding_key, 0);
-        decoder = std::make_unique<LineScrambler>(coding_key, 0);
+    if (codingKey != 0) {
+        coder = std::make_unique<LineScrambler>(codingKey, 0);
+        decoder = std::make_unique<LineScrambler>(codingKey, 0);
         connection.SetCoders(coder.get(), decoder.get());
     }
     connection.SetSendLabel(!simple, IpCodedConnection::kServerLabel);

@@ -24,7 +24,7 @@ public:
     // Called by the listener task before the start: the server to accept from, the mode, the
     // coding key (0: plain) with the server's labels unless in simple mode, and the listener's
     // count of connections, in which the task counts itself until its end.
-    void Prepare(IpServerEntry* server, bool simple_mode, int32_t coding_key,
+    void Prepare(IpServerEntry* server, bool simple, int32_t codingKey,
                  std::shared_ptr<IpConnectionCount> count);
 
     // Sends in the task's mode; no message: nothing.

@@ -8,13 +8,13 @@ IpListener::~IpListener() {
     Stop();
 }
 
-bool IpListener::Start(int port, Factory factory, void* factory_argument, int32_t coding_key,
-                       const char* bind_address) {
+bool IpListener::Start(int port, Factory factory, void* factoryArgument, int32_t codingKey,
+                       const char* bindAddress) {
     Stop();
     started.ResetState();
     stopped.ResetState();
     errorText.Clear();
-    task = new IpListenerTask(this, port, factory, factory_argument, coding_key, bind_address);
+    task = new IpListenerTask(this, port, factory, factoryArgument, codingKey, bindAddress);
     MultiTaskingBase::StartUserTask(task);
     started.WaitForState(platform::INFINITE);
     if (errorText.IsNotEmpty()) {

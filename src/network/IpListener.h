@@ -22,8 +22,8 @@ public:
 
     void SetSimpleMode(bool simple) { simpleMode = simple; }
     // True when listening; otherwise the error text says why and no task is left running.
-    bool Start(int port, Factory factory, void* factory_argument, int32_t coding_key,
-               const char* bind_address);
+    bool Start(int port, Factory factory, void* factoryArgument, int32_t codingKey,
+               const char* bindAddress);
     // Removes the listener task, waiting until it has closed.
     void Stop();
     void WaitUntilStopped();

@@ -21,14 +21,14 @@ int32_t ConnectionLimit() {
 }  // namespace
 
 IpListenerTask::IpListenerTask(IpListener* owner, int port, IpListener::Factory factory,
-                               void* factory_argument, int32_t coding_key, const char* bind_address)
+                               void* factoryArgument, int32_t codingKey, const char* bindAddress)
     : server(std::make_unique<IpServerHandle>()),
       owner(owner),
       simpleMode(owner->simpleMode),
       factory(factory),
-      factoryArgument(factory_argument),
-      codingKey(coding_key),
-      bindAddress(bind_address),
+      factoryArgument(factoryArgument),
+      codingKey(codingKey),
+      bindAddress(bindAddress),
       port(port),
       connectionCount(std::make_shared<IpConnectionCount>(ConnectionLimit())) {}
 
@@ -69,12 +69,12 @@ bool IpListenerTask::HandleMessage(const platform::Message& message) {
 }
 
 // Only the first outcome reaches the listener, which reads its error text after the start.
-void IpListenerTask::ReportStart(const char* error_text) {
+void IpListenerTask::ReportStart(const char* errorText) {
     if (startReported) {
         return;
     }
     startReported = true;
-    owner->errorText = error_text;
+    owner->errorText = errorText;
     owner->started.SetState();
 }
 

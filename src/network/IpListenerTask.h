@@ -22,8 +22,8 @@ public:
     static constexpr int32_t kMaxConnections = 1000;
     static constexpr int32_t kDescriptorsPerConnection = 3;
 
-    IpListenerTask(IpListener* owner, int port, IpListener::Factory factory, void* factory_argument,
-                   int32_t coding_key, const char* bind_address);
+    IpListenerTask(IpListener* owner, int port, IpListener::Factory factory, void* factoryArgument,
+                   int32_t codingKey, const char* bindAddress);
 
 protected:
     bool StartTask() override;
@@ -31,7 +31,7 @@ protected:
     bool HandleMessage(const platform::Message& message) override;
 
 private:
-    void ReportStart(const char* error_text);
+    void ReportStart(const char* errorText);
     void StartConnectionTask();
     void ReportUnserved(const char* reason) const;
 

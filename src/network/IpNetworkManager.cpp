@@ -14,12 +14,12 @@
 
 namespace {
 
-std::atomic<bool> manager_destroyed{false};
+std::atomic<bool> managerDestroyed{false};
 
 }  // namespace
 
 IpNetworkManager* IpNetworkManager::Instance() {
-    if (manager_destroyed.load(std::memory_order_acquire)) {
+    if (managerDestroyed.load(std::memory_order_acquire)) {
         return nullptr;
     }
     static IpNetworkManager manager;
@@ -38,7 +38,7 @@ IpNetworkManager::~IpNetworkManager() {
     if (task != nullptr) {
         MultiTaskingBase::RemoveUserTask(task);
     }
-    manager_destroyed.store(true, std::memory_order_release);
+    managerDestroyed.store(true, std::memory_order_release);
     // A caller that waits for the ended task sees its end within one wait slice.
     constexpr auto kIssuersWait = std::chrono::seconds(10);
     std::unique_lock guard(issuersLock);

@@ -67,9 +67,9 @@ void IpNetworkTask::Execute(IpNetworkRequest& request) {
             break;
         case IpNetworkRequest::kAccept: {
             // The listener may have gone meanwhile; its entry is then no longer here.
-            static IpSimpleConnectionServer no_server;
+            static IpSimpleConnectionServer noServer;
             IpSimpleConnectionServer& server =
-                IsServer(request.server) ? request.server->server : no_server;
+                IsServer(request.server) ? request.server->server : noServer;
             request.socket->Socket().Accept(server, request.messageId, request.window,
                                             request.blockSize, request.callerThread);
             break;

@@ -2,11 +2,12 @@
 
 #include "platform/tasking/MessageLoop.h"
 
-void IpNotifyTarget::Set(std::uint32_t message_id, platform::WindowHandle newWindow,
-                         platform::ThreadId notify_thread) {
-    messageId = message_id;
+void IpNotifyTarget::Set(std::uint32_t messageId, platform::WindowHandle newWindow,
+                         platform::ThreadId notifyThread) {
+    this->messageId = messageId;
     window = newWindow;
-    notifyThread = notify_thread != 0 ? notify_thread : platform::MessageLoop::CurrentThreadId();
+    this->notifyThread =
+        notifyThread != 0 ? notifyThread : platform::MessageLoop::CurrentThreadId();
     deferredData = 0;
     connectedPosted = false;
 }

@@ -19,8 +19,8 @@ public:
 
     // Starts afresh: nothing posted, nothing deferred. A notify thread of 0 means the calling
     // thread.
-    void Set(std::uint32_t message_id, platform::WindowHandle window,
-             platform::ThreadId notify_thread);
+    void Set(std::uint32_t messageId, platform::WindowHandle window,
+             platform::ThreadId notifyThread);
     void SetParameter(std::int64_t newParameter) { parameter = newParameter; }
     std::int64_t GetParameter() const { return parameter; }
 

@@ -3,10 +3,10 @@
 #include "platform/sockets/CAsyncSocket.h"
 #include "platform/sockets/SocketError.h"
 
-void IpOutputQueue::Reset(platform::CAsyncSocket* newSocket, int block_size) {
+void IpOutputQueue::Reset(platform::CAsyncSocket* newSocket, int blockSize) {
     socket = newSocket;
-    if (block_size > 0) {
-        blockSize = block_size;
+    if (blockSize > 0) {
+        this->blockSize = blockSize;
     }
     bytes.clear();
     sent = 0;

@@ -13,7 +13,7 @@ class CAsyncSocket;
 class IpOutputQueue {
 public:
     // Empties the queue and clears the blocked state; a block size of 0 keeps the old one.
-    void Reset(platform::CAsyncSocket* socket, int block_size);
+    void Reset(platform::CAsyncSocket* socket, int blockSize);
     // Both give the socket error of a failed send, else 0.
     int32_t Append(const char* bytes, int length);
     int32_t Flush();

@@ -22,7 +22,7 @@ IpServerHandle::~IpServerHandle() {
     }
 }
 
-void IpServerHandle::Listen(const char* bind_address, int port, std::uint32_t message_id,
+void IpServerHandle::Listen(const char* bindAddress, int port, std::uint32_t messageId,
                             std::uint32_t window, std::shared_ptr<IpConnectionCount> count) {
     IpNetworkManager* manager = IpNetworkManager::Instance();
     if (entry == nullptr || manager == nullptr) {
@@ -31,9 +31,9 @@ void IpServerHandle::Listen(const char* bind_address, int port, std::uint32_t me
     IpNetworkRequest* request = manager->AcquireRequest();
     request->kind = IpNetworkRequest::kListen;
     request->server = entry;
-    request->text = bind_address;
+    request->text = bindAddress;
     request->port = port;
-    request->messageId = message_id;
+    request->messageId = messageId;
     request->window = window;
     request->connectionCount = std::move(count);
     request->callerThread = platform::MessageLoop::CurrentThreadId();

@@ -22,7 +22,7 @@ public:
 
     // Returns at once. The server closes a new connection at once when the count has no room
     // for it besides the ones waiting to be accepted.
-    void Listen(const char* bind_address, int port, std::uint32_t message_id, std::uint32_t window,
+    void Listen(const char* bindAddress, int port, std::uint32_t messageId, std::uint32_t window,
                 std::shared_ptr<IpConnectionCount> count);
     const TextString& GetErrorText();
     // Closes the connection that has waited longest to be accepted; returns at once.

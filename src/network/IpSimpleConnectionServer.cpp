@@ -23,17 +23,16 @@ IpSimpleConnectionServer::~IpSimpleConnectionServer() {
                 static_cast<void*>(socket.get()));
 }
 
-void IpSimpleConnectionServer::Start(const char* bind_address, int port, std::uint32_t message_id,
-                                     platform::WindowHandle window,
-                                     platform::ThreadId notify_thread,
+void IpSimpleConnectionServer::Start(const char* bindAddress, int port, std::uint32_t messageId,
+                                     platform::WindowHandle window, platform::ThreadId notifyThread,
                                      std::shared_ptr<IpConnectionCount> count) {
     FRELK_TRACE(DebugTracer::kNetwork, kName, "Start(%s,%ld,%ld,%p,%ld) - start",
-                bind_address == nullptr ? "" : bind_address, static_cast<long>(port),
-                static_cast<long>(message_id), reinterpret_cast<void*>(std::uintptr_t{window}),
-                static_cast<long>(notify_thread));
+                bindAddress == nullptr ? "" : bindAddress, static_cast<long>(port),
+                static_cast<long>(messageId), reinterpret_cast<void*>(std::uintptr_t{window}),
+                static_cast<long>(notifyThread));
     errorText.Clear();
     socket.reset();
-    notify.Set(message_id, window, notify_thread);
+    notify.Set(messageId, window, notifyThread);
     connections = std::move(count);
     socket = std::make_unique<IpSimpleConnectionAsyncSocket>(this, nullptr);
     if (port < 0 || port > 65535) {
@@ -41,7 +40,7 @@ void IpSimpleConnectionServer::Start(const char* bind_address, int port, std::ui
         return;
     }
     if (!socket->Create(static_cast<unsigned>(port),
-                        bind_address != nullptr && *bind_address != 0 ? bind_address : nullptr) ||
+                        bindAddress != nullptr && *bindAddress != 0 ? bindAddress : nullptr) ||
         !socket->Listen(kBacklog)) {
         ReportSocketError(socket->GetLastError());
         return;

@@ -24,8 +24,8 @@ public:
     // An empty bind address listens on every address. A second Start replaces the listening
     // socket. A connection for which the count has no room, besides the ones waiting, is closed
     // at once.
-    void Start(const char* bind_address, int port, std::uint32_t message_id,
-               platform::WindowHandle window, platform::ThreadId notify_thread,
+    void Start(const char* bindAddress, int port, std::uint32_t messageId,
+               platform::WindowHandle window, platform::ThreadId notifyThread,
                std::shared_ptr<IpConnectionCount> count);
     std::unique_ptr<IpSimpleConnectionBase> TakeWaitingConnection();
 

@@ -22,12 +22,12 @@ IpSimpleConnectionSocket::~IpSimpleConnectionSocket() {
     FRELK_TRACE(DebugTracer::kNetwork, kName, "~IpSimpleConnectionSocket() - start");
 }
 
-void IpSimpleConnectionSocket::Connect(const char* host, int port, std::uint32_t message_id,
-                                       platform::WindowHandle window, int block_size,
-                                       platform::ThreadId notify_thread) {
-    StartAfresh(message_id, window, block_size, notify_thread);
+void IpSimpleConnectionSocket::Connect(const char* host, int port, std::uint32_t messageId,
+                                       platform::WindowHandle window, int blockSize,
+                                       platform::ThreadId notifyThread) {
+    StartAfresh(messageId, window, blockSize, notifyThread);
     socket = std::make_unique<IpSimpleConnectionAsyncSocket>(nullptr, this);
-    output.Reset(socket.get(), block_size);
+    output.Reset(socket.get(), blockSize);
     if (!socket->Create()) {
         ReportSocketError(socket->GetLastError());
         return;
@@ -44,10 +44,10 @@ void IpSimpleConnectionSocket::Connect(const char* host, int port, std::uint32_t
     }
 }
 
-void IpSimpleConnectionSocket::Accept(IpSimpleConnectionServer& server, std::uint32_t message_id,
-                                      platform::WindowHandle window, int block_size,
-                                      platform::ThreadId notify_thread) {
-    StartAfresh(message_id, window, block_size, notify_thread);
+void IpSimpleConnectionSocket::Accept(IpSimpleConnectionServer& server, std::uint32_t messageId,
+                                      platform::WindowHandle window, int blockSize,
+                                      platform::ThreadId notifyThread) {
+    StartAfresh(messageId, window, blockSize, notifyThread);
     std::unique_ptr<IpSimpleConnectionBase> waiting = server.TakeWaitingConnection();
     if (!waiting) {
         Report("No connection waiting to be accepted", IpNotifyTarget::kError);
@@ -55,12 +55,12 @@ void IpSimpleConnectionSocket::Accept(IpSimpleConnectionServer& server, std::uin
     }
     socket = waiting->TakeSocket();
     accepted = true;
-    output.Reset(socket.get(), block_size);
+    output.Reset(socket.get(), blockSize);
     connected.store(true, std::memory_order_release);
-    bool data_arrived = socket->HasDataArrived();
+    bool dataArrived = socket->HasDataArrived();
     socket->Attach(this);
     notify.Post(IpNotifyTarget::kConnected);
-    if (data_arrived) {
+    if (dataArrived) {
         notify.Post(IpNotifyTarget::kData);
     }
 }
@@ -73,7 +73,7 @@ void IpSimpleConnectionSocket::Close() {
     input.Reset();
 }
 
-void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> message, bool text_mode) {
+void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> message, bool textMode) {
     if (!message) {
         return;
     }
@@ -86,15 +86,15 @@ void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> messag
         return;
     }
     // A piece that cannot be coded is dropped with its report; the rest still goes.
-    message->WritePieces(text_mode, [this](const char* bytes, int length) {
+    message->WritePieces(textMode, [this](const char* bytes, int length) {
         SendPiece(bytes, length);
         return socket != nullptr && IsConnected();
     });
     Flush();
 }
 
-std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::ReceiveData(bool text_mode) {
-    std::unique_ptr<IpConnectionData> message = TakeMessage(text_mode);
+std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::ReceiveData(bool textMode) {
+    std::unique_ptr<IpConnectionData> message = TakeMessage(textMode);
     if (input.Failed()) {
         // A peer that breaks the stream layout cannot be followed any further.
         Abandon("Communication error");
@@ -114,10 +114,10 @@ void IpSimpleConnectionSocket::GetPeerName(TextString& address, int& port) const
     address.Clear();
     port = 0;
     std::string peer;
-    unsigned peer_port = 0;
-    if (socket && socket->GetPeerName(peer, peer_port)) {
+    unsigned peerPort = 0;
+    if (socket && socket->GetPeerName(peer, peerPort)) {
         address = peer.c_str();
-        port = static_cast<int>(peer_port);
+        port = static_cast<int>(peerPort);
     }
 }
 
@@ -160,16 +160,16 @@ void IpSimpleConnectionSocket::OnClose(int32_t error) {
 }
 
 bool IpSimpleConnectionSocket::CodeData(const char* bytes, int length, const char*& out,
-                                        int& out_length) {
+                                        int& outLength) {
     out = bytes;
-    out_length = length;
+    outLength = length;
     return true;
 }
 
 bool IpSimpleConnectionSocket::DecodeData(const char* bytes, int length, const char*& out,
-                                          int& out_length) {
+                                          int& outLength) {
     out = bytes;
-    out_length = length;
+    outLength = length;
     return true;
 }
 
@@ -181,8 +181,8 @@ bool IpSimpleConnectionSocket::ValidateLabel(TextString&) {
     return true;
 }
 
-void IpSimpleConnectionSocket::StartAfresh(std::uint32_t message_id, platform::WindowHandle window,
-                                           int block_size, platform::ThreadId notify_thread) {
+void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::WindowHandle window,
+                                           int blockSize, platform::ThreadId notifyThread) {
     labelSent = false;
     labelAccepted = false;
     readingPaused = false;
@@ -192,9 +192,9 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t message_id, platform::W
     connected.store(false, std::memory_order_release);
     input.Reset();
     DropSocket();
-    notify.Set(message_id, window, notify_thread);
-    if (block_size > 0) {
-        blockSize = block_size;
+    notify.Set(messageId, window, notifyThread);
+    if (blockSize > 0) {
+        this->blockSize = blockSize;
     }
     readBuffer.resize(static_cast<size_t>(blockSize));
 }
@@ -221,15 +221,15 @@ bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
         return false;
     }
     const char* coded = nullptr;
-    int coded_length = 0;
+    int codedLength = 0;
     if (!labelSent) {
         labelSent = true;
         TextString label;
         GetLabel(label);
         if (label.IsNotEmpty()) {
-            if (!CodeData(label.GetText(), label.GetLength(), coded, coded_length)) {
+            if (!CodeData(label.GetText(), label.GetLength(), coded, codedLength)) {
                 Report("Error coding transmitted label", IpNotifyTarget::kError);
-            } else if (int32_t error = output.Append(coded, coded_length); error != 0) {
+            } else if (int32_t error = output.Append(coded, codedLength); error != 0) {
                 ReportSocketError(error);
             }
         }
@@ -237,11 +237,11 @@ bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
     if (length <= 0) {
         return true;
     }
-    if (!CodeData(bytes, length, coded, coded_length)) {
+    if (!CodeData(bytes, length, coded, codedLength)) {
         Report("Error coding transmitted data", IpNotifyTarget::kError);
         return false;
     }
-    if (int32_t error = output.Append(coded, coded_length); error != 0) {
+    if (int32_t error = output.Append(coded, codedLength); error != 0) {
         ReportSocketError(error);
         return false;
     }
@@ -264,20 +264,20 @@ bool IpSimpleConnectionSocket::ReadFromSocket() {
         return false;
     }
     const char* decoded = nullptr;
-    int decoded_length = 0;
-    if (!DecodeData(readBuffer.data(), received, decoded, decoded_length)) {
+    int decodedLength = 0;
+    if (!DecodeData(readBuffer.data(), received, decoded, decodedLength)) {
         Report("Communication error", IpNotifyTarget::kError);
         return false;
     }
-    input.Append(decoded, decoded_length);
+    input.Append(decoded, decodedLength);
     return true;
 }
 
-std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::TakeMessage(bool text_mode) {
+std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::TakeMessage(bool textMode) {
     if (!labelAccepted && !AcceptLabel()) {
         return nullptr;
     }
-    return text_mode ? input.TakeText() : input.TakeBinary();
+    return textMode ? input.TakeText() : input.TakeBinary();
 }
 
 void IpSimpleConnectionSocket::ResumeReading() {

@@ -36,16 +36,16 @@ public:
     IpSimpleConnectionSocket(const IpSimpleConnectionSocket&) = delete;
     IpSimpleConnectionSocket& operator=(const IpSimpleConnectionSocket&) = delete;
 
-    void Connect(const char* host, int port, std::uint32_t message_id,
-                 platform::WindowHandle window, int block_size, platform::ThreadId notify_thread);
-    void Accept(IpSimpleConnectionServer& server, std::uint32_t message_id,
-                platform::WindowHandle window, int block_size, platform::ThreadId notify_thread);
+    void Connect(const char* host, int port, std::uint32_t messageId, platform::WindowHandle window,
+                 int blockSize, platform::ThreadId notifyThread);
+    void Accept(IpSimpleConnectionServer& server, std::uint32_t messageId,
+                platform::WindowHandle window, int blockSize, platform::ThreadId notifyThread);
     void Close();
 
     // Takes the message, also when it cannot be sent.
-    void SendData(std::unique_ptr<IpConnectionData> message, bool text_mode);
+    void SendData(std::unique_ptr<IpConnectionData> message, bool textMode);
     // The next complete message, or null.
-    std::unique_ptr<IpConnectionData> ReceiveData(bool text_mode);
+    std::unique_ptr<IpConnectionData> ReceiveData(bool textMode);
     void GetPeerName(TextString& address, int& port) const;
     void Flush();
 
@@ -62,8 +62,8 @@ public:
 
 protected:
     // The coded form of one outgoing piece; the result stays the hook's until its next call.
-    virtual bool CodeData(const char* bytes, int length, const char*& out, int& out_length);
-    virtual bool DecodeData(const char* bytes, int length, const char*& out, int& out_length);
+    virtual bool CodeData(const char* bytes, int length, const char*& out, int& outLength);
+    virtual bool DecodeData(const char* bytes, int length, const char*& out, int& outLength);
     // This side's label, empty for none.
     virtual void GetLabel(TextString& label);
     // Checks the peer's label against the received bytes and removes the label's bytes from
@@ -71,14 +71,14 @@ protected:
     virtual bool ValidateLabel(TextString& received);
 
 private:
-    void StartAfresh(std::uint32_t message_id, platform::WindowHandle window, int block_size,
-                     platform::ThreadId notify_thread);
+    void StartAfresh(std::uint32_t messageId, platform::WindowHandle window, int blockSize,
+                     platform::ThreadId notifyThread);
     void DropSocket();
     void Report(const char* text, int32_t code);
     void ReportSocketError(int32_t error);
     bool SendPiece(const char* bytes, int length);
     bool ReadFromSocket();
-    std::unique_ptr<IpConnectionData> TakeMessage(bool text_mode);
+    std::unique_ptr<IpConnectionData> TakeMessage(bool textMode);
     // Reads on after a pause once the queued input has room, or holds no whole message.
     void ResumeReading();
     bool MayRead() const;

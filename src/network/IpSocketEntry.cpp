@@ -9,13 +9,13 @@ IpSocketEntry::HandleSocket::HandleSocket(IpConnectionHandle* handle) : handle(h
 }
 
 bool IpSocketEntry::HandleSocket::CodeData(const char* bytes, int length, const char*& out,
-                                           int& out_length) {
-    return handle->CodeData(bytes, length, out, out_length);
+                                           int& outLength) {
+    return handle->CodeData(bytes, length, out, outLength);
 }
 
 bool IpSocketEntry::HandleSocket::DecodeData(const char* bytes, int length, const char*& out,
-                                             int& out_length) {
-    return handle->DecodeData(bytes, length, out, out_length);
+                                             int& outLength) {
+    return handle->DecodeData(bytes, length, out, outLength);
 }
 
 void IpSocketEntry::HandleSocket::GetLabel(TextString& label) {

@@ -22,8 +22,8 @@ private:
         IpConnectionHandle* handle;
 
     protected:
-        bool CodeData(const char* bytes, int length, const char*& out, int& out_length) override;
-        bool DecodeData(const char* bytes, int length, const char*& out, int& out_length) override;
+        bool CodeData(const char* bytes, int length, const char*& out, int& outLength) override;
+        bool DecodeData(const char* bytes, int length, const char*& out, int& outLength) override;
         void GetLabel(TextString& label) override;
         bool ValidateLabel(TextString& received) override;
     };

@@ -45,7 +45,7 @@ std::string StateName(uint32_t state) {
 // shows at each hook. The body is given by the test.
 class RecordingFrame : public NtServiceFrame {
 public:
-    explicit RecordingFrame(const char* service_name = "Frelk") : NtServiceFrame(service_name) {}
+    explicit RecordingFrame(const char* serviceName = "Frelk") : NtServiceFrame(serviceName) {}
 
     std::function<int32_t()> initialize = [] { return 0; };
     std::function<int32_t()> body = [] { return 0; };
@@ -100,13 +100,13 @@ private:
 TEST(NtServiceFrameTest, RunsMainOnTheCallingThread) {
     RecordingFrame frame;
     const std::thread::id caller = std::this_thread::get_id();
-    std::thread::id body_thread;
+    std::thread::id bodyThread;
     frame.body = [&] {
-        body_thread = std::this_thread::get_id();
+        bodyThread = std::this_thread::get_id();
         return 17;
     };
     EXPECT_EQ(frame.Start(false), 17);
-    EXPECT_EQ(body_thread, caller);
+    EXPECT_EQ(bodyThread, caller);
     EXPECT_THAT(frame.Events(), ElementsAre("BeginRun", "Main", "EndRun"));
 
     RecordingFrame failing;
@@ -147,18 +147,18 @@ protected:
 };
 
 TEST_F(NtServiceFrameInProcessTest, StopDuringMainEndsTheRunBeforeReportingStopped) {
-    std::atomic<bool> main_returned{false};
+    std::atomic<bool> mainReturned{false};
     frame.body = [&] {
         kill(getpid(), SIGTERM);
         frame.WaitForEvent("EndRun (stop pending)");
         // Still inside Main: the manager must not see the service stopped yet.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(Status().currentState, platform::kServiceStopPending);
-        main_returned = true;
+        mainReturned = true;
         return 0;
     };
     EXPECT_EQ(frame.Start(true), 0);
-    EXPECT_TRUE(main_returned);
+    EXPECT_TRUE(mainReturned);
     EXPECT_THAT(frame.Events(), ElementsAre("BeginRun (stopped)", "Initialize (start pending)",
                                             "Main (running)", "EndRun (stop pending)",
                                             "info: Stop service command received (stop pending)"));
@@ -253,10 +253,10 @@ TEST_F(NtServiceFrameProcessTest, ReportsStoppedWhenMainIgnoresTheStop) {
     Install("Stubborn", "stubborn");
     ServiceManager::Start("Stubborn");
     EXPECT_EQ(WaitForState("Stubborn", platform::kServiceRunning), platform::kServiceRunning);
-    const auto stop_sent = std::chrono::steady_clock::now();
+    const auto stopSent = std::chrono::steady_clock::now();
     EXPECT_EQ(ServiceManager::Stop("Stubborn").currentState, platform::kServiceStopPending);
     EXPECT_EQ(WaitForState("Stubborn", platform::kServiceStopped), platform::kServiceStopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - stop_sent, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopSent, std::chrono::seconds(10));
     const pid_t pid = platform::ServiceStatusFile("Stubborn").Read()->pid;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (platform::ProcessStartTime(pid) && std::chrono::steady_clock::now() < deadline) {

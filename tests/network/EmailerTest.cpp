@@ -167,9 +167,12 @@ TEST(EmailerTest, AnAddressWithALineBreakSendsNoFurtherCommand) {
 
 TEST(EmailerTest, HostileRepliesEndTheDialogue) {
     using Clock = std::chrono::steady_clock;
+    // Only the silent server is meant to run into the timeout; the others get a generous one so
+    // that a loaded machine cannot turn their reply faults into timeouts.
     struct Case {
         std::function<void(FakeLineServer&)> play;
         std::string error;
+        int timeoutMs = 5000;
     };
     const Case cases[] = {
         {[](FakeLineServer& s) {
@@ -183,14 +186,14 @@ TEST(EmailerTest, HostileRepliesEndTheDialogue) {
          },
          "Mail send error: Illegal reply from mail server"},
         {[](FakeLineServer& s) { s.ReadToEnd(); },
-         "Mail send error: Mail server did not answer in time"},
+         "Mail send error: Mail server did not answer in time", 300},
         {[](FakeLineServer& s) { s.Send("220 ok\r\n"); },
          "Mail connection lost: Server closed network connection"},
     };
     for (const Case& c : cases) {
         FakeLineServer server(c.play);
         Emailer emailer;
-        emailer.SetTimeout(300);
+        emailer.SetTimeout(c.timeoutMs);
         const auto start = Clock::now();
         EXPECT_EQ(SendThrough(server, emailer), c.error);
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));

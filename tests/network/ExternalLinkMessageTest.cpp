@@ -74,9 +74,9 @@ TEST(ExternalLinkMessage, ForeignMessagesAndShortCounts) {
     EXPECT_STREQ(error.GetText(), "Illegal communication protocol used");
 
     // A count beyond the strings sent reads the strings there are, nothing more.
-    auto short_count = std::make_unique<IpConnectionData>();
-    *short_count << ExternalLinkMessage::kMagic << 7 << 1000000 << "only";
-    EXPECT_EQ(decoded.Decode(std::move(short_count), error), 7);
+    auto shortCount = std::make_unique<IpConnectionData>();
+    *shortCount << ExternalLinkMessage::kMagic << 7 << 1000000 << "only";
+    EXPECT_EQ(decoded.Decode(std::move(shortCount), error), 7);
     EXPECT_TRUE(error.IsEmpty());
     EXPECT_EQ(Strings(decoded), std::vector<std::string>{"only"});
 }

@@ -16,9 +16,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-std::string Stream(const IpConnectionData& message, bool text_mode) {
+std::string Stream(const IpConnectionData& message, bool textMode) {
     std::string bytes;
-    message.WritePieces(text_mode, [&bytes](const char* piece, int length) {
+    message.WritePieces(textMode, [&bytes](const char* piece, int length) {
         bytes.append(piece, static_cast<size_t>(length));
         return true;
     });
@@ -60,10 +60,10 @@ TEST(IpConnectionData, StreamLayoutOfEachElementKind) {
     EXPECT_EQ(closedown.GetEncodedSize(), 1);
     EXPECT_EQ(Stream(closedown, false), Bytes({1, 0, 0, 0, 1, 0, 0, 0, 4}));
 
-    IpConnectionData empty_text;
-    empty_text.AddText("");
-    EXPECT_EQ(Stream(empty_text, false), Bytes({1, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 0}));
-    EXPECT_EQ(Stream(empty_text, true), "\r\n");
+    IpConnectionData emptyText;
+    emptyText.AddText("");
+    EXPECT_EQ(Stream(emptyText, false), Bytes({1, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(Stream(emptyText, true), "\r\n");
 
     IpConnectionData mixed;
     mixed << "one" << 7;

@@ -38,9 +38,9 @@ void DropQueuedMessages() {
 }
 
 std::unique_ptr<IpConnectionNotification> NextEvent(IpConnectionClient& client,
-                                                    std::uint32_t timeout_ms = 5000) {
+                                                    std::uint32_t timeoutMs = 5000) {
     platform::MessageLoop& loop = platform::MessageLoop::Current();
-    loop.SetTimer(0, kTimeoutTimer, timeout_ms);
+    loop.SetTimer(0, kTimeoutTimer, timeoutMs);
     platform::Message message;
     std::unique_ptr<IpConnectionNotification> event;
     while (!event && loop.GetMessage(message) > 0) {

@@ -40,18 +40,18 @@ protected:
             "  VALUE 2 AS INTEGER, \"bob;x\" VALUE \"1999-12-31\" AS DATE;"
             "ODBC \"db\" SQL \"INSERT INTO people (id) VALUES (3)\";" +
             body;
-        ASSERT_EQ(script_.Run(script.c_str()), 0) << script_.message.GetText();
+        ASSERT_EQ(interpreter.Run(script.c_str()), 0) << interpreter.message.GetText();
         EXPECT_EQ(Text("C"), "OK");
         EXPECT_EQ(Text("S1"), "OK");
         EXPECT_EQ(Text("S2"), "OK");
     }
 
     std::string Text(const char* variable) const {
-        return script_.Variable(variable).GetText().GetText();
+        return interpreter.Variable(variable).GetText().GetText();
     }
-    std::string Lines(const char* variable) const { return script_.Lines(variable); }
+    std::string Lines(const char* variable) const { return interpreter.Lines(variable); }
 
-    InterpreterCoreScript script_;
+    InterpreterCoreScript interpreter;
 };
 
 TEST_P(OdbcStatements, FetchDistributesColumnsOverTheVariables) {
@@ -134,7 +134,7 @@ TEST_P(OdbcStatements, DisconnectReportsACommitThatFails) {
         "ODBC \"tx\" SQL \"INSERT INTO child VALUES (99)\" STATUS I;"
         "ODBC \"tx\" DISCONNECT STATUS D;"
         "B = CONNECTED(\"tx\");";
-    ASSERT_EQ(script_.Run(script.c_str()), 0) << script_.message.GetText();
+    ASSERT_EQ(interpreter.Run(script.c_str()), 0) << interpreter.message.GetText();
     EXPECT_EQ(Text("I"), "OK");
     EXPECT_NE(Text("D"), "OK");
     EXPECT_NE(Text("D"), "");
@@ -152,7 +152,7 @@ TEST_P(OdbcStatements, CatalogListsNameTablesAndColumns) {
     EXPECT_EQ(table.substr(table.size() - 6), "people") << table;
     EXPECT_EQ(Text("S4"), "OK");
     EXPECT_EQ(Lines("F"), "id|name|born");
-    EXPECT_EQ(script_.Variable("G").GetLineText(1).GetText(),
+    EXPECT_EQ(interpreter.Variable("G").GetLineText(1).GetText(),
               std::string(IsPostgres() ? "id;int4;10;0;;4" : "id;INTEGER;9;10;;4"));
     const std::string sources = Lines("D");
     EXPECT_NE(sources.find(OdbcTestDatabases::kSqlite), std::string::npos) << sources;
@@ -174,7 +174,7 @@ TEST_P(OdbcStatements, LongColumnNamesComeBackWhole) {
     EXPECT_EQ(Lines("F"), "a_rather_long_column_name");
     EXPECT_EQ(Lines("K1"), "a_rather_long_column_name");
     EXPECT_EQ(Text("S4"), "EOT");
-    ObjectStore& store = script_.Environment().Family<ObjectStoreState>().GetStore();
+    ObjectStore& store = interpreter.Environment().Family<ObjectStoreState>().GetStore();
     StringList ids;
     store.GetObjects("wide", 0, ids, nullptr, nullptr, false, false, false);
     ASSERT_EQ(ids.GetCount(), 1);
@@ -189,7 +189,7 @@ TEST_P(OdbcStatements, FetchObjMakesOneObjectPerRow) {
         "ODBC \"db\" SQL \"SELECT id, name FROM people ORDER BY id\";"
         "ODBC \"db\" FETCH OBJ ALL TAGNAME \"kind\" TAGVALUE \"person\" NULL \"?\" STATUS F;");
     EXPECT_EQ(Text("F"), "EOT");
-    ObjectStore& store = script_.Environment().Family<ObjectStoreState>().GetStore();
+    ObjectStore& store = interpreter.Environment().Family<ObjectStoreState>().GetStore();
     StringList ids;
     store.GetObjects("ODBC_POOL", 0, ids, nullptr, nullptr, false, false, false);
     ASSERT_EQ(ids.GetCount(), 3);

@@ -123,7 +123,7 @@ TEST_F(RegistryKeyTest, SubKeysAreListedWithoutRegardToCase) {
 
 TEST_F(RegistryKeyTest, FailuresCarryTheWindowsCodes) {
     CreateKey(kUser, "Parent\\Child");
-    const std::string long_name(256, 'k');
+    const std::string longName(256, 'k');
     struct Case {
         const char* what;
         std::function<void()> operation;
@@ -145,7 +145,7 @@ TEST_F(RegistryKeyTest, FailuresCarryTheWindowsCodes) {
          kErrorInvalidParameter},
         {"leading backslash", [] { RegistryKey::Open(kUser, "\\Parent", true); },
          kErrorInvalidParameter},
-        {"key name too long", [&] { CreateKey(kUser, long_name); }, kErrorInvalidParameter},
+        {"key name too long", [&] { CreateKey(kUser, longName); }, kErrorInvalidParameter},
         {"value too large",
          [] {
              RegistryKey::Open(kUser, "Parent", false)

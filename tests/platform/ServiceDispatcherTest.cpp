@@ -29,25 +29,25 @@ protected:
     }
     void TearDown() override { unsetenv("FRELK_SERVICE_NAME"); }
 
-    static ServiceStatus Status(uint32_t state, uint32_t exit_code = 0) {
+    static ServiceStatus Status(uint32_t state, uint32_t exitCode = 0) {
         ServiceStatus status;
         status.serviceType = 0x30;
         status.currentState = state;
         status.controlsAccepted = 3;
-        status.win32ExitCode = exit_code;
+        status.win32ExitCode = exitCode;
         return status;
     }
 
     TemporaryRegistry registry;
 };
 
-std::atomic<int> stop_controls{0};
-std::atomic<std::thread::id> control_thread;
+std::atomic<int> stopControls{0};
+std::atomic<std::thread::id> controlThread;
 
 void CountStops(uint32_t control) {
     if (control == kServiceControlStop) {
-        control_thread = std::this_thread::get_id();
-        ++stop_controls;
+        controlThread = std::this_thread::get_id();
+        ++stopControls;
     }
 }
 
@@ -64,41 +64,41 @@ TEST_F(ServiceDispatcherTest, RefusesOutsideTheManager) {
 }
 
 TEST_F(ServiceDispatcherTest, TurnsTerminationIntoAStopControlOnTheCallingThread) {
-    stop_controls = 0;
-    ServiceStatus seen_while_running;
+    stopControls = 0;
+    ServiceStatus seenWhileRunning;
     ServiceDispatcher::Run([&] {
         const auto handle = ServiceDispatcher::RegisterControlHandler(CountStops);
         EXPECT_EQ(ErrorOf([&] { ServiceDispatcher::SetStatus(handle + 1, Status(4)); }),
                   kErrorInvalidHandle);
         ServiceDispatcher::SetStatus(handle, Status(kServiceRunning));
-        seen_while_running = ServiceManager::QueryStatus("InProcess");
+        seenWhileRunning = ServiceManager::QueryStatus("InProcess");
         kill(getpid(), SIGTERM);
-        while (stop_controls == 0) {
+        while (stopControls == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ServiceDispatcher::SetStatus(handle, Status(kServiceStopped, 42));
     });
-    EXPECT_EQ(seen_while_running.currentState, kServiceRunning);
-    EXPECT_EQ(stop_controls, 1);
-    EXPECT_EQ(control_thread.load(), std::this_thread::get_id());
-    const ServiceStatus final_status = ServiceManager::QueryStatus("InProcess");
-    EXPECT_EQ(final_status.currentState, kServiceStopped);
-    EXPECT_EQ(final_status.win32ExitCode, 42u);
+    EXPECT_EQ(seenWhileRunning.currentState, kServiceRunning);
+    EXPECT_EQ(stopControls, 1);
+    EXPECT_EQ(controlThread.load(), std::this_thread::get_id());
+    const ServiceStatus finalStatus = ServiceManager::QueryStatus("InProcess");
+    EXPECT_EQ(finalStatus.currentState, kServiceStopped);
+    EXPECT_EQ(finalStatus.win32ExitCode, 42u);
 }
 
 TEST_F(ServiceDispatcherTest, HoldsAnEarlyStopUntilAHandlerIsRegistered) {
-    stop_controls = 0;
+    stopControls = 0;
     ServiceDispatcher::Run([] {
         kill(getpid(), SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(stop_controls, 0);
+        EXPECT_EQ(stopControls, 0);
         const auto handle = ServiceDispatcher::RegisterControlHandler(CountStops);
-        while (stop_controls == 0) {
+        while (stopControls == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ServiceDispatcher::SetStatus(handle, Status(kServiceStopped));
     });
-    EXPECT_EQ(stop_controls, 1);
+    EXPECT_EQ(stopControls, 1);
 }
 
 TEST_F(ServiceDispatcherTest, ReportsAServiceThatEndsWithoutStoppingAndPassesOnItsException) {

@@ -115,11 +115,11 @@ TEST_F(ServiceManagerTest, StatusOfAGoneProcessReadsStopped) {
     if (child == 0) {
         _exit(0);
     }
-    const uint64_t start_time = ProcessStartTime(child).value_or(0);
+    const uint64_t startTime = ProcessStartTime(child).value_or(0);
     ServiceStatusRecord record;
     record.status.currentState = kServiceRunning;
     record.pid = child;
-    record.startTime = start_time;
+    record.startTime = startTime;
     ServiceStatusFile file("Gone");
     file.Write(record);
     // Exited but not yet reaped: a zombie is no running service.

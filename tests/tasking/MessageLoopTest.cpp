@@ -30,12 +30,12 @@ TEST(MessageLoop, ThreadMessagesKeepTheirOrderAcrossSenders) {
 
     std::promise<std::vector<std::vector<std::int64_t>>> received;
     receiver.Start([&] {
-        std::vector<std::vector<std::int64_t>> by_sender(kSenders + 1);
+        std::vector<std::vector<std::int64_t>> bySender(kSenders + 1);
         Message message;
         while (MessageLoop::Current().GetMessage(message) > 0) {
-            by_sender.at(message.wParam).push_back(message.lParam);
+            bySender.at(message.wParam).push_back(message.lParam);
         }
-        received.set_value(std::move(by_sender));
+        received.set_value(std::move(bySender));
     });
     std::vector<std::thread> senders;
     for (int sender = 0; sender < kSenders; ++sender) {
@@ -50,12 +50,12 @@ TEST(MessageLoop, ThreadMessagesKeepTheirOrderAcrossSenders) {
     }
     ASSERT_TRUE(MessageLoop::PostThreadMessage(receiver.GetId(), WM_QUIT, 0, 0));
 
-    auto by_sender = received.get_future().get();
-    EXPECT_EQ(by_sender[kSenders], std::vector<std::int64_t>{-1});
+    auto bySender = received.get_future().get();
+    EXPECT_EQ(bySender[kSenders], std::vector<std::int64_t>{-1});
     for (int sender = 0; sender < kSenders; ++sender) {
-        ASSERT_EQ(by_sender[sender].size(), std::size_t{kPerSender});
+        ASSERT_EQ(bySender[sender].size(), std::size_t{kPerSender});
         for (int n = 0; n < kPerSender; ++n) {
-            ASSERT_EQ(by_sender[sender][n], n) << "sender " << sender;
+            ASSERT_EQ(bySender[sender][n], n) << "sender " << sender;
         }
     }
     receiver.Join();
@@ -66,13 +66,13 @@ TEST(MessageLoop, ThreadMessagesKeepTheirOrderAcrossSenders) {
 TEST(MessageLoop, WindowProceduresRunOnTheOwningThread) {
     Thread owner;
     std::promise<WindowHandle> created;
-    std::promise<ThreadId> ran_on;
+    std::promise<ThreadId> ranOn;
     owner.Start([&] {
         MessageLoop& loop = MessageLoop::Current();
         WindowHandle window = loop.CreateWindow([&](const Message& message) {
             EXPECT_EQ(message.message, WM_COMMAND);
             EXPECT_EQ(message.wParam, 40001u);
-            ran_on.set_value(MessageLoop::CurrentThreadId());
+            ranOn.set_value(MessageLoop::CurrentThreadId());
             MessageLoop::PostQuitMessage(0);
         });
         created.set_value(window);
@@ -84,7 +84,7 @@ TEST(MessageLoop, WindowProceduresRunOnTheOwningThread) {
     });
     WindowHandle window = created.get_future().get();
     ASSERT_TRUE(MessageLoop::PostMessage(window, WM_COMMAND, 40001, 0));
-    EXPECT_EQ(ran_on.get_future().get(), owner.GetId());
+    EXPECT_EQ(ranOn.get_future().get(), owner.GetId());
     owner.Join();
     EXPECT_FALSE(MessageLoop::PostMessage(window, WM_COMMAND, 40001, 0));
     EXPECT_FALSE(MessageLoop::PostThreadMessage(0, WM_USER, 0, 0));
@@ -115,18 +115,18 @@ TEST(MessageLoop, TimerFiresAfterItsPeriodUntilKilled) {
 
 TEST(MessageLoop, ReadableDescriptorWakesTheLoop) {
     MessageLoop& loop = MessageLoop::Current();
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    ASSERT_TRUE(loop.WatchDescriptor(pipe_ends[0], EPOLLIN, [&](std::uint32_t events) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    ASSERT_TRUE(loop.WatchDescriptor(pipeEnds[0], EPOLLIN, [&](std::uint32_t events) {
         EXPECT_TRUE(events & EPOLLIN);
         char byte;
-        ASSERT_EQ(read(pipe_ends[0], &byte, 1), 1);
+        ASSERT_EQ(read(pipeEnds[0], &byte, 1), 1);
         MessageLoop::PostThreadMessage(MessageLoop::CurrentThreadId(), WM_USER + 1, byte, 0);
     }));
-    EXPECT_FALSE(loop.WatchDescriptor(pipe_ends[0], EPOLLIN, [](std::uint32_t) {}));
+    EXPECT_FALSE(loop.WatchDescriptor(pipeEnds[0], EPOLLIN, [](std::uint32_t) {}));
     std::thread writer([&] {
         std::this_thread::sleep_for(20ms);
-        ASSERT_EQ(write(pipe_ends[1], "k", 1), 1);
+        ASSERT_EQ(write(pipeEnds[1], "k", 1), 1);
     });
 
     Message message;
@@ -134,9 +134,9 @@ TEST(MessageLoop, ReadableDescriptorWakesTheLoop) {
     EXPECT_EQ(message.message, WM_USER + 1);
     EXPECT_EQ(message.wParam, std::uint64_t{'k'});
     writer.join();
-    loop.UnwatchDescriptor(pipe_ends[0]);
-    close(pipe_ends[0]);
-    close(pipe_ends[1]);
+    loop.UnwatchDescriptor(pipeEnds[0]);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
 }
 
 TEST(MessageLoop, PeekLeavesOrTakesTheMessage) {

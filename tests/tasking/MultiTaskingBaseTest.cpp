@@ -79,9 +79,9 @@ public:
 
     bool StartTask() override { return start; }
     void ProcessItem(ListItem* item) override {
-        bool own_thread = MessageLoop::CurrentThreadId() == GetThreadId();
+        bool ownThread = MessageLoop::CurrentThreadId() == GetThreadId();
         probe.Log("item " + std::to_string(static_cast<Numbered*>(item)->number) +
-                  (own_thread ? "" : " elsewhere"));
+                  (ownThread ? "" : " elsewhere"));
     }
     bool HandleMessage(const Message& message) override {
         probe.Log("message " + std::to_string(message.message) + " " +
@@ -192,19 +192,19 @@ TEST(MultiTaskingBase, RemoveStopsAWorkTaskWaitingForItsStopEvent) {
 
 TEST(MultiTaskingBase, UserTaskHandlesItemsAndMessagesOnItsThreadUntilRemoved) {
     Probe probe;
-    std::atomic<int> items_deleted = 0;
+    std::atomic<int> itemsDeleted = 0;
     auto* task = new LoopTask(probe);
     MultiTaskingBase::StartUserTask(task);
     EXPECT_TRUE(task->PostCommand(40002, 0)) << "posting before the start is kept";
     for (int n = 1; n <= 3; ++n) {
-        EXPECT_TRUE(task->PostItem(std::make_unique<Numbered>(n, &items_deleted)));
+        EXPECT_TRUE(task->PostItem(std::make_unique<Numbered>(n, &itemsDeleted)));
     }
     EXPECT_TRUE(task->WaitUntilStarted());
     MultiTaskingBase::RemoveUserTask(task);
 
     EXPECT_EQ(probe.Log(), (std::vector<std::string>{"message 273 40002", "item 1", "item 2",
                                                      "item 3", "user ended"}));
-    EXPECT_EQ(items_deleted, 3);
+    EXPECT_EQ(itemsDeleted, 3);
     EXPECT_EQ(probe.endTaskCalls, 1);
     EXPECT_EQ(probe.deleted, 1);
 }
@@ -229,7 +229,7 @@ TEST(MultiTaskingBase, FailedStartEndsTheTaskAndReleasesItsWaiters) {
     MessageLoop& loop = MessageLoop::Current();
     platform::WindowHandle owner = loop.CreateWindow([](const Message&) {});
     MultiTaskingEvent gate;
-    std::atomic<int> items_deleted = 0;
+    std::atomic<int> itemsDeleted = 0;
 
     class Failing : public LoopTask {
     public:
@@ -246,13 +246,13 @@ TEST(MultiTaskingBase, FailedStartEndsTheTaskAndReleasesItsWaiters) {
     std::atomic<pid_t> posterThread{0};
     auto poster = std::async(std::launch::async, [&] {
         posterThread = CurrentThreadId();
-        return task->PostItem(std::make_unique<Numbered>(1, &items_deleted));
+        return task->PostItem(std::make_unique<Numbered>(1, &itemsDeleted));
     });
     ASSERT_TRUE(WaitUntilThreadBlocks(posterThread, 20s));
     gate.SetState();
 
     EXPECT_FALSE(poster.get());
-    EXPECT_EQ(items_deleted, 1);
+    EXPECT_EQ(itemsDeleted, 1);
     auto notification = NextMessage();
     ASSERT_TRUE(notification);
     EXPECT_EQ(notification->wParam, 5u);

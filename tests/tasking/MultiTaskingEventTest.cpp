@@ -18,13 +18,13 @@ using namespace std::chrono_literals;
 using platform::INFINITE;
 
 template <typename Event>
-void ExpectWaitsOfZero(bool stays_signalled) {
+void ExpectWaitsOfZero(bool staysSignalled) {
     Event event;
     EXPECT_FALSE(event.WaitForState(0)) << "created clear";
     EXPECT_FALSE(event.TestState());
     event.SetState();
     EXPECT_TRUE(event.WaitForState(0));
-    EXPECT_EQ(event.TestState(), stays_signalled);
+    EXPECT_EQ(event.TestState(), staysSignalled);
     event.SetState();
     event.ResetState();
     EXPECT_FALSE(event.TestState());
@@ -60,10 +60,10 @@ TEST(MultiTaskingEvent, AttachedWrapperSharesTheEventButNeverSignalsIt) {
 
     MultiTaskingAutoEvent target;
     MultiTaskingAutoEvent source;
-    auto old_handle = target.GetHandle();
+    auto oldHandle = target.GetHandle();
     target = source;
     EXPECT_EQ(target.GetHandle(), source.GetHandle());
-    EXPECT_NE(old_handle, source.GetHandle());
+    EXPECT_NE(oldHandle, source.GetHandle());
 }
 
 TEST(MultiTaskingLock, ExcludesEveryOtherHolder) {

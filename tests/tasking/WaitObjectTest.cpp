@@ -83,17 +83,17 @@ TEST(WaitForMultiple, FailsOnBadLists) {
     EXPECT_EQ(WaitForMultiple(invalid, 0), kWaitFailed);
     EXPECT_EQ(WaitForMultiple({}, 0), kWaitFailed);
     EventObject event(true, true);
-    std::array<WaitObject*, kMaximumWaitObjects + 1> too_many;
-    too_many.fill(&event);
-    EXPECT_EQ(WaitForMultiple(too_many, 0), kWaitFailed);
+    std::array<WaitObject*, kMaximumWaitObjects + 1> tooMany;
+    tooMany.fill(&event);
+    EXPECT_EQ(WaitForMultiple(tooMany, 0), kWaitFailed);
 }
 
 TEST(WaitForMultiple, CombinesEventsTimersAndSockets) {
     EventObject stop(true, false);
     WaitableTimer timer;
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    DescriptorWait readable(pipe_ends[0]);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    DescriptorWait readable(pipeEnds[0]);
     std::array<WaitObject*, 3> objects{&stop, &timer, &readable};
 
     auto start = Clock::now();
@@ -106,7 +106,7 @@ TEST(WaitForMultiple, CombinesEventsTimersAndSockets) {
 
     std::thread writer([&] {
         std::this_thread::sleep_for(20ms);
-        ASSERT_EQ(write(pipe_ends[1], "x", 1), 1);
+        ASSERT_EQ(write(pipeEnds[1], "x", 1), 1);
     });
     EXPECT_EQ(WaitForMultiple(objects, 1000), 2);
     writer.join();
@@ -114,8 +114,8 @@ TEST(WaitForMultiple, CombinesEventsTimersAndSockets) {
     timer.Set(10, 0);
     timer.Cancel();
     EXPECT_EQ(WaitForMultiple(std::span(objects).first(2), 40), kWaitTimeout);
-    close(pipe_ends[0]);
-    close(pipe_ends[1]);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
 }
 
 }  // namespace

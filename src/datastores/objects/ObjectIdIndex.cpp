@@ -21,7 +21,6 @@ void ObjectIdIndex::Insert(StoreObject& object) {
     }
     StoreObject*& head = buckets[BucketOf(object.GetId())];
     object.indexNext = head;
-    object.index = this;
     head = &object;
     ++count;
 }
@@ -34,7 +33,6 @@ void ObjectIdIndex::Remove(StoreObject& object) {
     if (*link != nullptr) {
         *link = object.indexNext;
         object.indexNext = nullptr;
-        object.index = nullptr;
         --count;
     }
 }

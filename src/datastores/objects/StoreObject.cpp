@@ -8,7 +8,7 @@
 #include "datastores/objects/ObjectStore.h"
 #include "datastores/objects/SubtreeWalk.h"
 
-StoreObject::StoreObject(int32_t id, ObjectIdIndex& index) : id(id) {
+StoreObject::StoreObject(int32_t id, ObjectIdIndex& index) : id(id), index(index) {
     index.Insert(*this);
 }
 
@@ -20,9 +20,7 @@ StoreObject::~StoreObject() {
         std::unique_ptr<ListItem> item = pending.PopHead();
         pending.TakeAll(AsObject(item.get())->children);
     }
-    if (index != nullptr) {
-        index->Remove(*this);
-    }
+    index.Remove(*this);
 }
 
 ObjectField* StoreObject::FindField(const char* name) const {

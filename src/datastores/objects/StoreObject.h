@@ -164,6 +164,6 @@ private:
     ObjectField* keyFieldCursor = nullptr;
     ObjectField* keyFieldFilled = nullptr;
 
-    ObjectIdIndex* index = nullptr;
+    ObjectIdIndex& index;
     StoreObject* indexNext = nullptr;
 };

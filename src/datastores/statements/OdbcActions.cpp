@@ -20,12 +20,9 @@ namespace {
 
 constexpr int32_t kDefaultMaximumLength = 32000;
 
-// A text read as a floating-point number and cut toward zero.
+// A text read as a floating-point number (never NaN, perhaps infinite) and cut toward zero.
 int32_t TruncatedNumber(const TextString& text) {
     const double value = std::trunc(Action::ReadReal(text.GetText()));
-    if (std::isnan(value)) {
-        return 0;
-    }
     return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 

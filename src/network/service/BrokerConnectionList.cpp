@@ -33,9 +33,9 @@ BrokerConnectionList::~BrokerConnectionList() {
 }
 
 void BrokerConnectionList::Add(std::unique_ptr<BrokerConnection> peer,
-                               IpSimpleConnectionServer& listener, bool is_provider) {
+                               IpSimpleConnectionServer& listener, bool isProvider) {
     BrokerConnection& added = *peer;
-    if (is_provider) {
+    if (isProvider) {
         peers.push_front(std::move(peer));
     } else {
         peers.push_back(std::move(peer));

@@ -31,7 +31,7 @@ public:
     // Accepts the connection waiting at the listener into the peer; a peer for which the
     // count has no room is closed at once.
     void Add(std::unique_ptr<BrokerConnection> peer, IpSimpleConnectionServer& listener,
-             bool is_provider);
+             bool isProvider);
     BrokerConnection* FindById(int32_t id) const;
     BrokerConnection* FindBySerial(int32_t serial) const;
     std::unique_ptr<IpConnectionData> FindStatusAnswer(const TextString& service,

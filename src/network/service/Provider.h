@@ -30,8 +30,8 @@ public:
     int32_t GetState() const override { return state; }
 
     // Whether the provider is still serving the call of the caller with that serial.
-    bool IsServing(int32_t user_serial) const {
-        return state == kServing && servedSerial == user_serial;
+    bool IsServing(int32_t userSerial) const {
+        return state == kServing && servedSerial == userSerial;
     }
 
 private:

@@ -31,9 +31,9 @@ int64_t ServiceBroker::SystemSeconds() {
         .count();
 }
 
-int32_t ServiceBroker::StartProgram(int server_port, int client_port) {
-    serverPort = server_port > 0 ? server_port : kDefaultServerPort;
-    clientPort = client_port > 0 ? client_port : kDefaultClientPort;
+int32_t ServiceBroker::StartProgram(int serverPort, int clientPort) {
+    this->serverPort = serverPort > 0 ? serverPort : kDefaultServerPort;
+    this->clientPort = clientPort > 0 ? clientPort : kDefaultClientPort;
     platform::MessageLoop& loop = platform::MessageLoop::Current();
     {
         std::lock_guard lock(mutex);
@@ -96,23 +96,23 @@ void ServiceBroker::RunMessageLoop() {
     }
 }
 
-void ServiceBroker::OnListenerNotification(bool provider_side, std::int64_t code) {
-    IpSimpleConnectionServer& listener = provider_side ? *providerListener : *callerListener;
+void ServiceBroker::OnListenerNotification(bool providerSide, std::int64_t code) {
+    IpSimpleConnectionServer& listener = providerSide ? *providerListener : *callerListener;
     TextString line;
     switch (code) {
         case IpNotifyTarget::kError:
-            line = provider_side ? "Service provider error: " : "User error: ";
+            line = providerSide ? "Service provider error: " : "User error: ";
             line.Append(listener.GetErrorText());
             connections.Log(line);
             break;
         case IpNotifyTarget::kListening:
-            line = provider_side ? "Service listener for port " : "Client listener for port ";
-            line.Append(std::to_string(provider_side ? serverPort : clientPort).c_str());
+            line = providerSide ? "Service listener for port " : "Client listener for port ";
+            line.Append(std::to_string(providerSide ? serverPort : clientPort).c_str());
             line.Append(" started");
             connections.Log(line);
             break;
         case IpNotifyTarget::kConnectionWaiting:
-            if (provider_side) {
+            if (providerSide) {
                 connections.Add(std::make_unique<Provider>(connections), listener, true);
             } else {
                 connections.Add(std::make_unique<User>(connections, connections.Now()), listener,

@@ -28,7 +28,7 @@ public:
 
     // Listens and serves until Stop; then removes every peer and both listeners. 0 or less
     // for a port gives its default.
-    int32_t StartProgram(int server_port, int client_port);
+    int32_t StartProgram(int serverPort, int clientPort);
     // Any thread: ends the loop (also one that has not started yet) and waits until it has
     // ended and removed everything.
     void Stop();
@@ -37,7 +37,7 @@ public:
 
 private:
     void RunMessageLoop();
-    void OnListenerNotification(bool provider_side, std::int64_t code);
+    void OnListenerNotification(bool providerSide, std::int64_t code);
     void MarkEnded();
 
     BrokerConnectionList connections;

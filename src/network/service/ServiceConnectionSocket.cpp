@@ -8,23 +8,23 @@ constexpr int kLabelLength = 4;
 
 }  // namespace
 
-ServiceConnectionSocket::ServiceConnectionSocket(int32_t key, bool broker_side)
+ServiceConnectionSocket::ServiceConnectionSocket(int32_t key, bool brokerSide)
     : coder(key, 0),
       decoder(key, 0),
-      ownLabel(broker_side ? kBrokerLabel : kPeerLabel),
-      expectedLabel(broker_side ? kPeerLabel : kBrokerLabel) {}
+      ownLabel(brokerSide ? kBrokerLabel : kPeerLabel),
+      expectedLabel(brokerSide ? kPeerLabel : kBrokerLabel) {}
 
 bool ServiceConnectionSocket::CodeData(const char* bytes, int length, const char*& out,
-                                       int& out_length) {
+                                       int& outLength) {
     out = coder.Encode(bytes, length);
-    out_length = coder.GetResultLength();
+    outLength = coder.GetResultLength();
     return true;
 }
 
 bool ServiceConnectionSocket::DecodeData(const char* bytes, int length, const char*& out,
-                                         int& out_length) {
+                                         int& outLength) {
     out = decoder.Decode(bytes, length);
-    out_length = decoder.GetResultLength();
+    outLength = decoder.GetResultLength();
     return true;
 }
 

@@ -18,13 +18,13 @@ public:
 
     // The broker side sends the broker's label and expects the peer's; the peer side the
     // other way round.
-    ServiceConnectionSocket(int32_t key, bool broker_side);
+    ServiceConnectionSocket(int32_t key, bool brokerSide);
 
     bool IsLabelValidated() const { return labelValidated; }
 
 protected:
-    bool CodeData(const char* bytes, int length, const char*& out, int& out_length) override;
-    bool DecodeData(const char* bytes, int length, const char*& out, int& out_length) override;
+    bool CodeData(const char* bytes, int length, const char*& out, int& outLength) override;
+    bool DecodeData(const char* bytes, int length, const char*& out, int& outLength) override;
     void GetLabel(TextString& label) override;
     bool ValidateLabel(TextString& received) override;
 

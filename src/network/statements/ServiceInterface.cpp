@@ -101,14 +101,14 @@ ServiceInterface::~ServiceInterface() {
     control.reset();
 }
 
-void ServiceInterface::AddBinding(ScriptVariable* variable, const TextString& file_name,
-                                  RowBuffer* buffer, const TextString& field_name, bool output) {
+void ServiceInterface::AddBinding(ScriptVariable* variable, const TextString& fileName,
+                                  RowBuffer* buffer, const TextString& fieldName, bool output) {
     ServiceBinding binding;
     binding.variable = variable;
-    binding.fileName = file_name;
+    binding.fileName = fileName;
     binding.buffer = buffer;
     if (buffer != nullptr) {
-        binding.fieldName = field_name;
+        binding.fieldName = fieldName;
     }
     binding.output = output;
     bindings.push_back(std::move(binding));
@@ -125,12 +125,12 @@ ServiceBinding* ServiceInterface::FindBinding(const TextString& name) {
 
 // ---- Provider side ----
 
-void ServiceInterface::Start(const TextString& host, int32_t port, const TextString& service_name,
-                             const TextString& new_password, ScriptVariable* client_variable,
-                             ScriptVariable* status_variable) {
+void ServiceInterface::Start(const TextString& host, int32_t port, const TextString& serviceName,
+                             const TextString& newPassword, ScriptVariable* clientVariable,
+                             ScriptVariable* statusVariable) {
     FRELK_TRACE(kTraceCategory, kTraceClass, "Start(%s,%ld,%s,***,%p,%p", host.GetText(),
-                static_cast<long>(port), service_name.GetText(),
-                static_cast<void*>(client_variable), static_cast<void*>(status_variable));
+                static_cast<long>(port), serviceName.GetText(), static_cast<void*>(clientVariable),
+                static_cast<void*>(statusVariable));
     if (providerState == kRequestReceived) {
         Return(false, nullptr);
     }
@@ -140,8 +140,8 @@ void ServiceInterface::Start(const TextString& host, int32_t port, const TextStr
         }
     }
     providerState = kNoRequest;
-    serviceName = service_name;
-    password = new_password;
+    this->serviceName = serviceName;
+    password = newPassword;
     if (!connection || reconnect || !connection->IsLabelValidated()) {
         connection.reset();
         reconnect = true;
@@ -172,15 +172,15 @@ void ServiceInterface::Start(const TextString& host, int32_t port, const TextStr
         }
     }
     FRELK_TRACE(kTraceCategory, kTraceClass, "Start() - client_name=%s", clientName.GetText());
-    if (status_variable != nullptr) {
-        status_variable->SetText(error.IsEmpty() ? TextString("OK") : error);
+    if (statusVariable != nullptr) {
+        statusVariable->SetText(error.IsEmpty() ? TextString("OK") : error);
     }
-    if (client_variable != nullptr) {
-        client_variable->SetText(clientName);
+    if (clientVariable != nullptr) {
+        clientVariable->SetText(clientName);
     }
 }
 
-void ServiceInterface::Return(bool disconnect, ScriptVariable* status_variable) {
+void ServiceInterface::Return(bool disconnect, ScriptVariable* statusVariable) {
     reconnect = disconnect;
     error.Clear();
     auto reply = std::make_unique<IpConnectionData>();
@@ -205,8 +205,8 @@ void ServiceInterface::Return(bool disconnect, ScriptVariable* status_variable) 
         SetError("No client - Conenction lost or never established");
     }
     // A failed answer is reported also when the provider signs off with it.
-    if (status_variable != nullptr) {
-        status_variable->SetText(error.IsEmpty() ? TextString("OK") : error);
+    if (statusVariable != nullptr) {
+        statusVariable->SetText(error.IsEmpty() ? TextString("OK") : error);
     }
 }
 
@@ -512,7 +512,7 @@ void ServiceInterface::PrepareControl(const TextString& host, int32_t port, int3
 }
 
 TextString ServiceInterface::Call(const TextString& host, int32_t port,
-                                  const TextString& service_name, const TextString& new_password,
+                                  const TextString& serviceName, const TextString& newPassword,
                                   int32_t timeout, uint32_t traceMask) {
     TextString status("OK");
     try {
@@ -529,8 +529,8 @@ TextString ServiceInterface::Call(const TextString& host, int32_t port,
                 break;
             }
         }
-        platform::Variant arguments[] = {std::string(service_name.GetView()),
-                                         std::string(new_password.GetView())};
+        platform::Variant arguments[] = {std::string(serviceName.GetView()),
+                                         std::string(newPassword.GetView())};
         RunControlRequest(kCall, arguments);
     } catch (const platform::DispatchException& failure) {
         status = FailureStatus(failure);
@@ -540,15 +540,15 @@ TextString ServiceInterface::Call(const TextString& host, int32_t port,
 }
 
 TextString ServiceInterface::Query(const TextString& host, int32_t port,
-                                   const TextString& service_name, const TextString& new_password,
-                                   int32_t timeout, ScriptVariable* input_vars) {
+                                   const TextString& serviceName, const TextString& newPassword,
+                                   int32_t timeout, ScriptVariable* inputVars) {
     TextString status("OK");
     try {
         EnsureDispatch();
         PrepareControl(host, port, timeout);
-        if (input_vars != nullptr) {
-            platform::Variant arguments[] = {std::string(service_name.GetView()),
-                                             std::string(new_password.GetView()), std::string(),
+        if (inputVars != nullptr) {
+            platform::Variant arguments[] = {std::string(serviceName.GetView()),
+                                             std::string(newPassword.GetView()), std::string(),
                                              std::string()};
             RunControlRequest(kInputVariables, arguments);
             platform::Variant& names = arguments[3];
@@ -561,9 +561,9 @@ TextString ServiceInterface::Query(const TextString& host, int32_t port,
                 status.Append(state == "WAITING" ? "Service known, but no active service available"
                                                  : "Unknown service or password");
             } else {
-                input_vars->Clear();
+                inputVars->Clear();
                 if (names.ChangeType(platform::VarType::String) == platform::S_OK) {
-                    AppendWords(*input_vars, names.AsString());
+                    AppendWords(*inputVars, names.AsString());
                 }
             }
         }
@@ -574,13 +574,13 @@ TextString ServiceInterface::Query(const TextString& host, int32_t port,
     return status;
 }
 
-TextString ServiceInterface::Result(ScriptVariable* output_vars) {
+TextString ServiceInterface::Result(ScriptVariable* outputVars) {
     TextString status("OK");
     try {
         EnsureDispatch();
-        if (output_vars != nullptr) {
-            output_vars->Clear();
-            AppendWords(*output_vars, GetControlText(kOutputVariables));
+        if (outputVars != nullptr) {
+            outputVars->Clear();
+            AppendWords(*outputVars, GetControlText(kOutputVariables));
         }
         for (const ServiceBinding& binding : bindings) {
             TextString failure;

@@ -31,27 +31,27 @@ public:
     ServiceInterface();
     ~ServiceInterface() override;
 
-    void AddBinding(ScriptVariable* variable, const TextString& file_name, RowBuffer* buffer,
-                    const TextString& field_name, bool output);
+    void AddBinding(ScriptVariable* variable, const TextString& fileName, RowBuffer* buffer,
+                    const TextString& fieldName, bool output);
     void ClearBindings() { bindings.clear(); }
     ServiceBinding* FindBinding(const TextString& name);
 
     // Provider side.
-    void Start(const TextString& host, int32_t port, const TextString& service_name,
-               const TextString& password, ScriptVariable* client_variable,
-               ScriptVariable* status_variable);
-    void Return(bool disconnect, ScriptVariable* status_variable);
+    void Start(const TextString& host, int32_t port, const TextString& serviceName,
+               const TextString& password, ScriptVariable* clientVariable,
+               ScriptVariable* statusVariable);
+    void Return(bool disconnect, ScriptVariable* statusVariable);
     // Any thread: ends a waiting START.
     void Abort();
     void StopBackgroundWork() override { Abort(); }
 
     // Caller side, through the control; each returns the status text. A stop of the program
     // ends a CALL or QUERY that waits for the broker. The trace mask goes to the control.
-    TextString Call(const TextString& host, int32_t port, const TextString& service_name,
+    TextString Call(const TextString& host, int32_t port, const TextString& serviceName,
                     const TextString& password, int32_t timeout, uint32_t traceMask);
-    TextString Query(const TextString& host, int32_t port, const TextString& service_name,
-                     const TextString& password, int32_t timeout, ScriptVariable* input_vars);
-    TextString Result(ScriptVariable* output_vars);
+    TextString Query(const TextString& host, int32_t port, const TextString& serviceName,
+                     const TextString& password, int32_t timeout, ScriptVariable* inputVars);
+    TextString Result(ScriptVariable* outputVars);
     void Info(ScriptVariable* version, ScriptVariable* compiled, ScriptVariable* copyright,
               ScriptVariable* email, ScriptVariable* author);
     void ClearControl();

@@ -12,9 +12,9 @@
 
 namespace platform {
 
-EventLogChange::EventLogChange(std::string_view log_name) {
+EventLogChange::EventLogChange(std::string_view logName) {
     EventLogStore::MakeDirectory();
-    const std::string stamp = EventLogStore::StampFile(log_name);
+    const std::string stamp = EventLogStore::StampFile(logName);
     // Made without opening it for writing: its closing must not tell the log's other watchers
     // of a change.
     const int created = open(stamp.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);

@@ -11,7 +11,7 @@ namespace platform {
 class EventLogChange final : public WaitObject {
 public:
     // Throws SystemError when the watch cannot be set up.
-    explicit EventLogChange(std::string_view log_name);
+    explicit EventLogChange(std::string_view logName);
     ~EventLogChange() override;
     EventLogChange(const EventLogChange&) = delete;
     EventLogChange& operator=(const EventLogChange&) = delete;

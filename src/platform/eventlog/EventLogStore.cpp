@@ -58,15 +58,15 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 // The log's name as its files are named: a log whose name would lead out of the directory
 // (a sub key may be named so) has no files.
-std::string LogFileName(std::string_view log_name) {
-    if (!IsPlainFileName(log_name)) {
+std::string LogFileName(std::string_view logName) {
+    if (!IsPlainFileName(logName)) {
         throw SystemError(kErrorInvalidName);
     }
-    return Lower(log_name);
+    return Lower(logName);
 }
 
-std::string LogKeyPath(std::string_view log_name) {
-    return std::string(EventLogStore::kEventLogKey) + "\\" + std::string(log_name);
+std::string LogKeyPath(std::string_view logName) {
+    return std::string(EventLogStore::kEventLogKey) + "\\" + std::string(logName);
 }
 
 // Writes to the registry only when a standard log is missing.
@@ -120,9 +120,9 @@ std::vector<std::string> UnpackStrings(std::string_view packed) {
 }
 
 // The database of a registered log, created when it is new.
-sqlite3* OpenLogDatabase(std::string_view registered_name) {
+sqlite3* OpenLogDatabase(std::string_view registeredName) {
     const std::string file =
-        EventLogStore::MakeDirectory() + "/" + LogFileName(registered_name) + ".sqlite";
+        EventLogStore::MakeDirectory() + "/" + LogFileName(registeredName) + ".sqlite";
     if (!SqliteLibrary::IsLoaded()) {
         Fail();
     }
@@ -194,9 +194,9 @@ EventLogEntry EntryOfRow(Statement& row) {
     return entry;
 }
 
-void TouchStamp(std::string_view log_name) {
+void TouchStamp(std::string_view logName) {
     const int descriptor =
-        open(EventLogStore::StampFile(log_name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        open(EventLogStore::StampFile(logName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor >= 0) {
         static_cast<void>(write(descriptor, "", 0));
         close(descriptor);
@@ -219,8 +219,8 @@ std::string EventLogStore::MakeDirectory() {
     return directory;
 }
 
-std::string EventLogStore::StampFile(std::string_view log_name) {
-    return Directory() + "/" + LogFileName(log_name) + ".changed";
+std::string EventLogStore::StampFile(std::string_view logName) {
+    return Directory() + "/" + LogFileName(logName) + ".changed";
 }
 
 std::vector<std::string> EventLogStore::ListLogs() {
@@ -228,24 +228,24 @@ std::vector<std::string> EventLogStore::ListLogs() {
     return RegistryKey::Open(kMachine, kEventLogKey, true).SubKeyNames();
 }
 
-std::vector<std::string> EventLogStore::ListSources(std::string_view log_name) {
+std::vector<std::string> EventLogStore::ListSources(std::string_view logName) {
     CreateStandardLogs();
-    return RegistryKey::Open(kMachine, LogKeyPath(log_name), true).SubKeyNames();
+    return RegistryKey::Open(kMachine, LogKeyPath(logName), true).SubKeyNames();
 }
 
-std::string EventLogStore::FindLog(std::string_view log_name) {
+std::string EventLogStore::FindLog(std::string_view logName) {
     for (std::string& log : ListLogs()) {
-        if (EqualIgnoringCase(log, log_name)) {
+        if (EqualIgnoringCase(log, logName)) {
             return std::move(log);
         }
     }
     return {};
 }
 
-std::string EventLogStore::LogOfSource(std::string_view source_name) {
+std::string EventLogStore::LogOfSource(std::string_view sourceName) {
     for (const std::string& log : ListLogs()) {
         for (const std::string& source : ListSources(log)) {
-            if (EqualIgnoringCase(source, source_name)) {
+            if (EqualIgnoringCase(source, sourceName)) {
                 return log;
             }
         }
@@ -253,10 +253,10 @@ std::string EventLogStore::LogOfSource(std::string_view source_name) {
     return kDefaultLog;
 }
 
-std::string EventLogStore::MessageFile(std::string_view log_name, std::string_view source_name) {
+std::string EventLogStore::MessageFile(std::string_view logName, std::string_view sourceName) {
     try {
-        const RegistryKey key = RegistryKey::Open(
-            kMachine, LogKeyPath(log_name) + "\\" + std::string(source_name), true);
+        const RegistryKey key =
+            RegistryKey::Open(kMachine, LogKeyPath(logName) + "\\" + std::string(sourceName), true);
         const std::string data = key.QueryValue("EventMessageFile").data;
         return data.substr(0, data.find('\0'));
     } catch (const SystemError&) {
@@ -264,12 +264,12 @@ std::string EventLogStore::MessageFile(std::string_view log_name, std::string_vi
     }
 }
 
-void EventLogStore::RegisterSource(std::string_view log_name, std::string_view source_name,
-                                   std::string_view message_file) {
+void EventLogStore::RegisterSource(std::string_view logName, std::string_view sourceName,
+                                   std::string_view messageFile) {
     bool created = false;
     RegistryKey key = RegistryKey::Create(
-        kMachine, LogKeyPath(log_name) + "\\" + std::string(source_name), {}, created);
-    std::string file(message_file);
+        kMachine, LogKeyPath(logName) + "\\" + std::string(sourceName), {}, created);
+    std::string file(messageFile);
     file.push_back('\0');
     key.SetValue("EventMessageFile", kRegistryExpandString, file);
     key.SetValue("TypesSupported", kRegistryDword, std::string("\x07\0\0\0", 4));
@@ -308,8 +308,8 @@ void EventLogStore::Report(const EventLogEntry& entry) {
     TouchStamp(log);
 }
 
-EventLogReader::EventLogReader(std::string_view log_name, bool forwards) : forwards(forwards) {
-    const std::string log = EventLogStore::FindLog(log_name);
+EventLogReader::EventLogReader(std::string_view logName, bool forwards) : forwards(forwards) {
+    const std::string log = EventLogStore::FindLog(logName);
     if (log.empty()) {
         throw SystemError(kErrorFileNotFound);
     }
@@ -320,7 +320,7 @@ EventLogReader::~EventLogReader() {
     Sqlite().sqlite3_close(db);
 }
 
-bool EventLogReader::ReadBlock(std::vector<EventLogEntry>& entries, size_t max_records) {
+bool EventLogReader::ReadBlock(std::vector<EventLogEntry>& entries, size_t maxRecords) {
     entries.clear();
     std::string sql(kColumns);
     if (forwards) {
@@ -331,7 +331,7 @@ bool EventLogReader::ReadBlock(std::vector<EventLogEntry>& entries, size_t max_r
     }
     Statement select(db, sql);
     select.Bind(1, position);
-    select.Bind(2, static_cast<int64_t>(max_records));
+    select.Bind(2, static_cast<int64_t>(maxRecords));
     while (select.Step()) {
         entries.push_back(EntryOfRow(select));
     }

@@ -30,19 +30,19 @@ public:
     // Directory, created when it is missing.
     static std::string MakeDirectory();
     // The stamp file of a log, which each write to it closes after writing.
-    static std::string StampFile(std::string_view log_name);
+    static std::string StampFile(std::string_view logName);
     // Log names in registry order; the standard logs are created on first use.
     static std::vector<std::string> ListLogs();
     // 2 when the log does not exist.
-    static std::vector<std::string> ListSources(std::string_view log_name);
+    static std::vector<std::string> ListSources(std::string_view logName);
     // The log a source is registered with; "Application" for a source of no log.
-    static std::string LogOfSource(std::string_view source_name);
+    static std::string LogOfSource(std::string_view sourceName);
     // The log's key name as registered, or empty when there is no such log.
-    static std::string FindLog(std::string_view log_name);
+    static std::string FindLog(std::string_view logName);
     // The message catalog of a source of a log; empty when there is none.
-    static std::string MessageFile(std::string_view log_name, std::string_view source_name);
-    static void RegisterSource(std::string_view log_name, std::string_view source_name,
-                               std::string_view message_file);
+    static std::string MessageFile(std::string_view logName, std::string_view sourceName);
+    static void RegisterSource(std::string_view logName, std::string_view sourceName,
+                               std::string_view messageFile);
 
     // Appends the entry to the log of its source, stamped with the current time and computer.
     static void Report(const EventLogEntry& entry);
@@ -52,13 +52,13 @@ public:
 class EventLogReader {
 public:
     // 2 when the log does not exist.
-    EventLogReader(std::string_view log_name, bool forwards);
+    EventLogReader(std::string_view logName, bool forwards);
     ~EventLogReader();
     EventLogReader(const EventLogReader&) = delete;
     EventLogReader& operator=(const EventLogReader&) = delete;
 
-    // The next records, up to max_records; false at the end of the log.
-    bool ReadBlock(std::vector<EventLogEntry>& entries, size_t max_records);
+    // The next records, up to maxRecords; false at the end of the log.
+    bool ReadBlock(std::vector<EventLogEntry>& entries, size_t maxRecords);
     uint32_t RecordCount();
 
 private:

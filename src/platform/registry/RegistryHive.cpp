@@ -20,8 +20,8 @@ constexpr std::array<std::pair<std::string_view, RegistryHive>, 7> kHives{{
 }  // namespace
 
 std::optional<RegistryHive> RegistryHiveFromName(std::string_view name) {
-    for (const auto& [hive_name, hive] : kHives) {
-        if (hive_name == name) {
+    for (const auto& [hiveName, hive] : kHives) {
+        if (hiveName == name) {
             return hive;
         }
     }
@@ -29,9 +29,9 @@ std::optional<RegistryHive> RegistryHiveFromName(std::string_view name) {
 }
 
 std::string_view RegistryHiveName(RegistryHive hive) {
-    for (const auto& [hive_name, known] : kHives) {
+    for (const auto& [hiveName, known] : kHives) {
         if (known == hive) {
-            return hive_name;
+            return hiveName;
         }
     }
     return {};

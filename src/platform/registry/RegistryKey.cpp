@@ -57,9 +57,9 @@ int64_t FindChild(RegistryDatabase& database, int64_t parent, std::string_view n
     return find.Step() ? find.Integer(0) : 0;
 }
 
-int64_t FindKey(RegistryDatabase& database, std::string_view sub_key) {
+int64_t FindKey(RegistryDatabase& database, std::string_view subKey) {
     int64_t id = RegistryDatabase::kRootKey;
-    for (std::string_view name : SplitPath(sub_key)) {
+    for (std::string_view name : SplitPath(subKey)) {
         id = FindChild(database, id, name);
         if (id == 0) {
             throw SystemError(kErrorFileNotFound);
@@ -69,12 +69,12 @@ int64_t FindKey(RegistryDatabase& database, std::string_view sub_key) {
 }
 
 int64_t InsertKey(RegistryDatabase& database, int64_t parent, std::string_view name,
-                  std::string_view class_name) {
+                  std::string_view className) {
     const std::string folded = Folded(name);
     Statement insert(database,
                      "INSERT INTO reg_keys(parent, name, folded, class) VALUES(?1, ?2, ?3, ?4)"
                      " RETURNING id");
-    insert.Bind(1, parent).Bind(2, name).Bind(3, folded).Bind(4, class_name);
+    insert.Bind(1, parent).Bind(2, name).Bind(3, folded).Bind(4, className);
     insert.Step();
     return insert.Integer(0);
 }
@@ -88,27 +88,26 @@ bool DeleteValueRow(RegistryDatabase& database, int64_t key, std::string_view fo
 
 }  // namespace
 
-RegistryKey RegistryKey::Open(RegistryHive hive, std::string_view sub_key, bool read_only) {
-    return Open(RegistryStore::Database(hive), sub_key, read_only);
+RegistryKey RegistryKey::Open(RegistryHive hive, std::string_view subKey, bool readOnly) {
+    return Open(RegistryStore::Database(hive), subKey, readOnly);
 }
 
-RegistryKey RegistryKey::Open(RegistryDatabase& database, std::string_view sub_key,
-                              bool read_only) {
+RegistryKey RegistryKey::Open(RegistryDatabase& database, std::string_view subKey, bool readOnly) {
     Transaction transaction(database, false);
-    const int64_t id = FindKey(database, sub_key);
+    const int64_t id = FindKey(database, subKey);
     transaction.Commit();
-    return RegistryKey(database, id, read_only);
+    return RegistryKey(database, id, readOnly);
 }
 
-RegistryKey RegistryKey::Create(RegistryHive hive, std::string_view sub_key,
-                                std::string_view class_name, bool& created) {
-    return Create(RegistryStore::Database(hive), sub_key, class_name, created);
+RegistryKey RegistryKey::Create(RegistryHive hive, std::string_view subKey,
+                                std::string_view className, bool& created) {
+    return Create(RegistryStore::Database(hive), subKey, className, created);
 }
 
-RegistryKey RegistryKey::Create(RegistryDatabase& database, std::string_view sub_key,
-                                std::string_view class_name, bool& created) {
-    RequireSize(class_name, kMaxClassBytes);
-    const std::vector<std::string_view> names = SplitPath(sub_key);
+RegistryKey RegistryKey::Create(RegistryDatabase& database, std::string_view subKey,
+                                std::string_view className, bool& created) {
+    RequireSize(className, kMaxClassBytes);
+    const std::vector<std::string_view> names = SplitPath(subKey);
     Transaction transaction(database, true);
     int64_t id = RegistryDatabase::kRootKey;
     created = false;
@@ -116,16 +115,16 @@ RegistryKey RegistryKey::Create(RegistryDatabase& database, std::string_view sub
         const int64_t child = FindChild(database, id, names[i]);
         const bool last = i + 1 == names.size();
         created = child == 0 && last;
-        id = child != 0 ? child : InsertKey(database, id, names[i], last ? class_name : "");
+        id = child != 0 ? child : InsertKey(database, id, names[i], last ? className : "");
     }
     transaction.Commit();
     return RegistryKey(database, id, false);
 }
 
-void RegistryKey::Delete(RegistryHive hive, std::string_view sub_key) {
+void RegistryKey::Delete(RegistryHive hive, std::string_view subKey) {
     RegistryDatabase& database = RegistryStore::Database(hive);
     Transaction transaction(database, true);
-    const int64_t id = FindKey(database, sub_key);
+    const int64_t id = FindKey(database, subKey);
     Statement children(database, "SELECT 1 FROM reg_keys WHERE parent = ?1 LIMIT 1");
     children.Bind(1, id);
     if (id == RegistryDatabase::kRootKey || children.Step()) {

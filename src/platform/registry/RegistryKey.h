@@ -38,18 +38,18 @@ public:
     static constexpr size_t kMaxValueBytes = 16 * 1024 * 1024;
     static constexpr size_t kMaxDepth = 512;
 
-    static RegistryKey Open(RegistryHive hive, std::string_view sub_key, bool read_only);
-    static RegistryKey Open(RegistryDatabase& database, std::string_view sub_key, bool read_only);
+    static RegistryKey Open(RegistryHive hive, std::string_view subKey, bool readOnly);
+    static RegistryKey Open(RegistryDatabase& database, std::string_view subKey, bool readOnly);
 
     // Opens the key with full access, creating it and any missing keys above it. The class is
     // given to a key created here; created tells whether the key itself was new.
-    static RegistryKey Create(RegistryHive hive, std::string_view sub_key,
-                              std::string_view class_name, bool& created);
-    static RegistryKey Create(RegistryDatabase& database, std::string_view sub_key,
-                              std::string_view class_name, bool& created);
+    static RegistryKey Create(RegistryHive hive, std::string_view subKey,
+                              std::string_view className, bool& created);
+    static RegistryKey Create(RegistryDatabase& database, std::string_view subKey,
+                              std::string_view className, bool& created);
 
     // Deletes a key without sub keys, with its values. The top key cannot be deleted.
-    static void Delete(RegistryHive hive, std::string_view sub_key);
+    static void Delete(RegistryHive hive, std::string_view subKey);
 
     std::string Class() const;
     // Sub key names, sorted without regard to case.
@@ -62,8 +62,8 @@ public:
     void DeleteValue(std::string_view name);
 
 private:
-    RegistryKey(RegistryDatabase& database, int64_t id, bool read_only)
-        : database(&database), id(id), readOnly(read_only) {}
+    RegistryKey(RegistryDatabase& database, int64_t id, bool readOnly)
+        : database(&database), id(id), readOnly(readOnly) {}
 
     void RequireExisting() const;
     void RequireWritable() const;

@@ -4,40 +4,40 @@
 
 namespace platform {
 
-std::vector<std::string> SplitCommandLine(std::string_view command_line) {
+std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
     std::vector<std::string> words;
     std::string word;
-    bool in_word = false;
+    bool inWord = false;
     bool quoted = false;
-    const auto end_word = [&] {
+    const auto endWord = [&] {
         if (words.size() == kMaxCommandLineWords) {
             throw SystemError(kErrorInvalidParameter);
         }
         words.push_back(std::move(word));
         word.clear();
-        in_word = false;
+        inWord = false;
     };
-    for (size_t i = 0; i < command_line.size(); ++i) {
-        const char c = command_line[i];
+    for (size_t i = 0; i < commandLine.size(); ++i) {
+        const char c = commandLine[i];
         if (c == '"') {
-            if (quoted && i + 1 < command_line.size() && command_line[i + 1] == '"') {
+            if (quoted && i + 1 < commandLine.size() && commandLine[i + 1] == '"') {
                 word.push_back('"');
                 ++i;
             } else {
                 quoted = !quoted;
             }
-            in_word = true;
+            inWord = true;
         } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (in_word) {
-                end_word();
+            if (inWord) {
+                endWord();
             }
         } else {
             word.push_back(c);
-            in_word = true;
+            inWord = true;
         }
     }
-    if (in_word) {
-        end_word();
+    if (inWord) {
+        endWord();
     }
     return words;
 }

@@ -12,7 +12,7 @@ namespace platform {
 // ordinary characters, since paths may use them. This undoes the joining of words in
 // CommandLineOptions::BuildCommandLine exactly. Throws SystemError (87) beyond
 // kMaxCommandLineWords.
-std::vector<std::string> SplitCommandLine(std::string_view command_line);
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 inline constexpr size_t kMaxCommandLineWords = 4096;
 

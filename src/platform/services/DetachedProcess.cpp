@@ -81,20 +81,20 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 // Runs in the forked program process, which may only make async-signal-safe calls.
 [[noreturn]] void ExecProgram(const char* path, char* const* arguments, char* const* environment,
-                              int report_fd) {
+                              int reportFd) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        sigaction(signal_number, &standard, nullptr);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        sigaction(signalNumber, &standard, nullptr);
     }
-    const int null_fd = open("/dev/null", O_RDWR);
-    if (null_fd >= 0) {
-        dup2(null_fd, STDIN_FILENO);
-        dup2(null_fd, STDOUT_FILENO);
-        dup2(null_fd, STDERR_FILENO);
+    const int nullFd = open("/dev/null", O_RDWR);
+    if (nullFd >= 0) {
+        dup2(nullFd, STDIN_FILENO);
+        dup2(nullFd, STDOUT_FILENO);
+        dup2(nullFd, STDERR_FILENO);
     }
     if (chdir("/") == 0) {
         // Every other inherited descriptor closes on exec; the report pipe is one of them.
@@ -102,7 +102,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
         execve(path, arguments, environment);
     }
     const Report failure{'e', errno};
-    (void)!write(report_fd, &failure, sizeof failure);
+    (void)!write(reportFd, &failure, sizeof failure);
     _exit(127);
 }
 
@@ -114,42 +114,42 @@ pid_t StartDetachedProcess(const std::vector<std::string>& arguments,
         throw SystemError(kErrorInvalidParameter);
     }
     const std::string path = ProgramPath(arguments.front());
-    std::vector<std::string> argument_texts = arguments;
-    std::vector<std::string> environment_texts = Environment(variables);
-    const std::vector<char*> argument_pointers = Pointers(argument_texts);
-    const std::vector<char*> environment_pointers = Pointers(environment_texts);
+    std::vector<std::string> argumentTexts = arguments;
+    std::vector<std::string> environmentTexts = Environment(variables);
+    const std::vector<char*> argumentPointers = Pointers(argumentTexts);
+    const std::vector<char*> environmentPointers = Pointers(environmentTexts);
 
-    int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         throw SystemError(SystemErrorFromErrno(errno));
     }
     const pid_t intermediate = fork();
     if (intermediate < 0) {
         const int error = errno;
-        close(pipe_fds[0]);
-        close(pipe_fds[1]);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
         throw SystemError(SystemErrorFromErrno(error));
     }
     if (intermediate == 0) {
-        close(pipe_fds[0]);
+        close(pipeFds[0]);
         setsid();
         const pid_t program = fork();
         if (program == 0) {
-            ExecProgram(path.c_str(), argument_pointers.data(), environment_pointers.data(),
-                        pipe_fds[1]);
+            ExecProgram(path.c_str(), argumentPointers.data(), environmentPointers.data(),
+                        pipeFds[1]);
         }
         const Report started = program > 0 ? Report{'p', program} : Report{'e', errno};
-        (void)!write(pipe_fds[1], &started, sizeof started);
+        (void)!write(pipeFds[1], &started, sizeof started);
         _exit(0);
     }
-    close(pipe_fds[1]);
+    close(pipeFds[1]);
     while (waitpid(intermediate, nullptr, 0) < 0 && errno == EINTR) {
     }
     pid_t program = 0;
-    int exec_error = 0;
+    int execError = 0;
     Report report{};
     for (;;) {
-        const ssize_t got = read(pipe_fds[0], &report, sizeof report);
+        const ssize_t got = read(pipeFds[0], &report, sizeof report);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -159,12 +159,12 @@ pid_t StartDetachedProcess(const std::vector<std::string>& arguments,
         if (report.kind == 'p') {
             program = report.value;
         } else {
-            exec_error = report.value;
+            execError = report.value;
         }
     }
-    close(pipe_fds[0]);
-    if (exec_error != 0 || program <= 0) {
-        throw SystemError(SystemErrorFromErrno(exec_error != 0 ? exec_error : EAGAIN));
+    close(pipeFds[0]);
+    if (execError != 0 || program <= 0) {
+        throw SystemError(SystemErrorFromErrno(execError != 0 ? execError : EAGAIN));
     }
     return program;
 }

@@ -26,11 +26,11 @@ std::optional<uint64_t> ProcessStartTime(pid_t pid) {
     file.read(stat.data(), static_cast<std::streamsize>(stat.size()));
     stat.resize(static_cast<size_t>(file.gcount()));
     // The command name in parentheses may itself hold blanks and parentheses.
-    const size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) {
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
         return std::nullopt;
     }
-    std::string_view fields = std::string_view(stat).substr(name_end + 1);
+    std::string_view fields = std::string_view(stat).substr(nameEnd + 1);
     for (int field = 1; field <= kStartTimeField; ++field) {
         fields.remove_prefix(std::min(fields.find_first_not_of(' '), fields.size()));
         const std::string_view value = fields.substr(0, fields.find(' '));

@@ -100,13 +100,13 @@ void WriteStatus(const Connection& connection, const ServiceStatus& status) {
     connection.file->Write(record);
 }
 
-void Connect(const char* service_name, std::shared_ptr<ServiceThreadState> service_thread) {
+void Connect(const char* serviceName, std::shared_ptr<ServiceThreadState> serviceThread) {
     Connection& connection = TheConnection();
     std::lock_guard lock(connection.mutex);
     if (connection.running) {
         throw ServiceConnectError(kErrorServiceAlreadyRunning);
     }
-    connection.file.emplace(service_name);
+    connection.file.emplace(serviceName);
     ServiceStatus connected;
     connected.serviceType = kServiceWin32OwnProcess;
     connected.currentState = kServiceStartPending;
@@ -117,7 +117,7 @@ void Connect(const char* service_name, std::shared_ptr<ServiceThreadState> servi
     connection.stoppedReported = false;
     connection.handler = nullptr;
     connection.handle = 0;
-    connection.serviceThread = std::move(service_thread);
+    connection.serviceThread = std::move(serviceThread);
 }
 
 void Disconnect() {
@@ -169,8 +169,8 @@ public:
     }
     ~TerminationBlock() {
         const sigset_t signals = TerminationSignals();
-        const timespec no_wait{};
-        while (sigtimedwait(&signals, nullptr, &no_wait) > 0) {
+        const timespec noWait{};
+        while (sigtimedwait(&signals, nullptr, &noWait) > 0) {
         }
         pthread_sigmask(SIG_SETMASK, &former, nullptr);
     }
@@ -181,25 +181,25 @@ private:
     sigset_t former{};
 };
 
-bool ReadTermination(int signal_fd) {
+bool ReadTermination(int signalFd) {
     signalfd_siginfo info{};
-    return read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+    return read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
 }
 
-bool HasFinished(ServiceThreadState& service_thread) {
-    std::lock_guard lock(service_thread.mutex);
-    return service_thread.finished;
+bool HasFinished(ServiceThreadState& serviceThread) {
+    std::lock_guard lock(serviceThread.mutex);
+    return serviceThread.finished;
 }
 
 // Delivers stop controls until the service has reported stopped or its thread has ended. A
 // stop that comes before the service has registered its handler waits for the handler.
-std::exception_ptr DispatchControls(int signal_fd, ServiceThreadState& service_thread) {
-    pollfd watched[2] = {{signal_fd, POLLIN, 0}, {service_thread.wakeup.Fd(), POLLIN, 0}};
-    bool stop_requested = false;
-    while (!HasFinished(service_thread) && !StoppedReported()) {
-        if (stop_requested) {
+std::exception_ptr DispatchControls(int signalFd, ServiceThreadState& serviceThread) {
+    pollfd watched[2] = {{signalFd, POLLIN, 0}, {serviceThread.wakeup.Fd(), POLLIN, 0}};
+    bool stopRequested = false;
+    while (!HasFinished(serviceThread) && !StoppedReported()) {
+        if (stopRequested) {
             if (ServiceDispatcher::ControlHandler handler = CurrentHandler()) {
-                stop_requested = false;
+                stopRequested = false;
                 try {
                     handler(kServiceControlStop);
                 } catch (...) {
@@ -215,10 +215,10 @@ std::exception_ptr DispatchControls(int signal_fd, ServiceThreadState& service_t
             throw SystemError(SystemErrorFromErrno(errno));
         }
         if ((watched[1].revents & POLLIN) != 0) {
-            service_thread.wakeup.Clear();
+            serviceThread.wakeup.Clear();
         }
-        if ((watched[0].revents & POLLIN) != 0 && ReadTermination(signal_fd)) {
-            stop_requested = true;
+        if ((watched[0].revents & POLLIN) != 0 && ReadTermination(signalFd)) {
+            stopRequested = true;
         }
     }
     return nullptr;
@@ -241,19 +241,19 @@ void FinishServiceThread(std::thread& thread, ServiceThreadState& state) {
 
 }  // namespace
 
-void ServiceDispatcher::Run(const std::function<void()>& service_main) {
-    const char* service_name = std::getenv("FRELK_SERVICE_NAME");
-    if (service_name == nullptr || *service_name == '\0') {
+void ServiceDispatcher::Run(const std::function<void()>& serviceMain) {
+    const char* serviceName = std::getenv("FRELK_SERVICE_NAME");
+    if (serviceName == nullptr || *serviceName == '\0') {
         throw ServiceConnectError(kErrorFailedServiceControllerConnect);
     }
     const TerminationBlock block;
-    std::optional<Descriptor> signal_fd;
-    std::shared_ptr<ServiceThreadState> service_thread;
+    std::optional<Descriptor> signalFd;
+    std::shared_ptr<ServiceThreadState> serviceThread;
     try {
         const sigset_t signals = TerminationSignals();
-        signal_fd.emplace(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
-        service_thread = std::make_shared<ServiceThreadState>();
-        Connect(service_name, service_thread);
+        signalFd.emplace(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
+        serviceThread = std::make_shared<ServiceThreadState>();
+        Connect(serviceName, serviceThread);
     } catch (const ServiceConnectError&) {
         throw;
     } catch (const SystemError& error) {
@@ -262,20 +262,20 @@ void ServiceDispatcher::Run(const std::function<void()>& service_main) {
 
     std::thread thread;
     try {
-        thread = std::thread([service_thread, service_main] {
+        thread = std::thread([serviceThread, serviceMain] {
             std::exception_ptr failure;
             try {
-                service_main();
+                serviceMain();
             } catch (...) {
                 failure = std::current_exception();
             }
             {
-                std::lock_guard lock(service_thread->mutex);
-                service_thread->finished = true;
-                service_thread->failure = failure;
+                std::lock_guard lock(serviceThread->mutex);
+                serviceThread->finished = true;
+                serviceThread->failure = failure;
             }
-            service_thread->finishedChanged.notify_all();
-            service_thread->wakeup.Signal();
+            serviceThread->finishedChanged.notify_all();
+            serviceThread->wakeup.Signal();
         });
     } catch (...) {
         Disconnect();
@@ -283,15 +283,15 @@ void ServiceDispatcher::Run(const std::function<void()>& service_main) {
     }
     std::exception_ptr failure;
     try {
-        failure = DispatchControls(signal_fd->Get(), *service_thread);
+        failure = DispatchControls(signalFd->Get(), *serviceThread);
     } catch (...) {
         failure = std::current_exception();
     }
-    FinishServiceThread(thread, *service_thread);
+    FinishServiceThread(thread, *serviceThread);
     Disconnect();
     if (!failure) {
-        std::lock_guard lock(service_thread->mutex);
-        failure = service_thread->failure;
+        std::lock_guard lock(serviceThread->mutex);
+        failure = serviceThread->failure;
     }
     if (failure) {
         std::rethrow_exception(failure);

@@ -27,10 +27,10 @@ public:
     static constexpr int kServiceThreadGraceMilliseconds = 5000;
 
     // Connects this process as the service named in FRELK_SERVICE_NAME (set by the manager when
-    // it starts the service) and runs service_main on a new thread, while the calling thread
+    // it starts the service) and runs serviceMain on a new thread, while the calling thread
     // delivers stop controls. Returns when the service has reported the stopped state or
-    // service_main has returned; when neither reported the stopped state, Run reports it with
-    // exit code 1067. An exception from service_main or from the handler is rethrown here.
+    // serviceMain has returned; when neither reported the stopped state, Run reports it with
+    // exit code 1067. An exception from serviceMain or from the handler is rethrown here.
     // A service thread that is still busy after the grace time is left to end with the process.
     //
     // SIGTERM is blocked in the calling thread, and so in every thread it creates, while Run
@@ -39,7 +39,7 @@ public:
     //
     // Throws ServiceConnectError: 1063 when the manager did not start this process, 1056 when
     // Run is already running, or the code of a failure to set up the connection.
-    static void Run(const std::function<void()>& service_main);
+    static void Run(const std::function<void()>& serviceMain);
 
     // Registers the handler that receives the controls; throws SystemError 1083 outside Run.
     static StatusHandle RegisterControlHandler(ControlHandler handler);

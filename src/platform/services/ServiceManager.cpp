@@ -40,8 +40,8 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string ServiceKeyPath(std::string_view service_name) {
-    return std::string(ServiceManager::kServicesKey) + "\\" + std::string(service_name);
+std::string ServiceKeyPath(std::string_view serviceName) {
+    return std::string(ServiceManager::kServicesKey) + "\\" + std::string(serviceName);
 }
 
 std::string StringData(std::string_view text) {
@@ -76,11 +76,11 @@ std::string DwordData(uint32_t value) {
 }
 
 // The service's configuration, or nothing for a key that is not a service (no image path).
-std::optional<ServiceConfig> ReadConfig(const std::string& service_name) {
+std::optional<ServiceConfig> ReadConfig(const std::string& serviceName) {
     try {
-        const RegistryKey key = RegistryKey::Open(kMachine, ServiceKeyPath(service_name), true);
+        const RegistryKey key = RegistryKey::Open(kMachine, ServiceKeyPath(serviceName), true);
         ServiceConfig config;
-        config.serviceName = service_name;
+        config.serviceName = serviceName;
         config.imagePath = StringValue(key, "ImagePath");
         config.displayName = StringValue(key, "DisplayName");
         config.startType = DwordValue(key, "Start");
@@ -106,8 +106,8 @@ std::vector<std::string> ServiceKeyNames() {
 }
 
 void DeleteKeyTree(const std::string& path) {
-    for (const std::string& sub_key : RegistryKey::Open(kMachine, path, true).SubKeyNames()) {
-        DeleteKeyTree(path + "\\" + sub_key);
+    for (const std::string& subKey : RegistryKey::Open(kMachine, path, true).SubKeyNames()) {
+        DeleteKeyTree(path + "\\" + subKey);
     }
     RegistryKey::Delete(kMachine, path);
 }
@@ -163,14 +163,14 @@ bool ServiceManager::IsAvailable() {
 
 void ServiceManager::Create(const ServiceConfig& config) {
     ServiceStatusFile::ValidateServiceName(config.serviceName);
-    const std::string_view display_name =
+    const std::string_view displayName =
         config.displayName.empty() ? config.serviceName : config.displayName;
     for (const ServiceConfig& other : List()) {
         if (EqualIgnoringCase(other.serviceName, config.serviceName)) {
             throw SystemError(kErrorServiceExists);
         }
-        if (EqualIgnoringCase(other.displayName, display_name) ||
-            EqualIgnoringCase(other.serviceName, display_name) ||
+        if (EqualIgnoringCase(other.displayName, displayName) ||
+            EqualIgnoringCase(other.serviceName, displayName) ||
             EqualIgnoringCase(other.displayName, config.serviceName)) {
             throw SystemError(kErrorDuplicateServiceName);
         }
@@ -182,7 +182,7 @@ void ServiceManager::Create(const ServiceConfig& config) {
         throw SystemError(kErrorServiceExists);
     }
     try {
-        key.SetValue("DisplayName", kRegistryString, StringData(display_name));
+        key.SetValue("DisplayName", kRegistryString, StringData(displayName));
         key.SetValue("ImagePath", kRegistryExpandString, StringData(config.imagePath));
         key.SetValue("Start", kRegistryDword, DwordData(config.startType));
         key.SetValue("ObjectName", kRegistryString, StringData(config.account));
@@ -192,8 +192,8 @@ void ServiceManager::Create(const ServiceConfig& config) {
     }
 }
 
-void ServiceManager::Delete(std::string_view service_name) {
-    const ServiceConfig config = QueryConfig(service_name);
+void ServiceManager::Delete(std::string_view serviceName) {
+    const ServiceConfig config = QueryConfig(serviceName);
     DeleteKeyTree(ServiceKeyPath(config.serviceName));
     ServiceStatusFile(config.serviceName).Remove();
 }
@@ -208,9 +208,9 @@ std::vector<ServiceConfig> ServiceManager::List() {
     return services;
 }
 
-ServiceConfig ServiceManager::QueryConfig(std::string_view service_name) {
+ServiceConfig ServiceManager::QueryConfig(std::string_view serviceName) {
     for (const std::string& name : ServiceKeyNames()) {
-        if (EqualIgnoringCase(name, service_name)) {
+        if (EqualIgnoringCase(name, serviceName)) {
             if (std::optional<ServiceConfig> config = ReadConfig(name)) {
                 return *config;
             }
@@ -219,13 +219,13 @@ ServiceConfig ServiceManager::QueryConfig(std::string_view service_name) {
     throw SystemError(kErrorServiceDoesNotExist);
 }
 
-ServiceStatus ServiceManager::QueryStatus(std::string_view service_name) {
-    const ServiceConfig config = QueryConfig(service_name);
+ServiceStatus ServiceManager::QueryStatus(std::string_view serviceName) {
+    const ServiceConfig config = QueryConfig(serviceName);
     return EffectiveStatus(ServiceStatusFile(config.serviceName).Read());
 }
 
-void ServiceManager::Start(std::string_view service_name) {
-    const ServiceConfig config = QueryConfig(service_name);
+void ServiceManager::Start(std::string_view serviceName) {
+    const ServiceConfig config = QueryConfig(serviceName);
     if (config.startType == kServiceDisabled) {
         throw SystemError(kErrorServiceDisabled);
     }
@@ -259,8 +259,8 @@ void ServiceManager::Start(std::string_view service_name) {
     }
 }
 
-ServiceStatus ServiceManager::Stop(std::string_view service_name) {
-    const ServiceConfig config = QueryConfig(service_name);
+ServiceStatus ServiceManager::Stop(std::string_view serviceName) {
+    const ServiceConfig config = QueryConfig(serviceName);
     const ServiceStatusFile file(config.serviceName);
     const std::optional<ServiceStatusRecord> record = file.Read();
     if (EffectiveStatus(record).currentState == kServiceStopped) {

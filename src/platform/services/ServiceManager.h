@@ -41,20 +41,20 @@ public:
     // name means the service name.
     static void Create(const ServiceConfig& config);
     // Removes the service from the database; a running process is left to end by itself.
-    static void Delete(std::string_view service_name);
+    static void Delete(std::string_view serviceName);
     // Every installed service, sorted by service name without regard to case.
     static std::vector<ServiceConfig> List();
     // 1060 when there is no such service.
-    static ServiceConfig QueryConfig(std::string_view service_name);
-    static ServiceStatus QueryStatus(std::string_view service_name);
+    static ServiceConfig QueryConfig(std::string_view serviceName);
+    static ServiceStatus QueryStatus(std::string_view serviceName);
 
     // Starts the service's process and returns once it has connected (its dispatcher runs).
     // 1058 disabled, 1056 already running, 2/5/193 the program cannot be run, 1053 the process
     // ended or did not connect in time.
-    static void Start(std::string_view service_name);
+    static void Start(std::string_view serviceName);
     // Sends the stop control and returns the status once the service has taken it (stop
     // pending or stopped). 1062 when the service is not running, 1053 when it did not react.
-    static ServiceStatus Stop(std::string_view service_name);
+    static ServiceStatus Stop(std::string_view serviceName);
 };
 
 }  // namespace platform

@@ -22,9 +22,9 @@ namespace {
 
 constexpr size_t kMaxStatusFileBytes = 4096;
 
-std::string FileName(std::string_view service_name) {
-    ServiceStatusFile::ValidateServiceName(service_name);
-    std::string name(service_name);
+std::string FileName(std::string_view serviceName) {
+    ServiceStatusFile::ValidateServiceName(serviceName);
+    std::string name(serviceName);
     for (char& c : name) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
@@ -86,15 +86,15 @@ std::string Format(const ServiceStatusRecord& record) {
 
 }  // namespace
 
-void ServiceStatusFile::ValidateServiceName(std::string_view service_name) {
-    if (service_name.size() > kMaxServiceNameBytes || !IsPlainFileName(service_name)) {
+void ServiceStatusFile::ValidateServiceName(std::string_view serviceName) {
+    if (serviceName.size() > kMaxServiceNameBytes || !IsPlainFileName(serviceName)) {
         throw SystemError(kErrorInvalidName);
     }
 }
 
-ServiceStatusFile::ServiceStatusFile(std::string_view service_name)
+ServiceStatusFile::ServiceStatusFile(std::string_view serviceName)
     : directory(RegistryStore::Directory() + "/services") {
-    const std::string name = FileName(service_name);
+    const std::string name = FileName(serviceName);
     statusPath = directory + "/" + name + ".status";
     lockPath = directory + "/" + name + ".lock";
 }

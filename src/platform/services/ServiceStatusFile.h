@@ -29,10 +29,10 @@ public:
 
     // Throws SystemError (123) for a service name that cannot name its files: empty, too long,
     // or holding a slash, a backslash or a zero byte.
-    static void ValidateServiceName(std::string_view service_name);
+    static void ValidateServiceName(std::string_view serviceName);
 
     // Throws as ValidateServiceName.
-    explicit ServiceStatusFile(std::string_view service_name);
+    explicit ServiceStatusFile(std::string_view serviceName);
 
     class Lock {
     public:

@@ -31,7 +31,7 @@ CAsyncSocket::~CAsyncSocket() {
     Close();
 }
 
-bool CAsyncSocket::Create(unsigned port, const char* bind_address) {
+bool CAsyncSocket::Create(unsigned port, const char* bindAddress) {
     Close();
     int newDescriptor = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (newDescriptor < 0) {
@@ -39,11 +39,11 @@ bool CAsyncSocket::Create(unsigned port, const char* bind_address) {
     }
     descriptor = newDescriptor;
     loop = &MessageLoop::Current();
-    if (port == 0 && (bind_address == nullptr || *bind_address == 0)) {
+    if (port == 0 && (bindAddress == nullptr || *bindAddress == 0)) {
         return true;
     }
     sockaddr_in address;
-    if (!ResolveIpv4Address(bind_address, port, address)) {
+    if (!ResolveIpv4Address(bindAddress, port, address)) {
         lastError = WSAEINVAL;
         Close();
         return false;

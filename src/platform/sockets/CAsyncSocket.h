@@ -27,7 +27,7 @@ public:
 
     // Makes the socket; a port or a bind address (dotted or a host name) binds it, as a
     // listening socket needs.
-    bool Create(unsigned port = 0, const char* bind_address = nullptr);
+    bool Create(unsigned port = 0, const char* bindAddress = nullptr);
     // False with WSAEWOULDBLOCK while the connection is under way; the connect event follows.
     bool Connect(const char* host, unsigned port);
     bool Listen(int backlog);

@@ -2,8 +2,8 @@
 
 namespace platform {
 
-DescriptorWait::DescriptorWait(int descriptor, short poll_events)
-    : descriptor(descriptor), pollEvents(poll_events) {}
+DescriptorWait::DescriptorWait(int descriptor, short pollEvents)
+    : descriptor(descriptor), pollEvents(pollEvents) {}
 
 int DescriptorWait::Descriptor() {
     return descriptor;

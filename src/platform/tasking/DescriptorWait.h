@@ -10,7 +10,7 @@ namespace platform {
 // poll events; with the default, until it is readable. Errors and hang-ups end the wait too.
 class DescriptorWait final : public WaitObject {
 public:
-    explicit DescriptorWait(int descriptor, short poll_events = POLLIN);
+    explicit DescriptorWait(int descriptor, short pollEvents = POLLIN);
 
     int Descriptor() override;
     short PollEvents() const override;

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-EventObject::EventObject(bool manual_reset, bool initially_set)
-    : manualReset(manual_reset), signalled(initially_set) {}
+EventObject::EventObject(bool manualReset, bool initiallySet)
+    : manualReset(manualReset), signalled(initiallySet) {}
 
 EventObject::~EventObject() {
     if (descriptor >= 0) {
@@ -37,17 +37,17 @@ void EventObject::Reset() {
     ClearLocked();
 }
 
-bool EventObject::Wait(std::uint32_t timeout_ms) {
+bool EventObject::Wait(std::uint32_t timeoutMs) {
     std::unique_lock lock(mutex);
     auto isSignalled = [this] { return signalled; };
-    if (timeout_ms == INFINITE) {
+    if (timeoutMs == INFINITE) {
         changed.wait(lock, isSignalled);
-    } else if (timeout_ms == 0) {
+    } else if (timeoutMs == 0) {
         // Only a test of the state: a timed wait would cost a system call even for no time.
         if (!signalled) {
             return false;
         }
-    } else if (!changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), isSignalled)) {
+    } else if (!changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), isSignalled)) {
         return false;
     }
     if (!manualReset) {

@@ -13,15 +13,15 @@ namespace platform {
 // mirrors the state for waits on several objects is made only when it is first asked for.
 class EventObject final : public WaitObject {
 public:
-    EventObject(bool manual_reset, bool initially_set);
+    EventObject(bool manualReset, bool initiallySet);
     ~EventObject() override;
     EventObject(const EventObject&) = delete;
     EventObject& operator=(const EventObject&) = delete;
 
     void Set();
     void Reset();
-    // True when the event was signalled within timeout_ms (INFINITE: no limit).
-    bool Wait(std::uint32_t timeout_ms);
+    // True when the event was signalled within timeoutMs (INFINITE: no limit).
+    bool Wait(std::uint32_t timeoutMs);
 
     int Descriptor() override;
     bool Claim() override;

@@ -19,21 +19,21 @@ namespace platform {
 // The part of a loop that posting threads reach. It lives as long as any poster holds it, so
 // that a post racing with the end of the thread touches a closed queue, never a freed one.
 struct MessageLoop::Queue {
-    explicit Queue(int wake_descriptor) : wake(wake_descriptor) {}
+    explicit Queue(int wakeDescriptor) : wake(wakeDescriptor) {}
     ~Queue() { close(wake); }
 
     bool Post(const Message& message) {
-        bool must_wake = false;
+        bool mustWake = false;
         {
             std::lock_guard lock(mutex);
             if (closed) {
                 return false;
             }
             messages.push_back(message);
-            must_wake = !wakePending;
+            mustWake = !wakePending;
             wakePending = true;
         }
-        if (must_wake) {
+        if (mustWake) {
             eventfd_write(wake, 1);
         }
         return true;
@@ -98,15 +98,15 @@ Directory& TheDirectory() {
     return *directory;
 }
 
-std::atomic<ThreadId> next_thread_id{1};
-std::atomic<WindowHandle> next_window{1};
-thread_local ThreadId current_thread_id = 0;
-thread_local std::unique_ptr<MessageLoop> current_loop;
+std::atomic<ThreadId> nextThreadId{1};
+std::atomic<WindowHandle> nextWindow{1};
+thread_local ThreadId currentThreadId = 0;
+thread_local std::unique_ptr<MessageLoop> currentLoop;
 
 ThreadId NewThreadId() {
     ThreadId id;
     do {
-        id = next_thread_id.fetch_add(1, std::memory_order_relaxed);
+        id = nextThreadId.fetch_add(1, std::memory_order_relaxed);
     } while (id == 0);
     return id;
 }
@@ -121,17 +121,17 @@ int MakeDescriptor(int descriptor, const char* what) {
 }  // namespace
 
 MessageLoop& MessageLoop::Current() {
-    if (!current_loop) {
-        current_loop.reset(new MessageLoop(CurrentThreadId()));
+    if (!currentLoop) {
+        currentLoop.reset(new MessageLoop(CurrentThreadId()));
     }
-    return *current_loop;
+    return *currentLoop;
 }
 
 ThreadId MessageLoop::CurrentThreadId() {
-    if (current_thread_id == 0) {
-        current_thread_id = NewThreadId();
+    if (currentThreadId == 0) {
+        currentThreadId = NewThreadId();
     }
-    return current_thread_id;
+    return currentThreadId;
 }
 
 std::unique_ptr<MessageLoop> MessageLoop::CreateForNewThread() {
@@ -139,8 +139,8 @@ std::unique_ptr<MessageLoop> MessageLoop::CreateForNewThread() {
 }
 
 void MessageLoop::Adopt(std::unique_ptr<MessageLoop> loop) {
-    current_thread_id = loop->GetThreadId();
-    current_loop = std::move(loop);
+    currentThreadId = loop->GetThreadId();
+    currentLoop = std::move(loop);
 }
 
 bool MessageLoop::PostThreadMessage(ThreadId thread, std::uint32_t message, std::uint64_t wParam,
@@ -155,12 +155,12 @@ bool MessageLoop::PostMessage(WindowHandle window, std::uint32_t message, std::u
     return queue && queue->Post(Message{window, message, wParam, lParam});
 }
 
-void MessageLoop::PostQuitMessage(int exit_code) {
-    Current().queue->Post(Message{0, WM_QUIT, static_cast<std::uint64_t>(exit_code), 0});
+void MessageLoop::PostQuitMessage(int exitCode) {
+    Current().queue->Post(Message{0, WM_QUIT, static_cast<std::uint64_t>(exitCode), 0});
 }
 
-MessageLoop::MessageLoop(ThreadId thread_id)
-    : threadId(thread_id),
+MessageLoop::MessageLoop(ThreadId threadId)
+    : threadId(threadId),
       queue(std::make_shared<Queue>(
           MakeDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), "eventfd"))),
       epoll(MakeDescriptor(epoll_create1(EPOLL_CLOEXEC), "epoll_create1")) {
@@ -221,7 +221,7 @@ void MessageLoop::DispatchMessage(const Message& message) {
 WindowHandle MessageLoop::CreateWindow(WindowProcedure procedure) {
     WindowHandle window;
     do {
-        window = next_window.fetch_add(1, std::memory_order_relaxed);
+        window = nextWindow.fetch_add(1, std::memory_order_relaxed);
     } while (window == 0);
     windows[window] = std::make_shared<const WindowProcedure>(std::move(procedure));
     TheDirectory().AddWindow(window, queue);
@@ -236,26 +236,26 @@ void MessageLoop::DestroyWindow(WindowHandle window) {
     std::erase_if(timers, [window](const Timer& timer) { return timer.window == window; });
 }
 
-bool MessageLoop::SetTimer(WindowHandle window, std::uint64_t timer_id, std::uint32_t interval_ms) {
+bool MessageLoop::SetTimer(WindowHandle window, std::uint64_t timerId, std::uint32_t intervalMs) {
     if (window != 0 && !windows.contains(window)) {
         return false;
     }
-    auto interval = std::max(std::chrono::milliseconds(interval_ms), kMinimumTimerInterval);
+    auto interval = std::max(std::chrono::milliseconds(intervalMs), kMinimumTimerInterval);
     auto due = Clock::now() + interval;
     for (Timer& timer : timers) {
-        if (timer.window == window && timer.id == timer_id) {
+        if (timer.window == window && timer.id == timerId) {
             timer.interval = interval;
             timer.due = due;
             return true;
         }
     }
-    timers.push_back(Timer{window, timer_id, interval, due});
+    timers.push_back(Timer{window, timerId, interval, due});
     return true;
 }
 
-bool MessageLoop::KillTimer(WindowHandle window, std::uint64_t timer_id) {
-    return std::erase_if(timers, [window, timer_id](const Timer& timer) {
-               return timer.window == window && timer.id == timer_id;
+bool MessageLoop::KillTimer(WindowHandle window, std::uint64_t timerId) {
+    return std::erase_if(timers, [window, timerId](const Timer& timer) {
+               return timer.window == window && timer.id == timerId;
            }) > 0;
 }
 
@@ -331,9 +331,9 @@ int MessageLoop::MillisecondsToNextTimer() const {
     return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
 }
 
-bool MessageLoop::Pump(int timeout_ms) {
+bool MessageLoop::Pump(int timeoutMs) {
     std::array<epoll_event, 32> ready;
-    int count = epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()), timeout_ms);
+    int count = epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()), timeoutMs);
     if (count < 0) {
         return errno == EINTR;
     }

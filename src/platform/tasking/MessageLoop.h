@@ -34,7 +34,7 @@ public:
     static bool PostMessage(WindowHandle window, std::uint32_t message, std::uint64_t wParam,
                             std::int64_t lParam);
     // Posts WM_QUIT with the exit code to the calling thread.
-    static void PostQuitMessage(int exit_code);
+    static void PostQuitMessage(int exitCode);
 
     ~MessageLoop();
     MessageLoop(const MessageLoop&) = delete;
@@ -57,11 +57,11 @@ public:
     // Drops the window and its timers; messages still queued for it are dropped on dispatch.
     void DestroyWindow(WindowHandle window);
 
-    // Delivers WM_TIMER (wParam = timer_id) to the window, or as a thread message when window
-    // is 0, every interval_ms (at least 10) while no other message waits. Setting a timer again
+    // Delivers WM_TIMER (wParam = timerId) to the window, or as a thread message when window
+    // is 0, every intervalMs (at least 10) while no other message waits. Setting a timer again
     // restarts it. False when the window is not one of this thread's.
-    bool SetTimer(WindowHandle window, std::uint64_t timer_id, std::uint32_t interval_ms);
-    bool KillTimer(WindowHandle window, std::uint64_t timer_id);
+    bool SetTimer(WindowHandle window, std::uint64_t timerId, std::uint32_t intervalMs);
+    bool KillTimer(WindowHandle window, std::uint64_t timerId);
 
     // Calls the handler on this thread whenever the descriptor reports one of the epoll events
     // (level-triggered). The caller keeps the descriptor open until it stops watching it.
@@ -84,7 +84,7 @@ private:
         DescriptorHandler handler;
     };
 
-    explicit MessageLoop(ThreadId thread_id);
+    explicit MessageLoop(ThreadId threadId);
     // A loop for a thread that is yet to run, under a fresh thread id, so that messages can be
     // posted to it before the thread starts.
     static std::unique_ptr<MessageLoop> CreateForNewThread();
@@ -94,7 +94,7 @@ private:
     bool Retrieve(Message& out, bool remove);
     bool TakeDueTimer(Message& out, bool remove);
     int MillisecondsToNextTimer() const;
-    bool Pump(int timeout_ms);
+    bool Pump(int timeoutMs);
     void DrainWake();
     void DispatchReady(std::uint64_t key, std::uint32_t events);
 

@@ -32,7 +32,7 @@ short WaitObject::PollEvents() const {
     return POLLIN;
 }
 
-int WaitForMultiple(std::span<WaitObject* const> objects, std::uint32_t timeout_ms) {
+int WaitForMultiple(std::span<WaitObject* const> objects, std::uint32_t timeoutMs) {
     if (objects.empty() || objects.size() > kMaximumWaitObjects) {
         return kWaitFailed;
     }
@@ -44,8 +44,8 @@ int WaitForMultiple(std::span<WaitObject* const> objects, std::uint32_t timeout_
         }
         descriptors[i] = pollfd{descriptor, objects[i]->PollEvents(), 0};
     }
-    const bool unlimited = timeout_ms == INFINITE;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : timeout_ms);
+    const bool unlimited = timeoutMs == INFINITE;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : timeoutMs);
     for (;;) {
         int timeout = RemainingMilliseconds(unlimited, deadline);
         int ready = poll(descriptors.data(), objects.size(), timeout);

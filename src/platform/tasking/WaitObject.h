@@ -28,8 +28,8 @@ public:
 };
 
 // Waits until one of the objects is signalled and returns its index (the lowest when several
-// are), kWaitTimeout when timeout_ms (or INFINITE) passed first, kWaitFailed when an object has
+// are), kWaitTimeout when timeoutMs (or INFINITE) passed first, kWaitFailed when an object has
 // no descriptor, the list is empty or longer than kMaximumWaitObjects, or polling fails.
-int WaitForMultiple(std::span<WaitObject* const> objects, std::uint32_t timeout_ms);
+int WaitForMultiple(std::span<WaitObject* const> objects, std::uint32_t timeoutMs);
 
 }  // namespace platform

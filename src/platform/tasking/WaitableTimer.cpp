@@ -28,9 +28,9 @@ WaitableTimer::~WaitableTimer() {
     close(descriptor);
 }
 
-void WaitableTimer::Set(std::uint32_t due_ms, std::uint32_t period_ms) {
-    itimerspec setting{ToTimespec(period_ms), ToTimespec(due_ms)};
-    if (due_ms == 0) {
+void WaitableTimer::Set(std::uint32_t dueMs, std::uint32_t periodMs) {
+    itimerspec setting{ToTimespec(periodMs), ToTimespec(dueMs)};
+    if (dueMs == 0) {
         // A zero expiry would disarm the timer instead of making it due at once.
         setting.it_value.tv_nsec = 1;
     }

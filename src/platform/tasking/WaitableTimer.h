@@ -16,8 +16,8 @@ public:
     WaitableTimer(const WaitableTimer&) = delete;
     WaitableTimer& operator=(const WaitableTimer&) = delete;
 
-    // Falls due after due_ms, then every period_ms (0: once). Replaces an earlier setting.
-    void Set(std::uint32_t due_ms, std::uint32_t period_ms);
+    // Falls due after dueMs, then every periodMs (0: once). Replaces an earlier setting.
+    void Set(std::uint32_t dueMs, std::uint32_t periodMs);
     void Cancel();
 
     int Descriptor() override;

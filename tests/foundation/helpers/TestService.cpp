@@ -20,9 +20,9 @@ constexpr std::chrono::milliseconds kStubbornStopTimeout{500};
 
 class TestService : public NtServiceFrame {
 public:
-    TestService(const char* log_path, bool stubborn)
+    TestService(const char* logPath, bool stubborn)
         : NtServiceFrame("Frelk", stubborn ? kStubbornStopTimeout : kDefaultStopTimeout),
-          log(open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)),
+          log(open(logPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)),
           stubborn(stubborn) {}
     ~TestService() override { close(log); }
 
