@@ -6,6 +6,7 @@
 
 #include "engine/ChangeRule.h"
 #include "engine/EngineApp.h"
+#include "engine/Frelk.h"
 #include "engine/GroupColumn.h"
 #include "engine/OutputTarget.h"
 #include "engine/PostProcessing.h"
@@ -13,6 +14,7 @@
 #include "engine/TimeArgumentFrame.h"
 #include "foundation/MultiTaskingBase.h"
 #include "language/ScriptVariable.h"
+#include "platform/gui/GuiHost.h"
 
 namespace {
 
@@ -59,6 +61,20 @@ void ProgramEnvironment::ReadConsoleLine(const char* prompt, TextString& answer,
     OutputTarget& output = application->GetOutput();
     output.Flush();
     output.ReadLine(prompt, answer, hidden);
+}
+
+uint32_t ProgramEnvironment::GetTraceMask() const {
+    if (application == nullptr || application->GetTraceFileName().IsEmpty()) {
+        return 0;
+    }
+    return application->GetTraceMask();
+}
+
+TextString ProgramEnvironment::GetApplicationName() const {
+    if (application == nullptr) {
+        return {};
+    }
+    return application->GetComObject().GetApplicationTexts().name;
 }
 
 InputWindowInterface* ProgramEnvironment::GetInputWindow() const {
@@ -241,6 +257,10 @@ void ProgramEnvironment::JoinVariableLines(const ScriptVariable& variable,
 // The waits of the families come first (SERVICE START, SER ... WAIT, then the background event
 // loop), so that nothing still waits on a task when the tasks are removed.
 void ProgramEnvironment::StopBackgroundWork() {
+    // A stop does not wait for a user to close what the script shows.
+    if (platform::GuiHost* host = platform::GuiHost::Opened()) {
+        host->EndShows();
+    }
     ActionEnvironment::StopBackgroundWork();
     MultiTaskingBase::Empty();
 }

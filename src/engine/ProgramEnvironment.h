@@ -56,6 +56,8 @@ public:
     bool IsWindowsMode() const override;
     bool IsBackgroundMode() const override;
     void ReadConsoleLine(const char* prompt, TextString& answer, bool hidden) override;
+    uint32_t GetTraceMask() const override;
+    TextString GetApplicationName() const override;
     // The families' waits first, then the task library's background loop.
     void StopBackgroundWork() override;
 

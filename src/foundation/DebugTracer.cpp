@@ -16,6 +16,15 @@ constinit DebugTracer DebugTracer::process;
 
 namespace {
 
+// The receiver that the calling thread set, with the serial it got then.
+struct ThreadReceiver {
+    DebugTraceReceiver* receiver = nullptr;
+    uint64_t serial = 0;
+    bool delivering = false;
+};
+
+thread_local ThreadReceiver threadReceiver;
+
 constexpr uint32_t kEndMarker = 0x2656876F;
 
 // Record layout; all integers little-endian. The time is 64 bits wide.
@@ -149,13 +158,45 @@ void DebugTracer::Activate(int32_t sizeKb, uint32_t mask) {
     this->mask.store(mask, std::memory_order_release);
 }
 
+void DebugTracer::SetReceiver(DebugTraceReceiver& receiver) {
+    threadReceiver.receiver = &receiver;
+    threadReceiver.serial = receiverSerial.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+void DebugTracer::RemoveReceiver(const DebugTraceReceiver& receiver) {
+    if (threadReceiver.receiver == &receiver) {
+        threadReceiver.receiver = nullptr;
+    }
+}
+
+DebugTraceReceiver* DebugTracer::CurrentReceiver() const {
+    if (receiverSerial.load(std::memory_order_acquire) == 0) {
+        return nullptr;
+    }
+    const ThreadReceiver& current = threadReceiver;
+    if (current.receiver == nullptr || current.delivering ||
+        current.serial != receiverSerial.load(std::memory_order_acquire)) {
+        return nullptr;
+    }
+    return current.receiver;
+}
+
 void DebugTracer::WriteTrace(uint32_t categoryMask, const char* name, bool binary, const void* data,
                              int32_t length, const char* sourceFile, int32_t sourceLine) {
+    uint32_t dataLength =
+        data == nullptr ? 0 : static_cast<uint32_t>(std::clamp(length, 0, kMaxDataLength));
+    if (DebugTraceReceiver* receiver = CurrentReceiver()) {
+        // A line the receiver writes while it takes one is not handed back to it.
+        threadReceiver.delivering = true;
+        receiver->ReceiveTrace(categoryMask, name, static_cast<const char*>(data),
+                               static_cast<int32_t>(dataLength), WithoutDirectory(sourceFile),
+                               sourceLine);
+        threadReceiver.delivering = false;
+        return;
+    }
     if (ring.load(std::memory_order_acquire) == nullptr) {
         return;
     }
-    uint32_t dataLength =
-        data == nullptr ? 0 : static_cast<uint32_t>(std::clamp(length, 0, kMaxDataLength));
     uint8_t record[kMaxRecordLength];
     PutLe64(record + kTimeAt, static_cast<uint64_t>(std::time(nullptr)));
     PutLe32(record + kSequenceAt, sequence.fetch_add(1, std::memory_order_relaxed));
@@ -174,7 +215,7 @@ void DebugTracer::WriteTrace(uint32_t categoryMask, const char* name, bool binar
 
 void DebugTracer::WriteText(uint32_t categoryMask, const char* name, const char* sourceFile,
                             int32_t sourceLine, const char* format, ...) {
-    if (ring.load(std::memory_order_acquire) == nullptr) {
+    if (ring.load(std::memory_order_acquire) == nullptr && CurrentReceiver() == nullptr) {
         return;
     }
     char text[kMaxDataLength + 1];

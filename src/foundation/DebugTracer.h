@@ -5,6 +5,17 @@
 #include <memory>
 #include <mutex>
 
+// Takes the trace lines of one thread in place of the ring (a control that shows its traces to
+// its container).
+class DebugTraceReceiver {
+public:
+    virtual void ReceiveTrace(uint32_t categoryMask, const char* name, const char* data,
+                              int32_t length, const char* sourceFile, int32_t sourceLine) = 0;
+
+protected:
+    ~DebugTraceReceiver() = default;
+};
+
 // The flight recorder of a process. Trace points store records in a ring buffer in memory,
 // without locks and without file access; Dump writes the records made since the previous dump
 // to a trace file.
@@ -48,6 +59,12 @@ public:
         return (mask.load(std::memory_order_relaxed) & categoryMask) != 0;
     }
 
+    // Makes the receiver the process's one receiver: the lines written on the calling thread
+    // go to it instead of the ring, and no earlier receiver gets any more. The receiver must
+    // call RemoveReceiver on the same thread before it goes.
+    void SetReceiver(DebugTraceReceiver& receiver);
+    void RemoveReceiver(const DebugTraceReceiver& receiver);
+
     // Stores one record: binary data (kind 1) or a text (kind 2). The length is limited to
     // 0..kMaxDataLength; the source file is stored without its directory.
     void WriteTrace(uint32_t categoryMask, const char* name, bool binary, const void* data,
@@ -73,6 +90,8 @@ private:
     uint32_t LoadWord(const Word* words, uint64_t offset,
                       std::memory_order order = std::memory_order_relaxed) const;
     uint64_t FindFirstUndumped(const Word* words, uint64_t end) const;
+    // The receiver of the calling thread while it is the process's one receiver; else null.
+    DebugTraceReceiver* CurrentReceiver() const;
 
     static DebugTracer process;
 
@@ -80,6 +99,8 @@ private:
     std::atomic<uint64_t> writeOffset{0};
     std::atomic<uint32_t> sequence{1};
     std::atomic<uint64_t> dumpMark{0};
+    // Counts the receivers set; 0 while none has been.
+    std::atomic<uint64_t> receiverSerial{0};
     std::mutex activateMutex;
     uint64_t bufferSize = 0;
     std::unique_ptr<Word[]> ownedRing;

@@ -50,6 +50,10 @@ public:
     virtual void ReadConsoleLine(const char* /*prompt*/, TextString& answer, bool /*hidden*/) {
         answer.Clear();
     }
+    // The run's trace mask while the run writes a trace file; 0 otherwise.
+    virtual uint32_t GetTraceMask() const { return 0; }
+    // The name the host gave the engine (its ApplicationName); empty when it gave none.
+    virtual TextString GetApplicationName() const { return {}; }
     // While CHANGE is on, applies the run's CHANGE rules to the text in place; true when one
     // replaced something. Without rules nothing changes.
     virtual bool ApplyChangeRules(TextString& text) const;

@@ -66,6 +66,27 @@ TEST(MaskPopupTest, PopupShowsAMessageBoxThatTheRunWaitsFor) {
     EXPECT_EQ(script.Lines("R"), "body");
 }
 
+// LOG POPUP shows the line in a message box captioned "Frelk message" and waits for it, then
+// writes the line; in console mode it writes the line alone.
+TEST(LogPopupTest, ShowsTheLineInAMessageBoxInWindowsModeOnly) {
+    ScriptedObserver observer;
+    InterpreterCoreScript script;
+    bool closed = false;
+    observer.OnWindow([&](GuiWindowProbe& box) {
+        EXPECT_TRUE(box.ShowsText("Frelk message"));
+        EXPECT_TRUE(box.ShowsText("Copied 3 files"));
+        EXPECT_TRUE(box.SaveScreenshot(ScriptedObserver::ScreenshotPath("log-popup").c_str()));
+        closed = true;
+        EXPECT_TRUE(box.ClickButton("OK"));
+    });
+    ASSERT_EQ(script.Run("CONSOLEMODE FALSE; LOG \"Copied 3 files\" NOTE POPUP; X = 1;"), 0)
+        << script.message.GetText();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(observer.windowsShown, 1);
+    ASSERT_EQ(script.Run("CONSOLEMODE TRUE; LOG \"quiet\" POPUP;"), 0);
+    EXPECT_EQ(observer.windowsShown, 1);
+}
+
 namespace {
 
 // Runs the console runner on the script with the environment as it is.
@@ -106,6 +127,9 @@ TEST(GuiHostTest, WithoutADisplayAWindowStatementStopsTheScriptWithAMessage) {
         EXPECT_NE((run.out + run.err).find("Cannot show windows: no display"), std::string::npos)
             << run.out << run.err;
     }
+    const ProgramRun popup = RunScript(directory, "CONSOLEMODE FALSE; LOG \"shown alone\" POPUP;");
+    EXPECT_EQ(popup.exitCode, 0) << popup.out << popup.err;
+    EXPECT_NE(popup.out.find("shown alone"), std::string::npos) << popup.out;
 }
 
 // The loader reports every library it maps; Qt's appear only once a script uses the clipboard.
@@ -117,7 +141,8 @@ TEST(GuiHostTest, OnlyARunThatUsesWindowsLoadsQt) {
     EXPECT_EQ(empty.exitCode, 0) << empty.err;
     EXPECT_EQ(empty.err.find("libQt6"), std::string::npos);
     EXPECT_EQ(empty.err.find("libFrelkGui"), std::string::npos);
-    const ProgramRun tree = RunScript(directory, "TREE \"t\" ADD \"x\"; TREE \"t\" SHOW;");
+    const ProgramRun tree =
+        RunScript(directory, "LOG \"x\" POPUP; TREE \"t\" ADD \"x\"; TREE \"t\" SHOW;");
     EXPECT_EQ(tree.exitCode, 0) << tree.err;
     EXPECT_EQ(tree.err.find("libQt6"), std::string::npos);
     const ProgramRun clipboard = RunScript(directory, "CLIPBOARD WRITE \"x\";");

@@ -8,6 +8,7 @@
 #include "platform/gui/DynamicButton.h"
 #include "platform/gui/DynamicComboBox.h"
 #include "platform/gui/DynamicEdit.h"
+#include "platform/gui/DynamicFileEdit.h"
 #include "platform/gui/DynamicItemList.h"
 #include "platform/gui/DynamicListBox.h"
 #include "platform/gui/DynamicPopupMenu.h"
@@ -115,6 +116,24 @@ TEST(DynamicLayoutTest, LabelledControlsShareOneLabelColumn) {
     EXPECT_EQ(name.GetRect().height, 16 + 6);
     EXPECT_EQ(notes.GetRect().height, 3 * 16 + 6);
     EXPECT_EQ(notes.GetRect().y, 5 + 22 + 5);
+}
+
+// The button "..." takes 30 + 20 and a gap of 5 beside the edit's own width.
+TEST(DynamicLayoutTest, AFileFieldAsksForItsButtonBesideTheEdit) {
+    DynamicWindow window;
+    DynamicFileEdit& report = window.AddFileEdit("Report", "", 150, "txt", "", 0);
+    DynamicFileEdit& script = window.AddFileEdit("Script", "", 150, "frk", "Script files", 1);
+    const DynamicSize size = window.Layout(kMetrics, 0);
+    EXPECT_EQ(report.PreferredWidth(kMetrics), 70 + 150 + 6 + 50 + 5);
+    EXPECT_EQ(report.GetButtonWidth(), 50);
+    EXPECT_EQ(report.GetRect().width, 150 + 6 + 50 + 5);
+    EXPECT_EQ(size.width, 70 + 150 + 6 + 50 + 5 + 10);
+    EXPECT_EQ(report.GetDescription(), "txt files");
+    EXPECT_FALSE(report.IsForSaving());
+    EXPECT_EQ(script.GetDescription(), "Script files");
+    EXPECT_TRUE(script.IsForSaving());
+    // The label, the edit and the button each take an id.
+    EXPECT_EQ(script.GetId(), report.GetId() + 3);
 }
 
 // The label column is "Several" (70) + 10; items "red", "green", "blue".

@@ -8,12 +8,14 @@
 #include "platform/gui/DynamicCheckBox.h"
 #include "platform/gui/DynamicComboBox.h"
 #include "platform/gui/DynamicEdit.h"
+#include "platform/gui/DynamicFileEdit.h"
 #include "platform/gui/DynamicItemList.h"
 #include "platform/gui/DynamicListBox.h"
 #include "platform/gui/DynamicNumberEdit.h"
 #include "platform/gui/DynamicRadioGroup.h"
 #include "platform/gui/DynamicStatic.h"
 #include "platform/gui/DynamicWindow.h"
+#include "support/TempDirectory.h"
 
 using namespace platform;
 
@@ -136,4 +138,35 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
     EXPECT_TRUE(colours.GetRoots()[1]->firstFlag);
     EXPECT_TRUE(colours.GetRoots()[2]->firstFlag);
     EXPECT_EQ(radio.GetValue(), 30);
+}
+
+// The "..." button opens a chooser at the field's text; the chosen path replaces it. A
+// dismissed chooser leaves the text as it was.
+TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    TempDirectory directory;
+    const std::string chosen = directory.Write("report.txt", "report\n");
+    DynamicWindow window(1);
+    window.SetTitle("Report");
+    DynamicFileEdit& field = window.AddFileEdit("Report file", "old.txt", 200, "txt", "", 0);
+    bool chooserShown = false;
+
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_FALSE(probe.ChooseFile(chosen.c_str()));
+        EXPECT_TRUE(probe.ClickButton("..."));
+        EXPECT_TRUE(probe.ClickButton("..."));
+        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("file-field").c_str()));
+        probe.Close();
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        chooserShown = probe.ShowsText("Report file");
+        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("file-chooser").c_str()));
+        EXPECT_TRUE(probe.ChooseFile(chosen.c_str()));
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) { probe.Close(); });
+    window.ShowAndWait(*observer.host);
+    EXPECT_TRUE(chooserShown);
+    EXPECT_EQ(field.GetValue(), chosen);
+    EXPECT_EQ(observer.windowsShown, 3);
 }

@@ -2,6 +2,14 @@
 // platform.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
 #include "engine/InterpreterCoreScript.h"
 #include "gui/ScriptedObserver.h"
 
@@ -148,4 +156,47 @@ TEST_F(TreeStatementsTest, TheCloseBoxAndConsoleModeCallNothing) {
               0);
     EXPECT_EQ(script.Variable("R").GetText(), "");
     EXPECT_EQ(observer.windowsShown, 2);
+}
+
+// A stop of the program while a window is shown closes it (no user needs to), the script's
+// wait ends and the run stops with the stop's reason; a message box and a chooser close too.
+TEST_F(TreeStatementsTest, AStopClosesWhatIsShownAndEndsTheRun) {
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"tree", "TREE \"t\" ADD \"x\" CLICK P1; TREE \"t\" SHOW; R = \"after\";"},
+        {"message box",
+         "LIST T = \"+++POPUP shown\"; MASK \"m\" SOURCE VAR T; MASK \"m\" GENERATE VAR M;"
+         "R = \"after\";"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        // A window that stays open fails the test in seconds instead of hanging it.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool ended = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return ended; })) {
+                std::fprintf(stderr, "the stop left the window of the %s open\n", test.name);
+                std::_Exit(1);
+            }
+        });
+        observer.OnWindow([this](GuiWindowProbe&) {
+            script.RunLanguage().StopProgram(1, "*CONSOLE INTERRUPT*");
+        });
+        EXPECT_EQ(script.Run(WithProcedures(test.body).c_str()), 1);
+        {
+            std::lock_guard lock(mutex);
+            ended = true;
+        }
+        changed.notify_all();
+        watchdog.join();
+        EXPECT_NE(std::string(script.message.GetText()).find("*CONSOLE INTERRUPT*"),
+                  std::string::npos)
+            << script.message.GetText();
+        EXPECT_EQ(script.Variable("R").GetText(), "");
+    }
 }

@@ -1,3 +1,6 @@
+#include <gmock/gmock.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +31,27 @@ constexpr platform::DispId kLineCount = 11;
 constexpr platform::DispId kVersion = 13;
 constexpr platform::DispId kReadFile = 18;
 constexpr platform::DispId kWriteFile = 19;
+constexpr platform::DispId kActivateTrace = 20;
+constexpr int32_t kControlTraces = 0x4000000;
+constexpr int32_t kNetworkTraces = 0x40000000;
+
+// Records the TraceInfo events of the control as "category name: text".
+class TraceSink final : public platform::Dispatch {
+public:
+    platform::HRESULT GetIDsOfNames(std::string_view, platform::DispId& id) override {
+        id = platform::DISPID_UNKNOWN;
+        return platform::DISP_E_UNKNOWNNAME;
+    }
+    platform::HRESULT Invoke(platform::DispId, uint16_t, const platform::DispatchParams& params,
+                             Variant*, platform::ExceptionInfo*) override {
+        // Automation order: the last argument first.
+        lines.push_back(std::to_string(params.arguments[4].AsI4()) + " " +
+                        params.arguments[3].AsString() + ": " + params.arguments[2].AsString());
+        return platform::S_OK;
+    }
+
+    std::vector<std::string> lines;
+};
 
 std::string ReadWhole(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -135,6 +159,41 @@ TEST_F(FrelkXTest, ReportsFailedRequestsAsDispatchExceptions) {
         EXPECT_NE(std::string(failure.what()).find("missing]"), std::string::npos)
             << failure.what();
     }
+}
+
+// The lines of the categories in the mask reach the sinks while the control is the receiver;
+// a mask of 0 ends them.
+TEST_F(FrelkXTest, TracesTheCategoriesOfTheMaskToItsSinks) {
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("svc", "pw");
+    auto sink = platform::MakeRef<TraceSink>();
+    uint32_t cookie = 0;
+    ASSERT_EQ(control.Object()->Advise(sink, cookie), platform::S_OK);
+    IpConnectionData reply;
+    reply << "OK" << int32_t{0};
+
+    Variant controlOnly[] = {kControlTraces};
+    control.InvokeMethod(kActivateTrace, controlOnly);
+    CallServedBy(*provider, reply);
+    ASSERT_EQ(sink->lines.size(), 2U) << ::testing::PrintToString(sink->lines);
+    EXPECT_THAT(sink->lines[0], ::testing::MatchesRegex("67108864 CFrelkCtl: [0-9]+/[0-9]+ "
+                                                        "Call\\(svc,\\*\\*\\*\\) start"));
+    EXPECT_THAT(sink->lines[1], ::testing::EndsWith(" Call() end data_received = 1"));
+
+    sink->lines.clear();
+    Variant withNetwork[] = {kControlTraces | kNetworkTraces};
+    control.InvokeMethod(kActivateTrace, withNetwork);
+    CallServedBy(*provider, reply);
+    EXPECT_GT(sink->lines.size(), 2U);
+    EXPECT_TRUE(std::any_of(sink->lines.begin(), sink->lines.end(), [](const std::string& line) {
+        return line.starts_with(std::to_string(kNetworkTraces));
+    }));
+
+    sink->lines.clear();
+    Variant off[] = {int32_t{0}};
+    control.InvokeMethod(kActivateTrace, off);
+    CallServedBy(*provider, reply);
+    EXPECT_EQ(sink->lines, Strings{});
+    control.Object()->Unadvise(cookie);
 }
 
 TEST(FrelkXFaceTest, DrawsAFramedRectangleWithItsNameCentred) {

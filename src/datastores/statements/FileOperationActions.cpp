@@ -14,6 +14,7 @@
 #include "language/TextLine.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/ReplaceFileContents.h"
+#include "platform/gui/GuiHost.h"
 
 namespace {
 
@@ -292,11 +293,11 @@ void MoveAction::Perform(ActionEnvironment& environment) {
 }
 
 // LOG text [POPUP] [SUCCESS] [NOTE] [ERROR]: writes a line to the run's output with its message
-// type. The message box of POPUP needs the windows of the desktop statements, which this build
-// does not have: the option is taken and the line is written as without it.
+// type. With POPUP a run in windows mode first shows the text in a message box and waits until
+// it is closed; without a display the line alone is written.
 void LogAction::Perform(ActionEnvironment& environment) {
     auto& flags = environment.optionFlags;
-    flags[OptionIndex::LogPopupAction].Take();
+    const bool popup = flags[OptionIndex::LogPopupAction].Take() != 0;
     const bool success = flags[OptionIndex::LogSuccessAction].Take() != 0;
     const bool note = flags[OptionIndex::LogNoteAction].Take() != 0;
     const bool error = flags[OptionIndex::LogErrorAction].Take() != 0;
@@ -310,6 +311,23 @@ void LogAction::Perform(ActionEnvironment& environment) {
         type = ActionEnvironment::kSuccessLine;
     } else if (note) {
         type = ActionEnvironment::kNoteLine;
+    }
+    if (popup && environment.IsWindowsMode()) {
+        const char* reason = nullptr;
+        if (platform::GuiHost* host = platform::GuiHost::Open(reason)) {
+            TextString caption = environment.GetApplicationName();
+            if (caption.IsEmpty()) {
+                caption = "Frelk";
+            }
+            caption.Append(" message");
+            platform::GuiMessageIcon icon = platform::GuiMessageIcon::Information;
+            if (note) {
+                icon = platform::GuiMessageIcon::Exclamation;
+            } else if (!success && error) {
+                icon = platform::GuiMessageIcon::Error;
+            }
+            host->ShowMessage(caption.GetText(), text.GetText(), icon);
+        }
     }
     environment.WriteOutputLine(type, text);
 }

@@ -1,8 +1,15 @@
 #include "network/service/Provider.h"
 
+#include "foundation/DebugTracer.h"
 #include "network/service/BrokerConnectionList.h"
 #include "network/service/ServiceMessage.h"
 #include "network/service/User.h"
+
+namespace {
+
+constexpr uint32_t kTraceCategory = 0x4;
+
+}  // namespace
 
 Provider::Provider(BrokerConnectionList& owner)
     : BrokerConnection(owner, ServiceConnectionSocket::kProviderLinkKey) {}
@@ -19,18 +26,26 @@ std::unique_ptr<IpConnectionData> Provider::GetStatusAnswer() const {
 }
 
 bool Provider::OnReceive(std::unique_ptr<IpConnectionData> message) {
+    const void* data = message.get();
+    FRELK_TRACE(kTraceCategory, "Provider::OnReceive", "data=%p", data);
+    bool keep = false;
     switch (state) {
         case kWaitingForSigningOn:
-            return SignOn(*message);
+            keep = SignOn(*message);
+            break;
         case kServing:
             HandleReply(std::move(message));
-            return true;
+            keep = true;
+            break;
         case kWaitingForAfterReply:
-            return HandleAfterReply(*message);
+            keep = HandleAfterReply(*message);
+            break;
         default:
             // A provider must not talk while it is ready.
-            return false;
+            break;
     }
+    FRELK_TRACE(kTraceCategory, "Provider::OnReceive", "end data=%p", data);
+    return keep;
 }
 
 bool Provider::Matches(const TextString& service, const TextString& givenPassword) const {
@@ -65,6 +80,9 @@ bool Provider::SignOn(IpConnectionData& message) {
         for (int32_t index = 0; index < count && !message.IsEmpty(); ++index) {
             variableNames.push_back(ServiceMessage::ReadText(message));
         }
+        FRELK_TRACE(kTraceCategory, "Provider::OnReceive",
+                    "waiting_for_signing_on service_name=%s variable_count=%ld",
+                    serviceName.GetText(), static_cast<long>(count));
         name = "service '";
         name.Append(serviceName);
         name.Append("'");

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "foundation/DebugTracer.h"
 #include "network/IpNotifyTarget.h"
 #include "network/service/Provider.h"
 #include "network/service/User.h"
@@ -13,6 +14,8 @@ namespace {
 // The windowing library's idle message, which the loop skips.
 constexpr std::uint32_t kIdleMessage = 874;
 constexpr std::uint64_t kTimerId = 1;
+constexpr uint32_t kProgramTraces = 0x1;
+constexpr uint32_t kMessageTraces = 0x10;
 
 }  // namespace
 
@@ -48,6 +51,7 @@ int32_t ServiceBroker::StartProgram(int serverPort, int clientPort) {
                           connections.GetCountLimit());
     loop.SetTimer(0, kTimerId, kTimerMilliseconds);
     RunMessageLoop();
+    FRELK_TRACE(kProgramTraces, "MyApp", "StartProgram() - RunMessageLoop() ended");
     loop.KillTimer(0, kTimerId);
     connections.RemoveAll();
     providerListener.reset();
@@ -68,7 +72,14 @@ void ServiceBroker::Stop() {
 void ServiceBroker::RunMessageLoop() {
     platform::MessageLoop& loop = platform::MessageLoop::Current();
     platform::Message message;
-    while (loop.GetMessage(message) > 0) {
+    for (;;) {
+        const int got = loop.GetMessage(message);
+        FRELK_TRACE(kMessageTraces, "MyApp::RunMessageLoop", "GetMessage(%ld,%ld,%ld) rc=%ld",
+                    static_cast<long>(message.message), static_cast<long>(message.wParam),
+                    static_cast<long>(message.lParam), static_cast<long>(got));
+        if (got <= 0) {
+            break;
+        }
         if (message.message == kIdleMessage) {
             continue;
         }

@@ -1,8 +1,15 @@
 #include "network/service/User.h"
 
+#include "foundation/DebugTracer.h"
 #include "network/service/BrokerConnectionList.h"
 #include "network/service/Provider.h"
 #include "network/service/ServiceMessage.h"
+
+namespace {
+
+constexpr uint32_t kTraceCategory = 0x2;
+
+}  // namespace
 
 User::User(BrokerConnectionList& owner, int64_t now)
     : BrokerConnection(owner, ServiceConnectionSocket::kCallerLinkKey),
@@ -76,6 +83,10 @@ bool User::Greet(IpConnectionData& message) {
     GetSocket().GetPeerName(callerAddress, port);
     name = "client ";
     name.Append(callerAddress);
+    FRELK_TRACE(kTraceCategory, "User::OnReceive", "waiting_for_label: connection_name=%s",
+                name.GetText());
+    FRELK_TRACE(kTraceCategory, "User::OnReceive", "waiting_for_label: theApp.quiet_flag=%ld",
+                static_cast<long>(owner.IsQuiet() ? 1 : 0));
     TextString line(name);
     line.Append(" connected");
     owner.LogUnlessQuiet(line);
@@ -87,6 +98,9 @@ void User::TakeRequestMessage(std::unique_ptr<IpConnectionData> message) {
     serviceName = ServiceMessage::ReadText(*message);
     password = ServiceMessage::ReadText(*message);
     const int32_t waitSeconds = ServiceMessage::ReadLong(*message);
+    FRELK_TRACE(kTraceCategory, "User::OnReceive",
+                "waiting_for_request: request=%s service=%s wait_seconds=%ld", request.GetText(),
+                serviceName.GetText(), static_cast<long>(waitSeconds));
     // A STATUS request carries no wait time: it keeps the deadline of its connection.
     if (request.GetView() != "STATUS") {
         deadline = owner.Now() + waitSeconds;
@@ -103,4 +117,5 @@ void User::TakeRequestMessage(std::unique_ptr<IpConnectionData> message) {
         SendText("Illegal request type");
         state = kDone;
     }
+    FRELK_TRACE(kTraceCategory, "User::OnReceive", "waiting_for_request: end");
 }

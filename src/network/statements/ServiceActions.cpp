@@ -111,7 +111,7 @@ void ServiceCallAction::Perform(ActionEnvironment& environment) {
     SetStatus(status, "OK");
     SetStatus(status, environment.Family<ServiceInterface>().Call(
                           destination.host, destination.port, destination.service,
-                          destination.password, timeout));
+                          destination.password, timeout, environment.GetTraceMask()));
 }
 
 // SERVICE QUERY [HOST h] [PORT p] [NAME n] [PASSWORD w] [TIMEOUT t] [INPUTVARS v] [STATUS s]

@@ -41,6 +41,7 @@ constexpr platform::DispId kReadFile = 18;
 constexpr platform::DispId kWriteFile = 19;
 constexpr platform::DispId kActivateTrace = 20;
 constexpr size_t kMaxErrorMessage = 4096;
+constexpr const char* kRequestAborted = "Connection to host aborted";
 // A reply that the broker does not take within this time is left to the connection's end.
 constexpr std::chrono::seconds kReplySendLimit{60};
 constexpr int64_t kMaxFileBytes = IpMessageAssembler::kMaxMessageSize / 2;
@@ -95,7 +96,10 @@ ServiceInterface::ServiceInterface() {
     platform::MessageLoop::Current();
 }
 
-ServiceInterface::~ServiceInterface() = default;
+ServiceInterface::~ServiceInterface() {
+    std::lock_guard lock(controlMutex);
+    control.reset();
+}
 
 void ServiceInterface::AddBinding(ScriptVariable* variable, const TextString& fileName,
                                   RowBuffer* buffer, const TextString& fieldName, bool output) {
@@ -211,6 +215,11 @@ void ServiceInterface::Abort() {
     const platform::ThreadId thread = waitingThread;
     if (thread != 0) {
         platform::MessageLoop::PostThreadMessage(thread, platform::WM_QUIT, 0, 0);
+    }
+    // The control ends a wait on the script's thread itself.
+    std::lock_guard lock(controlMutex);
+    if (control && control->Object()) {
+        control->Object()->CancelCalls();
     }
 }
 
@@ -480,7 +489,20 @@ void ServiceInterface::EnsureDispatch() {
     }
     auto driver = std::make_unique<platform::DispatchDriver>();
     driver->CreateDispatch("FrelkX");
+    std::lock_guard lock(controlMutex);
     control = std::move(driver);
+}
+
+// Runs a request of the control that waits for the broker; a stop of the program ends it.
+void ServiceInterface::RunControlRequest(platform::DispId id,
+                                         std::span<platform::Variant> arguments) {
+    if (aborted) {
+        platform::ExceptionInfo stopped;
+        stopped.code = platform::DISP_E_EXCEPTION;
+        stopped.description = kRequestAborted;
+        throw platform::DispatchException(platform::DISP_E_EXCEPTION, stopped);
+    }
+    control->InvokeMethod(id, arguments);
 }
 
 void ServiceInterface::PrepareControl(const TextString& host, int32_t port, int32_t timeout) {
@@ -491,11 +513,11 @@ void ServiceInterface::PrepareControl(const TextString& host, int32_t port, int3
 
 TextString ServiceInterface::Call(const TextString& host, int32_t port,
                                   const TextString& serviceName, const TextString& newPassword,
-                                  int32_t timeout) {
+                                  int32_t timeout, uint32_t traceMask) {
     TextString status("OK");
     try {
         EnsureDispatch();
-        platform::Variant mask[] = {int32_t{0}};
+        platform::Variant mask[] = {static_cast<int32_t>(traceMask)};
         control->InvokeMethod(kActivateTrace, mask);
         control->InvokeMethod(kReset);
         PrepareControl(host, port, timeout);
@@ -509,7 +531,7 @@ TextString ServiceInterface::Call(const TextString& host, int32_t port,
         }
         platform::Variant arguments[] = {std::string(serviceName.GetView()),
                                          std::string(newPassword.GetView())};
-        control->InvokeMethod(kCall, arguments);
+        RunControlRequest(kCall, arguments);
     } catch (const platform::DispatchException& failure) {
         status = FailureStatus(failure);
     }
@@ -528,7 +550,7 @@ TextString ServiceInterface::Query(const TextString& host, int32_t port,
             platform::Variant arguments[] = {std::string(serviceName.GetView()),
                                              std::string(newPassword.GetView()), std::string(),
                                              std::string()};
-            control->InvokeMethod(kInputVariables, arguments);
+            RunControlRequest(kInputVariables, arguments);
             platform::Variant& names = arguments[3];
             const std::string state =
                 arguments[2].ChangeType(platform::VarType::String) == platform::S_OK

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <vector>
 
 #include "foundation/TextString.h"
@@ -43,9 +45,10 @@ public:
     void Abort();
     void StopBackgroundWork() override { Abort(); }
 
-    // Caller side, through the control; each returns the status text.
+    // Caller side, through the control; each returns the status text. A stop of the program
+    // ends a CALL or QUERY that waits for the broker. The trace mask goes to the control.
     TextString Call(const TextString& host, int32_t port, const TextString& serviceName,
-                    const TextString& password, int32_t timeout);
+                    const TextString& password, int32_t timeout, uint32_t traceMask);
     TextString Query(const TextString& host, int32_t port, const TextString& serviceName,
                      const TextString& password, int32_t timeout, ScriptVariable* inputVars);
     TextString Result(ScriptVariable* outputVars);
@@ -69,6 +72,7 @@ private:
     void FlushConnection();
 
     void EnsureDispatch();
+    void RunControlRequest(platform::DispId id, std::span<platform::Variant> arguments);
     void PrepareControl(const TextString& host, int32_t port, int32_t timeout);
     void PutBinding(const ServiceBinding& binding, TextString& error);
     void GetBinding(const ServiceBinding& binding, TextString& error);
@@ -85,6 +89,8 @@ private:
     std::unique_ptr<platform::DispatchDriver> control;
     std::atomic<platform::ThreadId> waitingThread{0};
     std::atomic<bool> aborted{false};
+    // Guards the control against a stop from another thread while it is made or replaced.
+    std::mutex controlMutex;
     int32_t providerState = kNoRequest;
     bool reconnect = true;
     bool loopDone = false;

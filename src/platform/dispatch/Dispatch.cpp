@@ -11,4 +11,8 @@ HRESULT Dispatch::Unadvise(uint32_t) {
     return CONNECT_E_NOCONNECTION;
 }
 
+HRESULT Dispatch::CancelCalls() {
+    return E_NOTIMPL;
+}
+
 }  // namespace platform

@@ -57,6 +57,11 @@ public:
     // event interface. The sink is held until Unadvise. Objects without events refuse.
     virtual HRESULT Advise(const Ref<Dispatch>& sink, uint32_t& cookie);
     virtual HRESULT Unadvise(uint32_t cookie);
+
+    // Any thread: asks a member that waits on the object's thread (for a network answer, say)
+    // to return at once, and every such member the object starts later to fail at once: its
+    // caller is going away. Objects whose members never wait refuse.
+    virtual HRESULT CancelCalls();
 };
 
 }  // namespace platform

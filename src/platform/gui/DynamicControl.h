@@ -20,7 +20,8 @@ enum class DynamicControlKind {
     ComboBox,
     DropDownList,
     ListBox,
-    RadioGroup
+    RadioGroup,
+    FileEdit
 };
 
 // A control of a script-built window: its part in the window's layout, and what the host that

@@ -6,6 +6,7 @@
 #include "platform/gui/DynamicCheckBox.h"
 #include "platform/gui/DynamicComboBox.h"
 #include "platform/gui/DynamicEdit.h"
+#include "platform/gui/DynamicFileEdit.h"
 #include "platform/gui/DynamicListBox.h"
 #include "platform/gui/DynamicNumberEdit.h"
 #include "platform/gui/DynamicRadioGroup.h"
@@ -67,6 +68,17 @@ DynamicTree& DynamicWindow::AddTree(const DynamicItemList& items, int32_t width,
 DynamicEdit& DynamicWindow::AddEdit(std::string label, std::string text, int32_t width,
                                     uint32_t flags, int32_t lines) {
     return AppendLabelled<DynamicEdit>(flags, std::move(label), std::move(text), width, lines);
+}
+
+DynamicFileEdit& DynamicWindow::AddFileEdit(std::string label, std::string text, int32_t width,
+                                            std::string extension, std::string description,
+                                            uint32_t flags) {
+    DynamicFileEdit& added =
+        AppendLabelled<DynamicFileEdit>(flags, std::move(label), std::move(text), width,
+                                        std::move(extension), std::move(description));
+    // The button takes the id after the edit's.
+    ++nextControlId;
+    return added;
 }
 
 DynamicNumberEdit& DynamicWindow::AddNumberEdit(std::string label, int32_t value, int32_t digits,

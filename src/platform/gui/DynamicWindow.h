@@ -15,6 +15,7 @@ class DynamicButtonAction;
 class DynamicCheckBox;
 class DynamicComboBox;
 class DynamicEdit;
+class DynamicFileEdit;
 class DynamicItem;
 class DynamicItemList;
 class DynamicListBox;
@@ -59,6 +60,9 @@ public:
                          uint32_t flags);
     DynamicEdit& AddEdit(std::string label, std::string text, int32_t width, uint32_t flags,
                          int32_t lines);
+    // An edit of a file name with a button that opens a file chooser.
+    DynamicFileEdit& AddFileEdit(std::string label, std::string text, int32_t width,
+                                 std::string extension, std::string description, uint32_t flags);
     DynamicNumberEdit& AddNumberEdit(std::string label, int32_t value, int32_t digits,
                                      uint32_t flags);
     DynamicCheckBox& AddCheckBox(std::string text, bool checked, uint32_t flags);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -47,12 +48,19 @@ struct OpenedHost {
     char errorText[512] = {};
 };
 
+std::atomic<GuiHost*> openedHost{nullptr};
+
 }  // namespace
 
 GuiHost* GuiHost::Open(const char*& errorText) {
     static const OpenedHost opened;
     errorText = opened.errorText;
+    openedHost = opened.host;
     return opened.host;
+}
+
+GuiHost* GuiHost::Opened() {
+    return openedHost;
 }
 
 }  // namespace platform

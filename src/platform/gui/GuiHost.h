@@ -10,6 +10,9 @@ class DynamicWindow;
 class EditorSurface;
 class GuiObserver;
 
+// The icon of a message box.
+enum class GuiMessageIcon { Information, Exclamation, Error };
+
 // Receives a text that the host hands out.
 class GuiTextSink {
 public:
@@ -35,17 +38,23 @@ public:
     // The process's host; null when windows cannot be shown, with the reason in errorText
     // (for example when there is no display).
     static GuiHost* Open(const char*& errorText);
+    // The host when an Open has made it; null otherwise (nothing is loaded).
+    static GuiHost* Opened();
 
     // Shows the window and returns its result code once the show ended.
     virtual int32_t ShowWindow(DynamicWindow& window) = 0;
     // Shows the menu at the cursor; the chosen item's command id, 0 when it was dismissed.
     virtual int32_t TrackPopupMenu(const DynamicPopupMenu& menu) = 0;
-    // A modal message box with the information icon and an OK button.
-    virtual void ShowMessage(const char* caption, const char* text) = 0;
+    // A modal message box with the icon and an OK button.
+    virtual void ShowMessage(const char* caption, const char* text,
+                             GuiMessageIcon icon = GuiMessageIcon::Information) = 0;
     // Hands the clipboard's text to the sink (nothing when it holds no text).
     virtual void ReadClipboard(GuiTextSink& sink) = 0;
     virtual void WriteClipboard(const char* text, size_t length) = 0;
     virtual void ClearClipboard() = 0;
+    // Any thread: ends every show under way and one that is starting (windows, message boxes,
+    // menus, file choosers), as if the user had closed it; the waits for them end.
+    virtual void EndShows() = 0;
     // The observer told of what is shown from now on; null for none.
     virtual void SetObserver(GuiObserver* observer) = 0;
     // Shows the object editor's window until the editor has ended or the window was closed.

@@ -30,6 +30,9 @@ public:
     virtual bool GetControlGeometry(int32_t index, int32_t geometry[4]) const = 0;
     virtual int32_t ClientWidth() const = 0;
     virtual int32_t ClientHeight() const = 0;
+    // In a file chooser: chooses the file at the path and accepts it, as OK does; false when
+    // the window is no file chooser.
+    virtual bool ChooseFile(const char* path) = 0;
     // Closes the window as its close box does.
     virtual void Close() = 0;
 

@@ -190,6 +190,18 @@ class BrokerTest(unittest.TestCase):
         output = caller.communicate(timeout=60)[0].decode()
         self.assertIn("call OK result OK x|y vars A", output)
 
+    def test_an_interrupt_ends_a_call_that_waits_for_its_answer(self):
+        caller = run_script("interrupted", [
+            'SERVICE CALL PORT %d NAME "nobody" TIMEOUT 60 STATUS S;' % self.broker.client_port,
+            'LOG "after " & S;'], background=True)
+        self.broker.wait_for("client 127.0.0.1 connected")
+        caller.send_signal(signal.SIGINT)
+        # Far sooner than the broker's 60 seconds.
+        output = caller.communicate(timeout=WAIT)[0].decode()
+        self.assertEqual(caller.returncode, 1)
+        self.assertEqual(output, "PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n")
+        self.broker.wait_for("client 127.0.0.1 disconnected")
+
 
     def test_script_statuses_without_a_partner(self):
         closed = free_port()
@@ -286,6 +298,19 @@ class BrokerTest(unittest.TestCase):
 
 
 class ProgramTest(unittest.TestCase):
+    def serve_one_call(self, broker, service, password, variables):
+        """A provider of the service answers one call without variables."""
+        provider = wire.sign_on(broker.server_port, service, password, variables)
+        self.addCleanup(provider.close)
+        caller = threading.Thread(
+            target=lambda: wire.call(broker.client_port, service, password, 15, []))
+        caller.start()
+        self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
+        provider.send(wire.text("OK"), wire.long(0))
+        provider.send(wire.long(0))
+        caller.join(WAIT)
+        broker.wait_for("service '%s' reply received" % service)
+
     def test_illegal_options_end_the_program(self):
         port = free_port()
         result = subprocess.run([FRELK_SERVICE, "-x", "-e", str(port)], capture_output=True,
@@ -296,19 +321,36 @@ class ProgramTest(unittest.TestCase):
 
     def test_quiet_leaves_out_connections_but_keeps_calls(self):
         broker = Broker("-q")
-        provider = wire.sign_on(broker.server_port, "quiet", "", [])
-        self.addCleanup(provider.close)
-        caller = threading.Thread(
-            target=lambda: wire.call(broker.client_port, "quiet", "", 15, []))
-        caller.start()
-        self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
-        provider.send(wire.text("OK"), wire.long(0))
-        provider.send(wire.long(0))
-        caller.join(WAIT)
-        broker.wait_for("service 'quiet' reply received")
+        self.serve_one_call(broker, "quiet", "", [])
         self.assertEqual(broker.stop(), 0)
         self.assertIn("service 'quiet' called", "\n".join(broker.lines))
         self.assertNotIn("connected", "\n".join(broker.lines))
+
+    def test_the_trace_mask_chooses_the_trace_points(self):
+        peers = ["waiting_for_signing_on service_name=traced variable_count=1",
+                 "waiting_for_label: theApp.quiet_flag=0",
+                 "waiting_for_request: request=CALL service=traced wait_seconds=15",
+                 "Log(,service 'traced' called)"]
+        os.makedirs(WORK, exist_ok=True)
+        program = ["Main() - FrelkService Trace started", "GetMessage(",
+                   "StartProgram() - RunMessageLoop() ended", "Main() - return 0"]
+        for mask, present, absent in (("E", peers, program), ("11", program, peers),
+                                      ("0", [], peers + program)):
+            with self.subTest(mask=mask):
+                trace = os.path.join(WORK, "broker-%s.trc" % mask)
+                if os.path.exists(trace):
+                    os.remove(trace)
+                broker = Broker("-z", mask, "#" + trace)
+                self.serve_one_call(broker, "traced", "secret", ["v"])
+                self.assertEqual(broker.stop(), 0)
+                written = ""
+                if os.path.exists(trace):
+                    with open(trace, errors="replace") as lines:
+                        written = lines.read()
+                for text in present:
+                    self.assertIn(text, written)
+                for text in absent:
+                    self.assertNotIn(text, written)
 
     def test_an_interrupt_ends_the_program_with_code_4(self):
         broker = Broker()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDialog>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
@@ -136,17 +137,25 @@ void QtGuiHost::RunOnGuiThread(const std::function<void()>& work) {
 }
 
 int32_t QtGuiHost::ShowWindow(DynamicWindow& window) {
+    const uint64_t serial = endSerial;
     if (OnGuiThread()) {
         QEventLoop loop;
         auto* frame = new QtWindowFrame(window, observer, [&loop] { loop.quit(); });
         frame->Open();
+        if (endSerial != serial) {
+            frame->EndShow();
+            return window.GetResultCode();
+        }
         loop.exec();
         return window.GetResultCode();
     }
     Completion closed;
-    RunOnGuiThread([this, &window, &closed] {
+    RunOnGuiThread([this, &window, &closed, serial] {
         auto* frame = new QtWindowFrame(window, observer, [&closed] { closed.Signal(); });
         frame->Open();
+        if (endSerial != serial) {
+            frame->EndShow();
+        }
     });
     closed.Wait();
     return window.GetResultCode();
@@ -170,7 +179,11 @@ void QtGuiHost::ShowEditor(EditorSurface& surface) {
 
 int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu) {
     int32_t chosen = 0;
-    RunOnGuiThread([this, &menu, &chosen] {
+    const uint64_t serial = endSerial;
+    RunOnGuiThread([this, &menu, &chosen, serial] {
+        if (endSerial != serial) {
+            return;
+        }
         QMenu shown;
         AppendItems(shown, menu.GetItems(), chosen);
         if (GuiObserver* told = observer) {
@@ -184,10 +197,17 @@ int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu) {
     return chosen;
 }
 
-void QtGuiHost::ShowMessage(const char* caption, const char* text) {
-    RunOnGuiThread([this, caption, text] {
-        QMessageBox box(QMessageBox::Information, QString::fromUtf8(caption),
-                        QString::fromUtf8(text), QMessageBox::Ok, QApplication::focusWidget());
+void QtGuiHost::ShowMessage(const char* caption, const char* text, GuiMessageIcon icon) {
+    const uint64_t serial = endSerial;
+    RunOnGuiThread([this, caption, text, icon, serial] {
+        if (endSerial != serial) {
+            return;
+        }
+        QMessageBox box(icon == GuiMessageIcon::Error         ? QMessageBox::Critical
+                        : icon == GuiMessageIcon::Exclamation ? QMessageBox::Warning
+                                                              : QMessageBox::Information,
+                        QString::fromUtf8(caption), QString::fromUtf8(text), QMessageBox::Ok,
+                        QApplication::focusWidget());
         if (GuiObserver* told = observer) {
             QTimer::singleShot(0, &box, [told, &box] {
                 const std::vector<QWidget*> none;
@@ -210,6 +230,26 @@ void QtGuiHost::WriteClipboard(const char* text, size_t length) {
     RunOnGuiThread([text, length] {
         QApplication::clipboard()->setText(QString::fromUtf8(text, static_cast<qsizetype>(length)));
     });
+}
+
+// Posted, so that a stop on the GUI thread (from a handler of a shown window) ends the shows
+// once the handler has returned.
+void QtGuiHost::EndShows() {
+    ++endSerial;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                if (auto* frame = dynamic_cast<QtWindowFrame*>(shown)) {
+                    frame->EndShow();
+                } else if (auto* dialog = qobject_cast<QDialog*>(shown)) {
+                    dialog->reject();
+                } else if (auto* menu = qobject_cast<QMenu*>(shown)) {
+                    menu->close();
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void QtGuiHost::ClearClipboard() {

@@ -25,10 +25,11 @@ public:
 
     int32_t ShowWindow(DynamicWindow& window) override;
     int32_t TrackPopupMenu(const DynamicPopupMenu& menu) override;
-    void ShowMessage(const char* caption, const char* text) override;
+    void ShowMessage(const char* caption, const char* text, GuiMessageIcon icon) override;
     void ReadClipboard(GuiTextSink& sink) override;
     void WriteClipboard(const char* text, size_t length) override;
     void ClearClipboard() override;
+    void EndShows() override;
     void SetObserver(GuiObserver* observer) override { this->observer = observer; }
     void ShowEditor(EditorSurface& surface) override;
 
@@ -38,6 +39,8 @@ private:
     static void RunOnGuiThread(const std::function<void()>& work);
 
     std::atomic<GuiObserver*> observer{nullptr};
+    // Counts the EndShows calls: a show that began before one and opens after it ends at once.
+    std::atomic<uint64_t> endSerial{0};
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +43,17 @@ void SendMouse(QWidget& target, QEvent::Type type, Qt::MouseButton button, const
 
 bool QtWidgetProbe::SaveScreenshot(const char* path) {
     return top.grab().save(QString::fromUtf8(path), "PNG");
+}
+
+bool QtWidgetProbe::ChooseFile(const char* path) {
+    auto* chooser = qobject_cast<QFileDialog*>(&top);
+    if (chooser == nullptr) {
+        return false;
+    }
+    chooser->selectFile(QString::fromUtf8(path));
+    // As its OK button does; the chooser checks the choice first.
+    static_cast<QDialog*>(chooser)->accept();
+    return true;
 }
 
 bool QtWidgetProbe::ClickButton(const char* caption) {

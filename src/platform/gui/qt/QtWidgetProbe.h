@@ -22,6 +22,7 @@ public:
     bool GetControlGeometry(int32_t index, int32_t geometry[4]) const override;
     int32_t ClientWidth() const override { return top.width(); }
     int32_t ClientHeight() const override { return top.height(); }
+    bool ChooseFile(const char* path) override;
     void Close() override { top.close(); }
 
 private:

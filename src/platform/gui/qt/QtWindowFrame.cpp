@@ -4,13 +4,16 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -19,6 +22,7 @@
 #include <memory>
 
 #include "platform/gui/DynamicControl.h"
+#include "platform/gui/DynamicFileEdit.h"
 #include "platform/gui/DynamicItemList.h"
 #include "platform/gui/DynamicWindow.h"
 #include "platform/gui/GuiObserver.h"
@@ -144,6 +148,9 @@ void QtWindowFrame::MakeControl(DynamicControl& control) {
                 });
                 widget = edit;
             }
+            break;
+        case DynamicControlKind::FileEdit:
+            widget = MakeFileEdit(control);
             break;
         case DynamicControlKind::ComboBox:
         case DynamicControlKind::DropDownList:
@@ -287,6 +294,66 @@ QWidget* QtWindowFrame::MakeRadioGroup(DynamicControl& control) {
         }
     });
     return group;
+}
+
+// The edit and, at its right end, the button that opens the file chooser.
+QWidget* QtWindowFrame::MakeFileEdit(DynamicControl& control) {
+    const auto& field = static_cast<const DynamicFileEdit&>(control);
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(DynamicFileEdit::kButtonGap);
+    auto* edit = new QLineEdit(Text(control.GetText()), row);
+    auto* button = new QPushButton(Text(DynamicFileEdit::kBrowseCaption), row);
+    button->setFixedWidth(field.GetButtonWidth());
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    connect(edit, &QLineEdit::textChanged, this, [this, &control](const QString& text) {
+        if (!finished) {
+            control.TextChanged(text.toUtf8().constData());
+        }
+    });
+    connect(button, &QPushButton::clicked, this, [this, &field, edit] {
+        if (!finished) {
+            BrowseForFile(field, *edit);
+        }
+    });
+    return row;
+}
+
+// A modal chooser that starts at the edited name; the chosen path replaces the text.
+void QtWindowFrame::BrowseForFile(const DynamicFileEdit& field, QLineEdit& edit) {
+    const QString title = Text(field.GetLabel());
+    QFileDialog chooser(&edit, title.isEmpty() ? Text(field.GetDescription().c_str()) : title);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    if (field.IsForSaving()) {
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+        chooser.setFileMode(QFileDialog::AnyFile);
+        chooser.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        chooser.setAcceptMode(QFileDialog::AcceptOpen);
+        chooser.setFileMode(QFileDialog::ExistingFile);
+    }
+    const QString extension = Text(field.GetExtension().c_str());
+    chooser.setNameFilters({Text(field.GetDescription().c_str()) + " (*." + extension + ")",
+                            QString(DynamicFileEdit::kAllFilesDescription) + " (*.*)"});
+    chooser.setDefaultSuffix(extension);
+    if (!edit.text().isEmpty()) {
+        chooser.selectFile(edit.text());
+    }
+    if (observer != nullptr) {
+        QTimer::singleShot(0, &chooser, [this, &chooser] {
+            const std::vector<QWidget*> none;
+            QtWidgetProbe probe(chooser, none);
+            observer->WindowShown(probe);
+        });
+    }
+    // The window may end while the chooser is open; its edit goes with it.
+    const QPointer<QLineEdit> shown(&edit);
+    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty() && !finished &&
+        shown != nullptr) {
+        shown->setText(chooser.selectedFiles().first());
+    }
 }
 
 void QtWindowFrame::AddItems(QTreeWidget& tree, QTreeWidgetItem* parent, const DynamicItem& item) {

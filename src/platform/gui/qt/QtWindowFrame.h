@@ -6,12 +6,14 @@
 
 #include "platform/gui/DynamicWindowSite.h"
 
+class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace platform {
 
 class DynamicControl;
+class DynamicFileEdit;
 class DynamicItem;
 class DynamicWindow;
 class GuiObserver;
@@ -41,6 +43,8 @@ private:
     QWidget* MakeComboBox(DynamicControl& control, bool editable);
     QWidget* MakeListBox(DynamicControl& control);
     QWidget* MakeRadioGroup(DynamicControl& control);
+    QWidget* MakeFileEdit(DynamicControl& control);
+    void BrowseForFile(const DynamicFileEdit& field, QLineEdit& edit);
     void AddItems(QTreeWidget& tree, QTreeWidgetItem* parent, const DynamicItem& item);
     void ItemEvent(QTreeWidgetItem* item, void (DynamicWindow::*operation)(DynamicItem&));
     void PlaceControls();

@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::uint32_t kNotifyMessage = 4000;
 constexpr std::uint64_t kGuardTimer = 4001;
+// The command that ends the wait of an exchange.
+constexpr std::uint64_t kEndCommand = 32769;
 constexpr int kBlockSize = 4096;
 constexpr int32_t kGreeting = 0xCEFD2F;
 // The broker answers or times a request out within its wait seconds (at least its first 20);
@@ -41,7 +43,9 @@ std::string FileError(const ExternalFileException& failure, const std::string& f
 
 CFrelkCtl::CFrelkCtl(ComponentModule& module) : lock(module) {}
 
-CFrelkCtl::~CFrelkCtl() = default;
+CFrelkCtl::~CFrelkCtl() {
+    DebugTracer::Process().RemoveReceiver(*this);
+}
 
 const DispatchTable<CFrelkCtl>& CFrelkCtl::Members() {
     static const DispatchTable<CFrelkCtl> table(
@@ -141,10 +145,18 @@ HRESULT CFrelkCtl::PutIpPort(DispatchCall& call) {
 }
 
 HRESULT CFrelkCtl::Call(DispatchCall& call) {
-    Trace("Call(" + serviceName + ",***) start");
     const bool succeeded = RunRequest(call, RequestKind::Call);
-    Trace(std::string("Call() end data_received = ") + (resultsReceived ? "1" : "0"));
+    FRELK_TRACE(kTraceCategory, "CFrelkCtl", "Call() end data_received = %d",
+                resultsReceived ? 1 : 0);
     return succeeded ? S_OK : call.Raise(status);
+}
+
+HRESULT CFrelkCtl::CancelCalls() {
+    cancelled = true;
+    if (const ThreadId thread = exchangeThread) {
+        MessageLoop::PostThreadMessage(thread, WM_COMMAND, kEndCommand, 0);
+    }
+    return S_OK;
 }
 
 HRESULT CFrelkCtl::GetMoreLines(DispatchCall& call) {
@@ -251,7 +263,14 @@ HRESULT CFrelkCtl::WriteFile(DispatchCall& call) {
 }
 
 HRESULT CFrelkCtl::ActivateTrace(DispatchCall& call) {
-    return call.Read(call.Argument(0), traceMask);
+    int32_t flags = 0;
+    if (HRESULT r = call.Read(call.Argument(0), flags); Failed(r)) {
+        return r;
+    }
+    // The lines go to the receiver, never to a ring of this copy of the tracer.
+    DebugTracer::Process().SetReceiver(*this);
+    DebugTracer::Process().Activate(0, static_cast<uint32_t>(flags));
+    return S_OK;
 }
 
 ServiceVariable* CFrelkCtl::CurrentVariable() {
@@ -295,6 +314,9 @@ bool CFrelkCtl::RunRequest(DispatchCall& call, RequestKind kind) {
         status = "Illegal password";
         return false;
     }
+    if (kind == RequestKind::Call) {
+        FRELK_TRACE(kTraceCategory, "CFrelkCtl", "Call(%s,***) start", serviceName.c_str());
+    }
     requestKind = kind;
     status.clear();
     resultsReceived = false;
@@ -312,6 +334,11 @@ bool CFrelkCtl::RunRequest(DispatchCall& call, RequestKind kind) {
 // to one connection.
 void CFrelkCtl::RunExchange() {
     MessageLoop& loop = MessageLoop::Current();
+    exchangeThread = loop.GetThreadId();
+    if (cancelled) {
+        exchangeThread = 0;
+        return;
+    }
     connection =
         std::make_unique<ServiceConnectionSocket>(ServiceConnectionSocket::kCallerLinkKey, false);
     connection->SetNotifyParameter(++exchangeSerial);
@@ -339,6 +366,8 @@ void CFrelkCtl::RunExchange() {
             if (message.lParam == exchangeSerial) {
                 OnNotification(static_cast<int32_t>(message.wParam));
             }
+        } else if (message.message == WM_COMMAND && message.wParam == kEndCommand) {
+            EndExchange();
         } else if (message.message == WM_TIMER && message.wParam == kGuardTimer) {
             TextString text;
             GetIpErrorMessage(text, kTimedOut);
@@ -349,6 +378,7 @@ void CFrelkCtl::RunExchange() {
         }
     }
     loop.KillTimer(0, kGuardTimer);
+    exchangeThread = 0;
     connection.reset();
     for (const Message& other : others) {
         MessageLoop::PostThreadMessage(loop.GetThreadId(), other.message, other.wParam,
@@ -544,11 +574,10 @@ void CFrelkCtl::EndExchange() {
     exchangeEnded = true;
 }
 
-// The control's own trace lines go to its event sinks while their category is on.
-void CFrelkCtl::Trace(const std::string& text) {
-    if ((traceMask & kTraceCategory) == 0) {
-        return;
-    }
-    const Variant arguments[] = {kTraceCategory, "CFrelkCtl", text, __FILE__, int32_t{0}};
+void CFrelkCtl::ReceiveTrace(uint32_t categoryMask, const char* name, const char* data,
+                             int32_t length, const char* sourceFile, int32_t sourceLine) {
+    const std::string text = data != nullptr ? std::string(data, static_cast<size_t>(length)) : "";
+    const Variant arguments[] = {static_cast<int32_t>(categoryMask), name != nullptr ? name : "",
+                                 text, sourceFile != nullptr ? sourceFile : "", sourceLine};
     events.Fire(1, arguments);
 }

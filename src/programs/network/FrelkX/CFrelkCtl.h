@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
 
+#include "foundation/DebugTracer.h"
 #include "network/IpConnectionData.h"
 #include "network/service/ServiceConnectionSocket.h"
 #include "platform/dispatch/ComponentModule.h"
@@ -17,11 +19,11 @@
 // The control through which a program calls a service offered at the broker: named variables
 // filled line by line or bound to files, one CALL or STATUS request per connection to the
 // broker's caller port, carried out on the calling thread.
-class CFrelkCtl final : public platform::DispatchObject<CFrelkCtl> {
+class CFrelkCtl final : public platform::DispatchObject<CFrelkCtl>, private DebugTraceReceiver {
 public:
     static constexpr const char* kProgId = "FrelkX.1";
     static constexpr const char* kVersionIndependentProgId = "FrelkX";
-    static constexpr int32_t kTraceCategory = 0x4000000;
+    static constexpr uint32_t kTraceCategory = 0x4000000;
 
     explicit CFrelkCtl(platform::ComponentModule& module);
     ~CFrelkCtl() override;
@@ -37,6 +39,9 @@ public:
         return events.Advise(sink, cookie);
     }
     platform::HRESULT Unadvise(uint32_t cookie) override { return events.Unadvise(cookie); }
+    // Ends a Call or InputVariables under way ("Connection to host aborted"); later ones fail
+    // at once.
+    platform::HRESULT CancelCalls() override;
 
 private:
     enum class RequestKind { Call, Status };
@@ -84,7 +89,10 @@ private:
     void ReadCallAnswer(IpConnectionData& message);
     bool StoreIntoFile(ServiceVariable& variable, IpConnectionData& message);
     void EndExchange();
-    void Trace(const std::string& text);
+    // A trace line of this thread while the control is the process's trace receiver: fired as
+    // TraceInfo to the sinks.
+    void ReceiveTrace(uint32_t categoryMask, const char* name, const char* data, int32_t length,
+                      const char* sourceFile, int32_t sourceLine) override;
 
     platform::ComponentModule::ObjectLock lock;
     platform::EventSource events;
@@ -103,6 +111,8 @@ private:
     int32_t exchangeState = 0;
     std::unique_ptr<ServiceConnectionSocket> connection;
     int64_t exchangeSerial = 0;
+    // The thread of the exchange under way, 0 while none runs; read by CancelCalls.
+    std::atomic<platform::ThreadId> exchangeThread{0};
+    std::atomic<bool> cancelled{false};
     bool exchangeEnded = false;
-    int32_t traceMask = 0;
 };

@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char* kProgramName = "FrelkService";
 constexpr int kPromptLineLength = 250;
+constexpr uint32_t kLogTraces = 0x8;
 
 }  // namespace
 
@@ -19,6 +20,7 @@ MyService::MyService(ExternalFileConsole& console, const BrokerSettings& setting
       broker([this](const TextString& text) { Log("", text.GetText()); }, settings.quiet) {}
 
 void MyService::Log(const char* label, const char* text) {
+    FRELK_TRACE(kLogTraces, "MyApp", "Log(%s,%s)", label != nullptr ? label : "", text);
     TextString line;
     if (label != nullptr && *label != '\0') {
         line = "[";
@@ -29,6 +31,7 @@ void MyService::Log(const char* label, const char* text) {
     line.Append("\n");
     console.Write(line.GetText());
     console.Flush();
+    FRELK_TRACE(kLogTraces, "MyApp", "Log() - end");
 }
 
 void MyService::StopRequest(const char* text) {
@@ -72,7 +75,10 @@ void MyService::WriteBanner() {
 }
 
 void MyService::WriteTrace() {
-    if (settings.traceFile.IsNotEmpty() && !traceWritten.exchange(true)) {
-        DebugTracer::Process().Dump(settings.traceFile.GetText(), false);
+    if (settings.traceFile.IsEmpty()) {
+        return;
     }
+    std::lock_guard lock(traceMutex);
+    DebugTracer::Process().Dump(settings.traceFile.GetText(), traceWritten);
+    traceWritten = true;
 }

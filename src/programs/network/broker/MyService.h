@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "foundation/ExternalFileConsole.h"
 #include "foundation/NtServiceFrame.h"
@@ -42,6 +43,8 @@ private:
     ExternalFileConsole& console;
     const BrokerSettings settings;
     ServiceBroker broker;
-    std::atomic<bool> traceWritten{false};
+    std::mutex traceMutex;
+    // The first dump replaces the trace file; later ones append what came after it.
+    bool traceWritten = false;
     std::atomic<bool> mainEnded{false};
 };
