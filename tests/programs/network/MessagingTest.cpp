@@ -632,7 +632,8 @@ TEST(Messaging, ListenWithoutProcedureNameStopsAtTheFirstMessage) {
     const int port = FreeLoopbackPort();
     setenv("N8_PORT", std::to_string(port).c_str(), 1);
     WriteFile(directory.Path("server.frk"),
-              "LISTEN CALL P PORT ENV(\"N8_PORT\") KEY \"k\" STATUS S;\nLOG \"listen: \" & S;\n");
+              "P = \"\";\nLISTEN CALL P PORT ENV(\"N8_PORT\") KEY \"k\" STATUS S;\n"
+              "LOG \"listen: \" & S;\n");
     BackgroundProgram server(kFrelk, {"Frelk", "-q", "@" + directory.Path("server.frk")},
                              directory.Path("server.out"));
     ASSERT_TRUE(WaitForListener(server, port)) << ReadFileBytes(directory.Path("server.out"));
