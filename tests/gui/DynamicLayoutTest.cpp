@@ -125,7 +125,7 @@ TEST(DynamicLayoutTest, AFileFieldAsksForItsButtonBesideTheEdit) {
     DynamicFileEdit& script = window.AddFileEdit("Script", "", 150, "frk", "Script files", 1);
     const DynamicSize size = window.Layout(kMetrics, 0);
     EXPECT_EQ(report.PreferredWidth(kMetrics), 70 + 150 + 6 + 50 + 5);
-    EXPECT_EQ(report.GetButtonWidth(), 50);
+    EXPECT_EQ(DynamicFileEdit::ButtonWidth(kMetrics), 50);
     EXPECT_EQ(report.GetRect().width, 150 + 6 + 50 + 5);
     EXPECT_EQ(size.width, 70 + 150 + 6 + 50 + 5 + 10);
     EXPECT_EQ(report.GetDescription(), "txt files");

@@ -16,8 +16,7 @@ DynamicFileEdit::DynamicFileEdit(DynamicWindow& owner, int32_t id, uint32_t flag
 }
 
 int32_t DynamicFileEdit::PreferredWidth(const TextMetrics& metrics) const {
-    buttonWidth = metrics.TextWidth(kBrowseCaption) + kButtonMargin;
-    return DynamicEdit::PreferredWidth(metrics) + buttonWidth + kButtonGap;
+    return DynamicEdit::PreferredWidth(metrics) + ButtonWidth(metrics) + kButtonGap;
 }
 
 }  // namespace platform

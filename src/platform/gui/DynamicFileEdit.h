@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/gui/DynamicEdit.h"
+#include "platform/gui/TextMetrics.h"
 
 namespace platform {
 
@@ -29,13 +30,15 @@ public:
     const std::string& GetExtension() const { return extension; }
     const std::string& GetDescription() const { return description; }
     bool IsForSaving() const { return GetFlags() != 0; }
-    // The button's width at the last layout.
-    int32_t GetButtonWidth() const { return buttonWidth; }
+    // The button's width: its caption and the margin around it. Inline, because the window
+    // library places the button without linking the layout code.
+    static int32_t ButtonWidth(const TextMetrics& metrics) {
+        return metrics.TextWidth(kBrowseCaption) + kButtonMargin;
+    }
 
 private:
     std::string extension;
     std::string description;
-    mutable int32_t buttonWidth = 0;
 };
 
 }  // namespace platform

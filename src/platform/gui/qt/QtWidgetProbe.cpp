@@ -59,7 +59,9 @@ bool QtWidgetProbe::ChooseFile(const char* path) {
 bool QtWidgetProbe::ClickButton(const char* caption) {
     const QString wanted = QString::fromUtf8(caption);
     for (QAbstractButton* button : top.findChildren<QAbstractButton*>()) {
-        if (button->isEnabled() && ButtonText(*button) == wanted) {
+        // Only what a user could click: enabled, shown and given room on the screen.
+        if (button->isEnabled() && button->isVisible() && !button->size().isEmpty() &&
+            ButtonText(*button) == wanted) {
             button->click();
             return true;
         }

@@ -305,7 +305,9 @@ QWidget* QtWindowFrame::MakeFileEdit(DynamicControl& control) {
     layout->setSpacing(DynamicFileEdit::kButtonGap);
     auto* edit = new QLineEdit(Text(control.GetText()), row);
     auto* button = new QPushButton(Text(DynamicFileEdit::kBrowseCaption), row);
-    button->setFixedWidth(field.GetButtonWidth());
+    // The controls are made before the window's layout: the width comes from the frame's font,
+    // the one the layout measures with.
+    button->setFixedWidth(DynamicFileEdit::ButtonWidth(QtTextMetrics(font())));
     layout->addWidget(edit);
     layout->addWidget(button);
     connect(edit, &QLineEdit::textChanged, this, [this, &control](const QString& text) {
