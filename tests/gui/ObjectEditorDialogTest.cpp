@@ -4,6 +4,7 @@
 
 #include "engine/InterpreterCoreScript.h"
 #include "gui/ScriptedObserver.h"
+#include "support/TempDirectory.h"
 
 using platform::GuiWindowProbe;
 
@@ -133,4 +134,29 @@ TEST_F(ObjectEditorDialogTest, AVariableReadBeforeItWasSetIsAskedForInTheDialog)
     });
     ASSERT_EQ(script.Run("CONSOLEMODE FALSE; R = UNSET & \"!\";"), 0) << script.message.GetText();
     EXPECT_EQ(script.Variable("R").GetText(), "typed!");
+}
+
+// The "..." of a file field opens the host's chooser at the field's name; the chosen path goes
+// into the field.
+TEST_F(ObjectEditorDialogTest, TheBrowseButtonOfAFileFieldChoosesWithTheHostsChooser) {
+    TempDirectory directory;
+    const std::string chosen = directory.Write("new.log", "log\n");
+    bool chooserShown = false;
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ClickButton("..."));
+        EXPECT_TRUE(window.ClickButton("Done"));
+    });
+    observer.OnWindow([&](GuiWindowProbe& chooser) {
+        chooserShown = true;
+        EXPECT_TRUE(chooser.ChooseFile(chosen.c_str()));
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; OBJ CREATE O POOL \"P\" SET FIELD \"REPORT\" TO \"old.log\";"
+        "D = \"FRAME\"; D(2) = \"EDIT FIELD=REPORT FILE SUFFIX=LOG\";"
+        "D(3) = \"BUTTON LABEL=Done EXIT\";"
+        "OBJ EDIT O DIALOG D STATUS S; OBJ GET O FIELD \"REPORT\" TO R;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_TRUE(chooserShown);
+    EXPECT_EQ(script.Variable("S").GetText(), "OK");
+    EXPECT_EQ(std::string(script.Variable("R").GetText()), chosen);
 }

@@ -59,6 +59,11 @@ public:
     virtual void SetObserver(GuiObserver* observer) = 0;
     // Shows the object editor's window until the editor has ended or the window was closed.
     virtual void ShowEditor(EditorSurface& surface) = 0;
+    // A file chooser for an existing file, starting at startName, offering the filters of a
+    // text of pairs "description|pattern|...||"; hands the chosen path to the sink and returns
+    // true, false when it was dismissed.
+    virtual bool ChooseFile(const char* filterText, const char* defaultSuffix,
+                            const char* startName, GuiTextSink& chosen) = 0;
 
 protected:
     ~GuiHost() = default;

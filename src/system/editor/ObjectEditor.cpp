@@ -1,7 +1,22 @@
 #include "system/editor/ObjectEditor.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/gui/GuiHost.h"
 #include "system/editor/ObjectEditorWindow.h"
+
+namespace {
+
+// The path a file chooser hands back.
+class ChosenPath final : public platform::GuiTextSink {
+public:
+    void Take(const char* text, size_t length) override { path.assign(text, length); }
+
+    std::string path;
+};
+
+}  // namespace
 
 ObjectEditor::ObjectEditor(int32_t widthChars, int32_t heightLines, std::string fontName,
                            int32_t fontSize)
@@ -51,6 +66,15 @@ bool ObjectEditor::Run(EditorFrame& start, StoreObjectInterface& object) {
         return false;
     }
     ObjectEditorWindow window(*this, start, object);
+    window.SetFileChooser(
+        [host](const std::string& filter, const std::string& suffix, std::string& name) {
+            ChosenPath chosen;
+            if (!host->ChooseFile(filter.c_str(), suffix.c_str(), name.c_str(), chosen)) {
+                return false;
+            }
+            name = std::move(chosen.path);
+            return true;
+        });
     host->ShowEditor(window);
     return result != 0;
 }

@@ -19,6 +19,7 @@
 #include "platform/gui/EditorSurface.h"
 #include "platform/gui/GuiObserver.h"
 #include "platform/gui/qt/QtEditorFrame.h"
+#include "platform/gui/qt/QtFileChooser.h"
 #include "platform/gui/qt/QtWidgetProbe.h"
 #include "platform/gui/qt/QtWindowFrame.h"
 
@@ -175,6 +176,29 @@ void QtGuiHost::ShowEditor(EditorSurface& surface) {
         frame->Open();
     });
     closed.Wait();
+}
+
+bool QtGuiHost::ChooseFile(const char* filterText, const char* defaultSuffix, const char* startName,
+                           GuiTextSink& chosen) {
+    bool taken = false;
+    const uint64_t serial = endSerial;
+    RunOnGuiThread([&, serial] {
+        if (endSerial != serial) {
+            return;
+        }
+        FileChoice choice;
+        choice.nameFilters = NameFiltersOf(filterText);
+        choice.defaultSuffix = QString::fromUtf8(defaultSuffix);
+        choice.startName = QString::fromUtf8(startName);
+        const std::optional<QString> path =
+            RunFileChooser(QApplication::activeWindow(), choice, observer);
+        if (path) {
+            const QByteArray bytes = path->toUtf8();
+            chosen.Take(bytes.constData(), static_cast<size_t>(bytes.size()));
+            taken = true;
+        }
+    });
+    return taken;
 }
 
 int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu) {

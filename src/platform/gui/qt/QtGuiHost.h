@@ -32,6 +32,8 @@ public:
     void EndShows() override;
     void SetObserver(GuiObserver* observer) override { this->observer = observer; }
     void ShowEditor(EditorSurface& surface) override;
+    bool ChooseFile(const char* filterText, const char* defaultSuffix, const char* startName,
+                    GuiTextSink& chosen) override;
 
 private:
     static bool OnGuiThread();

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +25,7 @@
 #include "platform/gui/DynamicItemList.h"
 #include "platform/gui/DynamicWindow.h"
 #include "platform/gui/GuiObserver.h"
+#include "platform/gui/qt/QtFileChooser.h"
 #include "platform/gui/qt/QtTextMetrics.h"
 #include "platform/gui/qt/QtWidgetProbe.h"
 
@@ -326,35 +326,19 @@ QWidget* QtWindowFrame::MakeFileEdit(DynamicControl& control) {
 // A modal chooser that starts at the edited name; the chosen path replaces the text.
 void QtWindowFrame::BrowseForFile(const DynamicFileEdit& field, QLineEdit& edit) {
     const QString title = Text(field.GetLabel());
-    QFileDialog chooser(&edit, title.isEmpty() ? Text(field.GetDescription().c_str()) : title);
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
-    if (field.IsForSaving()) {
-        chooser.setAcceptMode(QFileDialog::AcceptSave);
-        chooser.setFileMode(QFileDialog::AnyFile);
-        chooser.setOption(QFileDialog::DontConfirmOverwrite);
-    } else {
-        chooser.setAcceptMode(QFileDialog::AcceptOpen);
-        chooser.setFileMode(QFileDialog::ExistingFile);
-    }
     const QString extension = Text(field.GetExtension().c_str());
-    chooser.setNameFilters({Text(field.GetDescription().c_str()) + " (*." + extension + ")",
-                            QString(DynamicFileEdit::kAllFilesDescription) + " (*.*)"});
-    chooser.setDefaultSuffix(extension);
-    if (!edit.text().isEmpty()) {
-        chooser.selectFile(edit.text());
-    }
-    if (observer != nullptr) {
-        QTimer::singleShot(0, &chooser, [this, &chooser] {
-            const std::vector<QWidget*> none;
-            QtWidgetProbe probe(chooser, none);
-            observer->WindowShown(probe);
-        });
-    }
+    FileChoice choice;
+    choice.title = title.isEmpty() ? Text(field.GetDescription().c_str()) : title;
+    choice.nameFilters = {Text(field.GetDescription().c_str()) + " (*." + extension + ")",
+                          QString(DynamicFileEdit::kAllFilesDescription) + " (*.*)"};
+    choice.defaultSuffix = extension;
+    choice.startName = edit.text();
+    choice.forSaving = field.IsForSaving();
     // The window may end while the chooser is open; its edit goes with it.
     const QPointer<QLineEdit> shown(&edit);
-    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty() && !finished &&
-        shown != nullptr) {
-        shown->setText(chooser.selectedFiles().first());
+    const std::optional<QString> chosen = RunFileChooser(&edit, choice, observer);
+    if (chosen && !finished && shown != nullptr) {
+        shown->setText(*chosen);
     }
 }
 

@@ -1,0 +1,54 @@
+#include "platform/gui/qt/QtFileChooser.h"
+
+#include <QFileDialog>
+#include <QTimer>
+#include <vector>
+
+#include "platform/gui/GuiObserver.h"
+#include "platform/gui/qt/QtWidgetProbe.h"
+
+namespace platform {
+
+std::optional<QString> RunFileChooser(QWidget* parent, const FileChoice& choice,
+                                      GuiObserver* observer) {
+    QFileDialog chooser(parent, choice.title);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    if (choice.forSaving) {
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+        chooser.setFileMode(QFileDialog::AnyFile);
+        chooser.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        chooser.setAcceptMode(QFileDialog::AcceptOpen);
+        chooser.setFileMode(QFileDialog::ExistingFile);
+    }
+    chooser.setNameFilters(choice.nameFilters);
+    chooser.setDefaultSuffix(choice.defaultSuffix);
+    if (!choice.startName.isEmpty()) {
+        chooser.selectFile(choice.startName);
+    }
+    if (observer != nullptr) {
+        QTimer::singleShot(0, &chooser, [observer, &chooser] {
+            const std::vector<QWidget*> none;
+            QtWidgetProbe probe(chooser, none);
+            observer->WindowShown(probe);
+        });
+    }
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return chooser.selectedFiles().first();
+}
+
+QStringList NameFiltersOf(const char* filterText) {
+    // Each pair's description names its patterns already; the patterns follow it.
+    const QStringList parts = QString::fromUtf8(filterText).split('|');
+    QStringList filters;
+    for (qsizetype index = 0; index + 1 < parts.size(); index += 2) {
+        if (!parts[index].isEmpty()) {
+            filters.append(parts[index]);
+        }
+    }
+    return filters;
+}
+
+}  // namespace platform
