@@ -5,6 +5,7 @@
 #include "documents/merge/MergeEngine.h"
 #include "documents/merge/MergeMarker.h"
 #include "documents/merge/MergeTextStream.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -17,6 +18,14 @@ TEST(MergeEngineTest, ReportsMissingSourcesAndTarget) {
     MergeEngine noTarget({&source}, nullptr, {}, {});
     EXPECT_FALSE(noTarget.Run(message));
     EXPECT_STREQ(message, "No merge target specified");
+    // The same message, reused for a merge that works, comes back empty.
+    TempDirectory directory;
+    MergeTextStream real(TextString(directory.Write("in.txt", "line\n").c_str()));
+    MergeTextStream out(TextString(directory.Path("out.txt").c_str()));
+    MergeEngine works({&real}, &out, {}, {});
+    EXPECT_TRUE(works.Run(message));
+    EXPECT_STREQ(message, "");
+    EXPECT_EQ(directory.Read("out.txt"), "line\n");
 }
 
 TEST(MergeMarkerTest, MatchesWholeLinesAndCapturesTheIdentifier) {

@@ -25,3 +25,6 @@ struct TimestampStruct {
     uint16_t second = 0;
     uint32_t fraction = 0;  // nanoseconds
 };
+
+static_assert(sizeof(TimeStruct) == 6 && sizeof(DateStruct) == 6 && sizeof(TimestampStruct) == 16,
+              "the layouts of the driver's structures");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "datastores/FormatDoubleText.h"
 #include "datastores/hashfile/FieldText.h"
@@ -119,9 +120,11 @@ int OdbcColumnValue::Capacity() const {
     return std::max(info.bufferLength, 0);
 }
 
-void OdbcColumnValue::StoreTyped(const void* value, int size) {
-    std::memcpy(data.data(), value, static_cast<size_t>(size));
-    length = size;
+template <class T>
+void OdbcColumnValue::StoreTyped(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(data.data(), &value, sizeof value);
+    length = static_cast<int>(sizeof value);
 }
 
 template <class T>
@@ -360,39 +363,39 @@ bool OdbcColumnValue::SetLong(int32_t value) {
             return SetText(text);
         }
         case kCLong:
-            StoreTyped(&value, 4);
+            StoreTyped(value);
             return true;
         case kCShort: {
             const auto shortValue = static_cast<int16_t>(value);
-            StoreTyped(&shortValue, 2);
+            StoreTyped(shortValue);
             return true;
         }
         case kCBit:
         case kCTinyint: {
             const auto byte = static_cast<uint8_t>(value);
-            StoreTyped(&byte, 1);
+            StoreTyped(byte);
             return true;
         }
         case kCFloat: {
             const auto floatValue = static_cast<float>(value);
-            StoreTyped(&floatValue, 4);
+            StoreTyped(floatValue);
             return true;
         }
         case kCDouble: {
             const auto doubleValue = static_cast<double>(value);
-            StoreTyped(&doubleValue, 8);
+            StoreTyped(doubleValue);
             return true;
         }
         case kCDate: {
             DateStruct date;
             SplitDate(value, date);
-            StoreTyped(&date, 6);
+            StoreTyped(date);
             return true;
         }
         case kCTime: {
             TimeStruct time;
             SplitTime(value, time);
-            StoreTyped(&time, 6);
+            StoreTyped(time);
             return true;
         }
         default:
@@ -409,11 +412,11 @@ bool OdbcColumnValue::SetDouble(double value) {
         }
         case kCFloat: {
             const auto floatValue = static_cast<float>(value);
-            StoreTyped(&floatValue, 4);
+            StoreTyped(floatValue);
             return true;
         }
         case kCDouble:
-            StoreTyped(&value, 8);
+            StoreTyped(value);
             return true;
         case kCLong:
         case kCShort:
@@ -440,11 +443,11 @@ bool OdbcColumnValue::SetDate(const DateStruct& date) {
         case kCDouble:
             return SetLong(date.year * 10000 + date.month * 100 + date.day);
         case kCDate:
-            StoreTyped(&date, 6);
+            StoreTyped(date);
             return true;
         case kCTime: {
             const TimeStruct zero;
-            StoreTyped(&zero, 6);
+            StoreTyped(zero);
             return true;
         }
         case kCTimestamp: {
@@ -452,7 +455,7 @@ bool OdbcColumnValue::SetDate(const DateStruct& date) {
             stamp.year = date.year;
             stamp.month = date.month;
             stamp.day = date.day;
-            StoreTyped(&stamp, 16);
+            StoreTyped(stamp);
             return true;
         }
         default:
@@ -474,18 +477,18 @@ bool OdbcColumnValue::SetTime(const TimeStruct& time) {
             return SetLong(time.hour * 10000 + time.minute * 100 + time.second);
         case kCDate: {
             const DateStruct zero;
-            StoreTyped(&zero, 6);
+            StoreTyped(zero);
             return true;
         }
         case kCTime:
-            StoreTyped(&time, 6);
+            StoreTyped(time);
             return true;
         case kCTimestamp: {
             TimestampStruct stamp;
             stamp.hour = time.hour;
             stamp.minute = time.minute;
             stamp.second = time.second;
-            StoreTyped(&stamp, 16);
+            StoreTyped(stamp);
             return true;
         }
         default:
@@ -505,16 +508,16 @@ bool OdbcColumnValue::SetTimestamp(const TimestampStruct& stamp) {
         }
         case kCDate: {
             const DateStruct date{stamp.year, stamp.month, stamp.day};
-            StoreTyped(&date, 6);
+            StoreTyped(date);
             return true;
         }
         case kCTime: {
             const TimeStruct time{stamp.hour, stamp.minute, stamp.second};
-            StoreTyped(&time, 6);
+            StoreTyped(time);
             return true;
         }
         case kCTimestamp:
-            StoreTyped(&stamp, 16);
+            StoreTyped(stamp);
             return true;
         default:
             return Fail();

@@ -63,7 +63,9 @@ public:
 private:
     // The bytes a character or binary value may hold.
     int Capacity() const;
-    void StoreTyped(const void* value, int size);
+    // Stores the value's bytes, as many as its type has.
+    template <class T>
+    void StoreTyped(const T& value);
     template <class T>
     T Load() const;
     bool Fail() {

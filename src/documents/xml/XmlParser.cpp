@@ -412,7 +412,6 @@ void XmlParser::ReadAttributeType() {
             scanner.Fail({"Missing token after '|' in enumeration definition"});
         }
     }
-    scanner.SkipBlanks();
     if (!scanner.Match(")")) {
         scanner.Fail({"Missing ')' after enumeration"});
     }
