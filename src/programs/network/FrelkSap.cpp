@@ -12,6 +12,7 @@
 #include "foundation/ExternalFileConsole.h"
 #include "platform/process/ConsoleControl.h"
 #include "platform/services/ServiceDispatcher.h"
+#include "programs/network/ProgramCommandLine.h"
 #include "programs/network/sap/SapGatewayService.h"
 #include "programs/network/sap/SocketRfcPort.h"
 
@@ -84,16 +85,7 @@ std::string DestinationFile() {
 int main(int argc, char** argv) {
     CommandLineOptions options(true, kProgramName);
     GatewayOptions gatewayOptions(options);
-    TextString commandLine;
-    CommandLineOptions::BuildCommandLine(argc, argv, commandLine);
-    TextString parseError;
-    bool noArguments = false;
-    // A command line that cannot be read is not run with a part of it.
-    if (!options.Parse(commandLine, parseError, noArguments)) {
-        TextString usage;
-        options.GetUsageText(usage);
-        std::fprintf(stderr, "Error: illegal options specified: %s\n%s", parseError.GetText(),
-                     usage.GetText());
+    if (!ReadProgramCommandLine(options, argc, argv)) {
         return 1;
     }
     if (gatewayOptions.currentDirectory->IsSet() &&

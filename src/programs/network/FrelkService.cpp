@@ -14,6 +14,7 @@
 #include "foundation/ExternalFileConsole.h"
 #include "platform/process/ConsoleControl.h"
 #include "platform/services/ServiceDispatcher.h"
+#include "programs/network/ProgramCommandLine.h"
 #include "programs/network/broker/MyService.h"
 
 namespace {
@@ -98,15 +99,7 @@ BrokerSettings ReadSettings(const BrokerOptions& options) {
 int main(int argc, char** argv) {
     CommandLineOptions options(true, kProgramName);
     BrokerOptions brokerOptions(options);
-    TextString commandLine;
-    CommandLineOptions::BuildCommandLine(argc, argv, commandLine);
-    TextString parseError;
-    bool noArguments = false;
-    if (!options.Parse(commandLine, parseError, noArguments)) {
-        TextString usage;
-        options.GetUsageText(usage);
-        std::fprintf(stderr, "Error: illegal options specified: %s\n%s", parseError.GetText(),
-                     usage.GetText());
+    if (!ReadProgramCommandLine(options, argc, argv)) {
         return 1;
     }
     if (brokerOptions.currentDirectory->IsSet() &&

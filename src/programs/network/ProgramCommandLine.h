@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdio>
+
+#include "foundation/CommandLineOptions.h"
+#include "foundation/TextString.h"
+
+// Reads the program's arguments into its options. A command line that cannot be read is not
+// run with a part of it: the error and the usage text go to standard error, and the answer is
+// false, on which the program ends with exit status 1.
+inline bool ReadProgramCommandLine(CommandLineOptions& options, int argc, char** argv) {
+    TextString commandLine;
+    CommandLineOptions::BuildCommandLine(argc, argv, commandLine);
+    TextString parseError;
+    bool noArguments = false;
+    if (options.Parse(commandLine, parseError, noArguments)) {
+        return true;
+    }
+    TextString usage;
+    options.GetUsageText(usage);
+    std::fprintf(stderr, "Error: illegal options specified: %s\n%s", parseError.GetText(),
+                 usage.GetText());
+    return false;
+}
