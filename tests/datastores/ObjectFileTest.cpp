@@ -186,6 +186,17 @@ TEST_F(ObjectFileTest, TheIndexSurvivesAReopenAcrossItsPageBounds) {
         EXPECT_EQ(file.Lookup(foid), 0) << foid;
     }
     file.Close();
+    // Each save of the index frees the blocks of the one before: a round that adds one small
+    // record grows the file by that record's block at the most.
+    std::vector<std::uintmax_t> sizes{std::filesystem::file_size(path)};
+    for (int round = 0; round < 3; ++round) {
+        IndexedObjectFile again;
+        again.Open(path.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
+        again.Set(2 + round, again.WriteChain(TextString("more"), 3));
+        again.Close();
+        sizes.push_back(std::filesystem::file_size(path));
+        EXPECT_LE(sizes.back() - sizes[sizes.size() - 2], 512u) << round;
+    }
 }
 
 TEST_F(ObjectFileTest, SaveGivesFoidsDepthFirstAndLoadRestoresThePool) {
