@@ -170,6 +170,9 @@ TEST_F(TreeStatementsTest, AStopClosesWhatIsShownAndEndsTheRun) {
         {"message box",
          "LIST T = \"+++POPUP shown\"; MASK \"m\" SOURCE VAR T; MASK \"m\" GENERATE VAR M;"
          "R = \"after\";"},
+        {"object editor",
+         "OBJ CREATE O POOL \"P\"; D = \"FRAME\"; D(2) = \"BUTTON LABEL=Done EXIT\";"
+         "OBJ EDIT O DIALOG D; R = \"after\";"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

@@ -266,6 +266,8 @@ void QtGuiHost::EndShows() {
             for (QWidget* shown : QApplication::topLevelWidgets()) {
                 if (auto* frame = dynamic_cast<QtWindowFrame*>(shown)) {
                     frame->EndShow();
+                } else if (auto* editor = dynamic_cast<QtEditorFrame*>(shown)) {
+                    editor->close();
                 } else if (auto* dialog = qobject_cast<QDialog*>(shown)) {
                     dialog->reject();
                 } else if (auto* menu = qobject_cast<QMenu*>(shown)) {
