@@ -1,0 +1,280 @@
+// FrelkWin's windows on Qt's offscreen platform, running scripts with the engine beside the test
+// program; the boxes and dialogs are answered by the test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/FrelkDllIdentifiers.h"
+#include "foundation/RegistryProfileStore.h"
+#include "frelkwin/ScriptedPrompts.h"
+#include "platform/dispatch/ClassRegistry.h"
+#include "programs/windowed/frelkwin/CFrelkWinApp.h"
+#include "programs/windowed/frelkwin/CFrelkWinDoc.h"
+#include "programs/windowed/frelkwin/CFrelkWinView.h"
+#include "programs/windowed/frelkwin/CMainFrame.h"
+#include "support/TempDirectory.h"
+#include "support/TemporaryRegistry.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines LinesOf(CFrelkWinView& view) {
+    Lines lines;
+    view.FirstLine();
+    for (std::string line; view.NextLineText(line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool HasLineWith(CFrelkWinView& view, const std::string& text) {
+    for (const std::string& line : LinesOf(view)) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class FrelkWinWindow : public ::testing::Test {
+protected:
+    // A preference in the profile before the program starts.
+    void Prefer(const char* name, const char* value) {
+        RegistryProfileStore(CFrelkWinApp::kProfileKey).SetString("Options", name, value);
+    }
+
+    // Starts the program; null when it ended at start-up.
+    CFrelkWinApp* Start(const std::vector<std::string>& arguments = {}) {
+        app = std::make_unique<CFrelkWinApp>(prompts);
+        if (!app->InitInstance(arguments)) {
+            app.reset();
+        }
+        return app.get();
+    }
+
+    CMainFrame& Frame() { return *app->GetMainFrame(); }
+    CFrelkWinView& View() { return *Frame().ActiveView(); }
+
+    // Opens the script in a window and waits until the run it starts has ended.
+    CFrelkWinView& OpenAndWait(const std::string& path) {
+        Frame().OpenDocumentFile(path);
+        CFrelkWinView& view = View();
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !view.IsRunning(); }));
+        return view;
+    }
+
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    ScriptedPrompts prompts;
+    std::unique_ptr<CFrelkWinApp> app;
+};
+
+TEST_F(FrelkWinWindow, OpeningAScriptShowsItsProgramInformationUnlessNoExecuteIsOff) {
+    const std::string script = directory.Write("ran.frk", "LOG \"the script ran\" NOTE;\n");
+    ASSERT_TRUE(Start());
+    CFrelkWinView& information = OpenAndWait(script);
+    EXPECT_TRUE(HasLineWith(information, "Version")) << LinesOf(information).size();
+    EXPECT_FALSE(HasLineWith(information, "the script ran"));
+    EXPECT_EQ(information.GetTitle().toStdString(), script);
+
+    PreferenceValues values = app->Preferences();
+    values.noExecute = false;
+    app->StorePreferences(values);
+    const std::string second = directory.Write("second.frk", "LOG \"second ran\" SUCCESS;\n");
+    CFrelkWinView& run = OpenAndWait(second);
+    EXPECT_TRUE(HasLineWith(run, " second ran"));
+    EXPECT_NE(&run, &information);
+    EXPECT_EQ(app->RecentFiles().GetEntries(), (Lines{second, script}));
+}
+
+TEST_F(FrelkWinWindow, ARunningScriptKeepsItsWindowAndTheProgramOpen) {
+    Prefer("NoExecute", "0");
+    const std::string script = directory.Write(
+        "long.frk", "LOG \"waiting\";\nFOR I = 1 TO 2000000000;\n  X = I;\nNEXT;\n");
+    ASSERT_TRUE(Start());
+    Frame().OpenDocumentFile(script);
+    CFrelkWinView& view = View();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return HasLineWith(view, "waiting"); }))
+        << ::testing::PrintToString(LinesOf(view));
+    ASSERT_TRUE(view.IsRunning());
+
+    EXPECT_FALSE(view.parentWidget()->close());
+    EXPECT_FALSE(Frame().close());
+    EXPECT_EQ(prompts.warnings,
+              (Lines{"Active Program: Active program - Cannot close log window",
+                     "Active Programs: Active programs - Cannot close application"}));
+
+    // Cancelling asks first; No leaves the run alone.
+    view.OnCancel();
+    EXPECT_TRUE(view.IsRunning());
+    prompts.answer = [] { return true; };
+    view.OnCancel();
+    EXPECT_EQ(prompts.questions.size(), 2u);
+    EXPECT_EQ(prompts.questions[1],
+              script + ": Do you really want to stop the currently running application ?");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !view.IsRunning(); }));
+    EXPECT_TRUE(Frame().close());
+}
+
+TEST_F(FrelkWinWindow, ConfirmingACancelAfterTheRunEndedDoesNothing) {
+    Prefer("NoExecute", "0");
+    const std::string script = directory.Write("short.frk", "LOG \"done\";\n");
+    ASSERT_TRUE(Start());
+    Frame().OpenDocumentFile(script);
+    CFrelkWinView& view = View();
+    ASSERT_TRUE(view.CanCancel());
+    prompts.answer = [&] {
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !view.IsRunning(); }));
+        return true;
+    };
+    view.OnCancel();
+    EXPECT_FALSE(view.IsRunning());
+    EXPECT_TRUE(HasLineWith(view, "done"));
+}
+
+TEST_F(FrelkWinWindow, CopyJoinsTheLinesWithCrLf) {
+    Prefer("NoExecute", "0");
+    Prefer("NoHeaders", "1");
+    const std::string script =
+        directory.Write("copy.frk", "LOG \"one\";\nLOG \"\";\nLOG \"three\" ERROR;\n");
+    ASSERT_TRUE(Start());
+    CFrelkWinView& view = OpenAndWait(script);
+    ASSERT_EQ(LinesOf(view), (Lines{" one", " ", " three"}));
+    view.OnCopy();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), " one\r\n \r\n three");
+}
+
+TEST_F(FrelkWinWindow, UnreadableEnginePropertiesEndTheStartWithABox) {
+    // The fake engine answers none of the engine's own texts but its version.
+    const platform::ComponentClass engineClass{
+        CLSID_Frelk, "Frelk Class", "FrelkDll.Frelk.1", "FrelkDll.Frelk", "Apartment", {}, {}};
+    ASSERT_EQ(platform::ClassRegistry::RegisterClass(engineClass, FRELK_FAKE_ENGINE),
+              platform::S_OK);
+    EXPECT_EQ(Start(), nullptr);
+    ASSERT_EQ(prompts.warnings.size(), 1u);
+    EXPECT_EQ(prompts.warnings[0].rfind("FrelkWin Startup Error: ", 0), 0u);
+    EXPECT_GT(prompts.warnings[0].size(), std::string("FrelkWin Startup Error: ").size());
+
+    // An engine that cannot be created ends the start the same way.
+    prompts.warnings.clear();
+    ASSERT_EQ(platform::ClassRegistry::RegisterClass(engineClass, directory.Path("none.so")),
+              platform::S_OK);
+    EXPECT_EQ(Start(), nullptr);
+    ASSERT_EQ(prompts.warnings.size(), 1u);
+    EXPECT_EQ(
+        prompts.warnings[0].rfind("FrelkWin Startup Error: Cannot create Frelk COM object: ", 0),
+        0u);
+}
+
+// The editor gets the script path as one argument: nothing in it reaches a shell.
+TEST_F(FrelkWinWindow, TheEditorGetsThePathAsItStands) {
+    Prefer("Editor", "touch");
+    ASSERT_TRUE(Start());
+    const std::string path = directory.Path("a $(touch x) `touch y`.frk");
+    prompts.files = {QString::fromStdString(path)};
+    View().OnChangeScript();
+    ASSERT_EQ(View().GetDocument().GetScriptPath(), path);
+    EXPECT_EQ(app->Preferences().loadScriptFilename, path);
+
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(directory.Root())));
+    View().OnEditScript();
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(directory.Exists("a $(touch x) `touch y`.frk"));
+    EXPECT_FALSE(directory.Exists("x"));
+    EXPECT_FALSE(directory.Exists("y"));
+    EXPECT_TRUE(prompts.warnings.empty());
+
+    PreferenceValues values = app->Preferences();
+    values.editor = directory.Path("no-such-editor");
+    app->StorePreferences(values);
+    View().OnEditScript();
+    ASSERT_EQ(prompts.warnings.size(), 1u);
+    EXPECT_EQ(prompts.warnings[0].rfind("FrelkWin V4 Error: Cannot start the script editor ", 0),
+              0u);
+}
+
+TEST_F(FrelkWinWindow, SavingTheLogReportsAFailure) {
+    Prefer("NoExecute", "0");
+    Prefer("NoHeaders", "1");
+    const std::string script = directory.Write("save.frk", "LOG \"kept\";\n");
+    ASSERT_TRUE(Start());
+    CFrelkWinView& view = OpenAndWait(script);
+    const std::string saved = directory.Path("saved.log");
+    const std::string unwritable = directory.Path("no/such/folder/x.log");
+    prompts.files = {QString::fromStdString(saved), QString::fromStdString(unwritable)};
+    view.OnSaveLog();
+    EXPECT_EQ(directory.Read("saved.log"), " kept\r\n");
+    EXPECT_TRUE(prompts.warnings.empty());
+    view.OnSaveLog();
+    ASSERT_EQ(prompts.warnings.size(), 1u);
+    EXPECT_EQ(prompts.warnings[0].rfind(
+                  "FrelkWin V4 Error: Cannot save the log to the file " + unwritable + ": ", 0),
+              0u);
+    // The dialog starts at the last path, which is kept even when the save failed.
+    EXPECT_EQ(prompts.chosenStarts, (Lines{"", saved}));
+    EXPECT_EQ(app->Preferences().saveLogFilename, unwritable);
+}
+
+TEST_F(FrelkWinWindow, PreferencesApplyToEveryViewAndRefuseANonNumber) {
+    ASSERT_TRUE(Start());
+    Frame().OnNewWindow();
+    ASSERT_EQ(Frame().AllViews().size(), 2u);
+
+    prompts.onModal = [](QDialog& sheet) {
+        sheet.findChild<QLineEdit*>("MaxLogLines")->setText("1");
+        sheet.findChild<QLineEdit*>("Fontname")->setText("DejaVu Sans Mono");
+        sheet.accept();
+    };
+    Frame().OnPreferences();
+    for (CFrelkWinView* view : Frame().AllViews()) {
+        EXPECT_EQ(view->GetLog().GetMaxLines(), 2);
+    }
+    EXPECT_EQ(app->Preferences().fontname, "DejaVu Sans Mono");
+    TextString stored;
+    ASSERT_TRUE(RegistryProfileStore(CFrelkWinApp::kProfileKey)
+                    .GetString("Options", "MaxLogLines", stored));
+    EXPECT_STREQ(stored.GetText(), "1");
+
+    prompts.onModal = [](QDialog& sheet) {
+        sheet.findChild<QLineEdit*>("FontSize")->setText("");
+        sheet.accept();
+        EXPECT_NE(sheet.result(), QDialog::Accepted);
+    };
+    Frame().OnPreferences();
+    EXPECT_EQ(prompts.warnings, (Lines{"FrelkWin Preferences: Please enter an integer."}));
+    EXPECT_EQ(app->Preferences().fontSize, 90);
+}
+
+TEST_F(FrelkWinWindow, TheMainWindowShowsARunsLog) {
+    Prefer("NoExecute", "0");
+    Prefer("NoHeaders", "1");
+    Prefer("Fontname", "DejaVu Sans Mono");
+    const std::string script =
+        directory.Write("colours.frk",
+                        "LOG \"A note in navy\" NOTE;\nLOG \"Success in green\" SUCCESS;\n"
+                        "LOG \"An error in red\" ERROR;\nLOG \"A plain line in black\";\n");
+    ASSERT_TRUE(Start());
+    CFrelkWinView& view = OpenAndWait(script);
+    ASSERT_EQ(LinesOf(view).size(), 4u);
+    QDir().mkpath(FRELK_SCREENSHOTS);
+    const QImage image = Frame().grab().toImage();
+    ASSERT_TRUE(image.save(FRELK_SCREENSHOTS "/frelkwin-main-window.png"));
+    bool red = false;
+    for (int y = 0; y < image.height() && !red; ++y) {
+        for (int x = 0; x < image.width() && !red; ++x) {
+            red = image.pixelColor(x, y) == QColor(255, 0, 0);
+        }
+    }
+    EXPECT_TRUE(red);
+}
+
+}  // namespace
