@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/RegistryAccess.h"
 #include "foundation/RegistryProfileStore.h"
 #include "programs/windowed/frelkwin/CFrelkWinApp.h"
+#include "programs/windowed/frelkwin/core/ServerRegistration.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
@@ -187,6 +189,25 @@ TEST(FrelkWinProgram, RunsTheScriptOnItsCommandLineAndShowsItsLog) {
     QDir().mkpath(FRELK_SCREENSHOTS);
     screen->save(FRELK_SCREENSHOTS "/frelkwin-under-x.png");
     EXPECT_TRUE(showsTheLog(*screen));
+}
+
+// Registration needs no display and opens no window.
+TEST(FrelkWinProgram, RegistersAndUnregistersAsALocalServer) {
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    const std::string identifierKey = "HKEY_CLASSES_ROOT\\AppID\\" + FrelkWinAppIdText();
+    const auto registered = [&] {
+        try {
+            RegistryAccess::OpenKey(identifierKey.c_str(), true);
+            return true;
+        } catch (const RegistryAccessException&) {
+            return false;
+        }
+    };
+    EXPECT_EQ(RunProgram(directory, FRELK_WIN_PROGRAM, {"FrelkWin", "/REGSERVER"}).exitCode, 0);
+    EXPECT_TRUE(registered());
+    EXPECT_EQ(RunProgram(directory, FRELK_WIN_PROGRAM, {"FrelkWin", "-unregserver"}).exitCode, 0);
+    EXPECT_FALSE(registered());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <memory>
 #include <string>
@@ -275,6 +276,27 @@ TEST_F(FrelkWinWindow, TheMainWindowShowsARunsLog) {
         }
     }
     EXPECT_TRUE(red);
+}
+
+TEST_F(FrelkWinWindow, AboutShowsTheApplicationBlockOnlyAfterARunNamedOne) {
+    ASSERT_TRUE(Start());
+    std::vector<Lines> shown;
+    prompts.onModal = [&](QDialog& about) {
+        EXPECT_EQ(about.windowTitle().toStdString(), "About FrelkWin");
+        Lines blocks;
+        for (const QLabel* label : about.findChildren<QLabel*>()) {
+            blocks.push_back(label->text().toStdString());
+        }
+        shown.push_back(blocks);
+    };
+    app->ShowAbout();
+    app->SetApplicationTexts({"Payroll", "2.1", "(c)", "Ann", "a@b.invalid", "today"});
+    app->ShowAbout();
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown[0].size(), 2u);
+    EXPECT_EQ(shown[0][1].rfind("FrelkDll\n\nVersion: 4.4\nCompiled: ", 0), 0u) << shown[0][1];
+    ASSERT_EQ(shown[1].size(), 3u);
+    EXPECT_EQ(shown[1][2].rfind("Payroll\n\nVersion: 2.1\n", 0), 0u);
 }
 
 }  // namespace
