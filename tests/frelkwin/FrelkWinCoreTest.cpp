@@ -75,13 +75,14 @@ TEST(FrelkWinPreferences, OnlyChangedValuesAreWrittenAsDecimalTexts) {
     PreferenceValues changed = preferences.Get();
     changed.maxLogLines = 1;
     changed.silentMode = true;
+    changed.enableLogging = false;
     changed.noExecute = false;
     changed.startCommand = "X = 1;";
     changed.editor = "vi";
     preferences.Store(changed);
     EXPECT_EQ(profile.writes,
               (std::vector<std::string>{"Options/MaxLogLines=1", "Options/SilentMode=1",
-                                        "Options/StartCommand=X = 1;"}));
+                                        "Options/EnableLogging=0", "Options/StartCommand=X = 1;"}));
     EXPECT_EQ(preferences.Get(), changed);
 
     FrelkWinPreferences reloaded;
