@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,12 +231,18 @@ TEST_F(FrelkWinWindow, PreferencesApplyToEveryViewAndRefuseANonNumber) {
     Frame().OnNewWindow();
     ASSERT_EQ(Frame().AllViews().size(), 2u);
 
+    prompts.files = {"/var/log/frelk.log"};
     prompts.onModal = [](QDialog& sheet) {
         sheet.findChild<QLineEdit*>("MaxLogLines")->setText("1");
         sheet.findChild<QLineEdit*>("Fontname")->setText("DejaVu Sans Mono");
+        sheet.findChild<QLineEdit*>("LogFilename")->setText("/tmp/old.log");
+        sheet.findChild<QPushButton*>("LogFilenameBrowse")->click();
         sheet.accept();
     };
     Frame().OnPreferences();
+    // The "..." button's dialog started at the edit's text; its choice went into the edit.
+    EXPECT_EQ(prompts.chosenStarts, Lines{"/tmp/old.log"});
+    EXPECT_EQ(app->Preferences().logFilename, "/var/log/frelk.log");
     for (CFrelkWinView* view : Frame().AllViews()) {
         EXPECT_EQ(view->GetLog().GetMaxLines(), 2);
     }

@@ -96,8 +96,7 @@ void CFrelkWinView::StartRun(std::string commandLine) {
         runTask = static_cast<ScriptRunTask*>(MultiTaskingBase::StartWorkTask(task.release()));
     } catch (const std::system_error& error) {
         running = false;
-        AddText(std::string(" ") + error.what(), ColourOfCommand(kErrorLine));
-        NewLine();
+        ShowLine(error.what(), ColourOfCommand(kErrorLine));
     }
     emit StateChanged();
 }
@@ -109,10 +108,17 @@ void CFrelkWinView::OnRunCommand(int32_t commandId, const QString& text) {
         document->SetApplicationName(app.ApplicationTexts().name);
         running = false;
     } else {
-        AddText(" " + text.toStdString(), ColourOfCommand(commandId));
-        NewLine();
+        ShowLine(text.toStdString(), ColourOfCommand(commandId));
     }
     emit StateChanged();
+}
+
+// A line of the log, after one blank.
+void CFrelkWinView::ShowLine(const std::string& text, OutputColour colour) {
+    std::string line(1, ' ');
+    line += text;
+    AddText(line, colour);
+    NewLine();
 }
 
 void CFrelkWinView::OnApplicationInfo(const ApplicationInfo& info) {

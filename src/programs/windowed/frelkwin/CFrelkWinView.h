@@ -57,6 +57,7 @@ signals:
 
 private:
     void StartRun(std::string commandLine);
+    void ShowLine(const std::string& text, OutputColour colour);
     void ShowError(const QString& text);
 
     CFrelkWinApp& app;
