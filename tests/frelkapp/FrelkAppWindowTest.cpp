@@ -16,6 +16,7 @@
 #include "foundation/FrelkBuildInfo.h"
 #include "foundation/MultiTaskingBase.h"
 #include "frelkapp/RecordingPrompts.h"
+#include "programs/windowed/frelkapp/ApplicationAboutDialog.h"
 #include "programs/windowed/frelkapp/CFrelkAppApp.h"
 #include "programs/windowed/frelkapp/CFrelkAppDoc.h"
 #include "programs/windowed/frelkapp/CFrelkAppView.h"
@@ -85,10 +86,10 @@ protected:
         return ProcessEventsUntil([&] { return RunEnds() >= runs; });
     }
     QAction* Command(int32_t commandId) { return Frame().FindCommand(commandId); }
-    void SaveScreenshot(const std::string& name) {
+    static void SaveScreenshot(QWidget& widget, const std::string& name) {
         const std::filesystem::path folder = FRELK_SCREENSHOTS;
         std::filesystem::create_directories(folder);
-        EXPECT_TRUE(Frame().grab().save(QString::fromStdString((folder / name).string())));
+        EXPECT_TRUE(widget.grab().save(QString::fromStdString((folder / name).string())));
     }
 
     TemporaryRegistry registry;
@@ -138,7 +139,7 @@ TEST_F(FrelkAppWindowTest, AMenuRunShowsItsLinesInColourThenABlueEndLine) {
                                   "000000 Plain line", "000000  ", kRunEnd}));
     EXPECT_TRUE(Command(5000)->isEnabled());
     EXPECT_TRUE(Command(FrelkAppCommands::kExit)->isEnabled());
-    SaveScreenshot("frelkapp-run.png");
+    SaveScreenshot(Frame(), "frelkapp-run.png");
 }
 
 TEST_F(FrelkAppWindowTest, WhileAnApplicationRunsItCannotBeRunAgainNorTheWindowClosed) {
@@ -235,6 +236,12 @@ TEST_F(FrelkAppWindowTest, AboutAndHelpNameEveryApplication) {
                "\r\nFrelkDll Vfake\r\n", "\r\n" + kProgramTitle + "\r\nCompiled: "}) {
         EXPECT_NE(prompts.aboutText.find(part), std::string::npos) << part;
     }
+    ApplicationAboutDialog about(QString::fromStdString(prompts.aboutTitle),
+                                 QString::fromStdString(prompts.aboutText));
+    EXPECT_EQ(about.windowTitle().toStdString(), "About Tools");
+    EXPECT_EQ(about.GetInformationText().toStdString().rfind("Made for tests\n---", 0), 0u);
+    about.show();
+    SaveScreenshot(about, "frelkapp-about.png");
 }
 
 TEST_F(FrelkAppWindowTest, AFailedLogSaveIsReported) {
