@@ -147,7 +147,6 @@ void BackgroundThread::OnMessage(const BackgroundMessage& message) {
 
 void BackgroundThread::ExecuteScript(const BackgroundMessage& request) {
     link->running = true;
-    pendingControlFile.clear();
     runningControlFileName = request.controlFileName;
     try {
         if (!control->IsCreated()) {
