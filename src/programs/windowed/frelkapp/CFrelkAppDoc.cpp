@@ -11,23 +11,48 @@
 
 namespace {
 
-TextString ToText(std::string_view text) {
-    TextString result;
-    result.AssignBytes(text.data(), static_cast<int>(text.size()));
-    return result;
-}
-
 bool IsWord(const TextString& line, const char* word) {
     return line.IsEqual(word, false);
 }
 
 bool StartsWithIf(const TextString& line) {
-    return line.GetLength() >= 3 && ToText(line.GetView().substr(0, 3)).IsEqual("IF ", false);
+    TextString start;
+    line.GetMid(0, std::min(line.GetLength(), 3), start);
+    return start.IsEqual("IF ", false);
 }
 
 bool IsComment(const TextString& line) {
     return line.IsEmpty() || line.GetAt(0) == ';' || line.GetAt(0) == '*';
 }
+
+// The keywords whose value is stored as it stands (REGERROR, KEY and DEFAULT are read apart).
+const struct {
+    const char* keyword;
+    ControlValue CFrelkAppDoc::*setting;
+} kGlobalKeywords[] = {
+    {"TITLE", &CFrelkAppDoc::title},
+    {"LOGFILE", &CFrelkAppDoc::logFile},
+    {"ABOUT", &CFrelkAppDoc::about},
+    {"TIMESTAMP", &CFrelkAppDoc::timestamp},
+    {"QUIET", &CFrelkAppDoc::quiet},
+    {"LOGCLEAR", &CFrelkAppDoc::logClear},
+    {"MAXLOGLINES", &CFrelkAppDoc::maxLogLines},
+    {"MAXLOGSIZE", &CFrelkAppDoc::maxLogSize},
+};
+const struct {
+    const char* keyword;
+    ControlValue ApplicationEntry::*field;
+} kApplicationKeywords[] = {
+    {"NAME", &ApplicationEntry::name},
+    {"CD", &ApplicationEntry::currentDirectory},
+    {"INCLUDE", &ApplicationEntry::includeDirectory},
+    {"ARG", &ApplicationEntry::arguments},
+    {"HELP", &ApplicationEntry::helpFile},
+    {"HELPNAME", &ApplicationEntry::helpName},
+    {"AUTORUN", &ApplicationEntry::autoRun},
+    {"INACTIVE", &ApplicationEntry::inactive},
+    {"INVISIBLE", &ApplicationEntry::invisible},
+};
 
 }  // namespace
 
@@ -65,7 +90,7 @@ void CFrelkAppDoc::ReadControlFile(const std::string& path) {
         file.OpenInput(false);
         file.SetMaxLineLength(kMaxLineLength);
         TextString line;
-        while (file.ReadLine(line) && ProcessLine(line.GetView())) {
+        while (file.ReadLine(line) && ProcessLine(line)) {
         }
     } catch (const ExternalFileException& error) {
         Stop(std::string("Control File Error: ") + error.QuotedText().GetText());
@@ -93,8 +118,7 @@ void CFrelkAppDoc::FinishReading() {
     conditions.Clear();
 }
 
-bool CFrelkAppDoc::ProcessLine(std::string_view text) {
-    TextString line = ToText(text);
+bool CFrelkAppDoc::ProcessLine(TextString line) {
     line.Trim();
     const ConditionStack::ErrorReport report = [this](const std::string& message) {
         host.ShowControlFileError(message);
@@ -146,70 +170,36 @@ bool CFrelkAppDoc::AddEntry(const std::string& scriptPath, const std::string& li
 }
 
 bool CFrelkAppDoc::SetGlobal(const std::string& keyword, const std::string& value) {
-    ControlValue* setting = nullptr;
-    if (keyword == "TITLE") {
-        setting = &title;
-    } else if (keyword == "LOGFILE") {
-        setting = &logFile;
-    } else if (keyword == "ABOUT") {
-        setting = &about;
-    } else if (keyword == "TIMESTAMP") {
-        setting = &timestamp;
-    } else if (keyword == "QUIET") {
-        setting = &quiet;
-    } else if (keyword == "REGERROR" && value == "TRUE") {
+    if (keyword == "REGERROR" && value == "TRUE") {
         regError = true;
         return true;
-    } else if (keyword == "LOGCLEAR") {
-        setting = &logClear;
-    } else if (keyword == "MAXLOGLINES") {
-        setting = &maxLogLines;
-    } else if (keyword == "MAXLOGSIZE") {
-        setting = &maxLogSize;
     }
-    if (setting == nullptr) {
-        return false;
+    for (const auto& [name, setting] : kGlobalKeywords) {
+        if (keyword == name) {
+            (this->*setting).SetRawText(value);
+            return true;
+        }
     }
-    setting->SetRawText(value);
-    return true;
+    return false;
 }
 
 bool CFrelkAppDoc::SetApplicationValue(const std::string& keyword, const std::string& value,
                                        const std::string& line) {
-    ApplicationEntry& entry = *currentEntry;
-    ControlValue* field = nullptr;
-    if (keyword == "NAME") {
-        field = &entry.name;
-    } else if (keyword == "KEY") {
-        if (entry.SetFunctionKey(value)) {
-            return true;
-        }
-        return Stop("Illegal Accelerator Key Value: " + line);
-    } else if (keyword == "CD") {
-        field = &entry.currentDirectory;
-    } else if (keyword == "INCLUDE") {
-        field = &entry.includeDirectory;
-    } else if (keyword == "ARG") {
-        field = &entry.arguments;
-    } else if (keyword == "HELP") {
-        field = &entry.helpFile;
-    } else if (keyword == "HELPNAME") {
-        field = &entry.helpName;
-    } else if (keyword == "AUTORUN") {
-        field = &entry.autoRun;
-    } else if (keyword == "INACTIVE") {
-        field = &entry.inactive;
-    } else if (keyword == "INVISIBLE") {
-        field = &entry.invisible;
-    } else if (keyword == "DEFAULT") {
+    if (keyword == "KEY") {
+        return currentEntry->SetFunctionKey(value) ||
+               Stop("Illegal Accelerator Key Value: " + line);
+    }
+    if (keyword == "DEFAULT") {
         SetDefaultValue(value);
         return true;
     }
-    if (field == nullptr) {
-        return Stop("Illegal line read: " + line);
+    for (const auto& [name, field] : kApplicationKeywords) {
+        if (keyword == name) {
+            (currentEntry->*field).SetRawText(value);
+            return true;
+        }
     }
-    field->SetRawText(value);
-    return true;
+    return Stop("Illegal line read: " + line);
 }
 
 // The first entry declared the default keeps it: later DEFAULT lines are not stored.

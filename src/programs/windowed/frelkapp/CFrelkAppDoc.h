@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/TextString.h"
 #include "programs/windowed/frelkapp/ApplicationEntry.h"
 #include "programs/windowed/frelkapp/ConditionStack.h"
 #include "programs/windowed/frelkapp/ControlValue.h"
@@ -37,7 +38,7 @@ public:
     void ReadControlFile(const std::string& path);
     void SetDefaults();
     // One line of the file; false when it stops the reading.
-    bool ProcessLine(std::string_view line);
+    bool ProcessLine(TextString line);
 
     std::string Expand(std::string_view text) const override;
 

@@ -7,12 +7,6 @@
 
 namespace {
 
-TextString ToText(std::string_view text) {
-    TextString result;
-    result.AssignBytes(text.data(), static_cast<int>(text.size()));
-    return result;
-}
-
 bool StartsWith(const TextString& text, const char* prefix) {
     return text.GetView().substr(0, std::char_traits<char>::length(prefix)) == prefix;
 }
@@ -42,7 +36,7 @@ void ConditionStack::PopTop() {
 
 bool ConditionStack::Evaluate(std::string_view condition, const ValueExpander& expander,
                               const ErrorReport& report) {
-    TextString rest = ToText(expander.Expand(condition));
+    TextString rest(expander.Expand(condition).c_str());
     rest.Trim();
     TextString literal = rest;
     literal.RemoveQuotes(true);
