@@ -223,7 +223,7 @@ TEST_F(RegistryReferenceTest, ConditionsAndValuesReadTheRegistryEachTime) {
 }
 
 TEST_F(RegistryReferenceTest, AFailingReferenceIsReportedAtEachReadWhenAskedFor) {
-    const std::string missing = "[" + std::string(kKey) + ":Nothing]";
+    const std::string missing = std::string("[") + kKey + ":Nothing]";
     Read({"TITLE=<" + missing + ">", "SCRIPT=/a.frk"});
     EXPECT_EQ(Title(), "<>");
     EXPECT_TRUE(host.messages.empty());

@@ -12,6 +12,13 @@ std::string FileTitle(const std::string& path) {
     return dot == std::string::npos ? fileName : fileName.substr(0, dot);
 }
 
+// "F1" ... "F12" for the virtual-key code.
+std::string FunctionKeyName(int32_t key) {
+    std::string name = "F";
+    name += std::to_string(key - ApplicationEntry::kF1 + 1);
+    return name;
+}
+
 }  // namespace
 
 std::string ApplicationEntry::GetDisplayName(const ValueExpander& expander) const {
@@ -31,14 +38,15 @@ std::string ApplicationEntry::GetHelpName(const ValueExpander& expander) const {
 std::string ApplicationEntry::GetMenuText(const ValueExpander& expander) const {
     std::string text = GetDisplayName(expander);
     if (functionKey != kNoFunctionKey) {
-        text += "\tF" + std::to_string(functionKey - kF1 + 1);
+        text += '\t';
+        text += FunctionKeyName(functionKey);
     }
     return text;
 }
 
 bool ApplicationEntry::SetFunctionKey(std::string_view value) {
     for (int32_t key = kF1; key <= kF12; ++key) {
-        if (value == "F" + std::to_string(key - kF1 + 1)) {
+        if (value == FunctionKeyName(key)) {
             functionKey = key;
             return true;
         }
