@@ -93,6 +93,23 @@ TEST_F(ControlFileTest, LinesInErrorStopTheReading) {
     }
 }
 
+TEST_F(ControlFileTest, ApplicationsAndLinesAreBounded) {
+    Lines lines;
+    for (size_t n = 0; n <= CFrelkAppDoc::kMaxEntries; ++n) {
+        lines.push_back("SCRIPT=/s" + std::to_string(n) + ".frk");
+    }
+    Read(lines);
+    EXPECT_EQ(host.messages, Lines{"Too many SCRIPTs in control file: SCRIPT=/s1000.frk"});
+    EXPECT_EQ(document.GetEntries().size(), CFrelkAppDoc::kMaxEntries);
+    EXPECT_EQ(document.GetEntries().back()->helpCommandId, 6999);
+
+    host.messages.clear();
+    Read({"SCRIPT=/a.frk", "TITLE=" + std::string(CFrelkAppDoc::kMaxLineLength, 'x')});
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages[0].rfind("Control File Error: ", 0), 0u) << host.messages[0];
+    EXPECT_EQ(document.GetEntries().size(), 1u);
+}
+
 TEST_F(ControlFileTest, EntriesBeforeAnErrorStayInEffect) {
     Read({"SCRIPT=/a.frk", "AUTORUN=TRUE", "KEY=f1", "SCRIPT=/b.frk"});
     ASSERT_EQ(document.GetEntries().size(), 1u);
