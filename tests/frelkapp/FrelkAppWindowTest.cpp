@@ -263,8 +263,10 @@ TEST(FrelkAppWithTheEngine, AnAutoRunApplicationWritesItsOutputAndLog) {
     TemporaryRegistry registry;
     TempDirectory directory;
     MultiTaskingBase::ClearEvents();
-    const std::string script =
-        directory.Write("hello.frk", "LOG \"Hello from the script\" NOTE;\nLOG \"Done\";\n");
+    const std::string script = directory.Write(
+        "hello.frk",
+        "LOG \"Hello from the script\" NOTE;\n"
+        "WINHOST \"frelkapp_get_ctl_file\" STATUS S RESULT R;\nLOG S & \" \" & R;\n");
     const std::string log = directory.Path("engine.log");
     const std::string control = directory.Write(
         "app.ctl", "QUIET=TRUE\nLOGFILE=" + log + "\nSCRIPT=" + script + "\nAUTORUN=TRUE\n");
@@ -277,10 +279,10 @@ TEST(FrelkAppWithTheEngine, AnAutoRunApplicationWritesItsOutputAndLog) {
         return std::find(lines.begin(), lines.end(), kRunEnd) != lines.end();
     }));
     EXPECT_EQ(ColouredLines(application.GetView()),
-              (Lines{"000080 Hello from the script", "000000 Done", kRunEnd}));
+              (Lines{"000080 Hello from the script", "000000 OK " + control, kRunEnd}));
     const std::string logged = ReadFileBytes(log);
     EXPECT_NE(logged.find("Hello from the script"), std::string::npos) << logged;
-    EXPECT_NE(logged.find("Done"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("OK " + control), std::string::npos) << logged;
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
 }
 
