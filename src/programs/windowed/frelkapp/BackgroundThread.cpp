@@ -52,13 +52,13 @@ bool BackgroundThread::Link::HasEnded() const {
 
 void BackgroundThread::Link::Remove() {
     Cancel();
-    BackgroundThread* running = nullptr;
+    BackgroundThread* ending = nullptr;
     {
         std::lock_guard lock(taskMutex);
-        running = task;
+        ending = task;
     }
     // The registry only compares the pointer: a task that has ended meanwhile is left alone.
-    MultiTaskingBase::RemoveUserTask(running);
+    MultiTaskingBase::RemoveUserTask(ending);
     std::unique_lock lock(taskMutex);
     taskChanged.wait(lock, [this] { return gone; });
 }
