@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FrelkDllIdentifiers.h"
-#include "platform/dispatch/ClassRegistry.h"
 #include "platform/dispatch/DispatchException.h"
 #include "programs/windowed/CFrelk.h"
 #include "programs/windowed/EngineEvents.h"
