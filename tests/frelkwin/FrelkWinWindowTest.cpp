@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,7 +156,10 @@ TEST_F(FrelkWinWindow, CopyJoinsTheLinesWithCrLf) {
 }
 
 TEST_F(FrelkWinWindow, UnreadableEnginePropertiesEndTheStartWithABox) {
-    // The fake engine answers none of the engine's own texts but its version.
+    // The fake engine, told so, answers none of the engine's own texts but its version.
+    ASSERT_EQ(setenv("FRELK_FAKE_ENGINE_TEXTLESS", "1", 1), 0);
+    const std::unique_ptr<const char, decltype(&unsetenv)> textsBack("FRELK_FAKE_ENGINE_TEXTLESS",
+                                                                     &unsetenv);
     const platform::ComponentClass engineClass{
         CLSID_Frelk, "Frelk Class", "FrelkDll.Frelk.1", "FrelkDll.Frelk", "Apartment", {}, {}};
     ASSERT_EQ(platform::ClassRegistry::RegisterClass(engineClass, FRELK_FAKE_ENGINE),

@@ -3,40 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FrelkDllIdentifiers.h"
-#include "platform/dispatch/ClassRegistry.h"
 #include "platform/dispatch/DispatchException.h"
 #include "programs/windowed/CFrelk.h"
 #include "programs/windowed/EngineEvents.h"
 #include "programs/windowed/MessageColour.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
+#include "windowed/ColouredLines.h"
+#include "windowed/EngineServerRegistration.h"
 #include "windowed/RunRecorder.h"
 
 namespace {
 
 using Messages = std::vector<std::string>;
-
-// Each finished line of the view as "RRGGBB text".
-Messages ColouredLines(const OutputView& view) {
-    Messages lines;
-    for (const auto& line : view.GetLog().GetLines()) {
-        std::string text;
-        line->AppendText(text);
-        const OutputColour colour = line->GetPieces().at(0).GetColour();
-        char rgb[8];
-        snprintf(rgb, sizeof rgb, "%02X%02X%02X", RedOf(colour), GreenOf(colour), BlueOf(colour));
-        lines.push_back(rgb + (" " + text));
-    }
-    return lines;
-}
-
-// Registers `serverPath` as the server of the engine's class.
-platform::HRESULT RegisterEngineServer(const std::string& serverPath) {
-    const platform::ComponentClass engineClass{
-        CLSID_Frelk, "Frelk Class", "FrelkDll.Frelk.1", "FrelkDll.Frelk", "Apartment", {}, {}};
-    return platform::ClassRegistry::RegisterClass(engineClass, serverPath);
-}
 
 TEST(MessageColour, FollowsTheMessageType) {
     EXPECT_EQ(MessageColour(1), OutputRgb(0, 0, 128));
@@ -202,7 +181,7 @@ TEST_F(FakeEngineRun, AFailedCallThrowsTheEnginesText) {
     } catch (const platform::DispatchException& error) {
         EXPECT_STREQ(error.what(), "no such file");
     }
-    EXPECT_THROW(control.GetFrelkAuthor(), platform::DispatchException);
+    EXPECT_THROW(control.ConsoleIoMode(), platform::DispatchException);
     EXPECT_EQ(events.events, Messages{"2 done"});
 }
 

@@ -1,11 +1,15 @@
 // A stand-in engine for the windowed hosts' tests, registered under the engine's class: its
 // Execute plays the command line as a script of events, steps separated by ';':
 //   L<type>:<text>   fires LogMessage(type, text)
-//   W:<command>      fires WinHost(command, "value", 2)
+//   W:<command>[=<value>]  fires WinHost(command, value or "value", 2); when the host answers,
+//                    logs "answer <status> <result>" as type 0
 //   X:<text>         fails Execute with the error text
 //   C                waits (up to 20 s) for CancelExecution, then logs "Cancelled" as type 3
+// With FRELK_FAKE_ENGINE_TEXTLESS set in the environment, the engine's own texts but its version
+// cannot be read.
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -31,6 +35,12 @@ public:
             {
                 {"Execute", kExecute, DISPATCH_METHOD, 2, &FakeEngine::Execute},
                 {"FrelkVersion", kFrelkVersion, DISPATCH_PROPERTYGET, 0, &FakeEngine::Text},
+                {"FrelkCopyright", kFrelkCopyright, DISPATCH_PROPERTYGET, 0, &FakeEngine::EngineText},
+                {"FrelkAuthor", kFrelkAuthor, DISPATCH_PROPERTYGET, 0, &FakeEngine::EngineText},
+                {"FrelkEmail", kFrelkEmail, DISPATCH_PROPERTYGET, 0, &FakeEngine::EngineText},
+                {"FrelkCompiled", kFrelkCompiled, DISPATCH_PROPERTYGET, 0, &FakeEngine::EngineText},
+                {"WinHostStatus", kWinHostStatus, DISPATCH_PROPERTYPUT, 0, &FakeEngine::PutStatus},
+                {"WinHostResult", kWinHostResult, DISPATCH_PROPERTYPUT, 0, &FakeEngine::PutResult},
                 {"ApplicationName", kApplicationName, DISPATCH_PROPERTYGET, 0,
                  &FakeEngine::ApplicationName},
                 {"ApplicationVersion", kApplicationVersion, DISPATCH_PROPERTYGET, 0,
@@ -78,11 +88,8 @@ private:
                 events.Fire(kLogMessageEvent, arguments);
                 return S_OK;
             }
-            case 'W': {
-                const Variant arguments[] = {Variant(text), Variant("value"), Variant(int32_t{2})};
-                events.Fire(kWinHostEvent, arguments);
-                return S_OK;
-            }
+            case 'W':
+                return FireWinHost(text);
             case 'X':
                 return call.Raise(text);
             case 'C':
@@ -90,6 +97,32 @@ private:
             default:
                 return S_OK;
         }
+    }
+
+    HRESULT FireWinHost(const std::string& request) {
+        const size_t equal = request.find('=');
+        const std::string value = equal == std::string::npos ? "value" : request.substr(equal + 1);
+        const Variant arguments[] = {Variant(request.substr(0, equal)), Variant(value),
+                                     Variant(int32_t{2})};
+        answer.clear();
+        events.Fire(kWinHostEvent, arguments);
+        if (!answer.empty()) {
+            const Variant line[] = {Variant(int32_t{0}), Variant("answer" + answer)};
+            events.Fire(kLogMessageEvent, line);
+        }
+        return S_OK;
+    }
+
+    HRESULT PutStatus(DispatchCall& call) { return Answer(" status=", call); }
+    HRESULT PutResult(DispatchCall& call) { return Answer(" result=", call); }
+
+    HRESULT Answer(const char* label, DispatchCall& call) {
+        std::string text;
+        if (HRESULT r = DispatchCall::Read(call.PutValue(), text); Failed(r)) {
+            return r;
+        }
+        answer += label + text;
+        return S_OK;
     }
 
     HRESULT WaitForCancel() {
@@ -114,6 +147,13 @@ private:
         return S_OK;
     }
 
+    HRESULT EngineText(DispatchCall& call) {
+        if (std::getenv("FRELK_FAKE_ENGINE_TEXTLESS") != nullptr) {
+            return call.Raise("The engine's texts cannot be read");
+        }
+        return Text(call);
+    }
+
     HRESULT ApplicationName(DispatchCall& call) {
         call.SetResult("Fake application");
         return S_OK;
@@ -121,6 +161,7 @@ private:
 
     ComponentModule::ObjectLock lock;
     EventSource events;
+    std::string answer;
     std::mutex cancelMutex;
     std::condition_variable cancelChanged;
     bool cancelled = false;

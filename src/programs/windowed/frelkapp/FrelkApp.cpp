@@ -1,0 +1,24 @@
+// FrelkApp: the single-window host that offers the applications of a control file and runs the
+// chosen one through the engine.
+#include <QApplication>
+
+#include "programs/windowed/frelkapp/CFrelkAppApp.h"
+#include "programs/windowed/frelkapp/QtFrelkAppPrompts.h"
+
+int main(int argc, char** argv) {
+    QApplication qtApplication(argc, argv);
+    QtFrelkAppPrompts prompts;
+    CFrelkAppApp application(prompts);
+    if (!application.InitInstance(argc, argv)) {
+        return 0;
+    }
+    int result = 0;
+    try {
+        result = QApplication::exec();
+    } catch (...) {
+        application.ExitInstance();
+        throw;
+    }
+    application.ExitInstance();
+    return result;
+}
