@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -358,6 +360,51 @@ TEST_F(HashFileTest, AWriterKilledBetweenFlushesLeavesTheLastFlushedRows) {
     file.reset();
     file = Open(kReadOnlyMode);
     EXPECT_EQ(file->GetRecordCount(), 401u);
+}
+
+// A journal left behind by a writer that was killed is replayed on the next open, whichever
+// build wrote it: a 16-byte header (the magic "JRNL", four spare bytes, the file's length at the
+// last flush) and records of a block's position and its bytes before the change.
+TEST_F(HashFileTest, AJournalInItsStoredLayoutRestoresTheFileOnOpen) {
+    auto file = Create(50);
+    for (int i = 0; i < 400; ++i) {
+        SetRow(*file, ("key" + std::to_string(i)).c_str(), i);
+        ASSERT_TRUE(Insert(*file));
+    }
+    file.reset();
+    const auto readAll = [this] {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<char> original = readAll();
+    constexpr size_t kBlock = 8192;
+    ASSERT_GE(original.size(), 2 * kBlock);
+
+    std::vector<uint8_t> journal(16 + 8 + kBlock);
+    PutLe32(journal.data(), 0x4C4E524A);
+    PutLe32(journal.data() + 8, static_cast<uint32_t>(original.size()));
+    PutLe32(journal.data() + 16, static_cast<uint32_t>(kBlock));
+    std::copy(original.begin() + kBlock, original.begin() + 2 * kBlock, journal.begin() + 24);
+    std::ofstream(path + "-journal", std::ios::binary)
+        .write(reinterpret_cast<const char*>(journal.data()),
+               static_cast<std::streamsize>(journal.size()));
+    {
+        std::fstream damaged(path, std::ios::binary | std::ios::in | std::ios::out);
+        const std::string garbage(kBlock, '\xEE');
+        damaged.seekp(static_cast<std::streamoff>(kBlock));
+        damaged.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+        damaged.seekp(0, std::ios::end);
+        damaged.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+
+    file = Open(kReadOnlyMode);
+    EXPECT_EQ(file->GetRecordCount(), 400u);
+    SetRow(*file, "key321", 0);
+    ASSERT_TRUE(file->Find());
+    EXPECT_EQ(NumberOf(*file), 321);
+    file.reset();
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    EXPECT_TRUE(readAll() == original);
 }
 
 TEST_F(HashFileTest, EqualKeysAreFoundNewestFirstAcrossChangesAndReopen) {

@@ -225,6 +225,10 @@ TEST_P(OdbcStatements, BufferFieldsAreParametersAndRowsFillBuffers) {
         "BUFFER \"h\" SET \"big\" TO \"9007199254740993\";"
         "ODBC \"db\" SQL \"SELECT ?\" BUFFER \"h\" STATUS H;"
         "ODBC \"db\" FETCH V;"
+        "ODBC \"db\" SQL \"SELECT ? AS big\" VALUE \"12345678901234567\";"
+        "BUFFER \"h\" CLEAR;"
+        "ODBC \"db\" FETCH BUFFER \"h\" NAMED STATUS HB;"
+        "HV = BUFFERFIELD(\"h\", \"big\");"
         "BUFFER \"r\" OPEN;"
         "BUFFER \"r\" FIELD \"name\";"
         "BUFFER \"r\" FIELD \"id\" FORMAT \"integer key\";"
@@ -243,6 +247,8 @@ TEST_P(OdbcStatements, BufferFieldsAreParametersAndRowsFillBuffers) {
     EXPECT_EQ(Text("N"), "1");
     EXPECT_EQ(Text("H"), "OK");
     EXPECT_EQ(Text("V"), "9007199254740993");  // beyond a double's exact integers
+    EXPECT_EQ(Text("HB"), "OK");
+    EXPECT_EQ(Text("HV"), "12345678901234567");  // a fetched row fills a HUGE field
     EXPECT_EQ(Text("B1"), "OK");
     EXPECT_EQ(Text("FS"), "OK");
     EXPECT_EQ(Text("R1"), "2:bob;x");
