@@ -226,27 +226,32 @@ TEST_F(ObjectEditorDialogTest, AnImageShowsThePictureItsFieldNames) {
 }
 
 // Tab goes round the enabled controls that take input, each radio button one stop; Enter, in
-// a multi-line edit too but not with Shift, runs the default button once it is enabled.
+// a multi-line edit or an editable drop-down too but not with Shift, runs the default button
+// once it is enabled, and what was typed is kept.
 TEST_F(ObjectEditorDialogTest, TabMovesBetweenTheEditableControlsAndEnterRunsTheDefaultButton) {
-    // Widgets: 0 edit, 1 read-only edit, 2 and 3 radio buttons, 4 multi-line edit, 5 and 6
-    // disabled buttons (6 the default one until A is filled in).
+    // Widgets: 0 edit, 1 read-only edit, 2 and 3 radio buttons, 4 editable drop-down,
+    // 5 multi-line edit, 6 and 7 disabled buttons (7 the default one until A is filled in).
     observer.OnWindow([](GuiWindowProbe& window) {
         EXPECT_TRUE(window.SaveScreenshot(ScriptedObserver::ScreenshotPath("editor-keys").c_str()));
         // From the window itself or from the first edit alike, back round to the last stop.
         window.PressKey(platform::GuiKey::Tab, true);
-        EXPECT_EQ(window.FocusedControl(), 4);
+        EXPECT_EQ(window.FocusedControl(), 5);
         std::vector<int32_t> stops;
-        for (int step = 0; step < 4; ++step) {
+        for (int step = 0; step < 5; ++step) {
             window.PressKey(platform::GuiKey::Tab, false);
             stops.push_back(window.FocusedControl());
         }
-        EXPECT_EQ(stops, (std::vector<int32_t>{0, 2, 3, 4}));
+        EXPECT_EQ(stops, (std::vector<int32_t>{0, 2, 3, 4, 5}));
         window.PressKey(platform::GuiKey::Enter, false);
         EXPECT_TRUE(window.TypeText(0, "a"));
         window.PressKey(platform::GuiKey::Enter, true);
         EXPECT_TRUE(window.TypeText(0, "ab"));
         window.PressKey(platform::GuiKey::Tab, false);
-        EXPECT_EQ(window.FocusedControl(), 6);
+        EXPECT_EQ(window.FocusedControl(), 7);
+        window.PressKey(platform::GuiKey::Tab, true);
+        window.PressKey(platform::GuiKey::Tab, true);
+        EXPECT_EQ(window.FocusedControl(), 4);
+        EXPECT_TRUE(window.TypeText(2, "other"));
         window.PressKey(platform::GuiKey::Enter, false);
     });
     const std::string body =
@@ -255,12 +260,15 @@ TEST_F(ObjectEditorDialogTest, TabMovesBetweenTheEditableControlsAndEnterRunsThe
         "D(2) = \"EDIT FIELD=A LABEL=A\";"
         "D(3) = \"EDIT FIELD=B LABEL=B READONLY\";"
         "D(4) = \"SELECT FIELD=C LABEL=C RADIO VALUES=\" & Q & \"x y\" & Q;"
-        "D(5) = \"EDIT FIELD=N LABEL=Notes MULTILINE HEIGHT=30\";"
-        "D(6) = \"BUTTON LABEL=Other NONEMPTY=NEVER\";"
-        "D(7) = \"BUTTON LABEL=Done EXIT DEFAULT NONEMPTY=A PARM=done\";"
-        "OBJ EDIT O DIALOG D STATUS S PARM R; OBJ GET O FIELD \"A\" TO A;";
+        "D(5) = \"SELECT FIELD=K LABEL=K COMBO VALUES=\" & Q & \"k m\" & Q;"
+        "D(6) = \"EDIT FIELD=N LABEL=Notes MULTILINE HEIGHT=30\";"
+        "D(7) = \"BUTTON LABEL=Other NONEMPTY=NEVER\";"
+        "D(8) = \"BUTTON LABEL=Done EXIT DEFAULT NONEMPTY=A PARM=done\";"
+        "OBJ EDIT O DIALOG D STATUS S PARM R; OBJ GET O FIELD \"A\" TO A;"
+        "OBJ GET O FIELD \"K\" TO K;";
     ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
     EXPECT_EQ(script.Variable("S").GetText(), "OK");
     EXPECT_EQ(script.Variable("R").GetText(), "done");
     EXPECT_EQ(script.Variable("A").GetText(), "ab");
+    EXPECT_EQ(script.Variable("K").GetText(), "other");
 }

@@ -20,7 +20,8 @@ public:
     virtual bool ClickButton(const char* caption) = 0;
     // Clicks the first tree item with the text at the item's centre; false when there is none.
     virtual bool ClickItem(const char* text, GuiClick click) = 0;
-    // Types the text into the n-th edit (from 0), replacing its text; false when there is none.
+    // Types the text into the n-th edit (from 0; a drop-down with an editable text counts as
+    // one), replacing its text; false when there is none.
     virtual bool TypeText(int32_t index, const char* text) = 0;
     // Chooses the item with the text in the combo box or list box made for the control at the
     // index (a list box that allows several adds it to the selection); false when there is none.

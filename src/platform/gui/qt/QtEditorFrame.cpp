@@ -108,11 +108,6 @@ void QtEditorFrame::MakeWidgets() {
         widget->setGeometry(rect.x, rect.y, rect.width, rect.height);
         widget->setFocusPolicy(shown[index].focusable ? Qt::StrongFocus : Qt::NoFocus);
         widget->installEventFilter(this);
-        // Keys typed into an editable drop-down reach its text field first.
-        if (auto* combo = qobject_cast<QComboBox*>(widget);
-            combo != nullptr && combo->lineEdit() != nullptr) {
-            combo->lineEdit()->installEventFilter(this);
-        }
         widget->show();
         widgets.push_back(widget);
     }
@@ -156,6 +151,7 @@ QWidget* QtEditorFrame::MakeWidget(int32_t index) {
         case EditorWidgetKind::TextEdit: {
             auto* edit = new QPlainTextEdit(this);
             edit->setReadOnly(shown.readOnly);
+            // Tab moves on to the next widget, as from every other one.
             edit->setTabChangesFocus(true);
             connect(edit, &QPlainTextEdit::textChanged, this, [this, index, edit] {
                 if (!synchronising && !finished) {

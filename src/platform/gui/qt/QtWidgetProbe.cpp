@@ -99,16 +99,19 @@ bool QtWidgetProbe::TypeText(int32_t index, const char* text) {
     for (QWidget* control : controls) {
         auto* line = qobject_cast<QLineEdit*>(control);
         auto* lines = qobject_cast<QPlainTextEdit*>(control);
-        if (line == nullptr && lines == nullptr) {
-            continue;
+        auto* combo = qobject_cast<QComboBox*>(control);
+        if (combo != nullptr && !combo->isEditable()) {
+            combo = nullptr;
         }
-        if (edits++ != index) {
+        if ((line == nullptr && lines == nullptr && combo == nullptr) || edits++ != index) {
             continue;
         }
         if (line != nullptr) {
             line->setText(QString::fromUtf8(text));
-        } else {
+        } else if (lines != nullptr) {
             lines->setPlainText(QString::fromUtf8(text));
+        } else {
+            combo->setEditText(QString::fromUtf8(text));
         }
         return true;
     }
@@ -170,13 +173,20 @@ bool QtWidgetProbe::GetControlGeometry(int32_t index, int32_t geometry[4]) const
 }
 
 void QtWidgetProbe::PressKey(GuiKey key, bool shift) {
+    // Widgets take keys as typed only in the active window; the platform activates a window
+    // shown a moment ago once its events are handled.
+    if (!top.isActiveWindow()) {
+        top.activateWindow();
+        QApplication::processEvents();
+    }
     QWidget* focused = top.focusWidget();
     QWidget& target = focused != nullptr ? *focused : top;
     const int code = key == GuiKey::Tab ? Qt::Key_Tab : Qt::Key_Return;
+    const QString typed = key == GuiKey::Tab ? QStringLiteral("\t") : QStringLiteral("\r");
     const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
-    QKeyEvent press(QEvent::KeyPress, code, modifiers);
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, typed);
     QApplication::sendEvent(&target, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers, typed);
     QApplication::sendEvent(&target, &release);
 }
 
