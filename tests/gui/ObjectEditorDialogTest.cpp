@@ -2,8 +2,12 @@
 // offscreen platform.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/InterpreterCoreScript.h"
 #include "gui/ScriptedObserver.h"
+#include "pictures/BitmapTestFile.h"
 #include "support/TempDirectory.h"
 
 using platform::GuiWindowProbe;
@@ -159,4 +163,112 @@ TEST_F(ObjectEditorDialogTest, TheBrowseButtonOfAFileFieldChoosesWithTheHostsCho
     EXPECT_TRUE(chooserShown);
     EXPECT_EQ(script.Variable("S").GetText(), "OK");
     EXPECT_EQ(std::string(script.Variable("R").GetText()), chosen);
+}
+
+namespace {
+
+// A bitmap file of one colour, 8 x 8 pixels.
+std::string WriteBitmap(TempDirectory& directory, const char* name, uint32_t colour) {
+    BitmapTestFile bitmap;
+    bitmap.width = 8;
+    bitmap.height = 8;
+    bitmap.bits = BitmapTestFile::Filled24(8, 8, colour);
+    return directory.Write(name, bitmap.Bytes());
+}
+
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kBlue = 0x0000FF;
+constexpr uint32_t kBackground = 0xC0C0C0;
+
+}  // namespace
+
+// The picture of an IMAGE is the file its field names: it changes as the field is typed, a
+// missing file leaves its place empty, and a click on the picture runs its action.
+TEST_F(ObjectEditorDialogTest, AnImageShowsThePictureItsFieldNames) {
+    TempDirectory directory;
+    const std::string red = WriteBitmap(directory, "red.bmp", kRed);
+    const std::string blue = WriteBitmap(directory, "blue.bmp", kBlue);
+    const std::string missing = directory.Path("missing.bmp");
+    observer.OnWindow([&](GuiWindowProbe& window) {
+        // The picture fills the height of its box, from the left of the column, above the edit.
+        int32_t edit[4] = {};
+        ASSERT_TRUE(window.GetControlGeometry(0, edit));
+        const int32_t inside = edit[1] / 2;
+        auto pixel = [&window, inside] {
+            uint32_t rgb = 0;
+            EXPECT_TRUE(window.ReadPixel(inside, inside, rgb));
+            return rgb;
+        };
+        EXPECT_TRUE(
+            window.SaveScreenshot(ScriptedObserver::ScreenshotPath("editor-picture").c_str()));
+        EXPECT_EQ(pixel(), kRed);
+        EXPECT_TRUE(window.TypeText(0, blue.c_str()));
+        EXPECT_EQ(pixel(), kBlue);
+        EXPECT_TRUE(window.TypeText(0, missing.c_str()));
+        EXPECT_EQ(pixel(), kBackground);
+        window.ClickAt(inside, inside);
+        EXPECT_TRUE(window.TypeText(0, red.c_str()));
+        EXPECT_EQ(pixel(), kRed);
+        window.ClickAt(inside, inside);
+    });
+    const std::string body = "CONSOLEMODE FALSE; OBJ CREATE O POOL \"P\" SET FIELD \"PIC\" TO \"" +
+                             red +
+                             "\";"
+                             "D = \"FRAME TITLE=Picture\";"
+                             "D(2) = \"IMAGE FIELD=PIC HEIGHT=40 EXIT PARM=picture\";"
+                             "D(3) = \"EDIT FIELD=PIC LABEL=File\";"
+                             "OBJ EDIT O DIALOG D STATUS S PARM R; OBJ GET O FIELD \"PIC\" TO F;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(observer.windowsShown, 1);
+    EXPECT_EQ(script.Variable("S").GetText(), "OK");
+    EXPECT_EQ(script.Variable("R").GetText(), "picture");
+    EXPECT_EQ(std::string(script.Variable("F").GetText()), red);
+}
+
+// Tab goes round the enabled controls that take input, each radio button one stop; Enter, in
+// a multi-line edit or an editable drop-down too but not with Shift, runs the default button
+// once it is enabled, and what was typed is kept.
+TEST_F(ObjectEditorDialogTest, TabMovesBetweenTheEditableControlsAndEnterRunsTheDefaultButton) {
+    // Widgets: 0 edit, 1 read-only edit, 2 and 3 radio buttons, 4 editable drop-down,
+    // 5 multi-line edit, 6 and 7 disabled buttons (7 the default one until A is filled in).
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.SaveScreenshot(ScriptedObserver::ScreenshotPath("editor-keys").c_str()));
+        // From the window itself or from the first edit alike, back round to the last stop.
+        window.PressKey(platform::GuiKey::Tab, true);
+        EXPECT_EQ(window.FocusedControl(), 5);
+        std::vector<int32_t> stops;
+        for (int step = 0; step < 5; ++step) {
+            window.PressKey(platform::GuiKey::Tab, false);
+            stops.push_back(window.FocusedControl());
+        }
+        EXPECT_EQ(stops, (std::vector<int32_t>{0, 2, 3, 4, 5}));
+        window.PressKey(platform::GuiKey::Enter, false);
+        EXPECT_TRUE(window.TypeText(0, "a"));
+        window.PressKey(platform::GuiKey::Enter, true);
+        EXPECT_TRUE(window.TypeText(0, "ab"));
+        window.PressKey(platform::GuiKey::Tab, false);
+        EXPECT_EQ(window.FocusedControl(), 7);
+        window.PressKey(platform::GuiKey::Tab, true);
+        window.PressKey(platform::GuiKey::Tab, true);
+        EXPECT_EQ(window.FocusedControl(), 4);
+        EXPECT_TRUE(window.TypeText(2, "other"));
+        window.PressKey(platform::GuiKey::Enter, false);
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\" SET FIELD \"B\" TO \"fixed\";"
+        "D = \"FRAME TITLE=Keys\";"
+        "D(2) = \"EDIT FIELD=A LABEL=A\";"
+        "D(3) = \"EDIT FIELD=B LABEL=B READONLY\";"
+        "D(4) = \"SELECT FIELD=C LABEL=C RADIO VALUES=\" & Q & \"x y\" & Q;"
+        "D(5) = \"SELECT FIELD=K LABEL=K COMBO VALUES=\" & Q & \"k m\" & Q;"
+        "D(6) = \"EDIT FIELD=N LABEL=Notes MULTILINE HEIGHT=30\";"
+        "D(7) = \"BUTTON LABEL=Other NONEMPTY=NEVER\";"
+        "D(8) = \"BUTTON LABEL=Done EXIT DEFAULT NONEMPTY=A PARM=done\";"
+        "OBJ EDIT O DIALOG D STATUS S PARM R; OBJ GET O FIELD \"A\" TO A;"
+        "OBJ GET O FIELD \"K\" TO K;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("S").GetText(), "OK");
+    EXPECT_EQ(script.Variable("R").GetText(), "done");
+    EXPECT_EQ(script.Variable("A").GetText(), "ab");
+    EXPECT_EQ(script.Variable("K").GetText(), "other");
 }

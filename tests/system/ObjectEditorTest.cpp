@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "foundation/LinkedList.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
+#include "platform/gui/PictureMetrics.h"
 #include "platform/gui/TextMetrics.h"
 #include "system/editor/EditorAction.h"
 #include "system/editor/EditorFrame.h"
@@ -33,6 +35,29 @@ public:
         return static_cast<int32_t>(text.size()) * kCharWidth;
     }
     int32_t TextHeight() const override { return kCharHeight; }
+};
+
+// Pictures by file name, with their width and height in proportion.
+class FixedPictures final : public platform::PictureMetrics {
+public:
+    bool FitPicture(const char* file, const char* /*type*/, int32_t& width,
+                    int32_t& height) override {
+        const auto found = shapes.find(file);
+        if (found == shapes.end()) {
+            return false;
+        }
+        const auto [across, down] = found->second;
+        if (height * across > width * down) {
+            height = width * down / across;
+        } else {
+            width = height * across / down;
+        }
+        return true;
+    }
+
+private:
+    const std::map<std::string, std::pair<int32_t, int32_t>> shapes{{"square.bmp", {1, 1}},
+                                                                    {"wide.bmp", {4, 1}}};
 };
 
 // The lines of a definition, one TextLine each.
@@ -106,6 +131,7 @@ protected:
         window =
             std::make_unique<ObjectEditorWindow>(editor, *definition.GetStartFrame(), Object());
         window->Rebuild(metrics);
+        window->PlacePictures(pictures);
         return *window;
     }
     // Brings the window up to date as the host does after every user action.
@@ -113,6 +139,7 @@ protected:
         if (!window->HasEnded() && window->NeedsRebuild()) {
             window->Rebuild(metrics);
         }
+        window->PlacePictures(pictures);
     }
     // The index of the first widget with the caption or of the kind.
     int32_t WidgetWith(const std::string& caption) const {
@@ -152,6 +179,7 @@ protected:
     ObjectStore store;
     int32_t objectId = 0;
     FixedMetrics metrics;
+    FixedPictures pictures;
     ObjectEditor editor{80, 10, "", 90};
     ObjectDialogDefinition definition{editor, store};
     LinkedList definitionLines;
@@ -280,6 +308,80 @@ TEST_F(EditorTest, ControlsAreLaidOutByTheCharacterMetrics) {
     EXPECT_EQ(texts.back().lines.size(), 1u);
     // Ten lines at least; a frame that needs more makes the window taller.
     EXPECT_GT(window->GetClientHeight(), 10 * kCharHeight);
+}
+
+// A column of 624 pixels from x = 8 with a label column of 206; a picture's box starts at
+// y = 5 and is 96 pixels high by default.
+TEST_F(EditorTest, PicturesFitTheirBoxesAndArePlacedByTheirFlags) {
+    struct Case {
+        const char* image;
+        platform::DynamicRect rect;
+    };
+    const Case cases[] = {
+        {"IMAGE FILE=square.bmp", {8, 5, 96, 96}},
+        {"IMAGE FILE=square.bmp CENTER", {272, 5, 96, 96}},
+        {"IMAGE FILE=square.bmp RIGHT CENTER", {536, 5, 96, 96}},
+        {"IMAGE FILE=square.bmp ALIGN", {214, 5, 96, 96}},
+        {"IMAGE FILE=square.bmp ALIGN CENTER", {375, 5, 96, 96}},
+        // An odd margin is halved: the rectangle keeps the pixel left over.
+        {"IMAGE FILE=square.bmp HEIGHT=61 RIGHT", {534, 5, 98, 97}},
+        {"IMAGE FILE=wide.bmp HEIGHT=200", {8, 5, 624, 156}},
+        {"IMAGE FILE=wide.bmp HEIGHT=200 RIGHT", {8, 5, 624, 156}},
+        {"IMAGE FILE=wide.bmp HEIGHT=200 CENTER", {8, 87, 624, 156}},
+    };
+    for (const Case& test : cases) {
+        ObjectEditor fresh(80, 10, "", 90);
+        ObjectDialogDefinition reader(fresh, store);
+        const LinkedList lines = Lines(std::string("FRAME\n") + test.image);
+        std::string error;
+        ASSERT_TRUE(reader.Parse(lines.GetFirst(), error)) << error;
+        ObjectEditorWindow shownWindow(fresh, *reader.GetStartFrame(), Object());
+        shownWindow.Rebuild(metrics);
+        shownWindow.PlacePictures(pictures);
+        ASSERT_EQ(shownWindow.GetPictures().size(), 1u) << test.image;
+        const platform::EditorPicture& shown = shownWindow.GetPictures()[0];
+        EXPECT_TRUE(shown.shown) << test.image;
+        EXPECT_EQ(
+            std::vector<int32_t>({shown.rect.x, shown.rect.y, shown.rect.width, shown.rect.height}),
+            std::vector<int32_t>({test.rect.x, test.rect.y, test.rect.width, test.rect.height}))
+            << test.image;
+    }
+}
+
+TEST_F(EditorTest, APictureNamedByAFieldFollowsTheFieldAndAClickOnItRunsTheAction) {
+    SetField(objectId, "PIC", "square.bmp");
+    Open(
+        "FRAME\nIMAGE FIELD=PIC EXIT PARM=picked\nIMAGE FILE=other.raw FORMAT=BMP\n"
+        "EDIT FIELD=PIC");
+    const auto& shown = window->GetPictures();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].file, "square.bmp");
+    EXPECT_EQ(shown[1].type, "BMP");
+    EXPECT_FALSE(shown[1].shown);
+    const int32_t edit = WidgetOf(platform::EditorWidgetKind::LineEdit);
+    const int32_t editTop = Widget(edit).rect.y;
+    window->TextEdited(edit, "wide.bmp");
+    Follow();
+    EXPECT_TRUE(shown[0].shown);
+    EXPECT_EQ(std::vector<int32_t>({shown[0].rect.x, shown[0].rect.width}),
+              std::vector<int32_t>({8, 384}));
+    // A missing file shows nothing where the picture was, and its box keeps its height.
+    window->TextEdited(edit, "missing.bmp");
+    Follow();
+    EXPECT_FALSE(shown[0].shown);
+    EXPECT_EQ(Widget(edit).rect.y, editTop);
+    window->MouseReleased(50, 50, false);
+    EXPECT_FALSE(window->HasEnded());
+    window->TextEdited(edit, "square.bmp");
+    Follow();
+    // Beside the picture, in its box, a click does nothing; on it the action runs.
+    window->MouseReleased(200, 50, false);
+    EXPECT_FALSE(window->HasEnded());
+    window->MouseReleased(50, 50, false);
+    ASSERT_TRUE(window->HasEnded());
+    EXPECT_EQ(editor.GetResult(), 1);
+    ASSERT_NE(editor.GetLastParameter(), nullptr);
+    EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), "picked");
 }
 
 TEST_F(EditorTest, AShortFrameIsTenLinesHighAndTheWidthInCharacters) {

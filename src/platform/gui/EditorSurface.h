@@ -9,6 +9,7 @@
 
 namespace platform {
 
+class PictureMetrics;
 class TextMetrics;
 
 enum class EditorWidgetKind : int32_t {
@@ -67,12 +68,24 @@ struct EditorPaintText {
     bool enabled = true;
 };
 
+// A picture painted on the frame's background (IMAGE controls).
+struct EditorPicture {
+    // Where the picture is drawn: inside the control's box, in the picture's proportions.
+    DynamicRect rect;
+    std::string file;
+    // The picture's type for the host's picture cache (empty: the file's extension).
+    std::string type;
+    // False when the file is missing or no picture: nothing is drawn.
+    bool shown = false;
+};
+
 // The object editor's frame window as the host shows it. The editor lays the current frame
 // out itself (Rebuild, with the host's text metrics) and keeps what the window shows in the
 // fields read through the accessors; the host reports what the user does through the virtual
 // operations and then brings its widgets up to date: it makes them anew when a rebuild is
 // needed, else it copies the values and enabled states, and it closes the window once the
-// editor has ended.
+// editor has ended. After every rebuild and every user action it has the pictures placed
+// (PlacePictures), since a picture named by a field follows the field.
 class EditorSurface {
 public:
     EditorSurface() = default;
@@ -81,6 +94,8 @@ public:
 
     // Lays the current frame out for the metrics and fills the widgets and texts.
     virtual void Rebuild(const TextMetrics& metrics) = 0;
+    // Reads which file each picture shows and places it with the shapes the host reads.
+    virtual void PlacePictures(PictureMetrics& metrics) = 0;
     virtual void TextEdited(int32_t widget, const char* text) = 0;
     // A button, check box or radio button was clicked.
     virtual void Clicked(int32_t widget) = 0;
@@ -102,6 +117,7 @@ public:
     int32_t GetClientHeight() const { return clientHeight; }
     const std::vector<EditorWidget>& GetWidgets() const { return widgets; }
     const std::vector<EditorPaintText>& GetTexts() const { return texts; }
+    const std::vector<EditorPicture>& GetPictures() const { return pictures; }
     bool NeedsRebuild() const { return rebuildNeeded; }
     bool HasEnded() const { return ended; }
     // The face name of the font (empty: the default font) and its size in tenths of a point.
@@ -116,6 +132,7 @@ protected:
     int32_t clientHeight = 0;
     std::vector<EditorWidget> widgets;
     std::vector<EditorPaintText> texts;
+    std::vector<EditorPicture> pictures;
     bool rebuildNeeded = true;
     bool ended = false;
     std::string fontName;

@@ -7,6 +7,9 @@ namespace platform {
 // How a probe clicks a tree item.
 enum class GuiClick { Left, Double, Right };
 
+// A key a probe presses.
+enum class GuiKey { Tab, Enter };
+
 // A window, message box or menu as a probe sees it on the GUI thread: tests look at it and
 // work it as a user would.
 class GuiWindowProbe {
@@ -17,7 +20,8 @@ public:
     virtual bool ClickButton(const char* caption) = 0;
     // Clicks the first tree item with the text at the item's centre; false when there is none.
     virtual bool ClickItem(const char* text, GuiClick click) = 0;
-    // Types the text into the n-th edit (from 0), replacing its text; false when there is none.
+    // Types the text into the n-th edit (from 0; a drop-down with an editable text counts as
+    // one), replacing its text; false when there is none.
     virtual bool TypeText(int32_t index, const char* text) = 0;
     // Chooses the item with the text in the combo box or list box made for the control at the
     // index (a list box that allows several adds it to the selection); false when there is none.
@@ -28,6 +32,15 @@ public:
     // The geometry of the n-th child widget made for a control (x, y, width, height); false
     // when there is none.
     virtual bool GetControlGeometry(int32_t index, int32_t geometry[4]) const = 0;
+    // Presses the key, with Shift or without, on the window's focus widget (else the window).
+    virtual void PressKey(GuiKey key, bool shift) = 0;
+    // The index of the widget made for a control that is the window's focus widget (which has
+    // the keyboard focus while the window is active); -1 for none.
+    virtual int32_t FocusedControl() const = 0;
+    // Clicks the left button at the point of the window (client coordinates), on what lies there.
+    virtual void ClickAt(int32_t x, int32_t y) = 0;
+    // The colour of the window's pixel as a screenshot shows it (0xRRGGBB); false outside it.
+    virtual bool ReadPixel(int32_t x, int32_t y, uint32_t& rgb) const = 0;
     virtual int32_t ClientWidth() const = 0;
     virtual int32_t ClientHeight() const = 0;
     // In a file chooser: chooses the file at the path and accepts it, as OK does; false when

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gui/PictureMetrics.h"
+
 #include "datastores/objects/StoreObjectInterface.h"
 #include "system/editor/EditorAction.h"
 #include "system/editor/EditorCondition.h"
@@ -65,6 +67,36 @@ bool SplitLabelled(const std::string& text, std::string& stored, std::string& sh
     return false;
 }
 
+// The rectangle of a picture of the fitted size in its box. A picture as high as the box goes
+// to the left, the middle (centre) or the right; one as wide as the box goes to the top, or
+// the middle (centre).
+platform::DynamicRect PlacedPicture(const platform::DynamicRect& box, int32_t width, int32_t height,
+                                    uint32_t flags) {
+    int32_t left = box.x;
+    int32_t right = box.x + box.width;
+    int32_t top = box.y;
+    int32_t bottom = box.y + box.height;
+    const int32_t dx = (box.width - width) / 2;
+    const int32_t dy = (box.height - height) / 2;
+    const bool centre = (flags & editor::kCenter) != 0;
+    if (dy <= 0) {
+        if ((flags & editor::kRight) != 0) {
+            left += 2 * dx;
+        } else if (centre) {
+            left += dx;
+            right -= dx;
+        } else {
+            right -= 2 * dx;
+        }
+    } else if (centre) {
+        top += dy;
+        bottom -= dy;
+    } else {
+        bottom -= 2 * dy;
+    }
+    return {left, top, right - left, bottom - top};
+}
+
 }  // namespace
 
 EditorControl::EditorControl(int32_t kind) : kind(kind) {}
@@ -112,6 +144,7 @@ void EditorControl::ClearBuiltState() {
     browseWidget = -1;
     firstRadio = -1;
     labelText = -1;
+    picture = -1;
     binder.reset();
     entries.clear();
     checked = false;
@@ -194,8 +227,7 @@ int32_t EditorControl::Build(ObjectEditorWindow& editorWindow, int32_t boxLeft, 
             BuildFlag(bottom);
             break;
         case editor::kImage:
-            bottom = top + charHeight * std::max(height, 1) / 10;
-            clickable = true;
+            BuildImage(bottom);
             break;
         default:
             break;
@@ -361,6 +393,45 @@ void EditorControl::BuildFlag(int32_t& bottom) {
     box.rect = {boxLeft, top, boxRight - boxLeft, bottom - top};
     mainWidget = window->AddWidget(std::move(box), *this);
     binder = std::make_unique<TextBinder>(TargetObject(), field.c_str(), false);
+}
+
+void EditorControl::BuildImage(int32_t& bottom) {
+    const int32_t top = bottom;
+    bottom = top + window->CharHeight() * std::max(height, 1) / 10;
+    const int32_t boxLeft = (flags & editor::kAlign) != 0 ? left + labelWidthUsed : left;
+    pictureBox = {boxLeft, top, right - boxLeft, bottom - top};
+    picture = window->AddPicture(*this);
+    clickable = true;
+}
+
+std::string EditorControl::PictureFileName() {
+    if (!file.empty()) {
+        return file;
+    }
+    StoreObjectInterface* target = TargetObject();
+    if (field.empty() || target == nullptr) {
+        return {};
+    }
+    TextString firstLine;
+    FieldBinder::ReadFirstLine(*target, field.c_str(), true, firstLine);
+    return std::string(firstLine.GetView());
+}
+
+void EditorControl::PlacePicture(platform::PictureMetrics& metrics) {
+    if (window == nullptr || picture < 0) {
+        return;
+    }
+    platform::EditorPicture& shown = window->Picture(picture);
+    shown.file = PictureFileName();
+    shown.type = text;
+    int32_t width = pictureBox.width;
+    int32_t height = pictureBox.height;
+    shown.shown = !shown.file.empty() && width > 0 && height > 0 &&
+                  metrics.FitPicture(shown.file.c_str(), text.c_str(), width, height);
+    if (shown.shown) {
+        shown.rect = PlacedPicture(pictureBox, std::clamp(width, 0, pictureBox.width),
+                                   std::clamp(height, 0, pictureBox.height), flags);
+    }
 }
 
 void EditorControl::FillEntries() {

@@ -15,6 +15,10 @@ class ObjectEditorWindow;
 class ObjectFormat;
 class StoreObjectInterface;
 
+namespace platform {
+class PictureMetrics;
+}
+
 // One control of an editor frame: what the definition (or the INPUT dialog) said, and the
 // state built for it while its frame is shown: its widgets, its painted text, its value
 // binder and the entries it offers.
@@ -42,6 +46,8 @@ public:
     void ClearBuiltState();
     void LoadValue();
     void UpdateEnabled();
+    // IMAGE: reads which file the picture shows and places it in the control's box.
+    void PlacePicture(platform::PictureMetrics& metrics);
     // Stores the pending change of the value.
     void Store();
     // Stores the frame's edits and runs the control's action.
@@ -101,6 +107,7 @@ private:
     void BuildList(int32_t& bottom);
     void BuildFlag(int32_t& bottom);
     void BuildImage(int32_t& bottom);
+    std::string PictureFileName();
     void FillEntries();
     void AddChildEntries(StoreObjectInterface& source);
     void AddFieldEntries(StoreObjectInterface& source);
@@ -122,7 +129,8 @@ private:
     int32_t browseWidget = -1;
     int32_t firstRadio = -1;
     int32_t labelText = -1;
-    platform::DynamicRect itemRect;
+    int32_t picture = -1;
+    platform::DynamicRect pictureBox;
     std::unique_ptr<FieldBinder> binder;
     std::vector<ValueEntry> entries;
     bool checked = false;

@@ -7,6 +7,14 @@
 #include "system/editor/EditorFrame.h"
 #include "system/editor/ObjectEditor.h"
 
+namespace {
+
+bool Holds(const platform::DynamicRect& box, int32_t x, int32_t y) {
+    return x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+}
+
+}  // namespace
+
 ObjectEditorWindow::ObjectEditorWindow(ObjectEditor& editor, EditorFrame& frame,
                                        StoreObjectInterface& object)
     : editor(editor), frame(&frame), object(&object) {
@@ -37,8 +45,10 @@ void ObjectEditorWindow::Rebuild(const platform::TextMetrics& textMetrics) {
     rebuildNeeded = false;
     widgets.clear();
     texts.clear();
+    pictures.clear();
     widgetControls.clear();
     textControls.clear();
+    pictureControls.clear();
     childList = nullptr;
     selectedChild = nullptr;
     int32_t y = gap;
@@ -46,6 +56,15 @@ void ObjectEditorWindow::Rebuild(const platform::TextMetrics& textMetrics) {
     clientHeight = std::max(editor.GetHeightLines() * charHeight, y);
     editor.SetLastPlace(frame, object);
     metrics = nullptr;
+}
+
+void ObjectEditorWindow::PlacePictures(platform::PictureMetrics& pictureMetrics) {
+    if (ended || rebuildNeeded) {
+        return;
+    }
+    for (EditorControl* control : pictureControls) {
+        control->PlacePicture(pictureMetrics);
+    }
 }
 
 EditorControl* ObjectEditorWindow::ControlOf(int32_t widget) const {
@@ -94,23 +113,33 @@ void ObjectEditorWindow::DoubleClicked(int32_t widget) {
     }
 }
 
+EditorControl* ObjectEditorWindow::ControlAt(int32_t x, int32_t y) const {
+    for (size_t index = 0; index < texts.size(); ++index) {
+        if (Holds(texts[index].rect, x, y)) {
+            return textControls[index];
+        }
+    }
+    for (size_t index = 0; index < pictures.size(); ++index) {
+        if (pictures[index].shown && Holds(pictures[index].rect, x, y)) {
+            return pictureControls[index];
+        }
+    }
+    return nullptr;
+}
+
 void ObjectEditorWindow::MouseReleased(int32_t x, int32_t y, bool right) {
     if (ended || rebuildNeeded) {
         return;
     }
-    for (size_t index = 0; index < texts.size(); ++index) {
-        const platform::DynamicRect& box = texts[index].rect;
-        if (x < box.x || x >= box.x + box.width || y < box.y || y >= box.y + box.height) {
-            continue;
-        }
-        EditorControl& control = *textControls[index];
-        if (right) {
-            frame->StoreAll();
-            editor.SetLastParameter(control.GetParm());
-        } else if (control.kind != editor::kEdit && control.IsClickable()) {
-            control.RunAction();
-        }
+    EditorControl* control = ControlAt(x, y);
+    if (control == nullptr) {
         return;
+    }
+    if (right) {
+        frame->StoreAll();
+        editor.SetLastParameter(control->GetParm());
+    } else if (control->kind != editor::kEdit && control->IsClickable()) {
+        control->RunAction();
     }
 }
 
@@ -252,6 +281,12 @@ int32_t ObjectEditorWindow::AddWidget(platform::EditorWidget widget, EditorContr
     widgets.push_back(std::move(widget));
     widgetControls.push_back(&control);
     return static_cast<int32_t>(widgets.size() - 1);
+}
+
+int32_t ObjectEditorWindow::AddPicture(EditorControl& control) {
+    pictures.emplace_back();
+    pictureControls.push_back(&control);
+    return static_cast<int32_t>(pictures.size() - 1);
 }
 
 std::vector<std::string> ObjectEditorWindow::WrapText(const std::string& text,

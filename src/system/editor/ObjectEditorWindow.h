@@ -26,6 +26,7 @@ public:
 
     // ---- EditorSurface ----
     void Rebuild(const platform::TextMetrics& metrics) override;
+    void PlacePictures(platform::PictureMetrics& metrics) override;
     void TextEdited(int32_t widget, const char* text) override;
     void Clicked(int32_t widget) override;
     void ChoiceChanged(int32_t widget, int32_t entry) override;
@@ -68,6 +69,9 @@ public:
     int32_t AddText(const platform::DynamicRect& box, const std::string& text, uint32_t flags,
                     EditorControl& control);
     platform::EditorPaintText& Text(int32_t index) { return texts[static_cast<size_t>(index)]; }
+    // A picture of the control, not shown until it is placed; its index.
+    int32_t AddPicture(EditorControl& control);
+    platform::EditorPicture& Picture(int32_t index) { return pictures[static_cast<size_t>(index)]; }
     // The user changed the selection of a child list.
     void ChildSelected(EditorControl& list, StoreObjectInterface* child);
     // Stores the pending edits and updates the enabled states.
@@ -77,6 +81,8 @@ public:
 private:
     void Switch(EditorFrame* target, StoreObjectInterface* targetObject);
     EditorControl* ControlOf(int32_t widget) const;
+    // The control of the first text or shown picture that holds the point, else null.
+    EditorControl* ControlAt(int32_t x, int32_t y) const;
     std::vector<std::string> WrapText(const std::string& text, int32_t width) const;
 
     ObjectEditor& editor;
@@ -87,6 +93,7 @@ private:
     StoreObjectInterface* selectedChild = nullptr;
     std::vector<EditorControl*> widgetControls;
     std::vector<EditorControl*> textControls;
+    std::vector<EditorControl*> pictureControls;
     const platform::TextMetrics* metrics = nullptr;
     bool metricsNeeded = true;
     int32_t charWidth = 0;

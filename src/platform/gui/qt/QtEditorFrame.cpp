@@ -15,10 +15,12 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "platform/gui/EditorSurface.h"
 #include "platform/gui/GuiObserver.h"
+#include "platform/gui/qt/QtPictureMetrics.h"
 #include "platform/gui/qt/QtTextMetrics.h"
 #include "platform/gui/qt/QtWidgetProbe.h"
 
@@ -76,7 +78,9 @@ void QtEditorFrame::Open() {
 
 void QtEditorFrame::Rebuild() {
     const QtTextMetrics metrics(font());
+    pictures.Clear();
     surface.Rebuild(metrics);
+    PlacePictures();
     for (QWidget* widget : widgets) {
         widget->hide();
         widget->deleteLater();
@@ -147,6 +151,8 @@ QWidget* QtEditorFrame::MakeWidget(int32_t index) {
         case EditorWidgetKind::TextEdit: {
             auto* edit = new QPlainTextEdit(this);
             edit->setReadOnly(shown.readOnly);
+            // Tab moves on to the next widget, as from every other one.
+            edit->setTabChangesFocus(true);
             connect(edit, &QPlainTextEdit::textChanged, this, [this, index, edit] {
                 if (!synchronising && !finished) {
                     std::string text = Utf8(edit->toPlainText());
@@ -299,8 +305,14 @@ void QtEditorFrame::Follow() {
         TellObserver();
         return;
     }
+    PlacePictures();
     Synchronise();
     update();
+}
+
+void QtEditorFrame::PlacePictures() {
+    QtPictureMetrics metrics(pictures);
+    surface.PlacePictures(metrics);
 }
 
 void QtEditorFrame::TellObserver() {
@@ -315,9 +327,22 @@ void QtEditorFrame::TellObserver() {
     });
 }
 
+void QtEditorFrame::PaintPictures(QPainter& painter) {
+    for (const EditorPicture& shown : surface.GetPictures()) {
+        // A picture that could not be read keeps its place empty: it is not read again.
+        Picture* picture =
+            shown.shown ? pictures.Get(shown.file.c_str(), true, shown.type.c_str()) : nullptr;
+        if (picture != nullptr && picture->IsLoaded()) {
+            const DynamicRect& rect = shown.rect;
+            picture->Paint({rect.x, rect.y, rect.x + rect.width, rect.y + rect.height}, painter);
+        }
+    }
+}
+
 void QtEditorFrame::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     QPainter painter(this);
+    PaintPictures(painter);
     const QColor grey = palette().color(QPalette::Disabled, QPalette::WindowText);
     const QColor plain = palette().color(QPalette::Active, QPalette::WindowText);
     const int lineHeight = fontMetrics().height();
@@ -364,6 +389,38 @@ bool QtEditorFrame::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+int QtEditorFrame::FocusedWidget() const {
+    // The window's focus child, which has the keyboard focus while the window is active.
+    const QWidget* focused = focusWidget();
+    for (size_t index = 0; focused != nullptr && index < widgets.size(); ++index) {
+        if (widgets[index] == focused || widgets[index]->isAncestorOf(focused)) {
+            return static_cast<int>(index);
+        }
+    }
+    return -1;
+}
+
+bool QtEditorFrame::focusNextPrevChild(bool next) {
+    const auto& shown = surface.GetWidgets();
+    const int count = static_cast<int>(std::min(widgets.size(), shown.size()));
+    if (finished || count == 0) {
+        return false;
+    }
+    int from = FocusedWidget();
+    if (from < 0) {
+        from = next ? -1 : count;
+    }
+    for (int step = 1; step <= count; ++step) {
+        const int index = ((from + (next ? step : -step)) % count + count) % count;
+        QWidget* widget = widgets[static_cast<size_t>(index)];
+        if (shown[static_cast<size_t>(index)].focusable && widget->isEnabled()) {
+            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 void QtEditorFrame::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,10 @@
 #include <functional>
 #include <vector>
 
+#include "documents/pictures/PictureCache.h"
+
+class QPainter;
+
 namespace platform {
 
 class EditorSurface;
@@ -29,6 +33,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab: the next or previous enabled widget that takes the focus, in layout
+    // order and round; from the frame itself the first (or the last).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void Rebuild();
@@ -37,6 +44,10 @@ private:
     // After the editor handled an event: close, rebuild or copy its state to the widgets.
     void Follow();
     void Synchronise();
+    void PlacePictures();
+    void PaintPictures(QPainter& painter);
+    // The widget that holds the focus; -1 for none.
+    int FocusedWidget() const;
     void TellObserver();
     void Finish();
 
@@ -47,6 +58,8 @@ private:
     // Set while the widgets are brought up to date, so that their signals are not reported.
     bool synchronising = false;
     std::vector<QWidget*> widgets;
+    // The pictures of the frame shown, read anew when another frame is shown.
+    PictureCache pictures;
 };
 
 }  // namespace platform

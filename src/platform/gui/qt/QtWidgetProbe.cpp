@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -97,16 +99,19 @@ bool QtWidgetProbe::TypeText(int32_t index, const char* text) {
     for (QWidget* control : controls) {
         auto* line = qobject_cast<QLineEdit*>(control);
         auto* lines = qobject_cast<QPlainTextEdit*>(control);
-        if (line == nullptr && lines == nullptr) {
-            continue;
+        auto* combo = qobject_cast<QComboBox*>(control);
+        if (combo != nullptr && !combo->isEditable()) {
+            combo = nullptr;
         }
-        if (edits++ != index) {
+        if ((line == nullptr && lines == nullptr && combo == nullptr) || edits++ != index) {
             continue;
         }
         if (line != nullptr) {
             line->setText(QString::fromUtf8(text));
-        } else {
+        } else if (lines != nullptr) {
             lines->setPlainText(QString::fromUtf8(text));
+        } else {
+            combo->setEditText(QString::fromUtf8(text));
         }
         return true;
     }
@@ -164,6 +169,51 @@ bool QtWidgetProbe::GetControlGeometry(int32_t index, int32_t geometry[4]) const
     geometry[1] = rect.y();
     geometry[2] = rect.width();
     geometry[3] = rect.height();
+    return true;
+}
+
+void QtWidgetProbe::PressKey(GuiKey key, bool shift) {
+    // Widgets take keys as typed only in the active window; the platform activates a window
+    // shown a moment ago once its events are handled.
+    if (!top.isActiveWindow()) {
+        top.activateWindow();
+        QApplication::processEvents();
+    }
+    QWidget* focused = top.focusWidget();
+    QWidget& target = focused != nullptr ? *focused : top;
+    const int code = key == GuiKey::Tab ? Qt::Key_Tab : Qt::Key_Return;
+    const QString typed = key == GuiKey::Tab ? QStringLiteral("\t") : QStringLiteral("\r");
+    const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, typed);
+    QApplication::sendEvent(&target, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers, typed);
+    QApplication::sendEvent(&target, &release);
+}
+
+int32_t QtWidgetProbe::FocusedControl() const {
+    const QWidget* focused = top.focusWidget();
+    for (size_t index = 0; focused != nullptr && index < controls.size(); ++index) {
+        if (controls[index] == focused || controls[index]->isAncestorOf(focused)) {
+            return static_cast<int32_t>(index);
+        }
+    }
+    return -1;
+}
+
+void QtWidgetProbe::ClickAt(int32_t x, int32_t y) {
+    QWidget* child = top.childAt(x, y);
+    QWidget& target = child != nullptr ? *child : top;
+    const QPoint at = target.mapFrom(&top, QPoint(x, y));
+    SendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton, at);
+    SendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+}
+
+bool QtWidgetProbe::ReadPixel(int32_t x, int32_t y, uint32_t& rgb) const {
+    const QImage shown = top.grab().toImage();
+    if (!shown.valid(x, y)) {
+        return false;
+    }
+    rgb = shown.pixel(x, y) & 0xFFFFFFu;
     return true;
 }
 

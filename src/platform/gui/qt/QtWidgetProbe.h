@@ -20,6 +20,10 @@ public:
     bool SelectItem(int32_t controlIndex, const char* text) override;
     bool ShowsText(const char* text) const override;
     bool GetControlGeometry(int32_t index, int32_t geometry[4]) const override;
+    void PressKey(GuiKey key, bool shift) override;
+    int32_t FocusedControl() const override;
+    void ClickAt(int32_t x, int32_t y) override;
+    bool ReadPixel(int32_t x, int32_t y, uint32_t& rgb) const override;
     int32_t ClientWidth() const override { return top.width(); }
     int32_t ClientHeight() const override { return top.height(); }
     bool ChooseFile(const char* path) override;
