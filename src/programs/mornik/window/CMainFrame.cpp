@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 
+#include "platform/gui/DisplayCheck.h"
 #include "programs/mornik/DbEnvironment.h"
 #include "programs/mornik/window/CMornikView.h"
 #include "programs/mornik/window/MornikDialogs.h"
@@ -21,11 +21,6 @@ constexpr int kDefaultWidth = 900;
 constexpr int kDefaultHeight = 600;
 constexpr int kDocumentWidth = 640;
 constexpr int kDocumentHeight = 360;
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
 
 }  // namespace
 
@@ -138,7 +133,7 @@ void CMainFrame::UpdateCommands() {
 }
 
 int RunMornikWindows(int argc, char** argv) {
-    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+    if (!platform::DisplayIsAvailable()) {
         std::fputs(
             "Mornik: cannot open the window: no display (DISPLAY, WAYLAND_DISPLAY and "
             "QT_QPA_PLATFORM are not set)\n",
