@@ -208,7 +208,11 @@ TEST_F(TableListTest, PaintVisitsOnlyTheRowsAndColumnsThatFit) {
     Fill(100000, {"a", "b", "c"});
     table.Show(owner);
     table.ScrollRows(TableList::Scroll::ThumbPosition, 50000);
-    const RecordingTableCanvas canvas = Paint();
+    // 11 pixels lower, the bottom edge of the data area falls on the top of the 18th row,
+    // which is still painted.
+    RecordingTableCanvas canvas;
+    table.Paint(canvas, kWidth, kHeight - 11);
+    ASSERT_EQ(table.Layout().dataBottom, 21 + 17 * 14);
     EXPECT_EQ(table.LastPaintedRowCount(), static_cast<size_t>(kRowsPerPage));
     // Three titles, three status texts (the first box stays empty) and the painted cells.
     EXPECT_EQ(canvas.texts.size(), 3u + 3u + 3u * kRowsPerPage);
