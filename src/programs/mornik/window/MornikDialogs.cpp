@@ -275,7 +275,7 @@ void TableLookupDialog::FetchTables() {
 
 void TableLookupDialog::ShowColumns() {
     TableEntry* entry = document.Catalog().Chosen();
-    if (tables.currentIndex() < 0 || entry == nullptr) {
+    if (entry == nullptr) {
         prompts.Warn("You must select a table name", "Select error");
         return;
     }
