@@ -226,11 +226,11 @@ TEST_F(TableListTest, ColumnsWidenToTheirTextsAndScrollByWholeColumns) {
         table.AddColumn(title, true, 0);
     }
     TableListRow& row = table.AddRow();
-    table.SetCell(row, 2, std::string(20, 'x'));
+    table.SetCell(row, 2, std::string(22, 'x'));
     EXPECT_EQ(table.Columns()[0].width, 21);
-    EXPECT_EQ(table.Columns()[1].width, 140);
+    EXPECT_EQ(table.Columns()[1].width, 154);
     table.SetCell(row, 2, "short");
-    EXPECT_EQ(table.Columns()[1].width, 140) << "a column never narrows";
+    EXPECT_EQ(table.Columns()[1].width, 154) << "a column never narrows";
     table.SetCell(row, 3, std::string(30, 'y'));  // 210 pixels: starts left of 389, is cut
     table.Show(owner);
     Paint();
@@ -242,12 +242,13 @@ TEST_F(TableListTest, ColumnsWidenToTheirTextsAndScrollByWholeColumns) {
     EXPECT_EQ(table.FirstColumn()->number, 4) << "the page starts after the cut column";
     Paint();
     EXPECT_FALSE(table.ScrollColumns(TableList::Scroll::PageOn)) << "nothing follows";
+    // Column 3 takes 217 of the 371 pixels, column 2 would need 161 more.
     EXPECT_TRUE(table.ScrollColumns(TableList::Scroll::PageBack));
-    EXPECT_EQ(table.FirstColumn()->number, 2) << "columns 2 and 3 fill the page, 1 would not fit";
+    EXPECT_EQ(table.FirstColumn()->number, 3);
     table.OnKey(TableList::Key::Left);
-    EXPECT_EQ(table.FirstColumn()->number, 1);
-    table.OnKey(TableList::Key::Right);
     EXPECT_EQ(table.FirstColumn()->number, 2);
+    table.OnKey(TableList::Key::Right);
+    EXPECT_EQ(table.FirstColumn()->number, 3);
     EXPECT_TRUE(table.ScrollColumns(TableList::Scroll::Top));
     EXPECT_EQ(table.FirstColumn()->number, 1);
     EXPECT_TRUE(table.ScrollColumns(TableList::Scroll::ThumbPosition, 2));
