@@ -160,7 +160,7 @@ TEST_P(DocumentTest, CellsFollowTheColumnTypes) {
     ASSERT_TRUE(
         Execute("CREATE TABLE kinds (d DOUBLE PRECISION, s SMALLINT, t TIMESTAMP, dt DATE)"));
     ASSERT_TRUE(
-        Execute("INSERT INTO kinds VALUES (1.5, -3, '2001-10-04 09:56:17.5', '2001-10-04')"));
+        Execute("INSERT INTO kinds VALUES (1.5, -3, '2001-10-04 09:56:17.05', '2001-10-04')"));
     ASSERT_TRUE(Execute("INSERT INTO kinds VALUES (NULL, NULL, NULL, NULL)"));
     document.ExecuteScript("SELECT d, s, t, dt FROM kinds ORDER BY s", prompt);
     document.ShowResult(owner);
@@ -168,7 +168,7 @@ TEST_P(DocumentTest, CellsFollowTheColumnTypes) {
     ASSERT_EQ(cells.size(), 2u);
     const std::vector<std::string> nulls(4, "[NULL]");
     const std::vector<std::string> values{"            1.500000E+00", "-3",
-                                          "2001-10-04 09:56:17.500000000", "2001-10-04"};
+                                          "2001-10-04 09:56:17.050000000", "2001-10-04"};
     // NULLs sort first in one database and last in the other.
     EXPECT_TRUE((cells == std::vector<std::vector<std::string>>{nulls, values}) ||
                 (cells == std::vector<std::vector<std::string>>{values, nulls}))
