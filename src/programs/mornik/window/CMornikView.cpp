@@ -14,10 +14,6 @@ namespace mornik {
 
 namespace {
 
-QString QtText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 MessagePane::Key KeyOf(int key) {
     switch (key) {
         case Qt::Key_PageUp:
@@ -49,7 +45,7 @@ public:
     void DrawText(PanePoint at, const std::string& text, PaneColour colour) override {
         painter.setPen(QColor(colour.red, colour.green, colour.blue));
         painter.drawText(at.x - scroll.x(), at.y - scroll.y() + painter.fontMetrics().ascent(),
-                         QtText(text));
+                         QString::fromStdString(text));
     }
 
 private:
@@ -82,7 +78,7 @@ PaneSize CMornikView::FontSize() const {
 
 PaneSize CMornikView::MeasureText(const std::string& text) const {
     const QFontMetrics metrics(viewport()->font());
-    return {metrics.horizontalAdvance(QtText(text)), metrics.height()};
+    return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
 }
 
 int32_t CMornikView::ClientHeight() const {

@@ -11,16 +11,16 @@ QColor ColourOf(TableRgb colour) {
     return QColor(colour.red, colour.green, colour.blue);
 }
 
-QRect RectOf(const TableRect& area) {
-    return QRect(QPoint(area.left, area.top),
-                 QSize(area.right - area.left, area.bottom - area.top));
-}
-
 QString TextOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
+
+QRect QtRectOf(const TableRect& area) {
+    return QRect(QPoint(area.left, area.top),
+                 QSize(area.right - area.left, area.bottom - area.top));
+}
 
 QtTextMeasure::QtTextMeasure(const QFont& font) : metrics(font) {
     for (unsigned char c = kFirstPrintable; c <= kLastPrintable; ++c) {
@@ -42,7 +42,7 @@ int32_t QtTextMeasure::TextWidth(std::string_view text) const {
 
 void QtTableCanvas::FillRectangle(const TableRect& area, TableRgb colour) {
     if (area.right > area.left && area.bottom > area.top) {
-        painter.fillRect(RectOf(area), ColourOf(colour));
+        painter.fillRect(QtRectOf(area), ColourOf(colour));
     }
 }
 
@@ -57,7 +57,7 @@ void QtTableCanvas::DrawLine(TablePoint from, TablePoint to, TableRgb colour) {
 void QtTableCanvas::DrawText(TablePoint at, std::string_view text, TableRgb colour,
                              const TableRect& clip) {
     painter.save();
-    painter.setClipRect(RectOf(clip));
+    painter.setClipRect(QtRectOf(clip));
     painter.setPen(ColourOf(colour));
     painter.drawText(at.x, at.y + measure.Ascent(), TextOf(text));
     painter.restore();

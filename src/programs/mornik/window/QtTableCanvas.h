@@ -3,11 +3,14 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRect>
 #include <array>
 
 #include "programs/mornik/TableListCanvas.h"
 
 namespace mornik {
+
+QRect QtRectOf(const TableRect& area);
 
 // Measures texts in a font, as the table's model needs for its column widths: the sum of the
 // characters' advances, without kerning. The advances of printable ASCII characters are taken

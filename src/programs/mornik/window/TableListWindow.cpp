@@ -15,11 +15,6 @@ namespace {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 400;
 
-QRect RectOf(const TableRect& area) {
-    return QRect(QPoint(area.left, area.top),
-                 QSize(area.right - area.left, area.bottom - area.top));
-}
-
 TableList::Key KeyOf(int key) {
     switch (key) {
         case Qt::Key_PageUp:
@@ -118,11 +113,11 @@ void TableListGrid::PlaceScrollBars() {
     const TableListLayout& layout = table->Layout();
     const QSignalBlocker verticalBlocker(vertical);
     const QSignalBlocker horizontalBlocker(horizontal);
-    if (vertical.geometry() != RectOf(layout.verticalBar)) {
-        vertical.setGeometry(RectOf(layout.verticalBar));
+    if (vertical.geometry() != QtRectOf(layout.verticalBar)) {
+        vertical.setGeometry(QtRectOf(layout.verticalBar));
     }
-    if (horizontal.geometry() != RectOf(layout.horizontalBar)) {
-        horizontal.setGeometry(RectOf(layout.horizontalBar));
+    if (horizontal.geometry() != QtRectOf(layout.horizontalBar)) {
+        horizontal.setGeometry(QtRectOf(layout.horizontalBar));
     }
     vertical.setRange(1, std::max(1, table->RowCount()));
     vertical.setPageStep(std::max(1, layout.PageRows()));
@@ -198,7 +193,7 @@ void TableListWindow::Repaint() {
 }
 
 void TableListWindow::RepaintArea(const TableRect& area) {
-    grid.update(RectOf(area));
+    grid.update(QtRectOf(area));
 }
 
 void TableListWindow::Raise() {
