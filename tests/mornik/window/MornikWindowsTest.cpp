@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "programs/mornik/window/CMornikView.h"
 #include "programs/mornik/window/MornikDialogs.h"
 #include "programs/mornik/window/TableListWindow.h"
+#include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
 
 namespace mornik {
@@ -249,6 +251,25 @@ TEST_F(MornikWindowsTest, TableLookupNeedsAChosenTable) {
     lookup.showColumns->click();
     EXPECT_EQ(prompts.dialogsRun, 1);
     EXPECT_EQ(MornikSettings().ReadInteger("NoBreaks", 0), 1);
+}
+
+TEST_F(MornikWindowsTest, ExecuteDialogReadsAndSavesTheSourceFile) {
+    TempDirectory directory;
+    const std::string path = directory.Path("source.sql");
+    std::ofstream(path, std::ios::binary) << "SELECT name\r\n  FROM staff;";
+    CMornikView view(prompts);
+    ExecuteDialog dialog(view.Document(), view, prompts, nullptr);
+    dialog.fileName.setText(QString::fromStdString(path));
+    EXPECT_EQ(MornikSettings().ReadText("SqlFilename", ""), path);
+    dialog.ReadSource();
+    EXPECT_EQ(dialog.editor.Text(), "SELECT name\n  FROM staff;\n");
+
+    dialog.editor.setPlainText("DELETE FROM staff;\nSELECT 1");
+    dialog.SaveSource();
+    EXPECT_EQ(ReadFileBytes(path), "DELETE FROM staff;\nSELECT 1\n");
+    dialog.fileName.setText(QString::fromStdString(directory.Path("missing.sql")));
+    dialog.ReadSource();
+    EXPECT_EQ(dialog.editor.Text(), "DELETE FROM staff;\nSELECT 1\n") << "the script stays";
 }
 
 TEST_F(MornikWindowsTest, DataTypeDialogKeepsItsBoxesOnEscape) {
