@@ -248,6 +248,7 @@ TEST_P(MornikProgramTest, BatchModeRunsWithoutDisplayOrWindowToolkit) {
     unsetenv("LD_DEBUG");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err.find("libQt"), std::string::npos);
+    EXPECT_EQ(run.err.find("libMornikWindows"), std::string::npos);
     EXPECT_NE(run.err.find("libodbc"), std::string::npos) << "the loader reports its libraries";
     EXPECT_EQ(failed.exitCode, 1);
     const ProgramRun succeeded = RunProgram(
@@ -259,11 +260,14 @@ TEST_P(MornikProgramTest, BatchModeRunsWithoutDisplayOrWindowToolkit) {
 
 MORNIK_ON_EACH_DATABASE(MornikProgramTest);
 
-TEST(MornikProgramTest, WindowModeIsRefusedWithAMessage) {
+TEST(MornikProgramTest, WindowModeWithoutDisplayEndsWithAMessage) {
     TempDirectory directory;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        unsetenv(name);
+    }
     const ProgramRun run = RunProgram(directory, MORNIK_PROGRAM, {"Mornik", "anything"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Mornik =OUTPUTFILE"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
 }
 
 }  // namespace

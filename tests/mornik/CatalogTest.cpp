@@ -201,6 +201,20 @@ TEST(DataTypeNamesTest, SettingsKeepTheNamesUnderTheirCodes) {
     EXPECT_EQ(loaded.NotNullText(), "NOT NULL");
 }
 
+TEST(MornikSettingsTest, NumbersAreKeptAsNumbers) {
+    TemporaryRegistry registry;
+    const MornikSettings settings;
+    EXPECT_EQ(settings.ReadInteger("NoBreaks", 7), 7);
+    ASSERT_TRUE(settings.WriteInteger("NoBreaks", 1));
+    ASSERT_TRUE(settings.WriteInteger("Wide", -2));
+    EXPECT_EQ(settings.ReadInteger("NoBreaks", 0), 1);
+    EXPECT_EQ(settings.ReadInteger("Wide", 0), -2);
+    // A text of four bytes (with its zero) is no number.
+    ASSERT_TRUE(settings.WriteText("QuoteNames", "abc"));
+    EXPECT_EQ(settings.ReadInteger("QuoteNames", 0), 0);
+    EXPECT_EQ(settings.ReadText("NoBreaks", "text"), "text");
+}
+
 class TableCatalogTest : public MornikDatabaseTest {
 protected:
     TableEntry* Find(const std::string& name) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/gui/DisplayCheck.h"
 #include "platform/gui/DynamicPopupMenu.h"
 #include "platform/gui/DynamicWindow.h"
 #include "platform/gui/EditorSurface.h"
@@ -26,11 +27,6 @@
 namespace platform {
 
 namespace {
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
 
 // Work that another thread waits for.
 class Completion {
@@ -104,7 +100,7 @@ private:
 }  // namespace
 
 QtGuiHost* QtGuiHost::Start(char* errorText, size_t size) {
-    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+    if (!DisplayIsAvailable()) {
         std::snprintf(errorText, size,
                       "Cannot show windows: no display (DISPLAY, WAYLAND_DISPLAY and "
                       "QT_QPA_PLATFORM are not set)");

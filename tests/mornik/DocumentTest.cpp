@@ -1,0 +1,199 @@
+#include "programs/mornik/CMornikDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "MornikDatabaseTest.h"
+#include "programs/mornik/MornikSettings.h"
+#include "programs/mornik/UserNotice.h"
+#include "support/TemporaryRegistry.h"
+
+namespace mornik {
+namespace {
+
+class SilentNotice : public UserNotice {
+public:
+    void Warn(const std::string& text, const std::string& caption) override {
+        warnings.push_back(caption + ": " + text);
+    }
+    std::vector<std::string> warnings;
+};
+
+class FixedMeasure : public TableTextMeasure {
+public:
+    int32_t TextWidth(std::string_view text) const override {
+        return static_cast<int32_t>(text.size()) * 7;
+    }
+    int32_t TextHeight() const override { return 10; }
+};
+
+class WindowlessOwner : public TableListOwner, public TableListView {
+public:
+    TableListView* OpenTableWindow(TableList&) override {
+        ++opened;
+        return this;
+    }
+    void TakeFocus() override {}
+    void Repaint() override {}
+    void RepaintArea(const TableRect&) override {}
+    void Raise() override { ++raised; }
+    void Close() override {}
+
+    int opened = 0;
+    int raised = 0;
+};
+
+// Answers the execution errors in turn and keeps their messages.
+class ScriptedErrorPrompt : public SqlErrorPrompt {
+public:
+    bool ContinueAfter(const std::string& message) override {
+        messages.push_back(message);
+        const bool answer = answers.empty() || answers.front();
+        if (!answers.empty()) {
+            answers.pop_front();
+        }
+        return answer;
+    }
+    std::deque<bool> answers;
+    std::vector<std::string> messages;
+};
+
+class DocumentTest : public MornikDatabaseTest {
+protected:
+    DocumentTest() { document.OnNewDocument(); }
+
+    const MessageLine& LastLine() { return document.Pane().Lines().back(); }
+
+    // The cells of the result table's rows.
+    std::vector<std::vector<std::string>> Cells() {
+        std::vector<std::vector<std::string>> cells;
+        for (const TableListRow& row : document.ResultTable()->Rows()) {
+            cells.push_back(row.cells);
+        }
+        return cells;
+    }
+
+    TemporaryRegistry registry;
+    SilentNotice notice;
+    FixedMeasure measure;
+    WindowlessOwner owner;  // outlives the result table's window
+    CMornikDoc document{notice, measure};
+    ScriptedErrorPrompt prompt;
+};
+
+TEST_P(DocumentTest, ConnectionOpensAndClosesWithNotices) {
+    EXPECT_FALSE(document.IsConnected());
+    EXPECT_FALSE(document.OpenConnection("NoSuchSource", "", ""));
+    EXPECT_EQ(LastLine().kind, CMornikDoc::kErrorKind);
+    EXPECT_EQ(MornikSettings().ReadText("ODBCsource", "none"), "none");
+
+    ASSERT_TRUE(document.OpenConnection(GetParam(), "", ""));
+    EXPECT_TRUE(LastLine().text.ends_with(std::string("  ODBC source ") + GetParam() +
+                                          " connection opened."))
+        << LastLine().text;
+    EXPECT_EQ(LastLine().kind, CMornikDoc::kNoticeKind);
+    EXPECT_EQ(document.SourceName(), GetParam());
+    EXPECT_EQ(MornikSettings().ReadText("ODBCsource", ""), GetParam());
+    document.Catalog().FetchTables("", "", "staff");
+    EXPECT_FALSE(document.Catalog().Entries().empty());
+
+    document.CloseConnection();
+    EXPECT_FALSE(document.IsConnected());
+    EXPECT_TRUE(LastLine().text.ends_with("  ODBC connection closed"));
+    document.Catalog().FetchTables("", "", "staff");
+    EXPECT_TRUE(document.Catalog().Entries().empty());
+}
+
+TEST_P(DocumentTest, ExecutesStatementsAndBuildsTheResultOnce) {
+    ASSERT_TRUE(document.OpenConnection(GetParam(), "", ""));
+    EXPECT_TRUE(document.CanShowResult()) << "nothing executed yet";
+    document.ExecuteScript(
+        "INSERT INTO staff VALUES (2, 'Jones', 'x'); SELECT nosuch FROM staff;\n"
+        "-- the rows\nSELECT id, name, note FROM staff ORDER BY id",
+        prompt);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    std::vector<int32_t> kinds;
+    for (const MessageLine& line : document.Pane().Lines()) {
+        kinds.push_back(line.kind);
+    }
+    // The source lines, an OK, the error, the comment, the last line and its OK.
+    EXPECT_EQ(kinds, (std::vector<int32_t>{2, 1, 2, 3, 1, 1, 2}));
+    EXPECT_TRUE(document.Pane().Lines()[3].text.ends_with(prompt.messages[0]));
+    EXPECT_TRUE(document.CanShowResult());
+
+    document.ShowResult(owner);
+    TableList* table = document.ResultTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Title(), "Table");
+    ASSERT_EQ(table->Columns().size(), 3u);
+    EXPECT_EQ(table->Columns()[1].title, "name");
+    EXPECT_EQ(Cells(), (std::vector<std::vector<std::string>>{{"1", "Smith", "[NULL]"},
+                                                              {"2", "Jones", "x"}}));
+    EXPECT_EQ(owner.opened, 1);
+    document.ShowResult(owner);
+    EXPECT_EQ(owner.raised, 1) << "a built result is only shown again";
+    EXPECT_EQ(document.ResultTable(), table);
+
+    // Cancel ends the loop: the DELETE after the failing statement does not run.
+    prompt.answers = {false};
+    document.ExecuteScript("SELECT nosuch FROM staff;\nDELETE FROM staff", prompt);
+    EXPECT_EQ(prompt.messages.size(), 2u);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM staff"), "2");
+    EXPECT_EQ(document.ResultTable(), nullptr);
+
+    // An empty editor runs the script from before again.
+    prompt.answers = {true};
+    document.ExecuteScript("", prompt);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM staff"), "0");
+    document.ExecuteScript("DELETE FROM staff WHERE id = 99", prompt);
+    EXPECT_FALSE(document.CanShowResult()) << "no row changed";
+    document.ExecuteScript("SELECT id FROM staff", prompt);
+    EXPECT_TRUE(document.CanShowResult()) << "an empty result can be shown";
+}
+
+TEST_P(DocumentTest, CellsFollowTheColumnTypes) {
+    ASSERT_TRUE(document.OpenConnection(GetParam(), "", ""));
+    Execute("DROP TABLE IF EXISTS kinds");
+    ASSERT_TRUE(
+        Execute("CREATE TABLE kinds (d DOUBLE PRECISION, s SMALLINT, t TIMESTAMP, dt DATE)"));
+    ASSERT_TRUE(
+        Execute("INSERT INTO kinds VALUES (1.5, -3, '2001-10-04 09:56:17.05', '2001-10-04')"));
+    ASSERT_TRUE(Execute("INSERT INTO kinds VALUES (NULL, NULL, NULL, NULL)"));
+    document.ExecuteScript("SELECT d, s, t, dt FROM kinds ORDER BY s", prompt);
+    document.ShowResult(owner);
+    const std::vector<std::vector<std::string>> cells = Cells();
+    ASSERT_EQ(cells.size(), 2u);
+    const std::vector<std::string> nulls(4, "[NULL]");
+    const std::vector<std::string> values{"            1.500000E+00", "-3",
+                                          "2001-10-04 09:56:17.050000000", "2001-10-04"};
+    // NULLs sort first in one database and last in the other.
+    EXPECT_TRUE((cells == std::vector<std::vector<std::string>>{nulls, values}) ||
+                (cells == std::vector<std::vector<std::string>>{values, nulls}))
+        << cells[0][0] << "|" << cells[0][2] << "|" << cells[1][0] << "|" << cells[1][2];
+}
+
+TEST_P(DocumentTest, EmptyResultsShowTheirColumnsOnly) {
+    document.ShowResult(owner);
+    ASSERT_NE(document.ResultTable(), nullptr) << "before any execution";
+    EXPECT_TRUE(document.ResultTable()->Columns().empty());
+
+    ASSERT_TRUE(document.OpenConnection(GetParam(), "", ""));
+    document.ExecuteScript("SELECT id, name FROM staff WHERE id = 0", prompt);
+    document.ShowResult(owner);
+    EXPECT_EQ(document.ResultTable()->Columns().size(), 2u);
+    EXPECT_EQ(document.ResultTable()->RowCount(), 0);
+
+    // A failing statement leaves its result empty.
+    document.ExecuteScript("SELECT nosuch FROM staff", prompt);
+    document.ShowResult(owner);
+    EXPECT_TRUE(document.ResultTable()->Columns().empty());
+    EXPECT_TRUE(notice.warnings.empty());
+}
+
+MORNIK_ON_EACH_DATABASE(DocumentTest);
+
+}  // namespace
+}  // namespace mornik

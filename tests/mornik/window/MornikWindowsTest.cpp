@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTest>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordingPrompts.h"
+#include "odbc/OdbcTestDatabases.h"
+#include "programs/mornik/DataTypeNames.h"
+#include "programs/mornik/DbCommand.h"
+#include "programs/mornik/DbConnection.h"
+#include "programs/mornik/DbEnvironment.h"
+#include "programs/mornik/DbStatement.h"
+#include "programs/mornik/MornikSettings.h"
+#include "programs/mornik/window/CMainFrame.h"
+#include "programs/mornik/window/CMornikView.h"
+#include "programs/mornik/window/MornikDialogs.h"
+#include "programs/mornik/window/TableListWindow.h"
+#include "support/TempDirectory.h"
+#include "support/TemporaryRegistry.h"
+
+namespace mornik {
+namespace {
+
+constexpr const char* kSource = OdbcTestDatabases::kSqlite;
+
+bool Execute(const std::string& text) {
+    DbConnection connection;
+    if (!connection.Connect(kSource, "", "")) {
+        return false;
+    }
+    DbCommand command;
+    command.SetText(text);
+    DbStatement statement;
+    return connection.Execute(command, statement);
+}
+
+// The processor time of the calling thread in seconds.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+class CancelOnError : public SqlErrorPrompt {
+public:
+    bool ContinueAfter(const std::string&) override { return false; }
+};
+
+// The table window that a view opened.
+TableListWindow* TableWindowOf(QWidget& view) {
+    for (QMainWindow* window : view.findChildren<QMainWindow*>()) {
+        if (auto* tableWindow = dynamic_cast<TableListWindow*>(window)) {
+            return tableWindow;
+        }
+    }
+    return nullptr;
+}
+
+// A table window of its own, for a table filled by the test.
+class TableWindowOwner : public TableListOwner {
+public:
+    TableListView* OpenTableWindow(TableList& table) override {
+        window = new TableListWindow(table, nullptr);
+        return window;
+    }
+    void TakeFocus() override { ++focused; }
+
+    TableListWindow* window = nullptr;
+    int focused = 0;
+};
+
+class MornikWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Execute("DROP TABLE IF EXISTS staff"));
+        ASSERT_TRUE(Execute("CREATE TABLE staff (id INTEGER NOT NULL, name VARCHAR(40))"));
+        ASSERT_TRUE(Execute("INSERT INTO staff VALUES (1, 'Smith')"));
+    }
+
+    TemporaryRegistry registry;
+    RecordingPrompts prompts;
+};
+
+TEST_F(MornikWindowsTest, ResultTableMarksRowsByClickAndScrollsByKey) {
+    const QtTextMeasure measure(QApplication::font());
+    TableList table("", 1000, measure);
+    table.AddColumn("number", true, 0);
+    table.AddColumn("square", true, 0);
+    for (int number = 1; number <= 60; ++number) {
+        TableListRow& row = table.AddRow();
+        table.SetCell(row, 1, std::to_string(number));
+        table.SetCell(row, 2, number == 3 ? "[NULL]" : std::to_string(number * number));
+    }
+    TableWindowOwner owner;
+    table.Show(owner);
+    ASSERT_NE(owner.window, nullptr);
+    TableListGrid& grid = owner.window->Grid();
+    grid.grab();  // paints once, which lays the window out
+    const TableListLayout& layout = table.Layout();
+    EXPECT_EQ(grid.VerticalBar().maximum(), 60);
+    EXPECT_EQ(grid.VerticalBar().geometry().x(), layout.dataRight);
+
+    QTest::mouseClick(&grid, Qt::LeftButton, {},
+                      QPoint(layout.dataLeft + 3, layout.rowsTop + layout.rowHeight + 2));
+    EXPECT_EQ(table.SelectedCount(), 1);
+    EXPECT_TRUE(table.Rows()[1].marked);
+    QTest::mouseDClick(&grid, Qt::LeftButton, {}, QPoint(layout.dataLeft + 3, layout.rowsTop + 2));
+    EXPECT_FALSE(table.Rows()[0].marked) << "a double click toggles twice";
+    QTest::mouseClick(&grid, Qt::LeftButton, {},
+                      QPoint(layout.dataLeft + 3, layout.rowsTop + 2 * layout.rowHeight + 2));
+    EXPECT_TRUE(grid.grab().save(ScreenshotPath("mornik-result-table")));
+
+    QTest::keyClick(&grid, Qt::Key_End);
+    EXPECT_EQ(table.FirstRowNumber(), 60);
+    grid.grab();
+    EXPECT_EQ(grid.VerticalBar().value(), 60);
+    QTest::keyClick(&grid, Qt::Key_Home);
+    EXPECT_EQ(table.FirstRowNumber(), 1);
+    grid.VerticalBar().triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(table.FirstRowNumber(), 1 + layout.PageRows());
+
+    table.OnCommand(1000 + TableList::kCloseCommand);
+    EXPECT_FALSE(table.HasWindow());
+    EXPECT_EQ(owner.focused, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MornikWindowsTest, HundredThousandRowsOpenWithinTwoSecondsOfProcessorTime) {
+    ASSERT_TRUE(Execute("DROP TABLE IF EXISTS big"));
+    ASSERT_TRUE(Execute("CREATE TABLE big (id INTEGER, name VARCHAR(20), amount DOUBLE)"));
+    ASSERT_TRUE(
+        Execute("INSERT INTO big WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                "WHERE x < 100000) SELECT x, 'name ' || x, x * 0.5 FROM n"));
+    CMornikView view(prompts);
+    view.resize(600, 400);
+    ASSERT_TRUE(view.Document().OpenConnection(kSource, "", ""));
+    CancelOnError cancel;
+    view.Document().ExecuteScript("SELECT id, name, amount FROM big", cancel);
+
+    const double start = ThreadSeconds();
+    view.ShowLastResult();
+    TableListWindow* window = TableWindowOf(view);
+    ASSERT_NE(window, nullptr);
+    window->Grid().grab();
+    const double seconds = ThreadSeconds() - start;
+    const TableList* table = view.Document().ResultTable();
+    EXPECT_EQ(table->RowCount(), 100000);
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_GT(table->LastPaintedRowCount(), 0u);
+    EXPECT_LT(table->LastPaintedRowCount(), 100u) << "a paint visits the visible rows only";
+}
+
+TEST_F(MornikWindowsTest, SqlCommandsFollowTheConnection) {
+    CMainFrame frame(prompts);
+    CMornikView& view = frame.NewDocument();
+    frame.show();
+    EXPECT_EQ(frame.windowTitle(), "VINTREL V2.7 (32 bit) - VINTREL1");
+    const auto enabled = [&frame] {
+        return std::vector<bool>{frame.openConnection->isEnabled(),
+                                 frame.closeConnection->isEnabled(), frame.executeSql->isEnabled(),
+                                 frame.showResult->isEnabled(), frame.tableLookup->isEnabled()};
+    };
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false, true, false}));
+
+    MornikSettings().WriteText("ODBCsource", kSource);
+    prompts.steps.push_back([](QDialog& dialog) {
+        auto& open = dynamic_cast<OpenConnectionDialog&>(dialog);
+        EXPECT_EQ(open.Source(), kSource) << "the last source is offered";
+        EXPECT_NE(open.source.findText(kSource), -1) << "the data sources are listed";
+        return static_cast<int>(QDialog::Accepted);
+    });
+    frame.openConnection->trigger();
+    ASSERT_TRUE(view.Document().IsConnected());
+    EXPECT_TRUE(view.Document().Pane().Lines().back().text.ends_with(
+        std::string("  ODBC source ") + kSource + " connection opened."));
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, true, true, true}));
+
+    // A statement that changes no row leaves nothing to show.
+    prompts.steps.push_back([](QDialog& dialog) {
+        auto& execute = dynamic_cast<ExecuteDialog&>(dialog);
+        EXPECT_EQ(execute.sourceLine.text().toStdString(), std::string("ODBC source: ") + kSource);
+        execute.editor.setPlainText("SELECT id, name FROM staff;\nDELETE FROM staff WHERE id = 9");
+        execute.show();
+        QTest::keyClick(&execute.editor, Qt::Key_Return);
+        return static_cast<int>(QDialog::Accepted);
+    });
+    frame.executeSql->trigger();
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, true, false, true}));
+    EXPECT_TRUE(frame.grab().save(ScreenshotPath("mornik-main-window")));
+
+    // Closing frees the result statement, whose row count is then unknown (-1).
+    frame.closeConnection->trigger();
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_TRUE(view.Document().Pane().Lines().back().text.ends_with("  ODBC connection closed"));
+
+    frame.Area().closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame.ActiveView(), nullptr);
+    EXPECT_EQ(frame.windowTitle(), CMainFrame::kTitle);
+    EXPECT_FALSE(frame.openConnection->isEnabled());
+
+    // Esc ends the program without asking.
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_Escape);
+    EXPECT_FALSE(frame.isVisible());
+}
+
+TEST_F(MornikWindowsTest, TableLookupNeedsAChosenTable) {
+    CMornikView view(prompts);
+    ASSERT_TRUE(view.Document().OpenConnection(kSource, "", ""));
+    MornikSettings().WriteText("TableName", "sta%");
+    TableLookupDialog lookup(view.Document(), prompts, nullptr);
+    lookup.show();
+    EXPECT_EQ(lookup.name.text(), "sta%");
+    lookup.showColumns->click();
+    EXPECT_EQ(prompts.warnings,
+              (std::vector<std::string>{"Select error: You must select a table name"}));
+    EXPECT_TRUE(lookup.isVisible()) << "the dialog stays open";
+    EXPECT_EQ(prompts.dialogsRun, 0);
+
+    lookup.FetchTables();
+    EXPECT_EQ(lookup.count.text(), "1 table(s)");
+    EXPECT_EQ(lookup.tables.currentIndex(), -1) << "nothing chosen yet";
+    lookup.tables.setCurrentIndex(0);
+    emit lookup.tables.activated(0);
+    prompts.steps.push_back([](QDialog& dialog) {
+        auto& columns = dynamic_cast<ColumnsDialog&>(dialog);
+        EXPECT_EQ(columns.windowTitle(), "staff");
+        EXPECT_EQ(columns.columns.count(), 2);
+        columns.MakeCreateTable();
+        EXPECT_TRUE(columns.editor.toPlainText().isEmpty()) << "no column chosen";
+        columns.columns.item(1)->setSelected(true);
+        columns.MakeSelect();
+        EXPECT_EQ(columns.editor.toPlainText().toStdString(), "SELECT name\n  FROM staff\n");
+        columns.SelectAll(true);
+        columns.noBreaks.click();
+        columns.MakeCreateTable();
+        EXPECT_EQ(columns.editor.toPlainText().toStdString(),
+                  "CREATE TABLE staff (id INTEGER NOT NULL, name VARCHAR(40))\n");
+        return static_cast<int>(QDialog::Rejected);
+    });
+    lookup.showColumns->click();
+    EXPECT_EQ(prompts.dialogsRun, 1);
+    EXPECT_EQ(MornikSettings().ReadInteger("NoBreaks", 0), 1);
+}
+
+TEST_F(MornikWindowsTest, ExecuteDialogReadsAndSavesTheSourceFile) {
+    TempDirectory directory;
+    const std::string path = directory.Path("source.sql");
+    std::ofstream(path, std::ios::binary) << "SELECT name\r\n  FROM staff;";
+    CMornikView view(prompts);
+    ExecuteDialog dialog(view.Document(), view, prompts, nullptr);
+    dialog.fileName.setText(QString::fromStdString(path));
+    EXPECT_EQ(MornikSettings().ReadText("SqlFilename", ""), path);
+    dialog.ReadSource();
+    EXPECT_EQ(dialog.editor.Text(), "SELECT name\n  FROM staff;\n");
+
+    dialog.editor.setPlainText("DELETE FROM staff;\nSELECT 1");
+    dialog.SaveSource();
+    EXPECT_EQ(ReadFileBytes(path), "DELETE FROM staff;\nSELECT 1\n");
+    dialog.fileName.setText(QString::fromStdString(directory.Path("missing.sql")));
+    dialog.ReadSource();
+    EXPECT_EQ(dialog.editor.Text(), "DELETE FROM staff;\nSELECT 1\n") << "the script stays";
+}
+
+TEST_F(MornikWindowsTest, DataTypeDialogKeepsItsBoxesOnEscape) {
+    DataTypeNames types;
+    DataTypeDialog dialog(types, prompts, nullptr);
+    dialog.show();
+    EXPECT_EQ(dialog.Box(12).text(), "VARCHAR");
+    dialog.Box(12).setText("TEXT");
+    dialog.notNull.setText("NOT NULL CHECK");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(types.NameOf(12), "TEXT");
+    EXPECT_EQ(types.NotNullText(), "NOT NULL CHECK");
+    EXPECT_EQ(MornikSettings().ReadText("keyword12", ""), "TEXT");
+}
+
+}  // namespace
+}  // namespace mornik
