@@ -8,8 +8,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +50,37 @@ bool HasLineWith(CFrelkWinView& view, const std::string& text) {
         }
     }
     return false;
+}
+
+QMenu& WindowMenu(CMainFrame& frame) {
+    for (QAction* action : frame.menuBar()->actions()) {
+        if (action->text() == "&Window") {
+            return *action->menu();
+        }
+    }
+    throw std::runtime_error("no Window menu");
+}
+
+// The window list: the entries after the Window menu's last separator, the checked one marked.
+Lines WindowList(CMainFrame& frame) {
+    Lines entries;
+    for (QAction* action : WindowMenu(frame).actions()) {
+        if (action->isSeparator()) {
+            entries.clear();
+        } else {
+            entries.push_back(action->text().toStdString() + (action->isChecked() ? " *" : ""));
+        }
+    }
+    return entries;
+}
+
+QAction& MenuEntry(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text) {
+            return *action;
+        }
+    }
+    throw std::runtime_error("no menu entry " + text.toStdString());
 }
 
 class FrelkWinWindow : public ::testing::Test {
@@ -304,6 +341,65 @@ TEST_F(FrelkWinWindow, AboutShowsTheApplicationBlockOnlyAfterARunNamedOne) {
     EXPECT_EQ(shown[0][1].rfind("FrelkDll\n\nVersion: 4.4\nCompiled: ", 0), 0u) << shown[0][1];
     ASSERT_EQ(shown[1].size(), 3u);
     EXPECT_EQ(shown[1][2].rfind("Payroll\n\nVersion: 2.1\n", 0), 0u);
+}
+
+TEST_F(FrelkWinWindow, TheWindowMenuListsTheOpenWindows) {
+    const std::string script = directory.Write("R&D.frk", "LOG \"x\";\n");
+    ASSERT_TRUE(Start());
+    CFrelkWinView& first = View();
+    CFrelkWinView& second = OpenAndWait(script);
+    const std::string escaped = directory.Path("R&&D.frk");
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return WindowList(Frame()) == Lines{"&1 Frelk", "&2 " + escaped + " *"};
+    })) << ::testing::PrintToString(WindowList(Frame()));
+
+    QMenu& menu = WindowMenu(Frame());
+    const QRect title = Frame().menuBar()->actionGeometry(menu.menuAction());
+    menu.popup(Frame().menuBar()->mapToGlobal(title.bottomLeft()));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return menu.isVisible(); }));
+    QImage image = Frame().grab().toImage();
+    QPainter(&image).drawImage(Frame().mapFromGlobal(menu.pos()), menu.grab().toImage());
+    QDir().mkpath(FRELK_SCREENSHOTS);
+    EXPECT_TRUE(image.save(FRELK_SCREENSHOTS "/frelkwin-window-menu.png"));
+    menu.hide();
+
+    MenuEntry(menu, "&1 Frelk").trigger();
+    EXPECT_EQ(&View(), &first);
+    EXPECT_EQ(WindowList(Frame()), (Lines{"&1 Frelk *", "&2 " + escaped}));
+    // Choosing the current window again keeps it checked.
+    MenuEntry(menu, "&1 Frelk").trigger();
+    EXPECT_EQ(WindowList(Frame()), (Lines{"&1 Frelk *", "&2 " + escaped}));
+
+    first.parentWidget()->close();
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return WindowList(Frame()) == Lines{"&1 " + escaped + " *"};
+    })) << ::testing::PrintToString(WindowList(Frame()));
+    EXPECT_EQ(&View(), &second);
+}
+
+TEST_F(FrelkWinWindow, ArrangeIconsLinesUpTheMinimisedWindowsAlongTheBottom) {
+    ASSERT_TRUE(Start());
+    Frame().NewDocument();
+    Frame().NewDocument();
+    auto* area = qobject_cast<QMdiArea*>(Frame().centralWidget());
+    ASSERT_NE(area, nullptr);
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    ASSERT_EQ(windows.size(), 3);
+    windows[0]->showMinimized();
+    windows[2]->showMinimized();
+    windows[0]->move(40, 30);
+    windows[2]->move(60, 50);
+    const QRect open = windows[1]->geometry();
+
+    MenuEntry(WindowMenu(Frame()), "&Arrange Icons").trigger();
+    const QRect left = windows[0]->geometry();
+    const QRect right = windows[2]->geometry();
+    const int bottom = area->viewport()->height();
+    EXPECT_EQ(left.bottom() + 1, bottom);
+    EXPECT_EQ(right.bottom() + 1, bottom);
+    EXPECT_EQ(left.left(), 0);
+    EXPECT_EQ(right.left(), left.right() + 1);
+    EXPECT_EQ(windows[1]->geometry(), open);
 }
 
 }  // namespace
