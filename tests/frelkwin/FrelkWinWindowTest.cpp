@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -370,11 +371,12 @@ TEST_F(FrelkWinWindow, TheWindowMenuListsTheOpenWindows) {
     MenuEntry(menu, "&1 Frelk").trigger();
     EXPECT_EQ(WindowList(Frame()), (Lines{"&1 Frelk *", "&2 " + escaped}));
 
-    first.parentWidget()->close();
-    EXPECT_TRUE(ProcessEventsUntil([&] {
-        return WindowList(Frame()) == Lines{"&1 " + escaped + " *"};
-    })) << ::testing::PrintToString(WindowList(Frame()));
-    EXPECT_EQ(&View(), &second);
+    // A window closed in the background leaves the list too. It is closed from the event loop,
+    // as its close box would, so that it is deleted there.
+    QTimer::singleShot(0, second.parentWidget(), &QWidget::close);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return WindowList(Frame()) == Lines{"&1 Frelk *"}; }))
+        << ::testing::PrintToString(WindowList(Frame()));
+    EXPECT_EQ(&View(), &first);
 }
 
 TEST_F(FrelkWinWindow, ArrangeIconsLinesUpTheMinimisedWindowsAlongTheBottom) {
