@@ -402,6 +402,15 @@ TEST_F(FrelkWinWindow, ArrangeIconsLinesUpTheMinimisedWindowsAlongTheBottom) {
     EXPECT_EQ(left.left(), 0);
     EXPECT_EQ(right.left(), left.right() + 1);
     EXPECT_EQ(windows[1]->geometry(), open);
+
+    // Where a row has no room for the next one, it goes on a row above.
+    Frame().resize(left.width() * 3 / 2, Frame().height());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return area->viewport()->width() < 2 * left.width(); }))
+        << area->viewport()->width();
+    Frame().OnArrangeIcons();
+    const int newBottom = area->viewport()->height();
+    EXPECT_EQ(windows[0]->geometry().topLeft(), QPoint(0, newBottom - left.height()));
+    EXPECT_EQ(windows[2]->geometry().topLeft(), QPoint(0, newBottom - 2 * left.height()));
 }
 
 }  // namespace
