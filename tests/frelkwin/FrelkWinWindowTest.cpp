@@ -53,13 +53,18 @@ bool HasLineWith(CFrelkWinView& view, const std::string& text) {
     return false;
 }
 
-QMenu& WindowMenu(CMainFrame& frame) {
-    for (QAction* action : frame.menuBar()->actions()) {
-        if (action->text() == "&Window") {
-            return *action->menu();
+// The entry of a menu or the menu bar.
+QAction& MenuEntry(QWidget& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text) {
+            return *action;
         }
     }
-    throw std::runtime_error("no Window menu");
+    throw std::runtime_error("no menu entry " + text.toStdString());
+}
+
+QMenu& WindowMenu(CMainFrame& frame) {
+    return *MenuEntry(*frame.menuBar(), "&Window").menu();
 }
 
 // The window list: the entries after the Window menu's last separator, the checked one marked.
@@ -73,15 +78,6 @@ Lines WindowList(CMainFrame& frame) {
         }
     }
     return entries;
-}
-
-QAction& MenuEntry(QMenu& menu, const QString& text) {
-    for (QAction* action : menu.actions()) {
-        if (action->text() == text) {
-            return *action;
-        }
-    }
-    throw std::runtime_error("no menu entry " + text.toStdString());
 }
 
 class FrelkWinWindow : public ::testing::Test {
