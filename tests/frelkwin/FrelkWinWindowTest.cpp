@@ -8,9 +8,16 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +52,33 @@ bool HasLineWith(CFrelkWinView& view, const std::string& text) {
         }
     }
     return false;
+}
+
+// The entry of a menu or the menu bar.
+QAction& MenuEntry(QWidget& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text) {
+            return *action;
+        }
+    }
+    throw std::runtime_error("no menu entry " + text.toStdString());
+}
+
+QMenu& WindowMenu(CMainFrame& frame) {
+    return *MenuEntry(*frame.menuBar(), "&Window").menu();
+}
+
+// The window list: the entries after the Window menu's last separator, the checked one marked.
+Lines WindowList(CMainFrame& frame) {
+    Lines entries;
+    for (QAction* action : WindowMenu(frame).actions()) {
+        if (action->isSeparator()) {
+            entries.clear();
+        } else {
+            entries.push_back(action->text().toStdString() + (action->isChecked() ? " *" : ""));
+        }
+    }
+    return entries;
 }
 
 class FrelkWinWindow : public ::testing::Test {
@@ -308,6 +342,75 @@ TEST_F(FrelkWinWindow, AboutShowsTheApplicationBlockOnlyAfterARunNamedOne) {
     EXPECT_EQ(shown[0][1].rfind("FrelkDll\n\nVersion: 4.4\nCompiled: ", 0), 0u) << shown[0][1];
     ASSERT_EQ(shown[1].size(), 3u);
     EXPECT_EQ(shown[1][2].rfind("Payroll\n\nVersion: 2.1\n", 0), 0u);
+}
+
+TEST_F(FrelkWinWindow, TheWindowMenuListsTheOpenWindows) {
+    const std::string script = directory.Write("R&D.frk", "LOG \"x\";\n");
+    ASSERT_TRUE(Start());
+    CFrelkWinView& first = View();
+    CFrelkWinView& second = OpenAndWait(script);
+    const std::string escaped = directory.Path("R&&D.frk");
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return WindowList(Frame()) == Lines{"&1 Frelk", "&2 " + escaped + " *"};
+    })) << ::testing::PrintToString(WindowList(Frame()));
+
+    QMenu& menu = WindowMenu(Frame());
+    const QRect title = Frame().menuBar()->actionGeometry(menu.menuAction());
+    menu.popup(Frame().menuBar()->mapToGlobal(title.bottomLeft()));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return menu.isVisible(); }));
+    QImage image = Frame().grab().toImage();
+    QPainter(&image).drawImage(Frame().mapFromGlobal(menu.pos()), menu.grab().toImage());
+    QDir().mkpath(FRELK_SCREENSHOTS);
+    EXPECT_TRUE(image.save(FRELK_SCREENSHOTS "/frelkwin-window-menu.png"));
+    menu.hide();
+
+    MenuEntry(menu, "&1 Frelk").trigger();
+    EXPECT_EQ(&View(), &first);
+    EXPECT_EQ(WindowList(Frame()), (Lines{"&1 Frelk *", "&2 " + escaped}));
+    // Choosing the current window again keeps it checked.
+    MenuEntry(menu, "&1 Frelk").trigger();
+    EXPECT_EQ(WindowList(Frame()), (Lines{"&1 Frelk *", "&2 " + escaped}));
+
+    // A window closed in the background leaves the list too. It is closed from the event loop,
+    // as its close box would, so that it is deleted there.
+    QTimer::singleShot(0, second.parentWidget(), &QWidget::close);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return WindowList(Frame()) == Lines{"&1 Frelk *"}; }))
+        << ::testing::PrintToString(WindowList(Frame()));
+    EXPECT_EQ(&View(), &first);
+}
+
+TEST_F(FrelkWinWindow, ArrangeIconsLinesUpTheMinimisedWindowsAlongTheBottom) {
+    ASSERT_TRUE(Start());
+    Frame().NewDocument();
+    Frame().NewDocument();
+    auto* area = qobject_cast<QMdiArea*>(Frame().centralWidget());
+    ASSERT_NE(area, nullptr);
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    ASSERT_EQ(windows.size(), 3);
+    windows[0]->showMinimized();
+    windows[2]->showMinimized();
+    windows[0]->move(40, 30);
+    windows[2]->move(60, 50);
+    const QRect open = windows[1]->geometry();
+
+    MenuEntry(WindowMenu(Frame()), "&Arrange Icons").trigger();
+    const QRect left = windows[0]->geometry();
+    const QRect right = windows[2]->geometry();
+    const int bottom = area->viewport()->height();
+    EXPECT_EQ(left.bottom() + 1, bottom);
+    EXPECT_EQ(right.bottom() + 1, bottom);
+    EXPECT_EQ(left.left(), 0);
+    EXPECT_EQ(right.left(), left.right() + 1);
+    EXPECT_EQ(windows[1]->geometry(), open);
+
+    // Where a row has no room for the next one, it goes on a row above.
+    Frame().resize(left.width() * 3 / 2, Frame().height());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return area->viewport()->width() < 2 * left.width(); }))
+        << area->viewport()->width();
+    Frame().OnArrangeIcons();
+    const int newBottom = area->viewport()->height();
+    EXPECT_EQ(windows[0]->geometry().topLeft(), QPoint(0, newBottom - left.height()));
+    EXPECT_EQ(windows[2]->geometry().topLeft(), QPoint(0, newBottom - 2 * left.height()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QStatusBar>
@@ -44,7 +45,9 @@ CMainFrame::CMainFrame(CFrelkWinApp& app) : app(app), mdiArea(new QMdiArea(this)
     resize(800, 560);
     CreateMenus();
     CreateBars();
+    BindPaneKeys();
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::UpdateCommands);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::FillWindowList);
     UpdateCommands();
 }
 
@@ -175,11 +178,23 @@ void CMainFrame::CreateMenus() {
             &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
     connect(AddAction(windowMenu, "&Tile", {}, "Arrange windows as non-overlapping tiles"),
             &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
+    connect(
+        AddAction(windowMenu, "&Arrange Icons", {}, "Arrange icons at the bottom of the window"),
+        &QAction::triggered, this, &CMainFrame::OnArrangeIcons);
+    windowMenu->addSeparator();
 
     QMenu* help = menuBar()->addMenu("&Help");
     connect(AddAction(help, "&About FrelkWin...", {},
                       "Display program information, version number and copyright\nAbout"),
             &QAction::triggered, &app, &CFrelkWinApp::ShowAbout);
+}
+
+void CMainFrame::BindPaneKeys() {
+    // F6 and Shift+F6 move between the panes of a split window. The script windows are never
+    // split, so the keys are taken here and do nothing.
+    auto* nextPane = new QAction(this);
+    nextPane->setShortcuts({QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+    addAction(nextPane);
 }
 
 void CMainFrame::CreateBars() {
@@ -240,6 +255,8 @@ void CMainFrame::CreateScriptWindow(std::shared_ptr<CFrelkWinDoc> document) {
     connect(view, &CFrelkWinView::StateChanged, this, &CMainFrame::UpdateCommands);
     // A frame that goes may take the current window with it.
     connect(frame, &QObject::destroyed, this, &CMainFrame::UpdateCommands, Qt::QueuedConnection);
+    connect(frame, &QObject::destroyed, this, &CMainFrame::FillWindowList, Qt::QueuedConnection);
+    connect(frame, &QWidget::windowTitleChanged, this, &CMainFrame::FillWindowList);
     mdiArea->addSubWindow(frame);
     // Each new window a step further down and right than the one before, as in a cascade.
     const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
@@ -257,6 +274,51 @@ void CMainFrame::NewDocument() {
 void CMainFrame::OnNewWindow() {
     if (CFrelkWinView* view = ActiveView()) {
         CreateScriptWindow(view->GetDocumentReference());
+    }
+}
+
+void CMainFrame::OnArrangeIcons() {
+    const QSize area = mdiArea->viewport()->size();
+    int left = 0;
+    int bottom = area.height();
+    for (QMdiSubWindow* window : mdiArea->subWindowList()) {
+        if (!window->isMinimized()) {
+            continue;
+        }
+        const QSize size = window->size();
+        if (left > 0 && left + size.width() > area.width()) {
+            left = 0;
+            bottom -= size.height();
+        }
+        window->move(left, bottom - size.height());
+        left += size.width();
+    }
+}
+
+void CMainFrame::FillWindowList() {
+    for (QAction* entry : windowListEntries) {
+        windowMenu->removeAction(entry);
+        // The entry may be the one whose choice led here.
+        entry->deleteLater();
+    }
+    windowListEntries.clear();
+    const QMdiSubWindow* current = mdiArea->currentSubWindow();
+    int number = 1;
+    for (QMdiSubWindow* window : mdiArea->subWindowList()) {
+        const QString title = window->windowTitle().replace('&', "&&");
+        const QString text = QString(number <= 9 ? "&%1 %2" : "%1 %2").arg(number).arg(title);
+        ++number;
+        QAction* entry = windowMenu->addAction(text);
+        entry->setCheckable(true);
+        entry->setChecked(window == current);
+        connect(entry, &QAction::triggered, this, [this, target = QPointer(window)] {
+            if (target) {
+                mdiArea->setActiveSubWindow(target);
+            }
+            // Choosing the current window again keeps its check.
+            FillWindowList();
+        });
+        windowListEntries.push_back(entry);
     }
 }
 

@@ -41,6 +41,9 @@ public:
 
     void OnPreferences();
     void OnNewWindow();
+    // Lines the minimised script windows up along the bottom of the window area, left to
+    // right, starting a row higher when one is full.
+    void OnArrangeIcons();
     // Enables the commands as the current view's state allows.
     void UpdateCommands();
 
@@ -69,6 +72,9 @@ private:
     void OnPrintPreview();
     void OnPrintSetup();
     void FillRecentFiles();
+    // The open script windows at the end of the Window menu, numbered, the current one checked.
+    void FillWindowList();
+    void BindPaneKeys();
 
     CFrelkWinApp& app;
     QMdiArea* mdiArea;
@@ -81,4 +87,5 @@ private:
     // The commands that need a script window, with the test of whether each is enabled.
     std::vector<std::pair<QAction*, bool (CFrelkWinView::*)() const>> viewCommands;
     std::vector<QAction*> windowCommands;
+    std::vector<QAction*> windowListEntries;
 };
