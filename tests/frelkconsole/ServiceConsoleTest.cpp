@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -159,6 +160,15 @@ protected:
     std::unique_ptr<ServiceConsoleDialog> console;
     std::vector<std::string> startedServices;
 };
+
+TEST(ServiceManagerCheckTest, AnUnusableServiceDatabaseIsReported) {
+    setenv("FRELK_REGISTRY", "/dev/null/registry", 1);
+    RecordingPrompts prompts;
+    EXPECT_FALSE(CheckServiceManager(prompts));
+    unsetenv("FRELK_REGISTRY");
+    EXPECT_THAT(prompts.warnings,
+                testing::ElementsAre("FrelkConsole: Cannot process services on this platform: "));
+}
 
 TEST_F(ServiceConsoleTest, AddingRefusesIncompleteFieldsAndStaysOpen) {
     ServiceDialog dialog(model, prompts, nullptr, nullptr);

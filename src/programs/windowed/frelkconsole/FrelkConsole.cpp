@@ -5,16 +5,12 @@
 #include "programs/windowed/frelkconsole/ServiceConsoleDialog.h"
 #include "programs/windowed/frelkconsole/ServiceModel.h"
 #include "programs/windowed/frelkconsole/UiPrompts.h"
-#include "system/NtServiceControl.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     ServiceModel model;
     QtUiPrompts prompts;
-    TextString error;
-    if (!NtServiceControl::IsManagerAvailable(error)) {
-        prompts.ShowWarning(QApplication::focusWidget(),
-                            "Cannot process services on this platform: ", "FrelkConsole");
+    if (!CheckServiceManager(prompts)) {
         return 1;
     }
     ServiceConsoleDialog console(model, prompts);

@@ -19,6 +19,7 @@
 #include "programs/windowed/frelkconsole/ServiceLogDialog.h"
 #include "programs/windowed/frelkconsole/ServiceModel.h"
 #include "programs/windowed/frelkconsole/UiPrompts.h"
+#include "system/NtServiceControl.h"
 
 namespace {
 
@@ -64,6 +65,16 @@ public:
 };
 
 }  // namespace
+
+bool CheckServiceManager(UiPrompts& prompts) {
+    TextString error;
+    if (NtServiceControl::IsManagerAvailable(error)) {
+        return true;
+    }
+    prompts.ShowWarning(QApplication::focusWidget(),
+                        "Cannot process services on this platform: ", "FrelkConsole");
+    return false;
+}
 
 ServiceConsoleDialog::ServiceConsoleDialog(ServiceModel& model, UiPrompts& prompts, QWidget* parent)
     : QDialog(parent), model(model), prompts(prompts) {

@@ -13,6 +13,9 @@ class QTreeWidgetItem;
 class ServiceModel;
 class UiPrompts;
 
+// True when the service manager can be used; otherwise tells the user so.
+bool CheckServiceManager(UiPrompts& prompts);
+
 // The console: the tree of console services, the commands on them and the timer that shows
 // their running state.
 class ServiceConsoleDialog final : public QDialog {
