@@ -122,7 +122,8 @@ void ServiceConsoleDialog::BuildControls() {
     refreshOnTimer = new QCheckBox(this);
     refreshOnTimer->setObjectName("refreshOnTimer");
     refreshOnTimer->setChecked(true);
-    refreshLabel = new QLabel(QString("Update screen every %1 seconds").arg(kRefreshSeconds), this);
+    auto* refreshLabel =
+        new QLabel(QString("Update screen every %1 seconds").arg(kRefreshSeconds), this);
     auto* refreshRow = new QHBoxLayout;
     refreshRow->addWidget(refreshOnTimer);
     refreshRow->addWidget(refreshLabel, 1);

@@ -7,7 +7,6 @@
 #include "programs/windowed/frelkconsole/ServiceTree.h"
 
 class QCheckBox;
-class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ServiceModel;
@@ -52,6 +51,5 @@ private:
     QTreeWidget* tree = nullptr;
     std::unique_ptr<ServiceTree> treeView;
     QCheckBox* refreshOnTimer = nullptr;
-    QLabel* refreshLabel = nullptr;
     QTimer refreshTimer;
 };

@@ -18,13 +18,12 @@
 
 namespace {
 
-QRadioButton* AddTypeButton(QButtonGroup& group, QHBoxLayout& row, const QString& text,
-                            int32_t type, const QString& name) {
+void AddTypeButton(QButtonGroup& group, QHBoxLayout& row, const QString& text, int32_t type,
+                   const QString& name) {
     auto* button = new QRadioButton(text);
     button->setObjectName(name);
     group.addButton(button, type);
     row.addWidget(button);
-    return button;
 }
 
 }  // namespace
