@@ -29,6 +29,7 @@
 #include "platform/services/ServiceStatusFile.h"
 #include "programs/windowed/frelkconsole/AdvancedOptionsDialog.h"
 #include "programs/windowed/frelkconsole/ServiceDialog.h"
+#include "programs/windowed/frelkconsole/ServiceLogDialog.h"
 #include "programs/windowed/frelkconsole/ServiceModel.h"
 #include "programs/windowed/frelkconsole/UiPrompts.h"
 #include "support/TemporaryRegistry.h"
@@ -103,6 +104,13 @@ private:
 QColor ImageColour(const QTreeWidgetItem& item) {
     return item.icon(0).pixmap(16, 16).toImage().pixelColor(8, 8);
 }
+
+// A tree for listings that nothing shows.
+class NoTree final : public ServiceTree {
+public:
+    void DeleteAllItems() override {}
+    void InsertItem(const TextString&, Image, bool, ServiceDefinition*) override {}
+};
 
 const QColor kRunningColour(0, 160, 0);
 const QColor kStoppedColour(200, 0, 0);
@@ -338,6 +346,23 @@ TEST_F(ServiceConsoleTest, LogCommandsNeedAWrittenLogAndResetAsks) {
                               "for service 'with log' ?"));
 }
 
+TEST_F(ServiceConsoleTest, TheLogViewHoldsABoundedLog) {
+    std::string manyLines;
+    for (int i = 0; i <= ServiceLogDialog::kMaxLines; ++i) {
+        manyLines += "line\n";
+    }
+    ServiceLogDialog many(files.Write("many.log", manyLines).c_str(), nullptr);
+    EXPECT_EQ(Child<QTreeWidget>(many, "logLines").topLevelItemCount(),
+              ServiceLogDialog::kMaxLines);
+
+    const std::string longLine(ServiceLogDialog::kMaxLineBytes + 1, 'x');
+    ServiceLogDialog cut(files.Write("long.log", "kept\n" + longLine + "\nnot read\n").c_str(),
+                         nullptr);
+    QTreeWidget& lines = Child<QTreeWidget>(cut, "logLines");
+    EXPECT_EQ(lines.topLevelItemCount(), 1);
+    EXPECT_EQ(lines.topLevelItem(0)->text(0), "kept");
+}
+
 TEST_F(ServiceConsoleTest, ChangedLocationsServeTheRestOfTheRun) {
     OpenConsole();
     {
@@ -418,6 +443,34 @@ TEST_F(ServiceConsoleTest, AScriptServiceAddedHereRunsUntilStopped) {
                     "service\" ?"));
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
     EXPECT_TRUE(platform::ServiceManager::List().empty());
+}
+
+TEST_F(ServiceConsoleTest, StartAllAndStopAllReachEveryService) {
+    model.runnerPath = FRELK_PROGRAM;
+    NoTree unshown;
+    for (const std::string name : {"first", "second"}) {
+        ServiceDefinition fields;
+        fields.displayName = name.c_str();
+        fields.scriptFile =
+            files.Write(name + ".frk", "LOG \"up\"; WHILE TRUE; SLEEP 1; WEND;\n").c_str();
+        fields.logFile = files.Path(name + ".log").c_str();
+        TextString error;
+        ASSERT_TRUE(model.CreateConsoleService(fields, ServiceAccount{}, error)) << error.GetText();
+        model.FillServiceTree(unshown);
+    }
+    startedServices = {"FrelkService_#1", "FrelkService_#2"};
+    OpenConsole();
+    Click(*console, "startAll");
+    ASSERT_EQ(Tree().topLevelItemCount(), 2);
+    EXPECT_TRUE(Item(0).font(0).bold());
+    EXPECT_TRUE(Item(1).font(0).bold());
+    // Stopped once their scripts run.
+    EXPECT_TRUE(WaitForFileText(files.Path("first.log"), "up\n"));
+    EXPECT_TRUE(WaitForFileText(files.Path("second.log"), "up\n"));
+    Click(*console, "stopAll");
+    EXPECT_FALSE(Item(0).font(0).bold());
+    EXPECT_FALSE(Item(1).font(0).bold());
+    EXPECT_TRUE(prompts.warnings.empty());
 }
 
 }  // namespace
