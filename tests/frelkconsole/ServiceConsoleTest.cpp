@@ -169,7 +169,7 @@ protected:
     std::vector<std::string> startedServices;
 };
 
-TEST(ServiceManagerCheckTest, AnUnusableServiceDatabaseIsReported) {
+TEST(ConsoleStartTest, AnUnusableServiceDatabaseIsReported) {
     setenv("FRELK_REGISTRY", "/dev/null/registry", 1);
     RecordingPrompts prompts;
     EXPECT_FALSE(CheckServiceManager(prompts));

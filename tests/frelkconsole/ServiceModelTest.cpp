@@ -29,7 +29,7 @@ ServiceDefinition With(ServiceDefinition definition, void (*change)(ServiceDefin
     return definition;
 }
 
-TEST(ServiceCommandLineTest, EachTypeWritesItsOptionsInOrder) {
+TEST(ConsoleCommandLineTest, EachTypeWritesItsOptionsInOrder) {
     const std::vector<CommandLineCase> cases = {
         {"script with every option",
          With(ScriptService(),
@@ -142,7 +142,7 @@ void ExpectSameFields(const ServiceDefinition& read, const ServiceDefinition& wr
     }
 }
 
-TEST(ServiceCommandLineTest, ReadingBackGivesTheFieldsOfEveryType) {
+TEST(ConsoleCommandLineTest, ReadingBackGivesTheFieldsOfEveryType) {
     const std::vector<ServiceDefinition> services = {
         With(ScriptService(),
              [](ServiceDefinition& s) {
@@ -184,7 +184,7 @@ TEST(ServiceCommandLineTest, ReadingBackGivesTheFieldsOfEveryType) {
     }
 }
 
-TEST(ServiceCommandLineTest, ReadingBackTellsTheTypeByTheOptionsOnlyItsProgramHas) {
+TEST(ConsoleCommandLineTest, ReadingBackTellsTheTypeByTheOptionsOnlyItsProgramHas) {
     struct ReadCase {
         const char* commandLine;
         int32_t type;
@@ -211,7 +211,7 @@ TEST(ServiceCommandLineTest, ReadingBackTellsTheTypeByTheOptionsOnlyItsProgramHa
 }
 
 // The model on the service manager of a fresh registry.
-class ServiceModelTest : public ::testing::Test {
+class ConsoleServiceModelTest : public ::testing::Test {
 protected:
     static void Install(const char* serviceName, const char* displayName) {
         platform::ServiceConfig config;
@@ -246,7 +246,7 @@ protected:
     RecordingTree tree;
 };
 
-TEST_F(ServiceModelTest, ProgramLocationsComeFromTheRegistryElseBesideTheProgram) {
+TEST_F(ConsoleServiceModelTest, ProgramLocationsComeFromTheRegistryElseBesideTheProgram) {
     EXPECT_THAT(model.runnerPath.GetText(), testing::EndsWith("/Frelk"));
     EXPECT_THAT(model.brokerPath.GetText(), testing::EndsWith("/FrelkService"));
     EXPECT_THAT(model.sapGatewayPath.GetText(), testing::EndsWith("/FrelkSap"));
@@ -265,7 +265,7 @@ TEST_F(ServiceModelTest, ProgramLocationsComeFromTheRegistryElseBesideTheProgram
     EXPECT_STREQ(installed.sapGatewayPath, model.sapGatewayPath);
 }
 
-TEST_F(ServiceModelTest, ListsOnlyConsoleServicesAndReadsThemBack) {
+TEST_F(ConsoleServiceModelTest, ListsOnlyConsoleServicesAndReadsThemBack) {
     Install("FrelkService_#1", "Broker one");
     Install("frelkservice_#7", "Lower case");
     Install("FrelkService_x1", "Not a console service");
@@ -280,7 +280,7 @@ TEST_F(ServiceModelTest, ListsOnlyConsoleServicesAndReadsThemBack) {
     EXPECT_STREQ(broker.programPath, "/opt/FrelkService");
 }
 
-TEST_F(ServiceModelTest, NewServiceTakesTheFirstFreeNumber) {
+TEST_F(ConsoleServiceModelTest, NewServiceTakesTheFirstFreeNumber) {
     Install("FrelkService_#1", "one");
     Install("FrelkService_#3", "three");
     Install("FrelkService_#4", "four");
@@ -298,7 +298,7 @@ TEST_F(ServiceModelTest, NewServiceTakesTheFirstFreeNumber) {
     EXPECT_EQ(created.imagePath, BuildServiceCommandLine(fields, model.runnerPath).GetText());
 }
 
-TEST_F(ServiceModelTest, CreationRefusesIncompleteFields) {
+TEST_F(ConsoleServiceModelTest, CreationRefusesIncompleteFields) {
     Install("FrelkService_#1", "taken");
     model.FillServiceTree(tree);
     const std::string script = files.Write("s.frk", "LOG 1;");
