@@ -281,7 +281,7 @@ TEST_F(ServiceConsoleTest, InformationShowsTheServiceReadBackAndChangesNothing) 
     EXPECT_EQ(platform::ServiceManager::List().size(), 1u);
 }
 
-TEST_F(ServiceConsoleTest, TheTimerShowsTheRunningStateAndAFailedStopSaysWhy) {
+TEST_F(ServiceConsoleTest, TheTimerShowsTheRunningStateAndOnlyAFailedStopSaysWhy) {
     Install("FrelkService_#1", "watched", "/bin/true");
     OpenConsole();
     ASSERT_EQ(Tree().topLevelItemCount(), 1);
@@ -302,12 +302,16 @@ TEST_F(ServiceConsoleTest, TheTimerShowsTheRunningStateAndAFailedStopSaysWhy) {
     EXPECT_EQ(ImageColour(Item(0)), kStoppedColour);
     EXPECT_FALSE(Item(0).font(0).bold());
 
+    // A service that is stopped already is no failure; one that has gone since the listing is.
     Click(*console, "stop");
+    Select(0);
+    Click(*console, "stop");
+    platform::ServiceManager::Delete("FrelkService_#1");
     Select(0);
     Click(*console, "stop");
     EXPECT_THAT(prompts.warnings,
                 testing::ElementsAre("Stop Frelk Service Error: No service selected",
-                                     "Stop Frelk Service Error: Service already stopped"));
+                                     "Stop Frelk Service Error: NT Service 'watched' not found"));
 }
 
 TEST_F(ServiceConsoleTest, LogCommandsNeedAWrittenLogAndResetAsks) {
@@ -464,10 +468,12 @@ TEST_F(ServiceConsoleTest, StartAllAndStopAllReachEveryService) {
     ASSERT_EQ(Tree().topLevelItemCount(), 2);
     EXPECT_TRUE(Item(0).font(0).bold());
     EXPECT_TRUE(Item(1).font(0).bold());
-    // Stopped once their scripts run.
-    EXPECT_TRUE(WaitForFileText(files.Path("first.log"), "up\n"));
-    EXPECT_TRUE(WaitForFileText(files.Path("second.log"), "up\n"));
+    // At once, while their scripts may still be starting.
     Click(*console, "stopAll");
+    for (const char* serviceName : {"FrelkService_#1", "FrelkService_#2"}) {
+        EXPECT_EQ(platform::ServiceManager::QueryStatus(serviceName).currentState,
+                  platform::kServiceStopped);
+    }
     EXPECT_FALSE(Item(0).font(0).bold());
     EXPECT_FALSE(Item(1).font(0).bold());
     EXPECT_TRUE(prompts.warnings.empty());

@@ -217,13 +217,14 @@ void ServiceConsoleDialog::OnStop() {
         return;
     }
     TextString error;
-    bool stopped = false;
+    NtServiceControl::StopOutcome outcome = NtServiceControl::StopOutcome::kFailed;
     {
         const WaitCursor wait;
-        stopped = ServiceModel::StopService(DefinitionOf(*item).displayName, error);
+        outcome = ServiceModel::StopService(DefinitionOf(*item).displayName, error);
     }
-    // A stop that failed says why, as a start does.
-    if (!stopped) {
+    // A stop that failed says why, as a start does; a service that was stopped already is no
+    // failure.
+    if (outcome == NtServiceControl::StopOutcome::kFailed) {
         prompts.ShowWarning(this, ToQString(error), "Stop Frelk Service Error");
     }
     Refresh();

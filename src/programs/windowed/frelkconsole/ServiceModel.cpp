@@ -129,8 +129,9 @@ bool ServiceModel::StartService(const TextString& displayName, TextString& error
     return NtServiceControl::StartNtService(displayName, error);
 }
 
-bool ServiceModel::StopService(const TextString& displayName, TextString& error) {
-    return NtServiceControl::StopNtService(displayName, error);
+NtServiceControl::StopOutcome ServiceModel::StopService(const TextString& displayName,
+                                                        TextString& error) {
+    return NtServiceControl::StopNtServiceWithOutcome(displayName, error);
 }
 
 bool ServiceModel::UpdateRunning(ServiceDefinition& definition) {

@@ -7,6 +7,7 @@
 #include "programs/windowed/frelkconsole/ServiceAccount.h"
 #include "programs/windowed/frelkconsole/ServiceDefinition.h"
 #include "programs/windowed/frelkconsole/ServiceTree.h"
+#include "system/NtServiceControl.h"
 
 // The service console's model: where the three programs are, the console services of the
 // latest listing, and the service manager's operations on them. Console services are the
@@ -33,7 +34,9 @@ public:
     // By display name; false with the service manager's text in error.
     static bool DeleteService(const TextString& displayName, TextString& error);
     static bool StartService(const TextString& displayName, TextString& error);
-    static bool StopService(const TextString& displayName, TextString& error);
+    // By display name; the service manager's text in error unless the service stopped.
+    static NtServiceControl::StopOutcome StopService(const TextString& displayName,
+                                                     TextString& error);
 
     // Asks the service manager whether the service runs now and stores it; true when that
     // changed. A service that cannot be queried is left as it is.
