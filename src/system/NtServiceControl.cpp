@@ -168,13 +168,18 @@ bool NtServiceControl::StartNtService(const TextString& displayName, TextString&
 }
 
 bool NtServiceControl::StopNtService(const TextString& displayName, TextString& error) {
+    return StopNtServiceWithOutcome(displayName, error) == StopOutcome::kStopped;
+}
+
+NtServiceControl::StopOutcome NtServiceControl::StopNtServiceWithOutcome(
+    const TextString& displayName, TextString& error) {
     NtServiceInfo info;
     if (!FindNtService(displayName, info, true, error)) {
-        return false;
+        return StopOutcome::kFailed;
     }
     if (info.state == NtServiceInfo::kStateStopped) {
         error = TextString("Service already stopped");
-        return false;
+        return StopOutcome::kAlreadyStopped;
     }
     const std::string serviceName = info.serviceName.GetText();
     try {
@@ -186,13 +191,13 @@ bool NtServiceControl::StopNtService(const TextString& displayName, TextString& 
         if (PollWhilePending(serviceName, platform::kServiceStopPending) !=
             platform::kServiceStopped) {
             error = TextString("Service failed to stop");
-            return false;
+            return StopOutcome::kFailed;
         }
     } catch (const platform::SystemError& failure) {
         SetSystemError(failure, error);
-        return false;
+        return StopOutcome::kFailed;
     }
-    return true;
+    return StopOutcome::kStopped;
 }
 
 bool NtServiceControl::ListNtServices(std::vector<NtServiceInfo>& services, TextString& error) {

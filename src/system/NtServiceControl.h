@@ -18,6 +18,10 @@ public:
     static bool DeleteNtService(const TextString& displayName, TextString& error);
     static bool StartNtService(const TextString& displayName, TextString& error);
     static bool StopNtService(const TextString& displayName, TextString& error);
+    // What a stop came to, for callers that treat a service found stopped already apart from a
+    // failure. The error text is set for both of those.
+    enum class StopOutcome { kStopped, kAlreadyStopped, kFailed };
+    static StopOutcome StopNtServiceWithOutcome(const TextString& displayName, TextString& error);
     // In the manager's enumeration order.
     static bool ListNtServices(std::vector<NtServiceInfo>& services, TextString& error);
     // The first service whose display name (byDisplayName) or service name equals the name

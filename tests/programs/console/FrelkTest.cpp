@@ -547,6 +547,18 @@ TEST_F(FrelkServiceTest, StoppingTheServiceCancelsTheScript) {
     EXPECT_EQ(ReadFileBytes(log), "looping\nPROGRAM INTERRUPTED: Cancelled by user\n");
 }
 
+// A stop that comes while the service is still starting its script, before the engine has
+// set up the run, ends the service at once rather than after the stop timeout.
+TEST_F(FrelkServiceTest, AServiceStoppedRightAfterItsStartStopsAtOnce) {
+    Install("-q \"LOG \"\"looping\"\"; WHILE TRUE; IF FALSE THEN STOP; WEND;\"");
+    for (int round = 0; round < 3; ++round) {
+        platform::ServiceManager::Start("Frelk");
+        platform::ServiceManager::Stop("Frelk");
+        // Well within the runner's stop timeout, which would end a lost stop after 30 s.
+        ASSERT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
+    }
+}
+
 TEST_F(FrelkTest, ServiceFormOutsideTheServiceManagerFails) {
     const ProgramRun run = Run({"-b", "-a"});
     EXPECT_EQ(run.out, "Cannot start service Frelk\n");

@@ -1,0 +1,482 @@
+#include "programs/windowed/frelkconsole/ServiceConsoleDialog.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/services/ProcessStartTime.h"
+#include "platform/services/ServiceManager.h"
+#include "platform/services/ServiceStatusFile.h"
+#include "programs/windowed/frelkconsole/AdvancedOptionsDialog.h"
+#include "programs/windowed/frelkconsole/ServiceDialog.h"
+#include "programs/windowed/frelkconsole/ServiceLogDialog.h"
+#include "programs/windowed/frelkconsole/ServiceModel.h"
+#include "programs/windowed/frelkconsole/UiPrompts.h"
+#include "support/TemporaryRegistry.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Answers the console's questions and file choices, and records every message.
+class RecordingPrompts final : public UiPrompts {
+public:
+    void ShowWarning(QWidget*, const QString& text, const QString& title) override {
+        warnings.push_back((title + ": " + text).toStdString());
+    }
+    bool AskYesNo(QWidget*, const QString& text, const QString& title) override {
+        questions.push_back((title + ": " + text).toStdString());
+        return answerYes;
+    }
+    bool BrowseForFile(QWidget*, QString& path, const FileChoice& choice) override {
+        browsed.push_back(choice.title);
+        path = chosenPath;
+        return !chosenPath.isEmpty();
+    }
+
+    std::vector<std::string> warnings;
+    std::vector<std::string> questions;
+    std::vector<std::string> browsed;
+    bool answerYes = true;
+    QString chosenPath;
+};
+
+template <typename Widget>
+Widget& Child(const QWidget& parent, const char* name) {
+    Widget* child = parent.findChild<Widget*>(name);
+    if (child == nullptr) {
+        throw std::runtime_error(std::string("no widget ") + name);
+    }
+    return *child;
+}
+
+void Click(const QWidget& parent, const char* name) {
+    Child<QAbstractButton>(parent, name).click();
+}
+
+void Type(const QWidget& parent, const char* name, const QString& text) {
+    Child<QLineEdit>(parent, name).setText(text);
+}
+
+// Works the next modal dialog once it shows, from inside its event loop. The work must close
+// it; a dialog that never shows leaves the work undone, which the test's checks then find.
+class WhenModalShows {
+public:
+    explicit WhenModalShows(std::function<void(QDialog&)> work) : work(std::move(work)) {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                this->work(*dialog);
+                done = true;
+            }
+        });
+        poll.start(5);
+    }
+    ~WhenModalShows() { EXPECT_TRUE(done) << "no dialog was shown"; }
+
+private:
+    std::function<void(QDialog&)> work;
+    QTimer poll;
+    bool done = false;
+};
+
+// The colour in the middle of an item's image: green running, red stopped.
+QColor ImageColour(const QTreeWidgetItem& item) {
+    return item.icon(0).pixmap(16, 16).toImage().pixelColor(8, 8);
+}
+
+// A tree for listings that nothing shows.
+class NoTree final : public ServiceTree {
+public:
+    void DeleteAllItems() override {}
+    void InsertItem(const TextString&, Image, bool, ServiceDefinition*) override {}
+};
+
+const QColor kRunningColour(0, 160, 0);
+const QColor kStoppedColour(200, 0, 0);
+
+void SaveScreenshot(QWidget& widget, const char* name) {
+    const std::filesystem::path folder(FRELK_SCREENSHOTS);
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString((folder / name).string())));
+}
+
+class ServiceConsoleTest : public ::testing::Test {
+protected:
+    ~ServiceConsoleTest() override {
+        // A service process left running by a failed test ends with it.
+        for (const std::string& serviceName : startedServices) {
+            try {
+                platform::ServiceManager::Stop(serviceName);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+
+    static void Install(const char* serviceName, const char* displayName,
+                        const std::string& imagePath) {
+        platform::ServiceConfig config;
+        config.serviceName = serviceName;
+        config.displayName = displayName;
+        config.imagePath = imagePath;
+        platform::ServiceManager::Create(config);
+    }
+
+    // Reports the state for the service as this process's own.
+    static void ReportState(const char* serviceName, uint32_t state) {
+        platform::ServiceStatusRecord record;
+        record.status.currentState = state;
+        record.pid = getpid();
+        record.startTime = platform::ProcessStartTime(getpid()).value_or(0);
+        platform::ServiceStatusFile(serviceName).Write(record);
+    }
+
+    ServiceConsoleDialog& OpenConsole() {
+        console = std::make_unique<ServiceConsoleDialog>(model, prompts);
+        console->show();
+        return *console;
+    }
+
+    QTreeWidget& Tree() { return Child<QTreeWidget>(*console, "services"); }
+    QTreeWidgetItem& Item(int index) { return *Tree().topLevelItem(index); }
+    void Select(int index) { Tree().setCurrentItem(&Item(index)); }
+
+    TemporaryRegistry registry;
+    TempDirectory files;
+    ServiceModel model;
+    RecordingPrompts prompts;
+    std::unique_ptr<ServiceConsoleDialog> console;
+    std::vector<std::string> startedServices;
+};
+
+TEST(ConsoleStartTest, AnUnusableServiceDatabaseIsReported) {
+    setenv("FRELK_REGISTRY", "/dev/null/registry", 1);
+    RecordingPrompts prompts;
+    EXPECT_FALSE(CheckServiceManager(prompts));
+    unsetenv("FRELK_REGISTRY");
+    EXPECT_THAT(prompts.warnings,
+                testing::ElementsAre("FrelkConsole: Cannot process services on this platform: "));
+}
+
+TEST_F(ServiceConsoleTest, AddingRefusesIncompleteFieldsAndStaysOpen) {
+    ServiceDialog dialog(model, prompts, nullptr, nullptr);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Add Frelk Service");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "sapDestination").text(), "FRELK");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "maxLogSize").text(), "300000");
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "scriptType").isChecked());
+
+    Click(dialog, "ok");
+    Type(dialog, "displayName", "job");
+    Type(dialog, "scriptFile", QString::fromStdString(files.Path("missing.frk")));
+    Click(dialog, "ok");
+    EXPECT_THAT(
+        prompts.warnings,
+        testing::ElementsAre("FrelkConsole error: Cannot create service: Missing service name",
+                             "FrelkConsole error: Cannot create service: Script file not found"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(platform::ServiceManager::List().empty());
+
+    prompts.chosenPath = QString::fromStdString(files.Write("job.frk", "LOG 1;"));
+    Click(dialog, "scriptFileBrowse");
+    EXPECT_THAT(prompts.browsed, testing::ElementsAre("Enter input script filename"));
+    Click(dialog, "ok");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(platform::ServiceManager::QueryConfig("FrelkService_#1").displayName, "job");
+}
+
+TEST_F(ServiceConsoleTest, TheTypeChoosesTheFieldsAndTheAdvancedOptions) {
+    ServiceDialog dialog(model, prompts, nullptr, nullptr);
+    dialog.show();
+    QLineEdit& script = Child<QLineEdit>(dialog, "scriptFile");
+    QLineEdit& destination = Child<QLineEdit>(dialog, "sapDestination");
+    EXPECT_TRUE(script.isEnabled());
+    EXPECT_FALSE(destination.isEnabled());
+    Click(dialog, "brokerType");
+    EXPECT_FALSE(script.isEnabled());
+    EXPECT_FALSE(destination.isEnabled());
+    EXPECT_TRUE(Child<QLineEdit>(dialog, "maxLogSize").isEnabled());
+    Click(dialog, "sapGatewayType");
+    EXPECT_FALSE(script.isEnabled());
+    EXPECT_TRUE(destination.isEnabled());
+
+    {
+        WhenModalShows advanced([](QDialog& options) {
+            EXPECT_EQ(options.windowTitle(), "Frelk Services Advanced Options");
+            for (const char* name : {"sapInterval", "sapHostAddress", "sapHostPort"}) {
+                EXPECT_TRUE(Child<QLineEdit>(options, name).isEnabled()) << name;
+            }
+            for (const char* name :
+                 {"traceFile", "traceBits", "includeDirectory", "servicePort", "clientPort"}) {
+                EXPECT_FALSE(Child<QLineEdit>(options, name).isEnabled()) << name;
+            }
+            EXPECT_EQ(Child<QLineEdit>(options, "sapInterval").text(), "15");
+            Type(options, "sapHostPort", "3300");
+            SaveScreenshot(options, "frelkconsole-advanced-options.png");
+            options.accept();
+        });
+        Click(dialog, "advanced");
+    }
+    Type(dialog, "displayName", "gateway");
+    Type(dialog, "sapDestination", "");
+    SaveScreenshot(dialog, "frelkconsole-add-service.png");
+    Click(dialog, "ok");
+    EXPECT_TRUE(prompts.warnings.empty());
+    EXPECT_THAT(platform::ServiceManager::QueryConfig("FrelkService_#1").imagePath,
+                testing::EndsWith("FrelkSap\" -b -m 300000 -j 15 -t 3300"));
+
+    ServiceDefinition scriptFields;
+    AdvancedOptionsDialog scriptOptions(prompts, false, scriptFields, nullptr);
+    scriptOptions.show();
+    QLineEdit& traceBits = Child<QLineEdit>(scriptOptions, "traceBits");
+    EXPECT_TRUE(traceBits.isEnabled());
+    EXPECT_FALSE(Child<QLineEdit>(scriptOptions, "servicePort").isEnabled());
+    QTest::keyClicks(&traceBits, "123456789");
+    EXPECT_EQ(traceBits.text(), "12345678");
+}
+
+TEST_F(ServiceConsoleTest, InformationShowsTheServiceReadBackAndChangesNothing) {
+    Install("FrelkService_#1", "broker",
+            "\"/opt/FrelkService\" -b -c -m 99 -e 7001 -a 7002 +\"/var/log/b.log\"");
+    OpenConsole();
+    Click(*console, "info");
+    EXPECT_THAT(prompts.warnings,
+                testing::ElementsAre("Update Frelk Service Error: No service selected"));
+    Select(0);
+    {
+        WhenModalShows information([](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Show Frelk Service Information");
+            EXPECT_TRUE(Child<QRadioButton>(dialog, "brokerType").isChecked());
+            EXPECT_FALSE(Child<QRadioButton>(dialog, "scriptType").isEnabled());
+            EXPECT_FALSE(Child<QLineEdit>(dialog, "displayName").isEnabled());
+            EXPECT_EQ(Child<QLineEdit>(dialog, "displayName").text(), "broker");
+            EXPECT_EQ(Child<QLineEdit>(dialog, "logFile").text(), "/var/log/b.log");
+            EXPECT_EQ(Child<QLineEdit>(dialog, "maxLogSize").text(), "99");
+            EXPECT_TRUE(Child<QCheckBox>(dialog, "clearLogAtStart").isChecked());
+            Click(dialog, "ok");
+        });
+        Click(*console, "info");
+    }
+    EXPECT_EQ(platform::ServiceManager::List().size(), 1u);
+}
+
+TEST_F(ServiceConsoleTest, TheTimerShowsTheRunningStateAndOnlyAFailedStopSaysWhy) {
+    Install("FrelkService_#1", "watched", "/bin/true");
+    OpenConsole();
+    ASSERT_EQ(Tree().topLevelItemCount(), 1);
+    EXPECT_EQ(ImageColour(Item(0)), kStoppedColour);
+    EXPECT_FALSE(Item(0).font(0).bold());
+
+    ReportState("FrelkService_#1", platform::kServiceRunning);
+    console->OnTimer();
+    EXPECT_EQ(ImageColour(Item(0)), kRunningColour);
+    EXPECT_TRUE(Item(0).font(0).bold());
+
+    Child<QCheckBox>(*console, "refreshOnTimer").setChecked(false);
+    ReportState("FrelkService_#1", platform::kServiceStopped);
+    console->OnTimer();
+    EXPECT_TRUE(Item(0).font(0).bold());
+    Child<QCheckBox>(*console, "refreshOnTimer").setChecked(true);
+    console->OnTimer();
+    EXPECT_EQ(ImageColour(Item(0)), kStoppedColour);
+    EXPECT_FALSE(Item(0).font(0).bold());
+
+    // A service that is stopped already is no failure; one that has gone since the listing is.
+    Click(*console, "stop");
+    Select(0);
+    Click(*console, "stop");
+    platform::ServiceManager::Delete("FrelkService_#1");
+    Select(0);
+    Click(*console, "stop");
+    EXPECT_THAT(prompts.warnings,
+                testing::ElementsAre("Stop Frelk Service Error: No service selected",
+                                     "Stop Frelk Service Error: NT Service 'watched' not found"));
+}
+
+TEST_F(ServiceConsoleTest, LogCommandsNeedAWrittenLogAndResetAsks) {
+    const std::string log = files.Write("service.log", "first line\nsecond line\n");
+    Install("FrelkService_#1", "without log", "/bin/Frelk -b @x.frk");
+    Install("FrelkService_#2", "with log", "/bin/Frelk -b @x.frk +\"" + log + "\"");
+    OpenConsole();
+    Select(0);
+    Click(*console, "showLog");
+    Click(*console, "resetLog");
+    EXPECT_THAT(prompts.warnings,
+                testing::Each("Show Service Log Error: Service has not written a log file"));
+    EXPECT_EQ(prompts.warnings.size(), 2u);
+
+    Select(1);
+    {
+        WhenModalShows logView([&](QDialog& dialog) {
+            QTreeWidget& lines = Child<QTreeWidget>(dialog, "logLines");
+            EXPECT_EQ(lines.topLevelItemCount(), 2);
+            if (lines.topLevelItemCount() == 2) {
+                EXPECT_EQ(lines.topLevelItem(1)->text(0), "second line");
+            }
+            EXPECT_EQ(Child<QLabel>(dialog, "logPath").text().toStdString(), log);
+            dialog.accept();
+        });
+        Click(*console, "showLog");
+    }
+    prompts.answerYes = false;
+    Click(*console, "resetLog");
+    EXPECT_TRUE(files.Exists("service.log"));
+    prompts.answerYes = true;
+    Click(*console, "resetLog");
+    EXPECT_FALSE(files.Exists("service.log"));
+    EXPECT_THAT(prompts.questions,
+                testing::Each("Clear Service Log ?: Do you really want to clear the current log "
+                              "for service 'with log' ?"));
+}
+
+TEST_F(ServiceConsoleTest, TheLogViewHoldsABoundedLog) {
+    std::string manyLines;
+    for (int i = 0; i <= ServiceLogDialog::kMaxLines; ++i) {
+        manyLines += "line\n";
+    }
+    ServiceLogDialog many(files.Write("many.log", manyLines).c_str(), nullptr);
+    EXPECT_EQ(Child<QTreeWidget>(many, "logLines").topLevelItemCount(),
+              ServiceLogDialog::kMaxLines);
+
+    const std::string longLine(ServiceLogDialog::kMaxLineBytes + 1, 'x');
+    ServiceLogDialog cut(files.Write("long.log", "kept\n" + longLine + "\nnot read\n").c_str(),
+                         nullptr);
+    QTreeWidget& lines = Child<QTreeWidget>(cut, "logLines");
+    EXPECT_EQ(lines.topLevelItemCount(), 1);
+    EXPECT_EQ(lines.topLevelItem(0)->text(0), "kept");
+}
+
+TEST_F(ServiceConsoleTest, ChangedLocationsServeTheRestOfTheRun) {
+    OpenConsole();
+    {
+        WhenModalShows locations([](QDialog& dialog) {
+            Type(dialog, "runnerLocation", "/elsewhere/Frelk");
+            Click(dialog, "ok");
+        });
+        Click(*console, "locations");
+    }
+    EXPECT_STREQ(model.runnerPath, "/elsewhere/Frelk");
+    {
+        WhenModalShows about([](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "About FrelkConsole");
+            EXPECT_TRUE(Child<QLabel>(dialog, "locations").text().startsWith("/elsewhere/Frelk\n"));
+            EXPECT_TRUE(Child<QLabel>(dialog, "programText")
+                            .text()
+                            .startsWith("FrelkConsole Version 4.4\n"));
+            dialog.accept();
+        });
+        Click(*console, "about");
+    }
+}
+
+bool WaitForFileText(const std::string& path, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (ReadFileBytes(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+TEST_F(ServiceConsoleTest, AScriptServiceAddedHereRunsUntilStopped) {
+    model.runnerPath = FRELK_PROGRAM;
+    const std::string script =
+        files.Write("service.frk", "LOG \"service running\"; WHILE TRUE; SLEEP 1; WEND;\n");
+    const std::string log = files.Path("service.log");
+    OpenConsole();
+    {
+        WhenModalShows add([&](QDialog& dialog) {
+            Type(dialog, "displayName", "Script service");
+            Type(dialog, "scriptFile", QString::fromStdString(script));
+            Type(dialog, "logFile", QString::fromStdString(log));
+            Click(dialog, "ok");
+        });
+        Click(*console, "add");
+    }
+    ASSERT_EQ(Tree().topLevelItemCount(), 1);
+    EXPECT_EQ(Item(0).text(0), "Script service");
+    EXPECT_EQ(ImageColour(Item(0)), kStoppedColour);
+
+    Select(0);
+    startedServices.push_back("FrelkService_#1");
+    Click(*console, "start");
+    ASSERT_TRUE(prompts.warnings.empty()) << prompts.warnings.front();
+    ASSERT_EQ(Tree().topLevelItemCount(), 1);
+    EXPECT_EQ(ImageColour(Item(0)), kRunningColour);
+    EXPECT_TRUE(Item(0).font(0).bold());
+    EXPECT_TRUE(WaitForFileText(log, "service running\n")) << ReadFileBytes(log);
+    SaveScreenshot(*console, "frelkconsole-running-service.png");
+
+    Select(0);
+    Click(*console, "start");
+    Select(0);
+    Click(*console, "stop");
+    EXPECT_THAT(prompts.warnings,
+                testing::ElementsAre("Start Frelk Service Error: Service already started"));
+    EXPECT_EQ(ImageColour(Item(0)), kStoppedColour);
+    EXPECT_FALSE(Item(0).font(0).bold());
+
+    Select(0);
+    Click(*console, "delete");
+    EXPECT_THAT(prompts.questions,
+                testing::ElementsAre(
+                    "Delete Frelk Service: Do you really want to delete the service \"Script "
+                    "service\" ?"));
+    EXPECT_EQ(Tree().topLevelItemCount(), 0);
+    EXPECT_TRUE(platform::ServiceManager::List().empty());
+}
+
+TEST_F(ServiceConsoleTest, StartAllAndStopAllReachEveryService) {
+    model.runnerPath = FRELK_PROGRAM;
+    NoTree unshown;
+    for (const std::string name : {"first", "second"}) {
+        ServiceDefinition fields;
+        fields.displayName = name.c_str();
+        fields.scriptFile =
+            files.Write(name + ".frk", "LOG \"up\"; WHILE TRUE; SLEEP 1; WEND;\n").c_str();
+        fields.logFile = files.Path(name + ".log").c_str();
+        TextString error;
+        ASSERT_TRUE(model.CreateConsoleService(fields, ServiceAccount{}, error)) << error.GetText();
+        model.FillServiceTree(unshown);
+    }
+    startedServices = {"FrelkService_#1", "FrelkService_#2"};
+    OpenConsole();
+    Click(*console, "startAll");
+    ASSERT_EQ(Tree().topLevelItemCount(), 2);
+    EXPECT_TRUE(Item(0).font(0).bold());
+    EXPECT_TRUE(Item(1).font(0).bold());
+    // At once, while their scripts may still be starting.
+    Click(*console, "stopAll");
+    for (const char* serviceName : {"FrelkService_#1", "FrelkService_#2"}) {
+        EXPECT_EQ(platform::ServiceManager::QueryStatus(serviceName).currentState,
+                  platform::kServiceStopped);
+    }
+    EXPECT_FALSE(Item(0).font(0).bold());
+    EXPECT_FALSE(Item(1).font(0).bold());
+    EXPECT_TRUE(prompts.warnings.empty());
+}
+
+}  // namespace
