@@ -158,6 +158,18 @@ void Action::ThrowMissingValue() const {
     throw StackValueError{msg::Fill(msg::Get().missingStackValue, GetName().GetView())};
 }
 
+int32_t Action::ExtractLevelNumberFromStack() {
+    if (const int32_t carried = program != nullptr ? program->GetCarriedLevel(*this) : 0;
+        carried != 0) {
+        return carried;
+    }
+    ProgramValue& value = PopChecked();
+    if (value.GetType() != ProgramValue::kNumber) {
+        return 0;
+    }
+    return value.HasNumber() ? Truncated(value.GetNumber()) : ReadNumberOf(value);
+}
+
 ScriptVariable* Action::PopReference() {
     const ProgramValue& value = PopChecked();
     ProgramValue* bound = value.GetType() == ProgramValue::kReference && value.GetSymbol()

@@ -113,14 +113,10 @@ public:
     // PopDouble reads it; 0 when there is none.
     static double ReadReal(std::string_view text);
 
-    // The level number of a number value; 0 for a value of any other kind.
-    int32_t ExtractLevelNumberFromStack() {
-        ProgramValue& value = PopChecked();
-        if (value.GetType() != ProgramValue::kNumber) {
-            return 0;
-        }
-        return value.HasNumber() ? Truncated(value.GetNumber()) : ReadNumberOf(value);
-    }
+    // The level number of a number value; 0 for a value of any other kind. A procedure of
+    // Role::kTakesLevel, which takes it once, may find it carried by its step instead, and then
+    // pops nothing.
+    int32_t ExtractLevelNumberFromStack();
 
     void PushText(const char* text);
     // Hands the text over to the new value instead of copying it.

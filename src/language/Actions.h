@@ -13,18 +13,22 @@
 // The procedures whose role the executor knows; every other one has Role::kOther.
 template <class Procedure>
 inline constexpr SemanticProcedure::Role kRoleOf = SemanticProcedure::Role::kOther;
-class NumberAction;
-class AssignAction;
-class TextConcatAction;
-template <>
-inline constexpr SemanticProcedure::Role kRoleOf<NumberAction> =
-    SemanticProcedure::Role::kNumberLiteral;
-template <>
-inline constexpr SemanticProcedure::Role kRoleOf<AssignAction> =
-    SemanticProcedure::Role::kAssignment;
-template <>
-inline constexpr SemanticProcedure::Role kRoleOf<TextConcatAction> =
-    SemanticProcedure::Role::kConcatenation;
+#define ROLE(identifier, role) \
+    class identifier;          \
+    template <>                \
+    inline constexpr SemanticProcedure::Role kRoleOf<identifier> = SemanticProcedure::Role::role;
+ROLE(NumberAction, kNumberLiteral)
+ROLE(AssignAction, kAssignment)
+ROLE(TextConcatAction, kConcatenation)
+// The statements that steer a run take their statement's level number.
+ROLE(CallAction, kTakesLevel)
+ROLE(ProcedureAction, kTakesLevel)
+ROLE(IfAction, kIfCondition)
+ROLE(ElseAction, kTakesLevel)
+ROLE(WhileAction, kTakesLevel)
+ROLE(WendAction, kTakesLevel)
+ROLE(ForToAction, kTakesLevel)
+#undef ROLE
 
 #define PROC(identifier, name)                                 \
     class identifier final : public Action {                   \

@@ -46,6 +46,13 @@ public:
         shortcut = taken;
         next = following;
     }
+    // A run that takes shortcuts skips the push of a statement's level number and hands the
+    // number to the procedure that takes it through the procedure's step instead.
+    void CarryLevelAway() { levelCarried = true; }
+    bool IsLevelCarried() const { return levelCarried; }
+    void CarryLevel(int32_t levelNumber) { carriedLevel = levelNumber; }
+    // The level number carried to this step's procedure; 0 when it takes it from the stack.
+    int32_t GetCarriedLevel() const { return carriedLevel; }
     // The operation's name, empty when there is none.
     TextString GetProcedureName() const {
         return operation == nullptr ? TextString() : operation->GetName();
@@ -55,5 +62,7 @@ private:
     SemanticProcedure* operation;
     Kind kind;
     Kind shortcut;
+    bool levelCarried = false;
     int32_t next = 0;
+    int32_t carriedLevel = 0;
 };

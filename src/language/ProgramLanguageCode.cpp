@@ -179,8 +179,8 @@ void ProgramLanguageCode::RunTakingShortcuts() {
         }
         current = jumpAddress;
         jumpAddress = kNoJump;
-        // A jump that lands on a label goes on where the label would.
-        if (current < count && steps[current].IsLabel()) {
+        // A jump that lands on a step that does nothing goes on where that step would.
+        if (current < count && steps[current].GetShortcut() == ProgramElement::Kind::kLabel) {
             current = steps[current].GetNext();
         }
     }
@@ -269,6 +269,7 @@ void ProgramLanguageCode::ResetTranslation() {
     syntax = language->GetSyntax();
     translated = false;
     levelCounter = 0;
+    pendingLevelPush = -1;
     pushedBackCharacter = 0;
     EnterLine(0);
     tokenLine = 0;
@@ -292,21 +293,26 @@ void ProgramLanguageCode::FinishTranslation() {
     translated = true;
 }
 
-// Every step goes on to the following one, but a label to the step after the labels that follow
-// it, and a number constant that a number literal's procedure turns into a text at once pushes
-// that text itself and goes on past the procedure. Only labels are jump targets, so no jump
-// lands between the two.
+// Every step goes on to the following one that does something: labels, and the pushes of level
+// numbers that their procedures take through their steps, do nothing in such a run. A number
+// constant that a number literal's procedure turns into a text at once pushes that text itself
+// and goes on past the procedure. Only labels are jump targets, so no jump lands between the two.
 void ProgramLanguageCode::PlanShortcuts() {
     const auto count = static_cast<int32_t>(elements.size());
-    int32_t afterLabels = count;
+    // The first step that does something after the index, and after the index plus one.
+    int32_t runnableAfter = count;
+    int32_t runnableAfterNext = count;
     for (int32_t index = count - 1; index >= 0; --index) {
         ProgramElement& element = elements[static_cast<std::size_t>(index)];
-        if (element.IsLabel()) {
-            element.SetShortcut(ProgramElement::Kind::kLabel, afterLabels);
+        const int32_t after = runnableAfter;
+        const int32_t afterNext = runnableAfterNext;
+        runnableAfterNext = runnableAfter;
+        if (element.IsLabel() || element.IsLevelCarried()) {
+            element.SetShortcut(ProgramElement::Kind::kLabel, after);
             continue;
         }
-        afterLabels = index;
-        element.SetShortcut(element.GetKind(), index + 1);
+        runnableAfter = index;
+        element.SetShortcut(element.GetKind(), after);
         if (element.GetKind() != ProgramElement::Kind::kPushConstant || index + 1 == count) {
             continue;
         }
@@ -315,7 +321,7 @@ void ProgramLanguageCode::PlanShortcuts() {
             elements[static_cast<std::size_t>(index) + 1].GetOperation();
         if (push.HasNumber() && following != nullptr &&
             following->GetRole() == SemanticProcedure::Role::kNumberLiteral) {
-            element.SetShortcut(ProgramElement::Kind::kPushNumberLiteral, index + 2);
+            element.SetShortcut(ProgramElement::Kind::kPushNumberLiteral, afterNext);
         }
     }
 }
@@ -480,7 +486,10 @@ void ProgramLanguageCode::Parse(uint32_t startRule) {
         const uint32_t rule = frames.back().rule;
         frames.pop_back();
         if (SemanticProcedure* procedure = language->GetProcedure(rule)) {
-            AppendElement(procedure, false);
+            const int32_t step = AppendElement(procedure, false);
+            if (procedure->TakesLevel()) {
+                CarryLevelTo(step);
+            }
         }
         if (!frames.empty()) {
             FinishElement(frames.back());
@@ -575,7 +584,8 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
         case SyntaxElement::Kind::Level: {
             TextString number;
             number.AppendNumber(levelNumber);
-            AppendConstantPush(ProgramValue::kNumber, std::move(number));
+            pendingLevelPush = AppendConstantPush(ProgramValue::kNumber, std::move(number));
+            pendingLevelNumber = levelNumber;
             break;
         }
         case SyntaxElement::Kind::Name:
@@ -613,6 +623,18 @@ VariableSymbol* ProgramLanguageCode::ExpectName(const NationalText& missingMessa
         throw Error(missingMessage);
     }
     return FindOrCreateVariable(lookahead.text.GetText());
+}
+
+// A procedure that takes its statement's level number, and nothing else that lies on the stack
+// below its operands, takes the one pushed last: between a statement's level number and its
+// procedure the grammar places only expressions and names, which push no level number.
+void ProgramLanguageCode::CarryLevelTo(int32_t step) {
+    if (pendingLevelPush < 0) {
+        return;
+    }
+    elements[static_cast<std::size_t>(pendingLevelPush)].CarryLevelAway();
+    elements[static_cast<std::size_t>(step)].CarryLevel(pendingLevelNumber);
+    pendingLevelPush = -1;
 }
 
 int32_t ProgramLanguageCode::AppendStep(const ProgramElement& element) {

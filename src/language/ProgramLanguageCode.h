@@ -131,6 +131,19 @@ public:
         jumpAddress = static_cast<int32_t>(runningElement - elements.data()) + 2;
         return true;
     }
+    // The level number that the running step carries to its operation in place of the push
+    // of it (see ProgramElement::GetCarriedLevel); 0 when the operation is to pop it.
+    int32_t GetCarriedLevel(const SemanticProcedure& operation) const {
+        return takingShortcuts && runningElement->GetOperation() == &operation
+                   ? runningElement->GetCarriedLevel()
+                   : 0;
+    }
+    // The level number that the step after the running one carries, in a run that takes
+    // shortcuts and asks for no jump; 0 otherwise.
+    int32_t GetFollowingCarriedLevel() const {
+        const std::span<const ProgramElement> following = GetFollowingSteps();
+        return takingShortcuts && !following.empty() ? following.front().GetCarriedLevel() : 0;
+    }
     bool LabelExists(int32_t levelNumber, int32_t localNumber) const {
         return FindLocalLabel(levelNumber, localNumber) >= 0;
     }
@@ -189,6 +202,7 @@ private:
                                          ProgramElement::Kind::kPushConstant));
     }
     VariableSymbol* ExpectName(const NationalText& missingMessage);
+    void CarryLevelTo(int32_t step);
 
     static constexpr int32_t kNoJump = -1;
 
@@ -219,6 +233,10 @@ private:
     SyntaxStartSet::Probe lookaheadProbe;
     int32_t levelCounter = 0;
     std::vector<ParseFrame> frames;
+    // The latest push of a level number that no procedure has taken through its step yet, or
+    // -1, and its number.
+    int32_t pendingLevelPush = -1;
+    int32_t pendingLevelNumber = 0;
 
     std::vector<ProgramElement> elements;
     // The operations of the built-in steps, in storage that keeps their addresses.

@@ -22,7 +22,15 @@ public:
         // Replaces the two values at the top of the stack by the text of the lower one followed
         // by the text of the upper one.
         kConcatenation,
+        // Takes the level number of its statement, which the translator pushes before the
+        // statement's operands, and no other.
+        kTakesLevel,
+        // The same, and a truth value above it: IF's condition, which a comparison just before
+        // it may decide in its place.
+        kIfCondition,
     };
+    // Whether the operation takes its statement's level number (kTakesLevel, kIfCondition).
+    bool TakesLevel() const { return role == Role::kTakesLevel || role == Role::kIfCondition; }
 
     SemanticProcedure() = default;
     SemanticProcedure(const SemanticProcedure&) = delete;

@@ -45,6 +45,39 @@ TEST_F(ProgramControlActionsTest, IfWithoutElseAndNestedIfs) {
     EXPECT_EQ(Evaluate(std::string("X = -1; ") + nested), "negative");
 }
 
+// A comparison right before IF decides it in the IF's place; every other condition is popped by
+// the IF. Both take the same branches.
+TEST_F(ProgramControlActionsTest, ComparisonsDecideTheIfRightAfterThem) {
+    struct Case {
+        const char* condition;
+        const char* branches;
+    };
+    const Case cases[] = {
+        {"X = 2", "ft"},       {"X <> 2", "tf"},         {"X < 2", "tf"},
+        {"X <= 1", "tf"},      {"X > 1", "ft"},          {"X >= 2", "ft"},
+        {"X = \" 2 \"", "ft"}, {"NOT X = 2", "tf"},      {"X > 0 AND X < 2", "tf"},
+        {"(X = 2)", "ft"},     {"X = 1 OR X = 2", "tt"}, {"\"1\" & (X = 2)", "tt"},
+    };
+    for (const Case& c : cases) {
+        const std::string withElse = std::string("R = \"\"; FOR X = 1 TO 2; IF ") + c.condition +
+                                     " THEN R = R & \"t\"; ELSE R = R & \"f\"; NEXT;";
+        EXPECT_EQ(Evaluate(withElse), c.branches) << c.condition;
+        const std::string withoutElse =
+            std::string("R = \"\"; FOR X = 1 TO 2; R = R & \"-\"; IF ") + c.condition +
+            " THEN R = R & \"t\"; NEXT;";
+        std::string expected;
+        for (const char branch : std::string(c.branches)) {
+            expected += branch == 't' ? "-t" : "-";
+        }
+        EXPECT_EQ(Evaluate(withoutElse), expected) << c.condition;
+    }
+    // The value of a comparison that no IF takes stays on the stack for its reader.
+    EXPECT_EQ(Evaluate("X = 3; R = X > 2; IF R THEN R = R & \"!\";"), "TRUE!");
+    EXPECT_EQ(Evaluate("I = 0; R = \"\"; WHILE I < 3; I = I + 1; IF I = 2 THEN R = R & \"two\"; "
+                       "R = R & I; WEND;"),
+              "1two23");
+}
+
 TEST_F(ProgramControlActionsTest, WhileLoops) {
     EXPECT_EQ(Evaluate("I = 0; R = \"\"; WHILE I < 4; I = I + 1; R = R & I; WEND;"), "1234");
     EXPECT_EQ(Evaluate("R = \"x\"; WHILE FALSE; R = \"body\"; WEND;"), "x");

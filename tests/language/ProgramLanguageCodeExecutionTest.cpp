@@ -30,12 +30,16 @@ namespace {
 //   PEEK                 pops a value, if there is one
 //   <number>             a number literal: makes the number a text, counting its runs
 //   SEE                  pops a value and keeps its type and text
+//   AGAIN <string>       takes its string and its level number, which its step may carry,
+//                        and jumps back to its label until it has run three times
 class ExecutionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Bind("prog    ::= stmt ...", nullptr);
-        Bind("stmt    ::= x | stop | loop | missing | call | proc | push | peek | num | see",
-             nullptr);
+        Bind(
+            "stmt    ::= x | stop | loop | missing | call | proc | push | peek | num | see | "
+            "again",
+            nullptr);
         Bind("x       ::= 'X'", [this](Action&) { ++counted; });
         Bind("stop    ::= 'STOP'", [](Action& action) {
             action.GetProgram()->StopProgram(7, "first");
@@ -70,6 +74,18 @@ protected:
             const std::unique_ptr<ProgramValue> value = action.GetProgram()->PopValue();
             seen.push_back(std::to_string(value->GetType()) + ":" + value->GetText().GetText());
         });
+        Bind(
+            "again   ::= 'AGAIN' <local-1> <level> <string>",
+            [this](Action& action) {
+                const std::unique_ptr<ProgramValue> text = action.GetProgram()->PopValue();
+                const int32_t level = action.ExtractLevelNumberFromStack();
+                seen.push_back(std::string(text->GetText().GetText()) + "@" +
+                               std::to_string(level));
+                if (seen.size() < 3) {
+                    action.GetProgram()->JumpToLabel(level, 1);
+                }
+            },
+            SemanticProcedure::Role::kTakesLevel);
         language.LinkSyntax();
     }
 
@@ -204,6 +220,23 @@ TEST_F(ExecutionTest, NumberLiteralsGiveTheValuesOfTheirSteps) {
         EXPECT_EQ(seen, (std::vector<std::string>{"2:42", "2:007", "2:1.5"}));
         EXPECT_EQ(literals, stepLimit == 0 ? 2 : 3) << "step limit " << stepLimit;
     }
+}
+
+// A run without step limit hands a statement's level number to the procedure that takes it
+// through the procedure's step and skips its push, also where a jump lands on the label before
+// it; the procedure sees the same number and the stack holds the same values either way.
+TEST_F(ExecutionTest, LevelNumbersTakenThroughTheStepOrFromTheStackAlike) {
+    std::vector<std::string> seenByRun[2];
+    for (const int32_t stepLimit : {0, 100}) {
+        seen.clear();
+        sawValue = true;
+        EXPECT_EQ(Run("\"a\" PUSH AGAIN \"t\" PEEK PEEK", stepLimit), 0);
+        EXPECT_FALSE(sawValue) << "the first PEEK took the \"a\" below the level number";
+        seenByRun[stepLimit == 0 ? 0 : 1] = seen;
+    }
+    ASSERT_EQ(seenByRun[0].size(), 3U);
+    EXPECT_EQ(seenByRun[0], seenByRun[1]);
+    EXPECT_NE(seenByRun[0][0], "t@0");
 }
 
 TEST_F(ExecutionTest, ValuesLeftOnTheStackAreDeletedAtTheEndOfTheRun) {

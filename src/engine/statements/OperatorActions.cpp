@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/IfShortcut.h"
 #include "foundation/TextString.h"
 #include "language/Actions.h"
 #include "language/ProgramLanguageCode.h"
@@ -115,6 +116,13 @@ std::pair<double, double> PopRealOperands(Action& action) {
     return {left, right};
 }
 
+// A comparison's truth value, which an IF right after it may take at once.
+void PushComparison(Action& comparison, bool truth) {
+    if (!DecideFollowingIf(comparison, truth)) {
+        comparison.PushBool(truth);
+    }
+}
+
 // Whether the steps from here on lead to the assignment through nothing but pushes of constants
 // and of variables other than the target that are set (so that no prompt comes between), and
 // concatenations: then no step reads the target before the assignment.
@@ -206,32 +214,32 @@ void NotAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 void EqualAction::Perform(ActionEnvironment& /*environment*/) {
-    PushBool(PopEqualOperands(*this));
+    PushComparison(*this, PopEqualOperands(*this));
 }
 
 void NotEqualAction::Perform(ActionEnvironment& /*environment*/) {
-    PushBool(!PopEqualOperands(*this));
+    PushComparison(*this, !PopEqualOperands(*this));
 }
 
 void LessAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
-    PushBool(left < right);
+    PushComparison(*this, left < right);
 }
 
 void LessEqualAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
-    PushBool(left <= right);
+    PushComparison(*this, left <= right);
 }
 
 void GreaterAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
-    PushBool(left > right);
+    PushComparison(*this, left > right);
 }
 
 // Real readings like the other orderings, so that 1.5 >= 1.7 is false.
 void GreaterEqualAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
-    PushBool(left >= right);
+    PushComparison(*this, left >= right);
 }
 
 void PlusAction::Perform(ActionEnvironment& /*environment*/) {

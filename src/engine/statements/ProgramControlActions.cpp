@@ -18,6 +18,7 @@
 #include "engine/ForObjectsIterator.h"
 #include "engine/ForToIterator.h"
 #include "engine/ForWordsIterator.h"
+#include "engine/IfShortcut.h"
 #include "engine/Language.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/ProgramVariable.h"
@@ -90,12 +91,34 @@ void ReturnAction::Perform(ActionEnvironment& environment) {
     GetProgram()->JumpToLabel(level, label);
 }
 
+namespace {
+
+// A false condition jumps to the ELSE part, or behind the statement when there is none.
+// Returns whether it jumped.
+bool JumpUnless(ProgramLanguageCode& program, bool condition, int32_t level) {
+    return !condition &&
+           (program.JumpToLabel(level, kIfElseLabel) || program.JumpToLabel(level, kIfEndLabel));
+}
+
+}  // namespace
+
 void IfAction::Perform(ActionEnvironment& /*environment*/) {
     const bool condition = PopBool();
-    const int32_t level = ExtractLevelNumberFromStack();
-    if (!condition && !GetProgram()->JumpToLabel(level, kIfElseLabel)) {
-        GetProgram()->JumpToLabel(level, kIfEndLabel);
+    JumpUnless(*GetProgram(), condition, ExtractLevelNumberFromStack());
+}
+
+bool DecideFollowingIf(Action& comparison, bool condition) {
+    ProgramLanguageCode& program = *comparison.GetProgram();
+    // Only a procedure that takes its level number carries one.
+    const int32_t level = program.GetFollowingCarriedLevel();
+    if (level == 0 ||
+        program.GetFollowingOperation()->GetRole() != SemanticProcedure::Role::kIfCondition) {
+        return false;
     }
+    if (!JumpUnless(program, condition, level)) {
+        program.SkipFollowingStep();
+    }
+    return true;
 }
 
 void ElseAction::Perform(ActionEnvironment& /*environment*/) {
