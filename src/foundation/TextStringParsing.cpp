@@ -710,38 +710,72 @@ private:
 
 }  // namespace
 
-bool TextString::ReadLine(std::FILE* stream, int maxLength) {
-    // Short lines gather in a local chunk; longer ones spill into a growing string, so a long
-    // line is not reallocated every 48 bytes.
-    std::array<char, 256> chunk;
-    std::string longLine;
-    int used = 0;
-    bool readAny = false;
-    {
-        const StreamLock lock(stream);
-        for (int c = getc_unlocked(stream); c != EOF; c = getc_unlocked(stream)) {
-            readAny = true;
-            if (c == '\n') {
-                break;
-            }
-            if (c == '\r') {
-                continue;
-            }
-            if (longLine.size() + used >= static_cast<size_t>(maxLength)) {
-                throw std::length_error("line longer than the largest line allowed");
-            }
-            chunk[used++] = static_cast<char>(c);
-            if (used == static_cast<int>(chunk.size())) {
-                longLine.append(chunk.data(), used);
-                used = 0;
-            }
+namespace {
+
+// Drops the carriage returns of a piece of line; returns its new length.
+size_t DropCarriageReturns(char* bytes, size_t length) {
+    char* end = bytes + length;
+    char* out = static_cast<char*>(std::memchr(bytes, '\r', length));
+    if (out == nullptr) {
+        return length;
+    }
+    for (const char* in = out; in != end; ++in) {
+        if (*in != '\r') {
+            *out++ = *in;
         }
     }
-    if (longLine.empty()) {
-        AssignBytes(chunk.data(), used);
-    } else {
-        longLine.append(chunk.data(), used);
-        AssignResult(longLine);
+    return static_cast<size_t>(out - bytes);
+}
+
+// Reads at most room - 1 bytes of the stream up to and including the next newline; returns how
+// many, or -1 at the end or a failure. fgets ends what it copies with a zero byte; the piece is
+// filled with newlines first, so that the last zero byte marks the end even when the line
+// itself holds zero bytes.
+int ReadPiece(std::FILE* stream, char* piece, int room) {
+    std::memset(piece, '\n', static_cast<size_t>(room));
+    if (fgets_unlocked(piece, room, stream) == nullptr) {
+        return -1;
     }
+    const void* end = memrchr(piece, 0, static_cast<size_t>(room));
+    return static_cast<int>(static_cast<const char*>(end) - piece);
+}
+
+}  // namespace
+
+bool TextString::ReadLine(std::FILE* stream, int maxLength) {
+    // The library finds the newline in its buffer and copies the line in pieces; a short line
+    // is one piece, longer ones gather in a growing string. A piece never reaches past the
+    // first byte beyond the largest line allowed, so the stream stops where the byte-wise
+    // reading stopped when it finds the line too long.
+    std::array<char, 256> piece;
+    std::string longLine;
+    size_t kept = 0;
+    bool readAny = false;
+    bool ended = false;
+    const StreamLock lock(stream);
+    while (!ended) {
+        const size_t allowed = static_cast<size_t>(maxLength) - kept + 2;
+        const int room = static_cast<int>(std::min(piece.size(), allowed));
+        int length = ReadPiece(stream, piece.data(), room);
+        if (length < 0) {
+            break;
+        }
+        readAny = true;
+        if (length > 0 && piece[length - 1] == '\n') {
+            --length;
+            ended = true;
+        }
+        length = static_cast<int>(DropCarriageReturns(piece.data(), static_cast<size_t>(length)));
+        kept += static_cast<size_t>(length);
+        if (kept > static_cast<size_t>(maxLength)) {
+            throw std::length_error("line longer than the largest line allowed");
+        }
+        if (ended && longLine.empty()) {
+            AssignBytes(piece.data(), length);
+            return true;
+        }
+        longLine.append(piece.data(), static_cast<size_t>(length));
+    }
+    AssignResult(longLine);
     return readAny;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,52 @@ TEST_F(ObjectQueriesTest, FindSearchesEveryLineDepthFirstFromThePoolItself) {
     // Objects that fail the check are skipped, their children still searched.
     store.FindObjects("", "star", result, true, "p", "", false, "kind", "K*", &names);
     EXPECT_EQ(Lines(result), (Ids{child}));
+}
+
+// A find asked twice of the same pool and field reads an index from the second time on; every
+// kind of change of the store must be seen by the next find.
+TEST_F(ObjectQueriesTest, RepeatedFindsSeeEveryChangeOfTheStore) {
+    const std::string a = Make("p", 0, {"k", "1"});
+    const std::string c = Make("p", N(a), {"k", "2", "kind", "x"});
+    const std::string b = Make("p", 0, {"k", "2", "k", "2"});
+    const std::string d = Make("p", 0, {"K", "", "kind", "y"});
+    Make("q", 0, {"k", "2"});
+    const auto find = [&](const char* field, const char* value, const char* check) {
+        Ids first;
+        for (int round = 0; round < 3; ++round) {
+            store.FindObjects(field, value, result, false, "p", "", false, check, "x", nullptr);
+            if (round == 0) {
+                first = Lines(result);
+            } else {
+                EXPECT_EQ(Lines(result), first) << field << "=" << value << " round " << round;
+            }
+        }
+        return first;
+    };
+    EXPECT_EQ(find("k", "2", ""), (Ids{c, b}));
+    EXPECT_EQ(find("K", "", ""), (Ids{d}));
+    EXPECT_EQ(find("k", "2", "kind"), (Ids{c}));
+    EXPECT_TRUE(find("k", "3", "").empty());
+
+    // The index of the second and third round is in use when the change comes.
+    const auto findAfter = [&](const std::function<void()>& change) {
+        find("k", "2", "");
+        change();
+        return find("k", "2", "");
+    };
+    EXPECT_EQ(findAfter([&] { store.SetFieldValue(N(a), "k", "2", nullptr, false, 0); }),
+              (Ids{a, c, b}));
+    EXPECT_EQ(findAfter([&] { store.SetFieldValue(N(b), "k", "3", nullptr, true, 0); }),
+              (Ids{a, c}));
+    EXPECT_EQ(findAfter([&] { store.MoveObjectToPool(N(c), "p"); }), (Ids{a, c}));
+    EXPECT_EQ(findAfter([&] { store.MoveObjectFirst(N(c)); }), (Ids{c, a}));
+    EXPECT_EQ(findAfter([&] { store.FindObject(N(a))->DeleteFields("K", false); }), (Ids{c}));
+    std::string e;
+    const Ids withNew = findAfter([&] { e = Make("p", N(d), {"k", "2"}); });
+    EXPECT_EQ(withNew, (Ids{c, e}));
+    EXPECT_EQ(findAfter([&] { store.DeleteObject(N(c), false, "", ""); }), (Ids{e}));
+    StoreObject* made = store.FindObject(N(e));
+    EXPECT_TRUE(findAfter([&] { made->ClearFieldLines(*made->FindField("k")); }).empty());
 }
 
 TEST_F(ObjectQueriesTest, LocateFollowsPathsLevelByLevel) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "foundation/TextString.h"
@@ -467,17 +468,41 @@ TEST(TextStringLines, ReadLine) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(nullptr, file);
     const std::string longLine(1000, 'x');
-    const std::string bytes = std::string("one\r\nt\0o\n\n", 10) + longLine + "\nlast";
+    std::string withReturns;
+    for (int i = 0; i < 300; ++i) {
+        withReturns += "y\r";
+    }
+    const std::string bytes =
+        std::string("one\r\nt\0o\n\n", 10) + longLine + "\n" + withReturns + "\r\nlast";
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
     TextString line("stale");
-    const std::string expected[] = {"one", std::string("t\0o", 3), "", longLine, "last"};
+    const std::string expected[] = {"one",    std::string("t\0o", 3), "",
+                                    longLine, std::string(300, 'y'),  "last"};
     for (const std::string& e : expected) {
         ASSERT_TRUE(line.ReadLine(file));
         EXPECT_EQ(e, Bytes(line));
     }
     EXPECT_FALSE(line.ReadLine(file));
     EXPECT_TRUE(line.IsEmpty());
+    std::fclose(file);
+}
+
+// Carriage returns do not count; the reading stops at the first byte beyond the limit.
+TEST(TextStringLines, ReadLineLongerThanTheLimit) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(nullptr, file);
+    const std::string bytes = "abcde\r\r\nabcdefg\nz";
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    TextString line;
+    ASSERT_TRUE(line.ReadLine(file, 5));
+    EXPECT_EQ("abcde", Bytes(line));
+    EXPECT_THROW(line.ReadLine(file, 5), std::length_error);
+    ASSERT_TRUE(line.ReadLine(file, 5));
+    EXPECT_EQ("g", Bytes(line));
+    ASSERT_TRUE(line.ReadLine(file, 5));
+    EXPECT_EQ("z", Bytes(line));
     std::fclose(file);
 }
 

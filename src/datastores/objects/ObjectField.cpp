@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "datastores/objects/FieldGroupLink.h"
+#include "datastores/objects/ObjectIdIndex.h"
 
 ObjectField::~ObjectField() {
     ReleaseGroupLink();
@@ -22,7 +23,19 @@ void ObjectField::ReleaseGroupLink() {
 }
 
 TextElement* ObjectField::AddLine(const TextString& text) {
+    CountChange();
     return lines.AppendItem(std::make_unique<TextElement>(text));
+}
+
+void ObjectField::ClearLines() {
+    CountChange();
+    lines.Clear();
+}
+
+void ObjectField::CountChange() {
+    if (storeIndex != nullptr) {
+        storeIndex->NoteChange();
+    }
 }
 
 bool ObjectField::IsEmpty() const {

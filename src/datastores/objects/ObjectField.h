@@ -9,16 +9,19 @@
 #include "foundation/TextString.h"
 
 class FieldGroupLink;
+class ObjectIdIndex;
 
 // A named field of an object: an ordered list of lines. An exported field group may watch it;
-// the group then decides whether it may change and hears of every change.
+// the group then decides whether it may change and hears of every change. A field of an object
+// counts every change of its lines in the store's index.
 class ObjectField : public ListItem, public FieldInterface {
 public:
     // Link kinds.
     static constexpr uint8_t kBoundField = 0;
     static constexpr uint8_t kEntryField = 1;
 
-    explicit ObjectField(const char* name) : name(name) {}
+    explicit ObjectField(const char* name, ObjectIdIndex* storeIndex = nullptr)
+        : name(name), storeIndex(storeIndex) {}
     ObjectField(const ObjectField&) = delete;
     ObjectField& operator=(const ObjectField&) = delete;
     // Lets go of the group that watches the field.
@@ -31,7 +34,7 @@ public:
     int32_t GetLineCount() const { return lines.GetCount(); }
 
     TextElement* AddLine(const TextString& text) override;
-    void ClearLines() { lines.Clear(); }
+    void ClearLines();
     // No line, or one empty line.
     bool IsEmpty() const;
 
@@ -48,8 +51,11 @@ public:
     void CopyName(TextString& out) override { out = name; }
 
 private:
+    void CountChange();
+
     TextString name;
     LinkedList lines;
+    ObjectIdIndex* storeIndex;
     FieldGroupLink* groupLink = nullptr;
     uint8_t linkKind = kEntryField;
 };

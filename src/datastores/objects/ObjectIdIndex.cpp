@@ -23,6 +23,7 @@ void ObjectIdIndex::Insert(StoreObject& object) {
     object.indexNext = head;
     head = &object;
     ++count;
+    NoteChange();
 }
 
 void ObjectIdIndex::Remove(StoreObject& object) {
@@ -35,6 +36,7 @@ void ObjectIdIndex::Remove(StoreObject& object) {
         object.indexNext = nullptr;
         --count;
     }
+    NoteChange();
 }
 
 StoreObject* ObjectIdIndex::Find(int32_t id) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "datastores/objects/FieldValueIndex.h"
 #include "datastores/objects/ObjectIdIndex.h"
 #include "datastores/objects/ObjectPool.h"
 #include "datastores/objects/StoreObject.h"
@@ -165,6 +166,8 @@ private:
     // outlives the pools, which leave it as they go.
     MultiTaskingLock lock;
     ObjectIdIndex index;
+    // Repeated finds of a value read it instead of walking (FindObjects).
+    mutable FieldValueIndex findIndex;
     LinkedList pools;
     LinkedList compareList;
     int32_t nextId = 1;

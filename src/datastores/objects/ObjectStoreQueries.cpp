@@ -325,12 +325,27 @@ void ObjectStore::FindObjects(const char* fieldName, const char* value, StringLi
         }
         return false;
     };
+    const bool indexable = !pattern && !noCase && names.GetCount() == 1;
     const auto search = [&](const StoreObject& start) {
-        WalkSubtree(start, [&](const StoreObject& object, int) {
-            if (takesPart(object) && matches(object)) {
-                AppendNumberLine(variable, object.GetId());
+        const FieldValueIndex* valueIndex =
+            indexable ? findIndex.Use(start, static_cast<TextItem*>(names.GetFirst())->GetText(),
+                                      index.GetRevision())
+                      : nullptr;
+        if (valueIndex == nullptr) {
+            WalkSubtree(start, [&](const StoreObject& object, int) {
+                if (takesPart(object) && matches(object)) {
+                    AppendNumberLine(variable, object.GetId());
+                }
+            });
+            return;
+        }
+        if (const FieldValueIndex::Objects* found = valueIndex->Find(value)) {
+            for (const StoreObject* object : *found) {
+                if (takesPart(*object)) {
+                    AppendNumberLine(variable, object->GetId());
+                }
             }
-        });
+        }
     };
     if (!IsEmptyText(idText)) {
         if (const StoreObject* start = FindObject(IdFromText(idText))) {

@@ -36,7 +36,8 @@ ObjectField* StoreObject::GetOrCreateField(const char* name) {
     ObjectField* field = FindField(name);
     if (field == nullptr) {
         MarkChanged();
-        field = fields.AppendItem(std::make_unique<ObjectField>(name));
+        index.NoteChange();
+        field = fields.AppendItem(std::make_unique<ObjectField>(name, &index));
     }
     return field;
 }
@@ -52,6 +53,7 @@ void StoreObject::DeleteFields(const char* name, bool pattern) {
         const bool selected =
             pattern ? field->GetName().MatchWildcard(name, false) : field->HasName(name);
         if (selected) {
+            index.NoteChange();
             fields.RemoveObject(field).reset();
             if (!pattern) {
                 break;
@@ -85,6 +87,7 @@ std::unique_ptr<StoreObject> StoreObject::Unlink() {
     if (parent->childCursor == this) {
         parent->childCursor = nullptr;
     }
+    index.NoteChange();
     return parent->children.RemoveObject(this);
 }
 
@@ -99,6 +102,7 @@ void StoreObject::LinkTo(std::unique_ptr<StoreObject> object, StoreObject* newPa
     StoreObject& moved = *object;
     // Marked while it still names its old parent: its record belongs to the old pool's file.
     moved.MarkChanged();
+    moved.index.NoteChange();
     moved.parent = newParent;
     if (atHead) {
         newParent->children.AppendFirst(std::move(object));
@@ -114,6 +118,7 @@ void StoreObject::MoveBefore(StoreObject& other) {
     }
     std::unique_ptr<StoreObject> self = Unlink();
     MarkChanged();
+    index.NoteChange();
     parent = newParent;
     newParent->children.InsertItemBefore(std::move(self), &other);
 }
@@ -205,6 +210,7 @@ StoreObject* StoreObject::NewChild(ObjectStore& store) {
 
 StoreObject* StoreObject::AppendChild(std::unique_ptr<StoreObject> child) {
     child->parent = this;
+    index.NoteChange();
     return children.AppendItem(std::move(child));
 }
 
@@ -296,6 +302,7 @@ bool StoreObject::MoveUp() {
         return false;
     }
     MarkChanged();
+    index.NoteChange();
     return parent->children.MoveTowardHead(this);
 }
 
@@ -304,6 +311,7 @@ bool StoreObject::MoveDown() {
         return false;
     }
     MarkChanged();
+    index.NoteChange();
     return parent->children.MoveTowardTail(this);
 }
 
