@@ -1,11 +1,6 @@
 // A stop that comes after the executor's last look at it, just as a waiting statement begins,
 // must still end the wait: whether the statement's family state begins there or was made before
 // the stop.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +9,7 @@
 #include <thread>
 
 #include "InterpreterCoreScript.h"
+#include "support/LoopbackListener.h"
 
 namespace {
 
@@ -23,32 +19,10 @@ using namespace std::chrono_literals;
 // for a reply), far above what a stop that is seen takes.
 constexpr auto kEndLimit = 30s;
 
-// A loopback port that takes connections into its backlog and never answers.
-class SilentListener {
-public:
-    SilentListener() {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(bind(descriptor, reinterpret_cast<sockaddr*>(&address), length), 0);
-        EXPECT_EQ(listen(descriptor, 4), 0);
-        getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    ~SilentListener() { close(descriptor); }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-
-    int Port() const { return port; }
-
-private:
-    int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int port = 0;
-};
-
 TEST(StopBeforeAWait, EndsTheWait) {
-    const SilentListener silent;
+    // Takes the connection into its backlog and never answers.
+    const LoopbackListener silent;
+    ASSERT_TRUE(silent.IsListening());
     struct Case {
         ActionClassId waiting;
         std::string script;
@@ -58,8 +32,7 @@ TEST(StopBeforeAWait, EndsTheWait) {
         {ActionClassId::PostProcessingAction,
          "TIMER AT NOW + 3600 EVERY 3600 CALL P; RUN; R = 1; PROC P: R = 2; RETURN;"},
         {ActionClassId::SendExpressionAction,
-         "SEND \"x\" TO \"127.0.0.1\" PORT " + std::to_string(silent.Port()) +
-             " STATUS S; R = 1;"},
+         "SEND \"x\" TO \"127.0.0.1\" PORT " + std::to_string(silent.Port()) + " STATUS S; R = 1;"},
     };
     for (const Case& test : cases) {
         InterpreterCoreScript script;
