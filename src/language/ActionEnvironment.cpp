@@ -14,6 +14,7 @@ bool ActionEnvironment::HasActiveChangeRules() const {
 
 void ActionEnvironment::StopBackgroundWork() {
     std::lock_guard lock(familiesMutex);
+    stopRequested = true;
     for (auto& [key, state] : families) {
         state->StopBackgroundWork();
     }
@@ -41,7 +42,12 @@ FamilyState* ActionEnvironment::FindFamily(const void* key) const {
     return nullptr;
 }
 
+// A stop is a state, not only a wake-up: a family that starts after it must not begin a wait
+// that nothing would end.
 void ActionEnvironment::AddFamily(const void* key, std::unique_ptr<FamilyState> state) {
     std::lock_guard lock(familiesMutex);
-    families.emplace_back(key, std::move(state));
+    FamilyState& added = *families.emplace_back(key, std::move(state)).second;
+    if (stopRequested) {
+        added.StopBackgroundWork();
+    }
 }

@@ -88,8 +88,8 @@ public:
         return static_cast<State*>(FindFamily(&kFamilyKey<State>));
     }
 
-    // Asks every family to release the background work the program waits for. May be called
-    // from any thread.
+    // Asks every family to release the background work the program waits for, also every family
+    // created later in the run. May be called from any thread.
     virtual void StopBackgroundWork();
 
 protected:
@@ -108,4 +108,5 @@ private:
     // Guards the list against a stop from another thread while a family is added or deleted.
     mutable std::mutex familiesMutex;
     std::vector<std::pair<const void*, std::unique_ptr<FamilyState>>> families;
+    bool stopRequested = false;  // guarded by familiesMutex
 };

@@ -58,6 +58,11 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
     TextString answer("OK");
     platform::MessageLoop& loop = platform::MessageLoop::Current();
     runningThread = loop.GetThreadId();
+    // After the thread is known, so that a cancel either sees it or is seen here.
+    if (cancelled) {
+        runningThread = 0;
+        return kCancelled;
+    }
     auto client = std::make_unique<IpConnectionClient>();
     if (simpleMode) {
         client->SetSimpleMode();
@@ -132,6 +137,7 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
 }
 
 void MessageConversation::Cancel() {
+    cancelled = true;
     const platform::ThreadId thread = runningThread;
     if (thread != 0) {
         platform::MessageLoop::PostThreadMessage(thread, platform::WM_COMMAND, kCancelCommand, 0);

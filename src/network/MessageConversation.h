@@ -30,7 +30,8 @@ public:
     // loop or the network task cannot be made, for example with no descriptor left).
     TextString Run(const char* host, int port, const Composer& compose,
                    std::unique_ptr<IpConnectionData>& reply);
-    // Any thread: ends a running conversation with the given text.
+    // Any thread: ends the conversation, also one that has not begun to run, with the text
+    // of a closed connection.
     void Cancel();
 
 private:
@@ -39,4 +40,5 @@ private:
 
     bool simpleMode;
     std::atomic<platform::ThreadId> runningThread{0};
+    std::atomic<bool> cancelled{false};
 };

@@ -12,6 +12,7 @@
 #include "engine/EngineApp.h"
 #include "engine/Frelk.h"
 #include "engine/Language.h"
+#include "engine/ProcedureFactory.h"
 #include "language/Action.h"
 #include "language/ProgramLanguageCode.h"
 #include "language/ScriptVariable.h"
@@ -27,6 +28,15 @@ public:
 
     // From the next Run on, the class's lines are bound to the body instead of the class.
     void StandIn(ActionClassId id, Body body) { standIns[id] = std::move(body); }
+    // From the next Run on, the body runs just before each procedure of the class, which then
+    // runs as always.
+    void Before(ActionClassId id, std::function<void(ActionEnvironment&)> body) {
+        StandIn(id, [procedure = std::shared_ptr<Action>(MakeProcedure(id)),
+                     body = std::move(body)](Action& action, ActionEnvironment& environment) {
+            body(environment);
+            procedure->Execute(*action.GetProgram());
+        });
+    }
 
     // Loads and runs the script; 0 when it ended with result 0, else 1 with the message.
     int32_t Run(const char* script) {

@@ -11,6 +11,7 @@
 #include "network/ExternalLinkClient.h"
 #include "network/groups/ExternalGroups.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/LoopbackListener.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -280,23 +281,16 @@ TEST_F(ExternalGroupsTest, EndingTheRunWithClientsSignedOnEndsTheirTasks) {
 
 // A host that takes the connection and closes it at once, without a word.
 TEST(ExternalLinkClientTest, HostClosingDuringSignOnIsAFailure) {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::thread host([listener] { close(accept(listener, nullptr, nullptr)); });
+    const LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    std::thread host([&listener] { close(accept(listener.Descriptor(), nullptr, nullptr)); });
     ExternalLinkClient client;
     TextString error;
-    EXPECT_FALSE(client.Connect("127.0.0.1", ntohs(address.sin_port), "G", "pw", true, 0, error));
+    EXPECT_FALSE(client.Connect("127.0.0.1", listener.Port(), "G", "pw", true, 0, error));
     // The close, or the reset that the system makes of it, in the connection's words.
     EXPECT_TRUE(error.IsNotEmpty());
     EXPECT_FALSE(client.IsConnected());
     host.join();
-    close(listener);
 }
 
 TEST(ExternalGroupsHost, LoopbackAndLocalNamesAreThisMachine) {

@@ -244,5 +244,38 @@ TEST_F(RegistryKeyTest, LocalMachineDescribesTheProcessor) {
     EXPECT_EQ(identifier.data.back(), '\0');
 }
 
+// Reads of a store that does not exist see it empty and create nothing, neither file nor
+// folder; the first write creates it, and a process that has only read sees what another
+// process wrote since.
+TEST_F(RegistryKeyTest, ReadsOfAMissingStoreCreateNothing) {
+    const std::string directory = registry.Directory() + "/not yet";
+    setenv("FRELK_REGISTRY", directory.c_str(), 1);
+    const char* const processor = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+    for (RegistryHive hive : {kUser, kMachine}) {
+        const RegistryKey top = RegistryKey::Open(hive, "", false);
+        EXPECT_THAT(top.ValueNames(), ElementsAre());
+        EXPECT_EQ(top.Class(), "");
+        EXPECT_EQ(ErrorOf([&] { top.QueryValue("Preferences"); }), kErrorFileNotFound);
+        EXPECT_EQ(ErrorOf([&] { RegistryKey::Open(hive, "Software\\Frelk", true); }),
+                  kErrorFileNotFound);
+    }
+    EXPECT_THAT(RegistryKey::Open(kUser, "", true).SubKeyNames(), ElementsAre());
+    RegistryKey machine = RegistryKey::Open(kMachine, "", false);
+    // The machine's hive always describes the processor, stored or not.
+    EXPECT_THAT(RegistryKey::Open(kMachine, "", true).SubKeyNames(), ElementsAre("HARDWARE"));
+    EXPECT_EQ(RegistryKey::Open(kMachine, processor, true).QueryValue("Identifier").type,
+              kRegistryString);
+    EXPECT_FALSE(std::filesystem::exists(directory));
+
+    EXPECT_EQ(InChildProcess([] { CreateKey(kUser, "Software\\Frelk").SetValue("v", 1, "c"); }), 0);
+    EXPECT_EQ(RegistryKey::Open(kUser, "SOFTWARE\\frelk", true).QueryValue("v").data, "c");
+    // A key opened while the store was missing writes into the file it creates.
+    machine.SetValue("first", 1, "m");
+    EXPECT_TRUE(std::filesystem::exists(directory + "/HKEY_LOCAL_MACHINE.db"));
+    EXPECT_EQ(RegistryKey::Open(kMachine, processor, true).QueryValue("Identifier").type,
+              kRegistryString);
+    EXPECT_THAT(RegistryKey::Open(kMachine, "", true).ValueNames(), ElementsAre("first"));
+}
+
 }  // namespace
 }  // namespace platform

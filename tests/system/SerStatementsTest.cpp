@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -200,6 +201,29 @@ TEST(SerStatements, StoppingTheProgramEndsAWaitingUse) {
     ASSERT_TRUE(useOpened);
     EXPECT_LT(SecondsSince(stop), 1.0);
     EXPECT_EQ(result, 1);
+    EXPECT_EQ(script.Lines("S1"), "SER command failed");
+    EXPECT_EQ(script.Lines("R1"), "");
+}
+
+// A stop that comes as the USE begins, before the program has made its first name, ends the
+// wait for a name another process holds.
+TEST(SerStatements, AStopJustBeforeTheFirstUseEndsItsWait) {
+    const std::string name = UniqueName("STOPPEDFIRST");
+    HoldingProcess holder(name);
+    InterpreterCoreScript script;
+    script.Before(ActionClassId::SerUseAction, [&script](ActionEnvironment&) {
+        script.RunLanguage().StopProgram(1, "Cancelled by user");
+    });
+    const std::string wait = "SER \"" + name + "\" USE STATUS S1; R1 = \"after\";";
+    std::promise<int32_t> result;
+    std::thread run([&] { result.set_value(script.Run(wait.c_str())); });
+    std::future<int32_t> ended = result.get_future();
+    const bool endedInTime = ended.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    // A lost stop leaves the USE waiting until the holder ends.
+    holder.End();
+    run.join();
+    EXPECT_TRUE(endedInTime);
+    EXPECT_EQ(ended.get(), 1);
     EXPECT_EQ(script.Lines("S1"), "SER command failed");
     EXPECT_EQ(script.Lines("R1"), "");
 }

@@ -69,6 +69,9 @@ TextString SocketMessaging::Send(const IpConnectionData& message, const char* ho
     {
         std::lock_guard guard(sendLock);
         sending = &conversation;
+        if (stopped) {
+            conversation.Cancel();
+        }
     }
     const TextString answer = conversation.Run(
         host, port,
@@ -89,6 +92,7 @@ void SocketMessaging::StopEvents() {
 
 void SocketMessaging::StopBackgroundWork() {
     std::lock_guard guard(sendLock);
+    stopped = true;
     if (sending != nullptr) {
         sending->Cancel();
     }

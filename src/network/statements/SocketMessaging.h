@@ -44,4 +44,5 @@ private:
     std::vector<std::unique_ptr<SocketListener>> listeners;
     std::mutex sendLock;
     MessageConversation* sending = nullptr;
+    bool stopped = false;  // guarded by sendLock
 };

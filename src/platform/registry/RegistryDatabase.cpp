@@ -1,6 +1,10 @@
 #include "platform/registry/RegistryDatabase.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <utility>
 
 #include "platform/SystemError.h"
 #include "platform/library/SqliteLibrary.h"
@@ -30,19 +34,29 @@ constexpr const char* kSchema =
     "INSERT OR IGNORE INTO reg_keys(id, parent, name, folded, class)"
     " VALUES(1, 0, x'', x'', x'');";
 
+// mkdir -p, private to the user for the directories it creates.
+void MakeDirectories(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw SystemError(kErrorRegistryIoFailed);
+        }
+        if (slash == std::string::npos) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
-RegistryDatabase::RegistryDatabase(const std::string& file) : file(file), ownerPid(getpid()) {
+RegistryDatabase::RegistryDatabase(std::string directory, const std::string& fileName,
+                                   Contents contents)
+    : directory(std::move(directory)),
+      file(this->directory + "/" + fileName),
+      contents(std::move(contents)),
+      ownerPid(getpid()) {
     if (!SqliteLibrary::IsLoaded()) {
         throw SystemError(kErrorRegistryIoFailed);
-    }
-    try {
-        Transaction schema(*this, true);
-        Execute(kSchema);
-        schema.Commit();
-    } catch (const SystemError&) {
-        Disconnect();
-        throw;
     }
 }
 
@@ -50,21 +64,57 @@ RegistryDatabase::~RegistryDatabase() {
     Disconnect();
 }
 
-void RegistryDatabase::Connect() {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (Sqlite().sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+bool RegistryDatabase::FileExists() const {
+    return access(file.c_str(), F_OK) == 0;
+}
+
+// A read of a missing file sees the empty store; opening the file without creating it may still
+// find it gone, and then the empty store serves too.
+void RegistryDatabase::Connect(bool write) {
+    if (write) {
+        MakeDirectories(directory);
+        ConnectTo(file.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    } else {
+        try {
+            ConnectTo(file.c_str(), SQLITE_OPEN_READWRITE);
+        } catch (const SystemError&) {
+            if (FileExists()) {
+                throw;
+            }
+            inMemory = true;
+            ConnectTo(":memory:", SQLITE_OPEN_READWRITE);
+        }
+    }
+    try {
+        // One transaction, so that another process never sees the store without its contents.
+        Execute("BEGIN IMMEDIATE");
+        Execute(kSchema);
+        if (contents) {
+            contents(*this);
+        }
+        Execute("COMMIT");
+    } catch (const SystemError&) {
+        Disconnect();
+        throw;
+    }
+}
+
+void RegistryDatabase::ConnectTo(const char* path, int flags) {
+    if (Sqlite().sqlite3_open_v2(path, &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         Sqlite().sqlite3_close(db);
         db = nullptr;
         throw SystemError(kErrorRegistryIoFailed);
     }
     Sqlite().sqlite3_extended_result_codes(db, 1);
     Sqlite().sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
-    try {
-        Execute("PRAGMA journal_mode=WAL");
-        Execute("PRAGMA synchronous=NORMAL");
-    } catch (const SystemError&) {
-        Disconnect();
-        throw;
+    if (!inMemory) {
+        try {
+            Execute("PRAGMA journal_mode=WAL");
+            Execute("PRAGMA synchronous=NORMAL");
+        } catch (const SystemError&) {
+            Disconnect();
+            throw;
+        }
     }
 }
 
@@ -75,6 +125,7 @@ void RegistryDatabase::Disconnect() {
     statements.clear();
     Sqlite().sqlite3_close(db);
     db = nullptr;
+    inMemory = false;
 }
 
 void RegistryDatabase::CloseIfIdle() {
@@ -162,21 +213,42 @@ std::string RegistryDatabase::Statement::Bytes(int column) const {
 }
 
 RegistryDatabase::Transaction::Transaction(RegistryDatabase& database, bool write)
-    : database(database), lock(database.mutex) {
-    if (database.db == nullptr) {
-        database.Connect();
+    : database(database), lock(database.mutex, std::defer_lock) {
+    if (database.holder.load() == std::this_thread::get_id()) {
+        open = false;
+        return;
     }
-    database.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    lock.lock();
+    database.holder = std::this_thread::get_id();
+    try {
+        // The empty store gives way to the file once the file exists or is to be written.
+        if (database.inMemory && (write || database.FileExists())) {
+            database.Disconnect();
+        }
+        if (database.db == nullptr) {
+            database.Connect(write);
+        }
+        database.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (const SystemError&) {
+        database.holder = std::thread::id();
+        throw;
+    }
 }
 
 RegistryDatabase::Transaction::~Transaction() {
+    if (!lock.owns_lock()) {
+        return;
+    }
     if (open) {
         Sqlite().sqlite3_exec(database.db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    database.holder = std::thread::id();
 }
 
 void RegistryDatabase::Transaction::Commit() {
-    database.Execute("COMMIT");
+    if (lock.owns_lock()) {
+        database.Execute("COMMIT");
+    }
     open = false;
 }
 

@@ -3,10 +3,13 @@
 #include <sqlite3.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 namespace platform {
@@ -18,12 +21,19 @@ namespace platform {
 //
 // The connection may be closed between transactions (the last connection to close removes the
 // WAL files beside the database); the next transaction opens it again.
+//
+// Only a write creates the file (and its directory): while it does not exist, reads see an empty
+// store held in memory, which is dropped as soon as the file appears.
 class RegistryDatabase {
 public:
     // Row id of the hive's top key.
     static constexpr int64_t kRootKey = 1;
 
-    explicit RegistryDatabase(const std::string& file);
+    // Fills what a hive always holds; runs on every new connection, the empty store included,
+    // the same way each time, so that its keys get the same ids in memory and in the file.
+    using Contents = std::function<void(RegistryDatabase&)>;
+
+    RegistryDatabase(std::string directory, const std::string& fileName, Contents contents);
     ~RegistryDatabase();
     RegistryDatabase(const RegistryDatabase&) = delete;
     RegistryDatabase& operator=(const RegistryDatabase&) = delete;
@@ -57,7 +67,9 @@ public:
     };
 
     // Holds the connection for the calling thread and runs one transaction on it. A write
-    // transaction takes the database's write lock at once. Rolled back unless committed.
+    // transaction takes the database's write lock at once. Rolled back unless committed. A
+    // transaction begun while the thread already holds the connection (while it is filled)
+    // joins the running work.
     class Transaction {
     public:
         Transaction(RegistryDatabase& database, bool write);
@@ -74,16 +86,22 @@ public:
     };
 
 private:
-    void Connect();
+    bool FileExists() const;
+    void Connect(bool write);
+    void ConnectTo(const char* path, int flags);
     void Disconnect();
     void Execute(const char* sql);
     sqlite3_stmt* Prepared(const char* sql);
     [[noreturn]] void Fail() const;
 
+    std::string directory;
     std::string file;
+    Contents contents;
     sqlite3* db = nullptr;
+    bool inMemory = false;  // the empty store that stands for a missing file
     pid_t ownerPid;
     std::mutex mutex;
+    std::atomic<std::thread::id> holder;
     // Keyed by the address of the SQL literal: each call site has its own statement.
     std::unordered_map<const char*, sqlite3_stmt*> statements;
 };

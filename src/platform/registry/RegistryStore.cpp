@@ -2,10 +2,8 @@
 
 #include <pthread.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/SystemError.h"
@@ -30,19 +28,6 @@ std::string HomeDirectory() {
     return "/tmp";
 }
 
-// mkdir -p, private to the user for the directories it creates.
-void MakeDirectories(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw SystemError(kErrorRegistryIoFailed);
-        }
-        if (slash == std::string::npos) {
-            return;
-        }
-    }
-}
-
 bool HasValue(const RegistryKey& key, std::string_view name, std::string_view data) {
     try {
         return key.QueryValue(name).data == data;
@@ -51,7 +36,7 @@ bool HasValue(const RegistryKey& key, std::string_view name, std::string_view da
     }
 }
 
-// Keeps the processor's description where programs look for it, refreshed once per process.
+// Keeps the processor's description where programs look for it, refreshed at each connection.
 void DescribeProcessor(RegistryDatabase& database) {
     bool created = false;
     RegistryKey key = RegistryKey::Create(
@@ -107,7 +92,8 @@ RegistryDatabase& RegistryStore::Database(RegistryHive hive) {
 
 RegistryDatabase& RegistryStore::Open(RegistryHive hive) {
     const std::string directory = Directory();
-    std::string file = directory + "/" + std::string(RegistryHiveName(hive)) + ".db";
+    const std::string fileName = std::string(RegistryHiveName(hive)) + ".db";
+    std::string file = directory + "/" + fileName;
     std::lock_guard lock(mutex);
     auto found = databases.find(file);
     if (found != databases.end()) {
@@ -117,12 +103,10 @@ RegistryDatabase& RegistryStore::Open(RegistryHive hive) {
         inherited.push_back(std::move(found->second));
         databases.erase(found);
     }
-    MakeDirectories(directory);
-    auto database = std::make_unique<RegistryDatabase>(file);
+    auto database = std::make_unique<RegistryDatabase>(
+        directory, fileName,
+        hive == RegistryHive::kLocalMachine ? DescribeProcessor : RegistryDatabase::Contents());
     [[maybe_unused]] static const bool closesAtExit = std::atexit(CloseAtExit) == 0;
-    if (hive == RegistryHive::kLocalMachine) {
-        DescribeProcessor(*database);
-    }
     return *databases.emplace(std::move(file), std::move(database)).first->second;
 }
 

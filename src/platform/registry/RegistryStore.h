@@ -21,8 +21,8 @@ public:
     // Read at every call, so a changed variable takes effect at once.
     static std::string Directory();
 
-    // The hive's database in the current directory (created with the directory when missing).
-    // Throws SystemError when it cannot be opened.
+    // The hive's database in the current directory, which its first write creates (with the
+    // directory) when missing. Throws SystemError when it cannot be used.
     static RegistryDatabase& Database(RegistryHive hive);
 
 private:

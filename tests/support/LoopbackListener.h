@@ -1,0 +1,34 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// A TCP socket listening on a loopback port the system chooses; connections wait in its backlog
+// until the test accepts them, or stay there when it never does. Closed with the object.
+class LoopbackListener {
+public:
+    LoopbackListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        listening = bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                    listen(descriptor, 4) == 0 &&
+                    getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        port = ntohs(address.sin_port);
+    }
+    ~LoopbackListener() { close(descriptor); }
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    bool IsListening() const { return listening; }
+    int Descriptor() const { return descriptor; }
+    int Port() const { return port; }
+
+private:
+    int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool listening = false;
+    int port = 0;
+};
