@@ -33,7 +33,8 @@ function(frelk_unit_tests folder)
   add_executable(${folder}_tests ${sources})
   target_include_directories(${folder}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${folder}_tests DISCOVERY_MODE PRE_TEST
+  # Listing a sanitizer build's tests can take longer than the default 5 s on a loaded machine.
+  gtest_discover_tests(${folder}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS ${folder} ENVIRONMENT "FRELK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
 
