@@ -180,6 +180,18 @@ TEST_F(FakeEngineBackgroundRun, ARunQueuedDuringAReloadKeepsItsEntry) {
     EXPECT_EQ(entry->GetApplicationInformation().rfind("\r\nFake application V", 0), 0u);
 }
 
+// The engine ignores the cancel while it sets up the run; the cancel is repeated until the run
+// takes it, and the next run is not cancelled by it.
+TEST_F(FakeEngineBackgroundRun, ACancelBeforeTheRunIsSetUpStillStopsIt) {
+    ASSERT_TRUE(link->PostRequest(Execute("L0:first;S;C")));
+    ASSERT_TRUE(view.WaitFor([](const Records& taken) { return !taken.empty(); }));
+    link->Cancel();
+    ASSERT_TRUE(view.WaitForRunEnds(1));
+    ASSERT_TRUE(link->PostRequest(Execute("L0:second")));
+    ASSERT_TRUE(view.WaitForRunEnds(2));
+    EXPECT_EQ(view.records, (Records{"0 0 first", "0 3 Cancelled", "1 0 ", "0 0 second", "1 0 "}));
+}
+
 TEST_F(FakeEngineBackgroundRun, AStopEndsTheBackgroundRun) {
     ASSERT_TRUE(
         link->PostRequest(std::make_unique<BackgroundMessage>(BackgroundMessage::kStop, "")));

@@ -107,6 +107,18 @@ TEST_F(FakeEngineRun, CancelReachesTheRunningEngine) {
                         "1022 "}));
 }
 
+// The cancel comes while the engine still sets up its run and ignores it: it is repeated until
+// the run takes it.
+TEST_F(FakeEngineRun, CancelBeforeTheRunIsSetUpStillStopsIt) {
+    view.onLine = [](RunRecorder& recorder) {
+        if (recorder.GetLineCount() == 1) {
+            recorder.task->Cancel();
+        }
+    };
+    EXPECT_EQ(view.Run("L0:started;S;C"),
+              (Messages{"1018 started", "1019 Cancelled", "info Fake application", "1022 "}));
+}
+
 TEST(EngineRun, AControlThatCannotBeCreatedEndsTheRunWithARedLine) {
     TemporaryRegistry registry;
     TempDirectory directory;

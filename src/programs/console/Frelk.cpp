@@ -2,15 +2,13 @@
 // program's own command line and ends with the run's return code (0 success, 1 failure, 4 when
 // a console interrupt ended the process). Given -B it runs as the service "Frelk" instead.
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "foundation/CommandLineOptions.h"
+#include "foundation/ExecutionCancel.h"
 #include "foundation/FrelkDllIdentifiers.h"
 #include "foundation/NtServiceFrame.h"
 #include "foundation/TextString.h"
@@ -24,10 +22,6 @@ namespace {
 constexpr const char* kEngineProgId = "FrelkDll.Frelk";
 constexpr size_t kMaxErrorLength = 2048;
 constexpr int kInterruptExitCode = 4;
-// A cancel that the engine cannot take yet, as it is still setting up the run, is repeated at
-// this interval; the repeats end with Execute or when the delivery time has passed.
-constexpr auto kCancelRetryInterval = std::chrono::milliseconds(10);
-constexpr auto kCancelDeliveryTime = std::chrono::milliseconds(6000);
 
 void WriteLine(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -157,13 +151,6 @@ protected:
 private:
     bool CreateEngine(std::string& errorText);
     int32_t ExecuteScript(std::string& errorText);
-    // Marks Execute as running for CancelRun; false when a cancel came first.
-    bool BeginExecute();
-    void EndExecute();
-    struct ExecuteEndNotice {
-        ConsoleRunner& runner;
-        ~ExecuteEndNotice() { runner.EndExecute(); }
-    };
     void CancelRun();
     void OnConsoleControl();
     void EndOutput();
@@ -172,13 +159,9 @@ private:
     const bool quiet;
     const std::string engineCommandLine;
     bool mainStarted = false;
-    // Guards the engine driver and the run's progress below: a console event or a service stop
-    // cancels through it from another thread while Main runs the script.
-    std::mutex engineMutex;
-    std::condition_variable executeEnded;
-    // A cancel is kept, so that one that comes before the script runs still ends the run.
-    bool cancelRequested = false;
-    bool executing = false;
+    // A console event or a service stop cancels the run from another thread while Main runs the
+    // script; the engine driver is only used for that while Execute runs.
+    ExecutionCancel executionCancel;
     platform::DispatchDriver engine;
 };
 
@@ -195,10 +178,7 @@ int32_t ConsoleRunner::Main() {
     }
     std::string errorText;
     const int32_t result = CreateEngine(errorText) ? ExecuteScript(errorText) : 1;
-    {
-        std::lock_guard lock(engineMutex);
-        engine.ReleaseDispatch();
-    }
+    engine.ReleaseDispatch();
     if (!errorText.empty()) {
         WriteLine(errorText.substr(0, kMaxErrorLength));
     }
@@ -215,10 +195,6 @@ void ConsoleRunner::EndOutput() {
 }
 
 bool ConsoleRunner::CreateEngine(std::string& errorText) {
-    std::lock_guard lock(engineMutex);
-    if (cancelRequested) {
-        return false;
-    }
     try {
         // The engine built with this program lies beside it: no registry lookup is needed.
         engine.CreateDispatchBesideProgram(kEngineProgId);
@@ -237,12 +213,9 @@ int32_t ConsoleRunner::ExecuteScript(std::string& errorText) {
         }
         platform::Variant arguments[] = {platform::Variant(engineCommandLine),
                                          platform::Variant(int32_t{0})};
-        if (!BeginExecute()) {
+        if (!executionCancel.Execute(
+                [&] { engine.InvokeMethod(FrelkDispatchIds::kExecute, arguments); })) {
             return 1;
-        }
-        {
-            const ExecuteEndNotice notice{*this};
-            engine.InvokeMethod(FrelkDispatchIds::kExecute, arguments);
         }
         if (platform::Failed(arguments[1].ChangeType(platform::VarType::I4))) {
             return 1;
@@ -254,37 +227,11 @@ int32_t ConsoleRunner::ExecuteScript(std::string& errorText) {
     }
 }
 
-bool ConsoleRunner::BeginExecute() {
-    std::lock_guard lock(engineMutex);
-    executing = !cancelRequested;
-    return executing;
-}
-
-void ConsoleRunner::EndExecute() {
-    {
-        std::lock_guard lock(engineMutex);
-        executing = false;
-    }
-    executeEnded.notify_all();
-}
-
-// The engine takes a cancel only once Execute has set up the run and ignores one that comes
-// earlier, so the cancel is repeated until Execute has returned (or the delivery time ran out).
 void ConsoleRunner::CancelRun() {
-    std::unique_lock lock(engineMutex);
-    cancelRequested = true;
-    const auto deadline = std::chrono::steady_clock::now() + kCancelDeliveryTime;
-    while (executing) {
-        try {
-            engine.InvokeMethod(FrelkDispatchIds::kCancelExecution);
-        } catch (const platform::DispatchException& error) {
-            WriteLine(std::string("ERROR: ") + error.what());
-            return;
-        }
-        if (executeEnded.wait_for(lock, kCancelRetryInterval, [this] { return !executing; }) ||
-            std::chrono::steady_clock::now() >= deadline) {
-            return;
-        }
+    try {
+        executionCancel.Cancel([this] { engine.InvokeMethod(FrelkDispatchIds::kCancelExecution); });
+    } catch (const platform::DispatchException& error) {
+        WriteLine(std::string("ERROR: ") + error.what());
     }
 }
 

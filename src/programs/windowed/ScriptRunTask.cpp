@@ -53,7 +53,9 @@ void ScriptRunTask::RunEngine() {
         throw std::runtime_error(std::string(kCannotCreateEngine) + ": " +
                                  control->GetCreationError());
     }
-    control->Execute(commandLine);
+    if (!executionCancel.Execute([this] { control->Execute(commandLine); })) {
+        return;
+    }
     const ApplicationInfo info{
         control->GetApplicationName(),      control->GetApplicationVersion(),
         control->GetApplicationCopyright(), control->GetApplicationAuthor(),
@@ -66,11 +68,10 @@ void ScriptRunTask::Cancel() {
     if (window) {
         window->StopWaitingForView();
     }
-    if (control && control->IsCreated()) {
-        try {
-            control->CancelExecution();
-        } catch (const std::exception&) {
-            // The run ends by itself; a control that cannot be cancelled has nothing to stop.
-        }
+    try {
+        // Delivered only while Execute runs, so the control exists then.
+        executionCancel.Cancel([this] { control->CancelExecution(); });
+    } catch (const std::exception&) {
+        // The run ends by itself; a control that cannot be cancelled has nothing to stop.
     }
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/ExecutionCancel.h"
 #include "foundation/MultiTaskingWorkTask.h"
 
 class CFrelk;
@@ -25,9 +26,9 @@ public:
 
     void RunTask() override { Run(); }
     void Run();
-    // From the user-interface thread: asks the engine to stop the script, when the control
-    // exists. The run stops waiting for the view to handle its messages first, so the view is
-    // never held up by a run waiting for it.
+    // From the user-interface thread: stops the script, or skips it when it has not begun. The
+    // run stops waiting for the view to handle its messages first, so the view is never held up
+    // by a run waiting for it.
     void Cancel();
 
     // The longest failure text the view is given, in bytes.
@@ -44,4 +45,5 @@ private:
     std::mutex controlMutex;
     std::unique_ptr<ExecutionWindow> window;
     std::unique_ptr<CFrelk> control;
+    ExecutionCancel executionCancel;
 };

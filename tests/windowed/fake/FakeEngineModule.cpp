@@ -4,7 +4,10 @@
 //   W:<command>[=<value>]  fires WinHost(command, value or "value", 2); when the host answers,
 //                    logs "answer <status> <result>" as type 0
 //   X:<text>         fails Execute with the error text
-//   C                waits (up to 20 s) for CancelExecution, then logs "Cancelled" as type 3
+//   S                the run is set up only here: a CancelExecution that comes before is
+//                    ignored, and this step waits (up to 20 s) for one
+//   C                waits (up to 20 s) for CancelExecution, then logs "Cancelled" as type 3, or
+//                    "Not cancelled" as type 0 when none came
 // With FRELK_FAKE_ENGINE_TEXTLESS set in the environment, the engine's own texts but its version
 // cannot be read.
 #include <chrono>
@@ -24,6 +27,7 @@ namespace {
 using namespace platform;
 
 ComponentModule module;
+constexpr auto kCancelWait = std::chrono::seconds(20);
 
 class FakeEngine final : public DispatchObject<FakeEngine>, public FrelkDispatchIds {
 public:
@@ -35,7 +39,8 @@ public:
             {
                 {"Execute", kExecute, DISPATCH_METHOD, 2, &FakeEngine::Execute},
                 {"FrelkVersion", kFrelkVersion, DISPATCH_PROPERTYGET, 0, &FakeEngine::Text},
-                {"FrelkCopyright", kFrelkCopyright, DISPATCH_PROPERTYGET, 0, &FakeEngine::EngineText},
+                {"FrelkCopyright", kFrelkCopyright, DISPATCH_PROPERTYGET, 0,
+                 &FakeEngine::EngineText},
                 {"FrelkAuthor", kFrelkAuthor, DISPATCH_PROPERTYGET, 0, &FakeEngine::EngineText},
                 {"FrelkEmail", kFrelkEmail, DISPATCH_PROPERTYGET, 0, &FakeEngine::EngineText},
                 {"FrelkCompiled", kFrelkCompiled, DISPATCH_PROPERTYGET, 0, &FakeEngine::EngineText},
@@ -68,6 +73,10 @@ private:
         if (HRESULT r = DispatchCall::Read(call.Argument(0), script); Failed(r)) {
             return r;
         }
+        {
+            std::lock_guard guard(cancelMutex);
+            runSetUp = (";" + script + ";").find(";S;") == std::string::npos;
+        }
         std::string_view rest = script;
         while (!rest.empty()) {
             const size_t end = rest.find(';');
@@ -92,6 +101,8 @@ private:
                 return FireWinHost(text);
             case 'X':
                 return call.Raise(text);
+            case 'S':
+                return SetUpRun();
             case 'C':
                 return WaitForCancel();
             default:
@@ -125,19 +136,32 @@ private:
         return S_OK;
     }
 
+    HRESULT SetUpRun() {
+        std::unique_lock guard(cancelMutex);
+        cancelChanged.wait_for(guard, kCancelWait, [this] { return cancelsIgnored > 0; });
+        runSetUp = true;
+        return S_OK;
+    }
+
     HRESULT WaitForCancel() {
+        bool wasCancelled = false;
         {
             std::unique_lock guard(cancelMutex);
-            cancelChanged.wait_for(guard, std::chrono::seconds(20), [this] { return cancelled; });
+            wasCancelled = cancelChanged.wait_for(guard, kCancelWait, [this] { return cancelled; });
         }
-        const Variant arguments[] = {Variant(int32_t{3}), Variant("Cancelled")};
+        const Variant arguments[] = {Variant(int32_t{wasCancelled ? 3 : 0}),
+                                     Variant(wasCancelled ? "Cancelled" : "Not cancelled")};
         events.Fire(kLogMessageEvent, arguments);
         return S_OK;
     }
 
     HRESULT Cancel(DispatchCall&) {
         std::lock_guard guard(cancelMutex);
-        cancelled = true;
+        if (runSetUp) {
+            cancelled = true;
+        } else {
+            ++cancelsIgnored;
+        }
         cancelChanged.notify_all();
         return S_OK;
     }
@@ -165,6 +189,8 @@ private:
     std::mutex cancelMutex;
     std::condition_variable cancelChanged;
     bool cancelled = false;
+    bool runSetUp = true;
+    int cancelsIgnored = 0;
 };
 
 HRESULT CreateEngine(Ref<Dispatch>& object) {

@@ -24,11 +24,12 @@ constexpr char kCannotCreateEngine[] = "Cannot create Frelk COM object";
 
 void BackgroundThread::Link::Cancel() {
     std::lock_guard lock(taskMutex);
-    if (task == nullptr || !running.load() || !task->control->IsCreated()) {
+    if (task == nullptr || !running.load()) {
         return;
     }
     try {
-        task->control->CancelExecution();
+        // Delivered only while Execute runs, so the control exists then.
+        executionCancel.Cancel([this] { task->control->CancelExecution(); });
     } catch (const std::exception&) {
         // The run ends by itself; an engine that cannot be asked has nothing to stop.
     }
@@ -146,6 +147,7 @@ void BackgroundThread::OnMessage(const BackgroundMessage& message) {
 }
 
 void BackgroundThread::ExecuteScript(const BackgroundMessage& request) {
+    link->executionCancel.Open();
     link->running = true;
     runningControlFileName = request.controlFileName;
     try {
@@ -155,12 +157,14 @@ void BackgroundThread::ExecuteScript(const BackgroundMessage& request) {
         }
         FRELK_TRACE(kTraceRuns, kTraceName, "ExecuteScript - calling frelk->Execute(%s)",
                     request.text.GetText());
-        control->Execute(request.text.GetText());
-        FRELK_TRACE(kTraceRuns, kTraceName, "ExecuteScript - return from frelk->Execute()");
-        if (!trace.fileName.empty()) {
-            DebugTracer::Process().Dump(trace.fileName.c_str(), true);
+        // A run cancelled before it began is skipped and has no application to tell of.
+        if (link->executionCancel.Execute([&] { control->Execute(request.text.GetText()); })) {
+            FRELK_TRACE(kTraceRuns, kTraceName, "ExecuteScript - return from frelk->Execute()");
+            if (!trace.fileName.empty()) {
+                DebugTracer::Process().Dump(trace.fileName.c_str(), true);
+            }
+            ReadApplicationInformation(request.entry.get());
         }
-        ReadApplicationInformation(request.entry.get());
         FRELK_TRACE(kTraceRuns, kTraceName, "ExecuteScript - end try");
     } catch (const std::exception& error) {
         FRELK_TRACE(kTraceRuns, kTraceName, "ExecuteScript - catch( CException *e )");

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/ExecutionCancel.h"
 #include "foundation/MultiTaskingUserTask.h"
 #include "programs/windowed/CFrelk.h"
 #include "programs/windowed/frelkapp/HostTrace.h"
@@ -47,6 +48,7 @@ public:
         BackgroundThread* task = nullptr;  // null once the task has ended
         bool gone = false;                 // the task has made its last call
         std::atomic<bool> running{false};
+        ExecutionCancel executionCancel;
         std::mutex informationMutex;
         std::condition_variable informationChanged;
         bool informationSet = false;
