@@ -80,7 +80,15 @@ TEST_F(HashFileTest, RowsAndDefinitionsSurviveAReopen) {
     }
     EXPECT_EQ(file->GetSlotCount(), 10u);
     file->Close();
-    EXPECT_EQ(ReadFileBytes(path).substr(0, 4), "\x7D\xCD\xEE\x2C");
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(bytes.substr(0, 4), "\x7D\xCD\xEE\x2C");
+    // The header's first definition is "k", whose link leads to "n", whose link ends the chain.
+    EXPECT_EQ(PhysicalWord(20), 2u);
+    const uint32_t first = PhysicalWord(16);
+    EXPECT_EQ(bytes.substr(8 + first + 14, 1), "k");
+    const uint32_t second = PhysicalWord(first);
+    EXPECT_EQ(bytes.substr(8 + second + 14, 1), "n");
+    EXPECT_EQ(PhysicalWord(second), 0u);
 
     file = Open(kOldMode, 77);
     ASSERT_EQ(file->GetFieldCount(), 2);

@@ -55,6 +55,8 @@ TEST(OdbcColumnValue, DatesAndTimesConvertByTheirDigitGroups) {
     ASSERT_TRUE(time.SetTime({7, 5, 9}));
     EXPECT_EQ(Text(time), "07:05:09");
     EXPECT_EQ(time.GetLength(), 6);
+    ASSERT_TRUE(time.SetLong(183042));
+    EXPECT_EQ(Text(time), "18:30:42");
 
     OdbcColumnValue character(Described(kSqlChar, 10), 0);
     ASSERT_TRUE(character.SetTime({7, 5, 9}));

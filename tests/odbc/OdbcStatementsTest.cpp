@@ -282,6 +282,18 @@ TEST_P(OdbcStatements, TimestampValuesKeepTheirSecondsAndFraction) {
     EXPECT_EQ(Text("T"), "2024-02-03-10:20:30.250000000");
 }
 
+TEST_P(OdbcStatements, OnlyValuesEqualToTheNullTextBecomeNull) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"INSERT INTO people VALUES (?, ?, ?)\""
+        "  VALUE 4 AS INTEGER, \"-\", \"2000-01-02\" AS DATE NULL \"-\" STATUS I;"
+        "ODBC \"db\" SQL \"SELECT id, name, born FROM people WHERE id = 4\";"
+        "ODBC \"db\" FETCH A B NULL \"?\" STATUS F;");
+    EXPECT_EQ(Text("I"), "OK");
+    EXPECT_EQ(Text("F"), "OK");
+    EXPECT_EQ(Lines("A"), "4");
+    EXPECT_EQ(Lines("B"), "?;2000-01-02");
+}
+
 // A value longer than the maximum data length is refused whole, never sent cut; CONNECT ...
 // MAXLENGTH raises the maximum (for the process: the test puts it back).
 TEST_P(OdbcStatements, ValuesLongerThanTheMaximumLengthAreRefused) {

@@ -204,6 +204,16 @@ TEST_F(SystemStatements, CurrentdirWithoutStatusStopsTheProgram) {
     EXPECT_STREQ(script.message.GetText(), "No such file or directory: '/no/such/dir'");
 }
 
+// The domain of the signed-on user is the computer: its host name, cut to 15 bytes.
+TEST_F(SystemStatements, NtDomainIsTheComputerName) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    ASSERT_EQ(script.Run("D = NTDOMAIN; U = NTUSERID;"), 0);
+    const std::string user = script.Variable("U").GetText().GetText();
+    const std::string expected = user.empty() ? "" : std::string(host).substr(0, 15);
+    EXPECT_EQ(script.Variable("D").GetText().GetText(), expected);
+}
+
 TEST_F(SystemStatements, SleepWaitsTheSeconds) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(script.Run("SLEEP 1; SLEEP 0; SLEEP -3;"), 0);
