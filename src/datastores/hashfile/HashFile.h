@@ -69,6 +69,8 @@ public:
     uint32_t GetSlotCount() const { return header.slots; }
     uint32_t GetRecordCount() const { return header.recordCount; }
     uint32_t GetDeleteCount() const { return deletes; }
+    // No walk of the records can meet more than the file counts, nor more than its space holds.
+    uint32_t WalkLimit() const;
 
     // The next field of this row after the given one (from the first when null) whose value
     // differs from the other row's, pairing fields by name or by position; null when none.
@@ -138,7 +140,6 @@ private:
     void Replace(uint32_t offset, uint32_t slot);
     void Remove(uint32_t offset, uint32_t slot);
     void MoveCursors(uint32_t from, uint32_t to);
-    uint32_t WalkLimit() const;
 
     uint32_t transfers = 0;
     uint32_t inserts = 0;

@@ -22,9 +22,9 @@ bool RowCursor::Next() {
     if (next == 0) {
         return false;
     }
-    // More steps than the records there are and were since the start means that the order
-    // list runs in a circle.
-    if (++steps > uint64_t{file.GetRecordCount()} + file.GetDeleteCount() - deletesAtStart) {
+    // More steps than the records there are (as counted, and as the file's space can hold)
+    // and were since the start means that the order list runs in a circle.
+    if (++steps > uint64_t{file.WalkLimit()} + file.GetDeleteCount() - deletesAtStart) {
         throw HashFileException("Internal system error: Structural data error in hash links",
                                 file.GetFileName().GetText());
     }
