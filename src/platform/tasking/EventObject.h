@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -35,7 +34,6 @@ private:
     const bool manualReset;
     bool signalled;
     int descriptor = -1;
-    std::atomic<int> settersNotifying{0};
 };
 
 }  // namespace platform
