@@ -53,7 +53,6 @@ namespace {
 
 constexpr std::uint64_t kWakeKey = ~std::uint64_t{0};
 constexpr auto kMinimumTimerInterval = std::chrono::milliseconds(10);
-constexpr int kMessagesBetweenPolls = 8;
 
 // Where posts find their queue: by thread id and by window.
 class Directory {
@@ -195,7 +194,6 @@ MessageLoop::~MessageLoop() {
     close(epoll);
 }
 
-// While messages keep coming, the descriptors are still looked at every few of them.
 int MessageLoop::GetMessage(Message& out) {
     for (;;) {
         if (!watches.empty() && messagesSincePoll >= kMessagesBetweenPolls) {

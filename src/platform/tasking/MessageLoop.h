@@ -107,7 +107,13 @@ private:
     std::vector<Timer> timers;
     std::unordered_map<int, std::shared_ptr<Watch>> watches;
     std::uint32_t nextWatchSerial = 0;
-    int messagesSincePoll = 0;
+    // While messages keep coming, the descriptors are still looked at every few of them.
+    static constexpr int kMessagesBetweenPolls = 8;
+    // A new loop makes its first wait before it takes its first message, so its thread is
+    // settled in a wait by the time that message announces the program ready. (Under
+    // ThreadSanitizer a thread's first blocking wait sets up its signal state, and a signal
+    // that comes during that set-up is lost.)
+    int messagesSincePoll = kMessagesBetweenPolls;
 };
 
 }  // namespace platform
