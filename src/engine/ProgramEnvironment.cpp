@@ -83,24 +83,6 @@ InputWindowInterface* ProgramEnvironment::GetInputWindow() const {
 
 // ---- Call stack and FOR loops ----
 
-void ProgramEnvironment::PushReturnLevel(int32_t level, int32_t label) {
-    returnPoints.push_back(ReturnPoint{level, label, forLoops.GetCount()});
-}
-
-bool ProgramEnvironment::PopReturnLevel(int32_t& level, int32_t& label) {
-    if (returnPoints.empty()) {
-        return false;
-    }
-    const ReturnPoint point = returnPoints.back();
-    returnPoints.pop_back();
-    while (forLoops.GetCount() > point.forLoopDepth) {
-        PopForLoop();
-    }
-    level = point.level;
-    label = point.label;
-    return true;
-}
-
 void ProgramEnvironment::PushForLoop(std::unique_ptr<ForLoopIterator> iterator) {
     forLoops.AddHead(std::move(iterator));
 }
@@ -143,26 +125,6 @@ void ProgramEnvironment::AddForInValue(const TextString& text) {
 
 std::unique_ptr<TextLine> ProgramEnvironment::TakeForInValue() {
     return TakeHead<TextLine>(forInValues);
-}
-
-void ProgramEnvironment::AddPendingVariable(ScriptVariable* variable) {
-    pendingVariables.push_back(variable);
-}
-
-ScriptVariable* ProgramEnvironment::GetFirstPendingVariable() const {
-    return pendingTaken < pendingVariables.size() ? pendingVariables[pendingTaken] : nullptr;
-}
-
-ScriptVariable* ProgramEnvironment::TakePendingVariable() {
-    if (pendingTaken == pendingVariables.size()) {
-        return nullptr;
-    }
-    ScriptVariable* first = pendingVariables[pendingTaken++];
-    if (pendingTaken == pendingVariables.size()) {
-        pendingVariables.clear();
-        pendingTaken = 0;
-    }
-    return first;
 }
 
 void ProgramEnvironment::AddGroupColumn(int32_t fieldNumber, int32_t kind) {

@@ -71,9 +71,24 @@ public:
 
     // ---- Call stack ----
 
-    void PushReturnLevel(int32_t level, int32_t label) override;
+    // Inline, as every CALL and RETURN passes here.
+    void PushReturnLevel(int32_t level, int32_t label) override {
+        returnPoints.push_back(ReturnPoint{level, label, forLoops.GetCount()});
+    }
     // False when no call is active. FOR loops entered since the call are left.
-    bool PopReturnLevel(int32_t& level, int32_t& label);
+    bool PopReturnLevel(int32_t& level, int32_t& label) {
+        if (returnPoints.empty()) {
+            return false;
+        }
+        const ReturnPoint point = returnPoints.back();
+        returnPoints.pop_back();
+        while (forLoops.GetCount() > point.forLoopDepth) {
+            PopForLoop();
+        }
+        level = point.level;
+        label = point.label;
+        return true;
+    }
     // The number of active calls.
     int32_t GetCallDepth() const { return static_cast<int32_t>(returnPoints.size()); }
 
@@ -98,9 +113,23 @@ public:
     void AddListValuesFromVariable(const ScriptVariable& variable);
     void AddForInValue(const TextString& text);
     std::unique_ptr<TextLine> TakeForInValue();
-    void AddPendingVariable(ScriptVariable* variable);
-    ScriptVariable* GetFirstPendingVariable() const;
-    ScriptVariable* TakePendingVariable();
+    // The variables a statement's list of names gathers for the statement (PUSH, PARSE, ...),
+    // inline as every name of such a list passes here.
+    void AddPendingVariable(ScriptVariable* variable) { pendingVariables.push_back(variable); }
+    ScriptVariable* GetFirstPendingVariable() const {
+        return pendingTaken < pendingVariables.size() ? pendingVariables[pendingTaken] : nullptr;
+    }
+    ScriptVariable* TakePendingVariable() {
+        if (pendingTaken == pendingVariables.size()) {
+            return nullptr;
+        }
+        ScriptVariable* first = pendingVariables[pendingTaken++];
+        if (pendingTaken == pendingVariables.size()) {
+            pendingVariables.clear();
+            pendingTaken = 0;
+        }
+        return first;
+    }
     void AddColumnClause(std::unique_ptr<ColumnClause> clause);
     ColumnClause* GetFirstColumnClause() const {
         return static_cast<ColumnClause*>(columnClauses.GetFirst());

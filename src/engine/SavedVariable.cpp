@@ -2,13 +2,8 @@
 
 #include <memory>
 
-SavedVariable::SavedVariable(ScriptVariable& variable) : variable(&variable) {
-    if (variable.HasNumber()) {
-        savedNumber = true;
-        number = static_cast<int64_t>(variable.GetNumber());
-        return;
-    }
-    for (const ListItem* item = variable.GetLineList().GetFirst(); item != nullptr;
+void SavedVariable::CopyLines() {
+    for (const ListItem* item = variable->GetLineList().GetFirst(); item != nullptr;
          item = item->GetNext()) {
         lines.AddTail(std::make_unique<TextLine>(static_cast<const TextLine*>(item)->GetText()));
     }

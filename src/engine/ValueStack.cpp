@@ -1,8 +1,5 @@
 #include "engine/ValueStack.h"
 
-#include <memory>
-#include <utility>
-
 ValueStack::ValueStack(const TextString& stackName) : name(stackName) {
     NormaliseName(name);
 }
@@ -12,22 +9,15 @@ void ValueStack::NormaliseName(TextString& name) {
     name.MakeUpper();
 }
 
-ValueStackFrame& ValueStack::PushFrame() {
-    std::unique_ptr<ListItem> frame = spareFrames.RemoveHead();
-    if (frame == nullptr) {
-        frame = std::make_unique<ValueStackFrame>();
-    }
-    auto& pushed = static_cast<ValueStackFrame&>(*frame);
-    frames.AddHead(std::move(frame));
-    return pushed;
-}
-
 bool ValueStack::PullFrame() {
-    std::unique_ptr<ListItem> frame = frames.RemoveHead();
-    if (frame == nullptr) {
+    if (frameStarts.empty()) {
         return false;
     }
-    static_cast<ValueStackFrame&>(*frame).Restore();
-    spareFrames.AddHead(std::move(frame));
+    const std::size_t start = frameStarts.back();
+    frameStarts.pop_back();
+    for (std::size_t index = start; index < savedCount; ++index) {
+        saved[index].Restore();
+    }
+    savedCount = start;
     return true;
 }

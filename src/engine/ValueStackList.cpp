@@ -3,18 +3,14 @@
 #include <memory>
 
 ValueStack* ValueStackList::Find(const TextString& name) const {
-    // Most statements name no stack: the unnamed one is found without a text compared.
     if (name.IsEmpty()) {
-        for (ListItem* item = GetFirst(); item != nullptr; item = item->GetNext()) {
-            auto* stack = static_cast<ValueStack*>(item);
-            if (stack->GetName().IsEmpty()) {
-                return stack;
-            }
-        }
-        return nullptr;
+        return unnamed;
     }
     TextString wanted = name;
     ValueStack::NormaliseName(wanted);
+    if (wanted.IsEmpty()) {
+        return unnamed;
+    }
     for (ListItem* item = GetFirst(); item != nullptr; item = item->GetNext()) {
         auto* stack = static_cast<ValueStack*>(item);
         if (stack->GetName().IsEqual(wanted.GetText(), true)) {
@@ -24,12 +20,16 @@ ValueStack* ValueStackList::Find(const TextString& name) const {
     return nullptr;
 }
 
-ValueStackFrame& ValueStackList::PushFrame(const TextString& name) {
+ValueStack& ValueStackList::PushFrame(const TextString& name) {
     ValueStack* stack = Find(name);
     if (stack == nullptr) {
         stack = AppendItem(std::make_unique<ValueStack>(name));
+        if (stack->GetName().IsEmpty()) {
+            unnamed = stack;
+        }
     }
-    return stack->PushFrame();
+    stack->PushFrame();
+    return *stack;
 }
 
 void ValueStackList::Pull(const TextString& name, bool clear) {
@@ -38,6 +38,9 @@ void ValueStackList::Pull(const TextString& name, bool clear) {
         return;
     }
     if (clear) {
+        if (stack == unnamed) {
+            unnamed = nullptr;
+        }
         std::unique_ptr<ListItem> removed = Remove(stack);
         return;
     }

@@ -12,6 +12,7 @@
 #include "language/LanguageMessages.h"
 #include "language/ProgramLanguage.h"
 #include "language/ProgramLanguageCode.h"
+#include "language/ScriptVariable.h"
 #include "language/VariableSymbol.h"
 
 using msg = LanguageMessages;
@@ -175,11 +176,11 @@ ScriptVariable* Action::PopReference() {
     ProgramValue* bound = value.GetType() == ProgramValue::kReference && value.GetSymbol()
                               ? value.GetSymbol()->GetVariable()
                               : nullptr;
-    ScriptVariable* variable = bound != nullptr ? bound->AsVariable() : nullptr;
-    if (variable == nullptr) {
+    // Script variables are the only values that are not plain.
+    if (bound == nullptr || bound->IsPlainValue()) [[unlikely]] {
         throw StackValueError{msg::Fill(msg::Get().notAVariable, GetName().GetView())};
     }
-    return variable;
+    return static_cast<ScriptVariable*>(bound);
 }
 
 const TextString& Action::PoppedText(ProgramValue& value) {
@@ -206,7 +207,7 @@ void Action::PopText(TextString& text) {
     switch (value.GetType()) {
         case ProgramValue::kNumber:
         case ProgramValue::kText:
-            text = value.TakeText();
+            value.GiveTextTo(text);
             break;
         case ProgramValue::kReference:
             text = PoppedText(value);

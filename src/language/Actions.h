@@ -25,7 +25,7 @@ ROLE(CallAction, kTakesLevel)
 ROLE(ProcedureAction, kTakesLevel)
 ROLE(IfAction, kIfCondition)
 ROLE(ElseAction, kTakesLevel)
-ROLE(WhileAction, kTakesLevel)
+ROLE(WhileAction, kWhileCondition)
 ROLE(WendAction, kTakesLevel)
 ROLE(ForToAction, kTakesLevel)
 #undef ROLE

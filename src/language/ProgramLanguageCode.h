@@ -125,7 +125,8 @@ public:
     // shortcuts goes on past that step and true is returned; a run that counts or traces its
     // steps takes it as usual and false is returned.
     bool SkipFollowingStep() {
-        if (!takingShortcuts || GetFollowingOperation() == nullptr) {
+        const ProgramElement* following = GetFollowingShortcutStep();
+        if (following == nullptr || following->GetOperation() == nullptr) {
             return false;
         }
         jumpAddress = static_cast<int32_t>(runningElement - elements.data()) + 2;
@@ -138,11 +139,20 @@ public:
                    ? runningElement->GetCarriedLevel()
                    : 0;
     }
-    // The level number that the step after the running one carries, in a run that takes
-    // shortcuts and asks for no jump; 0 otherwise.
-    int32_t GetFollowingCarriedLevel() const {
-        const std::span<const ProgramElement> following = GetFollowingSteps();
-        return takingShortcuts && !following.empty() ? following.front().GetCarriedLevel() : 0;
+    // The step after the running one in program order, in a run that takes shortcuts and asks
+    // for no jump; null otherwise, and at the end of the program.
+    const ProgramElement* GetFollowingShortcutStep() const {
+        if (!takingShortcuts || jumpAddress != kNoJump || runningElement == nullptr ||
+            runningElement + 1 == elements.data() + elements.size()) {
+            return nullptr;
+        }
+        return runningElement + 1;
+    }
+    // The operation of that step when it has the role; null otherwise.
+    const SemanticProcedure* GetFollowingShortcutOperation(SemanticProcedure::Role role) const {
+        const ProgramElement* step = GetFollowingShortcutStep();
+        const SemanticProcedure* following = step != nullptr ? step->GetOperation() : nullptr;
+        return following != nullptr && following->GetRole() == role ? following : nullptr;
     }
     bool LabelExists(int32_t levelNumber, int32_t localNumber) const {
         return FindLocalLabel(levelNumber, localNumber) >= 0;

@@ -35,17 +35,18 @@ public:
     // False for a script variable; asked at every push without a virtual call.
     bool IsPlainValue() const { return plainValue; }
 
-    // Moves the value's own text out, leaving it empty: a popped value gives its text away
-    // instead of copying it.
-    TextString TakeText() {
+    // Gives the value's text to the target instead of copying it: a popped value's own text
+    // trades places with the target's, so that both keep their storage for later texts.
+    // What the value is left with is of no meaning.
+    void GiveTextTo(TextString& target) {
         WritePendingDigits();
         hasNumber = false;
         if (constantText != nullptr) {
-            TextString copy(*constantText);
+            target = *constantText;
             constantText = nullptr;
-            return copy;
+            return;
         }
-        return std::move(text);
+        std::swap(text, target);
     }
 
     int32_t GetType() const { return type; }

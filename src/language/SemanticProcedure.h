@@ -28,9 +28,15 @@ public:
         // The same, and a truth value above it: IF's condition, which a comparison just before
         // it may decide in its place.
         kIfCondition,
+        // The same for WHILE's condition.
+        kWhileCondition,
     };
-    // Whether the operation takes its statement's level number (kTakesLevel, kIfCondition).
-    bool TakesLevel() const { return role == Role::kTakesLevel || role == Role::kIfCondition; }
+    // Whether the operation takes its statement's level number (kTakesLevel and the
+    // conditions).
+    bool TakesLevel() const {
+        return role == Role::kTakesLevel || role == Role::kIfCondition ||
+               role == Role::kWhileCondition;
+    }
 
     SemanticProcedure() = default;
     SemanticProcedure(const SemanticProcedure&) = delete;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "foundation/TextString.h"
 #include "language/OptionFlag.h"
@@ -11,7 +12,7 @@
 // setter action of its own, and a line's action runs after everything its elements produce, so
 // the setters of all options written in a statement run before the statement's procedure. Each
 // setter leaves its option here; the procedure then takes the options it owns: a flag with
-// OptionFlag::Take, a slot with OptionSlot::Take, a text with TextString::MoveTo.
+// OptionFlag::Take, a slot with OptionSlot::Take, a text with TakeText or TakeTextInPlace.
 //
 // Nothing clears the record wholesale: an option that no procedure takes stays for the next
 // statement that reads it. A procedure therefore takes every option it owns at its start, before
@@ -35,8 +36,26 @@ public:
         TextString text;
         // Most statements leave most of their options out.
         if (optionTexts[index].IsNotEmpty()) {
-            optionTexts[index].MoveTo(text);
+            text = std::move(optionTexts[index]);
         }
         return text;
     }
+    // The same without handing the text over: it is read where it lies, valid until the
+    // option is taken again. Its storage, and the option's, serve the next statements, so a
+    // statement in a loop allocates nothing for its options.
+    const TextString& TakeTextInPlace(int32_t index) {
+        TextString& taken = takenTexts[index];
+        TextString& option = optionTexts[index];
+        if (option.IsNotEmpty()) {
+            std::swap(taken, option);
+            option.SetLength(0, false);
+        } else if (taken.IsNotEmpty()) {
+            taken.SetLength(0, false);
+        }
+        return taken;
+    }
+
+private:
+    // The texts last taken in place.
+    std::array<TextString, kTextCount> takenTexts{};
 };

@@ -26,6 +26,29 @@ TEST(OperatorActions, ArithmeticAndNumberTexts) {
     });
 }
 
+// Arithmetic assigned at once gives the variable what the assignment would: a whole number as
+// one line that reads back as its digits, anything else as its text.
+TEST(OperatorActions, ArithmeticAssignedToAVariable) {
+    struct Case {
+        const char* script;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"N = 5; N = N - 1;", "4"},
+        {"LIST N = \"7\", \"x\"; N = N + 1;", "8"},
+        {"N = 5; N = N / 2;", "2.5"},
+        {"N = 999999999999999; N = N + 1;", "1000000000000000"},
+        {"N = 3; M = N * -2; N = M & \"!\";", "-6!"},
+        {"LIST N = \"1\", \"2\"; N(2) = N + 5;", "1|6"},
+        {"N = 4; FOR I = 1 TO 3; N = N - I; NEXT; N = N & \"\";", "-2"},
+    };
+    InterpreterCoreScript script;
+    for (const Case& c : cases) {
+        ASSERT_EQ(script.Run(c.script), 0) << script.message.GetText();
+        EXPECT_EQ(script.Lines("N"), c.lines) << c.script;
+    }
+}
+
 TEST(OperatorActions, DivisionByZeroStopsTheRun) {
     for (const char* divisor : {"0", "\"abc\"", "0.0", "\" 0\""}) {
         InterpreterCoreScript script;

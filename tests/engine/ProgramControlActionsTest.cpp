@@ -78,6 +78,25 @@ TEST_F(ProgramControlActionsTest, ComparisonsDecideTheIfRightAfterThem) {
               "1two23");
 }
 
+// A comparison right before WHILE decides it as WHILE would: the loop runs while it holds.
+TEST_F(ProgramControlActionsTest, ComparisonsDecideTheWhileRightAfterThem) {
+    struct Case {
+        const char* condition;
+        const char* rounds;
+    };
+    const Case cases[] = {
+        {"I < 3", "123"},    {"I <= 3", "1234"},    {"I <> 2", "12"},
+        {"I = 0", "1"},      {"I > 0", ""},         {"I >= 5", ""},
+        {"NOT I = 2", "12"}, {"\" 3\" > I", "123"}, {"I < 2 OR I = 2", "123"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Evaluate(std::string("I = 0; R = \"\"; WHILE ") + c.condition +
+                           "; I = I + 1; R = R & I; WEND;"),
+                  c.rounds)
+            << c.condition;
+    }
+}
+
 TEST_F(ProgramControlActionsTest, WhileLoops) {
     EXPECT_EQ(Evaluate("I = 0; R = \"\"; WHILE I < 4; I = I + 1; R = R & I; WEND;"), "1234");
     EXPECT_EQ(Evaluate("R = \"x\"; WHILE FALSE; R = \"body\"; WEND;"), "x");

@@ -56,6 +56,19 @@ TEST(SearchFunctionActions, LeadingRepetitions) {
     EXPECT_EQ(script.Evaluate("LIST L = \" \", \"\"; R = LEADING(LIST(L));", "R"), "0");
 }
 
+// A separator serves only the WORD it is written in, also when WORDs in a loop take theirs
+// one after the other and when one WORD's separator is another WORD.
+TEST(SearchFunctionActions, WordSeparatorsServeTheirOwnWord) {
+    InterpreterCoreScript script;
+    EXPECT_EQ(script.Evaluate("R = \"\"; FOR I = 1 TO 3;"
+                              "R = R & WORD(\"a;b c,d\", 2, SEPARATOR \";\") & \"|\""
+                              " & WORD(\"a;b c,d\", 2) & \"|\""
+                              " & WORD(\"a;b c,d\", 2, SEPARATOR \",\") & \"/\"; NEXT;",
+                              "R"),
+              "b|c,d|c/b|c,d|c/b|c,d|c/");
+    EXPECT_EQ(script.Evaluate("R = WORD(\"x-y+z\", 2, SEPARATOR WORD(\"- +\", 1));", "R"), "y+z");
+}
+
 TEST(SearchFunctionActions, WordsAndComparison) {
     ExpectResults({
         {"WORD(\" a  bc d\", 2)", "bc"},

@@ -50,6 +50,19 @@ TEST_F(ValueStackStatementsTest, NumbersComeBackAndAPulledFrameStartsEmpty) {
     EXPECT_EQ(script.Lines("N"), "9");
 }
 
+// The places of pulled frames serve later frames, whatever they saved before: numbers where
+// lines were and lines where numbers were, the same variable twice in one frame.
+TEST_F(ValueStackStatementsTest, LaterFramesReuseThePlacesOfPulledOnes) {
+    Run("LIST A = \"a1\", \"a2\"; B = \"b\"; PUSH A B; PUSH B A A; PULL; PULL;"
+        "A = 1; B = 2; PUSH A B A; A = 3; PUSH B; B = 4; PULL; RB = B; PULL; RA = A + 0;"
+        "LIST A = \"x\", \"y\"; PUSH A; A = 5; PUSH A A; A = 6; PULL; R5 = A; PULL;");
+    EXPECT_EQ(script.Lines("RB"), "2");
+    EXPECT_EQ(script.Lines("RA"), "1");
+    EXPECT_EQ(script.Lines("R5"), "5");
+    EXPECT_EQ(script.Lines("A"), "x|y");
+    EXPECT_EQ(script.Lines("B"), "2");
+}
+
 // PULL takes its options even when it has nothing to do, so none of them reaches the next PULL.
 TEST_F(ValueStackStatementsTest, OptionsDoNotLeakIntoTheNextStatement) {
     Run("A = \"1\"; PUSH A ON \"S\"; A = \"2\"; PUSH A ON \"S\"; A = \"3\";"

@@ -70,23 +70,23 @@ bool NamedFile::Matches(const TextString& line, bool nocase, char separator,
     return line.MatchWildcard(until.GetText(), !nocase);
 }
 
-void NamedFile::Read(ScriptVariable* target, int32_t lines, bool nocase,
-                     const TextString& separator, const TextString& until, TextString& status) {
+const TextString& NamedFile::Read(ScriptVariable* target, int32_t lines, bool nocase,
+                                  const TextString& separator, const TextString& until) {
     const bool readable = !atEnd && openFile && !isOutput && errorText.IsEmpty();
     if (target != nullptr && !readable) {
         target->Clear();
     }
     if (atEnd) {
-        status.Assign("EOF");
-        return;
+        statusText.Assign("EOF");
+        return statusText;
     }
     if (!openFile || isOutput) {
-        NotOpenText("input", status);
-        return;
+        NotOpenText("input", statusText);
+        return statusText;
     }
     if (errorText.IsNotEmpty()) {
-        status = errorText;
-        return;
+        statusText = errorText;
+        return statusText;
     }
     const bool hasUntil = until.IsNotEmpty();
     int64_t budget = lines;
@@ -137,20 +137,21 @@ void NamedFile::Read(ScriptVariable* target, int32_t lines, bool nocase,
         target->Clear();
     }
     if (errorText.IsNotEmpty()) {
-        status = errorText;
+        statusText = errorText;
     } else {
-        status.Assign(taken > 0 ? "OK" : "EOF");
+        statusText.Assign(taken > 0 ? "OK" : "EOF");
     }
+    return statusText;
 }
 
-void NamedFile::Write(const LinkedList* lines, const TextString* text, TextString& status) {
+const TextString& NamedFile::Write(const LinkedList* lines, const TextString* text) {
     if (!openFile || !isOutput) {
-        NotOpenText("output", status);
-        return;
+        NotOpenText("output", statusText);
+        return statusText;
     }
     if (errorText.IsNotEmpty()) {
-        status = errorText;
-        return;
+        statusText = errorText;
+        return statusText;
     }
     try {
         if (lines != nullptr) {
@@ -164,5 +165,6 @@ void NamedFile::Write(const LinkedList* lines, const TextString* text, TextStrin
     } catch (const ExternalFileException& failure) {
         TakeError(failure);
     }
-    status.Assign(errorText.IsEmpty() ? "OK" : errorText.GetText());
+    statusText.Assign(errorText.IsEmpty() ? "OK" : errorText.GetText());
+    return statusText;
 }

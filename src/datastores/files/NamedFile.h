@@ -25,10 +25,12 @@ public:
               bool keepFormFeeds, TextString& status);
     // READ (target given) or SKIP (target null): lines up to the budget or, for READ, up to a
     // line (not the first) that matches the UNTIL patterns, which is held for the next READ.
-    void Read(ScriptVariable* target, int32_t lines, bool nocase, const TextString& separator,
-              const TextString& until, TextString& status);
-    // Writes each line of the list; the status is "OK" or the failure text.
-    void Write(const LinkedList* lines, const TextString* text, TextString& status);
+    // Returns the status, which the handle keeps until its next READ, SKIP or WRITE.
+    const TextString& Read(ScriptVariable* target, int32_t lines, bool nocase,
+                           const TextString& separator, const TextString& until);
+    // Writes each line of the list, or the text; returns the status as Read does: "OK" or the
+    // failure text.
+    const TextString& Write(const LinkedList* lines, const TextString* text);
 
     bool IsOpen() const { return openFile != nullptr; }
     bool IsOutput() const { return isOutput; }
@@ -53,4 +55,6 @@ private:
     bool hasHeldLine = false;
     // The line being read, kept so that its storage serves every READ.
     TextString lineRead;
+    // The status of the latest READ, SKIP or WRITE, kept for the same reason.
+    TextString statusText;
 };

@@ -111,12 +111,11 @@ void FileReadAction::Perform(ActionEnvironment& environment) {
     const ReadOptions options = TakeReadOptions(environment);
     ScriptVariable* target = PopReference();
     NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(PopTextInPlace());
-    TextString result;
     if (target == nullptr) {
         return;
     }
-    file.Read(target, options.lines, options.nocase, options.separator, options.until, result);
-    SetClauseText(options.status, result);
+    SetClauseText(options.status, file.Read(target, options.lines, options.nocase,
+                                            options.separator, options.until));
 }
 
 // FILE handle SKIP [the options of READ]: skips lines without taking them; UNTIL is not
@@ -125,25 +124,19 @@ void FileSkipAction::Perform(ActionEnvironment& environment) {
     const ReadOptions options = TakeReadOptions(environment);
     TextString handle;
     PopText(handle);
-    TextString result;
-    environment.Family<ScriptFileList>().FindOrAdd(handle).Read(
-        nullptr, options.lines, options.nocase, options.separator, options.until, result);
-    SetClauseText(options.status, result);
+    SetClauseText(options.status,
+                  environment.Family<ScriptFileList>().FindOrAdd(handle).Read(
+                      nullptr, options.lines, options.nocase, options.separator, options.until));
 }
 
 // FILE handle WRITE (LIST variable | text) [STATUS s]
 void FileWriteAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::FileStatusAction);
     ScriptVariable* list = environment.TakeSlot(OptionIndex::FileWriteVarAction);
-    const TextString text = environment.TakeText(OptionIndex::FileWriteExprAction);
+    const TextString& text = environment.TakeTextInPlace(OptionIndex::FileWriteExprAction);
     NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(PopTextInPlace());
-    TextString result;
-    if (list != nullptr) {
-        file.Write(&list->GetLines(), nullptr, result);
-    } else {
-        file.Write(nullptr, &text, result);
-    }
-    SetClauseText(status, result);
+    SetClauseText(status, list != nullptr ? file.Write(&list->GetLines(), nullptr)
+                                          : file.Write(nullptr, &text));
 }
 
 // FILE handle INFO [STATUS s] [MODE m] [NAME n] [COUNT c]

@@ -1,6 +1,8 @@
 // The expression operators and number literals. Each pops its operands, the right one first,
 // and pushes one result text.
 
+#include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -118,7 +120,7 @@ std::pair<double, double> PopRealOperands(Action& action) {
 
 // A comparison's truth value, which an IF right after it may take at once.
 void PushComparison(Action& comparison, bool truth) {
-    if (!DecideFollowingIf(comparison, truth)) {
+    if (!DecideFollowingCondition(comparison, truth)) {
         comparison.PushBool(truth);
     }
 }
@@ -187,6 +189,38 @@ bool AppendToAssignedVariable(Action& action) {
     return true;
 }
 
+// An arithmetic result that the assignment right after it takes, in a run that takes
+// shortcuts: a whole number goes into the target variable at once, as the assignment would put
+// it there, and the assignment is skipped, so that the result is neither pushed nor popped.
+// False, having done nothing, for any other result or step; the caller then pushes the result.
+bool AssignFollowingWholeNumber(Action& operation, double result) {
+    if (!(std::abs(result) < ProgramValue::kWholeNumberLimit) || result != std::trunc(result)) {
+        return false;
+    }
+    ProgramLanguageCode& program = *operation.GetProgram();
+    const ProgramValue* target = program.PeekValue(0);
+    if (program.GetFollowingShortcutOperation(SemanticProcedure::Role::kAssignment) == nullptr ||
+        target == nullptr || target->GetType() != ProgramValue::kReference ||
+        target->GetSymbol() == nullptr) {
+        return false;
+    }
+    // Script variables are the only values that are not plain.
+    ProgramValue* bound = target->GetSymbol()->GetVariable();
+    if (bound == nullptr || bound->IsPlainValue() || !program.SkipFollowingStep()) {
+        return false;
+    }
+    program.PopInPlace();
+    static_cast<ScriptVariable*>(bound)->SetInteger(static_cast<int64_t>(result));
+    return true;
+}
+
+// Pushes an arithmetic result unless the assignment after it takes it at once.
+void GiveArithmeticResult(Action& operation, double result) {
+    if (!AssignFollowingWholeNumber(operation, result)) {
+        operation.PushDouble(result);
+    }
+}
+
 }  // namespace
 
 void TextConcatAction::Perform(ActionEnvironment& /*environment*/) {
@@ -244,17 +278,17 @@ void GreaterEqualAction::Perform(ActionEnvironment& /*environment*/) {
 
 void PlusAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
-    PushDouble(left + right);
+    GiveArithmeticResult(*this, left + right);
 }
 
 void MinusAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
-    PushDouble(left - right);
+    GiveArithmeticResult(*this, left - right);
 }
 
 void MultiplyAction::Perform(ActionEnvironment& /*environment*/) {
     const auto [left, right] = PopRealOperands(*this);
-    PushDouble(left * right);
+    GiveArithmeticResult(*this, left * right);
 }
 
 void DivideAction::Perform(ActionEnvironment& /*environment*/) {
@@ -263,7 +297,7 @@ void DivideAction::Perform(ActionEnvironment& /*environment*/) {
         StopProgramWithError("Division by zero");
         return;
     }
-    PushDouble(left / right);
+    GiveArithmeticResult(*this, left / right);
 }
 
 void NumberAction::Perform(ActionEnvironment& /*environment*/) {

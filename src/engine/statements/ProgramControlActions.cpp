@@ -107,15 +107,25 @@ void IfAction::Perform(ActionEnvironment& /*environment*/) {
     JumpUnless(*GetProgram(), condition, ExtractLevelNumberFromStack());
 }
 
-bool DecideFollowingIf(Action& comparison, bool condition) {
+bool DecideFollowingCondition(Action& comparison, bool condition) {
+    using Role = SemanticProcedure::Role;
     ProgramLanguageCode& program = *comparison.GetProgram();
+    const ProgramElement* following = program.GetFollowingShortcutStep();
     // Only a procedure that takes its level number carries one.
-    const int32_t level = program.GetFollowingCarriedLevel();
-    if (level == 0 ||
-        program.GetFollowingOperation()->GetRole() != SemanticProcedure::Role::kIfCondition) {
+    const int32_t level = following != nullptr ? following->GetCarriedLevel() : 0;
+    if (level == 0) {
         return false;
     }
-    if (!JumpUnless(program, condition, level)) {
+    const Role role = following->GetOperation()->GetRole();
+    bool jumped = false;
+    if (role == Role::kIfCondition) {
+        jumped = JumpUnless(program, condition, level);
+    } else if (role == Role::kWhileCondition) {
+        jumped = !condition && program.JumpToLabel(level, kWhileEndLabel);
+    } else {
+        return false;
+    }
+    if (!jumped) {
         program.SkipFollowingStep();
     }
     return true;

@@ -226,7 +226,7 @@ void LeadingAction::Perform(ActionEnvironment& environment) {
 
 // The word is cut out of the text where it stands on the stack, which then holds the result.
 void WordAction::Perform(ActionEnvironment& environment) {
-    const TextString separators = environment.TakeText(OptionIndex::WordSeparatorAction);
+    const TextString& separators = environment.TakeTextInPlace(OptionIndex::WordSeparatorAction);
     std::array<bool, 256> separatorBytes{};
     separatorBytes[static_cast<unsigned char>(' ')] = true;
     for (const char c : separators.GetView()) {

@@ -12,10 +12,10 @@ void ParseVarAction::Perform(ActionEnvironment& environment) {
 // PUSH names [ON stack]: saves the lines of the pending variables as a new frame.
 void PushAction::Perform(ActionEnvironment& environment) {
     const TextString stackName = environment.TakeText(OptionIndex::PushOnAction);
-    ValueStackFrame& frame = environment.Family<ValueStackList>().PushFrame(stackName);
+    ValueStack& stack = environment.Family<ValueStackList>().PushFrame(stackName);
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     while (ScriptVariable* variable = core.TakePendingVariable()) {
-        frame.Save(*variable);
+        stack.Save(*variable);
     }
 }
 
