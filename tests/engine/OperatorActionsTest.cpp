@@ -47,6 +47,14 @@ TEST(OperatorActions, ArithmeticAssignedToAVariable) {
         ASSERT_EQ(script.Run(c.script), 0) << script.message.GetText();
         EXPECT_EQ(script.Lines("N"), c.lines) << c.script;
     }
+    // Nothing of the assignment stays on the value stack; CLEAR V stands in for the check.
+    bool emptyAfter = false;
+    script.StandIn(ActionClassId::ClearAction, [&emptyAfter](Action& action, ActionEnvironment&) {
+        action.PopReference();
+        emptyAfter = action.GetProgram()->PeekValue(0) == nullptr;
+    });
+    ASSERT_EQ(script.Run("N = 5; N = N - 1; M = N * 2; CLEAR V;"), 0) << script.message.GetText();
+    EXPECT_TRUE(emptyAfter);
 }
 
 TEST(OperatorActions, DivisionByZeroStopsTheRun) {
