@@ -2,7 +2,7 @@
 exports a field group: requests made with the cipher written here from its description read
 and set fields over HTTP, and a page in headless Chromium reads a field with fetch().
 
-Usage: cgi_python_test.py FRELKCGI FRELK WORKDIR"""
+Usage: cgi_python_test.py FRELKCGI FRELK WORKDIR [TEST...]"""
 
 import http.client
 import os
