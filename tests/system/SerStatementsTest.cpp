@@ -14,6 +14,7 @@
 
 #include "engine/InterpreterCoreScript.h"
 #include "platform/locks/NamedMutex.h"
+#include "support/BlockedThread.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -130,21 +131,24 @@ TEST(SerStatements, AnotherProcessHoldingTheNameMakesUseWait) {
     const std::string name = UniqueName("CONTENDED");
     HoldingProcess holder(name);
     InterpreterCoreScript script;
-    // Each run also defines the grammar, so the wait shows in the difference of the runs.
+    // The waits show in the time the runs spend blocked, which a loaded machine does not
+    // stretch as it stretches the definition of the grammar that each run makes.
     const std::string noWait = "SER \"" + name + "\" USE NOWAIT STATUS S1;";
-    Clock::time_point start = Clock::now();
+    const ThreadBlockedTime noWaitBlocked;
     ASSERT_EQ(script.Run(noWait.c_str()), 0) << script.message.GetText();
-    const double noWaitSeconds = SecondsSince(start);
+    const double noWaitBlockedSeconds = noWaitBlocked.Seconds();
     EXPECT_EQ(script.Lines("S1"), "TIMEOUT");
 
     const std::string wait = "SER \"" + name + "\" USE WAIT 1 STATUS S2; SER OWNED L2;";
-    start = Clock::now();
+    const Clock::time_point start = Clock::now();
+    const ThreadBlockedTime waitBlocked;
     ASSERT_EQ(script.Run(wait.c_str()), 0) << script.message.GetText();
     const double waitSeconds = SecondsSince(start);
+    const double waitBlockedSeconds = waitBlocked.Seconds();
     EXPECT_EQ(script.Lines("S2"), "TIMEOUT");
     EXPECT_EQ(script.Lines("L2"), "");
     EXPECT_GE(waitSeconds, 1.0);
-    EXPECT_LT(noWaitSeconds, waitSeconds - 0.5);
+    EXPECT_LT(noWaitBlockedSeconds, waitBlockedSeconds - 0.5);
 
     // A holder that ends without releasing leaves the name free.
     holder.End();
