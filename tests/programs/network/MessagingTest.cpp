@@ -462,14 +462,6 @@ std::vector<std::string> OpenDescriptors(pid_t process) {
     return targets;
 }
 
-std::string Lines(const std::vector<std::string>& texts) {
-    std::string lines;
-    for (const std::string& text : texts) {
-        lines += text + "\n";
-    }
-    return lines;
-}
-
 int Connect(int port) {
     const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = Address("127.0.0.1", port);
@@ -639,9 +631,8 @@ RETURN;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const std::vector<std::string> left = OpenDescriptors(serverProcess);
-    EXPECT_LE(left.size(), baseline.size()) << "before:\n"
-                                            << Lines(baseline) << "after:\n"
-                                            << Lines(left);
+    EXPECT_LE(left.size(), baseline.size()) << "before: " << testing::PrintToString(baseline)
+                                            << "\nafter: " << testing::PrintToString(left);
     const ProgramRun after =
         RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k", "after"});
     EXPECT_EQ(AfterBanner(after.out), "got after\n\n");
