@@ -41,31 +41,3 @@ inline bool WaitUntilThreadBlocks(const std::atomic<pid_t>& threadId,
     }
     return true;
 }
-
-// Measures how long the calling thread spends blocked in waits of its own from its making on:
-// the time that passed less the time the thread ran and the time it waited for a processor
-// (both from the scheduler's account), so that a loaded machine, which stretches only the
-// waits for a processor, does not change the measure.
-class ThreadBlockedTime {
-public:
-    ThreadBlockedTime()
-        : startWall(std::chrono::steady_clock::now()), startScheduled(Scheduled()) {}
-
-    double Seconds() const {
-        const std::chrono::nanoseconds wall = std::chrono::steady_clock::now() - startWall;
-        return static_cast<double>(wall.count() - (Scheduled() - startScheduled)) * 1e-9;
-    }
-
-private:
-    // Nanoseconds the calling thread has run and waited to run.
-    static long long Scheduled() {
-        std::ifstream stat("/proc/thread-self/schedstat");
-        long long running = 0;
-        long long waitingToRun = 0;
-        stat >> running >> waitingToRun;
-        return running + waitingToRun;
-    }
-
-    std::chrono::steady_clock::time_point startWall;
-    long long startScheduled;
-};

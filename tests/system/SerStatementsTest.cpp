@@ -14,7 +14,6 @@
 
 #include "engine/InterpreterCoreScript.h"
 #include "platform/locks/NamedMutex.h"
-#include "support/BlockedThread.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -131,24 +130,26 @@ TEST(SerStatements, AnotherProcessHoldingTheNameMakesUseWait) {
     const std::string name = UniqueName("CONTENDED");
     HoldingProcess holder(name);
     InterpreterCoreScript script;
-    // The waits show in the time the runs spend blocked, which a loaded machine does not
-    // stretch as it stretches the definition of the grammar that each run makes.
-    const std::string noWait = "SER \"" + name + "\" USE NOWAIT STATUS S1;";
-    const ThreadBlockedTime noWaitBlocked;
+    // A USE's time runs from just before it to just before the OWNED that follows it: the
+    // grammar definition that each run makes, slow on a loaded machine, stays out.
+    Clock::time_point useStarted;
+    Clock::time_point useEnded;
+    script.Before(ActionClassId::SerUseAction,
+                  [&](ActionEnvironment&) { useStarted = Clock::now(); });
+    script.Before(ActionClassId::SerOwnedAction,
+                  [&](ActionEnvironment&) { useEnded = Clock::now(); });
+    const std::string noWait = "SER \"" + name + "\" USE NOWAIT STATUS S1; SER OWNED L1;";
     ASSERT_EQ(script.Run(noWait.c_str()), 0) << script.message.GetText();
-    const double noWaitBlockedSeconds = noWaitBlocked.Seconds();
+    const double noWaitSeconds = std::chrono::duration<double>(useEnded - useStarted).count();
     EXPECT_EQ(script.Lines("S1"), "TIMEOUT");
 
     const std::string wait = "SER \"" + name + "\" USE WAIT 1 STATUS S2; SER OWNED L2;";
-    const Clock::time_point start = Clock::now();
-    const ThreadBlockedTime waitBlocked;
     ASSERT_EQ(script.Run(wait.c_str()), 0) << script.message.GetText();
-    const double waitSeconds = SecondsSince(start);
-    const double waitBlockedSeconds = waitBlocked.Seconds();
+    const double waitSeconds = std::chrono::duration<double>(useEnded - useStarted).count();
     EXPECT_EQ(script.Lines("S2"), "TIMEOUT");
     EXPECT_EQ(script.Lines("L2"), "");
     EXPECT_GE(waitSeconds, 1.0);
-    EXPECT_LT(noWaitBlockedSeconds, waitBlockedSeconds - 0.5);
+    EXPECT_LT(noWaitSeconds, waitSeconds - 0.5);
 
     // A holder that ends without releasing leaves the name free.
     holder.End();
