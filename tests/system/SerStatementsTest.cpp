@@ -130,17 +130,22 @@ TEST(SerStatements, AnotherProcessHoldingTheNameMakesUseWait) {
     const std::string name = UniqueName("CONTENDED");
     HoldingProcess holder(name);
     InterpreterCoreScript script;
-    // Each run also defines the grammar, so the wait shows in the difference of the runs.
-    const std::string noWait = "SER \"" + name + "\" USE NOWAIT STATUS S1;";
-    Clock::time_point start = Clock::now();
+    // A USE's time runs from just before it to just before the OWNED that follows it: the
+    // grammar definition that each run makes, slow on a loaded machine, stays out.
+    Clock::time_point useStarted;
+    Clock::time_point useEnded;
+    script.Before(ActionClassId::SerUseAction,
+                  [&](ActionEnvironment&) { useStarted = Clock::now(); });
+    script.Before(ActionClassId::SerOwnedAction,
+                  [&](ActionEnvironment&) { useEnded = Clock::now(); });
+    const std::string noWait = "SER \"" + name + "\" USE NOWAIT STATUS S1; SER OWNED L1;";
     ASSERT_EQ(script.Run(noWait.c_str()), 0) << script.message.GetText();
-    const double noWaitSeconds = SecondsSince(start);
+    const double noWaitSeconds = std::chrono::duration<double>(useEnded - useStarted).count();
     EXPECT_EQ(script.Lines("S1"), "TIMEOUT");
 
     const std::string wait = "SER \"" + name + "\" USE WAIT 1 STATUS S2; SER OWNED L2;";
-    start = Clock::now();
     ASSERT_EQ(script.Run(wait.c_str()), 0) << script.message.GetText();
-    const double waitSeconds = SecondsSince(start);
+    const double waitSeconds = std::chrono::duration<double>(useEnded - useStarted).count();
     EXPECT_EQ(script.Lines("S2"), "TIMEOUT");
     EXPECT_EQ(script.Lines("L2"), "");
     EXPECT_GE(waitSeconds, 1.0);

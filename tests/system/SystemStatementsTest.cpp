@@ -133,21 +133,32 @@ TEST_F(SystemStatements, ExecTakesOnlyTheLaunchersFinalReport) {
     }
 }
 
+// Whether the process exists and has not ended (an ended one may wait as a zombie for a parent
+// that does not collect it).
+bool IsRunning(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z';
+}
+
 // Marker lines that the program writes are its output, however much follows them; a program
 // that it leaves running in the background does not hold EXEC.
 TEST_F(SystemStatements, ExecPassesMarkerLinesOfTheProgramOn) {
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Run(R"(
         Q = CHR(34);
         EXEC "sh -c " & Q & "echo a; echo @@@EXECPROGRAM@EOF@MARKER; echo b" & Q OUTPUT O1;
         EXEC "sh -c " & Q & "echo @@@EXECPROGRAM@ERROR@MARKER; echo b; exit 1" & Q OUTPUT O2 STATUS S2;
         EXEC "sh -c " & Q & "echo @@@EXECPROGRAM@EOF@MARKER; seq 100000" & Q OUTPUT O3;
-        EXEC "sh -c " & Q & "echo a; sleep 60 & echo $!" & Q OUTPUT O4 STATUS S4;
+        EXEC "sh -c " & Q & "echo a; sleep 100 & echo $!" & Q OUTPUT O4 STATUS S4;
     )"),
               0)
         << script.message.GetText();
-    kill(std::stoi(script.Variable("O4").GetLineText(2).GetText()), SIGKILL);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    // The run ended while the background program still ran: EXEC did not wait for it.
+    const pid_t background = std::stoi(script.Variable("O4").GetLineText(2).GetText());
+    EXPECT_TRUE(IsRunning(background));
+    kill(background, SIGKILL);
     EXPECT_EQ(script.Lines("O1"), "a|@@@EXECPROGRAM@EOF@MARKER|b");
     EXPECT_EQ(script.Lines("O2"), "@@@EXECPROGRAM@ERROR@MARKER|b");
     EXPECT_EQ(script.Lines("S2"), "1");

@@ -41,20 +41,32 @@ public:
         return task;
     }
 
-    // Handles the run's messages until it has ended; false when it has not ended in time.
+    // Handles the run's messages until it has ended; false when it has not ended in time, and
+    // then the run is cancelled, so that it does not outlive the test (the limit leaves room
+    // for a loaded machine).
     bool WaitForEnd() {
-        QTimer limit;
-        limit.setSingleShot(true);
-        limit.start(20000);
-        while (running && limit.isActive()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const bool ended = HandleMessagesUntilEnd(60000);
+        if (!ended && task != nullptr) {
+            task->Cancel();
+            HandleMessagesUntilEnd(20000);
         }
         if (running) {
             return false;
         }
         MultiTaskingBase::RemoveWorkTask(task);
         task = nullptr;
-        return true;
+        return ended;
+    }
+
+    // Handles the run's messages until it has ended or the milliseconds have passed.
+    bool HandleMessagesUntilEnd(int milliseconds) {
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.start(milliseconds);
+        while (running && limit.isActive()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return !running;
     }
 
     std::vector<std::string> Run(const std::string& commandLine, bool noLogView = false) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -218,12 +219,25 @@ TEST_F(FrelkTest, InterruptDuringACommandlineStopsTheScript) {
 }
 
 // An interrupt that lands as the script ends, too late to stop it, still fails the run and
-// says so.
+// says so. The rounds run side by side, each runner interrupting only itself.
 TEST_F(FrelkTest, AnInterruptAsTheScriptEndsStillFailsTheRun) {
-    for (int round = 0; round < 5; ++round) {
-        BackgroundRun run(directory, {"Frelk", "-q", "COMMANDLINE \"kill -INT $PPID\";"});
-        EXPECT_EQ(run.Wait(20s), 1) << round;
-        EXPECT_EQ(run.Output(), "PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n") << round;
+    constexpr int kRounds = 5;
+    std::vector<std::string> outputs;
+    std::vector<std::unique_ptr<BackgroundRun>> runs;
+    for (int round = 0; round < kRounds; ++round) {
+        outputs.push_back(directory.Path("round-" + std::to_string(round) + ".out"));
+        const int output =
+            open(outputs.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(output, 0);
+        runs.push_back(std::make_unique<BackgroundRun>(
+            directory, std::vector<std::string>{"Frelk", "-q", "COMMANDLINE \"kill -INT $PPID\";"},
+            false, output));
+        close(output);
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ(runs[round]->Wait(60s), 1) << round;
+        EXPECT_EQ(ReadFileBytes(outputs[round]), "PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n")
+            << round;
     }
 }
 

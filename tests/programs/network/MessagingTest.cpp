@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -33,8 +34,9 @@ const std::string kFrelk = FRELK_PROGRAM;
 const std::string kSend = FRELK_SEND_PROGRAM;
 // A conversation waits a minute for a reply; on loopback every answer comes within moments, so
 // a run that takes longer than this has lost a reply, and fails the test without waiting out
-// one minute per message.
-constexpr std::chrono::seconds kRunLimit{30};
+// one minute per message. A program of the sanitizer build may take half a minute to start
+// and end on a loaded machine.
+constexpr std::chrono::seconds kRunLimit{50};
 
 // A descriptor closed with its owner.
 class Socket {
@@ -445,16 +447,19 @@ long ResidentKilobytes(pid_t process) {
     return -1;
 }
 
-int OpenDescriptors(pid_t process) {
+// What each open descriptor of the process leads to.
+std::vector<std::string> OpenDescriptors(pid_t process) {
     std::error_code error;
-    int count = 0;
+    std::vector<std::string> targets;
     for (std::filesystem::directory_iterator
              entry("/proc/" + std::to_string(process) + "/fd", error),
          end;
          !error && entry != end; entry.increment(error)) {
-        ++count;
+        std::error_code unreadable;
+        targets.push_back(std::filesystem::read_symlink(entry->path(), unreadable).string());
     }
-    return count;
+    std::sort(targets.begin(), targets.end());
+    return targets;
 }
 
 int Connect(int port) {
@@ -466,6 +471,13 @@ int Connect(int port) {
         return -1;
     }
     return descriptor;
+}
+
+// Closes the connection with a reset instead of the closing handshake.
+void DropConnection(int descriptor) {
+    const linger reset{1, 0};
+    setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(descriptor);
 }
 
 // Starts the count of connections at once and waits until each has been made or refused; a
@@ -586,7 +598,7 @@ RETURN;
         RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k", "first"});
     ASSERT_EQ(AfterBanner(first.out), "got first\n\n");
     const pid_t serverProcess = server.Process();
-    const int baseline = OpenDescriptors(serverProcess);
+    const std::vector<std::string> baseline = OpenDescriptors(serverProcess);
 
     const std::vector<int> held = ConnectMany(port, kAttempts);
     const int busy = Connect(simplePort);
@@ -605,16 +617,22 @@ RETURN;
     gate.Release();
     EXPECT_TRUE(ClosedByPeer(busy));
     close(busy);
+    // The crowd drops its connections with a reset: a closing handshake that met the server's
+    // full accept queue would reach it only with the next of the kernel's retransmissions,
+    // which back off to tens of seconds, while a reset ends the server's side at once.
     for (const int descriptor : held) {
-        close(descriptor);
+        DropConnection(descriptor);
     }
 
     // The held connections' tasks end as their clients go.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (OpenDescriptors(serverProcess) > baseline && std::chrono::steady_clock::now() < end) {
+    while (OpenDescriptors(serverProcess).size() > baseline.size() &&
+           std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_LE(OpenDescriptors(serverProcess), baseline);
+    const std::vector<std::string> left = OpenDescriptors(serverProcess);
+    EXPECT_LE(left.size(), baseline.size()) << "before: " << testing::PrintToString(baseline)
+                                            << "\nafter: " << testing::PrintToString(left);
     const ProgramRun after =
         RunProgram(directory, kSend, {"FrelkSend", "-t", portText, "-k", "k", "after"});
     EXPECT_EQ(AfterBanner(after.out), "got after\n\n");

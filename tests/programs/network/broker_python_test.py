@@ -18,7 +18,9 @@ import broker_wire as wire  # noqa: E402
 
 FRELK_SERVICE, FRELK, WORK = sys.argv[1:4]
 del sys.argv[1:4]
-WAIT = 20
+# How long a wait for a program or an answer may take before the test fails: long, as a
+# program of the sanitizer build may take half a minute to start on a loaded machine.
+WAIT = 45
 os.environ.setdefault("FRELK_REGISTRY", os.path.join(WORK, "registry"))
 
 

@@ -134,7 +134,7 @@ class Link:
     """One connection to the broker, as a provider (provider=True) or a caller; or, with a
     key of its own, to another labelled listener that codes its stream with that key."""
 
-    def __init__(self, port, provider=False, timeout=20, key=None):
+    def __init__(self, port, provider=False, timeout=45, key=None):
         if key is None:
             key = PROVIDER_KEY if provider else CALLER_KEY
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)

@@ -2,7 +2,7 @@
 exports a field group: requests made with the cipher written here from its description read
 and set fields over HTTP, and a page in headless Chromium reads a field with fetch().
 
-Usage: cgi_python_test.py FRELKCGI FRELK WORKDIR"""
+Usage: cgi_python_test.py FRELKCGI FRELK WORKDIR [TEST...]"""
 
 import http.client
 import os
@@ -19,7 +19,9 @@ from group_script import GroupScript  # noqa: E402
 
 FRELK_CGI, FRELK, WORK = sys.argv[1:4]
 del sys.argv[1:4]
-WAIT = 20
+# How long a wait for a program or an answer may take before the test fails: long, as a
+# program of the sanitizer build may take half a minute to start on a loaded machine.
+WAIT = 45
 MASK = 0x71E9
 KEY = 0xBEEF
 REGISTRY = os.path.join(WORK, "registry")

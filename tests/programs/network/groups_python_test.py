@@ -14,7 +14,9 @@ from group_script import GroupScript  # noqa: E402
 
 FRELK, WORK = sys.argv[1:3]
 del sys.argv[1:3]
-WAIT = 20
+# How long a wait for a program or an answer may take before the test fails: long, as a
+# program of the sanitizer build may take half a minute to start on a loaded machine.
+WAIT = 45
 GROUP_KEY = 0x6C4B35E
 MAGIC = 12738237
 CONNECT, CONNECT_ANSWER, NAMES, NAMES_ANSWER, GET, GET_ANSWER = 2, 3, 4, 5, 6, 7

@@ -20,7 +20,9 @@ from sap_peer import padded, row  # noqa: E402
 
 FRELK_SAP, FRELK_SERVICE, FRELK, WORK = map(os.path.abspath, sys.argv[1:5])
 del sys.argv[1:5]
-WAIT = 20
+# How long a wait for a program or an answer may take before the test fails: long, as a
+# program of the sanitizer build may take half a minute to start on a loaded machine.
+WAIT = 45
 os.environ.setdefault("FRELK_REGISTRY", os.path.join(WORK, "registry"))
 
 

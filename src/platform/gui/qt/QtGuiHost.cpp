@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <condition_variable>
 #include <cstdio>
@@ -118,6 +119,17 @@ QtGuiHost::QtGuiHost() {
         // Never deleted: it lives as long as the process.
         auto* application = new QApplication(argc, argv);
         application->setQuitOnLastWindowClosed(false);
+    }
+    // Made here, before this host is complete, so that the pool outlives the host at the
+    // process's end (statics end in the reverse order of their making).
+    QThreadPool::globalInstance();
+}
+
+// The application object is never deleted, so nothing else ends the pooled threads that a file
+// chooser leaves behind; a process must not end while they run.
+QtGuiHost::~QtGuiHost() {
+    if (QThreadPool* pool = QThreadPool::globalInstance()) {
+        pool->waitForDone(kPoolEndMilliseconds);
     }
 }
 

@@ -14,7 +14,7 @@ namespace platform {
 // runs a loop of its own while a window is shown. Every window, box, menu and clipboard access
 // runs on the GUI thread, and a caller on another thread waits for it. The application object
 // stays to the end of the process, so that no thread of the toolkit runs while the process
-// ends.
+// ends; the host ends the toolkit's pooled threads then.
 class QtGuiHost final : public GuiHost {
 public:
     // The host; null, with the reason in the buffer, when there is no display to show windows
@@ -22,6 +22,9 @@ public:
     static QtGuiHost* Start(char* errorText, size_t size);
 
     QtGuiHost();
+    ~QtGuiHost();
+    QtGuiHost(const QtGuiHost&) = delete;
+    QtGuiHost& operator=(const QtGuiHost&) = delete;
 
     int32_t ShowWindow(DynamicWindow& window) override;
     int32_t TrackPopupMenu(const DynamicPopupMenu& menu) override;
@@ -36,6 +39,9 @@ public:
                     GuiTextSink& chosen) override;
 
 private:
+    // How long the end of the process waits for the toolkit's pooled threads to end.
+    static constexpr int kPoolEndMilliseconds = 10000;
+
     static bool OnGuiThread();
     // Runs the work on the GUI thread and returns when it is done.
     static void RunOnGuiThread(const std::function<void()>& work);
