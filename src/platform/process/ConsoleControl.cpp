@@ -145,7 +145,7 @@ private:
         // capacity are dropped.
         fcntl(ends[1], F_SETFL, O_NONBLOCK);
         readEnd = ends[0];
-        thread = std::thread([this, watchedEnd = ends[0]] { Watch(watchedEnd); });
+        StartWatchWithSignalsBlocked(ends[0]);
         // Signals left unread by a thread that stopped earlier are no longer waited for.
         signalsDispatched.store(signalsArrived.load());
         signalPipe.store(ends[1]);
@@ -156,6 +156,26 @@ private:
         for (size_t i = 0; i < kSignals.size(); ++i) {
             sigaction(kSignals[i], &action, &previous[i]);
         }
+    }
+
+    // The signal thread never takes one of the chain's signals itself: it waits for their bytes,
+    // so a signal held for it (as a sanitizer's runtime holds signals until the thread leaves its
+    // system call) would wait for itself. The thread inherits the mask in force as it starts.
+    void StartWatchWithSignalsBlocked(int watchedEnd) {
+        sigset_t handled;
+        sigemptyset(&handled);
+        for (int signal : kSignals) {
+            sigaddset(&handled, signal);
+        }
+        sigset_t former;
+        pthread_sigmask(SIG_BLOCK, &handled, &former);
+        try {
+            thread = std::thread([this, watchedEnd] { Watch(watchedEnd); });
+        } catch (...) {
+            pthread_sigmask(SIG_SETMASK, &former, nullptr);
+            throw;
+        }
+        pthread_sigmask(SIG_SETMASK, &former, nullptr);
     }
 
     void Watch(int watchedEnd) {
