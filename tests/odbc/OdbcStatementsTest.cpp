@@ -387,6 +387,25 @@ TEST(OdbcStatementsWithSqlite, LongValuesAreCutAndReported) {
     EXPECT_EQ(script.Lines("A"), "abc");
 }
 
+// A BINARY field goes as its bytes; an empty one as a single blank, which every driver takes.
+TEST(OdbcStatementsWithSqlite, BinaryFieldsGoAsTheirBytes) {
+    InterpreterCoreScript script;
+    ASSERT_EQ(script.Run("ODBC \"db\" CONNECT SOURCE \"FrelkLite\";"
+                         "BUFFER \"b\" OPEN;"
+                         "BUFFER \"b\" FIELD \"data\" BINARY;"
+                         "BUFFER \"b\" SET \"data\" TO \"abc\";"
+                         "ODBC \"db\" SQL \"SELECT hex(?)\" BUFFER \"b\" STATUS S;"
+                         "ODBC \"db\" FETCH H3;"
+                         "BUFFER \"b\" SET \"data\" TO \"\";"
+                         "ODBC \"db\" SQL \"SELECT hex(?)\" BUFFER \"b\";"
+                         "ODBC \"db\" FETCH H0;"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("S"), "OK");
+    EXPECT_EQ(script.Lines("H3"), "616263");
+    EXPECT_EQ(script.Lines("H0"), "20");
+}
+
 TEST(OdbcFunctions, SqlTypeNames) {
     ExpectResults({
         {"SQLFORMAT(-6)", "TINYBIT"},
