@@ -181,7 +181,6 @@ void DocAsciiFormat::WriteHeadlineEnd(const DocElement& element) {
     if (underline != 0 && pendingLine.IsNotEmpty()) {
         const int32_t length = pendingLine.GetLength();
         FlushLine();
-        piece.Clear();
         piece.SetLength(length, true);
         std::fill_n(piece.GetBuffer(), length, underline);
         AddText(piece, true);

@@ -89,6 +89,11 @@ TEST_F(HashFileTest, RowsAndDefinitionsSurviveAReopen) {
     const uint32_t second = PhysicalWord(first);
     EXPECT_EQ(bytes.substr(8 + second + 14, 1), "n");
     EXPECT_EQ(PhysicalWord(second), 0u);
+    // The rest of the 40-byte header: slots, record count, and the key-field byte with three
+    // zero bytes after it.
+    EXPECT_EQ(PhysicalWord(12), 10u);
+    EXPECT_EQ(PhysicalWord(32), 300u);
+    EXPECT_EQ(bytes.substr(8 + 36, 4), std::string("\x01\0\0\0", 4));
 
     file = Open(kOldMode, 77);
     ASSERT_EQ(file->GetFieldCount(), 2);

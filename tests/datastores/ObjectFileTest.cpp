@@ -426,6 +426,15 @@ TEST_F(ObjectFileTest, CorruptFilesAreRefusedWithoutFollowingThemForever) {
         ObjectPool& pool = Pool("u");
         Failure([&] { Request(path, pool).Update(); });
     }
+    // A line whose length runs past its object's data, or is negative.
+    const int lineAt = static_cast<int>(
+        GetLe32(reinterpret_cast<const uint8_t*>(good.data()) + BlockOffset(3) + 7 + 20));
+    for (const uint32_t length : {uint32_t{400}, uint32_t{0xFFFFFFFF}}) {
+        restore();
+        Patch(path, BlockOffset(3) + 7 + lineAt, length);
+        EXPECT_EQ(Failure([&] { ShapeAfterLoad(path); }), "Illegal format of Object Load File")
+            << length;
+    }
 }
 
 // The number of kills: FRELK_OBJECT_FILE_KILLS when set (the full run of scripts/), else a few

@@ -124,6 +124,8 @@ TEST_F(ObjectQueriesTest, RepeatedFindsSeeEveryChangeOfTheStore) {
               (Ids{a, c}));
     EXPECT_EQ(findAfter([&] { store.MoveObjectToPool(N(c), "p"); }), (Ids{a, c}));
     EXPECT_EQ(findAfter([&] { store.MoveObjectFirst(N(c)); }), (Ids{c, a}));
+    EXPECT_EQ(findAfter([&] { store.MoveObjectDown(N(c)); }), (Ids{a, c}));
+    EXPECT_EQ(findAfter([&] { store.MoveObjectUp(N(c)); }), (Ids{c, a}));
     EXPECT_EQ(findAfter([&] { store.FindObject(N(a))->DeleteFields("K", false); }), (Ids{c}));
     std::string e;
     const Ids withNew = findAfter([&] { e = Make("p", N(d), {"k", "2"}); });

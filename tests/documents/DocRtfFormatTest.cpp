@@ -81,6 +81,19 @@ TEST(DocRtfFormatTest, BodyOfAPlainDocument) {
               body);
 }
 
+// A face name is escaped in the font table like text: braces or a backslash in it would end
+// the table early.
+TEST(DocRtfFormatTest, FontFacesAreEscapedInTheFontTable) {
+    DocEntry entry("X");
+    auto font = std::make_unique<DocFont>(DocRole::kStart);
+    font->SetFace("Odd {Face}\\");
+    entry.Content().AppendElement(std::move(font));
+    entry.Content().AddText("x");
+    entry.Content().AddFontEnd();
+    const auto lines = SaveLines(entry, DocEntry::kRtf);
+    EXPECT_EQ("{\\f3\\froman\\fcharset0\\fprq2 Odd \\'7bFace\\'7d\\'5c;}}", lines[4]);
+}
+
 TEST(DocRtfFormatTest, HelpTopics) {
     DocEntry entry("X");
     Build(entry.Content(), "H1 One /H1 a L:#sub b /A H2 Two /H2 c A:sub d /A H2 Three /H2 e");

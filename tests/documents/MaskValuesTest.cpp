@@ -31,6 +31,22 @@ TEST(MaskValuesTest, SourceTextRoundTripsEveryByteThatNeedsQuoting) {
     }
 }
 
+// Only texts of ASCII letters and digits are saved bare; the bytes just outside each range
+// need quotes.
+TEST(MaskValuesTest, SourceTextIsQuotedUnlessMadeOfLettersAndDigits) {
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {{"AZaz09", "AZaz09"}, {"Zz9", "Zz9"},   {"a@", "\"a@\""},
+                 {"a[", "\"a[\""},     {"`", "\"`\""},   {"a{", "\"a{\""},
+                 {"/", "\"/\""},       {"9:", "\"9:\""}, {"a_b", "\"a_b\""}};
+    for (const auto& c : cases) {
+        TextString written;
+        MaskValues::AppendSourceText(written, c.text);
+        EXPECT_STREQ(written, c.written) << c.text;
+    }
+}
+
 // Names are saved like values, in quotes when they hold more than letters and digits, so a
 // name holding ":" loads back whole.
 TEST(MaskValuesTest, AssignmentLinesSplitAfterAQuotedName) {

@@ -141,6 +141,12 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{"<!DOCTYPE r [<!ELEMENT r (a,b>]><r/>"},
          "Error reading XML data: Missing ')' after contents specification at position 30 in "
          "line 1: <!DOCTYPE r [<!ELEMENT r (a,b>]><r/>"},
+        {{"<!DOCTYPE r SYSTEM><r/>"},
+         "Error reading XML data: Missing or illegal SYSTEM name at position 19 in line 1: "
+         "<!DOCTYPE r SYSTEM><r/>"},
+        {{"<!DOCTYPE r PUBLIC ><r/>"},
+         "Error reading XML data: Missing or illegal PUBLIC name at position 20 in line 1: "
+         "<!DOCTYPE r PUBLIC ><r/>"},
         {{"<!DOCTYPE r [<!ATTLIST r k NOTATION (a|)>]><r/>"},
          "Error reading XML data: Missing name after '|' in NOTATION definition at position 40 "
          "in line 1: <!DOCTYPE r [<!ATTLIST r k NOTATION (a|)>]><r/>"},

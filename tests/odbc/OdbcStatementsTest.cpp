@@ -373,18 +373,39 @@ TEST(OdbcStatementsWithPostgres, UuidColumnsAreFetchedAsText) {
     EXPECT_EQ(script.Lines("U"), "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11");
 }
 
+// Runs the statements after a CONNECT of "db" to the SQLite data source.
+void RunOnSqlite(InterpreterCoreScript& script, const std::string& statements) {
+    const std::string text = "ODBC \"db\" CONNECT SOURCE \"FrelkLite\";" + statements;
+    ASSERT_EQ(script.Run(text.c_str()), 0) << script.message.GetText();
+}
+
 TEST(OdbcStatementsWithSqlite, LongValuesAreCutAndReported) {
     InterpreterCoreScript script;
-    ASSERT_EQ(script.Run("ODBC \"db\" CONNECT SOURCE \"FrelkLite\";"
-                         "ODBC \"db\" SQL \"DROP TABLE IF EXISTS shorts\";"
-                         "ODBC \"db\" SQL \"CREATE TABLE shorts (s VARCHAR(3))\";"
-                         "ODBC \"db\" SQL \"INSERT INTO shorts VALUES (?)\" VALUE \"abcdefgh\";"
-                         "ODBC \"db\" SQL \"SELECT s FROM shorts\";"
-                         "ODBC \"db\" FETCH A STATUS F;"),
-              0)
-        << script.message.GetText();
+    RunOnSqlite(script,
+                "ODBC \"db\" SQL \"DROP TABLE IF EXISTS shorts\";"
+                "ODBC \"db\" SQL \"CREATE TABLE shorts (s VARCHAR(3))\";"
+                "ODBC \"db\" SQL \"INSERT INTO shorts VALUES (?)\" VALUE \"abcdefgh\";"
+                "ODBC \"db\" SQL \"SELECT s FROM shorts\";"
+                "ODBC \"db\" FETCH A STATUS F;");
     EXPECT_EQ(script.Lines("F"), "Column 's' data value truncated");
     EXPECT_EQ(script.Lines("A"), "abc");
+}
+
+// A BINARY field goes as its bytes; an empty one as a single blank, which every driver takes.
+TEST(OdbcStatementsWithSqlite, BinaryFieldsGoAsTheirBytes) {
+    InterpreterCoreScript script;
+    RunOnSqlite(script,
+                "BUFFER \"b\" OPEN;"
+                "BUFFER \"b\" FIELD \"data\" BINARY;"
+                "BUFFER \"b\" SET \"data\" TO \"abc\";"
+                "ODBC \"db\" SQL \"SELECT hex(?)\" BUFFER \"b\" STATUS S;"
+                "ODBC \"db\" FETCH H3;"
+                "BUFFER \"b\" SET \"data\" TO \"\";"
+                "ODBC \"db\" SQL \"SELECT hex(?)\" BUFFER \"b\";"
+                "ODBC \"db\" FETCH H0;");
+    EXPECT_EQ(script.Lines("S"), "OK");
+    EXPECT_EQ(script.Lines("H3"), "616263");
+    EXPECT_EQ(script.Lines("H0"), "20");
 }
 
 TEST(OdbcFunctions, SqlTypeNames) {
