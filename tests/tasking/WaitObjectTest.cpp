@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "platform/tasking/DescriptorWait.h"
@@ -67,6 +68,20 @@ TEST(WaitForMultiple, OneSetOfAnAutoResetEventReleasesOneWaiter) {
     automatic.Set();
     int released = (a.get() == 0) + (b.get() == 0);
     EXPECT_EQ(released, 1);
+}
+
+// The waiter that a Set releases may destroy the event at once, while Set is still at work.
+TEST(EventObject, AReleasedWaiterMayDestroyTheEventAtOnce) {
+    for (int round = 0; round < 200; ++round) {
+        auto event = std::make_unique<EventObject>(round % 2 == 0, false);
+        EventObject* shared = event.get();
+        std::thread waiter([owned = std::move(event)]() mutable {
+            owned->Wait(INFINITE);
+            owned.reset();
+        });
+        shared->Set();
+        waiter.join();
+    }
 }
 
 TEST(WaitForMultiple, TimesOutAfterTheGivenTime) {
