@@ -562,6 +562,8 @@ public:
         bool connected = false;
         std::string peer;
         int peerPort = 0;
+        bool messaged = false;
+        std::string peerAtFirstMessage;
     };
 
     static IpConnectionTask* Make(void* seen) {
@@ -578,7 +580,13 @@ protected:
         });
         return true;
     }
-    void OnMessage(std::unique_ptr<IpConnectionData> message) override { Send(std::move(message)); }
+    void OnMessage(std::unique_ptr<IpConnectionData> message) override {
+        seen.watch.Update([this] {
+            seen.messaged = true;
+            seen.peerAtFirstMessage = GetPeerAddress().GetText();
+        });
+        Send(std::move(message));
+    }
     void OnTaskEnd() override {
         seen.watch.Update([this] { seen.watch.ended = true; });
     }
@@ -621,10 +629,14 @@ TEST(IpListener, FirstLineIsTakenWheneverItComes) {
         switch (client) {
             case Client::kSendsAtOnce:
                 EXPECT_EQ(ReadLine(connection), "at once");
+                ASSERT_TRUE(seen.watch.WaitFor([&] { return seen.messaged; }));
+                EXPECT_EQ(seen.peerAtFirstMessage, "127.0.0.1");
                 break;
             case Client::kSendsOnceServed:
                 ASSERT_TRUE(SendLine(connection, "later"));
                 EXPECT_EQ(ReadLine(connection), "later");
+                ASSERT_TRUE(seen.watch.WaitFor([&] { return seen.messaged; }));
+                EXPECT_EQ(seen.peerAtFirstMessage, "127.0.0.1");
                 break;
             case Client::kClosesAtOnce:
                 EXPECT_TRUE(seen.watch.WaitFor([&] { return seen.watch.ended; }));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -71,14 +72,26 @@ TEST(WaitForMultiple, OneSetOfAnAutoResetEventReleasesOneWaiter) {
 }
 
 // The waiter that a Set releases may destroy the event at once, while Set is still at work.
+// A waiter that tests the state over and over takes the lock the moment Set lets it go.
 TEST(EventObject, AReleasedWaiterMayDestroyTheEventAtOnce) {
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 400; ++round) {
         auto event = std::make_unique<EventObject>(round % 2 == 0, false);
         EventObject* shared = event.get();
-        std::thread waiter([owned = std::move(event)]() mutable {
-            owned->Wait(INFINITE);
+        const bool polls = round % 4 != 3;
+        std::atomic<bool> started{false};
+        std::thread waiter([owned = std::move(event), polls, &started]() mutable {
+            started = true;
+            if (polls) {
+                while (!owned->Wait(0)) {
+                }
+            } else {
+                owned->Wait(INFINITE);
+            }
             owned.reset();
         });
+        while (polls && !started) {
+            std::this_thread::yield();
+        }
         shared->Set();
         waiter.join();
     }
