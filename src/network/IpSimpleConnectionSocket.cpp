@@ -62,6 +62,11 @@ void IpSimpleConnectionSocket::Accept(IpSimpleConnectionServer& server, std::uin
     notify.Post(IpNotifyTarget::kConnected);
     if (dataArrived) {
         notify.Post(IpNotifyTarget::kData);
+    } else {
+        // A client mostly sends right after connecting: reading now spares a wait for the
+        // receive event and the look at the next byte; when nothing is there yet, the
+        // receive event still comes.
+        ReadOnce();
     }
 }
 

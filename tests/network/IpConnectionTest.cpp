@@ -550,3 +550,99 @@ TEST(IpListener, ConnectionsShareOneLoopAndOutliveTheListener) {
     close(held);
     close(other);
 }
+
+namespace {
+
+// Echoes every message and tells the test its partner's address once it is connected, and
+// when it has ended.
+class PeerEchoTask : public IpConnectionTask {
+public:
+    struct Seen {
+        TaskWatch watch;
+        bool connected = false;
+        std::string peer;
+        int peerPort = 0;
+        bool messaged = false;
+        std::string peerAtFirstMessage;
+    };
+
+    static IpConnectionTask* Make(void* seen) {
+        return new PeerEchoTask(*static_cast<Seen*>(seen));
+    }
+    explicit PeerEchoTask(Seen& seen) : seen(seen) {}
+
+protected:
+    bool OnConnected() override {
+        seen.watch.Update([this] {
+            seen.connected = true;
+            seen.peer = GetPeerAddress().GetText();
+            seen.peerPort = GetPeerPort();
+        });
+        return true;
+    }
+    void OnMessage(std::unique_ptr<IpConnectionData> message) override {
+        seen.watch.Update([this] {
+            seen.messaged = true;
+            seen.peerAtFirstMessage = GetPeerAddress().GetText();
+        });
+        Send(std::move(message));
+    }
+    void OnTaskEnd() override {
+        seen.watch.Update([this] { seen.watch.ended = true; });
+    }
+
+private:
+    Seen& seen;
+};
+
+int LocalPort(int descriptor) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &length);
+    return ntohs(local.sin_port);
+}
+
+}  // namespace
+
+// A connection knows its partner from the start and takes its first line whether it came with
+// the connection, after the connection was served, or not at all (the partner just closed).
+TEST(IpListener, FirstLineIsTakenWheneverItComes) {
+    enum class Client { kSendsAtOnce, kSendsOnceServed, kClosesAtOnce };
+    for (const Client client :
+         {Client::kSendsAtOnce, Client::kSendsOnceServed, Client::kClosesAtOnce}) {
+        SCOPED_TRACE(static_cast<int>(client));
+        const int port = FreeLoopbackPort();
+        PeerEchoTask::Seen seen;
+        IpListener listener;
+        listener.SetSimpleMode(true);
+        ASSERT_TRUE(listener.Start(port, &PeerEchoTask::Make, &seen, 0, nullptr));
+        const int connection = ConnectPlain(port);
+        ASSERT_GE(connection, 0);
+        if (client == Client::kSendsAtOnce) {
+            ASSERT_TRUE(SendLine(connection, "at once"));
+        } else if (client == Client::kClosesAtOnce) {
+            shutdown(connection, SHUT_WR);
+        }
+        ASSERT_TRUE(seen.watch.WaitFor([&] { return seen.connected; }));
+        EXPECT_EQ(seen.peer, "127.0.0.1");
+        EXPECT_EQ(seen.peerPort, LocalPort(connection));
+        switch (client) {
+            case Client::kSendsAtOnce:
+                EXPECT_EQ(ReadLine(connection), "at once");
+                ASSERT_TRUE(seen.watch.WaitFor([&] { return seen.messaged; }));
+                EXPECT_EQ(seen.peerAtFirstMessage, "127.0.0.1");
+                break;
+            case Client::kSendsOnceServed:
+                ASSERT_TRUE(SendLine(connection, "later"));
+                EXPECT_EQ(ReadLine(connection), "later");
+                ASSERT_TRUE(seen.watch.WaitFor([&] { return seen.messaged; }));
+                EXPECT_EQ(seen.peerAtFirstMessage, "127.0.0.1");
+                break;
+            case Client::kClosesAtOnce:
+                EXPECT_TRUE(seen.watch.WaitFor([&] { return seen.watch.ended; }));
+                break;
+        }
+        close(connection);
+        EXPECT_TRUE(seen.watch.WaitFor([&] { return seen.watch.ended; }));
+    }
+}

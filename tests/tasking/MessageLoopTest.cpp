@@ -139,6 +139,42 @@ TEST(MessageLoop, ReadableDescriptorWakesTheLoop) {
     close(pipeEnds[1]);
 }
 
+// A descriptor forgotten and closed while another process still holds it (here: a copy of
+// it) leaves its registration behind; a report of it reaches nobody, in particular not the
+// descriptor that takes its number next.
+TEST(MessageLoop, ForgottenDescriptorReportsToNobody) {
+    MessageLoop& loop = MessageLoop::Current();
+    int oldEnds[2];
+    ASSERT_EQ(pipe(oldEnds), 0);
+    int oldCalls = 0;
+    ASSERT_TRUE(loop.WatchDescriptor(oldEnds[0], EPOLLIN, [&](std::uint32_t) { ++oldCalls; }));
+    const int heldCopy = dup(oldEnds[0]);
+    ASSERT_GE(heldCopy, 0);
+    const int number = oldEnds[0];
+    loop.ForgetDescriptor(number);
+    close(number);
+
+    int newEnds[2];
+    ASSERT_EQ(pipe(newEnds), 0);
+    ASSERT_EQ(newEnds[0], number);
+    int newCalls = 0;
+    ASSERT_TRUE(loop.WatchDescriptor(newEnds[0], EPOLLIN, [&](std::uint32_t) { ++newCalls; }));
+    ASSERT_EQ(write(oldEnds[1], "o", 1), 1);
+    Message message;
+    EXPECT_FALSE(loop.PeekMessage(message, true));
+    EXPECT_EQ(oldCalls, 0);
+    EXPECT_EQ(newCalls, 0);
+
+    ASSERT_EQ(write(newEnds[1], "n", 1), 1);
+    EXPECT_FALSE(loop.PeekMessage(message, true));
+    EXPECT_EQ(oldCalls, 0);
+    EXPECT_EQ(newCalls, 1);
+    loop.UnwatchDescriptor(newEnds[0]);
+    for (const int descriptor : {heldCopy, oldEnds[1], newEnds[0], newEnds[1]}) {
+        close(descriptor);
+    }
+}
+
 TEST(MessageLoop, PeekLeavesOrTakesTheMessage) {
     MessageLoop& loop = MessageLoop::Current();
     Message message;

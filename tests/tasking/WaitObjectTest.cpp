@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "platform/tasking/DescriptorWait.h"
@@ -67,6 +69,32 @@ TEST(WaitForMultiple, OneSetOfAnAutoResetEventReleasesOneWaiter) {
     automatic.Set();
     int released = (a.get() == 0) + (b.get() == 0);
     EXPECT_EQ(released, 1);
+}
+
+// The waiter that a Set releases may destroy the event at once, while Set is still at work.
+// A waiter that tests the state over and over takes the lock the moment Set lets it go.
+TEST(EventObject, AReleasedWaiterMayDestroyTheEventAtOnce) {
+    for (int round = 0; round < 400; ++round) {
+        auto event = std::make_unique<EventObject>(round % 2 == 0, false);
+        EventObject* shared = event.get();
+        const bool polls = round % 4 != 3;
+        std::atomic<bool> started{false};
+        std::thread waiter([owned = std::move(event), polls, &started]() mutable {
+            started = true;
+            if (polls) {
+                while (!owned->Wait(0)) {
+                }
+            } else {
+                owned->Wait(INFINITE);
+            }
+            owned.reset();
+        });
+        while (polls && !started) {
+            std::this_thread::yield();
+        }
+        shared->Set();
+        waiter.join();
+    }
 }
 
 TEST(WaitForMultiple, TimesOutAfterTheGivenTime) {

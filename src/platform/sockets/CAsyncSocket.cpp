@@ -113,7 +113,10 @@ bool CAsyncSocket::Accept(CAsyncSocket& connected) {
         lastError = WSAEINVAL;
         return false;
     }
-    int newDescriptor = accept4(descriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    int newDescriptor = accept4(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                                SOCK_NONBLOCK | SOCK_CLOEXEC);
     readArmed = true;
     UpdateWatch();
     if (newDescriptor < 0) {
@@ -124,6 +127,9 @@ bool CAsyncSocket::Accept(CAsyncSocket& connected) {
         return Fail(errnum);
     }
     connected.Adopt(newDescriptor);
+    if (peer.sin_family == AF_INET && peerLength == sizeof peer) {
+        connected.acceptedPeer = peer;
+    }
     return true;
 }
 
@@ -162,9 +168,12 @@ int CAsyncSocket::Receive(void* buffer, int length) {
 }
 
 bool CAsyncSocket::GetPeerName(std::string& address, unsigned& port) const {
-    sockaddr_in peer{};
+    if (descriptor < 0) {
+        return false;
+    }
+    sockaddr_in peer = acceptedPeer.value_or(sockaddr_in{});
     socklen_t length = sizeof peer;
-    if (descriptor < 0 ||
+    if (!acceptedPeer &&
         getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
         return false;
     }
@@ -183,12 +192,14 @@ void CAsyncSocket::Close() {
     if (descriptor < 0) {
         return;
     }
+    // Closing the descriptor takes it out of the loop's epoll set as well.
     if (watched) {
-        loop->UnwatchDescriptor(descriptor);
+        loop->ForgetDescriptor(descriptor);
         watched = false;
     }
     close(descriptor);
     descriptor = -1;
+    acceptedPeer.reset();
     state = State::kIdle;
     readEnded = false;
     readArmed = false;

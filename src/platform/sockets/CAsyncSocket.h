@@ -1,6 +1,9 @@
 #pragma once
 
+#include <netinet/in.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -65,6 +68,8 @@ private:
     void RefuseWaitingConnection();
 
     int descriptor = -1;
+    // The partner of an accepted connection, as accepting it told.
+    std::optional<sockaddr_in> acceptedPeer;
     // A listening socket's spare descriptor, given up for a moment to take a waiting connection
     // off the queue when the process has none left; otherwise that connection would be
     // reported again and again.

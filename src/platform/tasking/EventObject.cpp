@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 namespace platform {
 
@@ -11,25 +12,36 @@ EventObject::EventObject(bool manualReset, bool initiallySet)
     : manualReset(manualReset), signalled(initiallySet) {}
 
 EventObject::~EventObject() {
+    // A waiter that Set released may destroy the event while Set still notifies. The waiter
+    // saw the event signalled under the lock, after Set counted itself, so it finds the count
+    // raised here until that Set's notification has ended.
+    while (settersNotifying.load(std::memory_order_acquire) != 0) {
+        std::this_thread::yield();
+    }
     if (descriptor >= 0) {
         close(descriptor);
     }
 }
 
+// Notified after the lock is released, so that a released waiter does not wake only to wait
+// for the lock again; the destructor waits for the notification to end.
 void EventObject::Set() {
-    std::lock_guard lock(mutex);
-    if (!signalled) {
-        signalled = true;
-        if (descriptor >= 0) {
-            eventfd_write(descriptor, 1);
+    settersNotifying.fetch_add(1, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(mutex);
+        if (!signalled) {
+            signalled = true;
+            if (descriptor >= 0) {
+                eventfd_write(descriptor, 1);
+            }
         }
     }
-    // Notified under the lock: a released waiter may destroy the object as soon as it runs.
     if (manualReset) {
         changed.notify_all();
     } else {
         changed.notify_one();
     }
+    settersNotifying.fetch_sub(1, std::memory_order_release);
 }
 
 void EventObject::Reset() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -34,6 +35,7 @@ private:
     const bool manualReset;
     bool signalled;
     int descriptor = -1;
+    std::atomic<int> settersNotifying{0};
 };
 
 }  // namespace platform

@@ -303,6 +303,10 @@ void MessageLoop::UnwatchDescriptor(int descriptor) {
     }
 }
 
+void MessageLoop::ForgetDescriptor(int descriptor) {
+    watches.erase(descriptor);
+}
+
 bool MessageLoop::Retrieve(Message& out, bool remove) {
     {
         std::lock_guard lock(queue->mutex);

@@ -68,6 +68,10 @@ public:
     bool WatchDescriptor(int descriptor, std::uint32_t events, DescriptorHandler handler);
     bool ChangeWatch(int descriptor, std::uint32_t events);
     void UnwatchDescriptor(int descriptor);
+    // Stops watching a descriptor that the caller closes next, which leaves the epoll set by
+    // its closing: one system call fewer than UnwatchDescriptor. A report that still comes
+    // (another process held the descriptor for a moment) finds no watch and is dropped.
+    void ForgetDescriptor(int descriptor);
 
 private:
     friend class Thread;
