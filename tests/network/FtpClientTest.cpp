@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FixedTimeZone.h"
 #include "network/FakeLineServer.h"
 #include "network/ftp/FtpClient.h"
 #include "network/ftp/FtpListParser.h"
@@ -57,6 +58,8 @@ TEST(FtpListParserTest, ReadsUnixAndDosLines) {
 }
 
 TEST(FtpListParserTest, DosTimesAndRecentUnixDatesReadAsWallClock) {
+    // A zone with summer time: a listed time of summer is that hour on the clock, too.
+    const FixedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     FtpDirEntry entry;
     ASSERT_TRUE(FtpListParser::Parse("03-04-01  12:30AM  5 a", 0, entry));
     std::time_t written = static_cast<std::time_t>(entry.written);
@@ -66,6 +69,11 @@ TEST(FtpListParserTest, DosTimesAndRecentUnixDatesReadAsWallClock) {
     EXPECT_EQ(fields.tm_min, 30);
     EXPECT_EQ(fields.tm_mon, 2);
     EXPECT_EQ(fields.tm_mday, 4);
+    ASSERT_TRUE(FtpListParser::Parse("07-15-21  02:05PM  5 a", 0, entry));
+    written = static_cast<std::time_t>(entry.written);
+    localtime_r(&written, &fields);
+    EXPECT_EQ(fields.tm_hour, 14);
+    EXPECT_EQ(fields.tm_min, 5);
 
     // Without a year, a date more than a day ahead of now lies in the year before.
     std::tm now{};
