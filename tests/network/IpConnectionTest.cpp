@@ -93,12 +93,16 @@ TEST(IpListener, TakenPortFailsWithTheSocketText) {
     int port = FreeLoopbackPort();
     IpListener first;
     ASSERT_TRUE(first.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
-    IpListener second;
-    EXPECT_FALSE(second.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
-    EXPECT_STREQ(second.GetErrorText().GetText(), "The specified address is already in use");
-    // A stopped listener has given its port back.
-    first.Stop();
-    EXPECT_TRUE(second.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
+    {
+        IpListener second;
+        EXPECT_FALSE(second.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
+        EXPECT_STREQ(second.GetErrorText().GetText(), "The specified address is already in use");
+        // A stopped listener has given its port back.
+        first.Stop();
+        EXPECT_TRUE(second.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
+    }
+    // So has a destroyed one.
+    EXPECT_TRUE(first.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
 }
 
 // The system's error numbers read as the texts of the socket errors they stand for; one without
