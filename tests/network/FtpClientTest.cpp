@@ -11,6 +11,7 @@
 #include "network/ftp/FtpListParser.h"
 #include "network/ftp/FtpReplyText.h"
 #include "network_statements/PeerProcess.h"
+#include "support/FreeLoopbackPort.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -256,6 +257,28 @@ TEST(FtpClientTest, AFailedTransferIsNotSuccess) {
     EXPECT_EQ(Text(writer.GetErrorText()), "552 exceeded storage allocation");
     writer.Disconnect();
     EXPECT_EQ(upload.Stored(), "a line\r\n");
+}
+
+// A passive data connection that the server's port refuses fails the transfer with the
+// socket's text.
+TEST(FtpClientTest, ARefusedDataConnectionFailsWithTheSocketText) {
+    const int closedPort = FreeLoopbackPort();
+    FakeLineServer control([closedPort](FakeLineServer& s) {
+        std::string line;
+        s.Send("220 ready\r\n");
+        while (s.ReadLine(line)) {
+            if (line == "PASV") {
+                s.Send("227 (127,0,0,1," + std::to_string(closedPort / 256) + "," +
+                       std::to_string(closedPort % 256) + ")\r\n");
+            } else {
+                s.Send(line.rfind("USER", 0) == 0 ? "230 in\r\n" : "200 ok\r\n");
+            }
+        }
+    });
+    FtpClient client("127.0.0.1", control.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    EXPECT_FALSE(client.OpenRead("f"));
+    EXPECT_EQ(Text(client.GetErrorText()), "The attempt to connect was rejected");
 }
 
 TEST(FtpClientTest, AProxyIsRefused) {
