@@ -186,6 +186,12 @@ TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
     watcher.SetField(Lines({"more"}), "b", true);
     EXPECT_EQ(Joined(*watcher.GetField("B")), "mine|more");
     EXPECT_EQ(Joined(*reader.GetField("B")), "19");
+    // Once the watcher has gone, changes are no longer pushed to it and still reach the others.
+    watcher.Disconnect();
+    for (int round = 0; round < 5; ++round) {
+        ChangeField("B", std::to_string(round).c_str());
+        EXPECT_EQ(Joined(*reader.GetField("B")), std::to_string(round));
+    }
 }
 
 TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {

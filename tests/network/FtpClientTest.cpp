@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/FixedTimeZone.h"
 #include "network/FakeLineServer.h"
 #include "network/ftp/FtpClient.h"
 #include "network/ftp/FtpListParser.h"
 #include "network/ftp/FtpReplyText.h"
 #include "network_statements/PeerProcess.h"
+#include "support/FreeLoopbackPort.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -57,6 +59,8 @@ TEST(FtpListParserTest, ReadsUnixAndDosLines) {
 }
 
 TEST(FtpListParserTest, DosTimesAndRecentUnixDatesReadAsWallClock) {
+    // A zone with summer time: a listed time of summer is that hour on the clock, too.
+    const FixedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     FtpDirEntry entry;
     ASSERT_TRUE(FtpListParser::Parse("03-04-01  12:30AM  5 a", 0, entry));
     std::time_t written = static_cast<std::time_t>(entry.written);
@@ -66,6 +70,11 @@ TEST(FtpListParserTest, DosTimesAndRecentUnixDatesReadAsWallClock) {
     EXPECT_EQ(fields.tm_min, 30);
     EXPECT_EQ(fields.tm_mon, 2);
     EXPECT_EQ(fields.tm_mday, 4);
+    ASSERT_TRUE(FtpListParser::Parse("07-15-21  02:05PM  5 a", 0, entry));
+    written = static_cast<std::time_t>(entry.written);
+    localtime_r(&written, &fields);
+    EXPECT_EQ(fields.tm_hour, 14);
+    EXPECT_EQ(fields.tm_min, 5);
 
     // Without a year, a date more than a day ahead of now lies in the year before.
     std::tm now{};
@@ -248,6 +257,28 @@ TEST(FtpClientTest, AFailedTransferIsNotSuccess) {
     EXPECT_EQ(Text(writer.GetErrorText()), "552 exceeded storage allocation");
     writer.Disconnect();
     EXPECT_EQ(upload.Stored(), "a line\r\n");
+}
+
+// A passive data connection that the server's port refuses fails the transfer with the
+// socket's text.
+TEST(FtpClientTest, ARefusedDataConnectionFailsWithTheSocketText) {
+    const int closedPort = FreeLoopbackPort();
+    FakeLineServer control([closedPort](FakeLineServer& s) {
+        std::string line;
+        s.Send("220 ready\r\n");
+        while (s.ReadLine(line)) {
+            if (line == "PASV") {
+                s.Send("227 (127,0,0,1," + std::to_string(closedPort / 256) + "," +
+                       std::to_string(closedPort % 256) + ")\r\n");
+            } else {
+                s.Send(line.rfind("USER", 0) == 0 ? "230 in\r\n" : "200 ok\r\n");
+            }
+        }
+    });
+    FtpClient client("127.0.0.1", control.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    EXPECT_FALSE(client.OpenRead("f"));
+    EXPECT_EQ(Text(client.GetErrorText()), "The attempt to connect was rejected");
 }
 
 TEST(FtpClientTest, AProxyIsRefused) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -16,12 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "network/GetIpErrorMessage.h"
 #include "network/IpCodedConnection.h"
 #include "network/IpConnectionClient.h"
 #include "network/IpConnectionTask.h"
 #include "network/IpListener.h"
 #include "network/IpNetworkManager.h"
 #include "network/MessageConversation.h"
+#include "platform/sockets/SocketError.h"
 #include "platform/tasking/MessageLoop.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/PlainSocketWrites.h"
@@ -90,12 +93,45 @@ TEST(IpListener, TakenPortFailsWithTheSocketText) {
     int port = FreeLoopbackPort();
     IpListener first;
     ASSERT_TRUE(first.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
-    IpListener second;
-    EXPECT_FALSE(second.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
-    EXPECT_STREQ(second.GetErrorText().GetText(), "The specified address is already in use");
-    // A stopped listener has given its port back.
-    first.Stop();
-    EXPECT_TRUE(second.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
+    {
+        IpListener second;
+        EXPECT_FALSE(second.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
+        EXPECT_STREQ(second.GetErrorText().GetText(), "The specified address is already in use");
+        // A stopped listener has given its port back.
+        first.Stop();
+        EXPECT_TRUE(second.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
+    }
+    // So has a destroyed one.
+    EXPECT_TRUE(first.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
+}
+
+// The system's error numbers read as the texts of the socket errors they stand for; one without
+// such a text reads as the system describes it.
+TEST(GetIpErrorMessage, SystemErrorsReadAsTheSocketTexts) {
+    struct Case {
+        int error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {EFAULT, "The nSockAddrLen argument is incorrect"},
+        {ENFILE, "No more file descriptors are available"},
+        {EDESTADDRREQ, "A destination address is required"},
+        {EPROTOTYPE, "The specified port is the wrong type for this socket"},
+        {EPROTONOSUPPORT, "The specified port is not supported"},
+        {ESOCKTNOSUPPORT, "The specified socket type is not supported in this address family"},
+        {EAFNOSUPPORT, "Addresses in the specified family cannot be used with this socket"},
+        {EADDRNOTAVAIL, "The specified address is not available from the local machine"},
+        {ECONNABORTED, "The virtual circuit was aborted due to timeout or other failure"},
+        {EPIPE, "The virtual circuit was reset by the remote side"},
+        {ESHUTDOWN, "The socket has been shut down"},
+        {ECONNREFUSED, "The attempt to connect was rejected"},
+        {ENOENT, "No such file or directory"},
+    };
+    for (const Case& known : cases) {
+        TextString text;
+        GetIpErrorMessage(text, platform::SocketErrorFromErrno(known.error));
+        EXPECT_STREQ(text.GetText(), known.text) << known.error;
+    }
 }
 
 TEST(IpConnectionClient, CodedEchoKeepsMessagesInOrder) {

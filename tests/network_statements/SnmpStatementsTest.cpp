@@ -1,3 +1,7 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -221,6 +225,26 @@ TEST_F(SnmpTrapStatementsTest, TrapsBecomeObjectsThatTheFunctionHandsOut) {
         Field(second, "CONTEXT") + "|" + Field(second, "VALUE2") + "|" + Field(second, "VALUE3"),
         "public|.1.3.6.1.4.1.99.0.5|4294967295");
     EXPECT_EQ(Statements().NextTrap(), 0);
+}
+
+// Whether a UDP socket of another program could take the port.
+bool UdpPortIsFree(int port) {
+    const int descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool bound =
+        ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(descriptor);
+    return bound;
+}
+
+TEST_F(SnmpTrapStatementsTest, StopLetsGoOfTheTrapPort) {
+    // The run's environment, and its trap task, stay until the next run.
+    EXPECT_EQ(Evaluate("SNMP TRAP START STATUS S;"), "OK");
+    EXPECT_FALSE(UdpPortIsFree(port));
+    EXPECT_EQ(Evaluate("SNMP TRAP START STATUS S; SNMP TRAP STOP;"), "OK");
+    EXPECT_TRUE(UdpPortIsFree(port));
 }
 
 TEST_F(SnmpTrapStatementsTest, DeletedTrapObjectsAreSkipped) {

@@ -509,15 +509,23 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
 TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     Open(
         "FRAME\n"
-        "EDIT FIELD=NAME\n"
+        "TEXT LABEL=Named NONEMPTY=NAME\n"
+        "EDIT FIELD=NAME LABEL=Name\n"
         "BUTTON LABEL=Save NONEMPTY=NAME\n"
         "BUTTON LABEL=New EMPTY=NAME IF=\"\"\n"
         "BUTTON LABEL=Odd EMPTY=NAME IF=\"NAME = bob\"\n"
         "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB\"");
+    // A text shows its own control's state: the condition's, or enabled without one.
+    const auto& texts = window->GetTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_FALSE(texts[0].enabled);
+    EXPECT_TRUE(texts[1].enabled);
     EXPECT_FALSE(Widget(WidgetWith("Save")).enabled);
     EXPECT_TRUE(Widget(WidgetWith("New")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("Odd")).enabled);
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "B");
+    EXPECT_TRUE(window->GetTexts()[0].enabled);
+    EXPECT_TRUE(window->GetTexts()[1].enabled);
     EXPECT_TRUE(Widget(WidgetWith("Save")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("New")).enabled);
     EXPECT_TRUE(Widget(WidgetWith("Fix")).enabled);

@@ -163,7 +163,7 @@ class BrokerTest(unittest.TestCase):
             % self.broker.server_port,
             'LOG "start " & S & " " & WHO & " " & WHAT;',
             'SERVICE RETURN PUT WHAT, CONTENT FILE("%s") STATUS R;' % data,
-            'LOG "return " & R;'], background=True)
+            'LOG "return " & R & " sent " & CONTENT;'], background=True)
         self.broker.wait_for("service 'files' connected")
         answer = wire.call(self.broker.client_port, "files", "", 15, [("what", ["one"])])
         with open(data, "rb") as piece:
@@ -172,7 +172,7 @@ class BrokerTest(unittest.TestCase):
         self.assertEqual(answer, [b"OK", 2, b"WHAT", b"one", -1, b"CONTENT", contents, b"", -1])
         output = provider.communicate(timeout=60)[0].decode()
         self.assertIn("start OK 127.0.0.1 one", output)
-        self.assertIn("return OK", output)
+        self.assertIn("return OK sent 4072", output)
 
     def test_script_caller_reaches_a_python_provider(self):
         provider = wire.sign_on(self.broker.server_port, "py", "secret", ["Q"])
