@@ -112,6 +112,17 @@ TEST(DocRtfFormatTest, HelpTopics) {
         body);
 }
 
+TEST(DocRtfFormatTest, ATopicNameIsEscapedInItsFootnote) {
+    DocEntry entry("X");
+    Build(entry.Content(), "H1 One /H1 a H2 Two /H2 c A:x{y} d /A");
+    std::string body;
+    for (const std::string& line : SaveLines(entry, DocEntry::kRtf, 0, true)) {
+        body += line;
+    }
+    EXPECT_NE(body.find("#{\\footnote x\\'7by\\'7d}"), std::string::npos) << body;
+    EXPECT_EQ(body.find("x{y}"), std::string::npos) << body;
+}
+
 TEST(DocRtfFormatTest, FontSizesOneToSevenGiveTheirHalfPoints) {
     const int halfPoints[] = {16, 20, 24, 36, 48, 60, 72};
     for (int size = 1; size <= 7; ++size) {

@@ -132,6 +132,7 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
          "a=b/>"},
         {{"<r a='b/>"}, "Error reading XML data: Missing ending quote at end of input"},
         {{"<r>&#65;&#x41;&lt;&#252;&nosuch; &amp</r>"}, "r{'AA<\xC3\xBC&nosuch; &amp'}"},
+        {{"<r>&#xfc;&#xFC;&#x4a;</r>"}, "r{'\xC3\xBC\xC3\xBCJ'}"},
         {{"<r><![CDATA[<a>", "&b]]></r>"}, "r{'<a>\n&b'}"},
         {{"<!-- one", "  two -->", "<r>", "  x", "    y", "</r>"}, "#one| two# r{'x|y'}"},
         {{"<r a='x", "   y'/>"}, "r[a=x|y]"},
