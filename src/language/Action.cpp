@@ -19,11 +19,6 @@ using msg = LanguageMessages;
 
 namespace {
 
-// Thrown by a pop that has no value for its caller; Action::Execute turns it into a stop.
-struct StackValueError {
-    TextString message;
-};
-
 // White space as the C library's number conversion skips it.
 bool IsWhiteSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -144,11 +139,7 @@ void Action::Execute(ProgramLanguageCode& runningProgram) {
         StopWithoutEnvironment();
         return;
     }
-    try {
-        Perform(*environment);
-    } catch (const StackValueError& error) {
-        StopProgramWithError(error.message);
-    }
+    Run(runningProgram, runningProgram.GetValueStack(), *environment);
 }
 
 void Action::StopWithoutEnvironment() {
@@ -157,6 +148,10 @@ void Action::StopWithoutEnvironment() {
 
 void Action::ThrowMissingValue() const {
     throw StackValueError{msg::Fill(msg::Get().missingStackValue, GetName().GetView())};
+}
+
+void Action::ThrowNotAVariable() const {
+    throw StackValueError{msg::Fill(msg::Get().notAVariable, GetName().GetView())};
 }
 
 int32_t Action::ExtractLevelNumberFromStack() {
@@ -171,18 +166,6 @@ int32_t Action::ExtractLevelNumberFromStack() {
     return value.HasNumber() ? Truncated(value.GetNumber()) : ReadNumberOf(value);
 }
 
-ScriptVariable* Action::PopReference() {
-    const ProgramValue& value = PopChecked();
-    ProgramValue* bound = value.GetType() == ProgramValue::kReference && value.GetSymbol()
-                              ? value.GetSymbol()->GetVariable()
-                              : nullptr;
-    // Script variables are the only values that are not plain.
-    if (bound == nullptr || bound->IsPlainValue()) [[unlikely]] {
-        throw StackValueError{msg::Fill(msg::Get().notAVariable, GetName().GetView())};
-    }
-    return static_cast<ScriptVariable*>(bound);
-}
-
 const TextString& Action::PoppedText(ProgramValue& value) {
     static const TextString kNoText;
     switch (value.GetType()) {
@@ -193,7 +176,7 @@ const TextString& Action::PoppedText(ProgramValue& value) {
             ProgramValue* variable =
                 value.GetSymbol() != nullptr ? value.GetSymbol()->GetVariable() : nullptr;
             if (variable == nullptr) {
-                throw StackValueError{msg::Fill(msg::Get().notAVariable, GetName().GetView())};
+                ThrowNotAVariable();
             }
             return variable->GetText();
         }

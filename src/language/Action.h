@@ -9,12 +9,12 @@
 #include "foundation/TextString.h"
 #include "language/ProgramValue.h"
 #include "language/ProgramValueStack.h"
+#include "language/ScriptVariable.h"
 #include "language/SemanticProcedure.h"
 #include "language/VariableSymbol.h"
 
 class ActionEnvironment;
 class ProgramLanguageCode;
-class ScriptVariable;
 
 // Base of the action classes that grammar lines bind: statement procedures, functions and option
 // setters. When the program reaches a step that holds an action, the action runs its Perform with
@@ -40,6 +40,18 @@ public:
     explicit Action(const char* className, Role role = Role::kOther);
 
     void Execute(ProgramLanguageCode& program) final;
+    // Execute for a run that has the program's value stack and environment at hand: the
+    // executor's own step for an action, which takes no virtual call of its own.
+    void Run(ProgramLanguageCode& runningProgram, ProgramValueStack& values,
+             ActionEnvironment& environment) {
+        program = &runningProgram;
+        stack = &values;
+        try {
+            Perform(environment);
+        } catch (const StackValueError& error) {
+            StopProgramWithError(error.message);
+        }
+    }
     // The statement procedure, function or option setter of the action class.
     virtual void Perform(ActionEnvironment& environment) = 0;
 
@@ -47,7 +59,17 @@ public:
     ProgramLanguageCode* GetProgram() const { return program; }
 
     // The variable of a variable reference.
-    ScriptVariable* PopReference();
+    ScriptVariable* PopReference() {
+        const ProgramValue& value = PopChecked();
+        ProgramValue* bound = value.GetType() == ProgramValue::kReference && value.GetSymbol()
+                                  ? value.GetSymbol()->GetVariable()
+                                  : nullptr;
+        // Script variables are the only values that are not plain.
+        if (bound == nullptr || bound->IsPlainValue()) [[unlikely]] {
+            ThrowNotAVariable();
+        }
+        return static_cast<ScriptVariable*>(bound);
+    }
     // A number's or text's own text, the current text of a referenced variable, or empty for an
     // empty value. A value of any other kind leaves the text as it was.
     void PopText(TextString& text);
@@ -147,6 +169,11 @@ public:
     void StopProgramWithError(const char* message);
 
 private:
+    // Thrown by a pop that has no value for its caller; Run turns it into a stop.
+    struct StackValueError {
+        TextString message;
+    };
+
     // The texts of the truth values, which PushBool shares and PopBool knows by their address.
     static const TextString kTrueText;
     static const TextString kFalseText;
@@ -159,6 +186,7 @@ private:
         return *value;
     }
     [[noreturn]] void ThrowMissingValue() const;
+    [[noreturn]] void ThrowNotAVariable() const;
     [[gnu::cold, gnu::noinline]] void StopWithoutEnvironment();
     // The text of a popped value as PopText gives it.
     const TextString& PoppedText(ProgramValue& value);

@@ -21,6 +21,9 @@ public:
         // Only as a shortcut: the PushConstantOperation of a number literal, whose procedure
         // follows it, pushes the literal's text value itself.
         kPushNumberLiteral,
+        // Only as a shortcut: a rule's procedure that is an Action, run without going through
+        // its virtual Execute.
+        kAction,
     };
 
     ProgramElement(SemanticProcedure* operation, bool builtIn, bool label = false)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/DebugTracer.h"
+#include "language/Action.h"
 #include "language/LanguageMessages.h"
 
 using msg = LanguageMessages;
@@ -123,11 +124,13 @@ int32_t ProgramLanguageCode::Execute(TextString& outMessage, int32_t stepLimit) 
 void ProgramLanguageCode::RunSteps(int32_t stepLimit) {
     jumpAddress = kNoJump;
     // The tracer is switched on before any run starts.
-    if (stepLimit > 0 || DebugTracer::Process().IsTraceActive(DebugTracer::kExecutor)) {
+    // A run without an environment runs watched, where each action stops it with its message.
+    if (stepLimit > 0 || runEnvironment == nullptr ||
+        DebugTracer::Process().IsTraceActive(DebugTracer::kExecutor)) {
         RunWatched(stepLimit);
     } else {
         takingShortcuts = true;
-        RunTakingShortcuts();
+        RunTakingShortcuts(*runEnvironment);
         takingShortcuts = false;
     }
     runningElement = nullptr;
@@ -165,14 +168,18 @@ void ProgramLanguageCode::RunWatched(int32_t stepLimit) {
     }
 }
 
-void ProgramLanguageCode::RunTakingShortcuts() {
+void ProgramLanguageCode::RunTakingShortcuts(ActionEnvironment& environment) {
     const ProgramElement* const steps = elements.data();
     const auto count = static_cast<int32_t>(elements.size());
     int32_t current = 0;
     while (current < count && stopFlag.load(std::memory_order_acquire) == 0) {
         const ProgramElement& element = steps[current];
         runningElement = &element;
-        RunStep(element, element.GetShortcut());
+        if (element.GetShortcut() == ProgramElement::Kind::kAction) {
+            static_cast<Action&>(*element.GetOperation()).Run(*this, values, environment);
+        } else {
+            RunStep(element, element.GetShortcut());
+        }
         if (jumpAddress == kNoJump) {
             current = element.GetNext();
             continue;
@@ -206,6 +213,7 @@ inline void ProgramLanguageCode::RunStep(const ProgramElement& element, ProgramE
             break;
         case ProgramElement::Kind::kProcedure:
         case ProgramElement::Kind::kBuiltIn:
+        case ProgramElement::Kind::kAction:
             if (operation != nullptr) {
                 operation->Execute(*this);
             }
@@ -312,7 +320,9 @@ void ProgramLanguageCode::PlanShortcuts() {
             continue;
         }
         runnableAfter = index;
-        element.SetShortcut(element.GetKind(), after);
+        const bool action = element.GetKind() == ProgramElement::Kind::kProcedure &&
+                            dynamic_cast<Action*>(element.GetOperation()) != nullptr;
+        element.SetShortcut(action ? ProgramElement::Kind::kAction : element.GetKind(), after);
         if (element.GetKind() != ProgramElement::Kind::kPushConstant || index + 1 == count) {
             continue;
         }

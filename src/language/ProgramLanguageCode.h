@@ -220,7 +220,7 @@ private:
     // A watched run counts its steps against the limit and traces each; a run that does not
     // takes the shortcuts of the steps.
     void RunWatched(int32_t stepLimit);
-    void RunTakingShortcuts();
+    void RunTakingShortcuts(ActionEnvironment& environment);
     void RunStep(const ProgramElement& element, ProgramElement::Kind kind);
     const ProgramElement* ElementAt(int32_t index) const {
         return index >= 0 ? &elements[static_cast<std::size_t>(index)] : nullptr;
