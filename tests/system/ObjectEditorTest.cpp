@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,8 +170,9 @@ protected:
         window->Clicked(WidgetWith(caption));
         Follow();
     }
+    // The host's flags, exactly one per row it shows, so that a read past them shows.
     void Select(int32_t list, std::vector<bool> selected, int32_t current) {
-        std::unique_ptr<bool[]> flags(new bool[selected.size() + 1]);
+        const auto flags = std::make_unique<bool[]>(selected.size());
         std::copy(selected.begin(), selected.end(), flags.get());
         window->SelectionChanged(list, current, flags.get(), static_cast<int32_t>(selected.size()));
         Follow();
@@ -492,6 +494,9 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     EXPECT_EQ(Field(objectId, "PICKED"), "");
     Select(list, {true, false, true}, 2);
     EXPECT_EQ(Field(objectId, "PICKED"), "A|C");
+    // A host that shows fewer rows than the list has: only its own flags count.
+    Select(list, {false, true}, 1);
+    EXPECT_EQ(Field(objectId, "PICKED"), "B");
     window->TextEdited(WidgetOf(Kind::ComboBox), "Mega");
     EXPECT_EQ(Field(objectId, "KIND"), "m");
     window->TextEdited(WidgetOf(Kind::ComboBox), "other");

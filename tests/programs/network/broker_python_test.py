@@ -299,6 +299,26 @@ class BrokerTest(unittest.TestCase):
         self.assertEqual(output.count("query OK one,two"), 2, output)
 
 
+class ScriptCallerTest(unittest.TestCase):
+    def test_script_caller_goes_to_the_named_host(self):
+        # Nothing listens on the default host's port of that number, so a call that went
+        # there would be refused instead of reaching this listener.
+        os.makedirs(WORK, exist_ok=True)
+        with socket.socket() as listener:
+            listener.bind(("127.0.0.2", 0))
+            listener.listen()
+            caller = run_script("named-host", [
+                'SERVICE CALL HOST "127.0.0.2" PORT %d NAME "x" TIMEOUT 15 STATUS S;'
+                % listener.getsockname()[1],
+                'LOG "call " & S;'], background=True)
+            ready, _, _ = select.select([listener, caller.stdout], [], [], WAIT)
+            self.assertIn(listener, ready, "the call did not come")
+            listener.accept()[0].close()
+            output = caller.communicate(timeout=60)[0].decode()
+        self.assertNotIn("could not make the connection", output)
+        self.assertIn("call ", output)
+
+
 class ProgramTest(unittest.TestCase):
     def serve_one_call(self, broker, service, password, variables):
         """A provider of the service answers one call without variables."""
