@@ -319,6 +319,43 @@ class ScriptCallerTest(unittest.TestCase):
         self.assertIn("call ", output)
 
 
+class ScriptProviderTest(unittest.TestCase):
+    def test_a_provider_ends_only_once_its_answer_is_taken(self):
+        # A broker that takes nothing for a moment, with an answer larger than the system's
+        # buffers can hold: ending right after the RETURN must not cut the answer short.
+        os.makedirs(WORK, exist_ok=True)
+        with open("/proc/sys/net/ipv4/tcp_wmem") as limits:
+            buffered = int(limits.read().split()[2])
+        contents = bytes(range(256)) * ((buffered + (4 << 20)) // 256)
+        data = os.path.join(WORK, "large.bin")
+        with open(data, "wb") as large:
+            large.write(contents)
+        with socket.socket() as listener:
+            listener.bind(("127.0.0.1", 0))
+            listener.listen()
+            provider = run_script("large-answer", [
+                'SERVICE START PORT %d NAME "large" GET WHAT STATUS S;'
+                % listener.getsockname()[1],
+                'SERVICE RETURN PUT WHAT, CONTENT FILE("%s") DISCONNECT STATUS R;' % data,
+                'LOG "return " & R;'], background=True)
+            link = wire.accept_provider(listener, WAIT)
+            self.addCleanup(link.close)
+        self.assertEqual(link.receive()[:2], [wire.SIGN_ON, b"large"])
+        link.send(wire.long(1), wire.text("WHAT"), wire.text("one"), wire.long(-1),
+                  wire.text("caller"))
+        try:
+            provider.wait(2)
+        except subprocess.TimeoutExpired:
+            pass
+        # The coded answer up to the end of the connection, counted rather than decoded,
+        # which would take Python far longer: it is at least as long as the file.
+        received = 0
+        while chunk := link.sock.recv(1 << 20):
+            received += len(chunk)
+        self.assertGreater(received, len(contents), "the answer was cut short")
+        self.assertIn("return OK", provider.communicate(timeout=60)[0].decode())
+
+
 class ProgramTest(unittest.TestCase):
     def serve_one_call(self, broker, service, password, variables):
         """A provider of the service answers one call without variables."""
