@@ -519,7 +519,16 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
         "BUTTON LABEL=Save NONEMPTY=NAME\n"
         "BUTTON LABEL=New EMPTY=NAME IF=\"\"\n"
         "BUTTON LABEL=Odd EMPTY=NAME IF=\"NAME = bob\"\n"
-        "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB\"");
+        "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB\"\n"
+        "SELECT FIELD=SIZE RADIO VALUES=\"S M L\" NONEMPTY=NAME");
+    const auto radios = [this] {
+        std::vector<bool> enabled;
+        for (const char* caption : {"S", "M", "L"}) {
+            enabled.push_back(Widget(WidgetWith(caption)).enabled);
+        }
+        return enabled;
+    };
+    EXPECT_EQ(radios(), (std::vector<bool>{false, false, false}));
     // A text shows its own control's state: the condition's, or enabled without one.
     const auto& texts = window->GetTexts();
     ASSERT_EQ(texts.size(), 2u);
@@ -534,6 +543,7 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     EXPECT_TRUE(Widget(WidgetWith("Save")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("New")).enabled);
     EXPECT_TRUE(Widget(WidgetWith("Fix")).enabled);
+    EXPECT_EQ(radios(), (std::vector<bool>{true, true, true}));
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), " bob ");
     EXPECT_TRUE(Widget(WidgetWith("Odd")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("Fix")).enabled);
