@@ -183,7 +183,10 @@ class BrokerTest(unittest.TestCase):
             'SERVICE CALL PORT %d NAME "py" PASSWORD "secret" PUT Q STATUS S;'
             % self.broker.client_port,
             'SERVICE RESULT GET A OUTPUTVARS NAMELIST STATUS R;',
-            'LOG "call " & S & " result " & R & " " & A(1) & "|" & A(2) & " vars " & NAMELIST;'],
+            'LOG "call " & S & " result " & R & " " & A(1) & "|" & A(2) & " vars " & NAMELIST;',
+            'SERVICE CLEAR;',
+            'SERVICE RESULT GET A OUTPUTVARS NAMELIST;',
+            'LOG "cleared " & LINES(A) & " vars " & LINES(NAMELIST);'],
             background=True)
         self.assertEqual(provider.receive(), [1, b"Q", b"first", b"second", -1, b"127.0.0.1"])
         provider.send(wire.text("OK"), wire.long(1), wire.text("A"), wire.text("x"),
@@ -191,6 +194,7 @@ class BrokerTest(unittest.TestCase):
         provider.send(wire.long(0))
         output = caller.communicate(timeout=60)[0].decode()
         self.assertIn("call OK result OK x|y vars A", output)
+        self.assertIn("cleared 0 vars 0", output)
 
     def test_an_interrupt_ends_a_call_that_waits_for_its_answer(self):
         caller = run_script("interrupted", [
