@@ -415,6 +415,20 @@ class ProgramTest(unittest.TestCase):
                 for text in absent:
                     self.assertNotIn(text, written)
 
+    def test_a_script_call_asks_the_broker_to_wait_its_timeout(self):
+        os.makedirs(WORK, exist_ok=True)
+        trace = os.path.join(WORK, "call-timeout.trc")
+        if os.path.exists(trace):
+            os.remove(trace)
+        broker = Broker("-z", "E", "#" + trace)
+        output = run_script("call-timeout", [
+            'SERVICE CALL PORT %d NAME "absent" TIMEOUT 2 STATUS S;' % broker.client_port,
+            'LOG "call " & S;'])
+        self.assertEqual(broker.stop(), 0)
+        self.assertIn("call ", output)
+        with open(trace, errors="replace") as lines:
+            self.assertIn("request=CALL service=absent wait_seconds=2", lines.read())
+
     def test_an_interrupt_ends_the_program_with_code_4(self):
         broker = Broker()
         broker.process.send_signal(signal.SIGINT)
