@@ -63,6 +63,14 @@ class Broker:
             self.process.stdout.close()
 
 
+def listening_socket(address):
+    """A socket that listens on a free port of the loopback address."""
+    listener = socket.socket()
+    listener.bind((address, 0))
+    listener.listen()
+    return listener
+
+
 def run_script(name, lines, background=False):
     path = os.path.join(WORK, name + ".frk")
     with open(path, "w") as script:
@@ -308,9 +316,7 @@ class ScriptCallerTest(unittest.TestCase):
         # Nothing listens on the default host's port of that number, so a call that went
         # there would be refused instead of reaching this listener.
         os.makedirs(WORK, exist_ok=True)
-        with socket.socket() as listener:
-            listener.bind(("127.0.0.2", 0))
-            listener.listen()
+        with listening_socket("127.0.0.2") as listener:
             caller = run_script("named-host", [
                 'SERVICE CALL HOST "127.0.0.2" PORT %d NAME "x" TIMEOUT 15 STATUS S;'
                 % listener.getsockname()[1],
@@ -334,9 +340,7 @@ class ScriptProviderTest(unittest.TestCase):
         data = os.path.join(WORK, "large.bin")
         with open(data, "wb") as large:
             large.write(contents)
-        with socket.socket() as listener:
-            listener.bind(("127.0.0.1", 0))
-            listener.listen()
+        with listening_socket("127.0.0.1") as listener:
             provider = run_script("large-answer", [
                 'SERVICE START PORT %d NAME "large" GET WHAT STATUS S;'
                 % listener.getsockname()[1],
