@@ -17,7 +17,6 @@ IpSimpleConnectionAsyncSocket::IpSimpleConnectionAsyncSocket(IpSimpleConnectionS
 IpSimpleConnectionAsyncSocket::~IpSimpleConnectionAsyncSocket() {
     FRELK_TRACE(DebugTracer::kNetwork, "IpSimpleConnectionAsyncSocket",
                 "~IpSimpleConnectionAsyncSocket()");
-    Close();
     IpSimpleConnectionBase::DestroyAfxSocketInit();
 }
 

@@ -73,7 +73,6 @@ void IpSimpleConnectionSocket::Accept(IpSimpleConnectionServer& server, std::uin
 void IpSimpleConnectionSocket::Close() {
     Flush();
     DropSocket();
-    output.Reset(nullptr, 0);
     connected.store(false, std::memory_order_release);
     input.Reset();
 }

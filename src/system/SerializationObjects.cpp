@@ -26,10 +26,6 @@ uint32_t TimeLimit(const TextString& waitSeconds, bool noWait) {
 
 }  // namespace
 
-SerializationObjects::~SerializationObjects() {
-    FreeAll();
-}
-
 void SerializationObjects::NormaliseName(const TextString& givenName, TextString& name) {
     name = givenName;
     name.Trim();

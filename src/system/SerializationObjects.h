@@ -16,8 +16,6 @@ class ScriptVariable;
 // the object (at the end of the run) releases every name still held.
 class SerializationObjects : public FamilyState {
 public:
-    ~SerializationObjects() override;
-
     // Takes the name, waiting for another holder to release it: no limit without WAIT (or
     // with a WAIT of 0 or below, or of 2147483 seconds or more), none at all with NOWAIT.
     // STATUS: "OK", "OWNED" (held already), "TIMEOUT" or why it failed. True when held.

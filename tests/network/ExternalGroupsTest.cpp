@@ -234,6 +234,31 @@ TEST_F(ExternalGroupsTest, DestroyingAnExportedFieldOrTheGroupsLeavesNoDanglingL
     other.reset();
 }
 
+// A group field that was an object's field and is then linked to a remote field lets go of
+// the object's field: a change to it no longer reaches the remote group.
+TEST_F(ExternalGroupsTest, LinkingAnExportedFieldReleasesTheObjectField) {
+    Export();
+    ObjectStore localStore;
+    ExternalGroups mirror(localStore);
+    int32_t local = 0;
+    {
+        ObjectStoreLock guard(localStore);
+        local = localStore.CreateObject("", 0, "L", "mine", nullptr);
+    }
+    mirror.ObjExternal(local, "L", "M", "", true);
+    mirror.LinkConnect("l", "127.0.0.1", port, "G", "pw", true, 0, nullptr, nullptr);
+    mirror.LinkField("l", "L", "A", "M", nullptr);
+    {
+        ObjectStoreLock guard(localStore);
+        EXPECT_TRUE(localStore.SetFieldValue(local, "L", "changed", nullptr, true, 0));
+    }
+    // An answer on the same connection comes after anything the change would have sent.
+    ExternalLink* link = mirror.FindLink("l");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(Joined(*link->GetClient().GetField("A")), "x|y");
+    EXPECT_EQ(FieldText("A"), "x|y");
+}
+
 int ThreadCount() {
     int count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {

@@ -361,6 +361,18 @@ TEST_P(FtpServerTest, FilesTravelByteExact) {
     EXPECT_EQ(entries[0].size, 1024 * 1024);
 }
 
+// The server starts every session in ASCII, so a new session must ask for binary again.
+TEST_P(FtpServerTest, ANewSessionAsksForTheTransferTypeAgain) {
+    const std::string bytes = "a\r\nb\r\n";
+    const std::string original = local.Write("crlf.bin", bytes);
+    ASSERT_TRUE(client.PutFile(original.c_str(), "first.bin", true));
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), "u", "p", nullptr, "test", GetParam()))
+        << Text(client.GetErrorText());
+    ASSERT_TRUE(client.PutFile(original.c_str(), "second.bin", true));
+    EXPECT_EQ(served.Read("first.bin"), bytes);
+    EXPECT_EQ(served.Read("second.bin"), bytes);
+}
+
 TEST_P(FtpServerTest, FailuresCarryTheServerReplyAndKeepTheSession) {
     local.Write("kept.txt", "kept");
     EXPECT_FALSE(client.GetFile("missing.txt", local.Path("kept.txt").c_str(), true));

@@ -101,6 +101,42 @@ TEST(IpConnectionData, TakingRemovesTheFirstElementWhateverItsKind) {
     EXPECT_EQ(message.GetFirstKind(), IpConnectionDataElement::NoData);
 }
 
+// Every reader of bytes takes a Bin, a Text and a Long alike, and no Closedown.
+TEST(IpConnectionData, EachByteReaderTakesEveryKindThatCarriesBytes) {
+    const auto fill = [](IpConnectionData& message) {
+        message.AddBinary("b\0n", 3);
+        message.AddText("txt");
+        message << 0x41424344;
+        message.AddClosedown();
+    };
+    const std::vector<std::string> expected{std::string("b\0n", 3), "txt", "DCBA"};
+
+    IpConnectionData asStrings;
+    fill(asStrings);
+    IpConnectionData asTextStrings;
+    fill(asTextStrings);
+    IpConnectionData asBuffers;
+    fill(asBuffers);
+    for (const std::string& bytes : expected) {
+        std::string text;
+        EXPECT_TRUE(asStrings.GetNextText(text));
+        EXPECT_EQ(text, bytes);
+        TextString textString;
+        EXPECT_TRUE(asTextStrings.GetNextText(textString));
+        EXPECT_EQ(std::string(textString.GetText(), static_cast<size_t>(textString.GetLength())),
+                  bytes);
+        char buffer[8] = {};
+        EXPECT_TRUE(asBuffers.GetNextBinary(buffer, sizeof buffer));
+        EXPECT_EQ(std::string(buffer, bytes.size()), bytes);
+    }
+    std::string text;
+    EXPECT_FALSE(asStrings.GetNextText(text));
+    TextString textString;
+    EXPECT_FALSE(asTextStrings.GetNextText(textString));
+    char buffer[8] = {};
+    EXPECT_FALSE(asBuffers.GetNextBinary(buffer, sizeof buffer));
+}
+
 TEST(IpConnectionData, AssignmentCopiesEveryElement) {
     IpConnectionData source;
     source << "a" << 1;

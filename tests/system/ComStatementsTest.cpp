@@ -177,6 +177,9 @@ TEST_F(ComStatements, ObjectsPassBetweenIds) {
         COM "Y" INVOKE "Absorb" WITH COM("C") RETURN R5;
         COM "Y" INVOKE "Clone" RETURN COM("Y");
         COM "Y" GET R6 FROM "Text";
+        COM "Z" CONNECT "FrelkAutomationTest.Calculator";
+        COM "Y" INVOKE "Clone" RETURN COM("Z");
+        COM "Z" INVOKE "Nope" STATUS S6;
     )"),
               0)
         << script.message.GetText();
@@ -191,6 +194,8 @@ TEST_F(ComStatements, ObjectsPassBetweenIds) {
     EXPECT_EQ(script.Lines("S5"), "Id 'nobody' is not connected to a component");
     EXPECT_EQ(script.Lines("R5"), "xchild!");
     EXPECT_EQ(script.Lines("R6"), "xchild!");
+    // An object taken over an id made from a ProgID is not known by that ProgID.
+    EXPECT_EQ(script.Lines("S6"), "Cannot find entry point Nope in object ");
 }
 
 // Times go out as local dates and come back as the same seconds, in summer and in winter.

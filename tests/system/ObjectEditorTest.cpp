@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,8 +170,9 @@ protected:
         window->Clicked(WidgetWith(caption));
         Follow();
     }
+    // The host's flags, exactly one per row it shows, so that a read past them shows.
     void Select(int32_t list, std::vector<bool> selected, int32_t current) {
-        std::unique_ptr<bool[]> flags(new bool[selected.size() + 1]);
+        const auto flags = std::make_unique<bool[]>(selected.size());
         std::copy(selected.begin(), selected.end(), flags.get());
         window->SelectionChanged(list, current, flags.get(), static_cast<int32_t>(selected.size()));
         Follow();
@@ -492,6 +494,9 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     EXPECT_EQ(Field(objectId, "PICKED"), "");
     Select(list, {true, false, true}, 2);
     EXPECT_EQ(Field(objectId, "PICKED"), "A|C");
+    // A host that shows fewer rows than the list has: only its own flags count.
+    Select(list, {false, true}, 1);
+    EXPECT_EQ(Field(objectId, "PICKED"), "B");
     window->TextEdited(WidgetOf(Kind::ComboBox), "Mega");
     EXPECT_EQ(Field(objectId, "KIND"), "m");
     window->TextEdited(WidgetOf(Kind::ComboBox), "other");
@@ -514,7 +519,16 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
         "BUTTON LABEL=Save NONEMPTY=NAME\n"
         "BUTTON LABEL=New EMPTY=NAME IF=\"\"\n"
         "BUTTON LABEL=Odd EMPTY=NAME IF=\"NAME = bob\"\n"
-        "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB\"");
+        "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB\"\n"
+        "SELECT FIELD=SIZE RADIO VALUES=\"S M L\" NONEMPTY=NAME");
+    const auto radios = [this] {
+        std::vector<bool> enabled;
+        for (const char* caption : {"S", "M", "L"}) {
+            enabled.push_back(Widget(WidgetWith(caption)).enabled);
+        }
+        return enabled;
+    };
+    EXPECT_EQ(radios(), (std::vector<bool>{false, false, false}));
     // A text shows its own control's state: the condition's, or enabled without one.
     const auto& texts = window->GetTexts();
     ASSERT_EQ(texts.size(), 2u);
@@ -529,6 +543,7 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     EXPECT_TRUE(Widget(WidgetWith("Save")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("New")).enabled);
     EXPECT_TRUE(Widget(WidgetWith("Fix")).enabled);
+    EXPECT_EQ(radios(), (std::vector<bool>{true, true, true}));
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), " bob ");
     EXPECT_TRUE(Widget(WidgetWith("Odd")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("Fix")).enabled);

@@ -15,7 +15,6 @@ std::unique_ptr<IpConnectionData> MessageEventData::TakeMessage(TextString& clie
                                                                 int32_t& portOut) {
     clientOut = client;
     portOut = port;
-    client.Clear();
     return std::move(message);
 }
 

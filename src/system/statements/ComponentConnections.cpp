@@ -129,7 +129,6 @@ void ComponentConnections::SetReturnComponent(const TextString& id) {
 
 void ComponentConnections::SetReturnVariable(ScriptVariable* variable) {
     returnRequested = true;
-    returnComponentId.Clear();
     returnVariable = variable;
 }
 
@@ -323,7 +322,6 @@ void ComponentConnections::TakeArguments(DynamicComMember& member) {
 void ComponentConnections::ClearClause() {
     argumentCount = 0;
     returnVariable = nullptr;
-    returnComponentId.Clear();
     returnRequested = false;
     setValue.Clear();
     setValueIsComponent = false;

@@ -71,6 +71,7 @@ private:
     std::vector<ComponentArgument> arguments;
     size_t argumentCount = 0;  // the used entries of `arguments`, which are reused
     ScriptVariable* returnVariable = nullptr;
+    // The COM(...) target, read only while a return is requested without a variable.
     TextString returnComponentId;
     bool returnRequested = false;
     TextString setValue;

@@ -63,6 +63,14 @@ class Broker:
             self.process.stdout.close()
 
 
+def listening_socket(address):
+    """A socket that listens on a free port of the loopback address."""
+    listener = socket.socket()
+    listener.bind((address, 0))
+    listener.listen()
+    return listener
+
+
 def run_script(name, lines, background=False):
     path = os.path.join(WORK, name + ".frk")
     with open(path, "w") as script:
@@ -183,7 +191,10 @@ class BrokerTest(unittest.TestCase):
             'SERVICE CALL PORT %d NAME "py" PASSWORD "secret" PUT Q STATUS S;'
             % self.broker.client_port,
             'SERVICE RESULT GET A OUTPUTVARS NAMELIST STATUS R;',
-            'LOG "call " & S & " result " & R & " " & A(1) & "|" & A(2) & " vars " & NAMELIST;'],
+            'LOG "call " & S & " result " & R & " " & A(1) & "|" & A(2) & " vars " & NAMELIST;',
+            'SERVICE CLEAR;',
+            'SERVICE RESULT GET A OUTPUTVARS NAMELIST;',
+            'LOG "cleared " & LINES(A) & " vars " & LINES(NAMELIST);'],
             background=True)
         self.assertEqual(provider.receive(), [1, b"Q", b"first", b"second", -1, b"127.0.0.1"])
         provider.send(wire.text("OK"), wire.long(1), wire.text("A"), wire.text("x"),
@@ -191,6 +202,7 @@ class BrokerTest(unittest.TestCase):
         provider.send(wire.long(0))
         output = caller.communicate(timeout=60)[0].decode()
         self.assertIn("call OK result OK x|y vars A", output)
+        self.assertIn("cleared 0 vars 0", output)
 
     def test_an_interrupt_ends_a_call_that_waits_for_its_answer(self):
         caller = run_script("interrupted", [
@@ -299,6 +311,59 @@ class BrokerTest(unittest.TestCase):
         self.assertEqual(output.count("query OK one,two"), 2, output)
 
 
+class ScriptCallerTest(unittest.TestCase):
+    def test_script_caller_goes_to_the_named_host(self):
+        # Nothing listens on the default host's port of that number, so a call that went
+        # there would be refused instead of reaching this listener.
+        os.makedirs(WORK, exist_ok=True)
+        with listening_socket("127.0.0.2") as listener:
+            caller = run_script("named-host", [
+                'SERVICE CALL HOST "127.0.0.2" PORT %d NAME "x" TIMEOUT 15 STATUS S;'
+                % listener.getsockname()[1],
+                'LOG "call " & S;'], background=True)
+            ready, _, _ = select.select([listener, caller.stdout], [], [], WAIT)
+            self.assertIn(listener, ready, "the call did not come")
+            listener.accept()[0].close()
+            output = caller.communicate(timeout=60)[0].decode()
+        self.assertNotIn("could not make the connection", output)
+        self.assertIn("call ", output)
+
+
+class ScriptProviderTest(unittest.TestCase):
+    def test_a_provider_ends_only_once_its_answer_is_taken(self):
+        # A broker that takes nothing for a moment, with an answer larger than the system's
+        # buffers can hold: ending right after the RETURN must not cut the answer short.
+        os.makedirs(WORK, exist_ok=True)
+        with open("/proc/sys/net/ipv4/tcp_wmem") as limits:
+            buffered = int(limits.read().split()[2])
+        contents = bytes(range(256)) * ((buffered + (4 << 20)) // 256)
+        data = os.path.join(WORK, "large.bin")
+        with open(data, "wb") as large:
+            large.write(contents)
+        with listening_socket("127.0.0.1") as listener:
+            provider = run_script("large-answer", [
+                'SERVICE START PORT %d NAME "large" GET WHAT STATUS S;'
+                % listener.getsockname()[1],
+                'SERVICE RETURN PUT WHAT, CONTENT FILE("%s") DISCONNECT STATUS R;' % data,
+                'LOG "return " & R;'], background=True)
+            link = wire.accept_provider(listener, WAIT)
+            self.addCleanup(link.close)
+        self.assertEqual(link.receive()[:2], [wire.SIGN_ON, b"large"])
+        link.send(wire.long(1), wire.text("WHAT"), wire.text("one"), wire.long(-1),
+                  wire.text("caller"))
+        try:
+            provider.wait(2)
+        except subprocess.TimeoutExpired:
+            pass
+        # The coded answer up to the end of the connection, counted rather than decoded,
+        # which would take Python far longer: it is at least as long as the file.
+        received = 0
+        while chunk := link.sock.recv(1 << 20):
+            received += len(chunk)
+        self.assertGreater(received, len(contents), "the answer was cut short")
+        self.assertIn("return OK", provider.communicate(timeout=60)[0].decode())
+
+
 class ProgramTest(unittest.TestCase):
     def serve_one_call(self, broker, service, password, variables):
         """A provider of the service answers one call without variables."""
@@ -353,6 +418,20 @@ class ProgramTest(unittest.TestCase):
                     self.assertIn(text, written)
                 for text in absent:
                     self.assertNotIn(text, written)
+
+    def test_a_script_call_asks_the_broker_to_wait_its_timeout(self):
+        os.makedirs(WORK, exist_ok=True)
+        trace = os.path.join(WORK, "call-timeout.trc")
+        if os.path.exists(trace):
+            os.remove(trace)
+        broker = Broker("-z", "E", "#" + trace)
+        output = run_script("call-timeout", [
+            'SERVICE CALL PORT %d NAME "absent" TIMEOUT 2 STATUS S;' % broker.client_port,
+            'LOG "call " & S;'])
+        self.assertEqual(broker.stop(), 0)
+        self.assertIn("call ", output)
+        with open(trace, errors="replace") as lines:
+            self.assertIn("request=CALL service=absent wait_seconds=2", lines.read())
 
     def test_an_interrupt_ends_the_program_with_code_4(self):
         broker = Broker()

@@ -134,10 +134,14 @@ class Link:
     """One connection to the broker, as a provider (provider=True) or a caller; or, with a
     key of its own, to another labelled listener that codes its stream with that key."""
 
-    def __init__(self, port, provider=False, timeout=45, key=None):
+    def __init__(self, port, provider=False, timeout=45, key=None, sock=None):
         if key is None:
             key = PROVIDER_KEY if provider else CALLER_KEY
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+        if sock is None:
+            sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+        self.sock = sock
+        self.own_label = PEER_LABEL
+        self.partner_label = BROKER_LABEL
         self.coder = Coder(key)
         self.decoder = Decoder(key)
         self.label_sent = False
@@ -148,7 +152,7 @@ class Link:
     def send(self, *elements):
         data = encode_message(elements)
         if not self.label_sent:
-            data = struct.pack("<I", PEER_LABEL) + data
+            data = struct.pack("<I", self.own_label) + data
             self.label_sent = True
         self.sock.sendall(self.coder.encode(data))
 
@@ -157,8 +161,8 @@ class Link:
             if len(self.input) < 4:
                 return None
             self.raw_label = bytes(self.input[:4])
-            if struct.unpack("<I", self.raw_label)[0] != BROKER_LABEL:
-                raise ValueError("wrong broker label")
+            if struct.unpack("<I", self.raw_label)[0] != self.partner_label:
+                raise ValueError("wrong label")
             del self.input[:4]
             self.label_seen = True
         if len(self.input) < 8:
@@ -194,6 +198,16 @@ class Link:
 
     def close(self):
         self.sock.close()
+
+
+def accept_provider(listener, timeout=45):
+    """The broker's side of the next provider connection that the listening socket takes."""
+    listener.settimeout(timeout)
+    sock, _ = listener.accept()
+    sock.settimeout(timeout)
+    link = Link(0, provider=True, sock=sock)
+    link.own_label, link.partner_label = BROKER_LABEL, PEER_LABEL
+    return link
 
 
 def sign_on(port, service, password, variables):
