@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -99,6 +101,53 @@ protected:
 
     static int BlockOffset(int32_t n) { return 72 + (n - 1) * 512; }
 
+    // The FOID index as a dump lists it: the master's entries, and each top-level or index
+    // page's entries by the page's block number.
+    struct DumpedIndex {
+        std::map<int32_t, int32_t> master;
+        std::map<int32_t, std::map<int32_t, int32_t>> pages;
+
+        // The object chain the dump gives for a FOID; 0 when it lists none.
+        int32_t ChainOf(int32_t foid) const {
+            const int32_t topLevel = EntryOf(master, foid / 1000000);
+            const int32_t page = EntryOf(PageOf(topLevel), foid % 1000000 / 1000);
+            return EntryOf(PageOf(page), foid % 1000);
+        }
+        std::map<int32_t, int32_t> PageOf(int32_t block) const {
+            const auto found = pages.find(block);
+            return found != pages.end() ? found->second : std::map<int32_t, int32_t>();
+        }
+        static int32_t EntryOf(const std::map<int32_t, int32_t>& entries, int32_t at) {
+            const auto found = entries.find(at);
+            return found != entries.end() ? found->second : 0;
+        }
+    };
+
+    static DumpedIndex IndexOf(const std::vector<std::string>& dump) {
+        DumpedIndex index;
+        std::map<int32_t, int32_t>* entries = nullptr;
+        for (const std::string& line : dump) {
+            int32_t block = 0;
+            int32_t at = 0;
+            int32_t value = 0;
+            if (line == "---MasterIndex---") {
+                entries = &index.master;
+            } else if (std::sscanf(line.c_str(), "TopLevelIndexBlockNumber=%d", &block) == 1 ||
+                       std::sscanf(line.c_str(), "IndexBlockNumber=%d", &block) == 1) {
+                entries = &index.pages[block];
+            } else if (line.rfind("---Level", 0) == 0) {
+                entries = nullptr;
+            } else if (entries != nullptr &&
+                       (std::sscanf(line.c_str(), "index_page_block_number[%d]=%d", &at, &value) ==
+                            2 ||
+                        std::sscanf(line.c_str(), "object_block_number[%d]=%d", &at, &value) ==
+                            2)) {
+                (*entries)[at] = value;
+            }
+        }
+        return index;
+    }
+
     TempDirectory directory;
     ObjectStore store;
 };
@@ -176,6 +225,18 @@ TEST_F(ObjectFileTest, TheIndexSurvivesAReopenAcrossItsPageBounds) {
             file.Set(foid, entries.back().second);
         }
         file.Close();
+    }
+    // The dump lists every entry, and no other, where the index holds it.
+    const DumpedIndex dumped = IndexOf(Dump(path));
+    size_t listed = 0;
+    for (const auto& [block, page] : dumped.pages) {
+        listed += page.size();
+    }
+    // Three top-level pages, five index pages below them, six objects.
+    EXPECT_EQ(dumped.master.size(), 3U);
+    EXPECT_EQ(listed, 5 + entries.size());
+    for (const auto& [foid, chain] : entries) {
+        EXPECT_EQ(dumped.ChainOf(foid), chain) << foid;
     }
     IndexedObjectFile file;
     file.Open(path.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
@@ -357,6 +418,17 @@ TEST_F(ObjectFileTest, AFailedSaveLeavesTheOldFile) {
     }
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(ShapeAfterLoad(path), "a ");
+    // Opening another file drops the unfinished one, which the close of the other never writes.
+    {
+        const std::string other = PathOf("other.obj");
+        Request(other, Pool("o")).Save();
+        ObjectFile file;
+        file.Open(path.c_str(), ObjectFile::kCreateMode, 0, nullptr);
+        file.WriteChain(TextString("partial"), 2);
+        file.Open(other.c_str(), ObjectFile::kReadMode, 0, nullptr);
+        file.Close();
+    }
+    EXPECT_EQ(ReadFileBytes(path), before);
 
     // A save through a link replaces the file the link names.
     const std::string link = PathOf("link.obj");
