@@ -439,6 +439,128 @@ TEST_F(ObjectFileTest, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(ShapeAfterLoad(path), "a b ");
 }
 
+// The listing names every header word, block and index entry of a small tree; only the times
+// vary.
+TEST_F(ObjectFileTest, DumpListsTheHeaderTheIndexAndTheTreeOfASmallFile) {
+    const std::string path = PathOf("listed.obj");
+    const int32_t a = Create("p", 0, "a");
+    Create("p", a, "a1");
+    const int32_t b = Create("p", 0, "b");
+    store.SetFieldValue(b, "kind", "k", nullptr, true, 0);
+    Request(path, Pool()).Save();
+    std::vector<std::string> listed;
+    for (const std::string& line : Dump(path)) {
+        if (line.rfind("DumpTime=", 0) != 0 && line.rfind("last_update_timestamp=", 0) != 0) {
+            listed.push_back(line);
+        }
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"---DumpInfo---",
+                                                "ObjectFileName=" + path,
+                                                "BlockSize=512",
+                                                "IndexSize=1000",
+                                                "FileFixedHeader=-809836420",
+                                                "SoftwareFormatNumber=1",
+                                                "---Header---",
+                                                "fixed_label=-809836420",
+                                                "variable_label=0",
+                                                "file_format_version=1",
+                                                "first_free_block_number=0",
+                                                "number_of_free_blocks=0",
+                                                "highest_block_number_in_use=22",
+                                                "master_index_block_number=22",
+                                                "top_level_block_number=5",
+                                                "this_file_is_encrypted=0",
+                                                "---BlockMap---",
+                                                "Map-0:          NCNNCIIIIIIIIIIIIIIIII",
+                                                "---FreeBlockList---",
+                                                "---MasterIndex---",
+                                                "MasterIndexBlockNumber=22",
+                                                "number_of_entries=1",
+                                                "index_page_block_number[0]=21",
+                                                "---TopLevelIndex---",
+                                                "TopLevelIndexBlockNumber=21",
+                                                "index_page_block_number[0]=13",
+                                                "---Index---",
+                                                "IndexBlockNumber=13",
+                                                "unused_entries=996",
+                                                "object_block_number[1]=3",
+                                                "object_block_number[2]=1",
+                                                "object_block_number[3]=4",
+                                                "---Level---",
+                                                "LevelBlockNumber=5",
+                                                "LevelBlockLength=24",
+                                                "child_count=2",
+                                                "parent_node_block_number=0",
+                                                "FOID_value[0]=1",
+                                                "object_block_number[0]=3",
+                                                "FOID_value[1]=3",
+                                                "object_block_number[1]=4",
+                                                "---Object---",
+                                                "ObjectBlockNumber=3",
+                                                "ObjectBlockLength=34",
+                                                "child_list_block_number=2",
+                                                "parent_child_list_block_number=5",
+                                                "field_count=1",
+                                                "FieldName[1]=name",
+                                                "FieldLines[1]=1",
+                                                "FieldLine[1]=a",
+                                                "---Level---",
+                                                "LevelBlockNumber=2",
+                                                "LevelBlockLength=16",
+                                                "child_count=1",
+                                                "parent_node_block_number=3",
+                                                "FOID_value[0]=2",
+                                                "object_block_number[0]=1",
+                                                "---Object---",
+                                                "ObjectBlockNumber=1",
+                                                "ObjectBlockLength=35",
+                                                "child_list_block_number=0",
+                                                "parent_child_list_block_number=2",
+                                                "field_count=1",
+                                                "FieldName[1]=name",
+                                                "FieldLines[1]=1",
+                                                "FieldLine[1]=a1",
+                                                "---Object---",
+                                                "ObjectBlockNumber=4",
+                                                "ObjectBlockLength=56",
+                                                "child_list_block_number=0",
+                                                "parent_child_list_block_number=5",
+                                                "field_count=2",
+                                                "FieldName[1]=name",
+                                                "FieldLines[1]=1",
+                                                "FieldLine[1]=b",
+                                                "FieldName[2]=kind",
+                                                "FieldLines[2]=1",
+                                                "FieldLine[2]=k"}));
+
+    // Blocks that an update frees are listed from the first, as the header counts them.
+    store.DeleteObject(a, false, nullptr, nullptr);
+    Request(path, Pool()).Update();
+    const std::vector<std::string> dump = Dump(path);
+    std::string map;
+    std::vector<int32_t> free;
+    int32_t first = -1;
+    int32_t count = -1;
+    for (const std::string& line : dump) {
+        int32_t n = 0;
+        char blocks[101] = "";
+        if (std::sscanf(line.c_str(), "Map-0: %100s", blocks) == 1) {
+            map = blocks;
+        } else if (std::sscanf(line.c_str(), "FreeBlockNumber=%d", &n) == 1) {
+            free.push_back(n);
+        }
+        std::sscanf(line.c_str(), "first_free_block_number=%d", &first);
+        std::sscanf(line.c_str(), "number_of_free_blocks=%d", &count);
+    }
+    ASSERT_GE(free.size(), 2U);
+    EXPECT_EQ(free.front(), first);
+    EXPECT_EQ(static_cast<int32_t>(free.size()), count);
+    EXPECT_EQ(std::count(map.begin(), map.end(), 'F'), count);
+    for (const int32_t n : free) {
+        EXPECT_EQ(map.at(n - 1), 'F') << n;
+    }
+}
+
 TEST_F(ObjectFileTest, DumpMapsFiftyBlocksALine) {
     for (const int blocks : {99, 120}) {
         const std::string path = PathOf("map.obj");
