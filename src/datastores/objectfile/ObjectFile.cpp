@@ -81,9 +81,7 @@ int BlockOffset(int32_t n) {
 
 ObjectFile::ObjectFile() = default;
 
-ObjectFile::~ObjectFile() {
-    CloseFiles();
-}
+ObjectFile::~ObjectFile() = default;
 
 void ObjectFile::CloseFiles() {
     if (open) {
