@@ -387,6 +387,15 @@ TEST_F(ObjectFileTest, PasswordsScrambleTheFileAndMustMatch) {
     EXPECT_EQ(Failure([&] { ShapeAfterLoad(locked); }), "Illegal format of object file");
     EXPECT_EQ(Failure([&] { ShapeAfterLoad(locked, "other"); }), "Illegal format of object file");
     EXPECT_EQ(Failure([&] { ShapeAfterLoad(open, "key"); }), "Incorrect format of Object File");
+
+    // A file refused for an update is not kept locked against the next writer.
+    ObjectFile refused;
+    EXPECT_EQ(Failure([&] { refused.Open(locked.c_str(), ObjectFile::kUpdateMode, 0, "other"); }),
+              "Illegal format of object file");
+    ObjectFile next;
+    next.Open(locked.c_str(), ObjectFile::kUpdateMode, 0, "key");
+    next.Close();
+    EXPECT_EQ(ShapeAfterLoad(locked, "key"), "secret ");
 }
 
 TEST_F(ObjectFileTest, FileErrorsCarryTheOperationAndTheFileName) {
