@@ -193,6 +193,15 @@ TEST_F(XmlFixture, UnquotedValuesAndSingleLineValuesFollowTheirSettings) {
     definition.settings.single = true;
     EXPECT_EQ(Read({"<r a='x", "   y'/>"}), "OK");
     EXPECT_EQ(Tree(), "r[a=x   y]");
+
+    // A value of several lines is written over as many lines, or with SINGLE as its first.
+    definition.settings.single = false;
+    definition.settings.writeProlog = false;
+    EXPECT_EQ(Read({"<r a='x", "y'/>"}), "OK");
+    EXPECT_EQ(Tree(), "r[a=x|y]");
+    EXPECT_EQ(Write(), (std::vector<std::string>{"<r a=\"x", "y\">", "</r>"}));
+    definition.settings.single = true;
+    EXPECT_EQ(Write(), (std::vector<std::string>{"<r a=\"x\">", "</r>"}));
 }
 
 TEST_F(XmlFixture, AutoEndContinuesElementsThatAnEndTagClosedEarly) {
