@@ -385,7 +385,10 @@ TEST_F(ObjectFileTest, PasswordsScrambleTheFileAndMustMatch) {
     EXPECT_EQ(ReadFileBytes(locked).find("secret"), std::string::npos);
     EXPECT_EQ(ShapeAfterLoad(locked, "key"), "secret ");
     EXPECT_EQ(Failure([&] { ShapeAfterLoad(locked); }), "Illegal format of object file");
-    EXPECT_EQ(Failure([&] { ShapeAfterLoad(locked, "other"); }), "Illegal format of object file");
+    for (const char* other : {"other", "kez", "ke", "keyy"}) {
+        EXPECT_EQ(Failure([&] { ShapeAfterLoad(locked, other); }), "Illegal format of object file")
+            << other;
+    }
     EXPECT_EQ(Failure([&] { ShapeAfterLoad(open, "key"); }), "Incorrect format of Object File");
 
     // A file refused for an update is not kept locked against the next writer.
