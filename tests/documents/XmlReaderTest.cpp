@@ -279,6 +279,8 @@ TEST_F(XmlFixture, AFileIsReplacedOnlyByACompleteWrite) {
     for (int32_t depth = 0; depth <= XmlReader::kMaxDepth; ++depth) {
         deep = Element(deep, "a");
     }
+    // Inline tags, so that the failed write leaves text pending; the next write starts afresh.
+    definition.DeclareInline(TextString("a"));
     TextString status;
     definition.WriteXml(nullptr, pool, file.c_str(), nullptr, status);
     EXPECT_EQ(std::string(status.GetText()).rfind("Error writing XML data: ", 0), 0u);
