@@ -161,6 +161,32 @@ TEST_F(HashFileTest, SavingFollowsItsOptions) {
     EXPECT_EQ(statistics.deletes, 2u);
 }
 
+// Each slot's chain is taken into the key index when it is first used after a reopen; a row
+// deleted then is gone whatever slots were read in between.
+TEST_F(HashFileTest, ARowDeletedAfterAReopenIsGone) {
+    {
+        auto file = Create();
+        for (const auto& [key, number] :
+             {std::pair{"a", 1}, std::pair{"b", 2}, std::pair{"c", 3}}) {
+            SetRow(*file, key, number);
+            ASSERT_TRUE(Insert(*file));
+        }
+        file->Close();
+    }
+    auto file = Open(kOldMode);
+    for (const char* key : {"a", "b", "c"}) {
+        SetRow(*file, key, 0);
+        ASSERT_TRUE(file->Find()) << key;
+    }
+    SetRow(*file, "a", 0);
+    EXPECT_TRUE(file->Delete());
+    EXPECT_FALSE(file->Find());
+    EXPECT_FALSE(file->Delete());
+    SetRow(*file, "c", 0);
+    ASSERT_TRUE(file->Find());
+    EXPECT_EQ(NumberOf(*file), 3);
+}
+
 TEST_F(HashFileTest, ReleasedSpaceIsReusedFirstFit) {
     auto file = Create();
     SetRow(*file, std::string(100, 'x').c_str(), 1);
