@@ -512,6 +512,10 @@ TEST(HashKeyIndexTest, RecordsOfOneHashKeepTheirOrderThroughChanges) {
     index.Remove(7, 100);
     index.Remove(7, 250);
     EXPECT_EQ(index.Find(7), nullptr);
+    // A reset forgets every slot and record.
+    index.Reset(10);
+    EXPECT_FALSE(index.HasSlot(3));
+    EXPECT_EQ(index.Find(8), nullptr);
 }
 
 }  // namespace
