@@ -401,6 +401,47 @@ TEST_F(HashFileTest, AWriterKilledBetweenFlushesLeavesTheLastFlushedRows) {
     EXPECT_EQ(file->GetRecordCount(), 401u);
 }
 
+// Each flush starts a new journal: blocks changed before it are kept again when changed after it.
+TEST_F(HashFileTest, AWriterKilledAfterAFlushLeavesTheRowsOfThatFlush) {
+    // Rows long enough that the writer's cache must write blocks out before its flushes.
+    const auto keyOf = [](int i) { return std::to_string(i) + std::string(200, 'k'); };
+    auto file = Create(50);
+    for (int i = 0; i < 400; ++i) {
+        SetRow(*file, keyOf(i).c_str(), i);
+        ASSERT_TRUE(Insert(*file));
+    }
+    file.reset();
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HashFile writer(16 * 1024, path.c_str(), kOldMode, 0);
+        bool updated = false;
+        for (const int base : {1000, 2000}) {
+            for (int i = 0; i < 400; ++i) {
+                writer.FindField("k")->SetText(keyOf(i).c_str());
+                writer.FindField("n")->SetInteger(base + i);
+                writer.SaveUpdate(false, updated);
+            }
+            if (base == 1000) {
+                writer.Flush();
+            }
+        }
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    file = Open(kReadOnlyMode);
+    EXPECT_EQ(file->GetRecordCount(), 400u);
+    for (int i = 0; i < 400; ++i) {
+        SetRow(*file, keyOf(i).c_str(), 0);
+        ASSERT_TRUE(file->Find()) << i;
+        EXPECT_EQ(NumberOf(*file), 1000 + i) << i;
+    }
+}
+
 // A journal left behind by a writer that was killed is replayed on the next open, whichever
 // build wrote it: a 16-byte header (the magic "JRNL", four spare bytes, the file's length at the
 // last flush) and records of a block's position and its bytes before the change.
