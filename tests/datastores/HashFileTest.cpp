@@ -67,6 +67,28 @@ protected:
         file.write(reinterpret_cast<const char*>(bytes), 4);
     }
 
+    // Writes 400 rows, row i under keyOf(i) with the number i.
+    void CreateRows(const std::function<std::string(int)>& keyOf) const {
+        auto file = Create(50);
+        for (int i = 0; i < 400; ++i) {
+            SetRow(*file, keyOf(i).c_str(), i);
+            ASSERT_TRUE(Insert(*file));
+        }
+    }
+    // Runs the work on a writer with a small cache in a child process, which is then killed.
+    void KillWriterAfter(const std::function<void(HashFile&)>& work) const {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HashFile writer(16 * 1024, path.c_str(), kOldMode, 0);
+            work(writer);
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+
     TempDirectory directory;
     std::string path = directory.Path("rows.hsh");
 };
@@ -351,17 +373,8 @@ TEST_F(HashFileTest, TemporaryFilesGoAtClose) {
 // A writer killed between two flushes, after its small cache has written changed blocks of the
 // file, leaves the file as the last flush left it.
 TEST_F(HashFileTest, AWriterKilledBetweenFlushesLeavesTheLastFlushedRows) {
-    auto file = Create(50);
-    for (int i = 0; i < 400; ++i) {
-        SetRow(*file, ("key" + std::to_string(i)).c_str(), i);
-        ASSERT_TRUE(Insert(*file));
-    }
-    file.reset();
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        HashFile writer(16 * 1024, path.c_str(), kOldMode, 0);
+    CreateRows([](int i) { return "key" + std::to_string(i); });
+    KillWriterAfter([](HashFile& writer) {
         bool updated = false;
         for (int i = 0; i < 2000; ++i) {
             writer.FindField("k")->SetText(("key" + std::to_string(i % 600)).c_str());
@@ -372,14 +385,10 @@ TEST_F(HashFileTest, AWriterKilledBetweenFlushesLeavesTheLastFlushedRows) {
                 writer.Delete();
             }
         }
-        ::raise(SIGKILL);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    });
     EXPECT_TRUE(std::filesystem::exists(path + "-journal"));
 
-    file = Open(kReadOnlyMode);
+    auto file = Open(kReadOnlyMode);
     EXPECT_EQ(file->GetRecordCount(), 400u);
     int count = 0;
     for (RowCursor cursor(*file); cursor.Next(); ++count) {
@@ -405,17 +414,8 @@ TEST_F(HashFileTest, AWriterKilledBetweenFlushesLeavesTheLastFlushedRows) {
 TEST_F(HashFileTest, AWriterKilledAfterAFlushLeavesTheRowsOfThatFlush) {
     // Rows long enough that the writer's cache must write blocks out before its flushes.
     const auto keyOf = [](int i) { return std::to_string(i) + std::string(200, 'k'); };
-    auto file = Create(50);
-    for (int i = 0; i < 400; ++i) {
-        SetRow(*file, keyOf(i).c_str(), i);
-        ASSERT_TRUE(Insert(*file));
-    }
-    file.reset();
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        HashFile writer(16 * 1024, path.c_str(), kOldMode, 0);
+    CreateRows(keyOf);
+    KillWriterAfter([&keyOf](HashFile& writer) {
         bool updated = false;
         for (const int base : {1000, 2000}) {
             for (int i = 0; i < 400; ++i) {
@@ -427,13 +427,9 @@ TEST_F(HashFileTest, AWriterKilledAfterAFlushLeavesTheRowsOfThatFlush) {
                 writer.Flush();
             }
         }
-        ::raise(SIGKILL);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    });
 
-    file = Open(kReadOnlyMode);
+    auto file = Open(kReadOnlyMode);
     EXPECT_EQ(file->GetRecordCount(), 400u);
     for (int i = 0; i < 400; ++i) {
         SetRow(*file, keyOf(i).c_str(), 0);
