@@ -16,21 +16,23 @@ namespace {
 constexpr int32_t kIndentStep = 6;
 constexpr int32_t kListStep = 4;
 
-}  // namespace
-
-char DocAsciiFormat::SingleRepeatedChar(const char* line) {
-    char found = 0;
+// The headline level that a line of one repeated underline mark gives, blanks between the marks
+// allowed: 1 for '=', 2 for '-'; 0 for any other line.
+int UnderlineLevel(const char* line) {
+    char mark = 0;
     for (; *line != 0; ++line) {
         if (*line == ' ') {
             continue;
         }
-        if (found != 0 && *line != found) {
+        if (mark != 0 && *line != mark) {
             return 0;
         }
-        found = *line;
+        mark = *line;
     }
-    return found;
+    return mark == '=' ? 1 : mark == '-' ? 2 : 0;
 }
+
+}  // namespace
 
 // ---- Reading ----
 
@@ -54,13 +56,13 @@ void DocAsciiFormat::ReadPlain(DocContent& content) {
 }
 
 bool DocAsciiFormat::Underlines(DocContent& content, const TextString& line) {
-    const char mark = SingleRepeatedChar(line);
+    const int level = UnderlineLevel(line);
     DocElement* last = content.LastElement();
-    if ((mark != '=' && mark != '-') || last == nullptr || !last->IsText() ||
+    if (level == 0 || last == nullptr || !last->IsText() ||
         line.GetLength() < static_cast<const DocText*>(last)->Text().GetLength()) {
         return false;
     }
-    auto headline = std::make_unique<DocHeadline>(mark == '=' ? 1 : 2, DocRole::kStart);
+    auto headline = std::make_unique<DocHeadline>(level, DocRole::kStart);
     auto end = headline->MakeEndMark();
     content.InsertBefore(std::move(headline), last);
     content.AppendElement(std::move(end));

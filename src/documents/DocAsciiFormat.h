@@ -13,10 +13,6 @@ public:
     void Write(DocContent& content) override;
     void SetOption(bool flag) override { freeText = flag; }
 
-    // The one character other than the blank that the line repeats; 0 when it holds none or
-    // two different ones.
-    static char SingleRepeatedChar(const char* line);
-
 private:
     void ReadPlain(DocContent& content);
     void ReadFree(DocContent& content);

@@ -67,6 +67,28 @@ protected:
         file.write(reinterpret_cast<const char*>(bytes), 4);
     }
 
+    // Writes 400 rows, row i under keyOf(i) with the number i.
+    void CreateRows(const std::function<std::string(int)>& keyOf) const {
+        auto file = Create(50);
+        for (int i = 0; i < 400; ++i) {
+            SetRow(*file, keyOf(i).c_str(), i);
+            ASSERT_TRUE(Insert(*file));
+        }
+    }
+    // Runs the work on a writer with a small cache in a child process, which is then killed.
+    void KillWriterAfter(const std::function<void(HashFile&)>& work) const {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HashFile writer(16 * 1024, path.c_str(), kOldMode, 0);
+            work(writer);
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+
     TempDirectory directory;
     std::string path = directory.Path("rows.hsh");
 };
@@ -159,6 +181,32 @@ TEST_F(HashFileTest, SavingFollowsItsOptions) {
     EXPECT_EQ(statistics.freeBlocks, 2u);
     EXPECT_EQ(statistics.inserts, 2u);
     EXPECT_EQ(statistics.deletes, 2u);
+}
+
+// Each slot's chain is taken into the key index when it is first used after a reopen; a row
+// deleted then is gone whatever slots were read in between.
+TEST_F(HashFileTest, ARowDeletedAfterAReopenIsGone) {
+    {
+        auto file = Create();
+        for (const auto& [key, number] :
+             {std::pair{"a", 1}, std::pair{"b", 2}, std::pair{"c", 3}}) {
+            SetRow(*file, key, number);
+            ASSERT_TRUE(Insert(*file));
+        }
+        file->Close();
+    }
+    auto file = Open(kOldMode);
+    for (const char* key : {"a", "b", "c"}) {
+        SetRow(*file, key, 0);
+        ASSERT_TRUE(file->Find()) << key;
+    }
+    SetRow(*file, "a", 0);
+    EXPECT_TRUE(file->Delete());
+    EXPECT_FALSE(file->Find());
+    EXPECT_FALSE(file->Delete());
+    SetRow(*file, "c", 0);
+    ASSERT_TRUE(file->Find());
+    EXPECT_EQ(NumberOf(*file), 3);
 }
 
 TEST_F(HashFileTest, ReleasedSpaceIsReusedFirstFit) {
@@ -325,17 +373,8 @@ TEST_F(HashFileTest, TemporaryFilesGoAtClose) {
 // A writer killed between two flushes, after its small cache has written changed blocks of the
 // file, leaves the file as the last flush left it.
 TEST_F(HashFileTest, AWriterKilledBetweenFlushesLeavesTheLastFlushedRows) {
-    auto file = Create(50);
-    for (int i = 0; i < 400; ++i) {
-        SetRow(*file, ("key" + std::to_string(i)).c_str(), i);
-        ASSERT_TRUE(Insert(*file));
-    }
-    file.reset();
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        HashFile writer(16 * 1024, path.c_str(), kOldMode, 0);
+    CreateRows([](int i) { return "key" + std::to_string(i); });
+    KillWriterAfter([](HashFile& writer) {
         bool updated = false;
         for (int i = 0; i < 2000; ++i) {
             writer.FindField("k")->SetText(("key" + std::to_string(i % 600)).c_str());
@@ -346,14 +385,10 @@ TEST_F(HashFileTest, AWriterKilledBetweenFlushesLeavesTheLastFlushedRows) {
                 writer.Delete();
             }
         }
-        ::raise(SIGKILL);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    });
     EXPECT_TRUE(std::filesystem::exists(path + "-journal"));
 
-    file = Open(kReadOnlyMode);
+    auto file = Open(kReadOnlyMode);
     EXPECT_EQ(file->GetRecordCount(), 400u);
     int count = 0;
     for (RowCursor cursor(*file); cursor.Next(); ++count) {
@@ -373,6 +408,34 @@ TEST_F(HashFileTest, AWriterKilledBetweenFlushesLeavesTheLastFlushedRows) {
     file.reset();
     file = Open(kReadOnlyMode);
     EXPECT_EQ(file->GetRecordCount(), 401u);
+}
+
+// Each flush starts a new journal: blocks changed before it are kept again when changed after it.
+TEST_F(HashFileTest, AWriterKilledAfterAFlushLeavesTheRowsOfThatFlush) {
+    // Rows long enough that the writer's cache must write blocks out before its flushes.
+    const auto keyOf = [](int i) { return std::to_string(i) + std::string(200, 'k'); };
+    CreateRows(keyOf);
+    KillWriterAfter([&keyOf](HashFile& writer) {
+        bool updated = false;
+        for (const int base : {1000, 2000}) {
+            for (int i = 0; i < 400; ++i) {
+                writer.FindField("k")->SetText(keyOf(i).c_str());
+                writer.FindField("n")->SetInteger(base + i);
+                writer.SaveUpdate(false, updated);
+            }
+            if (base == 1000) {
+                writer.Flush();
+            }
+        }
+    });
+
+    auto file = Open(kReadOnlyMode);
+    EXPECT_EQ(file->GetRecordCount(), 400u);
+    for (int i = 0; i < 400; ++i) {
+        SetRow(*file, keyOf(i).c_str(), 0);
+        ASSERT_TRUE(file->Find()) << i;
+        EXPECT_EQ(NumberOf(*file), 1000 + i) << i;
+    }
 }
 
 // A journal left behind by a writer that was killed is replayed on the next open, whichever
@@ -486,6 +549,10 @@ TEST(HashKeyIndexTest, RecordsOfOneHashKeepTheirOrderThroughChanges) {
     index.Remove(7, 100);
     index.Remove(7, 250);
     EXPECT_EQ(index.Find(7), nullptr);
+    // A reset forgets every slot and record.
+    index.Reset(10);
+    EXPECT_FALSE(index.HasSlot(3));
+    EXPECT_EQ(index.Find(8), nullptr);
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -99,6 +101,53 @@ protected:
 
     static int BlockOffset(int32_t n) { return 72 + (n - 1) * 512; }
 
+    // The FOID index as a dump lists it: the master's entries, and each top-level or index
+    // page's entries by the page's block number.
+    struct DumpedIndex {
+        std::map<int32_t, int32_t> master;
+        std::map<int32_t, std::map<int32_t, int32_t>> pages;
+
+        // The object chain the dump gives for a FOID; 0 when it lists none.
+        int32_t ChainOf(int32_t foid) const {
+            const int32_t topLevel = EntryOf(master, foid / 1000000);
+            const int32_t page = EntryOf(PageOf(topLevel), foid % 1000000 / 1000);
+            return EntryOf(PageOf(page), foid % 1000);
+        }
+        std::map<int32_t, int32_t> PageOf(int32_t block) const {
+            const auto found = pages.find(block);
+            return found != pages.end() ? found->second : std::map<int32_t, int32_t>();
+        }
+        static int32_t EntryOf(const std::map<int32_t, int32_t>& entries, int32_t at) {
+            const auto found = entries.find(at);
+            return found != entries.end() ? found->second : 0;
+        }
+    };
+
+    static DumpedIndex IndexOf(const std::vector<std::string>& dump) {
+        DumpedIndex index;
+        std::map<int32_t, int32_t>* entries = nullptr;
+        for (const std::string& line : dump) {
+            int32_t block = 0;
+            int32_t at = 0;
+            int32_t value = 0;
+            if (line == "---MasterIndex---") {
+                entries = &index.master;
+            } else if (std::sscanf(line.c_str(), "TopLevelIndexBlockNumber=%d", &block) == 1 ||
+                       std::sscanf(line.c_str(), "IndexBlockNumber=%d", &block) == 1) {
+                entries = &index.pages[block];
+            } else if (line.rfind("---Level", 0) == 0) {
+                entries = nullptr;
+            } else if (entries != nullptr &&
+                       (std::sscanf(line.c_str(), "index_page_block_number[%d]=%d", &at, &value) ==
+                            2 ||
+                        std::sscanf(line.c_str(), "object_block_number[%d]=%d", &at, &value) ==
+                            2)) {
+                (*entries)[at] = value;
+            }
+        }
+        return index;
+    }
+
     TempDirectory directory;
     ObjectStore store;
 };
@@ -176,6 +225,18 @@ TEST_F(ObjectFileTest, TheIndexSurvivesAReopenAcrossItsPageBounds) {
             file.Set(foid, entries.back().second);
         }
         file.Close();
+    }
+    // The dump lists every entry, and no other, where the index holds it.
+    const DumpedIndex dumped = IndexOf(Dump(path));
+    size_t listed = 0;
+    for (const auto& [block, page] : dumped.pages) {
+        listed += page.size();
+    }
+    // Three top-level pages, five index pages below them, six objects.
+    EXPECT_EQ(dumped.master.size(), 3U);
+    EXPECT_EQ(listed, 5 + entries.size());
+    for (const auto& [foid, chain] : entries) {
+        EXPECT_EQ(dumped.ChainOf(foid), chain) << foid;
     }
     IndexedObjectFile file;
     file.Open(path.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
@@ -324,8 +385,20 @@ TEST_F(ObjectFileTest, PasswordsScrambleTheFileAndMustMatch) {
     EXPECT_EQ(ReadFileBytes(locked).find("secret"), std::string::npos);
     EXPECT_EQ(ShapeAfterLoad(locked, "key"), "secret ");
     EXPECT_EQ(Failure([&] { ShapeAfterLoad(locked); }), "Illegal format of object file");
-    EXPECT_EQ(Failure([&] { ShapeAfterLoad(locked, "other"); }), "Illegal format of object file");
+    for (const char* other : {"other", "kez", "ke", "keyy"}) {
+        EXPECT_EQ(Failure([&] { ShapeAfterLoad(locked, other); }), "Illegal format of object file")
+            << other;
+    }
     EXPECT_EQ(Failure([&] { ShapeAfterLoad(open, "key"); }), "Incorrect format of Object File");
+
+    // A file refused for an update is not kept locked against the next writer.
+    ObjectFile refused;
+    EXPECT_EQ(Failure([&] { refused.Open(locked.c_str(), ObjectFile::kUpdateMode, 0, "other"); }),
+              "Illegal format of object file");
+    ObjectFile next;
+    next.Open(locked.c_str(), ObjectFile::kUpdateMode, 0, "key");
+    next.Close();
+    EXPECT_EQ(ShapeAfterLoad(locked, "key"), "secret ");
 }
 
 TEST_F(ObjectFileTest, FileErrorsCarryTheOperationAndTheFileName) {
@@ -357,6 +430,17 @@ TEST_F(ObjectFileTest, AFailedSaveLeavesTheOldFile) {
     }
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(ShapeAfterLoad(path), "a ");
+    // Opening another file drops the unfinished one, which the close of the other never writes.
+    {
+        const std::string other = PathOf("other.obj");
+        Request(other, Pool("o")).Save();
+        ObjectFile file;
+        file.Open(path.c_str(), ObjectFile::kCreateMode, 0, nullptr);
+        file.WriteChain(TextString("partial"), 2);
+        file.Open(other.c_str(), ObjectFile::kReadMode, 0, nullptr);
+        file.Close();
+    }
+    EXPECT_EQ(ReadFileBytes(path), before);
 
     // A save through a link replaces the file the link names.
     const std::string link = PathOf("link.obj");
@@ -365,6 +449,128 @@ TEST_F(ObjectFileTest, AFailedSaveLeavesTheOldFile) {
     Request(link, Pool()).Save();
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ShapeAfterLoad(path), "a b ");
+}
+
+// The listing names every header word, block and index entry of a small tree; only the times
+// vary.
+TEST_F(ObjectFileTest, DumpListsTheHeaderTheIndexAndTheTreeOfASmallFile) {
+    const std::string path = PathOf("listed.obj");
+    const int32_t a = Create("p", 0, "a");
+    Create("p", a, "a1");
+    const int32_t b = Create("p", 0, "b");
+    store.SetFieldValue(b, "kind", "k", nullptr, true, 0);
+    Request(path, Pool()).Save();
+    std::vector<std::string> listed;
+    for (const std::string& line : Dump(path)) {
+        if (line.rfind("DumpTime=", 0) != 0 && line.rfind("last_update_timestamp=", 0) != 0) {
+            listed.push_back(line);
+        }
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"---DumpInfo---",
+                                                "ObjectFileName=" + path,
+                                                "BlockSize=512",
+                                                "IndexSize=1000",
+                                                "FileFixedHeader=-809836420",
+                                                "SoftwareFormatNumber=1",
+                                                "---Header---",
+                                                "fixed_label=-809836420",
+                                                "variable_label=0",
+                                                "file_format_version=1",
+                                                "first_free_block_number=0",
+                                                "number_of_free_blocks=0",
+                                                "highest_block_number_in_use=22",
+                                                "master_index_block_number=22",
+                                                "top_level_block_number=5",
+                                                "this_file_is_encrypted=0",
+                                                "---BlockMap---",
+                                                "Map-0:          NCNNCIIIIIIIIIIIIIIIII",
+                                                "---FreeBlockList---",
+                                                "---MasterIndex---",
+                                                "MasterIndexBlockNumber=22",
+                                                "number_of_entries=1",
+                                                "index_page_block_number[0]=21",
+                                                "---TopLevelIndex---",
+                                                "TopLevelIndexBlockNumber=21",
+                                                "index_page_block_number[0]=13",
+                                                "---Index---",
+                                                "IndexBlockNumber=13",
+                                                "unused_entries=996",
+                                                "object_block_number[1]=3",
+                                                "object_block_number[2]=1",
+                                                "object_block_number[3]=4",
+                                                "---Level---",
+                                                "LevelBlockNumber=5",
+                                                "LevelBlockLength=24",
+                                                "child_count=2",
+                                                "parent_node_block_number=0",
+                                                "FOID_value[0]=1",
+                                                "object_block_number[0]=3",
+                                                "FOID_value[1]=3",
+                                                "object_block_number[1]=4",
+                                                "---Object---",
+                                                "ObjectBlockNumber=3",
+                                                "ObjectBlockLength=34",
+                                                "child_list_block_number=2",
+                                                "parent_child_list_block_number=5",
+                                                "field_count=1",
+                                                "FieldName[1]=name",
+                                                "FieldLines[1]=1",
+                                                "FieldLine[1]=a",
+                                                "---Level---",
+                                                "LevelBlockNumber=2",
+                                                "LevelBlockLength=16",
+                                                "child_count=1",
+                                                "parent_node_block_number=3",
+                                                "FOID_value[0]=2",
+                                                "object_block_number[0]=1",
+                                                "---Object---",
+                                                "ObjectBlockNumber=1",
+                                                "ObjectBlockLength=35",
+                                                "child_list_block_number=0",
+                                                "parent_child_list_block_number=2",
+                                                "field_count=1",
+                                                "FieldName[1]=name",
+                                                "FieldLines[1]=1",
+                                                "FieldLine[1]=a1",
+                                                "---Object---",
+                                                "ObjectBlockNumber=4",
+                                                "ObjectBlockLength=56",
+                                                "child_list_block_number=0",
+                                                "parent_child_list_block_number=5",
+                                                "field_count=2",
+                                                "FieldName[1]=name",
+                                                "FieldLines[1]=1",
+                                                "FieldLine[1]=b",
+                                                "FieldName[2]=kind",
+                                                "FieldLines[2]=1",
+                                                "FieldLine[2]=k"}));
+
+    // Blocks that an update frees are listed from the first, as the header counts them.
+    store.DeleteObject(a, false, nullptr, nullptr);
+    Request(path, Pool()).Update();
+    const std::vector<std::string> dump = Dump(path);
+    std::string map;
+    std::vector<int32_t> free;
+    int32_t first = -1;
+    int32_t count = -1;
+    for (const std::string& line : dump) {
+        int32_t n = 0;
+        char blocks[101] = "";
+        if (std::sscanf(line.c_str(), "Map-0: %100s", blocks) == 1) {
+            map = blocks;
+        } else if (std::sscanf(line.c_str(), "FreeBlockNumber=%d", &n) == 1) {
+            free.push_back(n);
+        }
+        std::sscanf(line.c_str(), "first_free_block_number=%d", &first);
+        std::sscanf(line.c_str(), "number_of_free_blocks=%d", &count);
+    }
+    ASSERT_GE(free.size(), 2U);
+    EXPECT_EQ(free.front(), first);
+    EXPECT_EQ(static_cast<int32_t>(free.size()), count);
+    EXPECT_EQ(std::count(map.begin(), map.end(), 'F'), count);
+    for (const int32_t n : free) {
+        EXPECT_EQ(map.at(n - 1), 'F') << n;
+    }
 }
 
 TEST_F(ObjectFileTest, DumpMapsFiftyBlocksALine) {

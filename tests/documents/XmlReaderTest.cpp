@@ -193,6 +193,15 @@ TEST_F(XmlFixture, UnquotedValuesAndSingleLineValuesFollowTheirSettings) {
     definition.settings.single = true;
     EXPECT_EQ(Read({"<r a='x", "   y'/>"}), "OK");
     EXPECT_EQ(Tree(), "r[a=x   y]");
+
+    // A value of several lines is written over as many lines, or with SINGLE as its first.
+    definition.settings.single = false;
+    definition.settings.writeProlog = false;
+    EXPECT_EQ(Read({"<r a='x", "y'/>"}), "OK");
+    EXPECT_EQ(Tree(), "r[a=x|y]");
+    EXPECT_EQ(Write(), (std::vector<std::string>{"<r a=\"x", "y\">", "</r>"}));
+    definition.settings.single = true;
+    EXPECT_EQ(Write(), (std::vector<std::string>{"<r a=\"x\">", "</r>"}));
 }
 
 TEST_F(XmlFixture, AutoEndContinuesElementsThatAnEndTagClosedEarly) {
@@ -270,6 +279,8 @@ TEST_F(XmlFixture, AFileIsReplacedOnlyByACompleteWrite) {
     for (int32_t depth = 0; depth <= XmlReader::kMaxDepth; ++depth) {
         deep = Element(deep, "a");
     }
+    // Inline tags, so that the failed write leaves text pending; the next write starts afresh.
+    definition.DeclareInline(TextString("a"));
     TextString status;
     definition.WriteXml(nullptr, pool, file.c_str(), nullptr, status);
     EXPECT_EQ(std::string(status.GetText()).rfind("Error writing XML data: ", 0), 0u);

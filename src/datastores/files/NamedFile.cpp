@@ -17,7 +17,6 @@ TextString NamedFile::NormalName(const TextString& name) {
 void NamedFile::Open(const TextString& path, bool output, bool append, bool makeDirectory,
                      bool keepFormFeeds, TextString& status) {
     hasHeldLine = false;
-    heldLine.Clear();
     openFile.reset();
     isOutput = false;
     isAppend = false;

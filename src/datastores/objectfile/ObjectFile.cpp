@@ -81,9 +81,7 @@ int BlockOffset(int32_t n) {
 
 ObjectFile::ObjectFile() = default;
 
-ObjectFile::~ObjectFile() {
-    CloseFiles();
-}
+ObjectFile::~ObjectFile() = default;
 
 void ObjectFile::CloseFiles() {
     if (open) {
@@ -137,10 +135,15 @@ void ObjectFile::Open(const char* fileName, int newMode, uint32_t label, const c
     }
     open = true;
     if (mode == kReadMode || (mode == kUpdateMode && file.GetBinaryLength() >= kHeaderSize)) {
-        ReadHeader();
-        if (!PasswordMatches()) {
+        // A file refused is not held open or locked.
+        try {
+            ReadHeader();
+            if (!PasswordMatches()) {
+                Fail("Incorrect format of Object File");
+            }
+        } catch (...) {
             CloseFiles();
-            Fail("Incorrect format of Object File");
+            throw;
         }
         return;
     }

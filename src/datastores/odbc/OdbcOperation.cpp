@@ -76,8 +76,6 @@ OdbcOperation::OdbcOperation(const TextString& newName, OdbcConnectionList& list
 
 OdbcOperation::~OdbcOperation() {
     Disconnect();
-    resultColumns.clear();
-    statement.Close();
 }
 
 bool OdbcOperation::CheckConnected(TextString& status) const {

@@ -23,9 +23,7 @@ MergeTextStream::MergeTextStream(const TextString& fileName) : fileName(fileName
 
 MergeTextStream::MergeTextStream(ScriptVariable& variable) : variable(&variable) {}
 
-MergeTextStream::~MergeTextStream() {
-    Discard();
-}
+MergeTextStream::~MergeTextStream() = default;
 
 bool MergeTextStream::Open(bool forOutput) {
     output = forOutput;
@@ -110,16 +108,10 @@ void MergeTextStream::Close() {
     }
     if (!replacement->Commit()) {
         const int error = errno;
-        Discard();
+        replacement.reset();
         errno = error;
         ThrowLastError(fileName);
     }
-    replacement.reset();
-}
-
-void MergeTextStream::Discard() {
-    file.CloseText();
-    asideLines.Clear();
     replacement.reset();
 }
 

@@ -40,8 +40,6 @@ public:
     void SetWriteAside() { writeAside = true; }
 
 private:
-    void Discard();
-
     TextString fileName;
     ScriptVariable* variable = nullptr;
     bool output = false;

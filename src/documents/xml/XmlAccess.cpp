@@ -128,7 +128,6 @@ void XmlAccess::CloseInput() {
         inputFile->CloseText();
         inputFile.reset();
     }
-    fileName.Clear();
     lineList = nullptr;
     currentLine = nullptr;
 }
@@ -167,15 +166,12 @@ void XmlAccess::CloseOutput() {
     outputToFile = false;
     lineList = nullptr;
     const TextString file = std::move(fileName);
-    fileName.Clear();
     if (replaceFile &&
         !platform::ReplaceFileContents(ExternalFile::SystemPath(file.GetText()), pendingOutput)) {
         TextString errorText;
         GetLastErrorText(errorText);
-        pendingOutput.clear();
         RaiseFileError("Error writing to XML output file: ", errorText.GetText(), file.GetText());
     }
-    pendingOutput.clear();
 }
 
 bool XmlAccess::IsTextObject(const StoreObject& object) const {

@@ -26,7 +26,6 @@ void XmlReader::RaiseError(const char* message) {
 }
 
 void XmlReader::Read(XmlTagObject& root) {
-    reopenedObjects.clear();
     errorRaised = false;
     reading = false;
     documentElement = nullptr;

@@ -68,12 +68,11 @@ void XmlReader::AppendInline(const TextString& text) {
     pendingInline.Append(text);
 }
 
+// Only an inline tag's end comes here, so there is a line to append to: the tag's start is still
+// pending, or it went into a line, and PutLine always keeps the last line back in the buffer.
 void XmlReader::AppendToLastLine(const TextString& text) {
     if (pendingInline.IsNotEmpty()) {
         PutLine(TextString());
-    }
-    if (outputBuffer.IsEmpty()) {
-        outputBuffer.AddString("");
     }
     static_cast<TextItem*>(outputBuffer.GetLast())->text.Append(text);
 }
