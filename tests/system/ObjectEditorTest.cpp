@@ -284,6 +284,8 @@ TEST_F(EditorTest, ControlsAreLaidOutByTheCharacterMetrics) {
     const EditorWidget& one = Widget(WidgetOf(Kind::LineEdit, 0));
     const EditorWidget& three = Widget(WidgetOf(Kind::TextEdit, 0));
     EXPECT_EQ(three.rect.height - one.rect.height, 2 * kCharHeight);
+    // An edit field is a line high plus a quarter of a character above and a third below.
+    EXPECT_EQ(one.rect.height, kCharHeight + kCharHeight / 4 + kCharHeight / 3);
     const EditorWidget& number = Widget(WidgetOf(Kind::LineEdit, 1));
     EXPECT_LE(number.rect.width, 6 * kCharWidth);
     EXPECT_TRUE(number.digitsOnly);
