@@ -1,4 +1,7 @@
 #include "network/BrokerFixture.h"
+#include "network/IpSimpleConnectionServer.h"
+#include "network/service/BrokerConnectionList.h"
+#include "network/service/User.h"
 
 namespace {
 
@@ -156,6 +159,25 @@ TEST_F(BrokerTest, SignsOffOnANonZeroAfterReply) {
     EXPECT_EQ(Received(*caller).size(), 5U);
     EXPECT_TRUE(provider->WaitForClose());
     EXPECT_TRUE(WaitForLog("service 'once' disconnected"));
+}
+
+TEST(BrokerConnectionList, ReusesFreedConnectionIdsOldestFirst) {
+    BrokerConnectionList connections([](const TextString&) {}, true, [] { return 0; });
+    IpSimpleConnectionServer listener;
+    std::vector<BrokerConnection*> added;
+    auto add = [&] {
+        auto peer = std::make_unique<User>(connections, 0);
+        added.push_back(peer.get());
+        connections.Add(std::move(peer), listener, false);
+        return added.back()->GetConnectionId();
+    };
+    constexpr int32_t kFirst = BrokerConnectionList::kFirstConnectionId;
+    EXPECT_EQ((std::vector<int32_t>{add(), add(), add()}),
+              (std::vector<int32_t>{kFirst, kFirst + 1, kFirst + 2}));
+    connections.RemoveConnection(added[1]);
+    connections.RemoveConnection(added[0]);
+    EXPECT_EQ((std::vector<int32_t>{add(), add(), add()}),
+              (std::vector<int32_t>{kFirst + 1, kFirst, kFirst + 3}));
 }
 
 }  // namespace
