@@ -255,21 +255,22 @@ class BrokerTest(unittest.TestCase):
         provider = run_script("fields", [
             'BUFFER "b" OPEN NEW FILE "%s" STATUS S;' % os.path.join(WORK, "fields.hash"),
             'BUFFER "b" FIELD "data";',
-            'SERVICE START PORT %d NAME "fields" GET X BUFFERFIELD("b", "data") STATUS S;'
-            % self.broker.server_port,
-            'LOG "start " & S & " bytes " & X;',
+            # A field expression that comes out empty leaves the variable with its lines.
+            'SERVICE START PORT %d NAME "fields" GET X BUFFERFIELD("b", "data"), '
+            'Y BUFFERFIELD("b", "") STATUS S;' % self.broker.server_port,
+            'LOG "start " & S & " bytes " & X & " lines " & Y;',
             'SERVICE RETURN PUT X BUFFERFIELD("b", "data") STATUS R;',
             'LOG "return " & R & " bytes " & X;',
             'BUFFER "b" CLOSE;'], background=True)
         self.broker.wait_for("service 'fields' connected")
         link = wire.greet(self.broker.client_port)
         link.send(wire.text("CALL"), wire.text("fields"), wire.text(""), wire.long(15),
-                  wire.long(1), wire.text("x"), wire.binary(b"ab\0"), wire.text(b"cd"),
-                  wire.long(-1))
+                  wire.long(2), wire.text("x"), wire.binary(b"ab\0"), wire.text(b"cd"),
+                  wire.long(-1), wire.text("y"), wire.text("plain"), wire.long(-1))
         self.assertEqual(link.receive(), [b"OK", 1, b"X", b"ab\0cd", -1])
         link.close()
         output = provider.communicate(timeout=60)[0].decode()
-        self.assertIn("start OK bytes 5", output)
+        self.assertIn("start OK bytes 5 lines plain", output)
         self.assertIn("return OK bytes 5", output)
 
     def test_a_called_buffer_field_keeps_its_bytes_past_a_zero(self):
