@@ -153,6 +153,12 @@ TEST(OdbcColumnValue, NumbersHaveTheEngineTextForm) {
     OdbcColumnValue character(Described(kSqlChar, 12), 0);
     ASSERT_TRUE(character.SetDouble(0.1));
     EXPECT_EQ(Text(character), "0.1");
+    // Decimal columns travel as text; a floating field still takes their number.
+    OdbcColumnValue decimal(Described(kSqlDecimal, 6, 2), 0);
+    ASSERT_TRUE(decimal.SetText("-3.25"));
+    double fetched = 0;
+    ASSERT_TRUE(decimal.GetDouble(fetched));
+    EXPECT_DOUBLE_EQ(fetched, -3.25);
 }
 
 TEST(OdbcColumnValue, FetchedLengthsBeyondTheBufferAreClampedAndReported) {
