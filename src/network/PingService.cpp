@@ -76,21 +76,15 @@ TextString PingService::StatusText(int32_t code) {
 
 bool PingService::Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, int32_t dataSize) {
     replies = 0;
-    attempts = 0;
     totalTime = 0;
-    shortest = 0;
-    longest = 0;
     for (int32_t attempt = 0; attempt < count; ++attempt) {
         if (attempt > 0) {
             std::this_thread::sleep_for(std::chrono::seconds(periodSeconds));
         }
-        ++attempts;
         int32_t roundTripMs = 0;
         if (!Echo(roundTripMs, timeoutMs, dataSize) || roundTripMs < 0) {
             continue;
         }
-        shortest = replies == 0 ? roundTripMs : std::min(shortest, roundTripMs);
-        longest = replies == 0 ? roundTripMs : std::max(longest, roundTripMs);
         ++replies;
         totalTime += roundTripMs;
     }

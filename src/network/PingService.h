@@ -43,8 +43,5 @@ private:
     EchoSender sender;
     TextString message;
     int32_t replies = 0;
-    int32_t attempts = 0;
     int32_t totalTime = 0;
-    int32_t shortest = 0;
-    int32_t longest = 0;
 };
