@@ -392,9 +392,7 @@ void BufferCompareAction::Perform(ActionEnvironment& environment) {
     StringList nonEqual;
     buffer->Compare(*other, keys || !nonKeys, nonKeys || !keys, named,
                     nonEqualVariable != nullptr ? &nonEqual : nullptr, status.Target());
-    if (nonEqualVariable != nullptr) {
-        ScriptVariable::CopyToVariable(nonEqual, nonEqualVariable);
-    }
+    ScriptVariable::CopyToVariable(nonEqual, nonEqualVariable);
 }
 
 // BUFFER b INFO [STATUS s] [FIELDS list] [SLOTS n] [CACHE n] [MAXCACHE n] [ROWS n]
@@ -415,9 +413,7 @@ void BufferInfoAction::Perform(ActionEnvironment& environment) {
     TextString maxCache;
     TextString rows;
     buffer->Info(&fields, &slots, &cache, &maxCache, &rows);
-    if (fieldsVariable != nullptr) {
-        ScriptVariable::CopyToVariable(fields, fieldsVariable);
-    }
+    ScriptVariable::CopyToVariable(fields, fieldsVariable);
     ReportNumber(slotsVariable, slots);
     ReportNumber(cacheVariable, cache);
     ReportNumber(maxCacheVariable, maxCache);
