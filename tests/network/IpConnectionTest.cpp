@@ -484,6 +484,64 @@ TEST(MessageConversation, NoDescriptorLeftGivesTheSocketText) {
 
 namespace {
 
+// Echoes every message and records whether its partner sent a Closedown before the end.
+class EndingWatchTask : public IpConnectionTask {
+public:
+    struct Ending {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool closedown = false;
+        bool ended = false;
+    };
+
+    static IpConnectionTask* Make(void* ending) {
+        return new EndingWatchTask(*static_cast<Ending*>(ending));
+    }
+    explicit EndingWatchTask(Ending& ending) : ending(ending) {}
+
+protected:
+    void OnMessage(std::unique_ptr<IpConnectionData> message) override { Send(std::move(message)); }
+    bool OnClientClosedown() override {
+        std::lock_guard guard(ending.lock);
+        ending.closedown = true;
+        return true;
+    }
+    // Notifies under the lock: the test may end and free the record once it sees the end.
+    void OnDisconnect() override {
+        std::lock_guard guard(ending.lock);
+        ending.ended = true;
+        ending.changed.notify_all();
+    }
+
+private:
+    Ending& ending;
+};
+
+}  // namespace
+
+TEST(MessageConversation, TheClientEndsWithAClosedownOnceTheReplyIsIn) {
+    const int port = FreeLoopbackPort();
+    EndingWatchTask::Ending ending;
+    IpListener listener;
+    ASSERT_TRUE(listener.Start(port, &EndingWatchTask::Make, &ending, kMessagingKey, nullptr));
+    MessageConversation talk(false);
+    std::unique_ptr<IpConnectionData> reply;
+    const TextString answer = talk.Run(
+        "127.0.0.1", port,
+        [](IpConnectionData& message, TextString&) {
+            message.AddText("question");
+            return true;
+        },
+        reply);
+    EXPECT_STREQ(answer.GetText(), "OK");
+    ASSERT_TRUE(reply);
+    std::unique_lock guard(ending.lock);
+    ASSERT_TRUE(ending.changed.wait_for(guard, kWait, [&] { return ending.ended; }));
+    EXPECT_TRUE(ending.closedown);
+}
+
+namespace {
+
 // Reads one CR LF line; empty when none comes within a minute or the peer closes first.
 std::string ReadLine(int descriptor) {
     std::string line;
