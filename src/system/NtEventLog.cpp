@@ -152,35 +152,20 @@ void NtEventLog::Write(const EventLogRecord& record) {
     }
 }
 
-const std::vector<TextString>& NtEventLog::ListLogs() {
-    if (!logsFilled) {
-        try {
-            logs = Texts(platform::EventLogStore::ListLogs());
-        } catch (const platform::SystemError& error) {
-            throw SystemFailure(kRegistryError, error);
-        }
-        logsFilled = true;
+std::vector<TextString> NtEventLog::ListLogs() {
+    try {
+        return Texts(platform::EventLogStore::ListLogs());
+    } catch (const platform::SystemError& error) {
+        throw SystemFailure(kRegistryError, error);
     }
-    return logs;
 }
 
-const std::vector<TextString>& NtEventLog::ListSources() {
-    if (!sourcesFilled) {
-        try {
-            sources = Texts(platform::EventLogStore::ListSources(logName.GetText()));
-        } catch (const platform::SystemError& error) {
-            throw SystemFailure(kRegistryError, error);
-        }
-        sourcesFilled = true;
+std::vector<TextString> NtEventLog::ListSources() {
+    try {
+        return Texts(platform::EventLogStore::ListSources(logName.GetText()));
+    } catch (const platform::SystemError& error) {
+        throw SystemFailure(kRegistryError, error);
     }
-    return sources;
-}
-
-void NtEventLog::ResetLists() {
-    logs.clear();
-    sources.clear();
-    logsFilled = false;
-    sourcesFilled = false;
 }
 
 uint32_t NtEventLog::GetRecordCount() {

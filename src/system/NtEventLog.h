@@ -34,9 +34,8 @@ public:
     // The next record; false at the end of the log, and after it until the next Open.
     bool Read(EventLogRecord& record);
     void Write(const EventLogRecord& record);
-    const std::vector<TextString>& ListLogs();
-    const std::vector<TextString>& ListSources();
-    void ResetLists();
+    std::vector<TextString> ListLogs();
+    std::vector<TextString> ListSources();
     uint32_t GetRecordCount();
     static void RegisterApplication(const TextString& sourceName, const TextString& messageFile);
     // True when a record was written to the log, false when stopped.
@@ -48,10 +47,6 @@ private:
 
     TextString logName;
     TextString sourceFilter;
-    std::vector<TextString> logs;
-    std::vector<TextString> sources;
-    bool logsFilled = false;
-    bool sourcesFilled = false;
     std::unique_ptr<platform::EventLogReader> reader;
     std::vector<platform::EventLogEntry> block;
     size_t position = 0;

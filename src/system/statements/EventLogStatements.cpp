@@ -158,7 +158,6 @@ void EventLogStatements::ListLogs(ScriptVariable* list, ScriptVariable* status) 
     } catch (const NtEventLogException& failure) {
         ReportFailure(status, failure);
     }
-    eventLog.ResetLists();
 }
 
 void EventLogStatements::ListSources(const TextString& log, ScriptVariable* list,
@@ -171,7 +170,6 @@ void EventLogStatements::ListSources(const TextString& log, ScriptVariable* list
     } catch (const NtEventLogException& failure) {
         ReportFailure(status, failure);
     }
-    eventLog.ResetLists();
 }
 
 void EventLogStatements::AddWait(const TextString& log, const TextString& procedure) {
