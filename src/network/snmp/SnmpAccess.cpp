@@ -51,12 +51,12 @@ void SnmpAccess::OpenTrapSession() {
     trapEvent = std::make_unique<platform::DescriptorWait>(trapReceiver->Descriptor());
 }
 
-bool SnmpAccess::ReceiveTrap(SnmpTrapRecord& record) {
-    record.Clear();
+std::optional<SnmpTrapRecord> SnmpAccess::ReceiveTrap() {
     platform::SnmpTrapMessage message;
     if (trapReceiver == nullptr || !trapReceiver->Receive(message)) {
-        return false;
+        return std::nullopt;
     }
+    SnmpTrapRecord record;
     record.source = message.source.c_str();
     record.context.AssignBytes(message.community.data(),
                                static_cast<int>(message.community.size()));
@@ -65,7 +65,7 @@ bool SnmpAccess::ReceiveTrap(SnmpTrapRecord& record) {
         variable.objectId = SnmpObjectIdText(binding.name);
         ConvertSnmpValue(binding, variable.value, variable.kind);
     }
-    return true;
+    return record;
 }
 
 void SnmpAccess::CloseTrapSession() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/TextString.h"
@@ -26,9 +27,8 @@ public:
 
     // Throws "SNMP Session error: " and the reason when the trap port cannot be opened.
     void OpenTrapSession();
-    // Takes the next waiting trap into the record; false when none waits or no trap session is
-    // open.
-    bool ReceiveTrap(SnmpTrapRecord& record);
+    // The next waiting trap; none when none waits or no trap session is open.
+    std::optional<SnmpTrapRecord> ReceiveTrap();
     void CloseTrapSession();
     // Signalled while traps wait; null without a trap session.
     platform::WaitObject* GetTrapEvent() { return trapEvent.get(); }

@@ -16,8 +16,5 @@ struct SnmpTrapVariable {
 struct SnmpTrapRecord {
     TextString source;
     TextString context;
-    TextString status;
     std::vector<SnmpTrapVariable> variables;
-
-    void Clear();
 };

@@ -1,6 +1,7 @@
 #include "network/snmp/SnmpTrapTask.h"
 
 #include <array>
+#include <optional>
 
 #include "datastores/objects/ObjectStore.h"
 #include "datastores/objects/ObjectStoreLock.h"
@@ -54,9 +55,12 @@ void SnmpTrapTask::TakeSettings() {
 
 void SnmpTrapTask::TakeTraps() {
     ObjectStoreLock lock(store);
-    SnmpTrapRecord record;
-    for (int taken = 0; taken < kMaximumBatch && access.ReceiveTrap(record); ++taken) {
-        MakeTrapObject(record);
+    for (int taken = 0; taken < kMaximumBatch; ++taken) {
+        const std::optional<SnmpTrapRecord> record = access.ReceiveTrap();
+        if (!record) {
+            return;
+        }
+        MakeTrapObject(*record);
     }
 }
 
@@ -78,8 +82,7 @@ void SnmpTrapTask::MakeTrapObject(const SnmpTrapRecord& record) {
     queue.Append(id);
     SetField(id, labels[SnmpTrapLabels::kIpaddr], record.source);
     SetField(id, labels[SnmpTrapLabels::kContext], record.context);
-    SetField(id, labels[SnmpTrapLabels::kStatus],
-             record.status.IsEmpty() ? "OK" : record.status.GetText());
+    SetField(id, labels[SnmpTrapLabels::kStatus], "OK");
     TimeStamp now;
     SetField(id, labels[SnmpTrapLabels::kTime], now.Format('-', ':', true));
     int32_t count = 0;
