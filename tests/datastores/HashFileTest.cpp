@@ -122,6 +122,15 @@ TEST_F(HashFileTest, RowsAndDefinitionsSurviveAReopen) {
     EXPECT_STREQ(file->GetField(1)->GetName().GetText(), "k");
     EXPECT_TRUE(file->GetField(1)->IsKey());
     EXPECT_TRUE(file->GetField(2)->IsLike());
+    // A comparison goes on after the field it found, in the order the definitions were read.
+    HashFile other(100000, directory.Path("other.hsh").c_str(), kNewMode, 0);
+    other.AddField("k", kCharField, true, "", "", "", false);
+    other.AddField("n", kIntegerField, false, "", "", "", true);
+    SetRow(*file, "a", 1);
+    SetRow(other, "b", 2);
+    EXPECT_EQ(file->CompareRows(other, nullptr, true, true, false), file->GetField(1));
+    EXPECT_EQ(file->CompareRows(other, file->GetField(1), true, true, false), file->GetField(2));
+    EXPECT_EQ(file->CompareRows(other, file->GetField(2), true, true, false), nullptr);
     EXPECT_EQ(file->GetSlotCount(), 10u);
     EXPECT_EQ(file->GetRecordCount(), 300u);
     bool flag = false;
