@@ -131,6 +131,19 @@ TEST_F(SystemStatements, ExecTakesOnlyTheLaunchersFinalReport) {
         EXPECT_EQ(script.Lines("S"), c.status);
         EXPECT_EQ(script.Lines("O"), c.lines);
     }
+    // An empty install directory leaves the bare launcher name, which the search path finds.
+    std::ofstream(stub + "FrelkLaunch", std::ios::trunc)
+        << "#!/bin/sh\nprintf 'found\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
+    const std::string searchPath = std::getenv("PATH");
+    setenv("PATH", (stub + ":" + searchPath).c_str(), 1);
+    const int ran = script.Run(
+        "REGISTRY SET \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\" VALUE \"Installdir\" "
+        "FROM \"\";"
+        "EXEC \"any thing\" OUTPUT O STATUS S;");
+    setenv("PATH", searchPath.c_str(), 1);
+    ASSERT_EQ(ran, 0) << script.message.GetText();
+    EXPECT_EQ(script.Lines("S"), "0");
+    EXPECT_EQ(script.Lines("O"), "found");
 }
 
 // Whether the process exists and has not ended (an ended one may wait as a zombie for a parent
