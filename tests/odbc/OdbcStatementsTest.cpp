@@ -402,10 +402,16 @@ TEST(OdbcStatementsWithSqlite, BinaryFieldsGoAsTheirBytes) {
                 "ODBC \"db\" FETCH H3;"
                 "BUFFER \"b\" SET \"data\" TO \"\";"
                 "ODBC \"db\" SQL \"SELECT hex(?)\" BUFFER \"b\";"
-                "ODBC \"db\" FETCH H0;");
+                "ODBC \"db\" FETCH H0;"
+                "ODBC \"db\" SQL \"SELECT 'xyz' AS data\";"
+                "ODBC \"db\" FETCH BUFFER \"b\" NAMED STATUS F;"
+                "B = BUFFERSIZE(\"b\", \"data\") & \":\" & BUFFERFIELD(\"b\", \"data\");");
     EXPECT_EQ(script.Lines("S"), "OK");
     EXPECT_EQ(script.Lines("H3"), "616263");
     EXPECT_EQ(script.Lines("H0"), "20");
+    // A text column fetched into a BINARY field fills it with its bytes.
+    EXPECT_EQ(script.Lines("F"), "OK");
+    EXPECT_EQ(script.Lines("B"), "3:xyz");
 }
 
 TEST(OdbcFunctions, SqlTypeNames) {
