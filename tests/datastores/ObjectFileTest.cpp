@@ -311,6 +311,10 @@ TEST_F(ObjectFileTest, UpdateRemovesAddsAndRewritesChangedSubtrees) {
     EXPECT_EQ(store.FindObject(b)->GetFileObjectId(), 3);
     EXPECT_EQ(store.FindObject(b1)->GetFileObjectId(), 4);
     EXPECT_EQ(ShapeAfterLoad(path), "a B(b1 ) c d e f ");
+    // A new object deeper down is found under the stored objects above it.
+    Create("p", b1, "b1x");
+    Request(path, pool).Update();
+    EXPECT_EQ(ShapeAfterLoad(path), "a B(b1(b1x ) ) c d e f ");
 
     // Loaded, changed and updated, the file still equals the pool.
     ObjectPool& loaded = Pool("l");
@@ -319,7 +323,7 @@ TEST_F(ObjectFileTest, UpdateRemovesAddsAndRewritesChangedSubtrees) {
     Create("l", firstLoaded, "new");
     store.MoveObjectLast(firstLoaded);
     Request(path, loaded).Update();
-    EXPECT_EQ(ShapeAfterLoad(path), "B(b1 ) c d e f a(new ) ");
+    EXPECT_EQ(ShapeAfterLoad(path), "B(b1(b1x ) ) c d e f a(new ) ");
 }
 
 TEST_F(ObjectFileTest, UpdateOfAnotherFileSavesThePoolInsteadOfMixingFoids) {
