@@ -9,6 +9,7 @@
 #include "datastores/odbc/OdbcEnvironment.h"
 #include "engine/InterpreterCoreScript.h"
 #include "engine/ProgramEnvironment.h"
+#include "foundation/DebugTracer.h"
 #include "foundation/StringList.h"
 #include "foundation/TextItem.h"
 
@@ -412,6 +413,33 @@ TEST(OdbcStatementsWithSqlite, BinaryFieldsGoAsTheirBytes) {
     // A text column fetched into a BINARY field fills it with its bytes.
     EXPECT_EQ(script.Lines("F"), "OK");
     EXPECT_EQ(script.Lines("B"), "3:xyz");
+}
+
+// Takes the trace lines of the test's thread.
+class TraceLines final : public DebugTraceReceiver {
+public:
+    void ReceiveTrace(uint32_t /*categoryMask*/, const char* /*name*/, const char* data,
+                      int32_t length, const char* /*sourceFile*/, int32_t /*sourceLine*/) override {
+        text.append(data, static_cast<size_t>(length)).push_back('\n');
+    }
+    std::string text;
+};
+
+// With the ODBC trace bit on, a connect traces the opening of its connection and how it went.
+TEST(OdbcStatementsWithSqlite, AConnectTracesItsOpening) {
+    TraceLines lines;
+    DebugTracer& tracer = DebugTracer::Process();
+    tracer.Activate(64, DebugTracer::kOdbc);
+    tracer.SetReceiver(lines);
+    InterpreterCoreScript script;
+    const int ran = script.Run("ODBC \"db\" CONNECT SOURCE \"FrelkLite\" STATUS C;");
+    tracer.RemoveReceiver(lines);
+    tracer.Activate(0, 0);
+    ASSERT_EQ(ran, 0);
+    EXPECT_EQ(script.Lines("C"), "OK");
+    const size_t start = lines.text.find("Connect() Open start\n");
+    ASSERT_NE(start, std::string::npos) << lines.text;
+    EXPECT_NE(lines.text.find("Connect() Open end ok=1\n", start), std::string::npos) << lines.text;
 }
 
 TEST(OdbcFunctions, SqlTypeNames) {
