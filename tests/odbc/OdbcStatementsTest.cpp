@@ -96,6 +96,7 @@ TEST_P(OdbcStatements, TransactionsCommitAndRollBack) {
                   "ODBC \"tx\" FETCH N1;"
                   "ODBC \"tx\" SQL \"DELETE FROM people WHERE id = 1\";"
                   "ODBC \"tx\" COMMIT STATUS T2;"
+                  "ODBC \"tx\" ROLLBACK;"
                   "ODBC \"tx\" SQL \"SELECT COUNT(*) FROM people\";"
                   "ODBC \"tx\" FETCH N2;"
                   "B1 = CONNECTED(\" tx \");"
