@@ -126,7 +126,8 @@ double ReadDecimal(std::string_view text) {
 const TextString Action::kTrueText("TRUE");
 const TextString Action::kFalseText("FALSE");
 
-Action::Action(const char* className, Role role) {
+Action::Action(const char* className, Role role, NumberOperation numberOperation)
+    : numberOperation(numberOperation) {
     SetName(className);
     SetRole(role);
 }

@@ -36,8 +36,13 @@ public:
     // The widest padding PushPaddedInteger writes.
     static constexpr int32_t kMaxPaddedWidth = 1024;
 
-    // The name is the action class's name.
-    explicit Action(const char* className, Role role = Role::kOther);
+    // The work of an operator on the numbers of its two operands, the left one first: what its
+    // Perform does once it has popped them as numbers.
+    using NumberOperation = void (*)(Action& action, double left, double right);
+
+    // The name is the action class's name. An operator of two numbers gives its work on them.
+    explicit Action(const char* className, Role role = Role::kOther,
+                    NumberOperation numberOperation = nullptr);
 
     void Execute(ProgramLanguageCode& program) final;
     // Execute for a run that has the program's value stack and environment at hand: the
@@ -54,6 +59,18 @@ public:
     }
     // The statement procedure, function or option setter of the action class.
     virtual void Perform(ActionEnvironment& environment) = 0;
+
+    // Whether the executor may run the operator on numbers it read itself (RunOnNumbers).
+    bool TakesNumbers() const { return numberOperation != nullptr; }
+    // Run for an operator whose two operands keep numbers: the executor reads the numbers where
+    // the operands' pushes would take them from, and the operator works on them as its Perform
+    // would after popping them, without the operands being pushed.
+    void RunOnNumbers(ProgramLanguageCode& runningProgram, ProgramValueStack& values, double left,
+                      double right) {
+        program = &runningProgram;
+        stack = &values;
+        numberOperation(*this, left, right);
+    }
 
     // The program of the latest execution; null before the first.
     ProgramLanguageCode* GetProgram() const { return program; }
@@ -163,6 +180,21 @@ public:
         PushWholeNumber(ProgramValue::kNumber, levelNumber);
     }
 
+    // Truncation toward zero that cannot overflow: values beyond the 32-bit range give its
+    // nearest end, NaN gives 0.
+    static int32_t Truncated(double value) {
+        if (std::isnan(value)) {
+            return 0;
+        }
+        if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+            return std::numeric_limits<int32_t>::max();
+        }
+        if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+            return std::numeric_limits<int32_t>::min();
+        }
+        return static_cast<int32_t>(value);
+    }
+
     // Stop the running program with result 0 and "OK" (the STOP statement), or with result 1 and
     // the message (a run-time error). Both do nothing before the first execution.
     void StopProgramOk();
@@ -219,22 +251,8 @@ private:
         const ProgramValue* value = stack != nullptr ? stack->Peek(belowTop) : nullptr;
         return value != nullptr ? NumberHolder(*value) : nullptr;
     }
-    // Truncation toward zero that cannot overflow: values beyond the 32-bit range give its
-    // nearest end, NaN gives 0.
-    static int32_t Truncated(double value) {
-        if (std::isnan(value)) {
-            return 0;
-        }
-        if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-            return std::numeric_limits<int32_t>::max();
-        }
-        if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-            return std::numeric_limits<int32_t>::min();
-        }
-        return static_cast<int32_t>(value);
-    }
-
     ProgramLanguageCode* program = nullptr;
     // The value stack of that program.
     ProgramValueStack* stack = nullptr;
+    NumberOperation numberOperation;
 };

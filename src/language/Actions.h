@@ -30,11 +30,42 @@ ROLE(WendAction, kTakesLevel)
 ROLE(ForToAction, kTakesLevel)
 #undef ROLE
 
-#define PROC(identifier, name)                                 \
-    class identifier final : public Action {                   \
-    public:                                                    \
-        identifier() : Action(name, kRoleOf<identifier>) {}    \
-        void Perform(ActionEnvironment& environment) override; \
+// The operators of two numbers (see Action::RunOnNumbers). Each defines its PerformOnNumbers,
+// which its Perform calls with the numbers it popped.
+template <class Procedure>
+inline constexpr bool kTakesNumbers = false;
+#define NUMBER_OPERATOR(identifier) \
+    class identifier;               \
+    template <>                     \
+    inline constexpr bool kTakesNumbers<identifier> = true;
+NUMBER_OPERATOR(PlusAction)
+NUMBER_OPERATOR(MinusAction)
+NUMBER_OPERATOR(MultiplyAction)
+NUMBER_OPERATOR(DivideAction)
+NUMBER_OPERATOR(LessAction)
+NUMBER_OPERATOR(LessEqualAction)
+NUMBER_OPERATOR(GreaterAction)
+NUMBER_OPERATOR(GreaterEqualAction)
+NUMBER_OPERATOR(EqualAction)
+NUMBER_OPERATOR(NotEqualAction)
+NUMBER_OPERATOR(ModAction)
+#undef NUMBER_OPERATOR
+
+template <class Procedure>
+constexpr Action::NumberOperation NumberOperationOf() {
+    if constexpr (kTakesNumbers<Procedure>) {
+        return &Procedure::PerformOnNumbers;
+    } else {
+        return nullptr;
+    }
+}
+
+#define PROC(identifier, name)                                                               \
+    class identifier final : public Action {                                                 \
+    public:                                                                                  \
+        identifier() : Action(name, kRoleOf<identifier>, NumberOperationOf<identifier>()) {} \
+        void Perform(ActionEnvironment& environment) override;                               \
+        static void PerformOnNumbers(Action& action, double left, double right);             \
     };
 #define FLAG(identifier, name, index)
 #define TEXT(identifier, name, index)

@@ -24,13 +24,18 @@ public:
         // Only as a shortcut: a rule's procedure that is an Action, run without going through
         // its virtual Execute.
         kAction,
+        // Only as a shortcut: the push of an operator's left operand (a variable or a whole
+        // number literal) whose right operand's push follows it. When both keep numbers, the
+        // operator runs on them at once (Action::RunOnNumbers) and neither is pushed; otherwise
+        // the step is taken as its plain shortcut.
+        kNumberOperands,
     };
 
     ProgramElement(SemanticProcedure* operation, bool builtIn, bool label = false)
         : ProgramElement(operation,
                          label ? Kind::kLabel : (builtIn ? Kind::kBuiltIn : Kind::kProcedure)) {}
     ProgramElement(SemanticProcedure* operation, Kind kind)
-        : operation(operation), kind(kind), shortcut(kind) {}
+        : operation(operation), kind(kind), shortcut(kind), plainShortcut(kind) {}
 
     SemanticProcedure* GetOperation() const { return operation; }
     Kind GetKind() const { return kind; }
@@ -47,8 +52,13 @@ public:
     int32_t GetNext() const { return next; }
     void SetShortcut(Kind taken, int32_t following) {
         shortcut = taken;
+        plainShortcut = taken;
         next = following;
     }
+    // The shortcut of a step taken on its own; it differs from GetShortcut for the left
+    // operand of kNumberOperands only.
+    Kind GetPlainShortcut() const { return plainShortcut; }
+    void TakeOperandsOfNumbers() { shortcut = Kind::kNumberOperands; }
     // A run that takes shortcuts skips the push of a statement's level number and hands the
     // number to the procedure that takes it through the procedure's step instead.
     void CarryLevelAway() { levelCarried = true; }
@@ -65,6 +75,7 @@ private:
     SemanticProcedure* operation;
     Kind kind;
     Kind shortcut;
+    Kind plainShortcut;
     bool levelCarried = false;
     int32_t next = 0;
     int32_t carriedLevel = 0;

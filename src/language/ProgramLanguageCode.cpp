@@ -173,15 +173,17 @@ void ProgramLanguageCode::RunTakingShortcuts(ActionEnvironment& environment) {
     const auto count = static_cast<int32_t>(elements.size());
     int32_t current = 0;
     while (current < count && stopFlag.load(std::memory_order_acquire) == 0) {
-        const ProgramElement& element = steps[current];
-        runningElement = &element;
-        if (element.GetShortcut() == ProgramElement::Kind::kAction) {
-            static_cast<Action&>(*element.GetOperation()).Run(*this, values, environment);
+        const ProgramElement* element = &steps[current];
+        runningElement = element;
+        if (element->GetShortcut() == ProgramElement::Kind::kAction) {
+            static_cast<Action&>(*element->GetOperation()).Run(*this, values, environment);
+        } else if (element->GetShortcut() == ProgramElement::Kind::kNumberOperands) {
+            element = RunNumberOperands(*element);
         } else {
-            RunStep(element, element.GetShortcut());
+            RunStep(*element, element->GetShortcut());
         }
         if (jumpAddress == kNoJump) {
-            current = element.GetNext();
+            current = element->GetNext();
             continue;
         }
         current = jumpAddress;
@@ -191,6 +193,44 @@ void ProgramLanguageCode::RunTakingShortcuts(ActionEnvironment& environment) {
             current = steps[current].GetNext();
         }
     }
+}
+
+namespace {
+
+// The number the value of the push keeps, read where the push would take it from: false when
+// it keeps none (a variable that is not set, or not set to a whole number's digits).
+bool KeptNumberOf(const ProgramElement& push, ProgramElement::Kind plainShortcut, double& number) {
+    if (plainShortcut == ProgramElement::Kind::kPushNumberLiteral) {
+        number = static_cast<const PushConstantOperation&>(*push.GetOperation()).GetNumber();
+        return true;
+    }
+    const ProgramValue* variable =
+        static_cast<const PushVariableOperation&>(*push.GetOperation()).GetSymbol()->GetVariable();
+    if (variable == nullptr || !variable->HasNumber()) {
+        return false;
+    }
+    number = variable->GetNumber();
+    return true;
+}
+
+}  // namespace
+
+// Returns the step whose following step is next: the operator's when it ran on the numbers,
+// else the left operand's, taken on its own.
+inline const ProgramElement* ProgramLanguageCode::RunNumberOperands(const ProgramElement& left) {
+    const ProgramElement& right = elements[static_cast<std::size_t>(left.GetNext())];
+    double leftNumber = 0;
+    double rightNumber = 0;
+    if (!KeptNumberOf(left, left.GetPlainShortcut(), leftNumber) ||
+        !KeptNumberOf(right, right.GetShortcut(), rightNumber)) {
+        RunStep(left, left.GetPlainShortcut());
+        return &left;
+    }
+    const ProgramElement& operation = elements[static_cast<std::size_t>(right.GetNext())];
+    runningElement = &operation;
+    static_cast<Action&>(*operation.GetOperation())
+        .RunOnNumbers(*this, values, leftNumber, rightNumber);
+    return &operation;
 }
 
 inline void ProgramLanguageCode::RunStep(const ProgramElement& element, ProgramElement::Kind kind) {
@@ -210,6 +250,9 @@ inline void ProgramLanguageCode::RunStep(const ProgramElement& element, ProgramE
         case ProgramElement::Kind::kPushNumberLiteral:
             static_cast<const PushConstantOperation&>(*operation)
                 .Fill(PushPlainValue(ProgramValue::kText));
+            break;
+        case ProgramElement::Kind::kNumberOperands:
+            RunStep(element, element.GetPlainShortcut());
             break;
         case ProgramElement::Kind::kProcedure:
         case ProgramElement::Kind::kBuiltIn:
@@ -333,6 +376,41 @@ void ProgramLanguageCode::PlanShortcuts() {
             following->GetRole() == SemanticProcedure::Role::kNumberLiteral) {
             element.SetShortcut(ProgramElement::Kind::kPushNumberLiteral, afterNext);
         }
+    }
+    for (int32_t index = 0; index < count; ++index) {
+        PlanNumberOperands(index);
+    }
+}
+
+namespace {
+
+// A push whose value may keep a number: a variable's, or a whole number literal's.
+bool IsNumberOperandPush(const ProgramElement& step) {
+    return step.GetShortcut() == ProgramElement::Kind::kPushVariable ||
+           step.GetShortcut() == ProgramElement::Kind::kPushNumberLiteral;
+}
+
+}  // namespace
+
+// The push of an operator's left operand takes both operands (kNumberOperands) when the push of
+// its right operand follows it, and the operator of two numbers after that. A jump to a label
+// between them still takes the steps after the label one by one.
+void ProgramLanguageCode::PlanNumberOperands(int32_t left) {
+    const auto count = static_cast<int32_t>(elements.size());
+    ProgramElement& leftPush = elements[static_cast<std::size_t>(left)];
+    const int32_t right = leftPush.GetNext();
+    if (!IsNumberOperandPush(leftPush) || right >= count ||
+        !IsNumberOperandPush(elements[static_cast<std::size_t>(right)])) {
+        return;
+    }
+    const int32_t operatorStep = elements[static_cast<std::size_t>(right)].GetNext();
+    if (operatorStep >= count) {
+        return;
+    }
+    const ProgramElement& operation = elements[static_cast<std::size_t>(operatorStep)];
+    if (operation.GetShortcut() == ProgramElement::Kind::kAction &&
+        static_cast<const Action&>(*operation.GetOperation()).TakesNumbers()) {
+        leftPush.TakeOperandsOfNumbers();
     }
 }
 

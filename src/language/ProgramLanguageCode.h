@@ -164,6 +164,7 @@ private:
     void ResetTranslation();
     void FinishTranslation();
     void PlanShortcuts();
+    void PlanNumberOperands(int32_t left);
     ProgramLanguageException Error(const TextString& message) const;
     ProgramLanguageException Error(const NationalText& message) const {
         return Error(message.GetText());
@@ -222,6 +223,7 @@ private:
     void RunWatched(int32_t stepLimit);
     void RunTakingShortcuts(ActionEnvironment& environment);
     void RunStep(const ProgramElement& element, ProgramElement::Kind kind);
+    const ProgramElement* RunNumberOperands(const ProgramElement& left);
     const ProgramElement* ElementAt(int32_t index) const {
         return index >= 0 ? &elements[static_cast<std::size_t>(index)] : nullptr;
     }

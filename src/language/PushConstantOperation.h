@@ -18,6 +18,8 @@ public:
     const TextString& GetText() const { return text; }
     // The text is the ordinary form of a whole number (see ProgramValue::HasNumber).
     bool HasNumber() const { return hasNumber; }
+    // That number; 0 when the text is no such number.
+    double GetNumber() const { return number; }
     // Makes the value, just pushed with the constant's type, stand for the constant.
     void Fill(ProgramValue& value) const {
         if (hasNumber) {

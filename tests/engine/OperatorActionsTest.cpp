@@ -57,6 +57,39 @@ TEST(OperatorActions, ArithmeticAssignedToAVariable) {
     EXPECT_TRUE(emptyAfter);
 }
 
+// Operands that are variables or whole number literals reach the operator without being
+// pushed when both keep numbers; a variable holding any other text is read as a pushed one is.
+TEST(OperatorActions, OperandsThatAreVariablesOrLiterals) {
+    struct Case {
+        const char* script;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"A = 7; B = 2; R = A - B;", "5"},
+        {"A = 7; B = 2; R = A / B;", "3.5"},
+        {"A = 7; R = 10 - A;", "3"},
+        {"A = 4; R = 2 * A * A;", "32"},
+        {"A = 7; B = 2; R = MOD(A, B);", "1"},
+        {"A = -7; R = MOD(A, 3);", "-1"},
+        {"A = 7; R = MOD(A, 0);", "0"},
+        {"A = 7; B = 2; R = A < B;", "FALSE"},
+        {"A = 7; B = 7; R = A >= B;", "TRUE"},
+        {"A = 4; B = 5; R = (A = B);", "FALSE"},
+        {"A = 4; B = 5; R = (A <> B);", "TRUE"},
+        {"A = \"1.5\"; R = A + 1;", "2.5"},
+        {"A = \" 7\"; R = A * 2;", "14"},
+        {"A = \"x\"; B = 3; R = (A = B);", "FALSE"},
+        {"A = 2; B = 3; IF A < B THEN R = 1; ELSE R = 2;", "1"},
+        {"A = 3; B = 2; IF A < B THEN R = 1; ELSE R = 2;", "2"},
+        {"I = 0; WHILE I < 5; I = I + 1; WEND; R = I;", "5"},
+    };
+    InterpreterCoreScript script;
+    for (const Case& c : cases) {
+        ASSERT_EQ(script.Run(c.script), 0) << c.script << ": " << script.message.GetText();
+        EXPECT_EQ(script.Lines("R"), c.result) << c.script;
+    }
+}
+
 TEST(OperatorActions, DivisionByZeroStopsTheRun) {
     for (const char* divisor : {"0", "\"abc\"", "0.0", "\" 0\""}) {
         InterpreterCoreScript script;
@@ -65,6 +98,10 @@ TEST(OperatorActions, DivisionByZeroStopsTheRun) {
         EXPECT_STREQ(script.message.GetText(), "Division by zero");
         EXPECT_STREQ(script.Variable("R").GetText().GetText(), "1");
     }
+    InterpreterCoreScript script;
+    EXPECT_EQ(script.Run("Z = 0; R = 1; R = 5 / Z; R = 2;"), 1);
+    EXPECT_STREQ(script.message.GetText(), "Division by zero");
+    EXPECT_STREQ(script.Variable("R").GetText().GetText(), "1");
 }
 
 TEST(OperatorActions, OrderingComparisonsReadRealNumbers) {

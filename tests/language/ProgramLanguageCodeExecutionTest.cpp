@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,6 +249,69 @@ TEST_F(ExecutionTest, ValuesLeftOnTheStackAreDeletedAtTheEndOfTheRun) {
     program->PushValue(std::make_unique<ProgramValue>(TextString("stale"), ProgramValue::kText));
     EXPECT_EQ(program->Execute(message, 0), 0);
     EXPECT_FALSE(sawValue) << "a run starts with an empty stack";
+}
+
+// An operator of two numbers that notes the numbers it takes, popped or handed over.
+class NotingOperator final : public Action {
+public:
+    explicit NotingOperator(std::vector<std::string>& noted)
+        : Action("NotingOperator", Role::kOther, &Note), noted(&noted) {}
+    void Perform(ActionEnvironment& /*environment*/) override {
+        const double right = PopDouble();
+        const double left = PopDouble();
+        Note(*this, left, right);
+    }
+
+private:
+    static void Note(Action& action, double left, double right) {
+        std::ostringstream text;
+        text << left << " " << right;
+        static_cast<NotingOperator&>(action).noted->push_back(text.str());
+    }
+
+    std::vector<std::string>* noted;
+};
+
+// Whatever way the operands come, pushed and popped or read where they lie, the operator takes
+// the same numbers in the same order and nothing stays on the stack.
+TEST(NumberOperands, ReachTheOperatorAsTheirPushesGiveThem) {
+    std::vector<std::string> noted;
+    TestLanguage language;
+    language.AddSyntaxLine("prog ::= stmt ...", nullptr);
+    language.AddSyntaxLine("stmt ::= pair | peek", nullptr);
+    language.AddSyntaxLine("pair ::= operand operand 'PAIR'",
+                           std::make_unique<NotingOperator>(noted));
+    language.AddSyntaxLine("operand ::= <name> | num", nullptr);
+    language.AddSyntaxLine("num ::= <number>",
+                           std::make_unique<LambdaAction>(
+                               "Num",
+                               [](Action& action, ActionEnvironment&) {
+                                   action.GetProgram()->PeekValue(0)->SetType(ProgramValue::kText);
+                               },
+                               SemanticProcedure::Role::kNumberLiteral));
+    bool sawValue = false;
+    language.AddSyntaxLine(
+        "peek ::= 'PEEK'",
+        std::make_unique<LambdaAction>("Peek", [&sawValue](Action& action, ActionEnvironment&) {
+            sawValue = action.GetProgram()->PopValue() != nullptr;
+        }));
+    language.LinkSyntax();
+    ProgramLanguageCode program(language);
+    program.AddSourceLine(1, "N 3 PAIR 4 N PAIR 7 8 PAIR T 3 PAIR N 1.5 PAIR PEEK", "test.frk");
+    program.Translate();
+    auto kept = std::make_unique<TestVariable>("");
+    kept->SetInteger(5);
+    program.FindVariable("N")->SetValue(std::move(kept));
+    program.FindVariable("T")->SetValue(std::make_unique<TestVariable>("2.5"));
+    for (const int32_t stepLimit : {0, 100}) {
+        noted.clear();
+        sawValue = true;
+        TextString message;
+        EXPECT_EQ(program.Execute(message, stepLimit), 0) << message.GetText();
+        EXPECT_EQ(noted, (std::vector<std::string>{"5 3", "4 5", "7 8", "2.5 3", "5 1.5"}))
+            << "step limit " << stepLimit;
+        EXPECT_FALSE(sawValue) << "step limit " << stepLimit;
+    }
 }
 
 TEST(ExecutionTrace, TracesTheRunWhenTheExecutorBitIsSet) {

@@ -101,7 +101,15 @@ void AbsAction::Perform(ActionEnvironment& /*environment*/) {
 void ModAction::Perform(ActionEnvironment& /*environment*/) {
     const int32_t divisor = PopNumber();
     const int32_t dividend = PopNumber();
-    PushInteger(divisor == 0 ? 0 : static_cast<int32_t>(static_cast<int64_t>(dividend) % divisor));
+    PerformOnNumbers(*this, dividend, divisor);
+}
+
+// Both numbers truncated as PopNumber truncates a kept number.
+void ModAction::PerformOnNumbers(Action& action, double left, double right) {
+    const int32_t divisor = Truncated(right);
+    const int32_t dividend = Truncated(left);
+    action.PushInteger(
+        divisor == 0 ? 0 : static_cast<int32_t>(static_cast<int64_t>(dividend) % divisor));
 }
 
 void ChrAction::Perform(ActionEnvironment& /*environment*/) {

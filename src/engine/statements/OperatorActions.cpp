@@ -251,53 +251,70 @@ void EqualAction::Perform(ActionEnvironment& /*environment*/) {
     PushComparison(*this, PopEqualOperands(*this));
 }
 
+// Two numbers kept beside their texts are equal as numbers exactly when = finds them equal.
+void EqualAction::PerformOnNumbers(Action& action, double left, double right) {
+    PushComparison(action, left == right);
+}
+
 void NotEqualAction::Perform(ActionEnvironment& /*environment*/) {
     PushComparison(*this, !PopEqualOperands(*this));
 }
 
-void LessAction::Perform(ActionEnvironment& /*environment*/) {
-    const auto [left, right] = PopRealOperands(*this);
-    PushComparison(*this, left < right);
+void NotEqualAction::PerformOnNumbers(Action& action, double left, double right) {
+    PushComparison(action, left != right);
 }
 
-void LessEqualAction::Perform(ActionEnvironment& /*environment*/) {
-    const auto [left, right] = PopRealOperands(*this);
-    PushComparison(*this, left <= right);
+// The orderings and the arithmetic take the real readings of both operands, so that 1.5 >= 1.7
+// is false.
+#define REAL_OPERATOR(identifier)                                  \
+    void identifier::Perform(ActionEnvironment& /*environment*/) { \
+        const auto [left, right] = PopRealOperands(*this);         \
+        PerformOnNumbers(*this, left, right);                      \
+    }
+REAL_OPERATOR(LessAction)
+REAL_OPERATOR(LessEqualAction)
+REAL_OPERATOR(GreaterAction)
+REAL_OPERATOR(GreaterEqualAction)
+REAL_OPERATOR(PlusAction)
+REAL_OPERATOR(MinusAction)
+REAL_OPERATOR(MultiplyAction)
+REAL_OPERATOR(DivideAction)
+#undef REAL_OPERATOR
+
+void LessAction::PerformOnNumbers(Action& action, double left, double right) {
+    PushComparison(action, left < right);
 }
 
-void GreaterAction::Perform(ActionEnvironment& /*environment*/) {
-    const auto [left, right] = PopRealOperands(*this);
-    PushComparison(*this, left > right);
+void LessEqualAction::PerformOnNumbers(Action& action, double left, double right) {
+    PushComparison(action, left <= right);
 }
 
-// Real readings like the other orderings, so that 1.5 >= 1.7 is false.
-void GreaterEqualAction::Perform(ActionEnvironment& /*environment*/) {
-    const auto [left, right] = PopRealOperands(*this);
-    PushComparison(*this, left >= right);
+void GreaterAction::PerformOnNumbers(Action& action, double left, double right) {
+    PushComparison(action, left > right);
 }
 
-void PlusAction::Perform(ActionEnvironment& /*environment*/) {
-    const auto [left, right] = PopRealOperands(*this);
-    GiveArithmeticResult(*this, left + right);
+void GreaterEqualAction::PerformOnNumbers(Action& action, double left, double right) {
+    PushComparison(action, left >= right);
 }
 
-void MinusAction::Perform(ActionEnvironment& /*environment*/) {
-    const auto [left, right] = PopRealOperands(*this);
-    GiveArithmeticResult(*this, left - right);
+void PlusAction::PerformOnNumbers(Action& action, double left, double right) {
+    GiveArithmeticResult(action, left + right);
 }
 
-void MultiplyAction::Perform(ActionEnvironment& /*environment*/) {
-    const auto [left, right] = PopRealOperands(*this);
-    GiveArithmeticResult(*this, left * right);
+void MinusAction::PerformOnNumbers(Action& action, double left, double right) {
+    GiveArithmeticResult(action, left - right);
 }
 
-void DivideAction::Perform(ActionEnvironment& /*environment*/) {
-    const auto [left, right] = PopRealOperands(*this);
+void MultiplyAction::PerformOnNumbers(Action& action, double left, double right) {
+    GiveArithmeticResult(action, left * right);
+}
+
+void DivideAction::PerformOnNumbers(Action& action, double left, double right) {
     if (right == 0.0) {
-        StopProgramWithError("Division by zero");
+        action.StopProgramWithError("Division by zero");
         return;
     }
-    GiveArithmeticResult(*this, left / right);
+    GiveArithmeticResult(action, left / right);
 }
 
 void NumberAction::Perform(ActionEnvironment& /*environment*/) {
