@@ -23,6 +23,7 @@ void ActionEnvironment::StopBackgroundWork() {
 void ActionEnvironment::DeleteFamilies() {
     std::unique_lock lock(familiesMutex);
     while (!families.empty()) {
+        lastFamilyKey = nullptr;
         std::unique_ptr<FamilyState> newest = std::move(families.back().second);
         families.pop_back();
         lock.unlock();

@@ -69,18 +69,23 @@ public:
     // class takes one).
     template <class State>
     State& Family() {
-        if (FamilyState* state = FindFamily(&kFamilyKey<State>)) {
-            return static_cast<State&>(*state);
+        if (lastFamilyKey == &kFamilyKey<State>) {
+            return static_cast<State&>(*lastFamily);
         }
-        std::unique_ptr<State> created;
-        if constexpr (std::is_constructible_v<State, ActionEnvironment&>) {
-            created = std::make_unique<State>(*this);
-        } else {
-            created = std::make_unique<State>();
+        FamilyState* state = FindFamily(&kFamilyKey<State>);
+        if (state == nullptr) {
+            std::unique_ptr<State> created;
+            if constexpr (std::is_constructible_v<State, ActionEnvironment&>) {
+                created = std::make_unique<State>(*this);
+            } else {
+                created = std::make_unique<State>();
+            }
+            state = created.get();
+            AddFamily(&kFamilyKey<State>, std::move(created));
         }
-        State& state = *created;
-        AddFamily(&kFamilyKey<State>, std::move(created));
-        return state;
+        lastFamilyKey = &kFamilyKey<State>;
+        lastFamily = state;
+        return static_cast<State&>(*state);
     }
     // The family's state when it was created; null otherwise.
     template <class State>
@@ -109,4 +114,8 @@ private:
     mutable std::mutex familiesMutex;
     std::vector<std::pair<const void*, std::unique_ptr<FamilyState>>> families;
     bool stopRequested = false;  // guarded by familiesMutex
+    // The family Family found last, which statements of one family running in turn ask for
+    // again; only the script's thread reads and sets it.
+    const void* lastFamilyKey = nullptr;
+    FamilyState* lastFamily = nullptr;
 };

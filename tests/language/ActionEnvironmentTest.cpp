@@ -42,4 +42,27 @@ TEST(ActionEnvironment, FamiliesAreMadeOnceAndDeletedNewestFirst) {
                                                 "store deleted"}));
 }
 
+// A family whose end asks for the store, which is deleted before it as the newer one.
+class LateAsker : public FamilyState {
+public:
+    explicit LateAsker(ActionEnvironment& environment) : environment(environment) {}
+    ~LateAsker() override {
+        events.push_back("asker finds a store used " +
+                         std::to_string(environment.Family<Store>().uses));
+    }
+    ActionEnvironment& environment;
+};
+
+TEST(ActionEnvironment, AFamilyAskedForAfterItsDeletionIsMadeAfresh) {
+    events.clear();
+    {
+        TestEnvironment environment;
+        environment.Family<LateAsker>();
+        ++environment.Family<Store>().uses;
+        ++environment.Family<Store>().uses;
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"store deleted", "asker finds a store used 0",
+                                                "store deleted"}));
+}
+
 }  // namespace
