@@ -130,6 +130,8 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{"<r a=b/>"},
          "Error reading XML data: Missing value of 'a' keyword at position 6 in line 1: <r "
          "a=b/>"},
+        {{"<r a 'b'/>"},
+         "Error reading XML data: Missing equal sign at position 6 in line 1: <r a 'b'/>"},
         {{"<r a='b/>"}, "Error reading XML data: Missing ending quote at end of input"},
         {{"<r>&#65;&#x41;&lt;&#252;&nosuch; &amp</r>"}, "r{'AA<\xC3\xBC&nosuch; &amp'}"},
         {{"<r>&#xfc;&#xFC;&#x4a;</r>"}, "r{'\xC3\xBC\xC3\xBCJ'}"},
