@@ -104,6 +104,21 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{}, ""},
         {{"   ", ""}, ""},
         {{"<?xml version = '1.0'?>", "<r a=\"1\" b='x y'/>"}, "r[a=1][b=x y]"},
+        {{"<?xml encoding='UTF-8'?><r/>"},
+         "Error reading XML data: Missing 'version' at position 7 in line 1: <?xml "
+         "encoding='UTF-8'?><r/>"},
+        {{"<?xml version '1.0'?><r/>"},
+         "Error reading XML data: Missing equal sign at position 15 in line 1: <?xml version "
+         "'1.0'?><r/>"},
+        {{"<?xml version=''?><r/>"},
+         "Error reading XML data: Illegal version number format at position 16 in line 1: <?xml "
+         "version=''?><r/>"},
+        {{"<?xml version='1.0' standalone 'yes'?><r/>"},
+         "Error reading XML data: Missing equal sign at position 32 in line 1: <?xml "
+         "version='1.0' standalone 'yes'?><r/>"},
+        {{"<?xml version='1.0'<r/>"},
+         "Error reading XML data: Missing end ('?>') after <?xml tag at position 20 in line 1: "
+         "<?xml version='1.0'<r/>"},
         {{"<?xml version = 1.0?><r/>"},
          "Error reading XML data: Missing quote before version number at position 17 in line "
          "1: <?xml version = 1.0?><r/>"},
