@@ -176,6 +176,58 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
     }
 }
 
+// Declarations and tags that break off are refused with what is missing, although the tree keeps
+// nothing of a declaration.
+TEST_F(XmlFixture, MalformedDeclarationsAndTagsAreRefusedWithTheirReason) {
+    const auto inDoctype = [](const std::string& declaration) {
+        return "<!DOCTYPE r [" + declaration + "]><r/>";
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<? x?><r/>", "Missing name of processing instruction"},
+        {"<!DOCTYPE ><r/>", "Missing or illegal DOCTYPE name"},
+        {"<!DOCTYPE r [<!ELEMENT r EMPTY>><r/>", "Missing ']' after DOCTYPE declaration"},
+        {"<!DOCTYPE r SYSTEM 'r.dtd' x><r/>", "Missing '>' after DOCTYPE declaration"},
+        {inDoctype("<!NOTATION >"), "Missing or illegal name in NOTATION declaration"},
+        {inDoctype("<!NOTATION n 'x'>"), "Missing SYSTEM or PUBLIC in NOTATION declaration"},
+        {inDoctype("<!NOTATION n SYSTEM 'x' y>"), "Missing '>' after NOTATION declaration"},
+        {inDoctype("<!ENTITY 'x'>"), "Missing or illegal name in ENTITY declaration"},
+        {inDoctype("<!ENTITY e>"), "Missing value in ENTITY declaration"},
+        {inDoctype("<!ENTITY e SYSTEM 'x' NDATA >"), "Missing name after NDATA"},
+        {inDoctype("<!ENTITY e 'x' y>"), "Missing '>' after ENTITY declaration"},
+        {inDoctype("<!ELEMENT (a)>"), "Missing or invalid name in ELEMENT declaration"},
+        {inDoctype("<!ELEMENT r (#PCDATA|)*>"), "Missing or illegal name after '|'"},
+        {inDoctype("<!ELEMENT r (#PCDATA|b)>"), "Missing ')*' after contents specification"},
+        {inDoctype("<!ELEMENT r EMPTY x>"), "Missing '>' after ELEMENT declaration"},
+        {inDoctype("<!ELEMENT r ()>"), "Missing choice/seq definition"},
+        {inDoctype("<!ELEMENT r (a|)>"), "Illegal syntax in ELEMENT definition"},
+        {inDoctype("<!ELEMENT r (a,())>"), "Illegal syntax in ELEMENT definition"},
+        {inDoctype("<!ATTLIST >"), "Missing ATTLIST name"},
+        {inDoctype("<!ATTLIST r k CDATA #IMPLIED 'x'>"), "Missing '>' after ATTLIST declaration"},
+        {inDoctype("<!ATTLIST r k NOTATION a>"), "Missing '(' after 'NOTATION'"},
+        {inDoctype("<!ATTLIST r k NOTATION ()>"), "Missing name in NOTATION definition"},
+        {inDoctype("<!ATTLIST r k NOTATION (a b)>"), "Missing ')' after NOTATION definition"},
+        {inDoctype("<!ATTLIST r k x>"), "Missing '(' before enumeration"},
+        {inDoctype("<!ATTLIST r k ()>"), "Missing token in enumeration definition"},
+        {inDoctype("<!ATTLIST r k (a|)>"), "Missing token after '|' in enumeration definition"},
+        {inDoctype("<!ATTLIST r k (a b)>"), "Missing ')' after enumeration"},
+        {inDoctype("<!ATTLIST r k CDATA>"), "Missing value in DEFAULT definition"},
+        {"<r a='1'?>", "Missing '>' (end) in tag 'r'"},
+        {"<r><![CDATA[x</r>", "Missing ']]>' (CDATA end tag)"},
+        {"<r></>", "Missing end tag name, should be 'r'"},
+        {"<r></r x>", "Missing '>' after end tag"},
+    };
+    for (const auto& [input, reason] : cases) {
+        const std::string status = Read({input});
+        const std::string prefix = "Error reading XML data: ";
+        const size_t end = status.rfind(" at ");
+        EXPECT_EQ(status.starts_with(prefix) && end != std::string::npos
+                      ? status.substr(prefix.size(), end - prefix.size())
+                      : status,
+                  reason)
+            << input;
+    }
+}
+
 // What other tools write: the full XML declaration in either quote, a byte-order mark,
 // processing instructions, entity, notation and PUBLIC declarations, and &apos;. What the tree
 // has no place for is read and dropped.
