@@ -366,6 +366,11 @@ TEST_F(XmlFixture, AFileIsReplacedOnlyByACompleteWrite) {
     EXPECT_EQ(std::string(status.GetText())
                   .rfind("Error writing XML data: Error Opening XML output file: ", 0),
               0u);
+    // A device that takes no bytes, like a full disk, fails the write itself.
+    definition.WriteXml(nullptr, pool, "/dev/full", nullptr, status);
+    EXPECT_STREQ(status.GetText(),
+                 "Error writing XML data: Error writing to XML output file: No "
+                 "space left on device [/dev/full]");
 }
 
 TEST_F(XmlFixture, AFailedReadLeavesNoPartialTree) {
