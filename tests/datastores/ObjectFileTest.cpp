@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +25,7 @@
 #include "datastores/objectfile/ObjectFileRequest.h"
 #include "datastores/objects/ObjectStore.h"
 #include "foundation/LittleEndian.h"
-#include "support/ProgramRun.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -91,37 +90,6 @@ protected:
             return error.GetText();
         }
         return "no failure";
-    }
-
-    // The failure of the operation, run in a child process that may write no file beyond the
-    // size given.
-    static std::string FailureWithFileSizeLimit(uintmax_t size,
-                                                const std::function<void()>& operation) {
-        int channel[2];
-        if (::pipe(channel) != 0) {
-            return "no pipe";
-        }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{size, size};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            const std::string failure = Failure(operation);
-            const bool written = ::write(channel[1], failure.data(), failure.size()) ==
-                                 static_cast<ssize_t>(failure.size());
-            ::_exit(written ? 0 : 1);
-        }
-        ::close(channel[1]);
-        // The message is far shorter than the pipe holds, so the child never waits for a reader.
-        WaitForChild(child, std::chrono::seconds(60));
-        std::string failure;
-        char buffer[256];
-        for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-            failure.append(buffer, static_cast<size_t>(got));
-        }
-        ::close(channel[0]);
-        return failure;
     }
 
     static void Patch(const std::string& path, int offset, uint32_t value) {
@@ -462,9 +430,10 @@ TEST_F(ObjectFileTest, FileErrorsCarryTheOperationAndTheFileName) {
     const std::string full = PathOf("full.obj");
     Request(full, Pool()).Save();
     Create("p", 0, "b");
-    EXPECT_EQ(FailureWithFileSizeLimit(std::filesystem::file_size(full),
-                                       [&] { Request(full, Pool()).Update(); }),
-              "Error updating objects in file: File too large [" + full + "]");
+    EXPECT_EQ(
+        RunWithFileSizeLimit(std::filesystem::file_size(full),
+                             [&] { return Failure([&] { Request(full, Pool()).Update(); }); }),
+        "Error updating objects in file: File too large [" + full + "]");
     EXPECT_EQ(ShapeAfterLoad(full), "a ");
 }
 
