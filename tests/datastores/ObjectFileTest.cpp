@@ -23,6 +23,7 @@
 #include "datastores/objectfile/ObjectFile.h"
 #include "datastores/objectfile/ObjectFileException.h"
 #include "datastores/objectfile/ObjectFileRequest.h"
+#include "datastores/objectfile/ObjectTreeFile.h"
 #include "datastores/objects/ObjectStore.h"
 #include "foundation/LittleEndian.h"
 #include "support/FileSizeLimit.h"
@@ -435,6 +436,35 @@ TEST_F(ObjectFileTest, FileErrorsCarryTheOperationAndTheFileName) {
                              [&] { return Failure([&] { Request(full, Pool()).Update(); }); }),
         "Error updating objects in file: File too large [" + full + "]");
     EXPECT_EQ(ShapeAfterLoad(full), "a ");
+}
+
+// The deepest tree a file takes is written and read back whole; one level more is refused and
+// leaves no file.
+TEST_F(ObjectFileTest, TreesUpToTheDepthLimitGoThroughAndDeeperOnesAreRefused) {
+    constexpr int kMaxDepth = ObjectTreeFile::kMaxDepth;
+    const auto makeChain = [&](const char* poolName, int depth) {
+        int32_t parent = 0;
+        for (int level = 0; level < depth; ++level) {
+            parent = Create(poolName, parent, "x");
+        }
+    };
+    const std::string deepest = PathOf("deepest.obj");
+    makeChain("deepest", kMaxDepth);
+    Request(deepest, Pool("deepest")).Save();
+    ObjectPool& loaded = Pool("loaded");
+    Request(deepest, loaded).Load();
+    int depth = 0;
+    for (const StoreObject* object = loaded.GetFirstChild(); object != nullptr;
+         object = object->GetFirstChild()) {
+        ++depth;
+    }
+    EXPECT_EQ(depth, kMaxDepth);
+
+    const std::string tooDeep = PathOf("too-deep.obj");
+    makeChain("tooDeep", kMaxDepth + 1);
+    EXPECT_EQ(Failure([&] { Request(tooDeep, Pool("tooDeep")).Save(); }),
+              "Object tree too deep for Object File");
+    EXPECT_FALSE(std::filesystem::exists(tooDeep));
 }
 
 TEST_F(ObjectFileTest, AFailedSaveLeavesTheOldFile) {
