@@ -569,6 +569,36 @@ TEST_F(HashFileTest, RowsThatMoveAreFoundByKeyAfterAReopen) {
     EXPECT_EQ(order, expected);
 }
 
+// Rows deleted from the middle and from the end of the insertion order leave it whole for the
+// rows after them, before and after a reopen.
+TEST_F(HashFileTest, TheInsertionOrderHoldsThroughDeletesInItsMiddleAndAtItsEnd) {
+    const auto scan = [](HashFile& file) {
+        std::string keys;
+        RowCursor cursor(file);
+        TextString key;
+        while (cursor.Next()) {
+            file.FindField("k")->GetText(key);
+            keys += key.GetText();
+        }
+        return keys;
+    };
+    auto file = Create();
+    for (const char* key : {"a", "b", "c", "d"}) {
+        SetRow(*file, key, 0);
+        ASSERT_TRUE(Insert(*file));
+    }
+    for (const char* key : {"b", "c", "d"}) {
+        SetRow(*file, key, 0);
+        ASSERT_TRUE(file->Delete());
+    }
+    SetRow(*file, "e", 0);
+    ASSERT_TRUE(Insert(*file));
+    EXPECT_EQ(scan(*file), "ae");
+    file->Close();
+    file = Open(kOldMode);
+    EXPECT_EQ(scan(*file), "ae");
+}
+
 // The records of one key hash keep their chain order through inserts, moves and deletes at
 // any place, also where only a collision of hashes would put two different keys.
 TEST(HashKeyIndexTest, RecordsOfOneHashKeepTheirOrderThroughChanges) {
