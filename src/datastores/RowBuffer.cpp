@@ -29,10 +29,6 @@ void ReportIoError(TextString* status, const char* message, const char* detail) 
     }
 }
 
-void ReportFailure(TextString* status, const HashFileException& error) {
-    ReportIoError(status, error.GetMessage(), error.GetDetail());
-}
-
 void ReportField(TextString* status, const char* before, const TextString& field,
                  const char* after) {
     if (status) {
@@ -73,6 +69,10 @@ TextString BufferName(const TextString& name) {
 
 }  // namespace
 
+void ReportBufferFailure(TextString* status, const HashFileException& error) {
+    ReportIoError(status, error.GetMessage(), error.GetDetail());
+}
+
 RowBuffer::RowBuffer(const TextString& newName, const TextString& fileName, int mode,
                      int cacheKilobytes, int slots)
     : name(BufferName(newName)),
@@ -87,7 +87,7 @@ void RowBuffer::AddField(const TextString& newName, int type, const TextString& 
     try {
         file->AddField(newName, type, key, translateFrom, translateTo, numberFormat, like);
     } catch (const HashFileException& error) {
-        ReportFailure(status, error);
+        ReportBufferFailure(status, error);
         return;
     }
     if (changes) {
@@ -136,7 +136,7 @@ void RowBuffer::AddFieldsFrom(const RowBuffer& source, bool keys, bool nonKeys,
     try {
         file->AddFieldsLike(*source.file, keys, nonKeys);
     } catch (const HashFileException& error) {
-        ReportFailure(status, error);
+        ReportBufferFailure(status, error);
     }
 }
 
@@ -154,7 +154,7 @@ void RowBuffer::Flush(TextString* status) {
     try {
         file->Flush();
     } catch (const HashFileException& error) {
-        ReportFailure(status, error);
+        ReportBufferFailure(status, error);
     }
 }
 
@@ -169,7 +169,7 @@ void RowBuffer::SetFlag(int number, const TextString& value, TextString* status)
     try {
         file->SetFlag(number - 1, first == ' ' ? 0 : first);
     } catch (const HashFileException& error) {
-        ReportFailure(status, error);
+        ReportBufferFailure(status, error);
     }
 }
 
@@ -203,7 +203,7 @@ void RowBuffer::Save(bool insert, bool update, bool force, TextString* status) {
             Report(status, "Row not found");
         }
     } catch (const HashFileException& error) {
-        ReportFailure(status, error);
+        ReportBufferFailure(status, error);
     }
 }
 
@@ -212,7 +212,7 @@ void RowBuffer::Delete(TextString* status) {
     try {
         file->Delete();
     } catch (const HashFileException& error) {
-        ReportFailure(status, error);
+        ReportBufferFailure(status, error);
     }
 }
 
@@ -223,7 +223,7 @@ void RowBuffer::Find(TextString* status) {
             Report(status, "Buffer row not found in external file");
         }
     } catch (const HashFileException& error) {
-        ReportFailure(status, error);
+        ReportBufferFailure(status, error);
     }
 }
 
@@ -240,7 +240,7 @@ void RowBuffer::Next(TextString* status) {
             return;
         }
     } catch (const HashFileException& error) {
-        ReportFailure(status, error);
+        ReportBufferFailure(status, error);
         return;
     }
     endOfScan = true;
@@ -299,7 +299,7 @@ void RowBuffer::Stat(const RowBufferStatTargets& targets, TextString* status) {
     try {
         file->GetStatistics(statistics);
     } catch (const HashFileException& error) {
-        ReportFailure(status, error);
+        ReportBufferFailure(status, error);
         return;
     }
     SetNumber(targets.slotsUsed, statistics.slotsUsed);

@@ -23,6 +23,12 @@ struct RowBufferStatTargets {
     TextString* deletes = nullptr;
 };
 
+class HashFileException;
+
+// Sets the status (when not null) to "Buffer IO error: ", the failure's message and its file in
+// brackets.
+void ReportBufferFailure(TextString* status, const HashFileException& error);
+
 // A named, typed row that a script fills, saves into its hash file and reads back. Operations
 // report through an optional status text (null: nothing is reported): most set "OK" first and
 // the failure text when they fail; none throws.

@@ -82,12 +82,6 @@ void RowBuffer::FetchOdbc(OdbcStatement& statement, bool named, bool all, int ma
             Report(status, "EOT");
         }
     } catch (const HashFileException& failure) {
-        if (status != nullptr) {
-            status->Assign("Buffer IO error: ");
-            status->Append(failure.GetMessage());
-            status->Append(" [");
-            status->Append(failure.GetDetail());
-            status->Append("]");
-        }
+        ReportBufferFailure(status, failure);
     }
 }

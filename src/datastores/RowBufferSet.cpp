@@ -4,20 +4,6 @@
 
 #include "datastores/hashfile/HashFileException.h"
 
-namespace {
-
-void ReportFailure(TextString* status, const HashFileException& error) {
-    if (status) {
-        status->Assign("Buffer IO error: ");
-        status->Append(error.GetMessage());
-        status->Append(" [");
-        status->Append(error.GetDetail());
-        status->Append("]");
-    }
-}
-
-}  // namespace
-
 RowBuffer* RowBufferSet::Find(const TextString& name) const {
     TextString key(name);
     key.Trim();
@@ -41,7 +27,7 @@ RowBuffer* RowBufferSet::Open(const TextString& name, const TextString& fileName
     try {
         buffers.push_back(std::make_unique<RowBuffer>(name, fileName, mode, cacheKilobytes, slots));
     } catch (const HashFileException& error) {
-        ReportFailure(status, error);
+        ReportBufferFailure(status, error);
         return nullptr;
     }
     return buffers.back().get();
@@ -61,6 +47,6 @@ void RowBufferSet::Close(RowBuffer* buffer, TextString* status) {
     try {
         closing->Close();
     } catch (const HashFileException& error) {
-        ReportFailure(status, error);
+        ReportBufferFailure(status, error);
     }
 }

@@ -203,7 +203,6 @@ void DocInternalFormat::WriteElement(const DocElement& element, const DocContent
 // ---- Reading ----
 
 void DocInternalFormat::ReadFileName(DocContent& content, TextString& rest) {
-    rest.Trim();
     rest.RemoveQuotes(true);
     if (rest.IsEmpty()) {
         return;

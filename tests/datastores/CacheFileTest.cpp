@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datastores/cache/CacheFileException.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -85,6 +86,27 @@ TEST_F(CacheFileTest, RemovesMatchingRecordsIgnoringCaseAndKeepsTheRestWhole) {
     EXPECT_EQ(cache.RemoveMatching("KEEP"), 1);
     EXPECT_EQ(cache.Count(), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Root()), {}), 1);
+}
+
+// A record that the disk has no room for, header or data, fails the put and leaves the queue as
+// it was; the next put goes where the failed one began.
+TEST_F(CacheFileTest, APutThatCannotBeWrittenLeavesTheQueueAsItWas) {
+    cache.Put("first", 5, 1, 0);
+    const uintmax_t size = std::filesystem::file_size(path);
+    const auto putSecond = [&] { return Message([&] { cache.Put("second", 6, 2, 0); }); };
+    EXPECT_EQ(RunWithFileSizeLimit(size, putSecond), "Cannot write next record header to file");
+    EXPECT_EQ(RunWithFileSizeLimit(size + 16, putSecond), "Cannot write next record data to file");
+    EXPECT_EQ(cache.Count(), 1);
+    cache.Put("third", 5, 3, 0);
+    std::vector<std::string> taken;
+    TextString data;
+    int32_t time = 0;
+    int32_t second = 0;
+    while (cache.ReadFirst(data, time, second)) {
+        taken.emplace_back(data.GetText());
+        cache.Accept();
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{"first", "third"}));
 }
 
 TEST_F(CacheFileTest, RefusesFilesThatAreNotCacheFilesAndLeavesThemAlone) {

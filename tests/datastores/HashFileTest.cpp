@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -530,6 +531,72 @@ TEST_F(HashFileTest, EqualKeysAreFoundNewestFirstAcrossChangesAndReopen) {
             EXPECT_EQ(numberFound(("k" + std::to_string(i)).c_str()), i);
         }
     }
+}
+
+// Rows that outgrow their place move; every one, wherever it stood in its slot's chain, is
+// found by its key after a reopen, and the insertion order holds.
+TEST_F(HashFileTest, RowsThatMoveAreFoundByKeyAfterAReopen) {
+    constexpr int kRows = 40;
+    const auto keyOf = [](int i) { return "k" + std::to_string(i); };
+    {
+        auto file = Create(10);
+        file->AddField("t", kCharField, false, "", "", "", false);
+        for (int i = 0; i < kRows; ++i) {
+            SetRow(*file, keyOf(i).c_str(), i);
+            ASSERT_TRUE(Insert(*file));
+        }
+        for (int i = 0; i < kRows; ++i) {
+            SetRow(*file, keyOf(i).c_str(), 1000 + i);
+            file->FindField("t")->SetText(std::string(100, 'x').c_str());
+            bool inserted = false;
+            ASSERT_TRUE(file->SaveUpdate(false, inserted));
+        }
+        file->Close();
+    }
+    auto file = Open(kOldMode);
+    for (int i = 0; i < kRows; ++i) {
+        SetRow(*file, keyOf(i).c_str(), 0);
+        ASSERT_TRUE(file->Find()) << keyOf(i);
+        EXPECT_EQ(NumberOf(*file), 1000 + i);
+    }
+    RowCursor cursor(*file);
+    std::vector<int32_t> order;
+    while (cursor.Next()) {
+        order.push_back(NumberOf(*file) - 1000);
+    }
+    std::vector<int32_t> expected(kRows);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(order, expected);
+}
+
+// Rows deleted from the middle and from the end of the insertion order leave it whole for the
+// rows after them, before and after a reopen.
+TEST_F(HashFileTest, TheInsertionOrderHoldsThroughDeletesInItsMiddleAndAtItsEnd) {
+    const auto scan = [](HashFile& file) {
+        std::string keys;
+        RowCursor cursor(file);
+        TextString key;
+        while (cursor.Next()) {
+            file.FindField("k")->GetText(key);
+            keys += key.GetText();
+        }
+        return keys;
+    };
+    auto file = Create();
+    for (const char* key : {"a", "b", "c", "d"}) {
+        SetRow(*file, key, 0);
+        ASSERT_TRUE(Insert(*file));
+    }
+    for (const char* key : {"b", "c", "d"}) {
+        SetRow(*file, key, 0);
+        ASSERT_TRUE(file->Delete());
+    }
+    SetRow(*file, "e", 0);
+    ASSERT_TRUE(Insert(*file));
+    EXPECT_EQ(scan(*file), "ae");
+    file->Close();
+    file = Open(kOldMode);
+    EXPECT_EQ(scan(*file), "ae");
 }
 
 // The records of one key hash keep their chain order through inserts, moves and deletes at

@@ -23,8 +23,10 @@
 #include "datastores/objectfile/ObjectFile.h"
 #include "datastores/objectfile/ObjectFileException.h"
 #include "datastores/objectfile/ObjectFileRequest.h"
+#include "datastores/objectfile/ObjectTreeFile.h"
 #include "datastores/objects/ObjectStore.h"
 #include "foundation/LittleEndian.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -420,6 +422,49 @@ TEST_F(ObjectFileTest, FileErrorsCarryTheOperationAndTheFileName) {
                   ObjectFileRequest(missing.c_str(), nullptr, nullptr, "", nullptr).Update();
               }),
               "Cannot update Object File from non-existing object");
+    const std::string nowhere = PathOf("no/such.obj");
+    Create("p", 0, "a");
+    EXPECT_EQ(Failure([&] { Request(nowhere, Pool()).Save(); }),
+              "Error saving objects to file: No such file or directory [" + nowhere + "]");
+    // An update that cannot write (here the file size limit stops it, as a full disk would)
+    // reports that, and the file keeps what it held.
+    const std::string full = PathOf("full.obj");
+    Request(full, Pool()).Save();
+    Create("p", 0, "b");
+    EXPECT_EQ(
+        RunWithFileSizeLimit(std::filesystem::file_size(full),
+                             [&] { return Failure([&] { Request(full, Pool()).Update(); }); }),
+        "Error updating objects in file: File too large [" + full + "]");
+    EXPECT_EQ(ShapeAfterLoad(full), "a ");
+}
+
+// The deepest tree a file takes is written and read back whole; one level more is refused and
+// leaves no file.
+TEST_F(ObjectFileTest, TreesUpToTheDepthLimitGoThroughAndDeeperOnesAreRefused) {
+    constexpr int kMaxDepth = ObjectTreeFile::kMaxDepth;
+    const auto makeChain = [&](const char* poolName, int depth) {
+        int32_t parent = 0;
+        for (int level = 0; level < depth; ++level) {
+            parent = Create(poolName, parent, "x");
+        }
+    };
+    const std::string deepest = PathOf("deepest.obj");
+    makeChain("deepest", kMaxDepth);
+    Request(deepest, Pool("deepest")).Save();
+    ObjectPool& loaded = Pool("loaded");
+    Request(deepest, loaded).Load();
+    int depth = 0;
+    for (const StoreObject* object = loaded.GetFirstChild(); object != nullptr;
+         object = object->GetFirstChild()) {
+        ++depth;
+    }
+    EXPECT_EQ(depth, kMaxDepth);
+
+    const std::string tooDeep = PathOf("too-deep.obj");
+    makeChain("tooDeep", kMaxDepth + 1);
+    EXPECT_EQ(Failure([&] { Request(tooDeep, Pool("tooDeep")).Save(); }),
+              "Object tree too deep for Object File");
+    EXPECT_FALSE(std::filesystem::exists(tooDeep));
 }
 
 TEST_F(ObjectFileTest, AFailedSaveLeavesTheOldFile) {

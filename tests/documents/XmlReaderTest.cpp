@@ -104,6 +104,21 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{}, ""},
         {{"   ", ""}, ""},
         {{"<?xml version = '1.0'?>", "<r a=\"1\" b='x y'/>"}, "r[a=1][b=x y]"},
+        {{"<?xml encoding='UTF-8'?><r/>"},
+         "Error reading XML data: Missing 'version' at position 7 in line 1: <?xml "
+         "encoding='UTF-8'?><r/>"},
+        {{"<?xml version '1.0'?><r/>"},
+         "Error reading XML data: Missing equal sign at position 15 in line 1: <?xml version "
+         "'1.0'?><r/>"},
+        {{"<?xml version=''?><r/>"},
+         "Error reading XML data: Illegal version number format at position 16 in line 1: <?xml "
+         "version=''?><r/>"},
+        {{"<?xml version='1.0' standalone 'yes'?><r/>"},
+         "Error reading XML data: Missing equal sign at position 32 in line 1: <?xml "
+         "version='1.0' standalone 'yes'?><r/>"},
+        {{"<?xml version='1.0'<r/>"},
+         "Error reading XML data: Missing end ('?>') after <?xml tag at position 20 in line 1: "
+         "<?xml version='1.0'<r/>"},
         {{"<?xml version = 1.0?><r/>"},
          "Error reading XML data: Missing quote before version number at position 17 in line "
          "1: <?xml version = 1.0?><r/>"},
@@ -130,6 +145,8 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{"<r a=b/>"},
          "Error reading XML data: Missing value of 'a' keyword at position 6 in line 1: <r "
          "a=b/>"},
+        {{"<r a 'b'/>"},
+         "Error reading XML data: Missing equal sign at position 6 in line 1: <r a 'b'/>"},
         {{"<r a='b/>"}, "Error reading XML data: Missing ending quote at end of input"},
         {{"<r>&#65;&#x41;&lt;&#252;&nosuch; &amp</r>"}, "r{'AA<\xC3\xBC&nosuch; &amp'}"},
         {{"<r>&#xfc;&#xFC;&#x4a;</r>"}, "r{'\xC3\xBC\xC3\xBCJ'}"},
@@ -156,6 +173,58 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         const std::string status = Read(test.input);
         EXPECT_EQ(status == "OK" ? Tree() : status, test.expected)
             << (test.input.empty() ? "" : test.input[0]);
+    }
+}
+
+// Declarations and tags that break off are refused with what is missing, although the tree keeps
+// nothing of a declaration.
+TEST_F(XmlFixture, MalformedDeclarationsAndTagsAreRefusedWithTheirReason) {
+    const auto inDoctype = [](const std::string& declaration) {
+        return "<!DOCTYPE r [" + declaration + "]><r/>";
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<? x?><r/>", "Missing name of processing instruction"},
+        {"<!DOCTYPE ><r/>", "Missing or illegal DOCTYPE name"},
+        {"<!DOCTYPE r [<!ELEMENT r EMPTY>><r/>", "Missing ']' after DOCTYPE declaration"},
+        {"<!DOCTYPE r SYSTEM 'r.dtd' x><r/>", "Missing '>' after DOCTYPE declaration"},
+        {inDoctype("<!NOTATION >"), "Missing or illegal name in NOTATION declaration"},
+        {inDoctype("<!NOTATION n 'x'>"), "Missing SYSTEM or PUBLIC in NOTATION declaration"},
+        {inDoctype("<!NOTATION n SYSTEM 'x' y>"), "Missing '>' after NOTATION declaration"},
+        {inDoctype("<!ENTITY 'x'>"), "Missing or illegal name in ENTITY declaration"},
+        {inDoctype("<!ENTITY e>"), "Missing value in ENTITY declaration"},
+        {inDoctype("<!ENTITY e SYSTEM 'x' NDATA >"), "Missing name after NDATA"},
+        {inDoctype("<!ENTITY e 'x' y>"), "Missing '>' after ENTITY declaration"},
+        {inDoctype("<!ELEMENT (a)>"), "Missing or invalid name in ELEMENT declaration"},
+        {inDoctype("<!ELEMENT r (#PCDATA|)*>"), "Missing or illegal name after '|'"},
+        {inDoctype("<!ELEMENT r (#PCDATA|b)>"), "Missing ')*' after contents specification"},
+        {inDoctype("<!ELEMENT r EMPTY x>"), "Missing '>' after ELEMENT declaration"},
+        {inDoctype("<!ELEMENT r ()>"), "Missing choice/seq definition"},
+        {inDoctype("<!ELEMENT r (a|)>"), "Illegal syntax in ELEMENT definition"},
+        {inDoctype("<!ELEMENT r (a,())>"), "Illegal syntax in ELEMENT definition"},
+        {inDoctype("<!ATTLIST >"), "Missing ATTLIST name"},
+        {inDoctype("<!ATTLIST r k CDATA #IMPLIED 'x'>"), "Missing '>' after ATTLIST declaration"},
+        {inDoctype("<!ATTLIST r k NOTATION a>"), "Missing '(' after 'NOTATION'"},
+        {inDoctype("<!ATTLIST r k NOTATION ()>"), "Missing name in NOTATION definition"},
+        {inDoctype("<!ATTLIST r k NOTATION (a b)>"), "Missing ')' after NOTATION definition"},
+        {inDoctype("<!ATTLIST r k x>"), "Missing '(' before enumeration"},
+        {inDoctype("<!ATTLIST r k ()>"), "Missing token in enumeration definition"},
+        {inDoctype("<!ATTLIST r k (a|)>"), "Missing token after '|' in enumeration definition"},
+        {inDoctype("<!ATTLIST r k (a b)>"), "Missing ')' after enumeration"},
+        {inDoctype("<!ATTLIST r k CDATA>"), "Missing value in DEFAULT definition"},
+        {"<r a='1'?>", "Missing '>' (end) in tag 'r'"},
+        {"<r><![CDATA[x</r>", "Missing ']]>' (CDATA end tag)"},
+        {"<r></>", "Missing end tag name, should be 'r'"},
+        {"<r></r x>", "Missing '>' after end tag"},
+    };
+    for (const auto& [input, reason] : cases) {
+        const std::string status = Read({input});
+        const std::string prefix = "Error reading XML data: ";
+        const size_t end = status.rfind(" at ");
+        EXPECT_EQ(status.starts_with(prefix) && end != std::string::npos
+                      ? status.substr(prefix.size(), end - prefix.size())
+                      : status,
+                  reason)
+            << input;
     }
 }
 
@@ -297,6 +366,11 @@ TEST_F(XmlFixture, AFileIsReplacedOnlyByACompleteWrite) {
     EXPECT_EQ(std::string(status.GetText())
                   .rfind("Error writing XML data: Error Opening XML output file: ", 0),
               0u);
+    // A device that takes no bytes, like a full disk, fails the write itself.
+    definition.WriteXml(nullptr, pool, "/dev/full", nullptr, status);
+    EXPECT_STREQ(status.GetText(),
+                 "Error writing XML data: Error writing to XML output file: No "
+                 "space left on device [/dev/full]");
 }
 
 TEST_F(XmlFixture, AFailedReadLeavesNoPartialTree) {

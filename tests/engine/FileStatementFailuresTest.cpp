@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "engine/InterpreterCoreScript.h"
 #include "support/TempDirectory.h"
@@ -63,6 +69,49 @@ TEST(FileStatementFailures, AFailedCopyLeavesTheTargetAndNoNewFile) {
     EXPECT_EQ(tree.Read("target.txt/kept.txt"), "old");
     EXPECT_EQ(tree.Read("source.txt"), "new");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.Root()), {}), 2);
+}
+
+// A copy line by line reads its source (here a pipe the test feeds) before its new contents take
+// the target's place. When the target has become a directory by then, the copy reports that it
+// could not replace it instead of success.
+TEST(FileStatementFailures, ACopyWhoseTargetCannotBeReplacedAtTheEndFails) {
+    TempDirectory tree;
+    const std::string source = tree.Path("lines");
+    ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0);
+    const auto newFileBesideTarget = [&tree] {
+        for (const auto& entry : std::filesystem::directory_iterator(tree.Root())) {
+            if (entry.path().filename().string().starts_with("target.txt.tmp")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::thread feeder([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto waitFor = [&deadline](const auto& ready) {
+            while (!ready() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        int pipe = -1;
+        waitFor([&] { return (pipe = ::open(source.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; });
+        waitFor(newFileBesideTarget);
+        tree.Write("target.txt/kept.txt", "old");
+        if (pipe >= 0) {
+            EXPECT_EQ(::write(pipe, "line\n", 5), 5);
+            ::close(pipe);
+        }
+    });
+    InterpreterCoreScript script;
+    const std::string run =
+        "COPY \"" + source + "\" TO \"" + tree.Path("target.txt") + "\" TRIM STATUS S;";
+    const int result = script.Run(run.c_str());
+    feeder.join();
+    ASSERT_EQ(result, 0) << script.message.GetText();
+    EXPECT_EQ(std::string(script.Variable("S").GetText().GetText()),
+              "Is a directory: '" + tree.Path("target.txt") + "'");
+    EXPECT_EQ(tree.Read("target.txt/kept.txt"), "old");
+    EXPECT_FALSE(newFileBesideTarget());
 }
 
 }  // namespace

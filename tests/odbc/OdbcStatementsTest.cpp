@@ -12,6 +12,7 @@
 #include "foundation/DebugTracer.h"
 #include "foundation/StringList.h"
 #include "foundation/TextItem.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -208,6 +209,8 @@ TEST_P(OdbcStatements, FetchObjMakesOneObjectPerRow) {
 }
 
 TEST_P(OdbcStatements, BufferFieldsAreParametersAndRowsFillBuffers) {
+    const TempDirectory directory;
+    const std::string nokeyPath = directory.Path("nokey.hsh");
     RunWithPeople(
         "BUFFER \"p\" OPEN;"
         "BUFFER \"p\" FIELD \"id\" FORMAT \"integer key\";"
@@ -241,6 +244,12 @@ TEST_P(OdbcStatements, BufferFieldsAreParametersAndRowsFillBuffers) {
         "BUFFER \"r\" FIND STATUS FS;"
         "R1 = BUFFERFIELD(\"r\", \"id\") & \":\" & BUFFERFIELD(\"r\", \"name\");"
         "ODBC \"db\" FETCH BUFFER \"r\" ALL STATUS B2;"
+        "BUFFER \"nokey\" OPEN NEW FILE \"" +
+        nokeyPath +
+        "\";"
+        "BUFFER \"nokey\" FIELD \"name\";"
+        "ODBC \"db\" SQL \"SELECT name FROM people\";"
+        "ODBC \"db\" FETCH BUFFER \"nokey\" NAMED ALL STATUS B5;"
         "ODBC \"db\" FETCH BUFFER \"gone\" STATUS B3;"
         "ODBC \"nothere\" FETCH BUFFER \"r\" STATUS B4;");
     EXPECT_EQ(Text("I1"), "OK");
@@ -255,6 +264,8 @@ TEST_P(OdbcStatements, BufferFieldsAreParametersAndRowsFillBuffers) {
     EXPECT_EQ(Text("FS"), "OK");
     EXPECT_EQ(Text("R1"), "2:bob;x");
     EXPECT_EQ(Text("B2"), "EOT");
+    // Rows that the buffer cannot take end the fetch with its reason.
+    EXPECT_EQ(Text("B5"), "Buffer IO error: No key fields defined [" + nokeyPath + "]");
     EXPECT_EQ(Text("B3"), "Buffer named \"gone\" not found");
     EXPECT_EQ(Text("B4"), "ODBC internal name 'nothere' not currently connected to database");
 }

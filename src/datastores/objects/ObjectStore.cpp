@@ -8,10 +8,6 @@
 #include "datastores/objects/ObjectLines.h"
 #include "platform/tasking/WaitObject.h"
 
-ObjectStore::~ObjectStore() {
-    pools.Clear();
-}
-
 void ObjectStore::Lock() {
     lock.WaitForState(platform::INFINITE);
 }

@@ -29,7 +29,6 @@ public:
     ObjectStore() = default;
     ObjectStore(const ObjectStore&) = delete;
     ObjectStore& operator=(const ObjectStore&) = delete;
-    ~ObjectStore();
 
     void Lock();
     void Unlock();
