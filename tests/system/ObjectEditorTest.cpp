@@ -216,6 +216,9 @@ TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
         {"FRAME\nTEXT LABEL=x GOTO",
          "Object dialog definition error: Illegal keyword (GOTO) (in "
          "line 2: TEXT LABEL=x GOTO)"},
+        {"FRAME\nTEXT LABEL=x \"\"\"GOTO\"\"\"",
+         "Object dialog definition error: Illegal keyword (\"GOTO\") (in line 2: TEXT LABEL=x "
+         "\"\"\"GOTO\"\"\")"},
         {"FRAME\nBUTTON LABEL=Next GOTO", "Object Edit Error: frame not found ()"},
         {"FRAME NAME=A\nBUTTON GOTO FRAME=b", "Object Edit Error: frame not found (B)"},
     };
@@ -233,7 +236,7 @@ TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
 
 TEST_F(EditorTest, KeywordsAreReadWithoutRegardToCaseQuotesAndBlanks) {
     EXPECT_EQ(Parse("frame title=\"Edit \"\"it\"\"\" name=main\n"
-                    "edit field = NAME label = \"Full name\" \n"
+                    "edit 'field' = NAME \"label\" = \"Full name\" \n"
                     "TEXT ASIS=NO LABEL=a\\tb\n"
                     "BUTTON LABEL=Back GOTO FRAME=MAIN OBJ=current"),
               "");
