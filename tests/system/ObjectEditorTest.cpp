@@ -516,6 +516,31 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     EXPECT_EQ(Field(objectId, "FLAG2"), "NO");
 }
 
+TEST_F(EditorTest, AChoiceOfChildrenOffersTheCheckedOnesThatShowAText) {
+    const auto addChild = [this](const char* name, const char* kind) {
+        SetField(AddChild("NAME", name), "KIND", kind);
+    };
+    addChild("alpha", "a");
+    addChild("", "a");
+    addChild("beta", "b");
+    addChild("delta", " A ");
+    Open(
+        "FRAME\n"
+        "SELECT FIELD=PICK CHILDREN SELECTFIELD=NAME CHECKFIELD=KIND CHECKVALUE=a\n"
+        "SELECT FIELD=SHOWN CHILDREN SELECTFIELD=NAME FORMAT=\"[NAME]/[KIND]\" NONE=none");
+    using Kind = platform::EditorWidgetKind;
+    const int32_t checked = WidgetOf(Kind::DropDownList, 0);
+    EXPECT_EQ(Widget(checked).entries, (std::vector<std::string>{"alpha", "delta"}));
+    window->ChoiceChanged(checked, 1);
+    EXPECT_EQ(Field(objectId, "PICK"), "delta");
+    // A template changes only what is shown; the stored text stays the child's field.
+    const int32_t formatted = WidgetOf(Kind::DropDownList, 1);
+    EXPECT_EQ(Widget(formatted).entries,
+              (std::vector<std::string>{"none", "alpha/a", "/a", "beta/b", "delta/ A "}));
+    window->ChoiceChanged(formatted, 3);
+    EXPECT_EQ(Field(objectId, "SHOWN"), "beta");
+}
+
 TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     Open(
         "FRAME\n"
