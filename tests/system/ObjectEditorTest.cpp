@@ -626,14 +626,17 @@ TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
 
 TEST_F(EditorTest, ChildActionsWorkOnTheSelectionAndRefreshTheList) {
     AddChild("NAME", "one");
-    AddChild("NAME", "two");
+    const int32_t two = AddChild("NAME", "two");
     AddChild("NAME", "three");
     Open(
         "FRAME\n"
         "SELECTCHILD FIELD=NAME MULTILINE\n"
         "BUTTON LABEL=Up UP\nBUTTON LABEL=Last LAST\nBUTTON LABEL=Delete DELETE\n"
+        "BUTTON LABEL=Down DOWN\nBUTTON LABEL=First FIRST\n"
         "BUTTON LABEL=Add CREATE FRAME=NEW\n"
-        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Done RETURN");
+        "BUTTON LABEL=Open CONDCHILD VALUEFIELD=NAME VALUES=\"two=TWO four=NEW\"\n"
+        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Done RETURN\n"
+        "FRAME NAME=TWO TITLE=Second");
     const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
     Click("Up");
     EXPECT_EQ(Widget(list).entries, (std::vector<std::string>{"one", "two", "three"}));
@@ -650,8 +653,20 @@ TEST_F(EditorTest, ChildActionsWorkOnTheSelectionAndRefreshTheList) {
     Click("Add");
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "four");
     Click("Done");
-    EXPECT_EQ(Widget(WidgetOf(platform::EditorWidgetKind::ListBox)).entries,
-              (std::vector<std::string>{"three", "two", "four"}));
+    const int32_t shown = WidgetOf(platform::EditorWidgetKind::ListBox);
+    EXPECT_EQ(Widget(shown).entries, (std::vector<std::string>{"three", "two", "four"}));
+    // Moves of several children keep their order among themselves.
+    Select(shown, {true, true, false}, 1);
+    Click("Down");
+    EXPECT_EQ(Widget(shown).entries, (std::vector<std::string>{"four", "three", "two"}));
+    Select(shown, {false, true, true}, 2);
+    Click("First");
+    EXPECT_EQ(Widget(shown).entries, (std::vector<std::string>{"three", "two", "four"}));
+    // The selected child's field chooses the frame, which shows that child.
+    Select(shown, {false, true, false}, 1);
+    Click("Open");
+    EXPECT_EQ(window->GetTitle(), "Second");
+    EXPECT_EQ(window->GetObject(), store.FindObject(two));
 }
 
 TEST_F(EditorTest, ListConditionsFollowTheSelectionOfTheNamedList) {
