@@ -101,6 +101,15 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogStoresTheValuesOnOK) {
     observer.OnWindow([](GuiWindowProbe& window) {
         EXPECT_TRUE(window.ShowsText("Settings"));
         EXPECT_TRUE(window.SaveScreenshot(ScriptedObserver::ScreenshotPath("input").c_str()));
+        // A text field reaches the right edge, as the choice does; a number field is narrow.
+        int32_t name[4] = {};
+        int32_t count[4] = {};
+        int32_t colour[4] = {};
+        ASSERT_TRUE(window.GetControlGeometry(0, name));
+        ASSERT_TRUE(window.GetControlGeometry(1, count));
+        ASSERT_TRUE(window.GetControlGeometry(3, colour));
+        EXPECT_EQ(name[0] + name[2], colour[0] + colour[2]);
+        EXPECT_LT(count[2], name[2] / 2);
         EXPECT_TRUE(window.TypeText(0, "Jones"));
         EXPECT_TRUE(window.TypeText(1, "12"));
         EXPECT_TRUE(window.ClickButton("Verbose"));
