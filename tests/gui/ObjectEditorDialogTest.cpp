@@ -114,6 +114,10 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogStoresTheValuesOnOK) {
         EXPECT_TRUE(window.TypeText(1, "12"));
         EXPECT_TRUE(window.ClickButton("Verbose"));
         EXPECT_TRUE(window.SelectItem(3, "blue"));
+        EXPECT_TRUE(window.SelectItem(4, "red"));
+        EXPECT_TRUE(window.SelectItem(4, "blue"));
+        EXPECT_TRUE(window.TypeText(2, "purple"));
+        EXPECT_TRUE(window.ClickButton("green"));
         EXPECT_TRUE(window.ClickButton("OK"));
     });
     const std::string body =
@@ -123,12 +127,17 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogStoresTheValuesOnOK) {
         "INPUT CANCEL X; INPUT TEXT \"Who runs the next batch?\";"
         "INPUT EDIT N \"Name:\"; INPUT EDIT C \"Count\" NUMBER;"
         "INPUT FLAG V \"Verbose\"; INPUT SELECT P \"Colour\" FROM L;"
-        "INPUT NOW;";
+        "INPUT SELECT M \"Mix\" FROM L LIST MANY; INPUT SELECT C2 \"Own\" FROM L COMBO;"
+        "INPUT SELECT R \"Base\" FROM L RADIO; INPUT NOW;";
     ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
     EXPECT_EQ(script.Variable("N").GetText(), "Jones");
     EXPECT_EQ(script.Variable("C").GetText(), "12");
     EXPECT_EQ(script.Variable("V").GetText(), "TRUE");
     EXPECT_EQ(script.Variable("P").GetText(), "blue");
+    EXPECT_EQ(script.Variable("M").GetLineCount(), 2);
+    EXPECT_EQ(script.Variable("M").GetText(), "red");
+    EXPECT_EQ(script.Variable("C2").GetText(), "purple");
+    EXPECT_EQ(script.Variable("R").GetText(), "green");
     EXPECT_EQ(script.Variable("X").GetText(), "FALSE");
 }
 

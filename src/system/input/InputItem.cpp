@@ -140,13 +140,10 @@ void InputSelectItem::AddToDialog(EditorFrame& frame, InputValueStore& store) {
     control->sourceObject = &store;
     control->flags = editor::kRight | (kind.many ? editor::kMultipleSelection : 0);
     if (kind.combo) {
-        control->flags |= editor::kComboBox;
         control->kind = editor::kCombo;
     } else if (kind.list) {
-        control->flags |= editor::kListBox;
         control->kind = editor::kList;
     } else if (kind.radio) {
-        control->flags |= editor::kRadioButtons;
         control->kind = editor::kRadio;
     }
     frame.Add(1, 1, std::move(control));
