@@ -76,12 +76,10 @@ InputEditItem::InputEditItem(ScriptVariable* variable, std::string prompt, std::
       suffix(std::move(suffix)),
       kind(kind),
       lines(lines) {
+    // A file field is neither a number nor a password, so a password field is never one.
     if (this->kind.file) {
         this->kind.number = false;
         this->kind.password = false;
-    }
-    if (this->kind.password) {
-        this->kind.file = false;
     }
     if (this->kind.multiLine) {
         this->kind = Kind{false, false, false, true};
