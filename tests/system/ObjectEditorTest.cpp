@@ -317,6 +317,31 @@ TEST_F(EditorTest, ControlsAreLaidOutByTheCharacterMetrics) {
     EXPECT_GT(window->GetClientHeight(), 10 * kCharHeight);
 }
 
+// Frames, segments and columns place their edits: the window is 640 pixels wide, a column
+// starts one character into its share of the 632 pixels left and ends one character short.
+TEST_F(EditorTest, SegmentsAndColumnsPlaceTheirControlsWithTheirLabelWidths) {
+    Open(
+        "FRAME LABELPCT=50\n"
+        "EDIT FIELD=A LABEL=A\n"
+        "SEGMENT LABELPCT=20\n"
+        "EDIT FIELD=B LABEL=B\n"
+        "COLUMN WIDTH=40\n"
+        "EDIT FIELD=C LABEL=C");
+    using Kind = platform::EditorWidgetKind;
+    const EditorWidget& a = Widget(WidgetOf(Kind::LineEdit, 0));
+    const EditorWidget& b = Widget(WidgetOf(Kind::LineEdit, 1));
+    const EditorWidget& c = Widget(WidgetOf(Kind::LineEdit, 2));
+    // Half of the 624-pixel column is label.
+    EXPECT_EQ(a.rect.x, 8 + 312);
+    // The segment starts below; in it a 245-pixel column with a label of a fifth, and beside
+    // it one of 371 pixels from x = 261.
+    EXPECT_GT(b.rect.y, a.rect.y);
+    EXPECT_EQ(c.rect.y, b.rect.y);
+    EXPECT_EQ(b.rect.x, 8 + 49);
+    EXPECT_EQ(b.rect.x + b.rect.width, 8 + 245);
+    EXPECT_EQ(c.rect.x, 261 + 74);
+}
+
 // A column of 624 pixels from x = 8 with a label column of 206; a picture's box starts at
 // y = 5 and is 96 pixels high by default.
 TEST_F(EditorTest, PicturesFitTheirBoxesAndArePlacedByTheirFlags) {
@@ -443,6 +468,30 @@ TEST_F(EditorTest, MovingToTheNewestPlaceReturnsInsteadOfRecordingIt) {
     window->CloseRequested();
     EXPECT_TRUE(window->HasEnded());
     EXPECT_EQ(editor.GetResult(), 0);
+}
+
+// RETURN REMOVE goes back and drops the child it leaves; NORETURN moves without a way back.
+TEST_F(EditorTest, ReturnRemoveDropsTheChildLeftAndNoReturnRecordsNoWayBack) {
+    AddChild("NAME", "kept");
+    Open(
+        "FRAME\n"
+        "SELECTCHILD FIELD=NAME\n"
+        "BUTTON LABEL=Add CREATE FRAME=NEW\n"
+        "BUTTON LABEL=Jump GOTO FRAME=OTHER OBJ=CURRENT NORETURN\n"
+        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Discard RETURN REMOVE\n"
+        "FRAME NAME=OTHER TITLE=Other\nBUTTON LABEL=Back RETURN");
+    Click("Add");
+    window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "draft");
+    Click("Discard");
+    EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
+    EXPECT_EQ(Widget(WidgetOf(platform::EditorWidgetKind::ListBox)).entries,
+              std::vector<std::string>{"kept"});
+    EXPECT_TRUE(editor.GetReturnStack().empty());
+    Click("Jump");
+    EXPECT_EQ(window->GetTitle(), "Other");
+    EXPECT_TRUE(editor.GetReturnStack().empty());
+    Click("Back");
+    EXPECT_TRUE(window->HasEnded());
 }
 
 TEST_F(EditorTest, EditsStoreTheirFieldsAsTyped) {
