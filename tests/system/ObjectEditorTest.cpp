@@ -673,6 +673,27 @@ TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
     EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), std::to_string(second));
 }
 
+// A child list shows only the children whose check field matches: trimmed and exactly, or
+// without regard to case with NOCASE; a READONLY list offers no selection.
+TEST_F(EditorTest, AChildListShowsTheCheckedChildren) {
+    const auto addChild = [this](const char* name, const char* kind) {
+        SetField(AddChild("NAME", name), "KIND", kind);
+    };
+    addChild("a", "x");
+    addChild("b", " X ");
+    addChild("c", "y");
+    Open(
+        "FRAME\n"
+        "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x\n"
+        "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x NOCASE FORMAT=\"[NAME]!\" READONLY");
+    using Kind = platform::EditorWidgetKind;
+    EXPECT_EQ(Widget(WidgetOf(Kind::ListBox, 0)).entries, std::vector<std::string>{"a"});
+    const EditorWidget& noCase = Widget(WidgetOf(Kind::ListBox, 1));
+    EXPECT_EQ(noCase.entries, (std::vector<std::string>{"a!", "b!"}));
+    EXPECT_FALSE(Widget(WidgetOf(Kind::ListBox, 0)).noSelection);
+    EXPECT_TRUE(noCase.noSelection);
+}
+
 TEST_F(EditorTest, ChildActionsWorkOnTheSelectionAndRefreshTheList) {
     AddChild("NAME", "one");
     const int32_t two = AddChild("NAME", "two");
