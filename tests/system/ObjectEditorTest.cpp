@@ -590,6 +590,41 @@ TEST_F(EditorTest, AChoiceOfChildrenOffersTheCheckedOnesThatShowAText) {
     EXPECT_EQ(Field(objectId, "SHOWN"), "beta");
 }
 
+// Choices may come from the lines of another object's field or of the parent's; CREATE MODEL
+// makes the new child a copy of the model.
+TEST_F(EditorTest, OtherObjectsSupplyChoicesAndNewChildren) {
+    const auto setLines = [this](int32_t id, const char* field, std::vector<const char*> lines) {
+        StringList list;
+        for (const char* line : lines) {
+            list.AddTail(std::make_unique<TextItem>(line));
+        }
+        store.SetFieldValue(id, field, nullptr, &list, true, 0);
+    };
+    setLines(objectId, "COLOURS", {"red", "green"});
+    const int32_t model = store.CreateObject("P", 0, "NAME", "template", nullptr);
+    setLines(model, "SIZES", {"S", "M"});
+    const std::string id = std::to_string(model);
+    Open(
+        "FRAME\n"
+        "SELECT FIELD=SIZE SELECTOBJ=" +
+        id +
+        " SELECTFIELD=SIZES\n"
+        "SELECTCHILD FIELD=NAME\n"
+        "BUTTON LABEL=Add CREATE MODEL=" +
+        id +
+        " FRAME=KID\n"
+        "FRAME NAME=KID\n"
+        "SELECT FIELD=PICK SELECTOBJ=PARENT SELECTFIELD=COLOURS\n"
+        "BUTTON LABEL=Done RETURN");
+    using Kind = platform::EditorWidgetKind;
+    EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList)).entries, (std::vector<std::string>{"S", "M"}));
+    Click("Add");
+    EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList)).entries,
+              (std::vector<std::string>{"red", "green"}));
+    Click("Done");
+    EXPECT_EQ(Widget(WidgetOf(Kind::ListBox)).entries, std::vector<std::string>{"template"});
+}
+
 TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     Open(
         "FRAME\n"
