@@ -70,6 +70,7 @@ void EventLogRecord::Reset() {
     computerName.Clear();
     messageText.Clear();
     logName.Clear();
+    rawData.Clear();
     messageFormatted = false;
     sequenceNumber = 0;
     eventId = 0;

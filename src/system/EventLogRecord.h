@@ -20,7 +20,7 @@ struct EventLogTime {
 // One record as read from a log, or one entry to be written.
 class EventLogRecord {
 public:
-    // Empties the strings and the texts (the raw data excepted), zeroes numbers and time.
+    // Empties the strings, the texts and the data bytes, zeroes numbers and time.
     void Reset();
     void AddString(const TextString& text) { strings.push_back(text); }
     // The message as the event viewer shows it, formatted on the first request.

@@ -124,9 +124,7 @@ void NtEventLog::FillRecord(const platform::EventLogEntry& entry, EventLogRecord
     record.eventType = entry.eventType;
     record.category = entry.category;
     record.computerName = TextString(entry.computerName.c_str());
-    if (!entry.data.empty()) {
-        record.rawData.AssignBytes(entry.data.data(), static_cast<int>(entry.data.size()));
-    }
+    record.rawData.AssignBytes(entry.data.data(), static_cast<int>(entry.data.size()));
     record.accountName = TextString(entry.userName.c_str());
     record.accountDomain = TextString(entry.userDomain.c_str());
     record.timeGenerated = LocalTime(entry.timeGenerated);

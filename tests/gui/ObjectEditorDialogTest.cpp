@@ -101,10 +101,23 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogStoresTheValuesOnOK) {
     observer.OnWindow([](GuiWindowProbe& window) {
         EXPECT_TRUE(window.ShowsText("Settings"));
         EXPECT_TRUE(window.SaveScreenshot(ScriptedObserver::ScreenshotPath("input").c_str()));
+        // A text field reaches the right edge, as the choice does; a number field is narrow.
+        int32_t name[4] = {};
+        int32_t count[4] = {};
+        int32_t colour[4] = {};
+        ASSERT_TRUE(window.GetControlGeometry(0, name));
+        ASSERT_TRUE(window.GetControlGeometry(1, count));
+        ASSERT_TRUE(window.GetControlGeometry(3, colour));
+        EXPECT_EQ(name[0] + name[2], colour[0] + colour[2]);
+        EXPECT_LT(count[2], name[2] / 2);
         EXPECT_TRUE(window.TypeText(0, "Jones"));
         EXPECT_TRUE(window.TypeText(1, "12"));
         EXPECT_TRUE(window.ClickButton("Verbose"));
         EXPECT_TRUE(window.SelectItem(3, "blue"));
+        EXPECT_TRUE(window.SelectItem(4, "red"));
+        EXPECT_TRUE(window.SelectItem(4, "blue"));
+        EXPECT_TRUE(window.TypeText(2, "purple"));
+        EXPECT_TRUE(window.ClickButton("green"));
         EXPECT_TRUE(window.ClickButton("OK"));
     });
     const std::string body =
@@ -114,12 +127,17 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogStoresTheValuesOnOK) {
         "INPUT CANCEL X; INPUT TEXT \"Who runs the next batch?\";"
         "INPUT EDIT N \"Name:\"; INPUT EDIT C \"Count\" NUMBER;"
         "INPUT FLAG V \"Verbose\"; INPUT SELECT P \"Colour\" FROM L;"
-        "INPUT NOW;";
+        "INPUT SELECT M \"Mix\" FROM L LIST MANY; INPUT SELECT C2 \"Own\" FROM L COMBO;"
+        "INPUT SELECT R \"Base\" FROM L RADIO; INPUT NOW;";
     ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
     EXPECT_EQ(script.Variable("N").GetText(), "Jones");
     EXPECT_EQ(script.Variable("C").GetText(), "12");
     EXPECT_EQ(script.Variable("V").GetText(), "TRUE");
     EXPECT_EQ(script.Variable("P").GetText(), "blue");
+    EXPECT_EQ(script.Variable("M").GetLineCount(), 2);
+    EXPECT_EQ(script.Variable("M").GetText(), "red");
+    EXPECT_EQ(script.Variable("C2").GetText(), "purple");
+    EXPECT_EQ(script.Variable("R").GetText(), "green");
     EXPECT_EQ(script.Variable("X").GetText(), "FALSE");
 }
 

@@ -175,6 +175,9 @@ TEST_F(ComStatements, ObjectsPassBetweenIds) {
         COM "D" GET R4 FROM "Text" STATUS S4;
         COM "Y" SET "Text" IN COM("nobody") STATUS S5;
         COM "Y" INVOKE "Absorb" WITH COM("C") RETURN R5;
+        COM "Y" SET "Partner" IN COM("C") STATUS S7;
+        COM "Y" GET COM("P") FROM "Partner";
+        COM "P" GET R7 FROM "Text";
         COM "Y" INVOKE "Clone" RETURN COM("Y");
         COM "Y" GET R6 FROM "Text";
         COM "Z" CONNECT "FrelkAutomationTest.Calculator";
@@ -193,6 +196,9 @@ TEST_F(ComStatements, ObjectsPassBetweenIds) {
     EXPECT_EQ(script.Lines("S4"), "Id 'D' is not connected to a component");
     EXPECT_EQ(script.Lines("S5"), "Id 'nobody' is not connected to a component");
     EXPECT_EQ(script.Lines("R5"), "xchild!");
+    // An object set into a property is the one read back from it.
+    EXPECT_EQ(script.Lines("S7"), "OK");
+    EXPECT_EQ(script.Lines("R7"), "!");
     EXPECT_EQ(script.Lines("R6"), "xchild!");
     // An object taken over an id made from a ProgID is not known by that ProgID.
     EXPECT_EQ(script.Lines("S6"), "Cannot find entry point Nope in object ");

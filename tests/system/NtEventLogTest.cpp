@@ -70,6 +70,28 @@ TEST_F(NtEventLogTest, ReadingGoesOnAcrossBlocks) {
     EXPECT_EQ(expected, 0);
 }
 
+// Each record read carries its own data bytes, zero bytes included, and none when it has none;
+// so does the record once the log is read to its end.
+TEST_F(NtEventLogTest, RecordsReadBackTheirOwnDataBytes) {
+    WriteEntry("Frelk", "no data");
+    EventLogRecord entry;
+    entry.sourceName = TextString("Frelk");
+    const char bytes[] = {'a', '\0', 'b'};
+    entry.rawData.AssignBytes(bytes, sizeof bytes);
+    log.Write(entry);
+    log.SetLogName(TextString("Application"));
+    log.Open(true);
+    EventLogRecord record;
+    record.rawData = TextString("stale");
+    ASSERT_TRUE(log.Read(record));
+    EXPECT_EQ(record.rawData.GetLength(), 0);
+    ASSERT_TRUE(log.Read(record));
+    EXPECT_EQ(std::string(record.rawData.GetText(), record.rawData.GetLength()),
+              std::string(bytes, sizeof bytes));
+    EXPECT_FALSE(log.Read(record));
+    EXPECT_EQ(record.rawData.GetLength(), 0);
+}
+
 TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {
     const std::vector<TextString> strings{TextString("App"), TextString("hi")};
     EXPECT_STREQ(EventMessageCatalog::Format("%1 says %2", strings).GetText(), "App says hi");

@@ -216,6 +216,9 @@ TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
         {"FRAME\nTEXT LABEL=x GOTO",
          "Object dialog definition error: Illegal keyword (GOTO) (in "
          "line 2: TEXT LABEL=x GOTO)"},
+        {"FRAME\nTEXT LABEL=x \"\"\"GOTO\"\"\"",
+         "Object dialog definition error: Illegal keyword (\"GOTO\") (in line 2: TEXT LABEL=x "
+         "\"\"\"GOTO\"\"\")"},
         {"FRAME\nBUTTON LABEL=Next GOTO", "Object Edit Error: frame not found ()"},
         {"FRAME NAME=A\nBUTTON GOTO FRAME=b", "Object Edit Error: frame not found (B)"},
     };
@@ -233,7 +236,7 @@ TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
 
 TEST_F(EditorTest, KeywordsAreReadWithoutRegardToCaseQuotesAndBlanks) {
     EXPECT_EQ(Parse("frame title=\"Edit \"\"it\"\"\" name=main\n"
-                    "edit field = NAME label = \"Full name\" \n"
+                    "edit 'field' = NAME \"label\" = \"Full name\" \n"
                     "TEXT ASIS=NO LABEL=a\\tb\n"
                     "BUTTON LABEL=Back GOTO FRAME=MAIN OBJ=current"),
               "");
@@ -312,6 +315,31 @@ TEST_F(EditorTest, ControlsAreLaidOutByTheCharacterMetrics) {
     EXPECT_EQ(texts.back().lines.size(), 1u);
     // Ten lines at least; a frame that needs more makes the window taller.
     EXPECT_GT(window->GetClientHeight(), 10 * kCharHeight);
+}
+
+// Frames, segments and columns place their edits: the window is 640 pixels wide, a column
+// starts one character into its share of the 632 pixels left and ends one character short.
+TEST_F(EditorTest, SegmentsAndColumnsPlaceTheirControlsWithTheirLabelWidths) {
+    Open(
+        "FRAME LABELPCT=50\n"
+        "EDIT FIELD=A LABEL=A\n"
+        "SEGMENT LABELPCT=20\n"
+        "EDIT FIELD=B LABEL=B\n"
+        "COLUMN WIDTH=40\n"
+        "EDIT FIELD=C LABEL=C");
+    using Kind = platform::EditorWidgetKind;
+    const EditorWidget& a = Widget(WidgetOf(Kind::LineEdit, 0));
+    const EditorWidget& b = Widget(WidgetOf(Kind::LineEdit, 1));
+    const EditorWidget& c = Widget(WidgetOf(Kind::LineEdit, 2));
+    // Half of the 624-pixel column is label.
+    EXPECT_EQ(a.rect.x, 8 + 312);
+    // The segment starts below; in it a 245-pixel column with a label of a fifth, and beside
+    // it one of 371 pixels from x = 261.
+    EXPECT_GT(b.rect.y, a.rect.y);
+    EXPECT_EQ(c.rect.y, b.rect.y);
+    EXPECT_EQ(b.rect.x, 8 + 49);
+    EXPECT_EQ(b.rect.x + b.rect.width, 8 + 245);
+    EXPECT_EQ(c.rect.x, 261 + 74);
 }
 
 // A column of 624 pixels from x = 8 with a label column of 206; a picture's box starts at
@@ -442,6 +470,30 @@ TEST_F(EditorTest, MovingToTheNewestPlaceReturnsInsteadOfRecordingIt) {
     EXPECT_EQ(editor.GetResult(), 0);
 }
 
+// RETURN REMOVE goes back and drops the child it leaves; NORETURN moves without a way back.
+TEST_F(EditorTest, ReturnRemoveDropsTheChildLeftAndNoReturnRecordsNoWayBack) {
+    AddChild("NAME", "kept");
+    Open(
+        "FRAME\n"
+        "SELECTCHILD FIELD=NAME\n"
+        "BUTTON LABEL=Add CREATE FRAME=NEW\n"
+        "BUTTON LABEL=Jump GOTO FRAME=OTHER OBJ=CURRENT NORETURN\n"
+        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Discard RETURN REMOVE\n"
+        "FRAME NAME=OTHER TITLE=Other\nBUTTON LABEL=Back RETURN");
+    Click("Add");
+    window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "draft");
+    Click("Discard");
+    EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
+    EXPECT_EQ(Widget(WidgetOf(platform::EditorWidgetKind::ListBox)).entries,
+              std::vector<std::string>{"kept"});
+    EXPECT_TRUE(editor.GetReturnStack().empty());
+    Click("Jump");
+    EXPECT_EQ(window->GetTitle(), "Other");
+    EXPECT_TRUE(editor.GetReturnStack().empty());
+    Click("Back");
+    EXPECT_TRUE(window->HasEnded());
+}
+
 TEST_F(EditorTest, EditsStoreTheirFieldsAsTyped) {
     Open(
         "FRAME\n"
@@ -511,6 +563,66 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     window->Clicked(second);
     EXPECT_EQ(Field(objectId, "FLAG1"), "TRUE");
     EXPECT_EQ(Field(objectId, "FLAG2"), "NO");
+}
+
+TEST_F(EditorTest, AChoiceOfChildrenOffersTheCheckedOnesThatShowAText) {
+    const auto addChild = [this](const char* name, const char* kind) {
+        SetField(AddChild("NAME", name), "KIND", kind);
+    };
+    addChild("alpha", "a");
+    addChild("", "a");
+    addChild("beta", "b");
+    addChild("delta", " A ");
+    Open(
+        "FRAME\n"
+        "SELECT FIELD=PICK CHILDREN SELECTFIELD=NAME CHECKFIELD=KIND CHECKVALUE=a\n"
+        "SELECT FIELD=SHOWN CHILDREN SELECTFIELD=NAME FORMAT=\"[NAME]/[KIND]\" NONE=none");
+    using Kind = platform::EditorWidgetKind;
+    const int32_t checked = WidgetOf(Kind::DropDownList, 0);
+    EXPECT_EQ(Widget(checked).entries, (std::vector<std::string>{"alpha", "delta"}));
+    window->ChoiceChanged(checked, 1);
+    EXPECT_EQ(Field(objectId, "PICK"), "delta");
+    // A template changes only what is shown; the stored text stays the child's field.
+    const int32_t formatted = WidgetOf(Kind::DropDownList, 1);
+    EXPECT_EQ(Widget(formatted).entries,
+              (std::vector<std::string>{"none", "alpha/a", "/a", "beta/b", "delta/ A "}));
+    window->ChoiceChanged(formatted, 3);
+    EXPECT_EQ(Field(objectId, "SHOWN"), "beta");
+}
+
+// Choices may come from the lines of another object's field or of the parent's; CREATE MODEL
+// makes the new child a copy of the model.
+TEST_F(EditorTest, OtherObjectsSupplyChoicesAndNewChildren) {
+    const auto setLines = [this](int32_t id, const char* field, std::vector<const char*> lines) {
+        StringList list;
+        for (const char* line : lines) {
+            list.AddTail(std::make_unique<TextItem>(line));
+        }
+        store.SetFieldValue(id, field, nullptr, &list, true, 0);
+    };
+    setLines(objectId, "COLOURS", {"red", "green"});
+    const int32_t model = store.CreateObject("P", 0, "NAME", "template", nullptr);
+    setLines(model, "SIZES", {"S", "M"});
+    const std::string id = std::to_string(model);
+    Open(
+        "FRAME\n"
+        "SELECT FIELD=SIZE SELECTOBJ=" +
+        id +
+        " SELECTFIELD=SIZES\n"
+        "SELECTCHILD FIELD=NAME\n"
+        "BUTTON LABEL=Add CREATE MODEL=" +
+        id +
+        " FRAME=KID\n"
+        "FRAME NAME=KID\n"
+        "SELECT FIELD=PICK SELECTOBJ=PARENT SELECTFIELD=COLOURS\n"
+        "BUTTON LABEL=Done RETURN");
+    using Kind = platform::EditorWidgetKind;
+    EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList)).entries, (std::vector<std::string>{"S", "M"}));
+    Click("Add");
+    EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList)).entries,
+              (std::vector<std::string>{"red", "green"}));
+    Click("Done");
+    EXPECT_EQ(Widget(WidgetOf(Kind::ListBox)).entries, std::vector<std::string>{"template"});
 }
 
 TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
@@ -596,16 +708,40 @@ TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
     EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), std::to_string(second));
 }
 
+// A child list shows only the children whose check field matches: trimmed and exactly, or
+// without regard to case with NOCASE; a READONLY list offers no selection.
+TEST_F(EditorTest, AChildListShowsTheCheckedChildren) {
+    const auto addChild = [this](const char* name, const char* kind) {
+        SetField(AddChild("NAME", name), "KIND", kind);
+    };
+    addChild("a", "x");
+    addChild("b", " X ");
+    addChild("c", "y");
+    Open(
+        "FRAME\n"
+        "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x\n"
+        "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x NOCASE FORMAT=\"[NAME]!\" READONLY");
+    using Kind = platform::EditorWidgetKind;
+    EXPECT_EQ(Widget(WidgetOf(Kind::ListBox, 0)).entries, std::vector<std::string>{"a"});
+    const EditorWidget& noCase = Widget(WidgetOf(Kind::ListBox, 1));
+    EXPECT_EQ(noCase.entries, (std::vector<std::string>{"a!", "b!"}));
+    EXPECT_FALSE(Widget(WidgetOf(Kind::ListBox, 0)).noSelection);
+    EXPECT_TRUE(noCase.noSelection);
+}
+
 TEST_F(EditorTest, ChildActionsWorkOnTheSelectionAndRefreshTheList) {
     AddChild("NAME", "one");
-    AddChild("NAME", "two");
+    const int32_t two = AddChild("NAME", "two");
     AddChild("NAME", "three");
     Open(
         "FRAME\n"
         "SELECTCHILD FIELD=NAME MULTILINE\n"
         "BUTTON LABEL=Up UP\nBUTTON LABEL=Last LAST\nBUTTON LABEL=Delete DELETE\n"
+        "BUTTON LABEL=Down DOWN\nBUTTON LABEL=First FIRST\n"
         "BUTTON LABEL=Add CREATE FRAME=NEW\n"
-        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Done RETURN");
+        "BUTTON LABEL=Open CONDCHILD VALUEFIELD=NAME VALUES=\"two=TWO four=NEW\"\n"
+        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Done RETURN\n"
+        "FRAME NAME=TWO TITLE=Second");
     const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
     Click("Up");
     EXPECT_EQ(Widget(list).entries, (std::vector<std::string>{"one", "two", "three"}));
@@ -622,8 +758,20 @@ TEST_F(EditorTest, ChildActionsWorkOnTheSelectionAndRefreshTheList) {
     Click("Add");
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "four");
     Click("Done");
-    EXPECT_EQ(Widget(WidgetOf(platform::EditorWidgetKind::ListBox)).entries,
-              (std::vector<std::string>{"three", "two", "four"}));
+    const int32_t shown = WidgetOf(platform::EditorWidgetKind::ListBox);
+    EXPECT_EQ(Widget(shown).entries, (std::vector<std::string>{"three", "two", "four"}));
+    // Moves of several children keep their order among themselves.
+    Select(shown, {true, true, false}, 1);
+    Click("Down");
+    EXPECT_EQ(Widget(shown).entries, (std::vector<std::string>{"four", "three", "two"}));
+    Select(shown, {false, true, true}, 2);
+    Click("First");
+    EXPECT_EQ(Widget(shown).entries, (std::vector<std::string>{"three", "two", "four"}));
+    // The selected child's field chooses the frame, which shows that child.
+    Select(shown, {false, true, false}, 1);
+    Click("Open");
+    EXPECT_EQ(window->GetTitle(), "Second");
+    EXPECT_EQ(window->GetObject(), store.FindObject(two));
 }
 
 TEST_F(EditorTest, ListConditionsFollowTheSelectionOfTheNamedList) {

@@ -35,12 +35,15 @@ void SkipBlanks(TextString& rest) {
 }
 
 // A keyword: a quoted text, a run of letters, digits and underscores, or one other character.
+// TakeWord removes double quotes itself, and only once.
 std::string TakeKeyword(TextString& rest) {
     const char first = rest.GetAt(0);
     TextString keyword;
     if (first == '\'' || first == '"') {
         rest.TakeWord(keyword, true, nullptr);
-        keyword.RemoveQuotes(false, first);
+        if (first == '\'') {
+            keyword.RemoveQuotes(false, first);
+        }
     } else {
         int end = 1;
         if (IsKeywordChar(first)) {

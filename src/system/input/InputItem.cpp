@@ -76,12 +76,10 @@ InputEditItem::InputEditItem(ScriptVariable* variable, std::string prompt, std::
       suffix(std::move(suffix)),
       kind(kind),
       lines(lines) {
+    // A file field is neither a number nor a password, so a password field is never one.
     if (this->kind.file) {
         this->kind.number = false;
         this->kind.password = false;
-    }
-    if (this->kind.password) {
-        this->kind.file = false;
     }
     if (this->kind.multiLine) {
         this->kind = Kind{false, false, false, true};
@@ -140,13 +138,10 @@ void InputSelectItem::AddToDialog(EditorFrame& frame, InputValueStore& store) {
     control->sourceObject = &store;
     control->flags = editor::kRight | (kind.many ? editor::kMultipleSelection : 0);
     if (kind.combo) {
-        control->flags |= editor::kComboBox;
         control->kind = editor::kCombo;
     } else if (kind.list) {
-        control->flags |= editor::kListBox;
         control->kind = editor::kList;
     } else if (kind.radio) {
-        control->flags |= editor::kRadioButtons;
         control->kind = editor::kRadio;
     }
     frame.Add(1, 1, std::move(control));

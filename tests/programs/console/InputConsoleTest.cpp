@@ -49,7 +49,7 @@ TEST_F(InputConsoleTest, EachItemIsAskedWithItsDefaultAndTheAnswersAreStored) {
             "INPUT TITLE \"Settings\"; INPUT TEXT \"Answer\\nthe questions.\";"
             "INPUT EDIT N \"Name:\"; INPUT EDIT E \"\"; INPUT FLAG F \"Verbose\";"
             "INPUT FLAG K \"Keep\"; INPUT SELECT P \"Colour:\" FROM L RADIO;"
-            "INPUT SELECT Q \"Other\" FROM L; INPUT SELECT M \"Colours\" FROM L LIST MANY;"
+            "INPUT SELECT Q \"Other\" FROM L; INPUT SELECT M \" Colours : \" FROM L LIST MANY;"
             "INPUT SELECT C \"Combo\" FROM L COMBO; INPUT NOW;\n"
             "LOG \"N=\" & N & \" E=\" & E & \" F=\" & F & \" K=\" & K & \" P=\" & P & \" Q=\" & Q;"
             "LOG \"M=\" & M(1) & \",\" & M(2) & \",\" & M(3) & \" C=\" & C;\n",

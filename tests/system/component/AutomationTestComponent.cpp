@@ -50,6 +50,7 @@ public:
         kIndexType,
         kLookups,
         kSelf,
+        kPartner,
         kAdd,
         kTypeOf,
         kIncrement,
@@ -82,6 +83,8 @@ public:
                 {"IndexType", kIndexType, DISPATCH_PROPERTYGET, 0, &C::Get<&C::indexType>},
                 {"Lookups", kLookups, DISPATCH_PROPERTYGET, 0, &C::Get<&C::lookups>},
                 {"Self", kSelf, DISPATCH_PROPERTYGET, 0, &C::GetSelf},
+                {"Partner", kPartner, DISPATCH_PROPERTYGET, 0, &C::GetPartner},
+                {"Partner", kPartner, DISPATCH_PROPERTYPUT, 0, &C::PutPartner},
                 {"Add", kAdd, DISPATCH_METHOD, 2, &C::Add},
                 {"TypeOf", kTypeOf, DISPATCH_METHOD, 1, &C::TypeOf},
                 {"Increment", kIncrement, DISPATCH_METHOD, 1, &C::Increment},
@@ -154,6 +157,20 @@ private:
         return S_OK;
     }
 
+    HRESULT GetPartner(DispatchCall& call) {
+        call.SetResult(partner);
+        return S_OK;
+    }
+
+    HRESULT PutPartner(DispatchCall& call) {
+        const Variant& value = call.PutValue();
+        if (value.Type() != VarType::Dispatch) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        partner = value.AsDispatch();
+        return S_OK;
+    }
+
     HRESULT Add(DispatchCall& call) {
         int32_t a = 0;
         int32_t b = 0;
@@ -217,6 +234,7 @@ private:
     std::string indexType;
     int32_t lookups = 0;
     std::map<int32_t, std::string> items;
+    Ref<Dispatch> partner;
 };
 
 HRESULT CreateCalculator(Ref<Dispatch>& object) {
