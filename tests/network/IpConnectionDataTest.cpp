@@ -239,8 +239,10 @@ TEST(IpMessageAssembler, EmptySectionCountGivesAnEmptyMessage) {
     EXPECT_TRUE(message->IsEmpty());
 }
 
-// The bound a peer can count on: a message of up to 64 MiB in its sections.
+// The bounds a peer can count on: a message of up to 64 MiB in its sections, and of up to
+// 1 Mi elements.
 constexpr int64_t kMessageSizeLimit = 64 * 1024 * 1024;
+constexpr int32_t kElementLimit = 1024 * 1024;
 
 // A section's size is checked as soon as it is read, so a peer cannot make the receiver wait
 // for (and buffer) a message beyond the limit; each message has the whole limit to itself.
@@ -265,6 +267,21 @@ TEST(IpMessageAssembler, SizeLimitHoldsForAllSectionsOfEachMessage) {
         assembler.Append(test.bytes.data(), static_cast<int>(test.bytes.size()));
         EXPECT_EQ(TakeMessages(assembler).size(), test.messages) << test.what;
         EXPECT_EQ(assembler.Failed(), test.fails) << test.what;
+    }
+}
+
+TEST(IpMessageAssembler, MessageOfMoreElementsThanTheBoundFails) {
+    // One-byte elements, so that the count and not the size reaches its bound.
+    for (const int32_t elements : {kElementLimit, kElementLimit + 1}) {
+        const std::string stream =
+            Le32(1) + Le32(elements) +
+            std::string(static_cast<size_t>(elements), IpConnectionDataElement::Closedown);
+        IpMessageAssembler assembler;
+        assembler.Append(stream.data(), static_cast<int>(stream.size()));
+        std::unique_ptr<IpConnectionData> message = assembler.TakeBinary();
+        const bool withinBound = elements <= kElementLimit;
+        EXPECT_EQ(message != nullptr, withinBound) << elements;
+        EXPECT_EQ(assembler.Failed(), !withinBound) << elements;
     }
 }
 
