@@ -222,11 +222,21 @@ TEST(IpMessageAssembler, StreamsThatBreakTheLayoutFail) {
         {"oversized section", Bytes({1, 0, 0, 0, 0, 0, 0, 0x7F})},
         {"Long overrunning its section", Bytes({1, 0, 0, 0, 3, 0, 0, 0, 3, 1, 0, 0, 0})},
     };
+    IpConnectionData valid;
+    valid << "after";
+    const std::string validStream = Stream(valid, false);
     for (const Case& bad : cases) {
         IpMessageAssembler assembler;
         assembler.Append(bad.bytes.data(), static_cast<int>(bad.bytes.size()));
         EXPECT_FALSE(assembler.TakeBinary()) << bad.what;
         EXPECT_TRUE(assembler.Failed()) << bad.what;
+        // A failed assembler drops what it holds and what comes, until it is reset.
+        assembler.Append(validStream.data(), static_cast<int>(validStream.size()));
+        EXPECT_EQ(assembler.QueuedBytes(), 0u) << bad.what;
+        EXPECT_FALSE(assembler.TakeBinary()) << bad.what;
+        assembler.Reset();
+        assembler.Append(validStream.data(), static_cast<int>(validStream.size()));
+        EXPECT_EQ(TakeMessages(assembler), std::vector<std::string>{validStream}) << bad.what;
     }
 }
 
