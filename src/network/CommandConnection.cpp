@@ -112,7 +112,8 @@ CommandConnection::Failure CommandConnection::ReadLine(std::string& line, int64_
             offset = end + 1;
             return Failure::None;
         }
-        if (input.size() - offset > kMaxLineLength) {
+        // A line at the limit may have come up to its CR, with the LF still to come.
+        if (input.size() - offset > kMaxLineLength + 1) {
             return Failure::BadReply;
         }
         scanned = input.size() - offset;

@@ -3,13 +3,7 @@
 #include "foundation/LittleEndian.h"
 
 void IpMessageAssembler::Reset() {
-    input.clear();
-    offset = 0;
-    message.reset();
-    sectionCount = -1;
-    bytesLeft = -1;
-    messageSize = 0;
-    failed = false;
+    *this = IpMessageAssembler();
 }
 
 void IpMessageAssembler::Append(const char* bytes, int length) {
@@ -30,21 +24,18 @@ std::unique_ptr<IpConnectionData> IpMessageAssembler::TakeBinary() {
     }
     if (!message) {
         message = std::make_unique<IpConnectionData>();
-        sectionCount = -1;
-        bytesLeft = -1;
-        messageSize = 0;
     }
     for (;;) {
         Step step;
-        if (sectionCount < 0) {
+        if (frame.sectionCount < 0) {
             step = ParseHeader();
-        } else if (bytesLeft < 0) {
+        } else if (frame.bytesLeft < 0) {
             step = ParseSectionSize();
-        } else if (sectionCount == 0) {
-            step = bytesLeft == 0 ? Step::kComplete : (Fail(), Step::kWait);
-        } else if (bytesLeft == 0) {
-            --sectionCount;
-            bytesLeft = sectionCount > 0 ? -1 : 0;
+        } else if (frame.sectionCount == 0) {
+            step = frame.bytesLeft == 0 ? Step::kComplete : (Fail(), Step::kWait);
+        } else if (frame.bytesLeft == 0) {
+            --frame.sectionCount;
+            frame.bytesLeft = frame.sectionCount > 0 ? -1 : 0;
             step = Step::kGoOn;
         } else {
             step = ParseElement();
@@ -54,8 +45,7 @@ std::unique_ptr<IpConnectionData> IpMessageAssembler::TakeBinary() {
             return nullptr;
         }
         if (step == Step::kComplete) {
-            sectionCount = -1;
-            bytesLeft = -1;
+            frame = Frame();
             Compact();
             return std::move(message);
         }
@@ -97,8 +87,8 @@ IpMessageAssembler::Step IpMessageAssembler::ParseHeader() {
     if (!Available(4)) {
         return Step::kWait;
     }
-    sectionCount = ReadInt32();
-    if (sectionCount < 0) {
+    frame.sectionCount = ReadInt32();
+    if (frame.sectionCount < 0) {
         Fail();
         return Step::kWait;
     }
@@ -109,9 +99,9 @@ IpMessageAssembler::Step IpMessageAssembler::ParseSectionSize() {
     if (!Available(4)) {
         return Step::kWait;
     }
-    bytesLeft = ReadInt32();
-    messageSize += bytesLeft;
-    if (bytesLeft < 0 || messageSize > kMaxMessageSize) {
+    frame.bytesLeft = ReadInt32();
+    frame.messageSize += frame.bytesLeft;
+    if (frame.bytesLeft < 0 || frame.messageSize > kMaxMessageSize) {
         Fail();
         return Step::kWait;
     }
@@ -133,7 +123,7 @@ IpMessageAssembler::Step IpMessageAssembler::ParseElement() {
             const auto length = static_cast<int32_t>(
                 GetLe32(reinterpret_cast<const uint8_t*>(input.data() + offset + 1)));
             consumed = 5 + static_cast<int64_t>(length);
-            if (length < 0 || consumed > bytesLeft) {
+            if (length < 0 || consumed > frame.bytesLeft) {
                 Fail();
                 return Step::kWait;
             }
@@ -150,7 +140,7 @@ IpMessageAssembler::Step IpMessageAssembler::ParseElement() {
         }
         case IpConnectionDataElement::Long:
             consumed = 5;
-            if (consumed > bytesLeft) {
+            if (consumed > frame.bytesLeft) {
                 Fail();
                 return Step::kWait;
             }
@@ -169,7 +159,7 @@ IpMessageAssembler::Step IpMessageAssembler::ParseElement() {
             return Step::kWait;
     }
     offset += static_cast<size_t>(consumed);
-    bytesLeft -= consumed;
+    frame.bytesLeft -= consumed;
     if (message->GetElementCount() > kMaxElements) {
         Fail();
         return Step::kWait;

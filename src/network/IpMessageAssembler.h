@@ -48,11 +48,16 @@ private:
     void Fail();
     void Compact();
 
+    // Where the message under way stands; every message starts from these values.
+    struct Frame {
+        int32_t sectionCount = -1;  // -1: the header is not read yet
+        int64_t bytesLeft = -1;     // -1: the section's size is not read yet
+        int64_t messageSize = 0;
+    };
+
     std::string input;
     size_t offset = 0;
     std::unique_ptr<IpConnectionData> message;
-    int32_t sectionCount = -1;
-    int64_t bytesLeft = -1;
-    int64_t messageSize = 0;
+    Frame frame;
     bool failed = false;
 };

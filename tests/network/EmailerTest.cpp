@@ -157,6 +157,41 @@ TEST(EmailerTest, ReportsTheStepThatTheServerRejected) {
     }
 }
 
+// A reply may have up to 1000 lines of up to 4096 bytes each, the CR LF not counted, however
+// the lines are cut into reads.
+TEST(EmailerTest, RepliesUpToTheirBoundsAreRead) {
+    constexpr size_t kLongestLine = 4096;
+    const auto greeting = [](size_t lines) {
+        std::string reply;
+        for (size_t n = 1; n < lines; ++n) {
+            reply += "220-x\r\n";
+        }
+        return reply + "220 ok";
+    };
+    const auto longLine = [](size_t length) { return "220 " + std::string(length - 4, 'x'); };
+    // The client reads in blocks of 4096 bytes: after 4095 bytes of earlier lines, a line at
+    // the limit ends a block with its CR and leaves the LF to the next one.
+    const std::string earlierLines = "220-" + std::string(4089, 'x') + "\r\n";
+    const std::string refused = "Mail send error: Illegal reply from mail server";
+    struct Case {
+        std::string greeting;
+        std::string error;
+    };
+    const Case cases[] = {
+        {longLine(kLongestLine), ""},
+        {longLine(kLongestLine + 1), refused},
+        {earlierLines + longLine(kLongestLine), ""},
+        {greeting(1000), ""},
+        {greeting(1001), refused},
+    };
+    for (const Case& c : cases) {
+        FakeLineServer server([&](FakeLineServer& s) { PlayMailServer(s, {}, c.greeting); });
+        Emailer emailer;
+        emailer.AddTo("a@x.test");
+        EXPECT_EQ(SendThrough(server, emailer), c.error) << c.greeting.size();
+    }
+}
+
 TEST(EmailerTest, AnAddressWithALineBreakSendsNoFurtherCommand) {
     FakeLineServer server([](FakeLineServer& s) { PlayMailServer(s, {}); });
     Emailer emailer;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,40 @@ TEST(ExternalLinkMessage, ConnectRequestIsTheFixedFrame) {
     expected += std::string("\x02\x05\x00\x00\x00", 5) + "FALSE";
     EXPECT_EQ(frame.size(), 57u);
     EXPECT_EQ(frame, expected);
+}
+
+// The code and the strings a peer reads of each request and answer; the codes are the wire's.
+TEST(ExternalLinkMessage, EachKindCarriesItsCodeAndStrings) {
+    using Texts = std::vector<std::string>;
+    struct Case {
+        std::function<void(ExternalLinkMessage&)> make;
+        int32_t code;
+        Texts strings;
+    };
+    const Case cases[] = {
+        {[](auto& message) { message.MakeErrorAnswer("bad"); }, 1, {"bad", "FALSE"}},
+        {[](auto& message) { message.MakeConnect("G", "pw", true); }, 2, {"G", "pw", "TRUE"}},
+        {[](auto& message) { message.MakeConnectAnswer("no", false); }, 3, {"no", "FALSE"}},
+        {[](auto& message) { message.MakeFieldNamesRequest(); }, 4, {}},
+        {[](auto& message) { message.MakeFieldNamesAnswer(); }, 5, {}},
+        {[](auto& message) { message.MakeGetField("A"); }, 6, {"A"}},
+        {[](auto& message) { message.MakeGetFieldAnswer(); }, 7, {}},
+        {[](auto& message) { message.MakeSetField("A", true); }, 8, {"A", "TRUE"}},
+        {[](auto& message) { message.MakeSetFieldAnswer(); }, 9, {"OK", "TRUE"}},
+        {[](auto& message) { message.MakeFieldUpdate("A"); }, 10, {"A"}},
+        {[](auto& message) { message.MakeUpdatedData("A"); }, 12, {"A"}},
+        {[](auto& message) { message.MakeUpdatedDataAnswer(); }, 13, {"OK", "TRUE"}},
+        {[](auto& message) { message.MakeCanUpdate("A"); }, 14, {"A"}},
+        {[](auto& message) { message.MakeCanUpdateAnswer(false); }, 15, {"OK", "FALSE"}},
+    };
+    for (const Case& test : cases) {
+        ExternalLinkMessage message;
+        test.make(message);
+        ExternalLinkMessage decoded;
+        TextString error;
+        EXPECT_EQ(decoded.Decode(message.Encode(), error), test.code);
+        EXPECT_EQ(Strings(decoded), test.strings) << test.code;
+    }
 }
 
 TEST(ExternalLinkMessage, DecodeReadsCodeAndStrings) {

@@ -300,6 +300,33 @@ TEST(FtpClientTest, AServerThatNeverAnswersEndsWithinTheTimeout) {
     EXPECT_FALSE(client.IsConnected());
 }
 
+// A server may put off the greeting with up to ten "120" replies; one more ends the login.
+TEST(FtpClientTest, UpToTenServiceReadySoonRepliesAreWaitedOut) {
+    for (const int waits : {0, 10, 11}) {
+        FakeLineServer server([waits](FakeLineServer& s) {
+            std::string greeting;
+            for (int n = 1; n <= waits; ++n) {
+                greeting += "120 ready in " + std::to_string(n) + " minutes\r\n";
+            }
+            s.Send(greeting + "220 ready\r\n");
+            std::string line;
+            while (s.ReadLine(line)) {
+                s.Send(line.rfind("USER", 0) == 0 ? "230 in\r\n" : "221 bye\r\n");
+            }
+        });
+        FtpClient client(nullptr, -1, nullptr, nullptr, nullptr, nullptr);
+        // Short enough that a client waiting for a reply that never comes fails quickly.
+        client.SetTimeout(5000);
+        const bool connected =
+            client.Connect("127.0.0.1", server.Port(), "u", "p", nullptr, nullptr, true);
+        EXPECT_EQ(connected, waits <= 10) << waits;
+        if (!connected) {
+            EXPECT_EQ(Text(client.GetErrorText()), "120 ready in 11 minutes");
+        }
+        client.Disconnect();
+    }
+}
+
 // A session against a real FTP server on loopback, in passive (true) or active mode.
 class FtpServerTest : public testing::TestWithParam<bool> {
 protected:

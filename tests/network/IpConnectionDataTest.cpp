@@ -33,6 +33,27 @@ std::string Bytes(std::initializer_list<int> values) {
     return bytes;
 }
 
+std::string Le32(int64_t value) {
+    std::string bytes(4, '\0');
+    PutLe32(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint32_t>(value));
+    return bytes;
+}
+
+// The streams of the messages complete so far. It stops at a bound that no case reaches, so
+// that an assembler which keeps yielding messages fails the case instead of hanging it.
+std::vector<std::string> TakeMessages(IpMessageAssembler& assembler) {
+    constexpr size_t kBound = 16;
+    std::vector<std::string> messages;
+    while (messages.size() < kBound) {
+        std::unique_ptr<IpConnectionData> message = assembler.TakeBinary();
+        if (!message) {
+            break;
+        }
+        messages.push_back(Stream(*message, false));
+    }
+    return messages;
+}
+
 std::vector<std::string> Texts(IpConnectionData& message) {
     std::vector<std::string> texts;
     std::string text;
@@ -162,8 +183,8 @@ TEST(IpMessageAssembler, FramesSplitAnywhereReassembleOneMessagePerCall) {
         std::vector<std::string> received;
         for (const std::string& piece : {stream.substr(0, cut), stream.substr(cut)}) {
             assembler.Append(piece.data(), static_cast<int>(piece.size()));
-            while (auto message = assembler.TakeBinary()) {
-                received.push_back(Stream(*message, false));
+            for (std::string& message : TakeMessages(assembler)) {
+                received.push_back(std::move(message));
             }
         }
         ASSERT_FALSE(assembler.Failed()) << cut;
@@ -201,11 +222,21 @@ TEST(IpMessageAssembler, StreamsThatBreakTheLayoutFail) {
         {"oversized section", Bytes({1, 0, 0, 0, 0, 0, 0, 0x7F})},
         {"Long overrunning its section", Bytes({1, 0, 0, 0, 3, 0, 0, 0, 3, 1, 0, 0, 0})},
     };
+    IpConnectionData valid;
+    valid << "after";
+    const std::string validStream = Stream(valid, false);
     for (const Case& bad : cases) {
         IpMessageAssembler assembler;
         assembler.Append(bad.bytes.data(), static_cast<int>(bad.bytes.size()));
         EXPECT_FALSE(assembler.TakeBinary()) << bad.what;
         EXPECT_TRUE(assembler.Failed()) << bad.what;
+        // A failed assembler drops what it holds and what comes, until it is reset.
+        assembler.Append(validStream.data(), static_cast<int>(validStream.size()));
+        EXPECT_EQ(assembler.QueuedBytes(), 0u) << bad.what;
+        EXPECT_FALSE(assembler.TakeBinary()) << bad.what;
+        assembler.Reset();
+        assembler.Append(validStream.data(), static_cast<int>(validStream.size()));
+        EXPECT_EQ(TakeMessages(assembler), std::vector<std::string>{validStream}) << bad.what;
     }
 }
 
@@ -216,6 +247,52 @@ TEST(IpMessageAssembler, EmptySectionCountGivesAnEmptyMessage) {
     auto message = assembler.TakeBinary();
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->IsEmpty());
+}
+
+// The bounds a peer can count on: a message of up to 64 MiB in its sections, and of up to
+// 1 Mi elements.
+constexpr int64_t kMessageSizeLimit = 64 * 1024 * 1024;
+constexpr int32_t kElementLimit = 1024 * 1024;
+
+// A section's size is checked as soon as it is read, so a peer cannot make the receiver wait
+// for (and buffer) a message beyond the limit; each message has the whole limit to itself.
+TEST(IpMessageAssembler, SizeLimitHoldsForAllSectionsOfEachMessage) {
+    const int64_t limit = kMessageSizeLimit;
+    const std::string longSection = Le32(5) + Bytes({3, 7, 0, 0, 0});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t messages;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"a section of the limit waits for its bytes", Le32(1) + Le32(limit), 0, false},
+        {"one byte more fails at once", Le32(1) + Le32(limit + 1), 0, true},
+        {"sections up to the limit", Le32(2) + longSection + Le32(limit - 5), 0, false},
+        {"sections beyond the limit", Le32(2) + longSection + Le32(limit - 4), 0, true},
+        {"a message after a whole one", Le32(1) + longSection + Le32(1) + Le32(limit), 1, false},
+    };
+    for (const Case& test : cases) {
+        IpMessageAssembler assembler;
+        assembler.Append(test.bytes.data(), static_cast<int>(test.bytes.size()));
+        EXPECT_EQ(TakeMessages(assembler).size(), test.messages) << test.what;
+        EXPECT_EQ(assembler.Failed(), test.fails) << test.what;
+    }
+}
+
+TEST(IpMessageAssembler, MessageOfMoreElementsThanTheBoundFails) {
+    // One-byte elements, so that the count and not the size reaches its bound.
+    for (const int32_t elements : {kElementLimit, kElementLimit + 1}) {
+        const std::string stream =
+            Le32(1) + Le32(elements) +
+            std::string(static_cast<size_t>(elements), IpConnectionDataElement::Closedown);
+        IpMessageAssembler assembler;
+        assembler.Append(stream.data(), static_cast<int>(stream.size()));
+        std::unique_ptr<IpConnectionData> message = assembler.TakeBinary();
+        const bool withinBound = elements <= kElementLimit;
+        EXPECT_EQ(message != nullptr, withinBound) << elements;
+        EXPECT_EQ(assembler.Failed(), !withinBound) << elements;
+    }
 }
 
 namespace {

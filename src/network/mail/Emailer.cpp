@@ -212,7 +212,6 @@ bool Emailer::AddFilePart(const MailLine& attachment, TextString& error) {
             while (file.ReadLine(line)) {
                 encoder.Add(line.GetText(), static_cast<size_t>(line.GetLength()));
             }
-            file.CloseText();
         }
         encoder.Finish(message);
         return true;

@@ -117,8 +117,6 @@ bool Provider::HandleAfterReply(IpConnectionData& message) {
         return false;
     }
     state = kReady;
-    servedConnectionId = 0;
-    servedSerial = 0;
     owner.RetryAll();
     return true;
 }

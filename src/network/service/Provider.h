@@ -43,6 +43,7 @@ private:
     TextString serviceName;
     TextString password;
     std::vector<TextString> variableNames;
+    // The caller of the call under way: set by each accepted call, read only while serving.
     int32_t servedConnectionId = 0;
     int32_t servedSerial = 0;
 };
