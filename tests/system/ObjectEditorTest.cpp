@@ -22,6 +22,7 @@
 #include "system/editor/ObjectDialogDefinition.h"
 #include "system/editor/ObjectEditor.h"
 #include "system/editor/ObjectEditorWindow.h"
+#include "system/editor/ObjectFormat.h"
 
 using platform::EditorWidget;
 
@@ -680,6 +681,33 @@ TEST_F(EditorTest, TemplatesAndCondMovesFollowTheFieldValues) {
     SetField(objectId, "TYPE", "a");
     Click("Go");
     EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
+}
+
+TEST_F(EditorTest, TemplatesMapFieldValuesBetweenTheirLiterals) {
+    SetField(objectId, "STATE", " a ");
+    SetField(objectId, "NAME", "Smith");
+    struct Case {
+        const char* format;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Name: [NAME].", "Name: Smith."},
+        {"[STATE X=Other I=Inactive]", " a "},
+        {"[STATE I=Inactive A]", ""},
+        {"[STATE a=first A=second]", "first"},
+        {"x[NAME", "x"},
+        {"[]y", "y"},
+        {"[MISSING]|", "|"},
+    };
+    for (const Case& test : cases) {
+        TextString shown;
+        ObjectFormat(test.format).Apply(&Object(), shown);
+        EXPECT_EQ(std::string(shown.GetView()), test.shown) << test.format;
+    }
+    EXPECT_NE(Object().FindField("MISSING"), nullptr);
+    TextString literals;
+    ObjectFormat("Name: [NAME].").Apply(nullptr, literals);
+    EXPECT_EQ(std::string(literals.GetView()), "Name: .");
 }
 
 TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
