@@ -102,6 +102,10 @@ protected:
     int32_t AddChild(const char* field, const char* value) {
         return store.CreateObject("P", objectId, field, value, nullptr);
     }
+    // A child with the fields NAME and KIND.
+    void AddChildOfKind(const char* name, const char* kind) {
+        SetField(AddChild("NAME", name), "KIND", kind);
+    }
     void SetField(int32_t id, const char* field, const char* value) {
         store.SetFieldValue(id, field, value, nullptr, true, 0);
     }
@@ -567,13 +571,10 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
 }
 
 TEST_F(EditorTest, AChoiceOfChildrenOffersTheCheckedOnesThatShowAText) {
-    const auto addChild = [this](const char* name, const char* kind) {
-        SetField(AddChild("NAME", name), "KIND", kind);
-    };
-    addChild("alpha", "a");
-    addChild("", "a");
-    addChild("beta", "b");
-    addChild("delta", " A ");
+    AddChildOfKind("alpha", "a");
+    AddChildOfKind("", "a");
+    AddChildOfKind("beta", "b");
+    AddChildOfKind("delta", " A ");
     Open(
         "FRAME\n"
         "SELECT FIELD=PICK CHILDREN SELECTFIELD=NAME CHECKFIELD=KIND CHECKVALUE=a\n"
@@ -739,12 +740,9 @@ TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
 // A child list shows only the children whose check field matches: trimmed and exactly, or
 // without regard to case with NOCASE; a READONLY list offers no selection.
 TEST_F(EditorTest, AChildListShowsTheCheckedChildren) {
-    const auto addChild = [this](const char* name, const char* kind) {
-        SetField(AddChild("NAME", name), "KIND", kind);
-    };
-    addChild("a", "x");
-    addChild("b", " X ");
-    addChild("c", "y");
+    AddChildOfKind("a", "x");
+    AddChildOfKind("b", " X ");
+    AddChildOfKind("c", "y");
     Open(
         "FRAME\n"
         "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x\n"
