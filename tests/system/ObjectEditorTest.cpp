@@ -414,6 +414,11 @@ TEST_F(EditorTest, APictureNamedByAFieldFollowsTheFieldAndAClickOnItRunsTheActio
     // Beside the picture, in its box, a click does nothing; on it the action runs.
     window->MouseReleased(200, 50, false);
     EXPECT_FALSE(window->HasEnded());
+    // A right click hands back the PARM text without running the action.
+    window->MouseReleased(50, 50, true);
+    EXPECT_FALSE(window->HasEnded());
+    ASSERT_NE(editor.GetLastParameter(), nullptr);
+    EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), "picked");
     window->MouseReleased(50, 50, false);
     ASSERT_TRUE(window->HasEnded());
     EXPECT_EQ(editor.GetResult(), 1);
@@ -733,6 +738,21 @@ TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
     Open("FRAME\nSELECTCHILD FIELD=NAME\nBUTTON LABEL=Plain EXIT CHILD");
     Select(WidgetOf(platform::EditorWidgetKind::ListBox), {false, true, false}, 1);
     Click("Plain");
+    ASSERT_NE(editor.GetLastParameter(), nullptr);
+    EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), std::to_string(second));
+}
+
+// A double click on a child list runs its action; on a button it does nothing.
+TEST_F(EditorTest, ADoubleClickRunsTheActionOfAList) {
+    AddChild("NAME", "one");
+    const int32_t second = AddChild("NAME", "two");
+    Open("FRAME\nBUTTON LABEL=Stop CANCEL\nSELECTCHILD FIELD=NAME EXIT CHILD");
+    const int32_t children = WidgetOf(platform::EditorWidgetKind::ListBox);
+    Select(children, {false, true}, 1);
+    window->DoubleClicked(WidgetWith("Stop"));
+    EXPECT_FALSE(window->HasEnded());
+    window->DoubleClicked(children);
+    ASSERT_TRUE(window->HasEnded());
     ASSERT_NE(editor.GetLastParameter(), nullptr);
     EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), std::to_string(second));
 }
