@@ -22,6 +22,7 @@
 #include "system/editor/ObjectDialogDefinition.h"
 #include "system/editor/ObjectEditor.h"
 #include "system/editor/ObjectEditorWindow.h"
+#include "system/editor/ObjectFormat.h"
 
 using platform::EditorWidget;
 
@@ -100,6 +101,10 @@ protected:
     StoreObject& Object() { return *store.FindObject(objectId); }
     int32_t AddChild(const char* field, const char* value) {
         return store.CreateObject("P", objectId, field, value, nullptr);
+    }
+    // A child with the fields NAME and KIND.
+    void AddChildOfKind(const char* name, const char* kind) {
+        SetField(AddChild("NAME", name), "KIND", kind);
     }
     void SetField(int32_t id, const char* field, const char* value) {
         store.SetFieldValue(id, field, value, nullptr, true, 0);
@@ -409,6 +414,11 @@ TEST_F(EditorTest, APictureNamedByAFieldFollowsTheFieldAndAClickOnItRunsTheActio
     // Beside the picture, in its box, a click does nothing; on it the action runs.
     window->MouseReleased(200, 50, false);
     EXPECT_FALSE(window->HasEnded());
+    // A right click hands back the PARM text without running the action.
+    window->MouseReleased(50, 50, true);
+    EXPECT_FALSE(window->HasEnded());
+    ASSERT_NE(editor.GetLastParameter(), nullptr);
+    EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), "picked");
     window->MouseReleased(50, 50, false);
     ASSERT_TRUE(window->HasEnded());
     EXPECT_EQ(editor.GetResult(), 1);
@@ -566,13 +576,10 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
 }
 
 TEST_F(EditorTest, AChoiceOfChildrenOffersTheCheckedOnesThatShowAText) {
-    const auto addChild = [this](const char* name, const char* kind) {
-        SetField(AddChild("NAME", name), "KIND", kind);
-    };
-    addChild("alpha", "a");
-    addChild("", "a");
-    addChild("beta", "b");
-    addChild("delta", " A ");
+    AddChildOfKind("alpha", "a");
+    AddChildOfKind("", "a");
+    AddChildOfKind("beta", "b");
+    AddChildOfKind("delta", " A ");
     Open(
         "FRAME\n"
         "SELECT FIELD=PICK CHILDREN SELECTFIELD=NAME CHECKFIELD=KIND CHECKVALUE=a\n"
@@ -682,6 +689,33 @@ TEST_F(EditorTest, TemplatesAndCondMovesFollowTheFieldValues) {
     EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
 }
 
+TEST_F(EditorTest, TemplatesMapFieldValuesBetweenTheirLiterals) {
+    SetField(objectId, "STATE", " a ");
+    SetField(objectId, "NAME", "Smith");
+    struct Case {
+        const char* format;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Name: [NAME].", "Name: Smith."},
+        {"[STATE X=Other I=Inactive]", " a "},
+        {"[STATE I=Inactive A]", ""},
+        {"[STATE a=first A=second]", "first"},
+        {"x[NAME", "x"},
+        {"[]y", "y"},
+        {"[MISSING]|", "|"},
+    };
+    for (const Case& test : cases) {
+        TextString shown;
+        ObjectFormat(test.format).Apply(&Object(), shown);
+        EXPECT_EQ(std::string(shown.GetView()), test.shown) << test.format;
+    }
+    EXPECT_NE(Object().FindField("MISSING"), nullptr);
+    TextString literals;
+    ObjectFormat("Name: [NAME].").Apply(nullptr, literals);
+    EXPECT_EQ(std::string(literals.GetView()), "Name: .");
+}
+
 TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
     const int32_t first = AddChild("NAME", "one");
     const int32_t second = AddChild("NAME", "two");
@@ -708,15 +742,27 @@ TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
     EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), std::to_string(second));
 }
 
+// A double click on a child list runs its action; on a button it does nothing.
+TEST_F(EditorTest, ADoubleClickRunsTheActionOfAList) {
+    AddChild("NAME", "one");
+    const int32_t second = AddChild("NAME", "two");
+    Open("FRAME\nBUTTON LABEL=Stop CANCEL\nSELECTCHILD FIELD=NAME EXIT CHILD");
+    const int32_t children = WidgetOf(platform::EditorWidgetKind::ListBox);
+    Select(children, {false, true}, 1);
+    window->DoubleClicked(WidgetWith("Stop"));
+    EXPECT_FALSE(window->HasEnded());
+    window->DoubleClicked(children);
+    ASSERT_TRUE(window->HasEnded());
+    ASSERT_NE(editor.GetLastParameter(), nullptr);
+    EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), std::to_string(second));
+}
+
 // A child list shows only the children whose check field matches: trimmed and exactly, or
 // without regard to case with NOCASE; a READONLY list offers no selection.
 TEST_F(EditorTest, AChildListShowsTheCheckedChildren) {
-    const auto addChild = [this](const char* name, const char* kind) {
-        SetField(AddChild("NAME", name), "KIND", kind);
-    };
-    addChild("a", "x");
-    addChild("b", " X ");
-    addChild("c", "y");
+    AddChildOfKind("a", "x");
+    AddChildOfKind("b", " X ");
+    AddChildOfKind("c", "y");
     Open(
         "FRAME\n"
         "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x\n"

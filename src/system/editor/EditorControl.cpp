@@ -428,10 +428,9 @@ void EditorControl::PlacePicture(platform::PictureMetrics& metrics) {
     int32_t height = pictureBox.height;
     shown.shown = !shown.file.empty() && width > 0 && height > 0 &&
                   metrics.FitPicture(shown.file.c_str(), text.c_str(), width, height);
-    if (shown.shown) {
-        shown.rect = PlacedPicture(pictureBox, std::clamp(width, 0, pictureBox.width),
-                                   std::clamp(height, 0, pictureBox.height), flags);
-    }
+    // Only a shown picture's place is drawn or clicked.
+    shown.rect = PlacedPicture(pictureBox, std::clamp(width, 0, pictureBox.width),
+                               std::clamp(height, 0, pictureBox.height), flags);
 }
 
 void EditorControl::FillEntries() {
