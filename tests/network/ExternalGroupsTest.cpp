@@ -160,6 +160,20 @@ TEST_F(ExternalGroupsTest, UpdateModeReadsAndWritesOnTheHost) {
     EXPECT_FALSE(client.IsConnected());
 }
 
+// The sign-on hands a watcher every field of the group, one without lines at the end too.
+TEST_F(ExternalGroupsTest, SignOnHandsOutEveryFieldTheLastOneEmpty) {
+    groups.ObjExternal(object, "A", "G", "", true);
+    groups.ObjExternal(object, "NEW", "G", "", true);
+    groups.SetPort(port);
+    ASSERT_EQ(groups.Open("G", "pw"), "OK");
+    UpdateLog log;
+    ExternalLinkClient watcher;
+    watcher.SetCallbacks(&log, &UpdateLog::Record, nullptr, nullptr);
+    TextString error;
+    ASSERT_TRUE(watcher.Connect("127.0.0.1", port, "G", "pw", false, 0, error)) << error.GetText();
+    EXPECT_EQ(log.WaitFor(2), (std::vector<std::string>{"A=x|y", "NEW="}));
+}
+
 TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
     Export();
     UpdateLog log;
