@@ -200,6 +200,10 @@ TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
     watcher.SetField(Lines({"more"}), "b", true);
     EXPECT_EQ(Joined(*watcher.GetField("B")), "mine|more");
     EXPECT_EQ(Joined(*reader.GetField("B")), "19");
+    // Its own copy keeps a new name trimmed and in capitals, whatever the spelling.
+    watcher.SetField(Lines({"v"}), " local ", false);
+    EXPECT_EQ(Joined(*watcher.GetField("Local")), "v");
+    EXPECT_EQ(Joined(*watcher.GetFieldNames()), "B|LOCAL");
     // Once the watcher has gone, changes are no longer pushed to it and still reach the others.
     watcher.Disconnect();
     for (int round = 0; round < 5; ++round) {
