@@ -175,12 +175,16 @@ void ProgramLanguageCode::RunTakingShortcuts(ActionEnvironment& environment) {
     while (current < count && stopFlag.load(std::memory_order_acquire) == 0) {
         const ProgramElement* element = &steps[current];
         runningElement = element;
-        if (element->GetShortcut() == ProgramElement::Kind::kAction) {
-            static_cast<Action&>(*element->GetOperation()).Run(*this, values, environment);
-        } else if (element->GetShortcut() == ProgramElement::Kind::kNumberOperands) {
-            element = RunNumberOperands(*element);
-        } else {
-            RunStep(*element, element->GetShortcut());
+        switch (element->GetShortcut()) {
+            case ProgramElement::Kind::kAction:
+                static_cast<Action&>(*element->GetOperation()).Run(*this, values, environment);
+                break;
+            case ProgramElement::Kind::kNumberOperands:
+                element = RunNumberOperands(*element);
+                break;
+            default:
+                RunStep(*element, element->GetShortcut());
+                break;
         }
         if (jumpAddress == kNoJump) {
             current = element->GetNext();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/PingService.h"
@@ -13,6 +14,9 @@ namespace {
 
 // Answers the attempts with the results in turn and records what it was asked.
 struct FakeEcho {
+    explicit FakeEcho(std::vector<platform::IcmpEchoResult> results)
+        : results(std::move(results)) {}
+
     std::vector<platform::IcmpEchoResult> results;
     std::vector<std::string> destinations;
     std::vector<std::string> data;
