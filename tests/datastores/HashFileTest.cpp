@@ -12,7 +12,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -534,7 +533,8 @@ TEST_F(HashFileTest, EqualKeysAreFoundNewestFirstAcrossChangesAndReopen) {
 }
 
 // Rows that outgrow their place move; every one, wherever it stood in its slot's chain, is
-// found by its key after a reopen, and the insertion order holds.
+// found by its key after a reopen, and the insertion order holds, also for a row inserted after
+// the moves.
 TEST_F(HashFileTest, RowsThatMoveAreFoundByKeyAfterAReopen) {
     constexpr int kRows = 40;
     const auto keyOf = [](int i) { return "k" + std::to_string(i); };
@@ -551,21 +551,33 @@ TEST_F(HashFileTest, RowsThatMoveAreFoundByKeyAfterAReopen) {
             bool inserted = false;
             ASSERT_TRUE(file->SaveUpdate(false, inserted));
         }
+        // A row inserted now follows the last row in its new place; rows deleted between the
+        // first and the last leave the moved rows linked.
+        SetRow(*file, keyOf(kRows).c_str(), 1000 + kRows);
+        ASSERT_TRUE(Insert(*file));
+        for (int i = 1; i < kRows; i += 2) {
+            SetRow(*file, keyOf(i).c_str(), 0);
+            ASSERT_TRUE(file->Delete());
+        }
         file->Close();
     }
     auto file = Open(kOldMode);
-    for (int i = 0; i < kRows; ++i) {
+    std::vector<int32_t> expected;
+    for (int i = 0; i <= kRows; ++i) {
         SetRow(*file, keyOf(i).c_str(), 0);
+        if (i % 2 == 1) {
+            EXPECT_FALSE(file->Find()) << keyOf(i);
+            continue;
+        }
         ASSERT_TRUE(file->Find()) << keyOf(i);
         EXPECT_EQ(NumberOf(*file), 1000 + i);
+        expected.push_back(i);
     }
     RowCursor cursor(*file);
     std::vector<int32_t> order;
     while (cursor.Next()) {
         order.push_back(NumberOf(*file) - 1000);
     }
-    std::vector<int32_t> expected(kRows);
-    std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(order, expected);
 }
 

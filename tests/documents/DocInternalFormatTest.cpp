@@ -74,6 +74,13 @@ TEST(DocInternalFormatTest, ReadsLinesByTheirKeyword) {
         LoadLines(entry, DocEntry::kInternal, c.lines);
         EXPECT_EQ(c.elements, Describe(entry.Content())) << c.lines[0];
     }
+    // A paragraph's alignment is its first word in any case; any other word is LEFT.
+    DocEntry aligned("X");
+    LoadLines(aligned, DocEntry::kInternal,
+              {"p center", "TXT a", "/P", "P Right x", "TXT b", "/P", "P other", "TXT c", "/P"});
+    EXPECT_EQ((std::vector<std::string>{"FILE ", "P CENTER", "TXT a", "/P", "P RIGHT", "TXT b",
+                                        "/P", "P LEFT", "TXT c", "/P"}),
+              SaveLines(aligned, DocEntry::kInternal));
     DocEntry entry("X");
     LoadLines(entry, DocEntry::kInternal, {"FILE a", "FILE \"b c\"", "TXT x", "FILE d", "FILE e"});
     EXPECT_STREQ("b c", entry.Content().GetFileName());
