@@ -289,7 +289,6 @@ void XmlParser::ReadElementDeclaration() {
                 }
                 named = true;
             }
-            scanner.SkipBlanks();
             if (!scanner.Match(")")) {
                 scanner.Fail({"Missing ')' after contents specification"});
             }
@@ -651,7 +650,6 @@ void XmlParser::AddValueObject(XmlTagObject& parent, int kind, const StringList&
     if (object == nullptr) {
         return;
     }
-    object->ClearValue(context);
     for (auto* item = valueLines.GetFirstObject<TextItem>(); item != nullptr;
          item = LinkedList::GetNextObject(item)) {
         if (item->GetNext() != nullptr || item->text.IsNotEmpty()) {
