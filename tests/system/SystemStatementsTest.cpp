@@ -263,6 +263,32 @@ TEST_F(SystemStatements, NtDomainIsTheComputerName) {
     EXPECT_EQ(script.Variable("D").GetText().GetText(), expected);
 }
 
+// FRELK names the console runner as installed, else the one beside the running program.
+TEST_F(SystemStatements, FrelkNamesTheConsoleRunner) {
+    ASSERT_EQ(Run(R"(
+        BESIDE = FRELK;
+        REGISTRY SET "HKEY_LOCAL_MACHINE\Software\KELVARO\Services" VALUE "FrelkLocation"
+            FROM "/opt/frelk/bin/Frelk";
+        INSTALLED = FRELK;
+    )"),
+              0)
+        << script.message.GetText();
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(script.Lines("BESIDE"), (program.parent_path() / "Frelk").string());
+    EXPECT_EQ(script.Lines("INSTALLED"), "/opt/frelk/bin/Frelk");
+}
+
+// IPADDR gives each local address from 1 to IPCOUNT.
+TEST_F(SystemStatements, IpAddressesAreGivenFromOneToTheCount) {
+    ASSERT_EQ(script.Run("C = IPCOUNT;"), 0);
+    const int count = std::stoi(script.Lines("C"));
+    for (int number = 1; number <= count; ++number) {
+        SCOPED_TRACE(number);
+        ASSERT_EQ(script.Run(("A = IPADDR(" + std::to_string(number) + ");").c_str()), 0);
+        EXPECT_NE(script.Lines("A"), "");
+    }
+}
+
 TEST_F(SystemStatements, SleepWaitsTheSeconds) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(script.Run("SLEEP 1; SLEEP 0; SLEEP -3;"), 0);
