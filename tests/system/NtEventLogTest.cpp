@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -90,6 +91,24 @@ TEST_F(NtEventLogTest, RecordsReadBackTheirOwnDataBytes) {
               std::string(bytes, sizeof bytes));
     EXPECT_FALSE(log.Read(record));
     EXPECT_EQ(record.rawData.GetLength(), 0);
+}
+
+// A source's message file may lie under %SystemRoot% (in any case): the directory that the
+// environment's SYSTEMROOT names.
+TEST_F(NtEventLogTest, MessageFilesUnderTheSystemRootAreFound) {
+    const std::string root = directory.Root() + "/system";
+    std::filesystem::create_directories(root);
+    std::ofstream(root + "/messages.txt") << "7 %1 found\n";
+    platform::EventLogStore::RegisterSource("Application", "Rooted", "%SystemRoot%/messages.txt");
+    WriteEntry("Rooted", "template");
+    log.SetLogName(TextString("Application"));
+    log.Open(true);
+    EventLogRecord record;
+    ASSERT_TRUE(log.Read(record));
+    setenv("SYSTEMROOT", root.c_str(), 1);
+    const std::string message = record.GetMessageText().GetText();
+    unsetenv("SYSTEMROOT");
+    EXPECT_EQ(message, "template found");
 }
 
 TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {
