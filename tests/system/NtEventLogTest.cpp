@@ -72,7 +72,7 @@ TEST_F(NtEventLogTest, ReadingGoesOnAcrossBlocks) {
 }
 
 // Each record read carries its own data bytes, zero bytes included, and none when it has none;
-// so does the record once the log is read to its end.
+// so does the record once the log is read to its end, when it is empty as a whole.
 TEST_F(NtEventLogTest, RecordsReadBackTheirOwnDataBytes) {
     WriteEntry("Frelk", "no data");
     EventLogRecord entry;
@@ -89,8 +89,15 @@ TEST_F(NtEventLogTest, RecordsReadBackTheirOwnDataBytes) {
     ASSERT_TRUE(log.Read(record));
     EXPECT_EQ(std::string(record.rawData.GetText(), record.rawData.GetLength()),
               std::string(bytes, sizeof bytes));
+    const std::string computer = record.computerName.GetText();
     EXPECT_FALSE(log.Read(record));
     EXPECT_EQ(record.rawData.GetLength(), 0);
+    EXPECT_FALSE(computer.empty());
+    const std::string texts = std::string(record.sourceName.GetText()) + "|" +
+                              record.logName.GetText() + "|" + record.computerName.GetText() + "|" +
+                              record.GetMessageText().GetText();
+    EXPECT_EQ(texts, "|||");
+    EXPECT_EQ(record.sequenceNumber, 0u);
 }
 
 // A source's message file may lie under %SystemRoot% (in any case): the directory that the
