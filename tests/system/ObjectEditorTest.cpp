@@ -689,6 +689,9 @@ TEST_F(EditorTest, TemplatesAndCondMovesFollowTheFieldValues) {
     SetField(objectId, "TYPE", "a");
     Click("Go");
     EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
+    SetField(objectId, "TYPE", " B ");
+    Click("Go");
+    EXPECT_EQ(window->GetTitle(), "Beta");
 }
 
 TEST_F(EditorTest, TemplatesMapFieldValuesBetweenTheirLiterals) {
