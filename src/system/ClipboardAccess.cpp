@@ -74,7 +74,4 @@ void ClipboardAccess::Empty() {
         return;
     }
     host->ClearClipboard();
-    clipboardText.clear();
-    textTaken = false;
-    readPosition = 0;
 }

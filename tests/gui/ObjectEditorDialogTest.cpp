@@ -80,8 +80,9 @@ TEST_F(ObjectEditorDialogTest, TheEditorShowsFramesMovesBetweenThemAndStoresTheF
 TEST_F(ObjectEditorDialogTest, TheCloseBoxCancelsAndFailuresShowNoWindow) {
     observer.OnWindow([](GuiWindowProbe& window) { window.Close(); });
     const std::string body =
+        "R = \"stale\"; R2 = \"stale\";"
         "OBJ EDIT O DIALOG D STATUS S PARM R;"
-        "OBJ EDIT 99999 DIALOG D STATUS S2;"
+        "OBJ EDIT 99999 DIALOG D STATUS S2 PARM R2;"
         "OBJ EDIT O DIALOG D STATUS S3 FRAME \"Nowhere\";"
         "E = \"TEXT LABEL=Hello\"; OBJ EDIT O DIALOG E STATUS S4;"
         "OBJ EDIT O DIALOG E;";
@@ -89,6 +90,7 @@ TEST_F(ObjectEditorDialogTest, TheCloseBoxCancelsAndFailuresShowNoWindow) {
     EXPECT_EQ(script.Variable("S").GetText(), "CANCEL");
     EXPECT_EQ(script.Variable("R").GetText(), "");
     EXPECT_EQ(script.Variable("S2").GetText(), "Edited object does not exist");
+    EXPECT_EQ(script.Variable("R2").GetText(), "");
     EXPECT_EQ(script.Variable("S3").GetText(),
               "Start frame 'Nowhere' not found in dialog definitions");
     EXPECT_EQ(script.Variable("S4").GetText(),

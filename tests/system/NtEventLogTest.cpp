@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -71,7 +72,7 @@ TEST_F(NtEventLogTest, ReadingGoesOnAcrossBlocks) {
 }
 
 // Each record read carries its own data bytes, zero bytes included, and none when it has none;
-// so does the record once the log is read to its end.
+// so does the record once the log is read to its end, when it is empty as a whole.
 TEST_F(NtEventLogTest, RecordsReadBackTheirOwnDataBytes) {
     WriteEntry("Frelk", "no data");
     EventLogRecord entry;
@@ -88,8 +89,33 @@ TEST_F(NtEventLogTest, RecordsReadBackTheirOwnDataBytes) {
     ASSERT_TRUE(log.Read(record));
     EXPECT_EQ(std::string(record.rawData.GetText(), record.rawData.GetLength()),
               std::string(bytes, sizeof bytes));
+    const std::string computer = record.computerName.GetText();
     EXPECT_FALSE(log.Read(record));
     EXPECT_EQ(record.rawData.GetLength(), 0);
+    EXPECT_FALSE(computer.empty());
+    const std::string texts = std::string(record.sourceName.GetText()) + "|" +
+                              record.logName.GetText() + "|" + record.computerName.GetText() + "|" +
+                              record.GetMessageText().GetText();
+    EXPECT_EQ(texts, "|||");
+    EXPECT_EQ(record.sequenceNumber, 0u);
+}
+
+// A source's message file may lie under %SystemRoot% (in any case): the directory that the
+// environment's SYSTEMROOT names.
+TEST_F(NtEventLogTest, MessageFilesUnderTheSystemRootAreFound) {
+    const std::string root = directory.Root() + "/system";
+    std::filesystem::create_directories(root);
+    std::ofstream(root + "/messages.txt") << "7 %1 found\n";
+    platform::EventLogStore::RegisterSource("Application", "Rooted", "%SystemRoot%/messages.txt");
+    WriteEntry("Rooted", "template");
+    log.SetLogName(TextString("Application"));
+    log.Open(true);
+    EventLogRecord record;
+    ASSERT_TRUE(log.Read(record));
+    setenv("SYSTEMROOT", root.c_str(), 1);
+    const std::string message = record.GetMessageText().GetText();
+    unsetenv("SYSTEMROOT");
+    EXPECT_EQ(message, "template found");
 }
 
 TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {

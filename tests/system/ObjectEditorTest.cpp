@@ -224,6 +224,8 @@ TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
         {"FRAME\nTEXT LABEL=x \"\"\"GOTO\"\"\"",
          "Object dialog definition error: Illegal keyword (\"GOTO\") (in line 2: TEXT LABEL=x "
          "\"\"\"GOTO\"\"\")"},
+        {"FRAME\nTEXT LABEL=x ,",
+         "Object dialog definition error: Illegal keyword (,) (in line 2: TEXT LABEL=x ,)"},
         {"FRAME\nBUTTON LABEL=Next GOTO", "Object Edit Error: frame not found ()"},
         {"FRAME NAME=A\nBUTTON GOTO FRAME=b", "Object Edit Error: frame not found (B)"},
     };
@@ -687,6 +689,9 @@ TEST_F(EditorTest, TemplatesAndCondMovesFollowTheFieldValues) {
     SetField(objectId, "TYPE", "a");
     Click("Go");
     EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
+    SetField(objectId, "TYPE", " B ");
+    Click("Go");
+    EXPECT_EQ(window->GetTitle(), "Beta");
 }
 
 TEST_F(EditorTest, TemplatesMapFieldValuesBetweenTheirLiterals) {

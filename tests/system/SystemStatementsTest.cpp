@@ -102,6 +102,14 @@ TEST_F(SystemStatements, ExecTakesOnlyTheLaunchersFinalReport) {
     mkdir(stub.c_str(), 0700);
     const std::string frame =
         "@@@EXECPROGRAM@ERROR@MARKER\\nX\\nY  \\n@@@EXECPROGRAM@EOF@MARKER\\n";
+    // A report is a line or two: sixteen lines after the error marker are the command's output.
+    std::string longFrame = "@@@EXECPROGRAM@ERROR@MARKER\\n";
+    std::string longLines = "@@@EXECPROGRAM@ERROR@MARKER";
+    for (int line = 1; line <= 16; ++line) {
+        longFrame += "L\\n";
+        longLines += "|L";
+    }
+    longFrame += "@@@EXECPROGRAM@EOF@MARKER\\n";
     const struct {
         std::string output;
         int exitCode;
@@ -113,6 +121,7 @@ TEST_F(SystemStatements, ExecTakesOnlyTheLaunchersFinalReport) {
         {"out\\n" + frame, 1, "1", "out|@@@EXECPROGRAM@ERROR@MARKER|X|Y"},
         {frame + "after\\n", 1, "1",
          "@@@EXECPROGRAM@ERROR@MARKER|X|Y|@@@EXECPROGRAM@EOF@MARKER|after"},
+        {longFrame, 1, "1", longLines},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -131,6 +140,22 @@ TEST_F(SystemStatements, ExecTakesOnlyTheLaunchersFinalReport) {
         EXPECT_EQ(script.Lines("S"), c.status);
         EXPECT_EQ(script.Lines("O"), c.lines);
     }
+    // Only an expandable install directory is expanded: a plain one is the directory's own name.
+    const std::string literal = registry.Root() + "/%FRELK_TEST_STUB%/";
+    mkdir(literal.c_str(), 0700);
+    std::ofstream(literal + "FrelkLaunch")
+        << "#!/bin/sh\nprintf 'literal\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
+    chmod((literal + "FrelkLaunch").c_str(), 0700);
+    ASSERT_EQ(script.Run(("REGISTRY SET \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\" "
+                          "VALUE \"Installdir\" FROM \"" +
+                          literal +
+                          "\"; ENV SET \"FRELK_TEST_STUB\" TO \"stub\";"
+                          "EXEC \"any thing\" OUTPUT O STATUS S;")
+                             .c_str()),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("S"), "0");
+    EXPECT_EQ(script.Lines("O"), "literal");
     // An empty install directory leaves the bare launcher name, which the search path finds.
     std::ofstream(stub + "FrelkLaunch", std::ios::trunc)
         << "#!/bin/sh\nprintf 'found\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
@@ -236,6 +261,32 @@ TEST_F(SystemStatements, NtDomainIsTheComputerName) {
     const std::string user = script.Variable("U").GetText().GetText();
     const std::string expected = user.empty() ? "" : std::string(host).substr(0, 15);
     EXPECT_EQ(script.Variable("D").GetText().GetText(), expected);
+}
+
+// FRELK names the console runner as installed, else the one beside the running program.
+TEST_F(SystemStatements, FrelkNamesTheConsoleRunner) {
+    ASSERT_EQ(Run(R"(
+        BESIDE = FRELK;
+        REGISTRY SET "HKEY_LOCAL_MACHINE\Software\KELVARO\Services" VALUE "FrelkLocation"
+            FROM "/opt/frelk/bin/Frelk";
+        INSTALLED = FRELK;
+    )"),
+              0)
+        << script.message.GetText();
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(script.Lines("BESIDE"), (program.parent_path() / "Frelk").string());
+    EXPECT_EQ(script.Lines("INSTALLED"), "/opt/frelk/bin/Frelk");
+}
+
+// IPADDR gives each local address from 1 to IPCOUNT.
+TEST_F(SystemStatements, IpAddressesAreGivenFromOneToTheCount) {
+    ASSERT_EQ(script.Run("C = IPCOUNT;"), 0);
+    const int count = std::stoi(script.Lines("C"));
+    for (int number = 1; number <= count; ++number) {
+        SCOPED_TRACE(number);
+        ASSERT_EQ(script.Run(("A = IPADDR(" + std::to_string(number) + ");").c_str()), 0);
+        EXPECT_NE(script.Lines("A"), "");
+    }
 }
 
 TEST_F(SystemStatements, SleepWaitsTheSeconds) {

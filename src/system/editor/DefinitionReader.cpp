@@ -62,7 +62,6 @@ std::string TakeKeyword(TextString& rest) {
 
 bool DefinitionReader::NextCommand() {
     options.clear();
-    command.clear();
     commandText.clear();
     for (; line != nullptr; line = line->GetNext()) {
         ++linesRead;

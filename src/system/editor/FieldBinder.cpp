@@ -36,7 +36,6 @@ void FieldBinder::StoreLines(const TextString& text) {
 
 void FieldBinder::ReadFirstLine(StoreObjectInterface& object, const char* field, bool create,
                                 TextString& out) {
-    out.Clear();
     object.SelectField(field, !create);
     if (!object.NextLine(out)) {
         out.Clear();

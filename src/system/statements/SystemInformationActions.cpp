@@ -48,7 +48,7 @@ const char* DriveKindName(platform::DriveKind kind) {
     }
 }
 
-// The value read as text; false when it cannot be read.
+// The value read as text; false, with the text unchanged, when it cannot be read.
 bool ReadRegistryText(const char* path, const char* name, TextString& text) {
     try {
         RegistryValue value;
@@ -56,7 +56,6 @@ bool ReadRegistryText(const char* path, const char* name, TextString& text) {
         value.GetText(text);
         return true;
     } catch (const RegistryAccessException&) {
-        text.Clear();
         return false;
     }
 }
@@ -210,7 +209,7 @@ void CpuspeedAction::Perform(ActionEnvironment& /*environment*/) {
         RegistryAccess::QueryValue(kProcessorKey, "~Mhz", value);
         speed = value.GetNumber();
     } catch (const RegistryAccessException&) {
-        speed = 0;
+        // The speed stays 0.
     }
     PushInteger(speed);
 }
