@@ -160,6 +160,20 @@ TEST_F(ExternalGroupsTest, UpdateModeReadsAndWritesOnTheHost) {
     EXPECT_FALSE(client.IsConnected());
 }
 
+// The sign-on hands a watcher every field of the group, one without lines at the end too.
+TEST_F(ExternalGroupsTest, SignOnHandsOutEveryFieldTheLastOneEmpty) {
+    groups.ObjExternal(object, "A", "G", "", true);
+    groups.ObjExternal(object, "NEW", "G", "", true);
+    groups.SetPort(port);
+    ASSERT_EQ(groups.Open("G", "pw"), "OK");
+    UpdateLog log;
+    ExternalLinkClient watcher;
+    watcher.SetCallbacks(&log, &UpdateLog::Record, nullptr, nullptr);
+    TextString error;
+    ASSERT_TRUE(watcher.Connect("127.0.0.1", port, "G", "pw", false, 0, error)) << error.GetText();
+    EXPECT_EQ(log.WaitFor(2), (std::vector<std::string>{"A=x|y", "NEW="}));
+}
+
 TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
     Export();
     UpdateLog log;
@@ -186,6 +200,10 @@ TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
     watcher.SetField(Lines({"more"}), "b", true);
     EXPECT_EQ(Joined(*watcher.GetField("B")), "mine|more");
     EXPECT_EQ(Joined(*reader.GetField("B")), "19");
+    // Its own copy keeps a new name trimmed and in capitals, whatever the spelling.
+    watcher.SetField(Lines({"v"}), " local ", false);
+    EXPECT_EQ(Joined(*watcher.GetField("Local")), "v");
+    EXPECT_EQ(Joined(*watcher.GetFieldNames()), "B|LOCAL");
     // Once the watcher has gone, changes are no longer pushed to it and still reach the others.
     watcher.Disconnect();
     for (int round = 0; round < 5; ++round) {
