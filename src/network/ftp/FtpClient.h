@@ -108,6 +108,8 @@ private:
     bool SendData(std::string_view bytes);
     bool ReadListing(std::vector<FtpDirEntry>& target, const char* include,
                      const TextString& prefix, bool caseSensitive, const char* exclude);
+    // Ends a listing the server sent out of bounds; false.
+    bool RefuseListing();
     void AddListLine(std::string_view line, std::vector<FtpDirEntry>& target, const char* include,
                      const TextString& prefix, bool caseSensitive, const char* exclude,
                      int64_t now);
