@@ -171,9 +171,6 @@ bool FtpClient::LogIn() {
 void FtpClient::Disconnect() {
     data.Close();
     streaming = Streaming::None;
-    readBuffer.clear();
-    readPosition = 0;
-    endFlag = true;
     if (connected) {
         control.SendCommand("QUIT");
     }
@@ -695,9 +692,6 @@ bool FtpClient::CloseStream(Streaming direction) {
         return true;
     }
     streaming = Streaming::None;
-    readBuffer.clear();
-    readPosition = 0;
-    endFlag = true;
     if (streamFailed) {
         errorText = streamError;
         AbandonData();

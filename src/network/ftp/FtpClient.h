@@ -139,6 +139,7 @@ private:
     Streaming streaming = Streaming::None;
     bool streamFailed = false;
     TextString streamError;
+    // Each OpenRead or OpenWrite sets the reading state afresh; it counts only while reading.
     std::string readBuffer;
     std::string lineBuffer;
     size_t readPosition = 0;
