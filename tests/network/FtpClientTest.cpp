@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,21 +159,24 @@ TEST(FtpClientTest, EveryOperationNeedsAConnection) {
     EXPECT_EQ(Text(client.GetErrorText()), "FTP not connected");
 }
 
-// Plays a server that answers the login and one RETR or STOR in passive mode: it sends the
-// bytes over the data connection, or takes what the client sends (Stored), then gives the
+// Plays a server that answers the login and one RETR, STOR or LIST in passive mode: it sends
+// the bytes over the data connection, or takes what the client sends (Stored), then gives the
 // final reply.
 class FakeTransfer {
 public:
+    FakeTransfer(std::function<void(FakeLineServer&)> playData, std::string finalReply)
+        : data(std::move(playData)),
+          control([this, finalReply](FakeLineServer& s) { Play(s, finalReply); }) {}
     FakeTransfer(std::string bytes, std::string finalReply)
-        : data([bytes](FakeLineServer& s) {
-              if (!bytes.empty()) {
-                  s.Send(bytes);
-              }
-          }),
-          control([this, finalReply](FakeLineServer& s) { Play(s, finalReply); }) {}
+        : FakeTransfer(
+              [bytes](FakeLineServer& s) {
+                  if (!bytes.empty()) {
+                      s.Send(bytes);
+                  }
+              },
+              std::move(finalReply)) {}
     explicit FakeTransfer(std::string finalReply)
-        : data([](FakeLineServer& s) { s.ReadToEnd(); }),
-          control([this, finalReply](FakeLineServer& s) { Play(s, finalReply); }) {}
+        : FakeTransfer([](FakeLineServer& s) { s.ReadToEnd(); }, std::move(finalReply)) {}
 
     int Port() const { return control.Port(); }
     // What the client stored, once it has disconnected.
@@ -195,7 +199,8 @@ private:
                 // The address is one the client must not follow.
                 s.Send("227 (10,9,8,7," + std::to_string(port / 256) + "," +
                        std::to_string(port % 256) + ")\r\n");
-            } else if (line.rfind("RETR", 0) == 0 || line.rfind("STOR", 0) == 0) {
+            } else if (line.rfind("RETR", 0) == 0 || line.rfind("STOR", 0) == 0 ||
+                       line.rfind("LIST", 0) == 0) {
                 s.Send("150 sending\r\n");
                 data.Received();
                 s.Send(finalReply + "\r\n");
@@ -237,6 +242,64 @@ TEST(FtpClientTest, ReadLineKeepsBlankLinesWhateverTheLineEnds) {
         EXPECT_EQ(ReadAllLines(client), c.lines);
         EXPECT_TRUE(client.CloseRead()) << Text(client.GetErrorText());
     }
+}
+
+// A listing line may be up to 4096 bytes long, its line end not counted, however the lines are
+// cut into reads; a longer line ends the listing.
+TEST(FtpClientTest, ListingLinesUpToTheirBoundAreRead) {
+    constexpr size_t kLongestLine = 4096;
+    const std::string fields = "-rw-r--r-- 1 o g 1 Mar  4 05:06 ";
+    const auto entry = [&](size_t length) {
+        return fields + std::string(length - fields.size(), 'n');
+    };
+    // The client reads the listing in blocks of 32000 bytes: blank lines, which list nothing,
+    // let the bytes of the line that follows end a block.
+    const auto blockEndsAfter = [](size_t bytes) { return std::string(32000 - bytes, '\n'); };
+    struct Case {
+        std::string listing;
+        bool listed;
+    };
+    const Case cases[] = {
+        {entry(kLongestLine) + "\r\n", true},
+        {entry(kLongestLine), true},
+        {blockEndsAfter(kLongestLine + 1) + entry(kLongestLine) + "\r\n", true},
+        {entry(kLongestLine + 1) + "\r\n", false},
+        {entry(kLongestLine + 1), false},
+        {blockEndsAfter(kLongestLine + 2) + entry(kLongestLine + 1) + "\r\n", false},
+        {blockEndsAfter(kLongestLine + 1) + entry(kLongestLine + 1) + "\r\n", false},
+    };
+    for (const Case& c : cases) {
+        FakeTransfer server(c.listing, "226 done");
+        FtpClient client("127.0.0.1", server.Port(), "u", "p", nullptr, nullptr);
+        ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+        std::vector<FtpDirEntry> entries;
+        const bool listed = client.ListTree(entries, "", false, true, "");
+        EXPECT_EQ(listed, c.listed) << c.listing.size();
+        if (listed) {
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(Text(entries[0].name).size(), kLongestLine - fields.size());
+        } else {
+            EXPECT_EQ(Text(client.GetErrorText()), "Illegal directory listing from FTP server");
+        }
+    }
+    // A line without end is refused once it is too long: the client stops taking the bytes
+    // long before the server has sent more than any socket buffers hold.
+    bool sentAll = true;
+    FakeTransfer endless(
+        [&sentAll](FakeLineServer& s) {
+            for (int piece = 0; piece < 16000 && sentAll; ++piece) {
+                sentAll = s.Send(std::string(1000, 'x'));
+            }
+        },
+        "426 aborted");
+    FtpClient client("127.0.0.1", endless.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    std::vector<FtpDirEntry> entries;
+    EXPECT_FALSE(client.ListTree(entries, "", false, true, ""));
+    EXPECT_EQ(Text(client.GetErrorText()), "Illegal directory listing from FTP server");
+    client.Disconnect();
+    endless.Stored();
+    EXPECT_FALSE(sentAll);
 }
 
 TEST(FtpClientTest, AFailedTransferIsNotSuccess) {

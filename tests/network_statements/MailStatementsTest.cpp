@@ -68,6 +68,9 @@ TEST_F(MailStatementsTest, DefaultsAndListAttachment) {
     EXPECT_EQ(directory.Read("part1"), "hello\r\n");
     EXPECT_EQ(directory.Read("part2"), "x\r\n");
     EXPECT_EQ(directory.Read("part2.name"), "Q");
+    // A letter of blanks leaves the body empty.
+    EXPECT_EQ(Run("MAIL TO \"a@x.test\" LETTER \"   \" STATUS S;"), "OK");
+    EXPECT_EQ(directory.Read("part1"), "");
 }
 
 TEST_F(MailStatementsTest, FailuresReachStatus) {

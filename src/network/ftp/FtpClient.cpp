@@ -26,6 +26,14 @@ constexpr unsigned kByteMask = 0xFF;
 constexpr const char* kAnonymousUser = "anonymous";
 constexpr const char* kAnonymousPassword = "anonymous@";
 
+// The limit holds for a listing line without its line end.
+bool ListLineTooLong(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line.size() > CommandConnection::kMaxLineLength;
+}
+
 bool InClass(const ServerReply& reply, int replyClass) {
     return reply.code / 100 == replyClass;
 }
@@ -163,9 +171,6 @@ bool FtpClient::LogIn() {
 void FtpClient::Disconnect() {
     data.Close();
     streaming = Streaming::None;
-    readBuffer.clear();
-    readPosition = 0;
-    endFlag = true;
     if (connected) {
         control.SendCommand("QUIT");
     }
@@ -507,19 +512,31 @@ bool FtpClient::ReadListing(std::vector<FtpDirEntry>& target, const char* includ
         size_t start = 0;
         for (size_t end = pending.find('\n'); end != std::string::npos;
              end = pending.find('\n', start)) {
-            AddListLine(std::string_view(pending).substr(start, end - start), target, include,
-                        prefix, caseSensitive, exclude, now);
+            const std::string_view line = std::string_view(pending).substr(start, end - start);
+            if (ListLineTooLong(line)) {
+                return RefuseListing();
+            }
+            AddListLine(line, target, include, prefix, caseSensitive, exclude, now);
             start = end + 1;
         }
         pending.erase(0, start);
-        if (pending.size() > CommandConnection::kMaxLineLength || target.size() > kMaxListEntries) {
-            errorText = "Illegal directory listing from FTP server";
-            AbandonData();
-            return false;
+        // A line at the limit may have come up to its CR, with the LF still to come.
+        if (pending.size() > CommandConnection::kMaxLineLength + 1 ||
+            target.size() > kMaxListEntries) {
+            return RefuseListing();
         }
+    }
+    if (ListLineTooLong(pending)) {
+        return RefuseListing();
     }
     AddListLine(pending, target, include, prefix, caseSensitive, exclude, now);
     return FinishData();
+}
+
+bool FtpClient::RefuseListing() {
+    errorText = "Illegal directory listing from FTP server";
+    AbandonData();
+    return false;
 }
 
 void FtpClient::AddListLine(std::string_view line, std::vector<FtpDirEntry>& target,
@@ -675,9 +692,6 @@ bool FtpClient::CloseStream(Streaming direction) {
         return true;
     }
     streaming = Streaming::None;
-    readBuffer.clear();
-    readPosition = 0;
-    endFlag = true;
     if (streamFailed) {
         errorText = streamError;
         AbandonData();

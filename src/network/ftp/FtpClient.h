@@ -108,6 +108,8 @@ private:
     bool SendData(std::string_view bytes);
     bool ReadListing(std::vector<FtpDirEntry>& target, const char* include,
                      const TextString& prefix, bool caseSensitive, const char* exclude);
+    // Ends a listing the server sent out of bounds; false.
+    bool RefuseListing();
     void AddListLine(std::string_view line, std::vector<FtpDirEntry>& target, const char* include,
                      const TextString& prefix, bool caseSensitive, const char* exclude,
                      int64_t now);
@@ -137,6 +139,7 @@ private:
     Streaming streaming = Streaming::None;
     bool streamFailed = false;
     TextString streamError;
+    // Each OpenRead or OpenWrite sets the reading state afresh; it counts only while reading.
     std::string readBuffer;
     std::string lineBuffer;
     size_t readPosition = 0;
