@@ -203,8 +203,8 @@ namespace {
 
 // The number the value of the push keeps, read where the push would take it from: false when
 // it keeps none (a variable that is not set, or not set to a whole number's digits).
-bool KeptNumberOf(const ProgramElement& push, ProgramElement::Kind plainShortcut, double& number) {
-    if (plainShortcut == ProgramElement::Kind::kPushNumberLiteral) {
+bool KeptNumberOf(const ProgramElement& push, double& number) {
+    if (push.GetPlainShortcut() == ProgramElement::Kind::kPushNumberLiteral) {
         number = static_cast<const PushConstantOperation&>(*push.GetOperation()).GetNumber();
         return true;
     }
@@ -225,8 +225,7 @@ inline const ProgramElement* ProgramLanguageCode::RunNumberOperands(const Progra
     const ProgramElement& right = elements[static_cast<std::size_t>(left.GetNext())];
     double leftNumber = 0;
     double rightNumber = 0;
-    if (!KeptNumberOf(left, left.GetPlainShortcut(), leftNumber) ||
-        !KeptNumberOf(right, right.GetShortcut(), rightNumber)) {
+    if (!KeptNumberOf(left, leftNumber) || !KeptNumberOf(right, rightNumber)) {
         RunStep(left, left.GetPlainShortcut());
         return &left;
     }
