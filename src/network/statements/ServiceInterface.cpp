@@ -342,6 +342,9 @@ void ServiceInterface::FlushConnection() {
     platform::MessageLoop& loop = platform::MessageLoop::Current();
     const auto end = std::chrono::steady_clock::now() + kReplySendLimit;
     constexpr std::uint64_t kFlushTimer = 40005;
+    // The broker's next request may come before the answer is all out: its notice is kept
+    // for the next START, which would otherwise wait for data that is there already.
+    bool dataArrived = false;
     while (connection && connection->IsConnected() && connection->GetUnsentBytes() > 0 &&
            std::chrono::steady_clock::now() < end && !aborted) {
         loop.SetTimer(0, kFlushTimer, 100);
@@ -352,11 +355,15 @@ void ServiceInterface::FlushConnection() {
             }
             break;
         }
-        if (message.window == 0 && message.message == kNotifyMessage &&
-            message.lParam == connectionSerial) {
+        if (message.window == 0 && message.message == kNotifyMessage) {
+            if (message.lParam != connectionSerial) {
+                continue;
+            }
             if (message.wParam == static_cast<std::uint64_t>(IpNotifyTarget::kPartnerClosed) ||
                 message.wParam == static_cast<std::uint64_t>(IpNotifyTarget::kError)) {
                 DropConnection();
+            } else if (message.wParam == static_cast<std::uint64_t>(IpNotifyTarget::kData)) {
+                dataArrived = true;
             }
         } else if (message.window != 0) {
             loop.DispatchMessage(message);
@@ -367,6 +374,10 @@ void ServiceInterface::FlushConnection() {
         }
     }
     loop.KillTimer(0, kFlushTimer);
+    if (dataArrived && connection) {
+        platform::MessageLoop::PostThreadMessage(loop.GetThreadId(), kNotifyMessage,
+                                                 IpNotifyTarget::kData, connectionSerial);
+    }
 }
 
 void ServiceInterface::SendValue(ServiceBinding& binding, IpConnectionData& message,

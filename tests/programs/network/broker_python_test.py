@@ -63,12 +63,45 @@ class Broker:
             self.process.stdout.close()
 
 
-def listening_socket(address):
-    """A socket that listens on a free port of the loopback address."""
+def listening_socket(address, receive_buffer=None):
+    """A socket that listens on a free port of the loopback address; a receive buffer size
+    set here holds for the connections it accepts, which then take no more than that."""
     listener = socket.socket()
+    if receive_buffer is not None:
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
     listener.bind((address, 0))
     listener.listen()
     return listener
+
+
+def wait_until_idle_with_input_read(pid, partner_port):
+    """Waits until the process has read all that came on its connection to the port and
+    none of its threads runs; bounded."""
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        if unread_bytes(partner_port) == 0 and all(
+                thread_state(pid, task) == "S" for task in os.listdir("/proc/%d/task" % pid)):
+            return
+        time.sleep(0.01)
+    raise AssertionError("the provider did not come to wait")
+
+
+def unread_bytes(partner_port):
+    """Bytes received and not yet read on the loopback connection whose far end is the port."""
+    with open("/proc/net/tcp") as table:
+        for row in table.readlines()[1:]:
+            fields = row.split()
+            if int(fields[2].split(":")[1], 16) == partner_port:
+                return int(fields[4].split(":")[1], 16)
+    return None
+
+
+def thread_state(pid, task):
+    try:
+        with open("/proc/%d/task/%s/stat" % (pid, task)) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return "S"
 
 
 def run_script(name, lines, background=False):
@@ -341,7 +374,7 @@ class ScriptProviderTest(unittest.TestCase):
         data = os.path.join(WORK, "large.bin")
         with open(data, "wb") as large:
             large.write(contents)
-        with listening_socket("127.0.0.1") as listener:
+        with listening_socket("127.0.0.1", 1 << 16) as listener:
             provider = run_script("large-answer", [
                 'SERVICE START PORT %d NAME "large" GET WHAT STATUS S;'
                 % listener.getsockname()[1],
@@ -363,6 +396,49 @@ class ScriptProviderTest(unittest.TestCase):
             received += len(chunk)
         self.assertGreater(received, len(contents), "the answer was cut short")
         self.assertIn("return OK", provider.communicate(timeout=60)[0].decode())
+
+    def test_a_request_that_comes_while_an_answer_is_sent_is_served_next(self):
+        # The broker's next request arrives while the provider still waits for its large
+        # answer to be taken: the answer goes out whole and the next START takes the request.
+        os.makedirs(WORK, exist_ok=True)
+        with open("/proc/sys/net/ipv4/tcp_wmem") as limits:
+            buffered = int(limits.read().split()[2])
+        contents = bytes(range(256)) * ((buffered + (4 << 20)) // 256)
+        data = os.path.join(WORK, "large-first.bin")
+        with open(data, "wb") as large:
+            large.write(contents)
+        with listening_socket("127.0.0.1", 1 << 16) as listener:
+            port = listener.getsockname()[1]
+            provider = run_script("answer-then-next", [
+                'SERVICE START PORT %d NAME "next" GET WHAT STATUS S;' % port,
+                'LOG "start " & S & " " & WHAT;',
+                'SERVICE RETURN PUT WHAT, CONTENT FILE("%s") STATUS R;' % data,
+                'LOG "return " & R;',
+                'SERVICE START PORT %d NAME "next" GET WHAT STATUS S;' % port,
+                'LOG "start " & S & " " & WHAT;',
+                'SERVICE RETURN PUT WHAT DISCONNECT STATUS R;',
+                'LOG "return " & R;'], background=True)
+            self.addCleanup(provider.kill)
+            link = wire.accept_provider(listener, WAIT)
+            self.addCleanup(link.close)
+        self.assertEqual(link.receive()[:2], [wire.SIGN_ON, b"next"])
+        link.send(wire.long(1), wire.text("WHAT"), wire.text("one"), wire.long(-1),
+                  wire.text("caller"))
+        ready, _, _ = select.select([link.sock], [], [], WAIT)
+        self.assertTrue(ready, "no answer began")
+        link.send(wire.long(1), wire.text("WHAT"), wire.text("two"), wire.long(-1),
+                  wire.text("caller"))
+        # Nothing is read until the provider has taken the request off its socket and all its
+        # threads wait: its script then waits for the rest of the answer to go out.
+        wait_until_idle_with_input_read(provider.pid, link.sock.getsockname()[1])
+        received = 0
+        while chunk := link.sock.recv(1 << 20):
+            received += len(chunk)
+        self.assertGreater(received, len(contents), "the answer was cut short")
+        output = provider.communicate(timeout=60)[0].decode()
+        self.assertIn("start OK one", output)
+        self.assertIn("start OK two", output)
+        self.assertEqual(output.count("return OK"), 2, output)
 
 
 class ProgramTest(unittest.TestCase):
