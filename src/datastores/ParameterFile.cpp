@@ -185,7 +185,6 @@ bool ParameterFile::Load() {
         return true;
     }
     loaded = true;
-    errorText.Clear();
     if (fileName.IsEmpty()) {
         return true;
     }

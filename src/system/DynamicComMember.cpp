@@ -174,7 +174,6 @@ void DynamicComMember::Invoke(uint16_t kind, Variant* target, Variant* putValue)
         putBlock.insert(putBlock.end(), arguments.begin(), arguments.end());
         const platform::DispatchParams params{putBlock, kPutName};
         code = object->Invoke(id, kind, params, nullptr, &exception);
-        putBlock.clear();
     } else {
         target->Clear();
         const platform::DispatchParams params{arguments, {}};

@@ -211,6 +211,16 @@ TEST_F(ObjectFileTest, UpdateHandsOutTheLowestFreeFoidAndSkipsFullPages) {
     EXPECT_EQ(file.Lookup(1000), 0);
     EXPECT_EQ(file.Allocate(), 1001);
     file.Close();
+    // An index whose first page holds nothing (its objects were all deleted before the save)
+    // hands out FOID 1 first: FOID 0 means no object.
+    const std::string sparsePath = PathOf("sparse.obj");
+    std::ofstream(sparsePath).close();
+    IndexedObjectFile sparse;
+    sparse.Open(sparsePath.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
+    sparse.Set(1500, 1);
+    EXPECT_EQ(sparse.Allocate(), 1);
+    EXPECT_EQ(sparse.Allocate(), 2);
+    sparse.Close();
 }
 
 // The index is written and read back across its page bounds: the first and last entry of an

@@ -459,6 +459,58 @@ TEST(IpListener, ConnectionThatCannotBeServedIsClosed) {
     EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected);
 }
 
+namespace {
+
+// Hands out no task for the first connections, then tasks that refuse to start, then echo
+// tasks; the listener's thread alone calls it.
+struct RefusalPlan {
+    int withoutTask = 0;
+    int refusingStart = 0;
+};
+
+class RefusingTask : public IpConnectionTask {
+public:
+    static IpConnectionTask* Make(void* argument) {
+        auto& plan = *static_cast<RefusalPlan*>(argument);
+        if (plan.withoutTask > 0) {
+            --plan.withoutTask;
+            return nullptr;
+        }
+        if (plan.refusingStart > 0) {
+            --plan.refusingStart;
+            return new RefusingTask();
+        }
+        return new EchoTask();
+    }
+
+protected:
+    bool OnConnectionStart() override { return false; }
+    void OnMessage(std::unique_ptr<IpConnectionData>) override {}
+};
+
+}  // namespace
+
+// A connection the listener gets no task for, or whose task refuses to start (its owner is
+// shutting down), is closed at once; the next one is served.
+TEST(IpListener, ConnectionWithoutATaskIsClosedAndTheNextServed) {
+    for (const RefusalPlan given : {RefusalPlan{1, 0}, RefusalPlan{0, 1}}) {
+        RefusalPlan plan = given;
+        const int port = FreeLoopbackPort();
+        IpListener listener;
+        ASSERT_TRUE(listener.Start(port, &RefusingTask::Make, &plan, kMessagingKey, nullptr));
+        const int refused = ConnectPlain(port);
+        ASSERT_GE(refused, 0);
+        EXPECT_TRUE(ClosedByPeer(refused)) << given.withoutTask;
+        close(refused);
+        DropQueuedMessages();
+        IpConnectionClient client;
+        client.Connect("127.0.0.1", port, kMessagingKey);
+        auto connected = NextEvent(client, 60000);
+        ASSERT_TRUE(connected);
+        EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected);
+    }
+}
+
 // A conversation on a thread that cannot get its message loop ends with the socket's text.
 TEST(MessageConversation, NoDescriptorLeftGivesTheSocketText) {
     SKIP_WHERE_TYPE_CHECKS_NEED_DESCRIPTORS();

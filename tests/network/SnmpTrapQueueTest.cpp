@@ -9,6 +9,7 @@
 
 #include "datastores/objects/ObjectStore.h"
 #include "datastores/objects/ObjectStoreLock.h"
+#include "network/snmp/SnmpAccess.h"
 #include "network/snmp/SnmpTrapQueue.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/SnmpTrapSender.h"
@@ -24,6 +25,22 @@ SnmpTrapLabels DefaultLabels() {
         labels.names[i] = keys[i];
     }
     return labels;
+}
+
+// Traps come to the standard port unless the environment names another port that can be.
+TEST(SnmpAccessTest, TrapsComeToTheStandardPortUnlessAnotherIsNamed) {
+    unsetenv("FRELK_SNMP_TRAP_PORT");
+    EXPECT_EQ(SnmpAccess::TrapPort(), 162);
+    const struct {
+        const char* named;
+        int port;
+    } cases[] = {{"1162", 1162}, {"65535", 65535}, {"0", 162}, {"65536", 162}, {"-5", 162},
+                 {"trap", 162}};
+    for (const auto& given : cases) {
+        setenv("FRELK_SNMP_TRAP_PORT", given.named, 1);
+        EXPECT_EQ(SnmpAccess::TrapPort(), given.port) << given.named;
+    }
+    unsetenv("FRELK_SNMP_TRAP_PORT");
 }
 
 TEST(SnmpTrapQueueTest, KeepsTheNewestUnreadIdsUpToTheMaximum) {

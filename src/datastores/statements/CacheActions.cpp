@@ -56,9 +56,6 @@ void CachePutAction::Perform(ActionEnvironment& environment) {
 void CacheGetAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = TakeStatus(environment);
     ScriptVariable* timeVariable = environment.TakeSlot(OptionIndex::CacheGetTimeAction);
-    if (status != nullptr) {
-        status->Clear();
-    }
     if (timeVariable != nullptr) {
         timeVariable->Clear();
     }

@@ -18,7 +18,6 @@ void MaskTemplateEngine::AddLogLine(const TextString& text) {
 
 void MaskTemplateEngine::Clear() {
     lines.Clear();
-    logLines.Clear();
 }
 
 bool MaskTemplateEngine::Run(MaskValues& values, MaskOutput& output, MaskPopupHost* popupHost,

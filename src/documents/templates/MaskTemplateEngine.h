@@ -29,7 +29,7 @@ public:
     void SetPopupCaption(const TextString& text) { popupCaption = text; }
 
     void AddLine(const TextString& text);
-    // Deletes every template line and every log line.
+    // Deletes every template line; the log lives only while one run is read out.
     void Clear();
     int32_t GetLineCount() const { return lines.GetCount(); }
     void ClearLog() { logLines.Clear(); }
