@@ -34,8 +34,8 @@ TEST(SnmpAccessTest, TrapsComeToTheStandardPortUnlessAnotherIsNamed) {
     const struct {
         const char* named;
         int port;
-    } cases[] = {{"1162", 1162}, {"65535", 65535}, {"0", 162}, {"65536", 162}, {"-5", 162},
-                 {"trap", 162}};
+    } cases[] = {{"1162", 1162}, {"65535", 65535}, {"0", 162},
+                 {"65536", 162}, {"-5", 162},      {"trap", 162}};
     for (const auto& given : cases) {
         setenv("FRELK_SNMP_TRAP_PORT", given.named, 1);
         EXPECT_EQ(SnmpAccess::TrapPort(), given.port) << given.named;
