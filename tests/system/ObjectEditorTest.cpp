@@ -387,6 +387,26 @@ TEST_F(EditorTest, PicturesFitTheirBoxesAndArePlacedByTheirFlags) {
     }
 }
 
+// Once a button has moved to another frame, the pictures of the frame left take no click
+// before the window shows the new one.
+TEST_F(EditorTest, AClickBeforeTheNewFrameIsShownDoesNothing) {
+    Open(
+        "FRAME NAME=A\nBUTTON LABEL=Next GOTO FRAME=B OBJ=CURRENT\n"
+        "IMAGE FILE=square.bmp PARM=left EXIT\nFRAME NAME=B\nBUTTON LABEL=Back RETURN");
+    ASSERT_EQ(window->GetPictures().size(), 1u);
+    const platform::EditorPicture picture = window->GetPictures()[0];
+    const int32_t x = picture.rect.x + picture.rect.width / 2;
+    const int32_t y = picture.rect.y + picture.rect.height / 2;
+    window->Clicked(WidgetWith("Next"));
+    ASSERT_TRUE(window->NeedsRebuild());
+    window->MouseReleased(x, y, false);
+    window->MouseReleased(x, y, true);
+    EXPECT_FALSE(window->HasEnded());
+    EXPECT_EQ(editor.GetLastParameter(), nullptr);
+    Follow();
+    EXPECT_NO_FATAL_FAILURE(WidgetWith("Back"));
+}
+
 TEST_F(EditorTest, APictureNamedByAFieldFollowsTheFieldAndAClickOnItRunsTheAction) {
     SetField(objectId, "PIC", "square.bmp");
     Open(
