@@ -12,7 +12,6 @@ IpListener::~IpListener() {
 bool IpListener::Start(int port, Factory factory, void* factoryArgument, int32_t codingKey,
                        const char* bindAddress) {
     Stop();
-    errorText.Clear();
     status = std::make_shared<Status>();
     auto* task = new IpListenerTask(status, port, factory, factoryArgument, codingKey, bindAddress,
                                     simpleMode);

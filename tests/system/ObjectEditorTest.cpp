@@ -387,6 +387,30 @@ TEST_F(EditorTest, PicturesFitTheirBoxesAndArePlacedByTheirFlags) {
     }
 }
 
+// A child list without HEIGHT is as high as one of HEIGHT=60.
+TEST_F(EditorTest, AChildListIsSixtyHighUnlessToldOtherwise) {
+    AddChild("NAME", "one");
+    std::vector<int32_t> heights;
+    for (const char* height : {"", " HEIGHT=60", " HEIGHT=61", " HEIGHT=59"}) {
+        ObjectEditor fresh(80, 10, "", 90);
+        ObjectDialogDefinition reader(fresh, store);
+        const LinkedList lines = Lines(std::string("FRAME\nSELECTCHILD FIELD=NAME") + height);
+        std::string error;
+        ASSERT_TRUE(reader.Parse(lines.GetFirst(), error)) << error;
+        ObjectEditorWindow shown(fresh, *reader.GetStartFrame(), Object());
+        shown.Rebuild(metrics);
+        for (const platform::EditorWidget& widget : shown.GetWidgets()) {
+            if (widget.kind == platform::EditorWidgetKind::ListBox) {
+                heights.push_back(widget.rect.height);
+            }
+        }
+    }
+    ASSERT_EQ(heights.size(), 4u);
+    EXPECT_EQ(heights[0], heights[1]);
+    EXPECT_NE(heights[0], heights[2]);
+    EXPECT_NE(heights[0], heights[3]);
+}
+
 // Once a button has moved to another frame, the pictures of the frame left take no click
 // before the window shows the new one.
 TEST_F(EditorTest, AClickBeforeTheNewFrameIsShownDoesNothing) {
@@ -743,7 +767,7 @@ TEST_F(EditorTest, TemplatesMapFieldValuesBetweenTheirLiterals) {
 
 TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
     const int32_t first = AddChild("NAME", "one");
-    const int32_t second = AddChild("NAME", "two");
+    AddChild("NAME", "two");
     const int32_t third = AddChild("NAME", "three");
     Open(
         "FRAME\n"
@@ -759,7 +783,13 @@ TEST_F(EditorTest, ExitChildHandsBackTheSelectedChildrenInThePARMText) {
     ASSERT_NE(editor.GetLastParameter(), nullptr);
     EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()),
               "SEL " + std::to_string(first) + " " + std::to_string(third));
-    // A control without PARM text collects the ids in a text of its own.
+}
+
+// A control without PARM text collects the ids in a text of its own.
+TEST_F(EditorTest, ExitChildWithoutAPARMTextHandsBackTheIdsAlone) {
+    AddChild("NAME", "one");
+    const int32_t second = AddChild("NAME", "two");
+    AddChild("NAME", "three");
     Open("FRAME\nSELECTCHILD FIELD=NAME\nBUTTON LABEL=Plain EXIT CHILD");
     Select(WidgetOf(platform::EditorWidgetKind::ListBox), {false, true, false}, 1);
     Click("Plain");
