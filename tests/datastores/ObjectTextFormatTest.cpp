@@ -104,6 +104,11 @@ TEST_F(ObjectTextFormatTest, SaveAndLoadReportPoolAndFileFailures) {
     store.SavePool("empty", file.c_str(), nullptr, "", nullptr, "", false, &status);
     EXPECT_STREQ(status.GetText(), "OK");
     EXPECT_EQ(ReadFileBytes(file), "");
+    // Under a file no directory can be made: the status names the file it could not write.
+    const std::string blocked = file + "/under.obj";
+    store.SavePool("empty", blocked.c_str(), nullptr, "", nullptr, "", false, &status);
+    EXPECT_NE(std::string(status.GetText()).find(" [" + blocked + "]"), std::string::npos)
+        << status.GetText();
 
     FillOrders("kept");
     const std::string missing = directory.Path("missing.obj");

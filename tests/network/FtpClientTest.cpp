@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -476,6 +478,16 @@ TEST_P(FtpServerTest, FailuresCarryTheServerReplyAndKeepTheSession) {
     EXPECT_EQ(Text(client.GetErrorText()), "FTP name must not hold a line break");
     EXPECT_FALSE(client.PutFile(local.Path("none").c_str(), "x", true));
     EXPECT_FALSE(served.Exists("x"));
+    EXPECT_EQ(CurrentDirectory(), "/");
+    // A local file that takes no data ends the transfer with the system's text; the next
+    // transfer of the session still gets its own data.
+    const std::string large(256 * 1024, 'f');
+    served.Write("large.bin", large);
+    EXPECT_FALSE(client.GetFile("large.bin", "/dev/full", true));
+    EXPECT_EQ(Text(client.GetErrorText()), std::strerror(ENOSPC));
+    ASSERT_TRUE(client.GetFile("large.bin", local.Path("large.bin").c_str(), true))
+        << Text(client.GetErrorText());
+    EXPECT_EQ(local.Read("large.bin"), large);
     EXPECT_EQ(CurrentDirectory(), "/");
 }
 

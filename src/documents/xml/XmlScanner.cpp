@@ -41,7 +41,6 @@ bool XmlScanner::NextLine() {
     }
     if (!reader.ReadLine(currentLine)) {
         endOfInput = true;
-        currentLine.Clear();
         return false;
     }
     if (lineCount == 0 && currentLine.CommonPrefixLength(kByteOrderMark) == kByteOrderMarkLength) {
