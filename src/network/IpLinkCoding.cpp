@@ -26,7 +26,6 @@ void IpLinkCoding::SetCheckLabel(bool check, int32_t expected) {
 
 void IpLinkCoding::RestartLabelCheck() {
     receivedLabel.Clear();
-    labelAccepted = false;
 }
 
 bool IpLinkCoding::CodeData(const char* bytes, int length, const char*& out, int& outLength) {
@@ -61,7 +60,8 @@ void IpLinkCoding::GetLabel(TextString& out) const {
 }
 
 bool IpLinkCoding::ValidateLabel(TextString& received) {
-    if (!checkLabel || labelAccepted) {
+    // Once the label is whole, later calls find nothing missing and pass it again.
+    if (!checkLabel) {
         return true;
     }
     if (receivedLabel.GetLength() + received.GetLength() < kLabelLength) {
@@ -77,6 +77,5 @@ bool IpLinkCoding::ValidateLabel(TextString& received) {
     if (peerLabel != expectedLabel) {
         return false;
     }
-    labelAccepted = true;
     return true;
 }

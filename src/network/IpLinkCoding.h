@@ -33,5 +33,4 @@ private:
     bool checkLabel = false;
     int32_t expectedLabel = 0;
     TextString receivedLabel;
-    bool labelAccepted = false;
 };
