@@ -485,12 +485,20 @@ TEST_P(OdbcStatements, ValueKindsAndTableTypes) {
         "  STATUS Q;"
         "ODBC \"db\" FETCH C1 C2 COLUMNS;"
         "ODBC \"db\" FETCH V1 V2 V3 V4 V5 V6;"
+        "LIST L = \"4\", \"5\";"
+        "ODBC \"db\" SQL \"SELECT ?, ?, ?\" VALUE LIST(L) AS INTEGER, \"x\" STATUS QL;"
+        "ODBC \"db\" FETCH L1 L2 COLUMNS;"
+        "ODBC \"db\" FETCH W1 W2 W3;"
         "ODBC \"db\" SET TV = TABLES TABLE \"people\" TYPE \"'VIEW'\" STATUS S1;"
         "ODBC \"db\" SET TT = TABLES TABLE \"people\" TYPE \"'TABLE'\" STATUS S2;");
     EXPECT_EQ(Text("Q"), "OK");
     EXPECT_EQ(Lines("C2"), IsPostgres() ? "10|-1|9|11|4|-1" : "12|8|12|12|4|12");
     EXPECT_EQ(Text("V1") + "," + Text("V2") + "," + Text("V5") + "," + Text("V6"),
               "11:12:13,0.25,5,x");
+    // VALUE LIST gives one value per line, each of the AS kind; the next value is text again.
+    EXPECT_EQ(Text("QL"), "OK");
+    EXPECT_EQ(Lines("L2"), IsPostgres() ? "4|4|-1" : "4|4|12");
+    EXPECT_EQ(Text("W1") + Text("W2") + Text("W3"), "45x");
     EXPECT_EQ(Text("S1"), "OK");
     EXPECT_EQ(Lines("TV"), "");
     EXPECT_EQ(Text("S2"), "OK");
@@ -577,7 +585,14 @@ TEST_P(OdbcStatements, FailuresGoToTheStatusAndNeverStopTheProgram) {
         std::string(GetParam()) +
         "\" CONNECT STATUS R2;"
         "B3 = CONNECTED(\"" +
-        std::string(GetParam()) + "\");");
+        std::string(GetParam()) +
+        "\");"
+        "ODBC \"bad\" FETCH BUFFER \"x\" STATUS E5;"
+        "ODBC \"bad\" SET T = TABLES STATUS E6;"
+        "ODBC \"bad\" SET F = FIELDS TABLE \"people\" STATUS E7;"
+        "ODBC \"nobody\" SQL \"SELECT ?\" VALUE \"left over\" STATUS E8;"
+        "ODBC \"db\" SQL \"SELECT ?\" VALUE \"own\";"
+        "ODBC \"db\" FETCH V;");
     EXPECT_NE(Text("E1"), "OK");
     EXPECT_NE(Text("E1"), "");
     EXPECT_EQ(Text("E2"), "EOT");
@@ -588,6 +603,15 @@ TEST_P(OdbcStatements, FailuresGoToTheStatusAndNeverStopTheProgram) {
     EXPECT_EQ(Text("R1"), "OK");
     EXPECT_EQ(Text("R2"), "OK");
     EXPECT_EQ(Text("B3"), "TRUE");
+    // A connection that failed to open is no connection to fetch from or to list.
+    EXPECT_EQ(Text("E5"), "ODBC internal name 'bad' not currently connected to database");
+    EXPECT_NE(Text("E6"), "OK");
+    EXPECT_NE(Text("E6"), "");
+    EXPECT_NE(Text("E7"), "OK");
+    EXPECT_NE(Text("E7"), "");
+    // The values of a statement on an unknown name go with it.
+    EXPECT_EQ(Text("E8"), "ODBC internal name 'nobody' not currently connected to database");
+    EXPECT_EQ(Text("V"), "own");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, OdbcStatements,
