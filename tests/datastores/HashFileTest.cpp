@@ -38,10 +38,7 @@ protected:
         file.FindField("k")->SetText(key);
         file.FindField("n")->SetInteger(number);
     }
-    static bool Insert(HashFile& file, bool force = false) {
-        bool updated = false;
-        return file.SaveInsert(false, force, updated);
-    }
+    static bool Insert(HashFile& file, bool force = false) { return file.SaveInsert(force); }
     static int32_t NumberOf(const HashFile& file) {
         int32_t number = -1;
         file.FindField("n")->GetInteger(number);
