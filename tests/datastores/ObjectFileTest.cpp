@@ -326,6 +326,16 @@ TEST_F(ObjectFileTest, UpdateRemovesAddsAndRewritesChangedSubtrees) {
     store.MoveObjectLast(firstLoaded);
     Request(path, loaded).Update();
     EXPECT_EQ(ShapeAfterLoad(path), "B(b1(b1x ) ) c d e f a(new ) ");
+
+    // A field created on a stored object and filled through the field itself (as a link of an
+    // external group fills it) is written at the next update.
+    store.GetOrCreateObjectField(firstLoaded, "extra")->AddLine(TextString("linked"));
+    Request(path, loaded).Update();
+    ObjectPool& check = Pool("check");
+    Request(path, check).Load();
+    TextString extra;
+    store.GetFieldText(check.GetLastChild()->GetId(), "extra", extra);
+    EXPECT_STREQ(extra.GetText(), "linked");
 }
 
 TEST_F(ObjectFileTest, UpdateOfAnotherFileSavesThePoolInsteadOfMixingFoids) {
