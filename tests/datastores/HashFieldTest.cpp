@@ -48,12 +48,15 @@ TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
         {kHugeField, "-9000000000", "-9000000000"},
         {kFloatField, "  12abc", "12"},
         {kFloatField, "2.5e1", "25"},
+        {kFloatField, "-x", "0"},
+        {kFloatField, "-1e999", "-inf"},
         {kTimeField, "7", "07:00:00"},
         {kTimeField, "10:20", "10:20:00"},
         {kDateField, "2024/1/5", "2024-01-05"},
         {kTimestampField, "2024-01-05 10:20:30.5", "2024-01-05-10:20:30.500000000"},
         {kTimestampField, "2024-01-05 10:20:30.000000005", "2024-01-05-10:20:30.000000005"},
         {kTimestampField, "2024-01-05 10:20:30", "2024-01-05-10:20:30.000000000"},
+        {kTimestampField, "2024-01-05 10:20:30 . 25", "2024-01-05-10:20:30.250000000"},
         {kBinaryField, "ab  ", "ab  "},
         {kCharField, "ab \t ", "ab"},
     };
@@ -107,6 +110,8 @@ TEST(HashFieldTest, NumbersBeyondTheirRangeConvertWithoutFault) {
     integer.SetText("99999999999999999999999");
     EXPECT_EQ(TextOf(integer), "2147483647");
     HashField huge = MakeField(kHugeField);
+    huge.SetDouble(-2.9);
+    EXPECT_EQ(TextOf(huge), "-2");
     huge.SetDouble(-1e300);
     huge.SetText("-99999999999999999999999");
     EXPECT_EQ(TextOf(huge), "-9223372036854775808");
