@@ -1,7 +1,9 @@
 // The ODBC statements run as scripts against each data source of the test program.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "OdbcTestDatabases.h"
 #include "datastores/objects/ObjectStoreState.h"
@@ -52,6 +54,11 @@ protected:
         return interpreter.Variable(variable).GetText().GetText();
     }
     std::string Lines(const char* variable) const { return interpreter.Lines(variable); }
+    void ExpectTexts(std::initializer_list<std::pair<const char*, std::string>> expected) const {
+        for (const auto& [variable, text] : expected) {
+            EXPECT_EQ(Text(variable), text) << variable;
+        }
+    }
 
     InterpreterCoreScript interpreter;
 };
@@ -381,27 +388,30 @@ TEST_P(OdbcStatements, EveryFieldKindMakesTheRoundTrip) {
         "ODBC \"db\" SQL \"SELECT i, c, f FROM typed WHERE i = -42\";"
         "ODBC \"db\" FETCH BUFFER \"pos\" STATUS FP;"
         "P = BUFFERFIELD(\"pos\", \"a\") & \"/\" & BUFFERFIELD(\"pos\", \"b\");");
-    EXPECT_EQ(Text("I1"), "OK");
-    EXPECT_EQ(Text("I2"), "OK");
-    EXPECT_EQ(Text("F1"), "OK");
-    EXPECT_EQ(Text("R1"), "-42|2.5|10:20:30|2021-03-04|2022-05-06-07:08:09.000000000|text");
-    EXPECT_EQ(Text("F2"), "OK");
-    EXPECT_EQ(Text("R2"), "7TRUETRUETRUETRUETRUE");
-    EXPECT_EQ(Text("NULLS"), "1");
-    // Columns fetched into BINARY fields keep their stored form: little-endian numbers and the
-    // parts of dates and times as 16-bit words; a column without a field of its name is skipped.
-    EXPECT_EQ(Text("FB"), "OK");
-    EXPECT_EQ(Text("HS"), "OK");
-    EXPECT_EQ(Text("H1"), "D6FFFFFF");
-    // The PostgreSQL driver describes the column as FLOAT, which goes as its text.
-    EXPECT_EQ(Text("H2"), IsPostgres() ? "322E35" : "0000000000000440");
-    EXPECT_EQ(Text("H3"), "0A0014001E00");
-    EXPECT_EQ(Text("H4"), "E50703000400");
-    EXPECT_EQ(Text("H5"), "E6070500060007000800090000000000");
-    EXPECT_EQ(Text("H6"), "74657874");
-    // Without NAMED the columns fill the fields in order, as far as there are fields.
-    EXPECT_EQ(Text("FP"), "OK");
-    EXPECT_EQ(Text("P"), "-42/text");
+    ExpectTexts({
+        {"I1", "OK"},
+        {"I2", "OK"},
+        {"F1", "OK"},
+        {"R1", "-42|2.5|10:20:30|2021-03-04|2022-05-06-07:08:09.000000000|text"},
+        {"F2", "OK"},
+        {"R2", "7TRUETRUETRUETRUETRUE"},
+        {"NULLS", "1"},
+        // Columns fetched into BINARY fields keep their stored form: little-endian numbers and the
+        // parts of dates and times as 16-bit words; a column without a field of its name is
+        // skipped.
+        {"FB", "OK"},
+        {"HS", "OK"},
+        {"H1", "D6FFFFFF"},
+        // The PostgreSQL driver describes the column as FLOAT, which goes as its text.
+        {"H2", IsPostgres() ? "322E35" : "0000000000000440"},
+        {"H3", "0A0014001E00"},
+        {"H4", "E50703000400"},
+        {"H5", "E6070500060007000800090000000000"},
+        {"H6", "74657874"},
+        // Without NAMED the columns fill the fields in order, as far as there are fields.
+        {"FP", "OK"},
+        {"P", "-42/text"},
+    });
 }
 
 // MAXROWS ends a fetch of ALL rows early; without ALL one row is fetched; ID puts the objects
@@ -438,18 +448,20 @@ TEST_P(OdbcStatements, FetchRowLimitsParentsAndForcedKeys) {
     EXPECT_EQ(interpreter.Variable("TWO").GetLines().GetCount(), 2);
     EXPECT_EQ(interpreter.Variable("KIDS").GetLines().GetCount(), 1);
     EXPECT_EQ(Text("KID"), "3");
-    EXPECT_EQ(Text("B1"), "OK");
-    EXPECT_EQ(Text("N1"), "3");
-    EXPECT_EQ(Text("B2"), "OK");
-    EXPECT_EQ(Text("N2"), "7");
-    EXPECT_EQ(Text("B3"), "OK");
-    EXPECT_EQ(Text("N3"), "9");
-    // MAXROWS above 1 without ALL stores the one row it fetches; a plain fetch stores none.
-    EXPECT_EQ(Text("B4"), "OK");
-    EXPECT_EQ(Text("N4"), "10");
-    EXPECT_EQ(Text("B5"), "OK");
-    EXPECT_EQ(Text("N5"), "10");
-    EXPECT_EQ(Text("K5"), "22");
+    ExpectTexts({
+        {"B1", "OK"},
+        {"N1", "3"},
+        {"B2", "OK"},
+        {"N2", "7"},
+        {"B3", "OK"},
+        {"N3", "9"},
+        // MAXROWS above 1 without ALL stores the one row it fetches; a plain fetch stores none.
+        {"B4", "OK"},
+        {"N4", "10"},
+        {"B5", "OK"},
+        {"N5", "10"},
+        {"K5", "22"},
+    });
 }
 
 // A LIKE field goes as a pattern: trailing blanks cut and "%" appended; KEYS and NONKEYS choose
