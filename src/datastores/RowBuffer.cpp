@@ -198,8 +198,7 @@ void RowBuffer::Save(bool insert, bool update, bool force, TextString* status) {
             }
             return;
         }
-        bool updated = false;
-        if (!file->SaveInsert(false, force, updated)) {
+        if (!file->SaveInsert(force)) {
             Report(status, "Row not found");
         }
     } catch (const HashFileException& error) {

@@ -69,8 +69,7 @@ void RowBuffer::FetchOdbc(OdbcStatement& statement, bool named, bool all, int ma
                 }
             }
             if (all || maxRows > 1) {
-                bool updated = false;
-                file->SaveInsert(false, force, updated);
+                file->SaveInsert(force);
             }
             if (!all || (maxRows > 0 && rows >= maxRows)) {
                 return;

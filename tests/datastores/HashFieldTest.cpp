@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "datastores/hashfile/FieldText.h"
@@ -46,12 +48,15 @@ TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
         {kHugeField, "-9000000000", "-9000000000"},
         {kFloatField, "  12abc", "12"},
         {kFloatField, "2.5e1", "25"},
+        {kFloatField, "-x", "0"},
+        {kFloatField, "-1e999", "-inf"},
         {kTimeField, "7", "07:00:00"},
         {kTimeField, "10:20", "10:20:00"},
         {kDateField, "2024/1/5", "2024-01-05"},
         {kTimestampField, "2024-01-05 10:20:30.5", "2024-01-05-10:20:30.500000000"},
         {kTimestampField, "2024-01-05 10:20:30.000000005", "2024-01-05-10:20:30.000000005"},
         {kTimestampField, "2024-01-05 10:20:30", "2024-01-05-10:20:30.000000000"},
+        {kTimestampField, "2024-01-05 10:20:30 . 25", "2024-01-05-10:20:30.250000000"},
         {kBinaryField, "ab  ", "ab  "},
         {kCharField, "ab \t ", "ab"},
     };
@@ -105,6 +110,8 @@ TEST(HashFieldTest, NumbersBeyondTheirRangeConvertWithoutFault) {
     integer.SetText("99999999999999999999999");
     EXPECT_EQ(TextOf(integer), "2147483647");
     HashField huge = MakeField(kHugeField);
+    huge.SetDouble(-2.9);
+    EXPECT_EQ(TextOf(huge), "-2");
     huge.SetDouble(-1e300);
     huge.SetText("-99999999999999999999999");
     EXPECT_EQ(TextOf(huge), "-9223372036854775808");
@@ -129,6 +136,114 @@ TEST(HashFieldTest, TextFieldsFormatTranslateAndReplace) {
     // Stored forms go in unchanged.
     changed.SetRaw("STREET  ", 8);
     EXPECT_EQ(TextOf(changed), "STREET  ");
+}
+
+std::string HexOf(const HashField& field) {
+    std::string hex;
+    const auto* bytes = static_cast<const unsigned char*>(field.GetRawData());
+    for (int i = 0; i < field.GetRawLength(); ++i) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 15];
+    }
+    return hex;
+}
+
+// A BINARY field holds the stored form of any value, little-endian, and gives a value back only
+// from bytes of that value's size.
+TEST(HashFieldTest, BinaryFieldsHoldTheStoredFormOfEveryValue) {
+    HashField binary = MakeField(kBinaryField);
+    int64_t huge = 0;
+    double real = 0;
+    TimeStruct time;
+    DateStruct date;
+    TimestampStruct stamp;
+
+    ASSERT_TRUE(binary.SetHuge(-5));
+    EXPECT_EQ(HexOf(binary), "FBFFFFFFFFFFFFFF");
+    EXPECT_TRUE(binary.GetHuge(huge));
+    EXPECT_EQ(huge, -5);
+    ASSERT_TRUE(binary.SetDouble(2.5));
+    EXPECT_EQ(HexOf(binary), "0000000000000440");
+    EXPECT_TRUE(binary.GetDouble(real));
+    EXPECT_EQ(real, 2.5);
+    ASSERT_TRUE(binary.SetTime({10, 20, 30}));
+    EXPECT_EQ(HexOf(binary), "0A0014001E00");
+    EXPECT_TRUE(binary.GetTime(time));
+    EXPECT_EQ(time.hour * 10000 + time.minute * 100 + time.second, 102030);
+    ASSERT_TRUE(binary.SetDate({2021, 3, 4}));
+    EXPECT_EQ(HexOf(binary), "E50703000400");
+    EXPECT_TRUE(binary.GetDate(date));
+    EXPECT_EQ(date.year * 10000 + date.month * 100 + date.day, 20210304);
+    ASSERT_TRUE(binary.SetTimestamp({2022, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(HexOf(binary),
+              "E60705000600070008000900"
+              "0A000000");
+    EXPECT_TRUE(binary.GetTimestamp(stamp));
+    EXPECT_EQ(stamp.year, 2022);
+    EXPECT_EQ(stamp.second, 9);
+    EXPECT_EQ(stamp.fraction, 10U);
+
+    // Four bytes are no 64-bit number, time, date or timestamp.
+    ASSERT_TRUE(binary.SetInteger(1));
+    EXPECT_FALSE(binary.GetHuge(huge));
+    EXPECT_FALSE(binary.GetDouble(real));
+    EXPECT_FALSE(binary.GetTime(time));
+    EXPECT_FALSE(binary.GetDate(date));
+    EXPECT_FALSE(binary.GetTimestamp(stamp));
+}
+
+// A CHAR field takes every value as its text (through its number format when it has one) and
+// reads each from the text's beginning.
+TEST(HashFieldTest, TextFieldsTakeAndGiveEveryValue) {
+    HashField text = MakeField(kCharField);
+    HashField formatted = MakeField(kCharField, "6.1");
+    const struct {
+        std::function<bool(HashField&)> set;
+        const char* plain;
+        const char* withFormat;
+    } cases[] = {
+        {[](HashField& f) { return f.SetInteger(-42); }, "-42", " -42.0"},
+        {[](HashField& f) { return f.SetHuge(-9000000000); }, "-9000000000", "-9000000000.0"},
+        {[](HashField& f) { return f.SetDouble(2.25); }, "2.25", "   2.2"},
+        {[](HashField& f) {
+             return f.SetTime({1, 2, 3});
+         },
+         "01:02:03", "01:02:03"},
+        {[](HashField& f) {
+             return f.SetTimestamp({2024, 2, 3, 4, 5, 6, 0});
+         },
+         "2024-02-03-04:05:06.000000000", "2024-02-03-04:05:06.000000000"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.set(text));
+        EXPECT_EQ(TextOf(text), c.plain);
+        ASSERT_TRUE(c.set(formatted));
+        EXPECT_EQ(TextOf(formatted), c.withFormat);
+    }
+
+    int32_t integer = 0;
+    int64_t huge = 0;
+    double real = 0;
+    TimeStruct time;
+    DateStruct date;
+    TimestampStruct stamp;
+    text.SetText("-9000000000 left");
+    EXPECT_TRUE(text.GetHuge(huge));
+    EXPECT_EQ(huge, -9000000000);
+    EXPECT_TRUE(text.GetInteger(integer));
+    EXPECT_EQ(integer, std::numeric_limits<int32_t>::min());
+    text.SetText("2.5e1x");
+    EXPECT_TRUE(text.GetDouble(real));
+    EXPECT_EQ(real, 25);
+    text.SetText("2024-02-03 04:05:06");
+    EXPECT_TRUE(text.GetDate(date));
+    EXPECT_EQ(date.year * 10000 + date.month * 100 + date.day, 20240203);
+    EXPECT_TRUE(text.GetTimestamp(stamp));
+    EXPECT_EQ(stamp.hour * 10000 + stamp.minute * 100 + stamp.second, 40506);
+    text.SetText("10:20");
+    EXPECT_TRUE(text.GetTime(time));
+    EXPECT_EQ(time.hour * 10000 + time.minute * 100 + time.second, 102000);
 }
 
 TEST(HashFieldTest, StoredFormsHaveTheTypesSizes) {

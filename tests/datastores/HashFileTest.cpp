@@ -38,10 +38,7 @@ protected:
         file.FindField("k")->SetText(key);
         file.FindField("n")->SetInteger(number);
     }
-    static bool Insert(HashFile& file, bool force = false) {
-        bool updated = false;
-        return file.SaveInsert(false, force, updated);
-    }
+    static bool Insert(HashFile& file, bool force = false) { return file.SaveInsert(force); }
     static int32_t NumberOf(const HashFile& file) {
         int32_t number = -1;
         file.FindField("n")->GetInteger(number);
@@ -161,6 +158,80 @@ TEST_F(HashFileTest, RowsAndDefinitionsSurviveAReopen) {
         ASSERT_TRUE(file->Find()) << i;
         EXPECT_EQ(NumberOf(*file), i == 7 ? 1007 : i) << i;
     }
+}
+
+// Rows of files whose fields differ in type compare by value (whole numbers when either is
+// HUGE, else as floating numbers; texts without trailing blanks) and copy through the text.
+TEST_F(HashFileTest, RowsCompareAndCopyAcrossFieldTypes) {
+    HashFile a(100000, directory.Path("a.hsh").c_str(), kNewMode, 0);
+    a.AddField("k", kCharField, true, "", "", "", false);
+    a.AddField("h", kHugeField, false, "", "", "", false);
+    a.AddField("f", kFloatField, false, "", "", "", false);
+    a.AddField("t", kCharField, false, "", "", "", false);
+    a.AddField("only", kCharField, false, "", "", "", false);
+    HashFile b(100000, directory.Path("b.hsh").c_str(), kNewMode, 0);
+    b.AddField("k", kCharField, true, "", "", "", false);
+    b.AddField("h", kFloatField, false, "", "", "", false);
+    b.AddField("f", kIntegerField, false, "", "", "", false);
+    b.AddField("t", kCharField, false, "", "", "", false);
+    const struct {
+        const char* field;
+        const char* mine;
+        const char* theirs;
+        bool differ;
+    } cases[] = {
+        {"h", "9007199254740993", "9007199254740992", true},  // one apart beyond a double
+        {"h", "5", "5", false},
+        {"f", "2", "2", false},
+        {"f", "2.5", "2", true},
+        {"t", "x ", "x", false},
+        {"t", "x", "y", true},
+        {"t", nullptr, "x", true},
+    };
+    for (const auto& c : cases) {
+        a.ClearRow();
+        b.ClearRow();
+        for (const char* name : {"k", "h", "f", "t"}) {
+            a.FindField(name)->SetText("1");
+            b.FindField(name)->SetText("1");
+        }
+        if (c.mine == nullptr) {
+            a.FindField(c.field)->SetNull();
+        } else {
+            a.FindField(c.field)->SetText(c.mine);
+        }
+        b.FindField(c.field)->SetText(c.theirs);
+        EXPECT_EQ(a.CompareRows(b, nullptr, true, true, true),
+                  c.differ ? a.FindField(c.field) : nullptr)
+            << c.field << " " << (c.mine ? c.mine : "null") << " " << c.theirs;
+    }
+    // Both null is no difference; a field the other file lacks is one only by position.
+    a.FindField("t")->SetNull();
+    b.FindField("t")->SetNull();
+    b.FindField("h")->SetText("1");
+    a.FindField("h")->SetText("1");
+    EXPECT_EQ(a.CompareRows(b, nullptr, true, true, true), nullptr);
+    EXPECT_EQ(a.CompareRows(b, nullptr, true, true, false), a.FindField("only"));
+
+    a.FindField("h")->SetText("-42");
+    a.FindField("f")->SetText("7.9");
+    a.FindField("t")->SetNull();
+    b.FindField("t")->SetText("old");
+    b.CopyRowFrom(a, true, true, false);
+    TextString text;
+    b.FindField("h")->GetText(text);
+    EXPECT_STREQ(text.GetText(), "-42");
+    b.FindField("f")->GetText(text);
+    EXPECT_STREQ(text.GetText(), "7");
+    EXPECT_TRUE(b.FindField("t")->IsNull());
+    // Only the chosen kind of field is copied.
+    a.FindField("k")->SetText("new key");
+    a.FindField("h")->SetText("9");
+    b.CopyRowFrom(a, false, true, true);
+    b.FindField("k")->GetText(text);
+    EXPECT_STREQ(text.GetText(), "1");
+    b.FindField("h")->GetText(text);
+    EXPECT_STREQ(text.GetText(), "9");
 }
 
 TEST_F(HashFileTest, SavingFollowsItsOptions) {

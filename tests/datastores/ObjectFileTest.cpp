@@ -26,6 +26,7 @@
 #include "datastores/objectfile/ObjectTreeFile.h"
 #include "datastores/objects/ObjectStore.h"
 #include "foundation/LittleEndian.h"
+#include "foundation/StringList.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDirectory.h"
 
@@ -336,6 +337,72 @@ TEST_F(ObjectFileTest, UpdateRemovesAddsAndRewritesChangedSubtrees) {
     store.MoveObjectLast(firstLoaded);
     Request(path, loaded).Update();
     EXPECT_EQ(ShapeAfterLoad(path), "B(b1(b1x ) ) c d e f a(new ) ");
+
+    // A field created on a stored object and filled through the field itself (as a link of an
+    // external group fills it) is written at the next update.
+    store.GetOrCreateObjectField(firstLoaded, "extra")->AddLine(TextString("linked"));
+    Request(path, loaded).Update();
+    ObjectPool& check = Pool("check");
+    Request(path, check).Load();
+    TextString extra;
+    store.GetFieldText(check.GetLastChild()->GetId(), "extra", extra);
+    EXPECT_STREQ(extra.GetText(), "linked");
+}
+
+// The object editor walks and edits stored objects through their interface; each kind of edit
+// alone (a deleted child, a field emptied, a line added, a field replaced) is written at the
+// next update.
+TEST_F(ObjectFileTest, EditsThroughTheEditorInterfaceReachTheFileAtUpdate) {
+    const std::string path = PathOf("edited.obj");
+    const int32_t a = Create("p", 0, "a");
+    Create("p", a, "a1");
+    Create("p", a, "a2");
+    const int32_t b = Create("p", 0, "b");
+    Create("p", b, "b1");
+    Create("p", 0, "c");
+    Create("p", 0, "d");
+    Request(path, Pool()).Save();
+
+    ObjectPool& loaded = Pool("l");
+    Request(path, loaded).Load();
+    StoreObject& first = *loaded.GetFirstChild();
+    StoreObject& second = *first.GetNextSibling();
+    StoreObject& third = *second.GetNextSibling();
+    StoreObject& fourth = *loaded.GetLastChild();
+    std::string children;
+    for (StoreObjectInterface* child = first.FirstChild(); child != nullptr;
+         child = first.NextChild()) {
+        child->SelectField("name", true);
+        TextString line;
+        while (child->NextLine(line)) {
+            children += std::string(line.GetText()) + " ";
+        }
+    }
+    EXPECT_EQ(children, "a1 a2 ");
+    first.SelectField("missing", true);
+    first.AddLine(TextString("nowhere"));
+    EXPECT_EQ(first.FindField("missing"), nullptr);
+
+    second.SelectField("name", false);
+    second.ClearField();
+    second.AddLine(TextString("B"));
+    third.SelectField("name", false);
+    third.AddLine(TextString("2"));
+    fourth.SelectField("name", false);
+    fourth.ClearField();
+    second.SelectField("note", false);
+    second.AddLine(TextString("n1"));
+    second.AddLine(TextString("n2"));
+    // A child of another object is not the first's to delete.
+    first.DeleteChild(second.FirstChild());
+    first.DeleteChild(first.FirstChild());
+    Request(path, loaded).Update();
+    EXPECT_EQ(ShapeAfterLoad(path), "a(a2 ) B(b1 ) c 2  ");
+    ObjectPool& check = Pool("check");
+    Request(path, check).Load();
+    StringList note;
+    store.GetFieldLines(check.GetFirstChild()->GetNextSibling()->GetId(), "note", note);
+    EXPECT_EQ(note.GetCount(), 2);
 }
 
 TEST_F(ObjectFileTest, UpdateOfAnotherFileSavesThePoolInsteadOfMixingFoids) {

@@ -193,6 +193,14 @@ TEST_F(ObjectTextFormatTest, DumpsAPoolAsTheReadableListing) {
               "  none = [empty]\n");
     store.Dump("orders", "", &lines, "", false, console);
     EXPECT_EQ(Lines(lines)[3], "  step = 2");
+
+    // APPEND adds to the file; without pool and id every pool is listed.
+    store.GetOrCreatePool("empty");
+    store.Dump("", "", nullptr, file.c_str(), true, console);
+    const std::string appended = ReadFileBytes(file);
+    EXPECT_EQ(appended.rfind("\n*Object Id: 4:\n", 0), 0u) << appended;
+    EXPECT_NE(appended.find("**Pool: orders:"), std::string::npos) << appended;
+    EXPECT_NE(appended.find("**Pool: empty:"), std::string::npos) << appended;
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ void Exercise(const std::string& path, int mode) {
             first->SetText("key");
             file.Find();
             if (mode == kOldMode) {
-                bool updated = false;
-                file.SaveInsert(false, false, updated);
+                file.SaveInsert(false);
                 file.Delete();
             }
         }

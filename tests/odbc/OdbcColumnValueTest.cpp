@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "datastores/odbc/OdbcColumnValue.h"
@@ -159,6 +160,76 @@ TEST(OdbcColumnValue, NumbersHaveTheEngineTextForm) {
     double fetched = 0;
     ASSERT_TRUE(decimal.GetDouble(fetched));
     EXPECT_DOUBLE_EQ(fetched, -3.25);
+}
+
+// Each setter stores into the column's own C type; each getter reads it back as text, whole
+// number and floating number.
+TEST(OdbcColumnValue, SettersAndGettersConvertBetweenTheColumnTypes) {
+    const DateStruct date{2024, 2, 3};
+    const TimeStruct time{4, 5, 6};
+    const TimestampStruct stamp{2024, 2, 3, 4, 5, 6, 0};
+    const struct {
+        int sqlType;
+        std::function<bool(OdbcColumnValue&)> set;
+        const char* text;
+        int32_t number;
+        double real;
+    } cases[] = {
+        {kSqlSmallint, [](auto& v) { return v.SetLong(-1234); }, "-1234", -1234, -1234},
+        {kSqlSmallint, [](auto& v) { return v.SetLong(70000); }, "4464", 4464, 4464},
+        {kSqlReal, [](auto& v) { return v.SetLong(3); }, "3.", 3, 3},
+        {kSqlReal, [](auto& v) { return v.SetDouble(-2.5); }, "-2.5", -2, -2.5},
+        {kSqlBit, [](auto& v) { return v.SetLong(1); }, "1", 1, 1},
+        {kSqlTinyint, [](auto& v) { return v.SetLong(300); }, "44", 44, 44},
+        {kSqlDouble, [](auto& v) { return v.SetLong(7); }, "7.", 7, 7},
+        {kSqlInteger, [](auto& v) { return v.SetDouble(-7.9); }, "-7", -7, -7},
+        {kSqlChar, [](auto& v) { return v.SetLong(-5); }, "-5", -5, -5},
+        {kSqlChar, [](auto& v) { return v.SetText("42abc"); }, "42abc", 42, 42},
+        {kSqlChar, [&](auto& v) { return v.SetDate(date); }, "2024-02-03", 2024, 2024},
+        {kSqlChar, [&](auto& v) { return v.SetTime(time); }, "04.05.06", 4, 4.05},
+        {kSqlInteger, [&](auto& v) { return v.SetDate(date); }, "20240203", 20240203, 20240203},
+        {kSqlDouble, [&](auto& v) { return v.SetTime(time); }, "40506.", 40506, 40506},
+        {kSqlTime, [&](auto& v) { return v.SetTime(time); }, "04:05:06", 40506, 40506},
+        {kSqlDate, [&](auto& v) { return v.SetTime(time); }, "0000-00-00", 0, 0},
+        {kSqlTime, [&](auto& v) { return v.SetDate(date); }, "00:00:00", 0, 0},
+        {kSqlDate, [&](auto& v) { return v.SetDouble(20240203.9); }, "2024-02-03", 20240203,
+         20240203},
+        {kSqlTimestamp, [&](auto& v) { return v.SetDate(date); }, "2024-02-03-00:00:00.000000000",
+         0, 0},
+        {kSqlTimestamp, [&](auto& v) { return v.SetTime(time); }, "0000-00-00-04:05:06.000000000",
+         0, 0},
+        {kSqlDate, [&](auto& v) { return v.SetTimestamp(stamp); }, "2024-02-03", 20240203,
+         20240203},
+        {kSqlTime, [&](auto& v) { return v.SetTimestamp(stamp); }, "04:05:06", 40506, 40506},
+    };
+    for (const auto& c : cases) {
+        OdbcColumnValue value(Described(c.sqlType, 12), 0);
+        ASSERT_TRUE(c.set(value)) << c.text;
+        int32_t number = 0;
+        double real = 0;
+        EXPECT_EQ(Text(value), c.text);
+        value.GetLong(number);
+        EXPECT_EQ(number, c.number) << c.text;
+        value.GetDouble(real);
+        EXPECT_DOUBLE_EQ(real, c.real) << c.text;
+    }
+
+    // A value that the column's type cannot take leaves the column null.
+    const struct {
+        int sqlType;
+        std::function<bool(OdbcColumnValue&)> set;
+    } refused[] = {
+        {kSqlBinary, [](auto& v) { return v.SetDouble(1.5); }},
+        {kSqlSmallint, [&](auto& v) { return v.SetDate(date); }},
+        {kSqlBit, [&](auto& v) { return v.SetTime(time); }},
+        {kSqlInteger, [&](auto& v) { return v.SetTimestamp(stamp); }},
+    };
+    for (const auto& r : refused) {
+        OdbcColumnValue value(Described(r.sqlType, 4), 0);
+        ASSERT_TRUE(value.SetLong(0) || r.sqlType == kSqlBinary);
+        EXPECT_FALSE(r.set(value)) << r.sqlType;
+        EXPECT_TRUE(value.IsNull()) << r.sqlType;
+    }
 }
 
 TEST(OdbcColumnValue, FetchedLengthsBeyondTheBufferAreClampedAndReported) {

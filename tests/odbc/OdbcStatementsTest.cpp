@@ -1,7 +1,9 @@
 // The ODBC statements run as scripts against each data source of the test program.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "OdbcTestDatabases.h"
 #include "datastores/objects/ObjectStoreState.h"
@@ -52,6 +54,11 @@ protected:
         return interpreter.Variable(variable).GetText().GetText();
     }
     std::string Lines(const char* variable) const { return interpreter.Lines(variable); }
+    void ExpectTexts(std::initializer_list<std::pair<const char*, std::string>> expected) const {
+        for (const auto& [variable, text] : expected) {
+            EXPECT_EQ(Text(variable), text) << variable;
+        }
+    }
 
     InterpreterCoreScript interpreter;
 };
@@ -270,6 +277,247 @@ TEST_P(OdbcStatements, BufferFieldsAreParametersAndRowsFillBuffers) {
     EXPECT_EQ(Text("B4"), "ODBC internal name 'nothere' not currently connected to database");
 }
 
+// ROLLBACK makes the disconnect roll back; AUTOCOMMIT turns off what an earlier NOAUTOCOMMIT of
+// the same name set, and a CONNECT with neither keeps the setting it finds.
+TEST_P(OdbcStatements, ConnectOptionsDecideHowChangesEnd) {
+    const std::string source = "SOURCE \"" + std::string(GetParam()) + "\"";
+    RunWithPeople("ODBC \"rb\" CONNECT " + source +
+                  " NOAUTOCOMMIT ROLLBACK;"
+                  "ODBC \"rb\" SQL \"DELETE FROM people WHERE id = 1\";"
+                  "ODBC \"rb\" DISCONNECT STATUS D1;"
+                  "ODBC \"db\" SQL \"SELECT COUNT(*) FROM people\";"
+                  "ODBC \"db\" FETCH N1;"
+                  "ODBC \"ac\" CONNECT " +
+                  source +
+                  " NOAUTOCOMMIT;"
+                  "ODBC \"ac\" CONNECT " +
+                  source +
+                  ";"
+                  "ODBC \"ac\" SQL \"DELETE FROM people WHERE id = 1\";"
+                  "ODBC \"ac\" ROLLBACK;"
+                  "ODBC \"ac\" CONNECT " +
+                  source +
+                  " AUTOCOMMIT;"
+                  "ODBC \"ac\" SQL \"DELETE FROM people WHERE id = 2\";"
+                  "ODBC \"ac\" ROLLBACK;"
+                  "ODBC \"ac\" DISCONNECT;"
+                  "ODBC \"db\" SQL \"SELECT id FROM people ORDER BY id\";"
+                  "ODBC \"db\" FETCH IDS ALL;");
+    EXPECT_EQ(Text("D1"), "OK");
+    EXPECT_EQ(Text("N1"), "3");
+    EXPECT_EQ(Lines("IDS"), "1|3");
+}
+
+// TRIM and SEPARATOR shape the fetched lines; COLUMNS describes each result column in up to
+// five variables.
+TEST_P(OdbcStatements, FetchLayoutOptions) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS strict\";"
+        "ODBC \"db\" SQL \"CREATE TABLE strict (n INTEGER NOT NULL, d DECIMAL(7,3))\";"
+        "ODBC \"db\" SQL \"SELECT ' a b ' AS padded, id, name FROM people WHERE id = 2\";"
+        "ODBC \"db\" FETCH T1 T2 TRIM SEPARATOR \"#\" CHANGESEP \"+\";"
+        "ODBC \"db\" SQL \"SELECT ' a b ' AS padded, id FROM people WHERE id = 2\";"
+        "ODBC \"db\" FETCH U1 SEPARATOR \"#\";"
+        "ODBC \"db\" SQL \"SELECT n, d FROM strict\";"
+        "ODBC \"db\" FETCH K1 K2 K3 K4 K5 COLUMNS STATUS KS;");
+    EXPECT_EQ(Lines("T1"), "a b");
+    EXPECT_EQ(Lines("T2"), "2#bob;x");
+    EXPECT_EQ(Lines("U1"), " a b #2");
+    EXPECT_EQ(Text("KS"), "OK");
+    EXPECT_EQ(Lines("K1"), "n|d");
+    // The SQLite driver describes a DECIMAL column as VARCHAR and every result column as nullable.
+    EXPECT_EQ(Lines("K2"), IsPostgres() ? "4|2" : "4|12");
+    EXPECT_EQ(Lines("K3"), "10|7");
+    EXPECT_EQ(Lines("K4"), IsPostgres() ? "0|3" : "0|0");
+    EXPECT_EQ(Lines("K5"), IsPostgres() ? "|NULLABLE" : "NULLABLE|NULLABLE");
+}
+
+// Every field kind goes to the database as a parameter and comes back into a buffer of the
+// same fields; a null field goes as NULL and leaves the fetched field null.
+TEST_P(OdbcStatements, EveryFieldKindMakesTheRoundTrip) {
+    const char* fields =
+        " FIELD \"i\" FORMAT \"integer key\"; BUFFER \"@\" FIELD \"f\" FLOAT;"
+        " BUFFER \"@\" FIELD \"tm\" TIME; BUFFER \"@\" FIELD \"d\" DATE;"
+        " BUFFER \"@\" FIELD \"ts\" TIMESTAMP; BUFFER \"@\" FIELD \"c\";";
+    auto define = [fields](const std::string& buffer) {
+        std::string text = "BUFFER \"" + buffer + "\" OPEN; BUFFER \"" + buffer + "\"" + fields;
+        for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@')) {
+            text.replace(at, 1, buffer);
+        }
+        return text;
+    };
+    const std::string hex = IsPostgres() ? "upper(encode(?, 'hex'))" : "hex(?)";
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS typed\";"
+        "ODBC \"db\" SQL \"CREATE TABLE typed (i INTEGER, f FLOAT, tm TIME, d DATE,"
+        "  ts TIMESTAMP, c VARCHAR(10))\";" +
+        define("w") +
+        "BUFFER \"w\" SET \"i\" TO -42;"
+        "BUFFER \"w\" SET \"f\" TO \"2.5\";"
+        "BUFFER \"w\" SET \"tm\" TO \"10:20:30\";"
+        "BUFFER \"w\" SET \"d\" TO \"2021-03-04\";"
+        "BUFFER \"w\" SET \"ts\" TO \"2022-05-06 07:08:09\";"
+        "BUFFER \"w\" SET \"c\" TO \"text\";"
+        "ODBC \"db\" SQL \"INSERT INTO typed VALUES (?, ?, ?, ?, ?, ?)\" BUFFER \"w\" STATUS I1;"
+        "BUFFER \"w\" CLEAR;"
+        "BUFFER \"w\" SET \"i\" TO 7;"
+        "ODBC \"db\" SQL \"INSERT INTO typed VALUES (?, ?, ?, ?, ?, ?)\" BUFFER \"w\" STATUS I2;" +
+        define("r") +
+        "ODBC \"db\" SQL \"SELECT * FROM typed ORDER BY i\";"
+        "ODBC \"db\" FETCH BUFFER \"r\" NAMED STATUS F1;"
+        "R1 = BUFFERFIELD(\"r\", \"i\") & \"|\" & BUFFERFIELD(\"r\", \"f\") & \"|\" &"
+        "  BUFFERFIELD(\"r\", \"tm\") & \"|\" & BUFFERFIELD(\"r\", \"d\") & \"|\" &"
+        "  BUFFERFIELD(\"r\", \"ts\") & \"|\" & BUFFERFIELD(\"r\", \"c\");"
+        "ODBC \"db\" FETCH BUFFER \"r\" NAMED STATUS F2;"
+        "R2 = BUFFERFIELD(\"r\", \"i\") & NULLFIELD(\"r\", \"f\") & NULLFIELD(\"r\", \"tm\") &"
+        "  NULLFIELD(\"r\", \"d\") & NULLFIELD(\"r\", \"ts\") & NULLFIELD(\"r\", \"c\");"
+        "ODBC \"db\" SQL \"SELECT COUNT(*) FROM typed WHERE f IS NULL AND tm IS NULL AND d IS NULL"
+        "  AND ts IS NULL AND c IS NULL\";"
+        "ODBC \"db\" FETCH NULLS;"
+        "BUFFER \"b\" OPEN;"
+        "FOR N = 1 TO 6; BUFFER \"b\" FIELD WORD(\"i f tm d ts c\", N) BINARY; NEXT;"
+        "ODBC \"db\" SQL \"SELECT 'skipped' AS other, typed.* FROM typed WHERE i = -42\";"
+        "ODBC \"db\" FETCH BUFFER \"b\" NAMED STATUS FB;"
+        "ODBC \"db\" SQL \"SELECT " +
+        hex + ", " + hex + ", " + hex + ", " + hex + ", " + hex + ", " + hex +
+        "\" BUFFER \"b\" STATUS HS;"
+        "ODBC \"db\" FETCH H1 H2 H3 H4 H5 H6;"
+        "BUFFER \"pos\" OPEN;"
+        "BUFFER \"pos\" FIELD \"a\" INTEGER;"
+        "BUFFER \"pos\" FIELD \"b\";"
+        "ODBC \"db\" SQL \"SELECT i, c, f FROM typed WHERE i = -42\";"
+        "ODBC \"db\" FETCH BUFFER \"pos\" STATUS FP;"
+        "P = BUFFERFIELD(\"pos\", \"a\") & \"/\" & BUFFERFIELD(\"pos\", \"b\");");
+    ExpectTexts({
+        {"I1", "OK"},
+        {"I2", "OK"},
+        {"F1", "OK"},
+        {"R1", "-42|2.5|10:20:30|2021-03-04|2022-05-06-07:08:09.000000000|text"},
+        {"F2", "OK"},
+        {"R2", "7TRUETRUETRUETRUETRUE"},
+        {"NULLS", "1"},
+        // Columns fetched into BINARY fields keep their stored form: little-endian numbers and the
+        // parts of dates and times as 16-bit words; a column without a field of its name is
+        // skipped.
+        {"FB", "OK"},
+        {"HS", "OK"},
+        {"H1", "D6FFFFFF"},
+        // The PostgreSQL driver describes the column as FLOAT, which goes as its text.
+        {"H2", IsPostgres() ? "322E35" : "0000000000000440"},
+        {"H3", "0A0014001E00"},
+        {"H4", "E50703000400"},
+        {"H5", "E6070500060007000800090000000000"},
+        {"H6", "74657874"},
+        // Without NAMED the columns fill the fields in order, as far as there are fields.
+        {"FP", "OK"},
+        {"P", "-42/text"},
+    });
+}
+
+// MAXROWS ends a fetch of ALL rows early; without ALL one row is fetched; ID puts the objects
+// under a parent; FORCE stores a row whose key the file already holds.
+TEST_P(OdbcStatements, FetchRowLimitsParentsAndForcedKeys) {
+    RunWithPeople(
+        "OBJ CREATE P POOL \"top\";"
+        "ODBC \"db\" SQL \"SELECT id FROM people ORDER BY id\";"
+        "ODBC \"db\" FETCH OBJ ALL MAXROWS 2 POOL \"two\" STATUS O1;"
+        "ODBC \"db\" FETCH OBJ ID P STATUS O2;"
+        "OBJ GET POOL \"two\" OBJECTS INTO TWO;"
+        "OBJ GET P OBJECTS INTO KIDS;"
+        "OBJ GET KIDS(1) FIELD \"id\" INTO KID;"
+        "BUFFER \"k\" OPEN;"
+        "BUFFER \"k\" FIELD \"id\" FORMAT \"integer key\";"
+        "BUFFER \"k\" FIELD \"name\";"
+        "ODBC \"db\" SQL \"SELECT id, name FROM people UNION ALL SELECT 1, 'dup'\";"
+        "ODBC \"db\" FETCH BUFFER \"k\" ALL STATUS B1;"
+        "BUFFER \"k\" INFO ROWS N1;"
+        "ODBC \"db\" SQL \"SELECT id, name FROM people UNION ALL SELECT 1, 'dup'\";"
+        "ODBC \"db\" FETCH BUFFER \"k\" ALL FORCE STATUS B2;"
+        "BUFFER \"k\" INFO ROWS N2;"
+        "ODBC \"db\" SQL \"SELECT 10 + id, name FROM people ORDER BY id\";"
+        "ODBC \"db\" FETCH BUFFER \"k\" ALL MAXROWS 2 STATUS B3;"
+        "BUFFER \"k\" INFO ROWS N3;"
+        "ODBC \"db\" SQL \"SELECT 20 + id, name FROM people ORDER BY id\";"
+        "ODBC \"db\" FETCH BUFFER \"k\" MAXROWS 2 STATUS B4;"
+        "BUFFER \"k\" INFO ROWS N4;"
+        "ODBC \"db\" FETCH BUFFER \"k\" STATUS B5;"
+        "BUFFER \"k\" INFO ROWS N5;"
+        "K5 = BUFFERFIELD(\"k\", \"id\");");
+    EXPECT_EQ(Text("O1"), "OK");
+    EXPECT_EQ(Text("O2"), "OK");
+    EXPECT_EQ(interpreter.Variable("TWO").GetLines().GetCount(), 2);
+    EXPECT_EQ(interpreter.Variable("KIDS").GetLines().GetCount(), 1);
+    EXPECT_EQ(Text("KID"), "3");
+    ExpectTexts({
+        {"B1", "OK"},
+        {"N1", "3"},
+        {"B2", "OK"},
+        {"N2", "7"},
+        {"B3", "OK"},
+        {"N3", "9"},
+        // MAXROWS above 1 without ALL stores the one row it fetches; a plain fetch stores none.
+        {"B4", "OK"},
+        {"N4", "10"},
+        {"B5", "OK"},
+        {"N5", "10"},
+        {"K5", "22"},
+    });
+}
+
+// A LIKE field goes as a pattern: trailing blanks cut and "%" appended; KEYS and NONKEYS choose
+// the fields that become parameters.
+TEST_P(OdbcStatements, LikeFieldsAndKeyChoicesMakeTheParameters) {
+    RunWithPeople(
+        "BUFFER \"p\" OPEN;"
+        "BUFFER \"p\" FIELD \"id\" FORMAT \"integer key\";"
+        "BUFFER \"p\" FIELD \"name\" LIKE;"
+        "BUFFER \"p\" SET \"id\" TO 2;"
+        "BUFFER \"p\" SET \"name\" TO \"bo  \";"
+        "ODBC \"db\" SQL \"SELECT id FROM people WHERE name LIKE ?\" BUFFER \"p\" NONKEYS;"
+        "ODBC \"db\" FETCH L1;"
+        "ODBC \"db\" SQL \"SELECT ?\" BUFFER \"p\" NONKEYS;"
+        "ODBC \"db\" FETCH L2;"
+        "ODBC \"db\" SQL \"SELECT ? + 1\" BUFFER \"p\" KEYS;"
+        "ODBC \"db\" FETCH L3;"
+        "ODBC \"db\" SQL \"SELECT ? + 1, ?\" BUFFER \"p\" KEYS NONKEYS;"
+        "ODBC \"db\" FETCH L4 SEPARATOR \"/\";");
+    EXPECT_EQ(Text("L1"), "2");
+    EXPECT_EQ(Text("L2"), "bo%");
+    EXPECT_EQ(Text("L3"), "3");
+    EXPECT_EQ(Text("L4"), "3/bo%");
+}
+
+// Each AS kind sends its value with its SQL type, which a "SELECT ?" result describes (as far as
+// the driver keeps it); the catalog lists take the table TYPE.
+TEST_P(OdbcStatements, ValueKindsAndTableTypes) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"SELECT ?, ?, ?, ?, ?, ?\" VALUE \"11:12:13\" AS TIME, \"0.25\" AS FLOAT,"
+        "  \"2020-01-02\" AS DATE, \"2020-01-02 03:04:05\" AS TIMESTAMP, 5 AS INTEGER, \"x\" AS "
+        "CHAR"
+        "  STATUS Q;"
+        "ODBC \"db\" FETCH C1 C2 COLUMNS;"
+        "ODBC \"db\" FETCH V1 V2 V3 V4 V5 V6;"
+        "LIST L = \"4\", \"5\";"
+        "ODBC \"db\" SQL \"SELECT ?, ?, ?\" VALUE LIST(L) AS INTEGER, \"x\" STATUS QL;"
+        "ODBC \"db\" FETCH L1 L2 COLUMNS;"
+        "ODBC \"db\" FETCH W1 W2 W3;"
+        "ODBC \"db\" SET TV = TABLES TABLE \"people\" TYPE \"'VIEW'\" STATUS S1;"
+        "ODBC \"db\" SET TT = TABLES TABLE \"people\" TYPE \"'TABLE'\" STATUS S2;");
+    EXPECT_EQ(Text("Q"), "OK");
+    EXPECT_EQ(Lines("C2"), IsPostgres() ? "10|-1|9|11|4|-1" : "12|8|12|12|4|12");
+    EXPECT_EQ(Text("V1") + "," + Text("V2") + "," + Text("V5") + "," + Text("V6"),
+              "11:12:13,0.25,5,x");
+    // VALUE LIST gives one value per line, each of the AS kind; the next value is text again.
+    EXPECT_EQ(Text("QL"), "OK");
+    EXPECT_EQ(Lines("L2"), IsPostgres() ? "4|4|-1" : "4|4|12");
+    EXPECT_EQ(Text("W1") + Text("W2") + Text("W3"), "45x");
+    EXPECT_EQ(Text("S1"), "OK");
+    EXPECT_EQ(Lines("TV"), "");
+    EXPECT_EQ(Text("S2"), "OK");
+    const std::string table = Lines("TT");
+    EXPECT_EQ(table.substr(table.size() - 6), "people") << table;
+}
+
 TEST_P(OdbcStatements, DecimalsComeBackNormalised) {
     RunWithPeople(
         "ODBC \"db\" SQL \"DROP TABLE IF EXISTS amounts\";"
@@ -349,7 +597,14 @@ TEST_P(OdbcStatements, FailuresGoToTheStatusAndNeverStopTheProgram) {
         std::string(GetParam()) +
         "\" CONNECT STATUS R2;"
         "B3 = CONNECTED(\"" +
-        std::string(GetParam()) + "\");");
+        std::string(GetParam()) +
+        "\");"
+        "ODBC \"bad\" FETCH BUFFER \"x\" STATUS E5;"
+        "ODBC \"bad\" SET T = TABLES STATUS E6;"
+        "ODBC \"bad\" SET F = FIELDS TABLE \"people\" STATUS E7;"
+        "ODBC \"nobody\" SQL \"SELECT ?\" VALUE \"left over\" STATUS E8;"
+        "ODBC \"db\" SQL \"SELECT ?\" VALUE \"own\";"
+        "ODBC \"db\" FETCH V;");
     EXPECT_NE(Text("E1"), "OK");
     EXPECT_NE(Text("E1"), "");
     EXPECT_EQ(Text("E2"), "EOT");
@@ -360,6 +615,15 @@ TEST_P(OdbcStatements, FailuresGoToTheStatusAndNeverStopTheProgram) {
     EXPECT_EQ(Text("R1"), "OK");
     EXPECT_EQ(Text("R2"), "OK");
     EXPECT_EQ(Text("B3"), "TRUE");
+    // A connection that failed to open is no connection to fetch from or to list.
+    EXPECT_EQ(Text("E5"), "ODBC internal name 'bad' not currently connected to database");
+    EXPECT_NE(Text("E6"), "OK");
+    EXPECT_NE(Text("E6"), "");
+    EXPECT_NE(Text("E7"), "OK");
+    EXPECT_NE(Text("E7"), "");
+    // The values of a statement on an unknown name go with it.
+    EXPECT_EQ(Text("E8"), "ODBC internal name 'nobody' not currently connected to database");
+    EXPECT_EQ(Text("V"), "own");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, OdbcStatements,
@@ -456,6 +720,11 @@ TEST(OdbcStatementsWithSqlite, AConnectTracesItsOpening) {
 
 TEST(OdbcFunctions, SqlTypeNames) {
     ExpectResults({
+        {"SQLFORMAT(1) & SQLFORMAT(2) & SQLFORMAT(3) & SQLFORMAT(4)", "CHARNUMERICDECIMALINTEGER"},
+        {"SQLFORMAT(5) & SQLFORMAT(6) & SQLFORMAT(7) & SQLFORMAT(8)", "SMALLINTFLOATREALDOUBLE"},
+        {"SQLFORMAT(9) & SQLFORMAT(10) & SQLFORMAT(11)", "DATETIMETIMESTAMP"},
+        {"SQLFORMAT(-1) & SQLFORMAT(-2) & SQLFORMAT(-3)", "LONGVARCHARBINARYVARBINARY"},
+        {"SQLFORMAT(-4) & SQLFORMAT(-7) & SQLFORMAT(0)", "LONGVARBINARYBITUNKNOWN"},
         {"SQLFORMAT(-6)", "TINYBIT"},
         {"SQLFORMAT(99)", "UNKNOWN"},
         {"SQLFORMAT(12)", "VARCHAR"},

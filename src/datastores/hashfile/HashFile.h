@@ -54,9 +54,9 @@ public:
     void SetFlag(int index, char character);
     char GetFlag(int index) const;
 
-    // Inserts the current row, or replaces the record with its keys when allowed; force
-    // inserts without looking for the keys. False when nothing was done.
-    bool SaveInsert(bool allowUpdate, bool forceInsert, bool& updated);
+    // Inserts the current row; false when a record with its keys exists, unless force inserts
+    // it without looking for the keys.
+    bool SaveInsert(bool forceInsert);
     // Replaces the record with the current row's keys, or inserts when allowed.
     bool SaveUpdate(bool allowInsert, bool& inserted);
     // Removes the record with the current row's keys; the row keeps its values.

@@ -493,23 +493,15 @@ void HashFile::DetachCursor(RowCursor* cursor) {
     std::erase(cursors, cursor);
 }
 
-bool HashFile::SaveInsert(bool allowUpdate, bool forceInsert, bool& updated) {
-    updated = false;
+bool HashFile::SaveInsert(bool forceInsert) {
     CheckKeys();
     CheckWritable();
     const uint32_t slot = KeySlot();
-    const uint32_t found = forceInsert ? 0 : FindInChain(slot);
-    if (found == 0) {
-        Insert(slot);
-        ++inserts;
-        return true;
-    }
-    if (!allowUpdate) {
+    if (!forceInsert && FindInChain(slot) != 0) {
         return false;
     }
-    Replace(found, slot);
-    ++updates;
-    updated = true;
+    Insert(slot);
+    ++inserts;
     return true;
 }
 

@@ -280,10 +280,12 @@ bool StoreObject::NextLine(TextString& out) {
     return true;
 }
 
+// An edited field makes a stored object one that the next update of its file writes anew.
 void StoreObject::ClearField() {
     ResetTagCursors();
     if (selectedField != nullptr) {
         ClearFieldLines(*selectedField);
+        MarkChanged();
     }
 }
 
@@ -293,6 +295,7 @@ void StoreObject::AddLine(const TextString& text) {
     keyFieldCursor = nullptr;
     if (selectedField != nullptr) {
         selectedField->AddLine(text);
+        MarkChanged();
     }
 }
 
