@@ -61,11 +61,10 @@ std::unique_ptr<HashFile> CreateHashFile(const std::string& path, int64_t rows) 
 void LoadHashFile(HashFile& file, const std::vector<std::string>& keys) {
     HashField& key = *file.FindField("k");
     HashField& number = *file.FindField("n");
-    bool updated = false;
     for (size_t i = 0; i < keys.size(); ++i) {
         key.SetText(keys[i].c_str());
         number.SetInteger(static_cast<int32_t>(i));
-        file.SaveInsert(false, false, updated);
+        file.SaveInsert(false);
     }
     file.Flush();
 }
