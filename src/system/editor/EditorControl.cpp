@@ -149,7 +149,6 @@ void EditorControl::ClearBuiltState() {
     entries.clear();
     checked = false;
     clickable = false;
-    ended = false;
 }
 
 int32_t EditorControl::PlaceLabel(int32_t top, int32_t above, int32_t below, int32_t labelWidth) {
@@ -600,19 +599,16 @@ void EditorControl::LoadValue() {
             FieldBinder::ReadFirstLine(*target, field.c_str(), true, value);
         }
     }
-    auto& text = static_cast<TextBinder&>(*binder);
     EditorWidget& shown = window->Widget(mainWidget);
     switch (kind) {
         case editor::kEdit:
             shown.text = std::string(value.GetView());
-            text.LoadText(value);
             break;
         case editor::kCombo:
         case editor::kDropDown: {
             int32_t found = FindStored(std::string(value.GetView()));
             if (kind == editor::kCombo) {
                 shown.text = std::string(value.GetView());
-                text.LoadText(value);
             } else if (found < 0 && !entries.empty()) {
                 found = 0;
             }
@@ -632,9 +628,6 @@ void EditorControl::LoadValue() {
             for (size_t index = 0; index < entries.size(); ++index) {
                 window->Widget(firstRadio + static_cast<int32_t>(index)).checked =
                     static_cast<int32_t>(index) == found;
-            }
-            if (found >= 0) {
-                text.LoadText(TextString(entries[static_cast<size_t>(found)].stored.c_str()));
             }
             break;
         }
@@ -707,13 +700,12 @@ void EditorControl::Store() {
 
 void EditorControl::RunAction() {
     ObjectEditorWindow* running = window;
-    running->GetFrame()->StoreAll();
     running->GetEditor().SetLastParameter(parm.get());
     StoreObjectInterface* object =
         kind == editor::kEdit && boundObject != nullptr ? boundObject : running->GetObject();
     action->SetControl(this);
     const bool changed = action->Execute(object, field.empty() ? label.c_str() : field.c_str());
-    if (changed && !ended) {
+    if (changed) {
         running->Refresh();
     }
 }

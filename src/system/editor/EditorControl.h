@@ -50,7 +50,8 @@ public:
     void PlacePicture(platform::PictureMetrics& metrics);
     // Stores the pending change of the value.
     void Store();
-    // Stores the frame's edits and runs the control's action.
+    // Runs the control's action. Every change of a value is stored as it is made (the
+    // notifications below), so nothing is pending when an action runs or the frame changes.
     void RunAction();
     bool IsEnabled();
     bool IsClickable() { return clickable && IsEnabled(); }
@@ -67,8 +68,6 @@ public:
     TextString& ProvideParm();
     const TextString* GetParm() const { return parm.get(); }
     void SetParm(const char* text) { parm = std::make_unique<TextString>(text); }
-    bool HasEnded() const { return ended; }
-    void SetEnded() { ended = true; }
     // The object the control works on: its bound object, else the window's current one.
     StoreObjectInterface* TargetObject() const;
     int32_t GetMainWidget() const { return mainWidget; }
@@ -135,5 +134,4 @@ private:
     std::vector<ValueEntry> entries;
     bool checked = false;
     bool clickable = false;
-    bool ended = false;
 };
