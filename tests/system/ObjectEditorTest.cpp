@@ -252,6 +252,7 @@ TEST_F(EditorTest, KeywordsAreReadWithoutRegardToCaseQuotesAndBlanks) {
     EXPECT_EQ(Parse("frame title=\"Edit \"\"it\"\"\" name=main\n"
                     "edit 'field' = NAME \"label\" = \"Full name\" \n"
                     "TEXT ASIS=NO LABEL=a\\tb\n"
+                    "TEXT LABEL=a\\rb\n"
                     "BUTTON LABEL=Back GOTO FRAME=MAIN OBJ=current"),
               "");
     EXPECT_EQ(definition.FindNamedFrame("Main"), definition.GetStartFrame());
@@ -259,9 +260,11 @@ TEST_F(EditorTest, KeywordsAreReadWithoutRegardToCaseQuotesAndBlanks) {
     window->Rebuild(metrics);
     EXPECT_EQ(window->GetTitle(), "Edit \"it\"");
     const auto& texts = window->GetTexts();
-    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0].lines[0].second, "Full name");
     EXPECT_EQ(texts[1].lines[0].second, "a\\tb");
+    // A carriage return shows as a blank.
+    EXPECT_EQ(texts[2].lines[0].second, "a b");
 }
 
 TEST_F(EditorTest, ColumnsTakeTheirWidthUntilTheRowIsFull) {
@@ -689,12 +692,17 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     SetLines(objectId, "PICKED", {"B", "C"});
     SetField(objectId, "FLAG1", "no");
     SetField(objectId, "FLAG2", "x");
+    SetField(objectId, "KIND", "m");
+    SetField(objectId, "NOCHOICE", "old");
+    SetField(objectId, "SHAPE", "zzz");
     Open(
         "FRAME\n"
         "SELECT FIELD=SIZE VALUES=\"small large\"\n"
-        "SELECT FIELD=STATE LABELLED VALUES=\"1|One| 2|Two|\"\n"
+        "SELECT FIELD=STATE LABELLED VALUES=\"1|One| 2#Two# x| 3||\"\n"
         "SELECT FIELD=PICKED LIST MULTILINE VALUES=\"A B C\"\n"
         "SELECT FIELD=KIND COMBO LABELLED VALUES=\"k|Kilo| m|Mega|\"\n"
+        "SELECT FIELD=NOCHOICE VALUES=\"\"\n"
+        "SELECT FIELD=SHAPE RADIO VALUES=\"p q\"\n"
         "FLAG FIELD=FLAG1 LABEL=First\n"
         "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no");
     using Kind = platform::EditorWidgetKind;
@@ -702,8 +710,18 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList, 0)).current, 0);
     EXPECT_EQ(Field(objectId, "SIZE"), "small");
     const EditorWidget& state = Widget(WidgetOf(Kind::DropDownList, 1));
-    EXPECT_EQ(state.entries, (std::vector<std::string>{"One", "Two"}));
+    // A text that does not end in a mark that also comes earlier is stored and shown whole.
+    EXPECT_EQ(state.entries, (std::vector<std::string>{"One", "Two", "x|", ""}));
     EXPECT_EQ(state.current, 1);
+    // A choice without entries empties its field; radio buttons check the first for a value
+    // they do not offer, without storing it.
+    EXPECT_EQ(Field(objectId, "NOCHOICE"), "");
+    EXPECT_TRUE(Widget(WidgetWith("p")).checked);
+    EXPECT_FALSE(Widget(WidgetWith("q")).checked);
+    EXPECT_EQ(Field(objectId, "SHAPE"), "zzz");
+    const EditorWidget& combo = Widget(WidgetOf(Kind::ComboBox));
+    EXPECT_EQ(combo.text, "m");
+    EXPECT_EQ(combo.current, 1);
     window->ChoiceChanged(WidgetOf(Kind::DropDownList, 1), 0);
     EXPECT_EQ(Field(objectId, "STATE"), "1");
     const int32_t list = WidgetOf(Kind::ListBox);
@@ -786,9 +804,9 @@ TEST_F(EditorTest, OtherObjectsSupplyChoicesAndNewChildren) {
 TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     Open(
         "FRAME\n"
+        "BUTTON LABEL=Save NONEMPTY=NAME\n"
         "TEXT LABEL=Named NONEMPTY=NAME\n"
         "EDIT FIELD=NAME LABEL=Name\n"
-        "BUTTON LABEL=Save NONEMPTY=NAME\n"
         "BUTTON LABEL=New EMPTY=NAME IF=\"\"\n"
         "BUTTON LABEL=Odd EMPTY=NAME IF=\"NAME = bob\"\n"
         "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB\"\n"
@@ -925,11 +943,21 @@ TEST_F(EditorTest, AChildListShowsTheCheckedChildren) {
     AddChildOfKind("a", "x");
     AddChildOfKind("b", " X ");
     AddChildOfKind("c", "y");
+    const int32_t other = store.CreateObject("P", 0, "KIND", "holder", nullptr);
+    store.CreateObject("P", other, "NAME", "sub", nullptr);
+    const int32_t nameless = store.CreateObject("P", other, "KIND", "x", nullptr);
     Open(
         "FRAME\n"
         "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x\n"
-        "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x NOCASE FORMAT=\"[NAME]!\" READONLY");
+        "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x NOCASE FORMAT=\"[NAME]!\" READONLY\n"
+        "SELECTCHILD FIELD=NAME OBJ=" +
+        std::to_string(other));
     using Kind = platform::EditorWidgetKind;
+    // With OBJ the children of that object; listing them creates the field neither in them nor
+    // in their parent.
+    EXPECT_EQ(Widget(WidgetOf(Kind::ListBox, 2)).entries, (std::vector<std::string>{"sub", ""}));
+    EXPECT_EQ(store.FindObject(nameless)->FindField("NAME"), nullptr);
+    EXPECT_EQ(store.FindObject(other)->FindField("NAME"), nullptr);
     EXPECT_EQ(Widget(WidgetOf(Kind::ListBox, 0)).entries, std::vector<std::string>{"a"});
     const EditorWidget& noCase = Widget(WidgetOf(Kind::ListBox, 1));
     EXPECT_EQ(noCase.entries, (std::vector<std::string>{"a!", "b!"}));
@@ -1167,6 +1195,19 @@ TEST_F(EditorTest, TheReturnStackTravelsThroughTheSTACKLines) {
               std::vector<std::string>{"Start frame ' nope' not found in dialog definitions"});
     EXPECT_TRUE(LinesOf(lastFrame).empty());
     EXPECT_EQ(LinesOf(stack), std::vector<std::string>{kid + "/KID"});
+
+    // Without a move the start frame and the edited object are the last ones shown.
+    definition.SetRunner([this](ObjectEditor&, EditorFrame& start, StoreObjectInterface& object) {
+        window = std::make_unique<ObjectEditorWindow>(editor, start, object);
+        window->Rebuild(metrics);
+        window->CloseRequested();
+        return false;
+    });
+    stack.Clear();
+    EXPECT_FALSE(definition.Run(" kid ", *store.FindObject(child), &parm, &lastFrame, &lastObject,
+                                &stack, &status));
+    EXPECT_EQ(LinesOf(lastFrame), std::vector<std::string>{"KID"});
+    EXPECT_EQ(LinesOf(lastObject), std::vector<std::string>{kid});
 
     // A failure of the editor's model ends the run, which counts as not cancelled.
     definition.SetRunner([](ObjectEditor&, EditorFrame&, StoreObjectInterface&) -> bool {

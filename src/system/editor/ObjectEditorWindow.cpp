@@ -203,7 +203,6 @@ void ObjectEditorWindow::Switch(EditorFrame* target, StoreObjectInterface* targe
     }
     childList = nullptr;
     selectedChild = nullptr;
-    editor.SetLastPlace(frame, object);
     rebuildNeeded = true;
 }
 
