@@ -412,6 +412,11 @@ TEST_F(EditorTest, EachControlTakesItsHeightAndPlacesItsWidgetsAndTexts) {
         {"EDIT FIELD=A LABEL=Name", 32, {{214, 6, 418, 25}}, {{kLeft, 8, 8, 9, 198, 17}}},
         {"EDIT FIELD=A LABEL=Name RIGHT", 32, {{214, 6, 418, 25}}, {{kRight, 206, 8, 9, 198, 17}}},
         {"EDIT FIELD=A HEIGHT=14", 37, {{8, 5, 624, 31}}, {}},
+        // Without a label column the label takes the whole width, over the edit.
+        {"SEGMENT LABELPCT=0\nEDIT FIELD=A LABEL=Name",
+         32,
+         {{8, 6, 624, 25}},
+         {{kLeft, 8, 8, 9, 624, 17}}},
         {"EDIT FIELD=A WIDTH=5", 31, {{8, 5, 48, 25}}, {}},
         {"EDIT FIELD=A FILE", 31, {{8, 5, 584, 25}, {600, 5, 32, 25}}, {}},
         {"SELECT FIELD=A VALUES=x", 31, {{8, 5, 624, 25}}, {}},

@@ -140,24 +140,23 @@ StoreObjectInterface* EditorControl::TargetObject() const {
 
 void EditorControl::ClearBuiltState() {
     window = nullptr;
-    mainWidget = -1;
-    browseWidget = -1;
-    firstRadio = -1;
-    labelText = -1;
-    picture = -1;
+    mainWidget = kNone;
+    browseWidget = kNone;
+    firstRadio = kNone;
+    labelText = kNone;
+    picture = kNone;
     binder.reset();
     entries.clear();
     checked = false;
     clickable = false;
 }
 
-int32_t EditorControl::PlaceLabel(int32_t top, int32_t above, int32_t below, int32_t labelWidth) {
-    labelWidthUsed = labelWidth;
+int32_t EditorControl::PlaceLabel(int32_t top, int32_t above, int32_t below) {
     if (label.empty()) {
-        labelText = -1;
         return top + above + window->CharHeight() + below;
     }
-    const int32_t labelRight = labelWidth > 0 ? left + labelWidth - window->CharWidth() : right;
+    const int32_t labelRight =
+        labelWidthUsed > 0 ? left + labelWidthUsed - window->CharWidth() : right;
     labelText = window->AddText({left, top + above, labelRight - left, 0}, label,
                                 flags & editor::kRight, *this);
     return top + above + below + window->Text(labelText).rect.height;
@@ -242,7 +241,7 @@ void EditorControl::BuildEdit(int32_t& bottom) {
     const int32_t charWidth = window->CharWidth();
     const int32_t above = charHeight / 4;
     const int32_t below = charHeight / 3;
-    bottom = PlaceLabel(top, above, below, labelWidthUsed);
+    bottom = PlaceLabel(top, above, below);
     const int32_t editLeft = After();
     int32_t editTop = top;
     int32_t editBottom = top + above + below + window->LineHeight();
@@ -287,7 +286,7 @@ void EditorControl::BuildDropDown(int32_t& bottom) {
     const int32_t charHeight = window->CharHeight();
     const int32_t above = charHeight / 4;
     const int32_t below = charHeight / 3;
-    bottom = PlaceLabel(top, above, below, labelWidthUsed);
+    bottom = PlaceLabel(top, above, below);
     const int32_t boxLeft = After();
     int32_t boxTop = top;
     int32_t closedBottom = top + above + below + window->LineHeight();
@@ -314,7 +313,7 @@ void EditorControl::BuildDropDown(int32_t& bottom) {
 void EditorControl::BuildRadio(int32_t& bottom) {
     const int32_t top = bottom;
     const int32_t charHeight = window->CharHeight();
-    bottom = PlaceLabel(top, 0, 0, labelWidthUsed);
+    bottom = PlaceLabel(top, 0, 0);
     FillEntries();
     const int32_t buttonLeft = After();
     int32_t buttonTop = top;
@@ -342,7 +341,7 @@ void EditorControl::BuildList(int32_t& bottom) {
     const int32_t charHeight = window->CharHeight();
     const int32_t above = charHeight / 4;
     const int32_t below = charHeight / 3;
-    bottom = PlaceLabel(top, above, below, labelWidthUsed);
+    bottom = PlaceLabel(top, above, below);
     const int32_t listLeft = After();
     int32_t listTop = top;
     int32_t listBottom = top + (charHeight * height + 5) / 10;

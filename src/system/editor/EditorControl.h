@@ -98,7 +98,8 @@ public:
     const ObjectFormat* format = nullptr;
 
 private:
-    int32_t PlaceLabel(int32_t top, int32_t above, int32_t below, int32_t labelWidth);
+    // Paints the label from the top plus above; the bottom of the label plus below.
+    int32_t PlaceLabel(int32_t top, int32_t above, int32_t below);
     int32_t After() const { return labelText >= 0 ? left + labelWidthUsed : left; }
     void BuildEdit(int32_t& bottom);
     void BuildDropDown(int32_t& bottom);
@@ -124,11 +125,13 @@ private:
     int32_t left = 0;
     int32_t right = 0;
     int32_t labelWidthUsed = 0;
-    int32_t mainWidget = -1;
-    int32_t browseWidget = -1;
-    int32_t firstRadio = -1;
-    int32_t labelText = -1;
-    int32_t picture = -1;
+    // The index of no widget, text or picture.
+    static constexpr int32_t kNone = -1;
+    int32_t mainWidget = kNone;
+    int32_t browseWidget = kNone;
+    int32_t firstRadio = kNone;
+    int32_t labelText = kNone;
+    int32_t picture = kNone;
     platform::DynamicRect pictureBox;
     std::unique_ptr<FieldBinder> binder;
     std::vector<ValueEntry> entries;
