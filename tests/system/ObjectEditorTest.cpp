@@ -233,6 +233,18 @@ TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
          "\"\"\"GOTO\"\"\")"},
         {"FRAME\nTEXT LABEL=x ,",
          "Object dialog definition error: Illegal keyword (,) (in line 2: TEXT LABEL=x ,)"},
+        // Each command asks only for its own keywords.
+        {"FRAME\nBUTTON FIELD=A",
+         "Object dialog definition error: Illegal keyword (FIELD) (in line 2: BUTTON FIELD=A)"},
+        {"FRAME\nTEXT OBJ=1",
+         "Object dialog definition error: Illegal keyword (OBJ) (in line 2: TEXT OBJ=1)"},
+        {"FRAME\nTEXTFIELD LABEL=A",
+         "Object dialog definition error: Illegal keyword (LABEL) (in line 2: TEXTFIELD LABEL=A)"},
+        {"FRAME\nIMAGE LABEL=A",
+         "Object dialog definition error: Illegal keyword (LABEL) (in line 2: IMAGE LABEL=A)"},
+        {"FRAME\nSELECT VALUES=a EXIT",
+         "Object dialog definition error: Illegal keyword (EXIT) (in line 2: SELECT VALUES=a "
+         "EXIT)"},
         {"FRAME\nBUTTON LABEL=Next GOTO", "Object Edit Error: frame not found ()"},
         {"FRAME NAME=A\nBUTTON GOTO FRAME=b", "Object Edit Error: frame not found (B)"},
     };
@@ -404,6 +416,11 @@ TEST_F(EditorTest, EachControlTakesItsHeightAndPlacesItsWidgetsAndTexts) {
         {"IMAGE FILE=none.bmp HEIGHT=0", 7, {}, {}},
         {"BUTTON LABEL=Go", 38, {{8, 5, 624, 32}}, {}},
         {"TEXT LABEL=hi", 23, {}, {{kLeft, 8, 8, 5, 624, 17}}},
+        // Two words that fill the 616 pixels less a character exactly stay on one line.
+        {"TEXT LABEL=\"" + std::string(38, 'x') + " " + std::string(38, 'y') + "\"",
+         23,
+         {},
+         {{kLeft, 8, 8, 5, 624, 17}}},
         {"TEXT LABEL=hi CENTER", 23, {}, {{kCentre, 320, 8, 5, 624, 17}}},
         {"TEXT LABEL=hi CENTER RIGHT", 23, {}, {{kRight, 632, 8, 5, 624, 17}}},
         {"TEXTFIELD FIELD=A ALIGN", 23, {}, {{kLeft, 214, 214, 5, 418, 17}}},
@@ -653,9 +670,14 @@ TEST_F(EditorTest, ReturnRemoveDropsTheChildLeftAndNoReturnRecordsNoWayBack) {
         "SELECTCHILD FIELD=NAME\n"
         "BUTTON LABEL=Add CREATE FRAME=NEW\n"
         "BUTTON LABEL=Jump GOTO FRAME=OTHER OBJ=CURRENT NORETURN\n"
+        "BUTTON LABEL=Drop RETURN REMOVE\n"
         "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Discard RETURN REMOVE\n"
         "FRAME NAME=OTHER TITLE=Other\nBUTTON LABEL=Back RETURN");
+    // With no way back RETURN REMOVE does nothing, now or at a later move.
+    Click("Drop");
+    EXPECT_FALSE(window->HasEnded());
     Click("Add");
+    EXPECT_EQ(editor.GetReturnStack().size(), 1u);
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "draft");
     Click("Discard");
     EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
@@ -689,6 +711,9 @@ TEST_F(EditorTest, EditsStoreTheirFieldsAsTyped) {
     window->Refresh();
     EXPECT_EQ(Widget(WidgetOf(Kind::LineEdit, 1)).text, "HELLO");
     EXPECT_EQ(Widget(WidgetOf(Kind::TextEdit)).text, "first\r\nsecond\r\nthird");
+    // LF CR is one break as CR LF is; two alike are two; a break at the end adds no line.
+    window->TextEdited(WidgetOf(Kind::TextEdit), "a\n\rb\r\rc\n");
+    EXPECT_EQ(Field(objectId, "NOTES"), "a|b||c");
 }
 
 TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
@@ -700,6 +725,7 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     SetField(objectId, "KIND", "m");
     SetField(objectId, "NOCHOICE", "old");
     SetField(objectId, "SHAPE", "zzz");
+    SetLines(objectId, "ONE", {"C", "B"});
     Open(
         "FRAME\n"
         "SELECT FIELD=SIZE VALUES=\"small large\"\n"
@@ -708,6 +734,7 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
         "SELECT FIELD=KIND COMBO LABELLED VALUES=\"k|Kilo| m|Mega|\"\n"
         "SELECT FIELD=NOCHOICE VALUES=\"\"\n"
         "SELECT FIELD=SHAPE RADIO VALUES=\"p q\"\n"
+        "SELECT FIELD=ONE LIST VALUES=\"A B C\"\n"
         "FLAG FIELD=FLAG1 LABEL=First\n"
         "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no");
     using Kind = platform::EditorWidgetKind;
@@ -731,6 +758,10 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     EXPECT_EQ(Field(objectId, "STATE"), "1");
     const int32_t list = WidgetOf(Kind::ListBox);
     EXPECT_EQ(Widget(list).selected, (std::vector<bool>{false, true, true}));
+    // A list of single selection shows the field's first line only.
+    const EditorWidget& one = Widget(WidgetOf(Kind::ListBox, 1));
+    EXPECT_EQ(one.selected, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(one.current, 2);
     Select(list, {false, false, false}, 0);
     EXPECT_EQ(Field(objectId, "PICKED"), "");
     Select(list, {true, false, true}, 2);
@@ -813,8 +844,9 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
         "TEXT LABEL=Named NONEMPTY=NAME\n"
         "EDIT FIELD=NAME LABEL=Name\n"
         "BUTTON LABEL=New EMPTY=NAME IF=\"\"\n"
-        "BUTTON LABEL=Odd EMPTY=NAME IF=\"NAME = bob\"\n"
-        "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB\"\n"
+        "BUTTON LABEL=Odd EMPTY=NAME IF=\"LONE NAME = bob\"\n"
+        "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB NAME<>ALICE\"\n"
+        "BUTTON LABEL=Blank IF=\"NAME =\"\n"
         "SELECT FIELD=SIZE RADIO VALUES=\"S M L\" NONEMPTY=NAME");
     const auto radios = [this] {
         std::vector<bool> enabled;
@@ -832,7 +864,9 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     EXPECT_FALSE(Widget(WidgetWith("Save")).enabled);
     EXPECT_TRUE(Widget(WidgetWith("New")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("Odd")).enabled);
+    EXPECT_TRUE(Widget(WidgetWith("Blank")).enabled);
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "B");
+    EXPECT_FALSE(Widget(WidgetWith("Blank")).enabled);
     EXPECT_TRUE(window->GetTexts()[0].enabled);
     EXPECT_TRUE(window->GetTexts()[1].enabled);
     EXPECT_TRUE(Widget(WidgetWith("Save")).enabled);
@@ -841,6 +875,9 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     EXPECT_EQ(radios(), (std::vector<bool>{true, true, true}));
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), " bob ");
     EXPECT_TRUE(Widget(WidgetWith("Odd")).enabled);
+    EXPECT_FALSE(Widget(WidgetWith("Fix")).enabled);
+    // Every test of an IF must hold.
+    window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "Alice");
     EXPECT_FALSE(Widget(WidgetWith("Fix")).enabled);
 }
 
@@ -889,6 +926,7 @@ TEST_F(EditorTest, TemplatesMapFieldValuesBetweenTheirLiterals) {
         {"x[NAME", "x"},
         {"[]y", "y"},
         {"[MISSING]|", "|"},
+        {"[MISSING =none]", "none"},
     };
     for (const Case& test : cases) {
         TextString shown;
@@ -1023,7 +1061,10 @@ TEST_F(EditorTest, ListConditionsFollowTheSelectionOfTheNamedList) {
         "SELECTCHILD FIELD=NAME MULTILINE\n"
         "BUTTON LABEL=Open CHILDSELECT=\"NOPE NAME\"\n"
         "BUTTON LABEL=Edit SINGLE=NAME\n"
-        "BUTTON LABEL=None CHILDSELECT=NOPE");
+        "BUTTON LABEL=None CHILDSELECT=NOPE\n"
+        "SELECT FIELD=KIND LIST VALUES=\"a b\" EXIT PARM=list\n"
+        "BUTTON LABEL=Pick CHILDSELECT=KIND\n"
+        "BUTTON LABEL=One SINGLE=KIND");
     const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
     EXPECT_TRUE(Widget(WidgetWith("Open")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("Edit")).enabled);
@@ -1032,6 +1073,17 @@ TEST_F(EditorTest, ListConditionsFollowTheSelectionOfTheNamedList) {
     EXPECT_TRUE(Widget(WidgetWith("Edit")).enabled);
     Select(list, {true, true}, 1);
     EXPECT_FALSE(Widget(WidgetWith("Edit")).enabled);
+    // A list of single selection counts once an entry is selected; it has no count for SINGLE.
+    const int32_t kinds = WidgetOf(platform::EditorWidgetKind::ListBox, 1);
+    EXPECT_FALSE(Widget(WidgetWith("Pick")).enabled);
+    Select(kinds, {true, false}, 0);
+    EXPECT_TRUE(Widget(WidgetWith("Pick")).enabled);
+    EXPECT_FALSE(Widget(WidgetWith("One")).enabled);
+    // A double click on a value list runs its action.
+    window->DoubleClicked(kinds);
+    ASSERT_TRUE(window->HasEnded());
+    ASSERT_NE(editor.GetLastParameter(), nullptr);
+    EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), "list");
 }
 
 TEST_F(EditorTest, TheBrowseButtonPutsTheChosenFileIntoTheField) {
