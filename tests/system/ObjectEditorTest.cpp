@@ -890,7 +890,7 @@ TEST_F(EditorTest, TemplatesAndCondMovesFollowTheFieldValues) {
         "FRAME\n"
         "TEXTFIELD FORMAT=\"[STATE A=Active I=Inactive] [NAME]\"\n"
         "TEXTFIELD FIELD=NOTES\n"
-        "BUTTON LABEL=Go COND VALUEFIELD=TYPE VALUES=\"junk A = FA B=FB\"\n"
+        "BUTTON LABEL=Go COND VALUEFIELD=TYPE VALUES=\"=FB junk A = FA B=FB\"\n"
         "FRAME NAME=FA TITLE=Alpha\nFRAME NAME=FB TITLE=Beta");
     EXPECT_EQ(window->GetTexts()[0].lines[0].second, "Active Smith");
     // Without a template each line of the field is a line of the text, a blank one a blank.
@@ -904,6 +904,10 @@ TEST_F(EditorTest, TemplatesAndCondMovesFollowTheFieldValues) {
     window->ReturnToPrevious();
     Follow();
     SetField(objectId, "TYPE", "a");
+    Click("Go");
+    EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
+    // An empty value chooses no frame, not even one given for the empty value.
+    SetField(objectId, "TYPE", " ");
     Click("Go");
     EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
     SetField(objectId, "TYPE", " B ");
@@ -1272,6 +1276,16 @@ TEST_F(EditorTest, TheReturnStackTravelsThroughTheSTACKLines) {
     });
     EXPECT_TRUE(definition.Run("", Object(), &parm, &lastFrame, &lastObject, &stack, &status));
     EXPECT_EQ(LinesOf(status), std::vector<std::string>{"Object Edit Error: broken"});
+    // Each result variable is optional.
+    const TextString handedBack("x");
+    definition.SetRunner(
+        [this, &handedBack](ObjectEditor&, EditorFrame& start, StoreObjectInterface& object) {
+            editor.SetLastParameter(&handedBack);
+            editor.SetLastPlace(&start, &object);
+            return true;
+        });
+    EXPECT_TRUE(definition.Run("", Object(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(definition.Run("nope", Object(), nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
 TEST(FileBrowseFilter, OffersTheCurrentExtensionTheSuffixTextAndAllFiles) {
@@ -1282,6 +1296,12 @@ TEST(FileBrowseFilter, OffersTheCurrentExtensionTheSuffixTextAndAllFiles) {
               "TXT Files (*.TXT)|*.TXT|All Files (*.*)|*.*||");
     EXPECT_EQ(FileBrowseAction::FilterText("", ""),
               "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+    EXPECT_EQ(FileBrowseAction::FilterText("data.csv", ""),
+              "csv Files (*.csv)|*.csv|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+    EXPECT_EQ(FileBrowseAction::FilterText("data.txt", "LOG"),
+              "txt Files (*.txt)|*.txt|LOG Files (*.LOG)|*.LOG|All Files (*.*)|*.*||");
+    EXPECT_EQ(FileBrowseAction::FilterText("data.csv", "Txt"),
+              "csv Files (*.csv)|*.csv|Txt Files (*.Txt)|*.Txt|All Files (*.*)|*.*||");
 }
 
 }  // namespace
