@@ -574,10 +574,11 @@ TEST_F(EditorTest, DisabledControlsAndAnEndedOrMovingWindowIgnoreTheUser) {
         "FRAME\n"
         "IMAGE FIELD=PIC EXIT PARM=picture\n"
         "IMAGE FILE=square.bmp EXIT NONEMPTY=MISSING\n"
-        "SELECTCHILD FIELD=NAME EXIT NONEMPTY=MISSING\n"
+        "SELECTCHILD FIELD=NAME LABEL=Kids EXIT NONEMPTY=MISSING\n"
         "BUTTON LABEL=Stop CANCEL\n"
         "BUTTON LABEL=Away GOTO FRAME=OTHER OBJ=" +
-        std::to_string(other) + "\nFRAME NAME=OTHER TITLE=Other\nBUTTON LABEL=Back RETURN");
+        std::to_string(other) +
+        "\nFRAME NAME=OTHER TITLE=Other\nSELECTCHILD FIELD=NAME LABEL=Them RETURN");
     const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
     Select(list, {true}, 0);
     window->DoubleClicked(list);
@@ -595,7 +596,14 @@ TEST_F(EditorTest, DisabledControlsAndAnEndedOrMovingWindowIgnoreTheUser) {
     EXPECT_EQ(store.FindObject(other)->FindField("PIC"), nullptr);
     Follow();
     EXPECT_EQ(window->GetTitle(), "Other");
-    Click("Back");
+    // The frame shown has neither the texts nor the pictures of the frame left, and a click
+    // on its label runs its own list's action.
+    EXPECT_TRUE(window->GetPictures().empty());
+    ASSERT_EQ(window->GetTexts().size(), 1u);
+    const platform::DynamicRect them = window->GetTexts()[0].rect;
+    window->MouseReleased(them.x + 1, them.y + 1, false);
+    Follow();
+    ASSERT_EQ(window->GetFrame(), definition.GetStartFrame());
     window->Clicked(stop);
     ASSERT_TRUE(window->HasEnded());
     // Ended: no action runs any more and the pictures stay as they were.
@@ -1152,6 +1160,9 @@ TEST_F(EditorTest, GotoShowsTheNamedObjectOrTheSelectedChild) {
     EXPECT_EQ(window->GetTitle(), "List");
     EXPECT_EQ(Widget(WidgetOf(Kind::ListBox)).entries, std::vector<std::string>{"below"});
     EXPECT_EQ(editor.GetReturnStack().size(), 1u);
+    // The child chosen in the frame left is no choice in the frame shown.
+    Click("Unknown");
+    EXPECT_EQ(window->GetTitle(), "List");
     Click("Back");
     EXPECT_EQ(window->GetObject(), &Object());
     Select(WidgetOf(Kind::ListBox), {false, true}, 1);

@@ -201,8 +201,6 @@ void ObjectEditorWindow::Switch(EditorFrame* target, StoreObjectInterface* targe
         pendingRemoval = nullptr;
         DeleteChild(*object, removed);
     }
-    childList = nullptr;
-    selectedChild = nullptr;
     rebuildNeeded = true;
 }
 
