@@ -109,6 +109,13 @@ protected:
     void SetField(int32_t id, const char* field, const char* value) {
         store.SetFieldValue(id, field, value, nullptr, true, 0);
     }
+    void SetLines(int32_t id, const char* field, const std::vector<const char*>& values) {
+        StringList lines;
+        for (const char* value : values) {
+            lines.AddTail(std::make_unique<TextItem>(value));
+        }
+        store.SetFieldValue(id, field, nullptr, &lines, true, 0);
+    }
     std::string Field(int32_t id, const char* field) {
         StringList lines;
         store.GetFieldLines(id, field, lines);
@@ -226,6 +233,18 @@ TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
          "\"\"\"GOTO\"\"\")"},
         {"FRAME\nTEXT LABEL=x ,",
          "Object dialog definition error: Illegal keyword (,) (in line 2: TEXT LABEL=x ,)"},
+        // Each command asks only for its own keywords.
+        {"FRAME\nBUTTON FIELD=A",
+         "Object dialog definition error: Illegal keyword (FIELD) (in line 2: BUTTON FIELD=A)"},
+        {"FRAME\nTEXT OBJ=1",
+         "Object dialog definition error: Illegal keyword (OBJ) (in line 2: TEXT OBJ=1)"},
+        {"FRAME\nTEXTFIELD LABEL=A",
+         "Object dialog definition error: Illegal keyword (LABEL) (in line 2: TEXTFIELD LABEL=A)"},
+        {"FRAME\nIMAGE LABEL=A",
+         "Object dialog definition error: Illegal keyword (LABEL) (in line 2: IMAGE LABEL=A)"},
+        {"FRAME\nSELECT VALUES=a EXIT",
+         "Object dialog definition error: Illegal keyword (EXIT) (in line 2: SELECT VALUES=a "
+         "EXIT)"},
         {"FRAME\nBUTTON LABEL=Next GOTO", "Object Edit Error: frame not found ()"},
         {"FRAME NAME=A\nBUTTON GOTO FRAME=b", "Object Edit Error: frame not found (B)"},
     };
@@ -245,6 +264,7 @@ TEST_F(EditorTest, KeywordsAreReadWithoutRegardToCaseQuotesAndBlanks) {
     EXPECT_EQ(Parse("frame title=\"Edit \"\"it\"\"\" name=main\n"
                     "edit 'field' = NAME \"label\" = \"Full name\" \n"
                     "TEXT ASIS=NO LABEL=a\\tb\n"
+                    "TEXT LABEL=a\\rb\n"
                     "BUTTON LABEL=Back GOTO FRAME=MAIN OBJ=current"),
               "");
     EXPECT_EQ(definition.FindNamedFrame("Main"), definition.GetStartFrame());
@@ -252,9 +272,11 @@ TEST_F(EditorTest, KeywordsAreReadWithoutRegardToCaseQuotesAndBlanks) {
     window->Rebuild(metrics);
     EXPECT_EQ(window->GetTitle(), "Edit \"it\"");
     const auto& texts = window->GetTexts();
-    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0].lines[0].second, "Full name");
     EXPECT_EQ(texts[1].lines[0].second, "a\\tb");
+    // A carriage return shows as a blank.
+    EXPECT_EQ(texts[2].lines[0].second, "a b");
 }
 
 TEST_F(EditorTest, ColumnsTakeTheirWidthUntilTheRowIsFull) {
@@ -274,6 +296,12 @@ TEST_F(EditorTest, ColumnsTakeTheirWidthUntilTheRowIsFull) {
     EXPECT_EQ(shapes(), (Shapes{{0, 25}, {25, 25}, {50, 50}}));
     frame.SetColumnWidth(150);
     EXPECT_EQ(shapes(), (Shapes{{0, 25}, {25, 25}, {50, 50}}));
+    frame.SetColumnWidth(50);
+    EXPECT_EQ(shapes(), (Shapes{{0, 25}, {25, 25}, {50, 50}}));
+    frame.AddSegment(33);
+    frame.SetColumnWidth(1);
+    EXPECT_EQ(frame.GetColumnShapes(2).size(), 2u);
+    EXPECT_EQ(frame.GetColumnShapes(2)[1].start, 1);
 }
 
 TEST_F(EditorTest, ControlsAreLaidOutByTheCharacterMetrics) {
@@ -347,6 +375,114 @@ TEST_F(EditorTest, SegmentsAndColumnsPlaceTheirControlsWithTheirLabelWidths) {
     EXPECT_EQ(b.rect.x, 8 + 49);
     EXPECT_EQ(b.rect.x + b.rect.width, 8 + 245);
     EXPECT_EQ(c.rect.x, 261 + 74);
+}
+
+// A segment's label column is a third again, whatever the frame's; a column is half the row.
+TEST_F(EditorTest, SegmentsColumnsAndFramesWithoutTheirKeywordsTakeTheDefaults) {
+    Open(
+        "FRAME LABELPCT=50\n"
+        "SEGMENT\n"
+        "EDIT FIELD=B LABEL=B\n"
+        "COLUMN\n"
+        "EDIT FIELD=C LABEL=C");
+    EXPECT_EQ(window->GetTitle(), "Frelk Dialog");
+    using Kind = platform::EditorWidgetKind;
+    // Columns of 308 pixels from x = 8 and x = 324, each with a label of 102.
+    const EditorWidget& b = Widget(WidgetOf(Kind::LineEdit, 0));
+    const EditorWidget& c = Widget(WidgetOf(Kind::LineEdit, 1));
+    EXPECT_EQ(std::vector<int32_t>({b.rect.x, b.rect.width, c.rect.x, c.rect.width}),
+              std::vector<int32_t>({8 + 102, 206, 324 + 102, 206}));
+}
+
+// Each kind of control in a column of 624 pixels from x = 8 with a label column of 206,
+// starting at y = 5: the height it takes (down to the control below it), where its widgets go
+// and how its texts are anchored. Character 8 x 16, gap 5; a label paints one pixel more than
+// its line.
+TEST_F(EditorTest, EachControlTakesItsHeightAndPlacesItsWidgetsAndTexts) {
+    using Rect = std::vector<int32_t>;
+    struct Case {
+        std::string control;
+        int32_t height;
+        std::vector<Rect> widgets;
+        // Per painted text: its alignment, the x its lines are anchored at, its rectangle.
+        std::vector<Rect> texts;
+    };
+    constexpr int32_t kLeft = platform::EditorPaintText::kLeft;
+    constexpr int32_t kCentre = platform::EditorPaintText::kCentre;
+    constexpr int32_t kRight = platform::EditorPaintText::kRight;
+    const Case cases[] = {
+        {"SPACE", 22, {}, {}},
+        {"SPACE HEIGHT=4", 12, {}, {}},
+        {"IMAGE FILE=none.bmp HEIGHT=0", 7, {}, {}},
+        {"BUTTON LABEL=Go", 38, {{8, 5, 624, 32}}, {}},
+        {"TEXT LABEL=hi", 23, {}, {{kLeft, 8, 8, 5, 624, 17}}},
+        // Two words that fill the 616 pixels less a character exactly stay on one line.
+        {"TEXT LABEL=\"" + std::string(38, 'x') + " " + std::string(38, 'y') + "\"",
+         23,
+         {},
+         {{kLeft, 8, 8, 5, 624, 17}}},
+        {"TEXT LABEL=hi CENTER", 23, {}, {{kCentre, 320, 8, 5, 624, 17}}},
+        {"TEXT LABEL=hi CENTER RIGHT", 23, {}, {{kRight, 632, 8, 5, 624, 17}}},
+        {"TEXTFIELD FIELD=A ALIGN", 23, {}, {{kLeft, 214, 214, 5, 418, 17}}},
+        {"EDIT FIELD=A", 31, {{8, 5, 624, 25}}, {}},
+        // The label ends a pixel below the edit, which moves down to end with it.
+        {"EDIT FIELD=A LABEL=Name", 32, {{214, 6, 418, 25}}, {{kLeft, 8, 8, 9, 198, 17}}},
+        {"EDIT FIELD=A LABEL=Name RIGHT", 32, {{214, 6, 418, 25}}, {{kRight, 206, 8, 9, 198, 17}}},
+        {"EDIT FIELD=A HEIGHT=14", 37, {{8, 5, 624, 31}}, {}},
+        // Without a label column the label takes the whole width, over the edit.
+        {"SEGMENT LABELPCT=0\nEDIT FIELD=A LABEL=Name",
+         32,
+         {{8, 6, 624, 25}},
+         {{kLeft, 8, 8, 9, 624, 17}}},
+        {"EDIT FIELD=A WIDTH=5", 31, {{8, 5, 48, 25}}, {}},
+        {"EDIT FIELD=A FILE", 31, {{8, 5, 584, 25}, {600, 5, 32, 25}}, {}},
+        {"SELECT FIELD=A VALUES=x", 31, {{8, 5, 624, 25}}, {}},
+        {"SELECT FIELD=A VALUES=x WIDTH=5", 31, {{8, 5, 72, 25}}, {}},
+        {"SELECT FIELD=A VALUES=x LABEL=Name",
+         32,
+         {{214, 6, 418, 25}},
+         {{kLeft, 8, 8, 9, 198, 17}}},
+        {"SELECT FIELD=A RADIO VALUES=\"x y z\"",
+         54,
+         {{8, 5, 624, 16}, {8, 21, 624, 16}, {8, 37, 624, 16}},
+         {}},
+        {"SELECT FIELD=A RADIO VALUES=x LABEL=Name",
+         23,
+         {{214, 5, 418, 17}},
+         {{kLeft, 8, 8, 5, 198, 17}}},
+        {"SELECT FIELD=A LIST VALUES=x", 102, {{8, 5, 624, 96}}, {}},
+        // A list lower than the label stays at the top; a child list moves down to end with it.
+        {"SELECT FIELD=A LIST VALUES=x HEIGHT=4", 31, {{8, 5, 624, 6}}, {}},
+        {"SELECTCHILD FIELD=A HEIGHT=4", 31, {{8, 24, 624, 6}}, {}},
+        {"SELECTCHILD FIELD=A WIDTH=5", 102, {{8, 5, 72, 96}}, {}},
+        {"FLAG FIELD=A LABEL=F", 22, {{8, 5, 220, 16}}, {}},
+        {"FLAG FIELD=A LABEL=F RIGHT", 22, {{8, 5, 624, 16}}, {}},
+        {"FLAG FIELD=A LABEL=F ALIGN", 22, {{214, 5, 418, 16}}, {}},
+    };
+    for (const Case& test : cases) {
+        ObjectEditor fresh(80, 10, "", 90);
+        ObjectDialogDefinition reader(fresh, store);
+        const LinkedList lines = Lines("FRAME\n" + test.control + "\nBUTTON LABEL=Below");
+        std::string error;
+        ASSERT_TRUE(reader.Parse(lines.GetFirst(), error)) << error;
+        ObjectEditorWindow shownWindow(fresh, *reader.GetStartFrame(), Object());
+        shownWindow.Rebuild(metrics);
+        std::vector<EditorWidget> widgets = shownWindow.GetWidgets();
+        ASSERT_FALSE(widgets.empty());
+        EXPECT_EQ(widgets.back().rect.y, 5 + test.height) << test.control;
+        widgets.pop_back();
+        std::vector<Rect> placed;
+        for (const EditorWidget& widget : widgets) {
+            placed.push_back({widget.rect.x, widget.rect.y, widget.rect.width, widget.rect.height});
+        }
+        EXPECT_EQ(placed, test.widgets) << test.control;
+        std::vector<Rect> anchored;
+        for (const platform::EditorPaintText& text : shownWindow.GetTexts()) {
+            anchored.push_back({text.alignment, text.x, text.rect.x, text.rect.y, text.rect.width,
+                                text.rect.height});
+        }
+        EXPECT_EQ(anchored, test.texts) << test.control;
+    }
 }
 
 // A column of 624 pixels from x = 8 with a label column of 206; a picture's box starts at
@@ -472,6 +608,58 @@ TEST_F(EditorTest, APictureNamedByAFieldFollowsTheFieldAndAClickOnItRunsTheActio
     EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), "picked");
 }
 
+// Controls whose condition fails ignore clicks and double clicks; once the editor has ended,
+// or while the window waits to show another frame, nothing the user does counts.
+TEST_F(EditorTest, DisabledControlsAndAnEndedOrMovingWindowIgnoreTheUser) {
+    SetField(objectId, "PIC", "square.bmp");
+    AddChild("NAME", "kid");
+    const int32_t other = store.CreateObject("P", 0, "NAME", "other", nullptr);
+    Open(
+        "FRAME\n"
+        "IMAGE FIELD=PIC EXIT PARM=picture\n"
+        "IMAGE FILE=square.bmp EXIT NONEMPTY=MISSING\n"
+        "SELECTCHILD FIELD=NAME LABEL=Kids EXIT NONEMPTY=MISSING\n"
+        "BUTTON LABEL=Stop CANCEL\n"
+        "BUTTON LABEL=Away GOTO FRAME=OTHER OBJ=" +
+        std::to_string(other) +
+        "\nFRAME NAME=OTHER TITLE=Other\nSELECTCHILD FIELD=NAME LABEL=Them RETURN");
+    const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
+    Select(list, {true}, 0);
+    window->DoubleClicked(list);
+    const platform::DynamicRect disabled = window->GetPictures()[1].rect;
+    window->MouseReleased(disabled.x + 1, disabled.y + 1, false);
+    EXPECT_FALSE(window->HasEnded());
+    // Moving: the widgets and pictures shown belong to the frame left.
+    const int32_t stop = WidgetWith("Stop");
+    window->Clicked(WidgetWith("Away"));
+    ASSERT_TRUE(window->NeedsRebuild());
+    window->Clicked(stop);
+    window->MouseReleased(10, 10, false);
+    window->PlacePictures(pictures);
+    EXPECT_FALSE(window->HasEnded());
+    EXPECT_EQ(store.FindObject(other)->FindField("PIC"), nullptr);
+    Follow();
+    EXPECT_EQ(window->GetTitle(), "Other");
+    // The frame shown has neither the texts nor the pictures of the frame left, and a click
+    // on its label runs its own list's action.
+    EXPECT_TRUE(window->GetPictures().empty());
+    ASSERT_EQ(window->GetTexts().size(), 1u);
+    const platform::DynamicRect them = window->GetTexts()[0].rect;
+    window->MouseReleased(them.x + 1, them.y + 1, false);
+    Follow();
+    ASSERT_EQ(window->GetFrame(), definition.GetStartFrame());
+    window->Clicked(stop);
+    ASSERT_TRUE(window->HasEnded());
+    // Ended: no action runs any more and the pictures stay as they were.
+    window->MouseReleased(10, 10, false);
+    window->Clicked(WidgetWith("Away"));
+    SetField(objectId, "PIC", "wide.bmp");
+    window->PlacePictures(pictures);
+    EXPECT_EQ(editor.GetResult(), 0);
+    EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
+    EXPECT_EQ(window->GetPictures()[0].file, "square.bmp");
+}
+
 TEST_F(EditorTest, AShortFrameIsTenLinesHighAndTheWidthInCharacters) {
     Open("FRAME\nTEXT LABEL=hello");
     EXPECT_EQ(window->GetClientWidth(), 80 * kCharWidth);
@@ -534,9 +722,14 @@ TEST_F(EditorTest, ReturnRemoveDropsTheChildLeftAndNoReturnRecordsNoWayBack) {
         "SELECTCHILD FIELD=NAME\n"
         "BUTTON LABEL=Add CREATE FRAME=NEW\n"
         "BUTTON LABEL=Jump GOTO FRAME=OTHER OBJ=CURRENT NORETURN\n"
+        "BUTTON LABEL=Drop RETURN REMOVE\n"
         "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Discard RETURN REMOVE\n"
         "FRAME NAME=OTHER TITLE=Other\nBUTTON LABEL=Back RETURN");
+    // With no way back RETURN REMOVE does nothing, now or at a later move.
+    Click("Drop");
+    EXPECT_FALSE(window->HasEnded());
     Click("Add");
+    EXPECT_EQ(editor.GetReturnStack().size(), 1u);
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "draft");
     Click("Discard");
     EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
@@ -570,23 +763,30 @@ TEST_F(EditorTest, EditsStoreTheirFieldsAsTyped) {
     window->Refresh();
     EXPECT_EQ(Widget(WidgetOf(Kind::LineEdit, 1)).text, "HELLO");
     EXPECT_EQ(Widget(WidgetOf(Kind::TextEdit)).text, "first\r\nsecond\r\nthird");
+    // LF CR is one break as CR LF is; two alike are two; a break at the end adds no line.
+    window->TextEdited(WidgetOf(Kind::TextEdit), "a\n\rb\r\rc\n");
+    EXPECT_EQ(Field(objectId, "NOTES"), "a|b||c");
 }
 
 TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     SetField(objectId, "SIZE", "huge");
     SetField(objectId, "STATE", "2");
-    StringList picked;
-    picked.AddTail(std::make_unique<TextItem>("B"));
-    picked.AddTail(std::make_unique<TextItem>("C"));
-    store.SetFieldValue(objectId, "PICKED", nullptr, &picked, true, 0);
+    SetLines(objectId, "PICKED", {"B", "C"});
     SetField(objectId, "FLAG1", "no");
     SetField(objectId, "FLAG2", "x");
+    SetField(objectId, "KIND", "m");
+    SetField(objectId, "NOCHOICE", "old");
+    SetField(objectId, "SHAPE", "zzz");
+    SetLines(objectId, "ONE", {"C", "B"});
     Open(
         "FRAME\n"
         "SELECT FIELD=SIZE VALUES=\"small large\"\n"
-        "SELECT FIELD=STATE LABELLED VALUES=\"1|One| 2|Two|\"\n"
+        "SELECT FIELD=STATE LABELLED VALUES=\"1|One| 2#Two# x| 3||\"\n"
         "SELECT FIELD=PICKED LIST MULTILINE VALUES=\"A B C\"\n"
         "SELECT FIELD=KIND COMBO LABELLED VALUES=\"k|Kilo| m|Mega|\"\n"
+        "SELECT FIELD=NOCHOICE VALUES=\"\"\n"
+        "SELECT FIELD=SHAPE RADIO VALUES=\"p q\"\n"
+        "SELECT FIELD=ONE LIST VALUES=\"A B C\"\n"
         "FLAG FIELD=FLAG1 LABEL=First\n"
         "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no");
     using Kind = platform::EditorWidgetKind;
@@ -594,12 +794,26 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList, 0)).current, 0);
     EXPECT_EQ(Field(objectId, "SIZE"), "small");
     const EditorWidget& state = Widget(WidgetOf(Kind::DropDownList, 1));
-    EXPECT_EQ(state.entries, (std::vector<std::string>{"One", "Two"}));
+    // A text that does not end in a mark that also comes earlier is stored and shown whole.
+    EXPECT_EQ(state.entries, (std::vector<std::string>{"One", "Two", "x|", ""}));
     EXPECT_EQ(state.current, 1);
+    // A choice without entries empties its field; radio buttons check the first for a value
+    // they do not offer, without storing it.
+    EXPECT_EQ(Field(objectId, "NOCHOICE"), "");
+    EXPECT_TRUE(Widget(WidgetWith("p")).checked);
+    EXPECT_FALSE(Widget(WidgetWith("q")).checked);
+    EXPECT_EQ(Field(objectId, "SHAPE"), "zzz");
+    const EditorWidget& combo = Widget(WidgetOf(Kind::ComboBox));
+    EXPECT_EQ(combo.text, "m");
+    EXPECT_EQ(combo.current, 1);
     window->ChoiceChanged(WidgetOf(Kind::DropDownList, 1), 0);
     EXPECT_EQ(Field(objectId, "STATE"), "1");
     const int32_t list = WidgetOf(Kind::ListBox);
     EXPECT_EQ(Widget(list).selected, (std::vector<bool>{false, true, true}));
+    // A list of single selection shows the field's first line only.
+    const EditorWidget& one = Widget(WidgetOf(Kind::ListBox, 1));
+    EXPECT_EQ(one.selected, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(one.current, 2);
     Select(list, {false, false, false}, 0);
     EXPECT_EQ(Field(objectId, "PICKED"), "");
     Select(list, {true, false, true}, 2);
@@ -643,25 +857,19 @@ TEST_F(EditorTest, AChoiceOfChildrenOffersTheCheckedOnesThatShowAText) {
     EXPECT_EQ(Field(objectId, "SHOWN"), "beta");
 }
 
-// Choices may come from the lines of another object's field or of the parent's; CREATE MODEL
-// makes the new child a copy of the model.
+// Choices may come from the lines of a field of the object, of another object or of the parent;
+// CREATE MODEL makes the new child a copy of the model.
 TEST_F(EditorTest, OtherObjectsSupplyChoicesAndNewChildren) {
-    const auto setLines = [this](int32_t id, const char* field, std::vector<const char*> lines) {
-        StringList list;
-        for (const char* line : lines) {
-            list.AddTail(std::make_unique<TextItem>(line));
-        }
-        store.SetFieldValue(id, field, nullptr, &list, true, 0);
-    };
-    setLines(objectId, "COLOURS", {"red", "green"});
+    SetLines(objectId, "COLOURS", {" red ", "", "green"});
     const int32_t model = store.CreateObject("P", 0, "NAME", "template", nullptr);
-    setLines(model, "SIZES", {"S", "M"});
+    SetLines(model, "SIZES", {"S", "M"});
     const std::string id = std::to_string(model);
     Open(
         "FRAME\n"
         "SELECT FIELD=SIZE SELECTOBJ=" +
         id +
         " SELECTFIELD=SIZES\n"
+        "SELECT FIELD=COLOUR SELECTFIELD=COLOURS\n"
         "SELECTCHILD FIELD=NAME\n"
         "BUTTON LABEL=Add CREATE MODEL=" +
         id +
@@ -671,6 +879,9 @@ TEST_F(EditorTest, OtherObjectsSupplyChoicesAndNewChildren) {
         "BUTTON LABEL=Done RETURN");
     using Kind = platform::EditorWidgetKind;
     EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList)).entries, (std::vector<std::string>{"S", "M"}));
+    // Without SELECTOBJ the lines come from the edited object itself, trimmed, blank ones left out.
+    EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList, 1)).entries,
+              (std::vector<std::string>{"red", "green"}));
     Click("Add");
     EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList)).entries,
               (std::vector<std::string>{"red", "green"}));
@@ -681,12 +892,13 @@ TEST_F(EditorTest, OtherObjectsSupplyChoicesAndNewChildren) {
 TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     Open(
         "FRAME\n"
+        "BUTTON LABEL=Save NONEMPTY=NAME\n"
         "TEXT LABEL=Named NONEMPTY=NAME\n"
         "EDIT FIELD=NAME LABEL=Name\n"
-        "BUTTON LABEL=Save NONEMPTY=NAME\n"
         "BUTTON LABEL=New EMPTY=NAME IF=\"\"\n"
-        "BUTTON LABEL=Odd EMPTY=NAME IF=\"NAME = bob\"\n"
-        "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB\"\n"
+        "BUTTON LABEL=Odd EMPTY=NAME IF=\"LONE NAME = bob\"\n"
+        "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB NAME<>ALICE\"\n"
+        "BUTTON LABEL=Blank IF=\"NAME =\"\n"
         "SELECT FIELD=SIZE RADIO VALUES=\"S M L\" NONEMPTY=NAME");
     const auto radios = [this] {
         std::vector<bool> enabled;
@@ -704,7 +916,9 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     EXPECT_FALSE(Widget(WidgetWith("Save")).enabled);
     EXPECT_TRUE(Widget(WidgetWith("New")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("Odd")).enabled);
+    EXPECT_TRUE(Widget(WidgetWith("Blank")).enabled);
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "B");
+    EXPECT_FALSE(Widget(WidgetWith("Blank")).enabled);
     EXPECT_TRUE(window->GetTexts()[0].enabled);
     EXPECT_TRUE(window->GetTexts()[1].enabled);
     EXPECT_TRUE(Widget(WidgetWith("Save")).enabled);
@@ -714,23 +928,38 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), " bob ");
     EXPECT_TRUE(Widget(WidgetWith("Odd")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("Fix")).enabled);
+    // Every test of an IF must hold.
+    window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "Alice");
+    EXPECT_FALSE(Widget(WidgetWith("Fix")).enabled);
 }
 
 TEST_F(EditorTest, TemplatesAndCondMovesFollowTheFieldValues) {
     SetField(objectId, "STATE", "a");
     SetField(objectId, "NAME", "Smith");
     SetField(objectId, "TYPE", "A");
+    SetLines(objectId, "NOTES", {"first", "", "third"});
     Open(
         "FRAME\n"
         "TEXTFIELD FORMAT=\"[STATE A=Active I=Inactive] [NAME]\"\n"
-        "BUTTON LABEL=Go COND VALUEFIELD=TYPE VALUES=\"A = FA B=FB\"\n"
+        "TEXTFIELD FIELD=NOTES\n"
+        "BUTTON LABEL=Go COND VALUEFIELD=TYPE VALUES=\"=FB junk A = FA B=FB\"\n"
         "FRAME NAME=FA TITLE=Alpha\nFRAME NAME=FB TITLE=Beta");
     EXPECT_EQ(window->GetTexts()[0].lines[0].second, "Active Smith");
+    // Without a template each line of the field is a line of the text, a blank one a blank.
+    std::vector<std::string> notes;
+    for (const auto& [y, line] : window->GetTexts()[1].lines) {
+        notes.push_back(line);
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{"first", " ", "third"}));
     Click("Go");
     EXPECT_EQ(window->GetTitle(), "Alpha");
     window->ReturnToPrevious();
     Follow();
     SetField(objectId, "TYPE", "a");
+    Click("Go");
+    EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
+    // An empty value chooses no frame, not even one given for the empty value.
+    SetField(objectId, "TYPE", " ");
     Click("Go");
     EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
     SetField(objectId, "TYPE", " B ");
@@ -753,6 +982,7 @@ TEST_F(EditorTest, TemplatesMapFieldValuesBetweenTheirLiterals) {
         {"x[NAME", "x"},
         {"[]y", "y"},
         {"[MISSING]|", "|"},
+        {"[MISSING =none]", "none"},
     };
     for (const Case& test : cases) {
         TextString shown;
@@ -818,11 +1048,21 @@ TEST_F(EditorTest, AChildListShowsTheCheckedChildren) {
     AddChildOfKind("a", "x");
     AddChildOfKind("b", " X ");
     AddChildOfKind("c", "y");
+    const int32_t other = store.CreateObject("P", 0, "KIND", "holder", nullptr);
+    store.CreateObject("P", other, "NAME", "sub", nullptr);
+    const int32_t nameless = store.CreateObject("P", other, "KIND", "x", nullptr);
     Open(
         "FRAME\n"
         "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x\n"
-        "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x NOCASE FORMAT=\"[NAME]!\" READONLY");
+        "SELECTCHILD FIELD=NAME CHECKFIELD=KIND CHECKVALUE=x NOCASE FORMAT=\"[NAME]!\" READONLY\n"
+        "SELECTCHILD FIELD=NAME OBJ=" +
+        std::to_string(other));
     using Kind = platform::EditorWidgetKind;
+    // With OBJ the children of that object; listing them creates the field neither in them nor
+    // in their parent.
+    EXPECT_EQ(Widget(WidgetOf(Kind::ListBox, 2)).entries, (std::vector<std::string>{"sub", ""}));
+    EXPECT_EQ(store.FindObject(nameless)->FindField("NAME"), nullptr);
+    EXPECT_EQ(store.FindObject(other)->FindField("NAME"), nullptr);
     EXPECT_EQ(Widget(WidgetOf(Kind::ListBox, 0)).entries, std::vector<std::string>{"a"});
     const EditorWidget& noCase = Widget(WidgetOf(Kind::ListBox, 1));
     EXPECT_EQ(noCase.entries, (std::vector<std::string>{"a!", "b!"}));
@@ -883,7 +1123,10 @@ TEST_F(EditorTest, ListConditionsFollowTheSelectionOfTheNamedList) {
         "SELECTCHILD FIELD=NAME MULTILINE\n"
         "BUTTON LABEL=Open CHILDSELECT=\"NOPE NAME\"\n"
         "BUTTON LABEL=Edit SINGLE=NAME\n"
-        "BUTTON LABEL=None CHILDSELECT=NOPE");
+        "BUTTON LABEL=None CHILDSELECT=NOPE\n"
+        "SELECT FIELD=KIND LIST VALUES=\"a b\" EXIT PARM=list\n"
+        "BUTTON LABEL=Pick CHILDSELECT=KIND\n"
+        "BUTTON LABEL=One SINGLE=KIND");
     const int32_t list = WidgetOf(platform::EditorWidgetKind::ListBox);
     EXPECT_TRUE(Widget(WidgetWith("Open")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("Edit")).enabled);
@@ -892,22 +1135,131 @@ TEST_F(EditorTest, ListConditionsFollowTheSelectionOfTheNamedList) {
     EXPECT_TRUE(Widget(WidgetWith("Edit")).enabled);
     Select(list, {true, true}, 1);
     EXPECT_FALSE(Widget(WidgetWith("Edit")).enabled);
+    // A list of single selection counts once an entry is selected; it has no count for SINGLE.
+    const int32_t kinds = WidgetOf(platform::EditorWidgetKind::ListBox, 1);
+    EXPECT_FALSE(Widget(WidgetWith("Pick")).enabled);
+    Select(kinds, {true, false}, 0);
+    EXPECT_TRUE(Widget(WidgetWith("Pick")).enabled);
+    EXPECT_FALSE(Widget(WidgetWith("One")).enabled);
+    // A double click on a value list runs its action.
+    window->DoubleClicked(kinds);
+    ASSERT_TRUE(window->HasEnded());
+    ASSERT_NE(editor.GetLastParameter(), nullptr);
+    EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), "list");
 }
 
 TEST_F(EditorTest, TheBrowseButtonPutsTheChosenFileIntoTheField) {
     SetField(objectId, "REPORT", "report.csv");
-    Open("FRAME\nEDIT FIELD=REPORT FILE SUFFIX=LOG");
+    const int32_t other = store.CreateObject("P", 0, "REPORT", "old.txt", nullptr);
+    Open("FRAME\nEDIT FIELD=REPORT FILE SUFFIX=LOG\nEDIT FIELD=REPORT FILE LABEL=Log OBJ=" +
+         std::to_string(other));
     std::string offered;
-    window->SetFileChooser(
-        [&offered](const std::string& filter, const std::string& suffix, std::string& name) {
-            offered = filter + " " + suffix + " " + name;
-            name = "/tmp/new.LOG";
-            return true;
-        });
+    bool confirmed = true;
+    window->SetFileChooser([&offered, &confirmed](const std::string& filter,
+                                                  const std::string& suffix, std::string& name) {
+        offered = filter + " " + suffix + " " + name;
+        name = "/tmp/new.LOG";
+        return confirmed;
+    });
     Click("...");
     EXPECT_EQ(offered, FileBrowseAction::FilterText("report.csv", "LOG") + " LOG report.csv");
     EXPECT_EQ(Field(objectId, "REPORT"), "/tmp/new.LOG");
-    EXPECT_EQ(Widget(WidgetOf(platform::EditorWidgetKind::LineEdit)).text, "/tmp/new.LOG");
+    using Kind = platform::EditorWidgetKind;
+    EXPECT_EQ(Widget(WidgetOf(Kind::LineEdit, 0)).text, "/tmp/new.LOG");
+    // An edit with OBJ shows and chooses for that object; a click on its label chooses nothing.
+    EXPECT_EQ(Widget(WidgetOf(Kind::LineEdit, 1)).text, "old.txt");
+    offered.clear();
+    const platform::DynamicRect label = window->GetTexts()[0].rect;
+    window->MouseReleased(label.x + 1, label.y + 1, false);
+    EXPECT_EQ(offered, "");
+    window->Clicked(WidgetOf(Kind::Button, 1));
+    Follow();
+    EXPECT_EQ(offered, FileBrowseAction::FilterText("old.txt", "") + "  old.txt");
+    EXPECT_EQ(Field(other, "REPORT"), "/tmp/new.LOG");
+    // A chooser left without a choice changes nothing.
+    SetField(other, "REPORT", "kept.txt");
+    confirmed = false;
+    window->Clicked(WidgetOf(Kind::Button, 1));
+    EXPECT_EQ(Field(other, "REPORT"), "kept.txt");
+}
+
+// GOTO without OBJ (or with an id of no object) shows the selected child, also in the frame
+// already shown; with an object's id it shows that object.
+TEST_F(EditorTest, GotoShowsTheNamedObjectOrTheSelectedChild) {
+    const int32_t one = AddChild("NAME", "one");
+    store.CreateObject("P", one, "NAME", "below", nullptr);
+    const int32_t two = AddChild("NAME", "two");
+    const int32_t other = store.CreateObject("P", 0, "NAME", "other", nullptr);
+    Open(
+        "FRAME NAME=LIST TITLE=List\n"
+        "SELECTCHILD FIELD=NAME\n"
+        "BUTTON LABEL=Open GOTO FRAME=LIST\n"
+        "BUTTON LABEL=Unknown GOTO FRAME=ITEM OBJ=99999\n"
+        "BUTTON LABEL=Other GOTO FRAME=ITEM OBJ=" +
+        std::to_string(other) +
+        "\n"
+        "BUTTON LABEL=Back RETURN\n"
+        "FRAME NAME=ITEM TITLE=Item\nEDIT FIELD=NAME\nBUTTON LABEL=Back RETURN");
+    using Kind = platform::EditorWidgetKind;
+    Click("Open");
+    EXPECT_EQ(window->GetObject(), &Object());
+    EXPECT_TRUE(editor.GetReturnStack().empty());
+    Select(WidgetOf(Kind::ListBox), {true, false}, 0);
+    Click("Open");
+    EXPECT_EQ(window->GetObject(), store.FindObject(one));
+    EXPECT_EQ(window->GetTitle(), "List");
+    EXPECT_EQ(Widget(WidgetOf(Kind::ListBox)).entries, std::vector<std::string>{"below"});
+    EXPECT_EQ(editor.GetReturnStack().size(), 1u);
+    // The child chosen in the frame left is no choice in the frame shown.
+    Click("Unknown");
+    EXPECT_EQ(window->GetTitle(), "List");
+    Click("Back");
+    EXPECT_EQ(window->GetObject(), &Object());
+    Select(WidgetOf(Kind::ListBox), {false, true}, 1);
+    Click("Unknown");
+    EXPECT_EQ(window->GetTitle(), "Item");
+    EXPECT_EQ(window->GetObject(), store.FindObject(two));
+    Click("Back");
+    Click("Other");
+    EXPECT_EQ(window->GetObject(), store.FindObject(other));
+    EXPECT_EQ(Widget(WidgetOf(Kind::LineEdit)).text, "other");
+}
+
+// Of several action keywords the first in the order CONDCHILD, COND, EXIT, CANCEL, DELETE,
+// UP, DOWN, FIRST, LAST, RETURN, GOTO, CREATE counts; PARM alone is handed back without any.
+TEST_F(EditorTest, TheFirstActionKindInItsOrderIsTheControlsAction) {
+    struct Case {
+        const char* button;
+        bool ended;
+        int32_t result;
+        // The PARM text handed back; null for none.
+        const char* parm;
+    };
+    const Case cases[] = {
+        {"BUTTON LABEL=B CANCEL EXIT", true, 1, ""},
+        {"BUTTON LABEL=B DELETE CANCEL", true, 0, nullptr},
+        {"BUTTON LABEL=B GOTO FRAME=F OBJ=CURRENT CANCEL", true, 0, nullptr},
+        {"BUTTON LABEL=B EXIT COND VALUEFIELD=T VALUES=x=F", false, 0, nullptr},
+        {"BUTTON LABEL=B PARM=kept", false, 0, "kept"},
+    };
+    for (const Case& test : cases) {
+        ObjectEditor fresh(80, 10, "", 90);
+        ObjectDialogDefinition reader(fresh, store);
+        const LinkedList lines = Lines(std::string("FRAME NAME=F\n") + test.button);
+        std::string error;
+        ASSERT_TRUE(reader.Parse(lines.GetFirst(), error) && reader.ResolveFrameReferences(error))
+            << error;
+        ObjectEditorWindow shownWindow(fresh, *reader.GetStartFrame(), Object());
+        shownWindow.Rebuild(metrics);
+        shownWindow.Clicked(0);
+        EXPECT_EQ(shownWindow.HasEnded(), test.ended) << test.button;
+        EXPECT_EQ(fresh.GetResult(), test.result) << test.button;
+        EXPECT_EQ(shownWindow.GetFrame(), reader.GetStartFrame()) << test.button;
+        const TextString* parm = fresh.GetLastParameter();
+        EXPECT_EQ(parm != nullptr ? std::string(parm->GetText()) : "(none)",
+                  test.parm != nullptr ? test.parm : "(none)")
+            << test.button;
+    }
 }
 
 TEST_F(EditorTest, DeletingAChildForgetsItsPlacesOnTheReturnStack) {
@@ -965,6 +1317,36 @@ TEST_F(EditorTest, TheReturnStackTravelsThroughTheSTACKLines) {
               std::vector<std::string>{"Start frame ' nope' not found in dialog definitions"});
     EXPECT_TRUE(LinesOf(lastFrame).empty());
     EXPECT_EQ(LinesOf(stack), std::vector<std::string>{kid + "/KID"});
+
+    // Without a move the start frame and the edited object are the last ones shown.
+    definition.SetRunner([this](ObjectEditor&, EditorFrame& start, StoreObjectInterface& object) {
+        window = std::make_unique<ObjectEditorWindow>(editor, start, object);
+        window->Rebuild(metrics);
+        window->CloseRequested();
+        return false;
+    });
+    stack.Clear();
+    EXPECT_FALSE(definition.Run(" kid ", *store.FindObject(child), &parm, &lastFrame, &lastObject,
+                                &stack, &status));
+    EXPECT_EQ(LinesOf(lastFrame), std::vector<std::string>{"KID"});
+    EXPECT_EQ(LinesOf(lastObject), std::vector<std::string>{kid});
+
+    // A failure of the editor's model ends the run, which counts as not cancelled.
+    definition.SetRunner([](ObjectEditor&, EditorFrame&, StoreObjectInterface&) -> bool {
+        throw ObjectEditorException{"broken"};
+    });
+    EXPECT_TRUE(definition.Run("", Object(), &parm, &lastFrame, &lastObject, &stack, &status));
+    EXPECT_EQ(LinesOf(status), std::vector<std::string>{"Object Edit Error: broken"});
+    // Each result variable is optional.
+    const TextString handedBack("x");
+    definition.SetRunner(
+        [this, &handedBack](ObjectEditor&, EditorFrame& start, StoreObjectInterface& object) {
+            editor.SetLastParameter(&handedBack);
+            editor.SetLastPlace(&start, &object);
+            return true;
+        });
+    EXPECT_TRUE(definition.Run("", Object(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(definition.Run("nope", Object(), nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
 TEST(FileBrowseFilter, OffersTheCurrentExtensionTheSuffixTextAndAllFiles) {
@@ -975,6 +1357,12 @@ TEST(FileBrowseFilter, OffersTheCurrentExtensionTheSuffixTextAndAllFiles) {
               "TXT Files (*.TXT)|*.TXT|All Files (*.*)|*.*||");
     EXPECT_EQ(FileBrowseAction::FilterText("", ""),
               "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+    EXPECT_EQ(FileBrowseAction::FilterText("data.csv", ""),
+              "csv Files (*.csv)|*.csv|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+    EXPECT_EQ(FileBrowseAction::FilterText("data.txt", "LOG"),
+              "txt Files (*.txt)|*.txt|LOG Files (*.LOG)|*.LOG|All Files (*.*)|*.*||");
+    EXPECT_EQ(FileBrowseAction::FilterText("data.csv", "Txt"),
+              "csv Files (*.csv)|*.csv|Txt Files (*.Txt)|*.Txt|All Files (*.*)|*.*||");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ EditorAction& EditorAction::None() {
 }
 
 void EditorAction::EndEditor(int result) {
-    window->EndEditor(control, result);
+    window->EndEditor(result);
 }
 
 void EditorAction::Return() {

@@ -140,25 +140,23 @@ StoreObjectInterface* EditorControl::TargetObject() const {
 
 void EditorControl::ClearBuiltState() {
     window = nullptr;
-    mainWidget = -1;
-    browseWidget = -1;
-    firstRadio = -1;
-    labelText = -1;
-    picture = -1;
+    mainWidget = kNone;
+    browseWidget = kNone;
+    firstRadio = kNone;
+    labelText = kNone;
+    picture = kNone;
     binder.reset();
     entries.clear();
     checked = false;
     clickable = false;
-    ended = false;
 }
 
-int32_t EditorControl::PlaceLabel(int32_t top, int32_t above, int32_t below, int32_t labelWidth) {
-    labelWidthUsed = labelWidth;
+int32_t EditorControl::PlaceLabel(int32_t top, int32_t above, int32_t below) {
     if (label.empty()) {
-        labelText = -1;
         return top + above + window->CharHeight() + below;
     }
-    const int32_t labelRight = labelWidth > 0 ? left + labelWidth - window->CharWidth() : right;
+    const int32_t labelRight =
+        labelWidthUsed > 0 ? left + labelWidthUsed - window->CharWidth() : right;
     labelText = window->AddText({left, top + above, labelRight - left, 0}, label,
                                 flags & editor::kRight, *this);
     return top + above + below + window->Text(labelText).rect.height;
@@ -243,7 +241,7 @@ void EditorControl::BuildEdit(int32_t& bottom) {
     const int32_t charWidth = window->CharWidth();
     const int32_t above = charHeight / 4;
     const int32_t below = charHeight / 3;
-    bottom = PlaceLabel(top, above, below, labelWidthUsed);
+    bottom = PlaceLabel(top, above, below);
     const int32_t editLeft = After();
     int32_t editTop = top;
     int32_t editBottom = top + above + below + window->LineHeight();
@@ -288,7 +286,7 @@ void EditorControl::BuildDropDown(int32_t& bottom) {
     const int32_t charHeight = window->CharHeight();
     const int32_t above = charHeight / 4;
     const int32_t below = charHeight / 3;
-    bottom = PlaceLabel(top, above, below, labelWidthUsed);
+    bottom = PlaceLabel(top, above, below);
     const int32_t boxLeft = After();
     int32_t boxTop = top;
     int32_t closedBottom = top + above + below + window->LineHeight();
@@ -315,7 +313,7 @@ void EditorControl::BuildDropDown(int32_t& bottom) {
 void EditorControl::BuildRadio(int32_t& bottom) {
     const int32_t top = bottom;
     const int32_t charHeight = window->CharHeight();
-    bottom = PlaceLabel(top, 0, 0, labelWidthUsed);
+    bottom = PlaceLabel(top, 0, 0);
     FillEntries();
     const int32_t buttonLeft = After();
     int32_t buttonTop = top;
@@ -343,7 +341,7 @@ void EditorControl::BuildList(int32_t& bottom) {
     const int32_t charHeight = window->CharHeight();
     const int32_t above = charHeight / 4;
     const int32_t below = charHeight / 3;
-    bottom = PlaceLabel(top, above, below, labelWidthUsed);
+    bottom = PlaceLabel(top, above, below);
     const int32_t listLeft = After();
     int32_t listTop = top;
     int32_t listBottom = top + (charHeight * height + 5) / 10;
@@ -600,19 +598,16 @@ void EditorControl::LoadValue() {
             FieldBinder::ReadFirstLine(*target, field.c_str(), true, value);
         }
     }
-    auto& text = static_cast<TextBinder&>(*binder);
     EditorWidget& shown = window->Widget(mainWidget);
     switch (kind) {
         case editor::kEdit:
             shown.text = std::string(value.GetView());
-            text.LoadText(value);
             break;
         case editor::kCombo:
         case editor::kDropDown: {
             int32_t found = FindStored(std::string(value.GetView()));
             if (kind == editor::kCombo) {
                 shown.text = std::string(value.GetView());
-                text.LoadText(value);
             } else if (found < 0 && !entries.empty()) {
                 found = 0;
             }
@@ -632,9 +627,6 @@ void EditorControl::LoadValue() {
             for (size_t index = 0; index < entries.size(); ++index) {
                 window->Widget(firstRadio + static_cast<int32_t>(index)).checked =
                     static_cast<int32_t>(index) == found;
-            }
-            if (found >= 0) {
-                text.LoadText(TextString(entries[static_cast<size_t>(found)].stored.c_str()));
             }
             break;
         }
@@ -707,13 +699,12 @@ void EditorControl::Store() {
 
 void EditorControl::RunAction() {
     ObjectEditorWindow* running = window;
-    running->GetFrame()->StoreAll();
     running->GetEditor().SetLastParameter(parm.get());
     StoreObjectInterface* object =
         kind == editor::kEdit && boundObject != nullptr ? boundObject : running->GetObject();
     action->SetControl(this);
     const bool changed = action->Execute(object, field.empty() ? label.c_str() : field.c_str());
-    if (changed && !ended) {
+    if (changed) {
         running->Refresh();
     }
 }

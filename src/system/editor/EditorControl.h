@@ -50,7 +50,8 @@ public:
     void PlacePicture(platform::PictureMetrics& metrics);
     // Stores the pending change of the value.
     void Store();
-    // Stores the frame's edits and runs the control's action.
+    // Runs the control's action. Every change of a value is stored as it is made (the
+    // notifications below), so nothing is pending when an action runs or the frame changes.
     void RunAction();
     bool IsEnabled();
     bool IsClickable() { return clickable && IsEnabled(); }
@@ -67,8 +68,6 @@ public:
     TextString& ProvideParm();
     const TextString* GetParm() const { return parm.get(); }
     void SetParm(const char* text) { parm = std::make_unique<TextString>(text); }
-    bool HasEnded() const { return ended; }
-    void SetEnded() { ended = true; }
     // The object the control works on: its bound object, else the window's current one.
     StoreObjectInterface* TargetObject() const;
     int32_t GetMainWidget() const { return mainWidget; }
@@ -99,7 +98,8 @@ public:
     const ObjectFormat* format = nullptr;
 
 private:
-    int32_t PlaceLabel(int32_t top, int32_t above, int32_t below, int32_t labelWidth);
+    // Paints the label from the top plus above; the bottom of the label plus below.
+    int32_t PlaceLabel(int32_t top, int32_t above, int32_t below);
     int32_t After() const { return labelText >= 0 ? left + labelWidthUsed : left; }
     void BuildEdit(int32_t& bottom);
     void BuildDropDown(int32_t& bottom);
@@ -125,15 +125,16 @@ private:
     int32_t left = 0;
     int32_t right = 0;
     int32_t labelWidthUsed = 0;
-    int32_t mainWidget = -1;
-    int32_t browseWidget = -1;
-    int32_t firstRadio = -1;
-    int32_t labelText = -1;
-    int32_t picture = -1;
+    // The index of no widget, text or picture.
+    static constexpr int32_t kNone = -1;
+    int32_t mainWidget = kNone;
+    int32_t browseWidget = kNone;
+    int32_t firstRadio = kNone;
+    int32_t labelText = kNone;
+    int32_t picture = kNone;
     platform::DynamicRect pictureBox;
     std::unique_ptr<FieldBinder> binder;
     std::vector<ValueEntry> entries;
     bool checked = false;
     bool clickable = false;
-    bool ended = false;
 };

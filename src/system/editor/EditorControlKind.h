@@ -18,6 +18,12 @@ constexpr int32_t kList = 256;
 constexpr int32_t kCombo = 512;
 constexpr int32_t kFlag = 1024;
 constexpr int32_t kImage = 2048;
+// The kinds are the twelve lowest bits, one each.
+static_assert((kSpace | kText | kTextField | kButton | kEdit | kSelectChild | kDropDown | kRadio |
+               kList | kCombo | kFlag | kImage) == 0xFFF &&
+              kSpace + kText + kTextField + kButton + kEdit + kSelectChild + kDropDown + kRadio +
+                      kList + kCombo + kFlag + kImage ==
+                  0xFFF);
 
 constexpr uint32_t kCenter = 0x1;
 constexpr uint32_t kRight = 0x2;

@@ -46,9 +46,6 @@ public:
 
     void SetText(const TextString& text, bool upperCase) override;
     void Store() override;
-    // Sets the text without marking it changed.
-    void LoadText(const TextString& text) { value = text; }
-    const TextString& GetText() const { return value; }
 
 private:
     TextString value;

@@ -136,7 +136,6 @@ void ObjectEditorWindow::MouseReleased(int32_t x, int32_t y, bool right) {
         return;
     }
     if (right) {
-        frame->StoreAll();
         editor.SetLastParameter(control->GetParm());
     } else if (control->kind != editor::kEdit && control->IsClickable()) {
         control->RunAction();
@@ -156,18 +155,11 @@ void ObjectEditorWindow::EnterPressed() {
 }
 
 void ObjectEditorWindow::CloseRequested() {
-    if (!ended) {
-        frame->StoreAll();
-        ended = true;
-    }
+    ended = true;
 }
 
-void ObjectEditorWindow::EndEditor(EditorControl* control, int32_t result) {
+void ObjectEditorWindow::EndEditor(int32_t result) {
     editor.SetResult(result);
-    if (control != nullptr) {
-        control->SetEnded();
-    }
-    frame->StoreAll();
     ended = true;
 }
 
@@ -202,7 +194,6 @@ bool ObjectEditorWindow::ReturnToPrevious() {
 }
 
 void ObjectEditorWindow::Switch(EditorFrame* target, StoreObjectInterface* targetObject) {
-    frame->StoreAll();
     frame = target;
     object = targetObject;
     if (pendingRemoval != nullptr) {
@@ -210,9 +201,6 @@ void ObjectEditorWindow::Switch(EditorFrame* target, StoreObjectInterface* targe
         pendingRemoval = nullptr;
         DeleteChild(*object, removed);
     }
-    childList = nullptr;
-    selectedChild = nullptr;
-    editor.SetLastPlace(frame, object);
     rebuildNeeded = true;
 }
 

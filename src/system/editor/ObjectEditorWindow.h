@@ -41,7 +41,7 @@ public:
     ObjectEditor& GetEditor() const { return editor; }
     EditorFrame* GetFrame() const { return frame; }
     StoreObjectInterface* GetObject() const { return object; }
-    void EndEditor(EditorControl* control, int32_t result);
+    void EndEditor(int32_t result);
     // Moves to the frame and object; a move to the newest place on the return stack returns.
     void GotoFrame(EditorFrame* target, StoreObjectInterface* targetObject, bool recordReturn);
     bool ReturnToPrevious();
