@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +24,9 @@
 #include "network/IpConnectionTask.h"
 #include "network/IpListener.h"
 #include "network/IpNetworkManager.h"
+#include "network/IpNotifyTarget.h"
+#include "network/IpSimpleConnectionBase.h"
+#include "network/IpSimpleConnectionServer.h"
 #include "network/MessageConversation.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/tasking/MessageLoop.h"
@@ -77,6 +81,8 @@ TEST(IpConnectionClient, FailedConnectionsReportTheirTexts) {
     const Case cases[] = {
         {"127.0.0.1", FreeLoopbackPort(), "The network could not make the connection"},
         {"no-such-host.invalid", 5500, "Invalid host address"},
+        {"127.0.0.1", 0, "Invalid host address"},
+        {"127.0.0.1", 65536, "Invalid host address"},
     };
     for (const Case& failing : cases) {
         IpConnectionClient client;
@@ -84,7 +90,7 @@ TEST(IpConnectionClient, FailedConnectionsReportTheirTexts) {
         auto event = NextEvent(client);
         ASSERT_TRUE(event) << failing.host;
         EXPECT_EQ(event->kind, IpConnectionNotification::kError) << failing.host;
-        EXPECT_STREQ(event->text.GetText(), failing.text);
+        EXPECT_STREQ(event->text.GetText(), failing.text) << failing.port;
         EXPECT_FALSE(client.IsConnected());
     }
 }
@@ -105,8 +111,32 @@ TEST(IpListener, TakenPortFailsWithTheSocketText) {
     EXPECT_TRUE(first.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
 }
 
-// The system's error numbers read as the texts of the socket errors they stand for; one without
-// such a text reads as the system describes it.
+// A port beyond the range fails the start with the socket text; port 0 lets the system choose,
+// and the highest port is one to listen on and connect to.
+TEST(IpListener, PortsOfTheRangeAndNoOthers) {
+    for (const int port : {-1, 65536}) {
+        IpListener listener;
+        EXPECT_FALSE(listener.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1")) << port;
+        EXPECT_STREQ(listener.GetErrorText().GetText(), "Invalid host address") << port;
+    }
+    IpListener anyPort;
+    EXPECT_TRUE(anyPort.Start(0, &EchoTask::Make, nullptr, 0, "127.0.0.1"))
+        << anyPort.GetErrorText().GetText();
+
+    constexpr int kHighestPort = 65535;
+    IpListener highest;
+    ASSERT_TRUE(highest.Start(kHighestPort, &EchoTask::Make, nullptr, kMessagingKey, "127.0.0.1"))
+        << highest.GetErrorText().GetText();
+    DropQueuedMessages();
+    IpConnectionClient client;
+    client.Connect("127.0.0.1", kHighestPort, kMessagingKey);
+    auto connected = NextEvent(client);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected) << connected->text.GetText();
+}
+
+// The system's error numbers read as the texts of the socket errors they stand for; a socket
+// error without such a text reads as "TCP/IP error", and a system error as the system says.
 TEST(GetIpErrorMessage, SystemErrorsReadAsTheSocketTexts) {
     struct Case {
         int error;
@@ -125,6 +155,18 @@ TEST(GetIpErrorMessage, SystemErrorsReadAsTheSocketTexts) {
         {EPIPE, "The virtual circuit was reset by the remote side"},
         {ESHUTDOWN, "The socket has been shut down"},
         {ECONNREFUSED, "The attempt to connect was rejected"},
+        {ENOTSOCK, "The descriptor is not a socket"},
+        {EMSGSIZE, "The datagram was too large to fit into the specified buffer and was truncated"},
+        {EADDRINUSE, "The specified address is already in use"},
+        {ENETDOWN, "The Windows Sockets implementation detected that the network subsystem failed"},
+        {ENETUNREACH, "The network cannot be reached from this host at this time"},
+        {ENOBUFS, "No buffer space is available. The socket cannot be connected"},
+        {EISCONN, "The socket is already connected"},
+        {ENOTCONN, "The socket is not connected"},
+        {ETIMEDOUT, "Attempt to connect timed out without establishing a connection"},
+        {EAGAIN, "The socket is marked as nonblocking and the connection cannot be made"},
+        // A socket error without a text of its own.
+        {EALREADY, "TCP/IP error"},
         {ENOENT, "No such file or directory"},
     };
     for (const Case& known : cases) {
@@ -253,11 +295,26 @@ TEST(IpConnectionClient, DestroyingRightAfterConnectLeavesTheNetworkTaskSound) {
     EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected);
 }
 
-TEST(IpNetworkManager, LocalAddressesEndWithAnEmptyText) {
-    int32_t count = GetLocalAddressCount();
-    TextString address;
-    GetLocalAddress(address, count);
-    EXPECT_TRUE(address.IsEmpty());
+// Each address by its number is the entry of the list, which ends every one with ";"; before
+// and after the list there is none.
+TEST(IpNetworkManager, LocalAddressesAreTheEntriesOfTheList) {
+    TextString list;
+    IpSimpleConnectionBase::GetLocalAddressList(list);
+    const int32_t count = GetLocalAddressCount();
+    EXPECT_EQ(count, list.CountOccurrences(";", true));
+    std::string joined;
+    for (int32_t n = 0; n < count; ++n) {
+        TextString address;
+        GetLocalAddress(address, n);
+        EXPECT_FALSE(address.IsEmpty()) << n;
+        joined += std::string(address.GetText()) + ";";
+    }
+    EXPECT_EQ(joined, list.GetText());
+    for (const int32_t outside : {-1, count}) {
+        TextString address("kept?");
+        GetLocalAddress(address, outside);
+        EXPECT_TRUE(address.IsEmpty()) << outside;
+    }
     TextString name;
     GetLocalHostName(name);
     EXPECT_FALSE(name.IsEmpty());
@@ -738,5 +795,122 @@ TEST(IpListener, FirstLineIsTakenWheneverItComes) {
         }
         close(connection);
         EXPECT_TRUE(seen.watch.WaitFor([&] { return seen.watch.ended; }));
+    }
+}
+
+namespace {
+
+constexpr std::uint32_t kNoticeMessage = platform::WM_USER + 40;
+
+// The codes of the notices of the given message now queued for this thread, in their order.
+std::vector<std::uint64_t> QueuedNotices(std::uint32_t messageId = kNoticeMessage) {
+    std::vector<std::uint64_t> codes;
+    platform::Message message;
+    while (platform::MessageLoop::Current().PeekMessage(message, true)) {
+        if (message.message == messageId) {
+            codes.push_back(message.wParam);
+        }
+    }
+    return codes;
+}
+
+}  // namespace
+
+// Data that comes before the connection is told is told right after it, once for each notice.
+TEST(IpNotifyTarget, DataIsNeverToldBeforeTheConnection) {
+    DropQueuedMessages();
+    IpNotifyTarget target;
+    target.Set(kNoticeMessage, 0, 0);
+    target.SetParameter(42);
+    target.Post(IpNotifyTarget::kData);
+    target.Post(IpNotifyTarget::kData);
+    target.Post(IpNotifyTarget::kError);
+    EXPECT_EQ(QueuedNotices(), std::vector<std::uint64_t>{IpNotifyTarget::kError});
+    target.Post(IpNotifyTarget::kConnected);
+    target.Post(IpNotifyTarget::kData);
+    EXPECT_EQ(QueuedNotices(),
+              (std::vector<std::uint64_t>{IpNotifyTarget::kConnected, IpNotifyTarget::kData,
+                                          IpNotifyTarget::kData, IpNotifyTarget::kData}));
+
+    // A new start forgets the connection and what was held back.
+    target.Post(IpNotifyTarget::kConnected);
+    target.Set(kNoticeMessage, 0, 0);
+    target.Post(IpNotifyTarget::kData);
+    EXPECT_EQ(QueuedNotices(), std::vector<std::uint64_t>{IpNotifyTarget::kConnected});
+    target.Set(kNoticeMessage, 0, 0);
+    target.Post(IpNotifyTarget::kConnected);
+    platform::Message message;
+    ASSERT_TRUE(platform::MessageLoop::Current().PeekMessage(message, true));
+    EXPECT_EQ(message.wParam, static_cast<std::uint64_t>(IpNotifyTarget::kConnected));
+    EXPECT_EQ(message.lParam, 42);
+    EXPECT_TRUE(QueuedNotices().empty());
+}
+
+namespace {
+
+// Runs this thread's loop until the condition holds; false when it does not within a minute.
+template <class Condition>
+bool PumpUntil(Condition condition) {
+    constexpr std::uint64_t kTick = 78;
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    loop.SetTimer(0, kTick, 10);
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    platform::Message message;
+    bool held = condition();
+    while (!held && std::chrono::steady_clock::now() < deadline && loop.GetMessage(message) > 0) {
+        loop.DispatchMessage(message);
+        held = condition();
+    }
+    loop.KillTimer(0, kTick);
+    return held;
+}
+
+// Runs this thread's loop until a notice of the code comes; false when none comes in time.
+bool PumpUntilNotice(std::uint64_t code) {
+    bool seen = false;
+    return PumpUntil([&seen, code] {
+        for (const std::uint64_t queued : QueuedNotices()) {
+            seen = seen || queued == code;
+        }
+        return seen;
+    });
+}
+
+// The peer has closed the connection: its end reads as end of stream now.
+bool ClosedNow(int descriptor) {
+    char byte = 0;
+    return recv(descriptor, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+}
+
+}  // namespace
+
+// A server keeps connections waiting only while its count has room for them beside the
+// connections being served; one more is closed at once, and room made takes the next.
+TEST(IpSimpleConnectionServer, ConnectionBeyondTheCountIsClosed) {
+    DropQueuedMessages();
+    const int port = FreeLoopbackPort();
+    auto count = std::make_shared<IpConnectionCount>(2);
+    count->AddTask();
+    IpSimpleConnectionServer server;
+    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, count);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+
+    const int waiting = ConnectPlain(port);
+    ASSERT_GE(waiting, 0);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
+    const int beyond = ConnectPlain(port);
+    ASSERT_GE(beyond, 0);
+    EXPECT_TRUE(PumpUntil([&] { return ClosedNow(beyond); }));
+    EXPECT_FALSE(ClosedNow(waiting));
+
+    count->RemoveTask();
+    const int next = ConnectPlain(port);
+    ASSERT_GE(next, 0);
+    EXPECT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
+    EXPECT_TRUE(server.TakeWaitingConnection());
+    EXPECT_TRUE(server.TakeWaitingConnection());
+    EXPECT_FALSE(server.TakeWaitingConnection());
+    for (const int descriptor : {waiting, beyond, next}) {
+        close(descriptor);
     }
 }
