@@ -64,6 +64,11 @@ std::vector<std::string> Texts(IpConnectionData& message) {
     return texts;
 }
 
+// The bounds a peer can count on: a message (or a text line) of up to 64 MiB in its sections,
+// and of up to 1 Mi elements.
+constexpr int64_t kMessageSizeLimit = 64 * 1024 * 1024;
+constexpr int32_t kElementLimit = 1024 * 1024;
+
 }  // namespace
 
 TEST(IpConnectionData, StreamLayoutOfEachElementKind) {
@@ -207,6 +212,18 @@ TEST(IpMessageAssembler, TextModeTakesCompleteLinesAndKeepsTheRest) {
     EXPECT_EQ(Texts(*message), (std::vector<std::string>{"three", ""}));
 }
 
+// A line may grow up to the message size limit while its end is still to come; one byte more
+// fails the stream.
+TEST(IpMessageAssembler, TextLineBeyondTheSizeLimitFails) {
+    for (const int64_t size : {kMessageSizeLimit, kMessageSizeLimit + 1}) {
+        IpMessageAssembler assembler;
+        const std::string line(static_cast<size_t>(size), 'x');
+        assembler.Append(line.data(), static_cast<int>(line.size()));
+        EXPECT_FALSE(assembler.TakeText()) << size;
+        EXPECT_EQ(assembler.Failed(), size > kMessageSizeLimit) << size;
+    }
+}
+
 TEST(IpMessageAssembler, StreamsThatBreakTheLayoutFail) {
     struct Case {
         const char* what;
@@ -248,11 +265,6 @@ TEST(IpMessageAssembler, EmptySectionCountGivesAnEmptyMessage) {
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->IsEmpty());
 }
-
-// The bounds a peer can count on: a message of up to 64 MiB in its sections, and of up to
-// 1 Mi elements.
-constexpr int64_t kMessageSizeLimit = 64 * 1024 * 1024;
-constexpr int32_t kElementLimit = 1024 * 1024;
 
 // A section's size is checked as soon as it is read, so a peer cannot make the receiver wait
 // for (and buffer) a message beyond the limit; each message has the whole limit to itself.
