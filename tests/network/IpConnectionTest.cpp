@@ -31,6 +31,7 @@
 #include "platform/sockets/SocketError.h"
 #include "platform/tasking/MessageLoop.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/LoopbackListener.h"
 #include "support/PlainSocketWrites.h"
 
 namespace {
@@ -254,6 +255,32 @@ TEST(IpConnectionClient, LabelledClientRejectsAPeerWithoutTheServerLabel) {
     ASSERT_TRUE(event);
     EXPECT_EQ(event->kind, IpConnectionNotification::kError);
     EXPECT_STREQ(event->text.GetText(), "Label validation error");
+}
+
+// A server whose stream breaks the message layout after a right label cannot be followed: the
+// client ends the connection with the text of a communication error.
+TEST(IpConnectionClient, ServerThatBreaksTheLayoutEndsTheConnection) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpConnectionClient client;
+    client.Connect("127.0.0.1", server.Port(), 0);
+    auto connected = NextEvent(client);
+    ASSERT_TRUE(connected);
+    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    // The server's label, then a message of -1 sections.
+    const std::string stream("\xB8\xD2\x94\x0C\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 12);
+    ASSERT_EQ(send(served, stream.data(), stream.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(stream.size()));
+    auto event = NextEvent(client);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->kind, IpConnectionNotification::kError);
+    EXPECT_STREQ(event->text.GetText(), "Communication error");
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_TRUE(ClosedByPeer(served));
+    close(served);
 }
 
 TEST(IpCodedConnection, LabelSplitOverReadsIsAccepted) {
