@@ -656,6 +656,7 @@ public:
         std::mutex lock;
         std::condition_variable changed;
         std::optional<Address> address;
+        int holds = 0;
     };
 
     static IpConnectionTask* Make(void* parked) {
@@ -672,6 +673,7 @@ protected:
             {
                 std::lock_guard guard(parked.lock);
                 parked.address = GetAddress();
+                ++parked.holds;
             }
             parked.changed.notify_all();
             return;
@@ -725,6 +727,42 @@ TEST(IpListener, ConnectionsShareOneLoopAndOutliveTheListener) {
     ASSERT_TRUE(IpConnectionTask::PostCommand(*parked.address, ParkingTask::kRelease));
     EXPECT_EQ(ReadLine(held), "released");
     EXPECT_EQ(ReadLine(held), "after the hold");
+    close(held);
+    close(other);
+}
+
+// A partner that sends on and ends its stream while its messages are held is served every
+// message and answered, each hold of them included, before its connection ends.
+TEST(IpListener, PartnerThatClosesWhileHeldIsServedToTheEnd) {
+    const int port = FreeLoopbackPort();
+    ParkingTask::Parked parked;
+    IpListener listener;
+    listener.SetSimpleMode(true);
+    ASSERT_TRUE(listener.Start(port, &ParkingTask::Make, &parked, 0, nullptr));
+    const int held = ConnectPlain(port);
+    const int other = ConnectPlain(port);
+    ASSERT_GE(held, 0);
+    ASSERT_GE(other, 0);
+    const auto holdsReach = [&parked](int count) {
+        std::unique_lock guard(parked.lock);
+        return parked.changed.wait_for(guard, kWait, [&] { return parked.holds == count; });
+    };
+    ASSERT_TRUE(SendLine(held, "hold"));
+    ASSERT_TRUE(holdsReach(1));
+    ASSERT_TRUE(SendLine(held, "hold"));
+    shutdown(held, SHUT_WR);
+    // Rounds of the shared loop, in which the held connection reads on to the end of its
+    // partner's stream.
+    for (const char* probe : {"one", "two", "three"}) {
+        ASSERT_TRUE(SendLine(other, probe));
+        ASSERT_EQ(ReadLine(other), probe);
+    }
+    ASSERT_TRUE(IpConnectionTask::PostCommand(*parked.address, ParkingTask::kRelease));
+    EXPECT_EQ(ReadLine(held), "released");
+    ASSERT_TRUE(holdsReach(2));
+    ASSERT_TRUE(IpConnectionTask::PostCommand(*parked.address, ParkingTask::kRelease));
+    EXPECT_EQ(ReadLine(held), "released");
+    EXPECT_TRUE(ClosedByPeer(held));
     close(held);
     close(other);
 }
