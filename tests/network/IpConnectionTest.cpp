@@ -283,6 +283,42 @@ TEST(IpConnectionClient, ServerThatBreaksTheLayoutEndsTheConnection) {
     close(served);
 }
 
+// A client may queue more than a server's bound before the server reads: nothing is dropped.
+TEST(IpConnectionClient, ClientQueuesLargeMessagesForASlowServer) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpConnectionClient client;
+    client.SetSimpleMode();
+    client.Connect("127.0.0.1", server.Port(), 0);
+    auto connected = NextEvent(client);
+    ASSERT_TRUE(connected);
+    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
+    const std::string large(8 * 1024 * 1024, 'l');
+    for (const char* text : {large.c_str(), "after"}) {
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(text);
+        client.Send(std::move(message));
+    }
+    EXPECT_TRUE(client.IsConnected());
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    const std::string expected = large + "\r\nafter\r\n";
+    std::string received;
+    std::vector<char> buffer(64 * 1024);
+    pollfd reading{served, POLLIN, 0};
+    while (received.size() < expected.size() && poll(&reading, 1, 60000) == 1) {
+        const ssize_t count = recv(served, buffer.data(), buffer.size(), 0);
+        if (count <= 0) {
+            break;
+        }
+        received.append(buffer.data(), static_cast<size_t>(count));
+    }
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+    close(served);
+}
+
 TEST(IpCodedConnection, LabelSplitOverReadsIsAccepted) {
     IpCodedConnection connection;
     connection.SetCheckLabel(true, IpCodedConnection::kServerLabel);
@@ -729,6 +765,70 @@ TEST(IpListener, ConnectionsShareOneLoopAndOutliveTheListener) {
     EXPECT_EQ(ReadLine(held), "after the hold");
     close(held);
     close(other);
+}
+
+namespace {
+
+// Holds its messages from the first one on until the release command, and counts their lines.
+class HoldingTask : public IpConnectionTask {
+public:
+    static constexpr std::int64_t kRelease = kFirstOwnCommand;
+
+    struct Held {
+        TaskWatch watch;
+        std::optional<Address> address;
+    };
+
+    static IpConnectionTask* Make(void* held) { return new HoldingTask(*static_cast<Held*>(held)); }
+    explicit HoldingTask(Held& held) : held(held) {}
+
+protected:
+    void OnMessage(std::unique_ptr<IpConnectionData> message) override {
+        if (!held.address) {
+            HoldMessages();
+        }
+        held.watch.Update([&] {
+            held.address = GetAddress();
+            held.watch.lines += static_cast<size_t>(message->GetElementCount());
+        });
+    }
+    void OnCommand(std::int64_t command) override {
+        if (command == kRelease) {
+            ReleaseMessages();
+        }
+    }
+
+private:
+    Held& held;
+};
+
+}  // namespace
+
+// A connection whose messages are held stops reading at its bound, and reads on once they are
+// released: nothing is lost.
+TEST(IpListener, HeldConnectionReadsOnOnceReleased) {
+    const int port = FreeLoopbackPort();
+    HoldingTask::Held held;
+    IpListener listener;
+    listener.SetSimpleMode(true);
+    ASSERT_TRUE(listener.Start(port, &HoldingTask::Make, &held, 0, nullptr));
+    const int client = ConnectPlain(port);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(SendLine(client, "first"));
+    ASSERT_TRUE(held.watch.WaitFor([&] { return held.watch.lines == 1; }));
+
+    const std::string line = "a line of a pipelining client\r\n";
+    constexpr size_t kOffered = 64 * 1024 * 1024;
+    const size_t written = WriteUntilBlocked(client, line, kOffered);
+    EXPECT_LT(written, kOffered / 4);
+    ASSERT_TRUE(IpConnectionTask::PostCommand(*held.address, HoldingTask::kRelease));
+    // Ends the last line, whole or cut off by the block.
+    ASSERT_TRUE(SendLine(client, ""));
+    shutdown(client, SHUT_WR);
+    const size_t sent = 1 + written / line.size() + 1;
+    EXPECT_TRUE(held.watch.WaitFor([&] { return held.watch.lines == sent; }))
+        << held.watch.lines << " of " << sent;
+    close(client);
 }
 
 // A partner that sends on and ends its stream while its messages are held is served every
