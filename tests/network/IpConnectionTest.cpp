@@ -319,6 +319,101 @@ TEST(IpConnectionClient, ClientQueuesLargeMessagesForASlowServer) {
     close(served);
 }
 
+namespace {
+
+// The bytes of the message's stream.
+std::string StreamOf(const IpConnectionData& message) {
+    std::string bytes;
+    message.WritePieces(false, [&bytes](const char* piece, int length) {
+        bytes.append(piece, static_cast<size_t>(length));
+        return true;
+    });
+    return bytes;
+}
+
+// Runs this thread's loop until the client has taken a data notice; false after five seconds.
+bool DataNoticeTaken(IpConnectionClient& client) {
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    loop.SetTimer(0, kTimeoutTimer, 5000);
+    platform::Message message;
+    bool taken = false;
+    while (!taken && loop.GetMessage(message) > 0) {
+        if (message.message == platform::WM_TIMER && message.wParam == kTimeoutTimer) {
+            break;
+        }
+        taken = message.message == IpConnectionClient::kDefaultMessageId &&
+                message.wParam == static_cast<std::uint64_t>(IpNotifyTarget::kData);
+        client.Translate(message);
+    }
+    loop.KillTimer(0, kTimeoutTimer);
+    return taken;
+}
+
+// Reads what the peer has sent within a second.
+std::string ReadSent(int descriptor) {
+    std::string bytes;
+    char buffer[256];
+    pollfd reading{descriptor, POLLIN, 0};
+    while (poll(&reading, 1, 1000) == 1) {
+        const ssize_t count = recv(descriptor, buffer, sizeof buffer, 0);
+        if (count <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(count));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// A client connected anew keeps nothing of its connection before: it sends and checks the labels
+// again, and a message cut off by the old connection does not run into the new one's.
+TEST(IpConnectionClient, ReconnectStartsAfresh) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    const std::string serverLabel("\xB8\xD2\x94\x0C", 4);
+    const std::string clientLabel("\x7A\xC5\xB3\x06", 4);
+    IpConnectionClient client;
+    // Closed at the end: a close of the old connection's server would reach the new one.
+    std::vector<int> servedConnections;
+    for (const char* round : {"first", "second"}) {
+        SCOPED_TRACE(round);
+        client.Connect("127.0.0.1", server.Port(), 0);
+        auto connected = NextEvent(client);
+        ASSERT_TRUE(connected);
+        ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
+        const int served = accept(server.Descriptor(), nullptr, nullptr);
+        ASSERT_GE(served, 0);
+        servedConnections.push_back(served);
+        IpConnectionData question;
+        question << round;
+        client.Send(std::make_unique<IpConnectionData>(question));
+        EXPECT_EQ(ReadSent(served), clientLabel + StreamOf(question));
+
+        IpConnectionData answer;
+        answer << round << 7;
+        std::string stream = serverLabel + StreamOf(answer);
+        if (std::string(round) == "first") {
+            // The answer stops short of its last byte, and the client reads what came.
+            stream.pop_back();
+        }
+        ASSERT_EQ(send(served, stream.data(), stream.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(stream.size()));
+        if (std::string(round) == "first") {
+            EXPECT_TRUE(DataNoticeTaken(client));
+        } else {
+            auto event = NextEvent(client);
+            ASSERT_TRUE(event);
+            ASSERT_EQ(event->kind, IpConnectionNotification::kMessage) << event->text.GetText();
+            EXPECT_EQ(StreamOf(*event->message), StreamOf(answer));
+        }
+    }
+    for (const int served : servedConnections) {
+        close(served);
+    }
+}
+
 TEST(IpCodedConnection, LabelSplitOverReadsIsAccepted) {
     IpCodedConnection connection;
     connection.SetCheckLabel(true, IpCodedConnection::kServerLabel);
