@@ -826,21 +826,42 @@ private:
     Parked& parked;
 };
 
+// A simple-mode listener of parking tasks, and two plain clients of it.
+struct ParkingListener {
+    ParkingListener() {
+        listener.SetSimpleMode(true);
+        started = listener.Start(port, &ParkingTask::Make, &parked, 0, nullptr);
+        held = ConnectPlain(port);
+        other = ConnectPlain(port);
+    }
+    ~ParkingListener() {
+        close(held);
+        close(other);
+    }
+    ParkingListener(const ParkingListener&) = delete;
+    ParkingListener& operator=(const ParkingListener&) = delete;
+
+    const int port = FreeLoopbackPort();
+    ParkingTask::Parked parked;
+    IpListener listener;
+    bool started = false;
+    int held = -1;
+    int other = -1;
+};
+
 }  // namespace
 
 // All connections of a listener share its loop: one held connection keeps its later messages
 // back without holding up the others, and open connections are served on after the listener
 // stops until they end.
 TEST(IpListener, ConnectionsShareOneLoopAndOutliveTheListener) {
-    const int port = FreeLoopbackPort();
-    ParkingTask::Parked parked;
-    IpListener listener;
-    listener.SetSimpleMode(true);
-    ASSERT_TRUE(listener.Start(port, &ParkingTask::Make, &parked, 0, nullptr));
-    const int held = ConnectPlain(port);
-    const int other = ConnectPlain(port);
+    ParkingListener parking;
+    ASSERT_TRUE(parking.started);
+    const int held = parking.held;
+    const int other = parking.other;
     ASSERT_GE(held, 0);
     ASSERT_GE(other, 0);
+    ParkingTask::Parked& parked = parking.parked;
     ASSERT_TRUE(SendLine(held, "hold"));
     {
         std::unique_lock guard(parked.lock);
@@ -851,15 +872,13 @@ TEST(IpListener, ConnectionsShareOneLoopAndOutliveTheListener) {
     ASSERT_TRUE(SendLine(other, "one"));
     EXPECT_EQ(ReadLine(other), "one");
 
-    listener.Stop();
-    EXPECT_LT(ConnectPlain(port), 0);
+    parking.listener.Stop();
+    EXPECT_LT(ConnectPlain(parking.port), 0);
     ASSERT_TRUE(SendLine(other, "two"));
     EXPECT_EQ(ReadLine(other), "two");
     ASSERT_TRUE(IpConnectionTask::PostCommand(*parked.address, ParkingTask::kRelease));
     EXPECT_EQ(ReadLine(held), "released");
     EXPECT_EQ(ReadLine(held), "after the hold");
-    close(held);
-    close(other);
 }
 
 namespace {
@@ -929,15 +948,13 @@ TEST(IpListener, HeldConnectionReadsOnOnceReleased) {
 // A partner that sends on and ends its stream while its messages are held is served every
 // message and answered, each hold of them included, before its connection ends.
 TEST(IpListener, PartnerThatClosesWhileHeldIsServedToTheEnd) {
-    const int port = FreeLoopbackPort();
-    ParkingTask::Parked parked;
-    IpListener listener;
-    listener.SetSimpleMode(true);
-    ASSERT_TRUE(listener.Start(port, &ParkingTask::Make, &parked, 0, nullptr));
-    const int held = ConnectPlain(port);
-    const int other = ConnectPlain(port);
+    ParkingListener parking;
+    ASSERT_TRUE(parking.started);
+    const int held = parking.held;
+    const int other = parking.other;
     ASSERT_GE(held, 0);
     ASSERT_GE(other, 0);
+    ParkingTask::Parked& parked = parking.parked;
     const auto holdsReach = [&parked](int count) {
         std::unique_lock guard(parked.lock);
         return parked.changed.wait_for(guard, kWait, [&] { return parked.holds == count; });
@@ -958,8 +975,6 @@ TEST(IpListener, PartnerThatClosesWhileHeldIsServedToTheEnd) {
     ASSERT_TRUE(IpConnectionTask::PostCommand(*parked.address, ParkingTask::kRelease));
     EXPECT_EQ(ReadLine(held), "released");
     EXPECT_TRUE(ClosedByPeer(held));
-    close(held);
-    close(other);
 }
 
 namespace {
