@@ -883,7 +883,7 @@ TEST(IpListener, ConnectionsShareOneLoopAndOutliveTheListener) {
 
 namespace {
 
-// Holds its messages from the first one on until the release command, and counts their lines.
+// Holds its messages from the start until the release command, and counts their lines.
 class HoldingTask : public IpConnectionTask {
 public:
     static constexpr std::int64_t kRelease = kFirstOwnCommand;
@@ -897,14 +897,14 @@ public:
     explicit HoldingTask(Held& held) : held(held) {}
 
 protected:
+    bool OnConnected() override {
+        HoldMessages();
+        held.watch.Update([this] { held.address = GetAddress(); });
+        return true;
+    }
     void OnMessage(std::unique_ptr<IpConnectionData> message) override {
-        if (!held.address) {
-            HoldMessages();
-        }
-        held.watch.Update([&] {
-            held.address = GetAddress();
-            held.watch.lines += static_cast<size_t>(message->GetElementCount());
-        });
+        held.watch.Update(
+            [&] { held.watch.lines += static_cast<size_t>(message->GetElementCount()); });
     }
     void OnCommand(std::int64_t command) override {
         if (command == kRelease) {
@@ -918,8 +918,8 @@ private:
 
 }  // namespace
 
-// A connection whose messages are held stops reading at its bound, and reads on once they are
-// released: nothing is lost.
+// A connection whose messages are held from its start stops reading at its bound, also when
+// no message has been taken yet, and reads on once they are released: nothing is lost.
 TEST(IpListener, HeldConnectionReadsOnOnceReleased) {
     const int port = FreeLoopbackPort();
     HoldingTask::Held held;
@@ -928,8 +928,7 @@ TEST(IpListener, HeldConnectionReadsOnOnceReleased) {
     ASSERT_TRUE(listener.Start(port, &HoldingTask::Make, &held, 0, nullptr));
     const int client = ConnectPlain(port);
     ASSERT_GE(client, 0);
-    ASSERT_TRUE(SendLine(client, "first"));
-    ASSERT_TRUE(held.watch.WaitFor([&] { return held.watch.lines == 1; }));
+    ASSERT_TRUE(held.watch.WaitFor([&] { return held.address.has_value(); }));
 
     const std::string line = "a line of a pipelining client\r\n";
     constexpr size_t kOffered = 64 * 1024 * 1024;
@@ -939,7 +938,7 @@ TEST(IpListener, HeldConnectionReadsOnOnceReleased) {
     // Ends the last line, whole or cut off by the block.
     ASSERT_TRUE(SendLine(client, ""));
     shutdown(client, SHUT_WR);
-    const size_t sent = 1 + written / line.size() + 1;
+    const size_t sent = written / line.size() + 1;
     EXPECT_TRUE(held.watch.WaitFor([&] { return held.watch.lines == sent; }))
         << held.watch.lines << " of " << sent;
     close(client);
