@@ -841,6 +841,8 @@ struct ParkingListener {
     ParkingListener(const ParkingListener&) = delete;
     ParkingListener& operator=(const ParkingListener&) = delete;
 
+    bool Ready() const { return started && held >= 0 && other >= 0; }
+
     const int port = FreeLoopbackPort();
     ParkingTask::Parked parked;
     IpListener listener;
@@ -856,11 +858,9 @@ struct ParkingListener {
 // stops until they end.
 TEST(IpListener, ConnectionsShareOneLoopAndOutliveTheListener) {
     ParkingListener parking;
-    ASSERT_TRUE(parking.started);
+    ASSERT_TRUE(parking.Ready());
     const int held = parking.held;
     const int other = parking.other;
-    ASSERT_GE(held, 0);
-    ASSERT_GE(other, 0);
     ParkingTask::Parked& parked = parking.parked;
     ASSERT_TRUE(SendLine(held, "hold"));
     {
@@ -948,11 +948,9 @@ TEST(IpListener, HeldConnectionReadsOnOnceReleased) {
 // message and answered, each hold of them included, before its connection ends.
 TEST(IpListener, PartnerThatClosesWhileHeldIsServedToTheEnd) {
     ParkingListener parking;
-    ASSERT_TRUE(parking.started);
+    ASSERT_TRUE(parking.Ready());
     const int held = parking.held;
     const int other = parking.other;
-    ASSERT_GE(held, 0);
-    ASSERT_GE(other, 0);
     ParkingTask::Parked& parked = parking.parked;
     const auto holdsReach = [&parked](int count) {
         std::unique_lock guard(parked.lock);
