@@ -154,9 +154,11 @@ void IpSimpleConnectionSocket::OnReceive(int32_t error) {
     ReadOnce();
 }
 
+// A partner that ends its stream may still wait for what is sent to it: the connection can send
+// on until its owner closes it.
 void IpSimpleConnectionSocket::OnClose(int32_t error) {
-    connected.store(false, std::memory_order_release);
     if (error != 0) {
+        connected.store(false, std::memory_order_release);
         Report("Network connection closed", IpNotifyTarget::kError);
     } else {
         Report("Partner disconnected the network socket", IpNotifyTarget::kPartnerClosed);

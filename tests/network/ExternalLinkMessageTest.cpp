@@ -114,6 +114,13 @@ TEST(ExternalLinkMessage, ForeignMessagesAndShortCounts) {
     EXPECT_EQ(decoded.Decode(std::move(shortCount), error), 7);
     EXPECT_TRUE(error.IsEmpty());
     EXPECT_EQ(Strings(decoded), std::vector<std::string>{"only"});
+
+    // Strings beyond the count are not the message's.
+    auto longer = std::make_unique<IpConnectionData>();
+    *longer << ExternalLinkMessage::kMagic << 5 << 1 << "counted"
+            << "extra";
+    EXPECT_EQ(decoded.Decode(std::move(longer), error), 5);
+    EXPECT_EQ(Strings(decoded), std::vector<std::string>{"counted"});
 }
 
 TEST(ExternalLinkMessage, FlagsAreExactTexts) {

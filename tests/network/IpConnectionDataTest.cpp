@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/DebugTracer.h"
 #include "network/IpMessageAssembler.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -63,6 +64,11 @@ std::vector<std::string> Texts(IpConnectionData& message) {
     }
     return texts;
 }
+
+// The bounds a peer can count on: a message (or a text line) of up to 64 MiB in its sections,
+// and of up to 1 Mi elements.
+constexpr int64_t kMessageSizeLimit = 64 * 1024 * 1024;
+constexpr int32_t kElementLimit = 1024 * 1024;
 
 }  // namespace
 
@@ -168,6 +174,46 @@ TEST(IpConnectionData, AssignmentCopiesEveryElement) {
     EXPECT_EQ(Stream(copy, false), Stream(source, false));
 }
 
+namespace {
+
+class TraceLines final : public DebugTraceReceiver {
+public:
+    void ReceiveTrace(uint32_t, const char*, const char* data, int32_t length, const char*,
+                      int32_t) override {
+        // Each text starts with the process and thread numbers.
+        const std::string line(data, static_cast<size_t>(length));
+        lines.push_back(line.substr(line.find(' ') + 1));
+    }
+    std::vector<std::string> lines;
+};
+
+}  // namespace
+
+// With the network trace on, a message traces each element with its kind and length: a Bin in
+// hex, a Long as its number.
+TEST(IpConnectionData, TraceShowsEachElement) {
+    IpConnectionData message;
+    message.AddBinary("AB\x01", 3);
+    message << -5 << "txt";
+    message.AddClosedown();
+    TraceLines trace;
+    DebugTracer& tracer = DebugTracer::Process();
+    message.TraceContents("quiet");
+    tracer.Activate(64, DebugTracer::kNetwork);
+    tracer.SetReceiver(trace);
+    message.TraceContents("caller");
+    tracer.RemoveReceiver(trace);
+    tracer.Activate(0, 0);
+    ASSERT_EQ(trace.lines.size(), 6u);
+    EXPECT_EQ(trace.lines[0].rfind("TraceContents(caller) ---- Start of elm=", 0), 0u);
+    EXPECT_TRUE(trace.lines[0].ends_with(", count=4")) << trace.lines[0];
+    EXPECT_EQ(trace.lines[1], "TraceContents()    1. 414201 (Bin lng=3)");
+    EXPECT_EQ(trace.lines[2], "TraceContents()    2. -5 (Long lng=4)");
+    EXPECT_EQ(trace.lines[3], "TraceContents()    3. txt (Text lng=3)");
+    EXPECT_EQ(trace.lines[4], "TraceContents()    4.  (Closedown lng=0)");
+    EXPECT_EQ(trace.lines[5].rfind("TraceContents() ---- End of elm=", 0), 0u);
+}
+
 TEST(IpMessageAssembler, FramesSplitAnywhereReassembleOneMessagePerCall) {
     IpConnectionData first;
     first << "alpha" << 12345;
@@ -205,6 +251,18 @@ TEST(IpMessageAssembler, TextModeTakesCompleteLinesAndKeepsTheRest) {
     message = assembler.TakeText();
     ASSERT_TRUE(message);
     EXPECT_EQ(Texts(*message), (std::vector<std::string>{"three", ""}));
+}
+
+// A line may grow up to the message size limit while its end is still to come; one byte more
+// fails the stream.
+TEST(IpMessageAssembler, TextLineBeyondTheSizeLimitFails) {
+    for (const int64_t size : {kMessageSizeLimit, kMessageSizeLimit + 1}) {
+        IpMessageAssembler assembler;
+        const std::string line(static_cast<size_t>(size), 'x');
+        assembler.Append(line.data(), static_cast<int>(line.size()));
+        EXPECT_FALSE(assembler.TakeText()) << size;
+        EXPECT_EQ(assembler.Failed(), size > kMessageSizeLimit) << size;
+    }
 }
 
 TEST(IpMessageAssembler, StreamsThatBreakTheLayoutFail) {
@@ -248,11 +306,6 @@ TEST(IpMessageAssembler, EmptySectionCountGivesAnEmptyMessage) {
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->IsEmpty());
 }
-
-// The bounds a peer can count on: a message of up to 64 MiB in its sections, and of up to
-// 1 Mi elements.
-constexpr int64_t kMessageSizeLimit = 64 * 1024 * 1024;
-constexpr int32_t kElementLimit = 1024 * 1024;
 
 // A section's size is checked as soon as it is read, so a peer cannot make the receiver wait
 // for (and buffer) a message beyond the limit; each message has the whole limit to itself.

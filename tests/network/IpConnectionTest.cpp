@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -23,10 +24,14 @@
 #include "network/IpConnectionTask.h"
 #include "network/IpListener.h"
 #include "network/IpNetworkManager.h"
+#include "network/IpNotifyTarget.h"
+#include "network/IpSimpleConnectionBase.h"
+#include "network/IpSimpleConnectionServer.h"
 #include "network/MessageConversation.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/tasking/MessageLoop.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/LoopbackListener.h"
 #include "support/PlainSocketWrites.h"
 
 namespace {
@@ -77,6 +82,8 @@ TEST(IpConnectionClient, FailedConnectionsReportTheirTexts) {
     const Case cases[] = {
         {"127.0.0.1", FreeLoopbackPort(), "The network could not make the connection"},
         {"no-such-host.invalid", 5500, "Invalid host address"},
+        {"127.0.0.1", 0, "Invalid host address"},
+        {"127.0.0.1", 65536, "Invalid host address"},
     };
     for (const Case& failing : cases) {
         IpConnectionClient client;
@@ -84,7 +91,7 @@ TEST(IpConnectionClient, FailedConnectionsReportTheirTexts) {
         auto event = NextEvent(client);
         ASSERT_TRUE(event) << failing.host;
         EXPECT_EQ(event->kind, IpConnectionNotification::kError) << failing.host;
-        EXPECT_STREQ(event->text.GetText(), failing.text);
+        EXPECT_STREQ(event->text.GetText(), failing.text) << failing.port;
         EXPECT_FALSE(client.IsConnected());
     }
 }
@@ -105,8 +112,32 @@ TEST(IpListener, TakenPortFailsWithTheSocketText) {
     EXPECT_TRUE(first.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
 }
 
-// The system's error numbers read as the texts of the socket errors they stand for; one without
-// such a text reads as the system describes it.
+// A port beyond the range fails the start with the socket text; port 0 lets the system choose,
+// and the highest port is one to listen on and connect to.
+TEST(IpListener, PortsOfTheRangeAndNoOthers) {
+    for (const int port : {-1, 65536}) {
+        IpListener listener;
+        EXPECT_FALSE(listener.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1")) << port;
+        EXPECT_STREQ(listener.GetErrorText().GetText(), "Invalid host address") << port;
+    }
+    IpListener anyPort;
+    EXPECT_TRUE(anyPort.Start(0, &EchoTask::Make, nullptr, 0, "127.0.0.1"))
+        << anyPort.GetErrorText().GetText();
+
+    constexpr int kHighestPort = 65535;
+    IpListener highest;
+    ASSERT_TRUE(highest.Start(kHighestPort, &EchoTask::Make, nullptr, kMessagingKey, "127.0.0.1"))
+        << highest.GetErrorText().GetText();
+    DropQueuedMessages();
+    IpConnectionClient client;
+    client.Connect("127.0.0.1", kHighestPort, kMessagingKey);
+    auto connected = NextEvent(client);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected) << connected->text.GetText();
+}
+
+// The system's error numbers read as the texts of the socket errors they stand for; a socket
+// error without such a text reads as "TCP/IP error", and a system error as the system says.
 TEST(GetIpErrorMessage, SystemErrorsReadAsTheSocketTexts) {
     struct Case {
         int error;
@@ -125,6 +156,18 @@ TEST(GetIpErrorMessage, SystemErrorsReadAsTheSocketTexts) {
         {EPIPE, "The virtual circuit was reset by the remote side"},
         {ESHUTDOWN, "The socket has been shut down"},
         {ECONNREFUSED, "The attempt to connect was rejected"},
+        {ENOTSOCK, "The descriptor is not a socket"},
+        {EMSGSIZE, "The datagram was too large to fit into the specified buffer and was truncated"},
+        {EADDRINUSE, "The specified address is already in use"},
+        {ENETDOWN, "The Windows Sockets implementation detected that the network subsystem failed"},
+        {ENETUNREACH, "The network cannot be reached from this host at this time"},
+        {ENOBUFS, "No buffer space is available. The socket cannot be connected"},
+        {EISCONN, "The socket is already connected"},
+        {ENOTCONN, "The socket is not connected"},
+        {ETIMEDOUT, "Attempt to connect timed out without establishing a connection"},
+        {EAGAIN, "The socket is marked as nonblocking and the connection cannot be made"},
+        // A socket error without a text of its own.
+        {EALREADY, "TCP/IP error"},
         {ENOENT, "No such file or directory"},
     };
     for (const Case& known : cases) {
@@ -214,6 +257,163 @@ TEST(IpConnectionClient, LabelledClientRejectsAPeerWithoutTheServerLabel) {
     EXPECT_STREQ(event->text.GetText(), "Label validation error");
 }
 
+// A server whose stream breaks the message layout after a right label cannot be followed: the
+// client ends the connection with the text of a communication error.
+TEST(IpConnectionClient, ServerThatBreaksTheLayoutEndsTheConnection) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpConnectionClient client;
+    client.Connect("127.0.0.1", server.Port(), 0);
+    auto connected = NextEvent(client);
+    ASSERT_TRUE(connected);
+    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    // The server's label, then a message of -1 sections.
+    const std::string stream("\xB8\xD2\x94\x0C\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 12);
+    ASSERT_EQ(send(served, stream.data(), stream.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(stream.size()));
+    auto event = NextEvent(client);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->kind, IpConnectionNotification::kError);
+    EXPECT_STREQ(event->text.GetText(), "Communication error");
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_TRUE(ClosedByPeer(served));
+    close(served);
+}
+
+// A client may queue more than a server's bound before the server reads: nothing is dropped.
+TEST(IpConnectionClient, ClientQueuesLargeMessagesForASlowServer) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpConnectionClient client;
+    client.SetSimpleMode();
+    client.Connect("127.0.0.1", server.Port(), 0);
+    auto connected = NextEvent(client);
+    ASSERT_TRUE(connected);
+    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
+    const std::string large(8 * 1024 * 1024, 'l');
+    for (const char* text : {large.c_str(), "after"}) {
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(text);
+        client.Send(std::move(message));
+    }
+    EXPECT_TRUE(client.IsConnected());
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    const std::string expected = large + "\r\nafter\r\n";
+    std::string received;
+    std::vector<char> buffer(64 * 1024);
+    pollfd reading{served, POLLIN, 0};
+    while (received.size() < expected.size() && poll(&reading, 1, 60000) == 1) {
+        const ssize_t count = recv(served, buffer.data(), buffer.size(), 0);
+        if (count <= 0) {
+            break;
+        }
+        received.append(buffer.data(), static_cast<size_t>(count));
+    }
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+    close(served);
+}
+
+namespace {
+
+// The bytes of the message's stream.
+std::string StreamOf(const IpConnectionData& message) {
+    std::string bytes;
+    message.WritePieces(false, [&bytes](const char* piece, int length) {
+        bytes.append(piece, static_cast<size_t>(length));
+        return true;
+    });
+    return bytes;
+}
+
+// Runs this thread's loop until the client has taken a data notice; false after five seconds.
+bool DataNoticeTaken(IpConnectionClient& client) {
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    loop.SetTimer(0, kTimeoutTimer, 5000);
+    platform::Message message;
+    bool taken = false;
+    while (!taken && loop.GetMessage(message) > 0) {
+        if (message.message == platform::WM_TIMER && message.wParam == kTimeoutTimer) {
+            break;
+        }
+        taken = message.message == IpConnectionClient::kDefaultMessageId &&
+                message.wParam == static_cast<std::uint64_t>(IpNotifyTarget::kData);
+        client.Translate(message);
+    }
+    loop.KillTimer(0, kTimeoutTimer);
+    return taken;
+}
+
+// Reads what the peer has sent within a second.
+std::string ReadSent(int descriptor) {
+    std::string bytes;
+    char buffer[256];
+    pollfd reading{descriptor, POLLIN, 0};
+    while (poll(&reading, 1, 1000) == 1) {
+        const ssize_t count = recv(descriptor, buffer, sizeof buffer, 0);
+        if (count <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(count));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// A client connected anew keeps nothing of its connection before: it sends and checks the labels
+// again, and a message cut off by the old connection does not run into the new one's.
+TEST(IpConnectionClient, ReconnectStartsAfresh) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    const std::string serverLabel("\xB8\xD2\x94\x0C", 4);
+    const std::string clientLabel("\x7A\xC5\xB3\x06", 4);
+    IpConnectionClient client;
+    // Closed at the end: a close of the old connection's server would reach the new one.
+    std::vector<int> servedConnections;
+    for (const char* round : {"first", "second"}) {
+        SCOPED_TRACE(round);
+        client.Connect("127.0.0.1", server.Port(), 0);
+        auto connected = NextEvent(client);
+        ASSERT_TRUE(connected);
+        ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
+        const int served = accept(server.Descriptor(), nullptr, nullptr);
+        ASSERT_GE(served, 0);
+        servedConnections.push_back(served);
+        IpConnectionData question;
+        question << round;
+        client.Send(std::make_unique<IpConnectionData>(question));
+        EXPECT_EQ(ReadSent(served), clientLabel + StreamOf(question));
+
+        IpConnectionData answer;
+        answer << round << 7;
+        std::string stream = serverLabel + StreamOf(answer);
+        if (std::string(round) == "first") {
+            // The answer stops short of its last byte, and the client reads what came.
+            stream.pop_back();
+        }
+        ASSERT_EQ(send(served, stream.data(), stream.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(stream.size()));
+        if (std::string(round) == "first") {
+            EXPECT_TRUE(DataNoticeTaken(client));
+        } else {
+            auto event = NextEvent(client);
+            ASSERT_TRUE(event);
+            ASSERT_EQ(event->kind, IpConnectionNotification::kMessage) << event->text.GetText();
+            EXPECT_EQ(StreamOf(*event->message), StreamOf(answer));
+        }
+    }
+    for (const int served : servedConnections) {
+        close(served);
+    }
+}
+
 TEST(IpCodedConnection, LabelSplitOverReadsIsAccepted) {
     IpCodedConnection connection;
     connection.SetCheckLabel(true, IpCodedConnection::kServerLabel);
@@ -253,11 +453,26 @@ TEST(IpConnectionClient, DestroyingRightAfterConnectLeavesTheNetworkTaskSound) {
     EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected);
 }
 
-TEST(IpNetworkManager, LocalAddressesEndWithAnEmptyText) {
-    int32_t count = GetLocalAddressCount();
-    TextString address;
-    GetLocalAddress(address, count);
-    EXPECT_TRUE(address.IsEmpty());
+// Each address by its number is the entry of the list, which ends every one with ";"; before
+// and after the list there is none.
+TEST(IpNetworkManager, LocalAddressesAreTheEntriesOfTheList) {
+    TextString list;
+    IpSimpleConnectionBase::GetLocalAddressList(list);
+    const int32_t count = GetLocalAddressCount();
+    EXPECT_EQ(count, list.CountOccurrences(";", true));
+    std::string joined;
+    for (int32_t n = 0; n < count; ++n) {
+        TextString address;
+        GetLocalAddress(address, n);
+        EXPECT_FALSE(address.IsEmpty()) << n;
+        joined += std::string(address.GetText()) + ";";
+    }
+    EXPECT_EQ(joined, list.GetText());
+    for (const int32_t outside : {-1, count}) {
+        TextString address("kept?");
+        GetLocalAddress(address, outside);
+        EXPECT_TRUE(address.IsEmpty()) << outside;
+    }
     TextString name;
     GetLocalHostName(name);
     EXPECT_FALSE(name.IsEmpty());
@@ -624,6 +839,7 @@ public:
         std::mutex lock;
         std::condition_variable changed;
         std::optional<Address> address;
+        int holds = 0;
     };
 
     static IpConnectionTask* Make(void* parked) {
@@ -640,6 +856,7 @@ protected:
             {
                 std::lock_guard guard(parked.lock);
                 parked.address = GetAddress();
+                ++parked.holds;
             }
             parked.changed.notify_all();
             return;
@@ -661,21 +878,42 @@ private:
     Parked& parked;
 };
 
+// A simple-mode listener of parking tasks, and two plain clients of it.
+struct ParkingListener {
+    ParkingListener() {
+        listener.SetSimpleMode(true);
+        started = listener.Start(port, &ParkingTask::Make, &parked, 0, nullptr);
+        held = ConnectPlain(port);
+        other = ConnectPlain(port);
+    }
+    ~ParkingListener() {
+        close(held);
+        close(other);
+    }
+    ParkingListener(const ParkingListener&) = delete;
+    ParkingListener& operator=(const ParkingListener&) = delete;
+
+    bool Ready() const { return started && held >= 0 && other >= 0; }
+
+    const int port = FreeLoopbackPort();
+    ParkingTask::Parked parked;
+    IpListener listener;
+    bool started = false;
+    int held = -1;
+    int other = -1;
+};
+
 }  // namespace
 
 // All connections of a listener share its loop: one held connection keeps its later messages
 // back without holding up the others, and open connections are served on after the listener
 // stops until they end.
 TEST(IpListener, ConnectionsShareOneLoopAndOutliveTheListener) {
-    const int port = FreeLoopbackPort();
-    ParkingTask::Parked parked;
-    IpListener listener;
-    listener.SetSimpleMode(true);
-    ASSERT_TRUE(listener.Start(port, &ParkingTask::Make, &parked, 0, nullptr));
-    const int held = ConnectPlain(port);
-    const int other = ConnectPlain(port);
-    ASSERT_GE(held, 0);
-    ASSERT_GE(other, 0);
+    ParkingListener parking;
+    ASSERT_TRUE(parking.Ready());
+    const int held = parking.held;
+    const int other = parking.other;
+    ParkingTask::Parked& parked = parking.parked;
     ASSERT_TRUE(SendLine(held, "hold"));
     {
         std::unique_lock guard(parked.lock);
@@ -686,15 +924,106 @@ TEST(IpListener, ConnectionsShareOneLoopAndOutliveTheListener) {
     ASSERT_TRUE(SendLine(other, "one"));
     EXPECT_EQ(ReadLine(other), "one");
 
-    listener.Stop();
-    EXPECT_LT(ConnectPlain(port), 0);
+    parking.listener.Stop();
+    EXPECT_LT(ConnectPlain(parking.port), 0);
     ASSERT_TRUE(SendLine(other, "two"));
     EXPECT_EQ(ReadLine(other), "two");
     ASSERT_TRUE(IpConnectionTask::PostCommand(*parked.address, ParkingTask::kRelease));
     EXPECT_EQ(ReadLine(held), "released");
     EXPECT_EQ(ReadLine(held), "after the hold");
-    close(held);
-    close(other);
+}
+
+namespace {
+
+// Holds its messages from the start until the release command, and counts their lines.
+class HoldingTask : public IpConnectionTask {
+public:
+    static constexpr std::int64_t kRelease = kFirstOwnCommand;
+
+    struct Held {
+        TaskWatch watch;
+        std::optional<Address> address;
+    };
+
+    static IpConnectionTask* Make(void* held) { return new HoldingTask(*static_cast<Held*>(held)); }
+    explicit HoldingTask(Held& held) : held(held) {}
+
+protected:
+    bool OnConnected() override {
+        HoldMessages();
+        held.watch.Update([this] { held.address = GetAddress(); });
+        return true;
+    }
+    void OnMessage(std::unique_ptr<IpConnectionData> message) override {
+        held.watch.Update(
+            [&] { held.watch.lines += static_cast<size_t>(message->GetElementCount()); });
+    }
+    void OnCommand(std::int64_t command) override {
+        if (command == kRelease) {
+            ReleaseMessages();
+        }
+    }
+
+private:
+    Held& held;
+};
+
+}  // namespace
+
+// A connection whose messages are held from its start stops reading at its bound, also when
+// no message has been taken yet, and reads on once they are released: nothing is lost.
+TEST(IpListener, HeldConnectionReadsOnOnceReleased) {
+    const int port = FreeLoopbackPort();
+    HoldingTask::Held held;
+    IpListener listener;
+    listener.SetSimpleMode(true);
+    ASSERT_TRUE(listener.Start(port, &HoldingTask::Make, &held, 0, nullptr));
+    const int client = ConnectPlain(port);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(held.watch.WaitFor([&] { return held.address.has_value(); }));
+
+    const std::string line = "a line of a pipelining client\r\n";
+    constexpr size_t kOffered = 64 * 1024 * 1024;
+    const size_t written = WriteUntilBlocked(client, line, kOffered);
+    EXPECT_LT(written, kOffered / 4);
+    ASSERT_TRUE(IpConnectionTask::PostCommand(*held.address, HoldingTask::kRelease));
+    // Ends the last line, whole or cut off by the block.
+    ASSERT_TRUE(SendLine(client, ""));
+    shutdown(client, SHUT_WR);
+    const size_t sent = written / line.size() + 1;
+    EXPECT_TRUE(held.watch.WaitFor([&] { return held.watch.lines == sent; }))
+        << held.watch.lines << " of " << sent;
+    close(client);
+}
+
+// A partner that sends on and ends its stream while its messages are held is served every
+// message and answered, each hold of them included, before its connection ends.
+TEST(IpListener, PartnerThatClosesWhileHeldIsServedToTheEnd) {
+    ParkingListener parking;
+    ASSERT_TRUE(parking.Ready());
+    const int held = parking.held;
+    const int other = parking.other;
+    ParkingTask::Parked& parked = parking.parked;
+    const auto holdsReach = [&parked](int count) {
+        std::unique_lock guard(parked.lock);
+        return parked.changed.wait_for(guard, kWait, [&] { return parked.holds == count; });
+    };
+    ASSERT_TRUE(SendLine(held, "hold"));
+    ASSERT_TRUE(holdsReach(1));
+    ASSERT_TRUE(SendLine(held, "hold"));
+    shutdown(held, SHUT_WR);
+    // Rounds of the shared loop, in which the held connection reads on to the end of its
+    // partner's stream.
+    for (const char* probe : {"one", "two", "three"}) {
+        ASSERT_TRUE(SendLine(other, probe));
+        ASSERT_EQ(ReadLine(other), probe);
+    }
+    ASSERT_TRUE(IpConnectionTask::PostCommand(*parked.address, ParkingTask::kRelease));
+    EXPECT_EQ(ReadLine(held), "released");
+    ASSERT_TRUE(holdsReach(2));
+    ASSERT_TRUE(IpConnectionTask::PostCommand(*parked.address, ParkingTask::kRelease));
+    EXPECT_EQ(ReadLine(held), "released");
+    EXPECT_TRUE(ClosedByPeer(held));
 }
 
 namespace {
@@ -790,5 +1119,122 @@ TEST(IpListener, FirstLineIsTakenWheneverItComes) {
         }
         close(connection);
         EXPECT_TRUE(seen.watch.WaitFor([&] { return seen.watch.ended; }));
+    }
+}
+
+namespace {
+
+constexpr std::uint32_t kNoticeMessage = platform::WM_USER + 40;
+
+// The codes of the notices of the given message now queued for this thread, in their order.
+std::vector<std::uint64_t> QueuedNotices(std::uint32_t messageId = kNoticeMessage) {
+    std::vector<std::uint64_t> codes;
+    platform::Message message;
+    while (platform::MessageLoop::Current().PeekMessage(message, true)) {
+        if (message.message == messageId) {
+            codes.push_back(message.wParam);
+        }
+    }
+    return codes;
+}
+
+}  // namespace
+
+// Data that comes before the connection is told is told right after it, once for each notice.
+TEST(IpNotifyTarget, DataIsNeverToldBeforeTheConnection) {
+    DropQueuedMessages();
+    IpNotifyTarget target;
+    target.Set(kNoticeMessage, 0, 0);
+    target.SetParameter(42);
+    target.Post(IpNotifyTarget::kData);
+    target.Post(IpNotifyTarget::kData);
+    target.Post(IpNotifyTarget::kError);
+    EXPECT_EQ(QueuedNotices(), std::vector<std::uint64_t>{IpNotifyTarget::kError});
+    target.Post(IpNotifyTarget::kConnected);
+    target.Post(IpNotifyTarget::kData);
+    EXPECT_EQ(QueuedNotices(),
+              (std::vector<std::uint64_t>{IpNotifyTarget::kConnected, IpNotifyTarget::kData,
+                                          IpNotifyTarget::kData, IpNotifyTarget::kData}));
+
+    // A new start forgets the connection and what was held back.
+    target.Post(IpNotifyTarget::kConnected);
+    target.Set(kNoticeMessage, 0, 0);
+    target.Post(IpNotifyTarget::kData);
+    EXPECT_EQ(QueuedNotices(), std::vector<std::uint64_t>{IpNotifyTarget::kConnected});
+    target.Set(kNoticeMessage, 0, 0);
+    target.Post(IpNotifyTarget::kConnected);
+    platform::Message message;
+    ASSERT_TRUE(platform::MessageLoop::Current().PeekMessage(message, true));
+    EXPECT_EQ(message.wParam, static_cast<std::uint64_t>(IpNotifyTarget::kConnected));
+    EXPECT_EQ(message.lParam, 42);
+    EXPECT_TRUE(QueuedNotices().empty());
+}
+
+namespace {
+
+// Runs this thread's loop until the condition holds; false when it does not within a minute.
+template <class Condition>
+bool PumpUntil(Condition condition) {
+    constexpr std::uint64_t kTick = 78;
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    loop.SetTimer(0, kTick, 10);
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    platform::Message message;
+    bool held = condition();
+    while (!held && std::chrono::steady_clock::now() < deadline && loop.GetMessage(message) > 0) {
+        loop.DispatchMessage(message);
+        held = condition();
+    }
+    loop.KillTimer(0, kTick);
+    return held;
+}
+
+// Runs this thread's loop until a notice of the code comes; false when none comes in time.
+bool PumpUntilNotice(std::uint64_t code) {
+    bool seen = false;
+    return PumpUntil([&seen, code] {
+        for (const std::uint64_t queued : QueuedNotices()) {
+            seen = seen || queued == code;
+        }
+        return seen;
+    });
+}
+
+// The peer has closed the connection: its end reads as end of stream now.
+bool ClosedNow(int descriptor) {
+    char byte = 0;
+    return recv(descriptor, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+}
+
+}  // namespace
+
+// A server keeps connections waiting only while its count has room for them beside the
+// connections being served; one more is closed at once, and room made takes the next.
+TEST(IpSimpleConnectionServer, ConnectionBeyondTheCountIsClosed) {
+    DropQueuedMessages();
+    const int port = FreeLoopbackPort();
+    auto count = std::make_shared<IpConnectionCount>(2);
+    count->AddTask();
+    IpSimpleConnectionServer server;
+    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, count);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+
+    const int waiting = ConnectPlain(port);
+    ASSERT_GE(waiting, 0);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
+    const int beyond = ConnectPlain(port);
+    ASSERT_GE(beyond, 0);
+    EXPECT_TRUE(PumpUntil([&] { return ClosedNow(beyond); }));
+    EXPECT_FALSE(ClosedNow(waiting));
+
+    count->RemoveTask();
+    const int next = ConnectPlain(port);
+    ASSERT_GE(next, 0);
+    EXPECT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
+    EXPECT_TRUE(server.TakeWaitingConnection());
+    EXPECT_TRUE(server.TakeWaitingConnection());
+    EXPECT_FALSE(server.TakeWaitingConnection());
+    for (const int descriptor : {waiting, beyond, next}) {
+        close(descriptor);
     }
 }

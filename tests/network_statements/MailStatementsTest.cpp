@@ -45,7 +45,7 @@ TEST_F(MailStatementsTest, MessageWithCopiesLetterAndAttachmentsArrivesWhole) {
     EXPECT_EQ(directory.Read("envelope"), "pc1\nme@here.test\na@x.test\nb@x.test\nc@x.test\n");
     EXPECT_EQ(directory.Read("headers"),
               "From: <none>\nTo: a@x.test\nCc: b@x.test,c@x.test\nSubject: Test\n"
-              "X-Mailer: Frelk MAIL statement\n");
+              "X-Mailer: Frelk MAIL statement\nOrganization: <none>\n");
     EXPECT_EQ(directory.Read("part1"), "line 1\r\n\r\nline 3\r\n");
     EXPECT_EQ(directory.Read("part2"), binary);
     EXPECT_EQ(directory.Read("part2.name"), "data.bin");
@@ -57,7 +57,7 @@ TEST_F(MailStatementsTest, DefaultsAndListAttachment) {
     ASSERT_NE(sink.Port(), 0);
     EXPECT_EQ(Run("ADD \"x\" TO Q; "
                   "MAIL SERVER \"127.0.0.1\" PORT \"0\" REPLY \"Me <me@here.test>\""
-                  " XMAILER \"Other\"; "
+                  " XMAILER \"Other\" ORG \"Acme Ltd\"; "
                   "MAIL TO \"a@x.test\" LETTER \"  hello  \" ATTACH LIST(Q) STATUS S;"),
               "OK");
     const std::string headers = directory.Read("headers");
@@ -65,6 +65,7 @@ TEST_F(MailStatementsTest, DefaultsAndListAttachment) {
     EXPECT_NE(headers.find("Subject: Message from "), std::string::npos) << headers;
     EXPECT_NE(headers.find(" on pc1\n"), std::string::npos) << headers;
     EXPECT_NE(headers.find("X-Mailer: Other\n"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("Organization: Acme Ltd\n"), std::string::npos) << headers;
     EXPECT_EQ(directory.Read("part1"), "hello\r\n");
     EXPECT_EQ(directory.Read("part2"), "x\r\n");
     EXPECT_EQ(directory.Read("part2.name"), "Q");

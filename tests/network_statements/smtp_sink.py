@@ -2,7 +2,7 @@
 
 Prints "READY <port>" when it listens. For every message it writes into the directory given as
 the first argument: envelope (the HELO name, the sender and each recipient, one per line),
-headers (To, Cc, Subject, X-Mailer and From as Python's email parser reads them) and part1,
+headers (To, Cc, Subject, X-Mailer, Organization and From as Python's email parser reads them) and part1,
 part2, ... (the decoded bytes of each part, with its file name in partN.name).
 """
 import asyncio
@@ -26,7 +26,7 @@ class Sink:
         self.write('envelope', '\n'.join(lines).encode() + b'\n')
         message = email.message_from_bytes(envelope.original_content)
         headers = ['%s: %s' % (name, message.get(name, '<none>'))
-                   for name in ('From', 'To', 'Cc', 'Subject', 'X-Mailer')]
+                   for name in ('From', 'To', 'Cc', 'Subject', 'X-Mailer', 'Organization')]
         self.write('headers', '\n'.join(headers).encode() + b'\n')
         parts = [part for part in message.walk() if not part.is_multipart()]
         for number, part in enumerate(parts, 1):

@@ -156,6 +156,23 @@ class BrokerTest(unittest.TestCase):
         provider.send(wire.long(0))
         caller.join(WAIT)
 
+    def test_script_query_of_a_service_whose_providers_are_busy(self):
+        provider = wire.sign_on(self.broker.server_port, "svc", "", ["v"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'svc' connected")
+        caller = threading.Thread(
+            target=lambda: wire.call(self.broker.client_port, "svc", "", 2 * WAIT, []))
+        caller.start()
+        self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
+        output = run_script("busy", [
+            'SERVICE QUERY PORT %d NAME "svc" INPUTVARS V STATUS S;' % self.broker.client_port,
+            'LOG "query: " & S & " [" & LINES(V) & "]";'])
+        provider.send(wire.text("OK"), wire.long(0))
+        provider.send(wire.long(0))
+        caller.join(WAIT)
+        self.assertIn("query: Cannot query external service: Service known, but no active"
+                      " service available [0]", output)
+
     def test_twenty_callers_against_three_providers(self):
         def serve(link):
             try:

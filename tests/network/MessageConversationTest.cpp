@@ -1,0 +1,172 @@
+#include "network/MessageConversation.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "platform/tasking/MessageLoop.h"
+#include "support/LoopbackListener.h"
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+const char* const kClosed = "Server closed network connection";
+
+// Accepts the conversation's connection and reads until some bytes have come; -1 when nothing
+// came in time. The caller closes the connection.
+int AcceptFirstBytes(const LoopbackListener& listener) {
+    pollfd waiting{listener.Descriptor(), POLLIN, 0};
+    if (poll(&waiting, 1, kWaitMs) != 1) {
+        return -1;
+    }
+    const int connection = accept(listener.Descriptor(), nullptr, nullptr);
+    pollfd reading{connection, POLLIN, 0};
+    char bytes[256];
+    if (connection < 0 || poll(&reading, 1, kWaitMs) != 1 ||
+        recv(connection, bytes, sizeof bytes, 0) <= 0) {
+        close(connection);
+        return -1;
+    }
+    return connection;
+}
+
+// A conversation on a thread of its own with a server that reads the question and never
+// answers; what ends the wait comes from the test.
+class SilentServerTalk {
+public:
+    explicit SilentServerTalk(MessageConversation& talk) : talk(talk) {}
+    ~SilentServerTalk() { Finish(); }
+
+    void Start() {
+        thread = std::thread([this] {
+            threadId = platform::MessageLoop::CurrentThreadId();
+            answer = talk.Run(
+                "127.0.0.1", listener.Port(),
+                [](IpConnectionData& message, TextString&) {
+                    message.AddText("question");
+                    return true;
+                },
+                reply);
+            // A quit request that ended the conversation stays for the thread's own loop.
+            platform::Message message;
+            while (platform::MessageLoop::Current().PeekMessage(message, true)) {
+                if (message.message == platform::WM_QUIT) {
+                    quitCode = static_cast<int>(message.wParam);
+                }
+            }
+        });
+    }
+    // The question has reached the server: the conversation waits for its reply.
+    bool QuestionArrived() {
+        connection = AcceptFirstBytes(listener);
+        return connection >= 0;
+    }
+    void Finish() {
+        if (thread.joinable()) {
+            thread.join();
+        }
+        if (connection >= 0) {
+            close(connection);
+            connection = -1;
+        }
+    }
+
+    LoopbackListener listener;
+    std::atomic<platform::ThreadId> threadId{0};
+    TextString answer;
+    std::unique_ptr<IpConnectionData> reply;
+    int quitCode = -1;
+
+private:
+    MessageConversation& talk;
+    std::thread thread;
+    int connection = -1;
+};
+
+}  // namespace
+
+// A cancel ends a conversation that waits for its reply at once, with the text of a closed
+// connection, and no reply.
+TEST(MessageConversation, CancelEndsTheWaitForTheReply) {
+    MessageConversation talk(false);
+    SilentServerTalk running(talk);
+    ASSERT_TRUE(running.listener.IsListening());
+    running.Start();
+    ASSERT_TRUE(running.QuestionArrived());
+    talk.Cancel();
+    running.Finish();
+    EXPECT_STREQ(running.answer.GetText(), kClosed);
+    EXPECT_FALSE(running.reply);
+    EXPECT_EQ(running.quitCode, -1);
+}
+
+// A conversation cancelled before it runs connects to nobody.
+TEST(MessageConversation, CancelBeforeTheRunEndsItUnstarted) {
+    LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    MessageConversation talk(false);
+    talk.Cancel();
+    bool composed = false;
+    std::unique_ptr<IpConnectionData> reply;
+    const TextString answer = talk.Run(
+        "127.0.0.1", listener.Port(),
+        [&composed](IpConnectionData&, TextString&) {
+            composed = true;
+            return true;
+        },
+        reply);
+    EXPECT_STREQ(answer.GetText(), kClosed);
+    EXPECT_FALSE(composed);
+    pollfd waiting{listener.Descriptor(), POLLIN, 0};
+    EXPECT_EQ(poll(&waiting, 1, 0), 0);
+}
+
+// A request to quit the thread's loop ends the conversation and stays queued, with its code,
+// for the loop it was meant for.
+TEST(MessageConversation, QuitRequestEndsTheConversationAndStaysQueued) {
+    MessageConversation talk(false);
+    SilentServerTalk running(talk);
+    ASSERT_TRUE(running.listener.IsListening());
+    running.Start();
+    ASSERT_TRUE(running.QuestionArrived());
+    ASSERT_TRUE(
+        platform::MessageLoop::PostThreadMessage(running.threadId, platform::WM_QUIT, 7, 0));
+    running.Finish();
+    EXPECT_STREQ(running.answer.GetText(), kClosed);
+    EXPECT_FALSE(running.reply);
+    EXPECT_EQ(running.quitCode, 7);
+}
+
+// A question that cannot be composed ends the conversation with the composer's text, and the
+// connection goes without a word.
+TEST(MessageConversation, ComposerFailureGivesItsTextAndSendsNothing) {
+    LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    MessageConversation talk(true);
+    std::unique_ptr<IpConnectionData> reply;
+    const TextString answer = talk.Run(
+        "127.0.0.1", listener.Port(),
+        [](IpConnectionData& message, TextString& error) {
+            message.AddText("never sent");
+            error = "IO error reading the lines";
+            return false;
+        },
+        reply);
+    EXPECT_STREQ(answer.GetText(), "IO error reading the lines");
+    EXPECT_FALSE(reply);
+    pollfd waiting{listener.Descriptor(), POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, kWaitMs), 1);
+    const int connection = accept(listener.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(connection, 0);
+    char byte = 0;
+    pollfd reading{connection, POLLIN, 0};
+    ASSERT_EQ(poll(&reading, 1, kWaitMs), 1);
+    EXPECT_EQ(recv(connection, &byte, 1, 0), 0);
+    close(connection);
+}

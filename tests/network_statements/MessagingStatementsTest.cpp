@@ -1,0 +1,94 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/InterpreterCoreScript.h"
+#include "support/FreeLoopbackPort.h"
+
+namespace {
+
+// LISTEN STOP with a port stops the listener of that port and no other. A SEND with a wrong key
+// tells without the script's procedure whether a listener is there: it closes the connection.
+TEST(MessagingStatements, ListenStopWithAPortStopsThatListenerAlone) {
+    const std::string stopped = std::to_string(FreeLoopbackPort());
+    const std::string kept = std::to_string(FreeLoopbackPort());
+    InterpreterCoreScript script;
+    const std::string text = "LISTEN CALL \"P\" PORT \"" + stopped + "\" STATUS S1; " +
+                             "LISTEN CALL \"P\" PORT \"" + kept + "\" STATUS S2; " +
+                             "LISTEN STOP PORT \"" + stopped + "\"; " + "SEND \"x\" PORT \"" +
+                             stopped + "\" KEY \"wrong\" STATUS S3; " + "SEND \"x\" PORT \"" +
+                             kept + "\" KEY \"wrong\" STATUS S4; " +
+                             "LISTEN STOP; "
+                             "R = S1 & \"|\" & S2 & \"|\" & S3 & \"|\" & S4; "
+                             "PROC P: X = 1; RETURN;";
+    EXPECT_EQ(script.Evaluate(text, "R"),
+              "OK|OK|The network could not make the connection|Server closed network connection");
+}
+
+// Connects to the loopback port, trying again while nothing listens there yet; -1 when
+// nothing does within a minute.
+int ConnectWhenListening(int port) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            return descriptor;
+        }
+        close(descriptor);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// Everything the peer sends until it closes; what came when it stays open for a minute.
+std::string ReadToTheEnd(int descriptor) {
+    std::string bytes;
+    char buffer[256];
+    pollfd reading{descriptor, POLLIN, 0};
+    while (poll(&reading, 1, 60000) == 1) {
+        const ssize_t count = recv(descriptor, buffer, sizeof buffer, 0);
+        if (count <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(count));
+    }
+    return bytes;
+}
+
+// A SIMPLE client that sends its line and ends its side of the stream still gets the reply.
+TEST(MessagingStatements, ClientThatEndsItsStreamGetsTheReply) {
+    const int port = FreeLoopbackPort();
+    InterpreterCoreScript script;
+    const std::string text = "LISTEN CALL \"P\" PORT \"" + std::to_string(port) +
+                             "\" SIMPLE STATUS S; "
+                             "PROC P: GETMESSAGE M; REPLY \"got \" & M(1) STATUS R; LISTEN STOP; "
+                             "RETURN;";
+    std::string replied;
+    std::thread listening([&] { replied = script.Evaluate(text, "R"); });
+    const int client = ConnectWhenListening(port);
+    EXPECT_GE(client, 0);
+    if (client >= 0) {
+        const std::string line = "hello\r\n";
+        EXPECT_EQ(send(client, line.data(), line.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(line.size()));
+        shutdown(client, SHUT_WR);
+        EXPECT_EQ(ReadToTheEnd(client), "got hello\r\n");
+        close(client);
+    }
+    listening.join();
+    EXPECT_EQ(replied, "OK");
+}
+
+}  // namespace
