@@ -648,6 +648,20 @@ TEST(IpListener, ClientThatDoesNotReadIsClosed) {
     close(client);
 }
 
+namespace {
+
+// A coded client that connects to the port now is served.
+void ExpectACodedClientConnects(int port) {
+    DropQueuedMessages();
+    IpConnectionClient client;
+    client.Connect("127.0.0.1", port, kMessagingKey);
+    auto connected = NextEvent(client, 60000);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected);
+}
+
+}  // namespace
+
 // With no descriptor left to accept a connection with, the client is closed and the listener
 // goes on serving.
 TEST(IpListener, ConnectionThatCannotBeServedIsClosed) {
@@ -666,12 +680,7 @@ TEST(IpListener, ConnectionThatCannotBeServedIsClosed) {
     }
     close(refused);
     EXPECT_TRUE(closed);
-    DropQueuedMessages();
-    IpConnectionClient client;
-    client.Connect("127.0.0.1", port, kMessagingKey);
-    auto connected = NextEvent(client, 60000);
-    ASSERT_TRUE(connected);
-    EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected);
+    ExpectACodedClientConnects(port);
 }
 
 namespace {
@@ -717,12 +726,7 @@ TEST(IpListener, ConnectionWithoutATaskIsClosedAndTheNextServed) {
         ASSERT_GE(refused, 0);
         EXPECT_TRUE(ClosedByPeer(refused)) << given.withoutTask;
         close(refused);
-        DropQueuedMessages();
-        IpConnectionClient client;
-        client.Connect("127.0.0.1", port, kMessagingKey);
-        auto connected = NextEvent(client, 60000);
-        ASSERT_TRUE(connected);
-        EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected);
+        ExpectACodedClientConnects(port);
     }
 }
 
