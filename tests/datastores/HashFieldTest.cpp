@@ -31,10 +31,13 @@ TEST(HashFieldTest, NumberFormatsFromTheirShortForms) {
     for (const auto& c : cases) {
         EXPECT_EQ(BuildNumberFormat(c.given), c.format) << c.given;
     }
-    // The widest format on the largest number fits whatever it prints.
+    // The widest format on the largest number keeps every character it prints: the sign, 309
+    // digits, the point and 100 decimals.
     TextString out;
-    ApplyNumberFormat(BuildNumberFormat("100.99"), 1e300, out);
-    EXPECT_GT(out.GetLength(), 300);
+    ApplyNumberFormat(BuildNumberFormat("100.100"), -std::numeric_limits<double>::max(), out);
+    ASSERT_EQ(out.GetLength(), 411);
+    EXPECT_EQ(std::string(out.GetText(), 11), "-1797693134");
+    EXPECT_EQ(std::string(out.GetText() + 309, 102), "8." + std::string(100, '0'));
 }
 
 TEST(HashFieldTest, TextsBecomeValuesOfEachType) {

@@ -1,11 +1,11 @@
 #include "datastores/hashfile/FieldText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 namespace {
 
@@ -214,17 +214,10 @@ std::string BuildNumberFormat(const char* numberFormat) {
 }
 
 void ApplyNumberFormat(const std::string& format, double value, TextString& out) {
-    // A width of 100 and a precision of 99 applied to the largest double need about 410
-    // characters; the length is asked first, so no value can overrun the buffer.
-    char text[512];
+    // BuildNumberFormat keeps the width and the precision within 100, so the longest text is
+    // the largest double at that precision: a sign, 309 digits, the point and 100 decimals.
+    constexpr int kLongestText = 411;
+    char text[kLongestText + 1];
     const int length = std::snprintf(text, sizeof text, format.c_str(), value);
-    if (length < 0) {
-        out.Clear();
-    } else if (static_cast<size_t>(length) < sizeof text) {
-        out.AssignBytes(text, length);
-    } else {
-        std::vector<char> larger(static_cast<size_t>(length) + 1);
-        std::snprintf(larger.data(), larger.size(), format.c_str(), value);
-        out.AssignBytes(larger.data(), length);
-    }
+    out.AssignBytes(text, std::min(length, kLongestText));
 }
