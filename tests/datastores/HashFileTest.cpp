@@ -86,6 +86,35 @@ protected:
         ASSERT_TRUE(WIFSIGNALED(status));
     }
 
+    // A file of 400 rows, "key<i>" with the number i; its bytes.
+    std::vector<char> CreateRowsFile() const {
+        auto file = Create(50);
+        for (int i = 0; i < 400; ++i) {
+            SetRow(*file, ("key" + std::to_string(i)).c_str(), i);
+            EXPECT_TRUE(Insert(*file));
+        }
+        file.reset();
+        return ReadAll();
+    }
+    std::vector<char> ReadAll() const {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::vector<uint8_t> JournalHeader(uint32_t magic, uint64_t length) {
+        std::vector<uint8_t> header(16);
+        PutLe32(header.data(), magic);
+        PutLe32(header.data() + 8, static_cast<uint32_t>(length));
+        PutLe32(header.data() + 12, static_cast<uint32_t>(length >> 32));
+        return header;
+    }
+    void WriteJournal(const std::vector<uint8_t>& journal) const {
+        std::ofstream(path + "-journal", std::ios::binary)
+            .write(reinterpret_cast<const char*>(journal.data()),
+                   static_cast<std::streamsize>(journal.size()));
+    }
+
+    static constexpr size_t kBlock = 8192;
+    static constexpr uint32_t kJournalMagic = 0x4C4E524A;
     TempDirectory directory;
     std::string path = directory.Path("rows.hsh");
 };
@@ -518,49 +547,77 @@ TEST_F(HashFileTest, AWriterKilledAfterAFlushLeavesTheRowsOfThatFlush) {
     }
 }
 
-// A journal left behind by a writer that was killed is replayed on the next open, whichever
-// build wrote it: a 16-byte header (the magic "JRNL", four spare bytes, the file's length at the
-// last flush) and records of a block's position and its bytes before the change.
+// A journal left behind by a writer that was killed is replayed on the next open, by a reader
+// or a writer, whichever build wrote it: a 16-byte header (the magic "JRNL", four spare bytes,
+// the file's length at the last flush) and records of a block's position and its bytes before
+// the change. A record cut short at the journal's end was never followed by a write.
 TEST_F(HashFileTest, AJournalInItsStoredLayoutRestoresTheFileOnOpen) {
-    auto file = Create(50);
-    for (int i = 0; i < 400; ++i) {
-        SetRow(*file, ("key" + std::to_string(i)).c_str(), i);
-        ASSERT_TRUE(Insert(*file));
-    }
-    file.reset();
-    const auto readAll = [this] {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::vector<char> original = readAll();
-    constexpr size_t kBlock = 8192;
+    const std::vector<char> original = CreateRowsFile();
     ASSERT_GE(original.size(), 2 * kBlock);
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto descriptorsBefore = openDescriptors();
+    for (const int mode : {kReadOnlyMode, kOldMode}) {
+        std::vector<uint8_t> journal = JournalHeader(kJournalMagic, original.size());
+        journal.resize(16 + 8 + kBlock + 100);
+        PutLe32(journal.data() + 16, static_cast<uint32_t>(kBlock));
+        std::copy(original.begin() + kBlock, original.begin() + 2 * kBlock, journal.begin() + 24);
+        WriteJournal(journal);
+        {
+            // The killed writer had overwritten a block, grown the file and its header's length.
+            std::fstream damaged(path, std::ios::binary | std::ios::in | std::ios::out);
+            const std::string garbage(kBlock, '\xEE');
+            damaged.seekp(static_cast<std::streamoff>(kBlock));
+            damaged.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+            damaged.seekp(0, std::ios::end);
+            damaged.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+            uint8_t grownLength[4];
+            PutLe32(grownLength, static_cast<uint32_t>(original.size() + kBlock));
+            damaged.seekp(4);
+            damaged.write(reinterpret_cast<const char*>(grownLength), 4);
+        }
 
-    std::vector<uint8_t> journal(16 + 8 + kBlock);
-    PutLe32(journal.data(), 0x4C4E524A);
-    PutLe32(journal.data() + 8, static_cast<uint32_t>(original.size()));
-    PutLe32(journal.data() + 16, static_cast<uint32_t>(kBlock));
-    std::copy(original.begin() + kBlock, original.begin() + 2 * kBlock, journal.begin() + 24);
-    std::ofstream(path + "-journal", std::ios::binary)
-        .write(reinterpret_cast<const char*>(journal.data()),
-               static_cast<std::streamsize>(journal.size()));
-    {
-        std::fstream damaged(path, std::ios::binary | std::ios::in | std::ios::out);
-        const std::string garbage(kBlock, '\xEE');
-        damaged.seekp(static_cast<std::streamoff>(kBlock));
-        damaged.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
-        damaged.seekp(0, std::ios::end);
-        damaged.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+        auto file = Open(mode);
+        EXPECT_EQ(file->GetRecordCount(), 400u) << mode;
+        SetRow(*file, "key321", 0);
+        ASSERT_TRUE(file->Find()) << mode;
+        EXPECT_EQ(NumberOf(*file), 321) << mode;
+        file.reset();
+        EXPECT_FALSE(std::filesystem::exists(path + "-journal")) << mode;
+        EXPECT_TRUE(ReadAll() == original) << mode;
     }
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
 
-    file = Open(kReadOnlyMode);
-    EXPECT_EQ(file->GetRecordCount(), 400u);
-    SetRow(*file, "key321", 0);
-    ASSERT_TRUE(file->Find());
-    EXPECT_EQ(NumberOf(*file), 321);
-    file.reset();
-    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
-    EXPECT_TRUE(readAll() == original);
+// A journal that is not whole or not of this format restores nothing: it is removed and the file
+// stays as it is.
+TEST_F(HashFileTest, AJournalCutShortOrForeignLeavesTheFileAlone) {
+    const std::vector<char> original = CreateRowsFile();
+    // Each with a record that would put zeros in the file's second block, but the first, which
+    // ends within its length.
+    const struct {
+        uint32_t magic;
+        uint64_t length;
+        size_t size;
+    } journals[] = {
+        {kJournalMagic, original.size() + 1, 9},
+        {kJournalMagic + 1, original.size(), 16 + 8 + kBlock},
+        {kJournalMagic, 0, 16 + 8 + kBlock},
+        {kJournalMagic, (uint64_t{1} << 33) + kBlock, 16 + 8 + kBlock},
+    };
+    for (size_t i = 0; i < std::size(journals); ++i) {
+        std::vector<uint8_t> journal = JournalHeader(journals[i].magic, journals[i].length);
+        journal.resize(16 + 8 + kBlock);
+        PutLe32(journal.data() + 16, static_cast<uint32_t>(kBlock));
+        journal.resize(journals[i].size);
+        WriteJournal(journal);
+        auto file = Open(i % 2 == 0 ? kReadOnlyMode : kOldMode);
+        EXPECT_EQ(file->GetRecordCount(), 400u) << i;
+        file.reset();
+        EXPECT_FALSE(std::filesystem::exists(path + "-journal")) << i;
+        EXPECT_TRUE(ReadAll() == original) << i;
+    }
 }
 
 TEST_F(HashFileTest, EqualKeysAreFoundNewestFirstAcrossChangesAndReopen) {

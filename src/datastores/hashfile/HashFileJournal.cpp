@@ -119,7 +119,7 @@ bool HashFileJournal::RollBack(int fileDescriptor, uint64_t& length) {
         }
         throw HashFileException::FromSystemError(name.GetText());
     }
-    uint8_t header[kJournalHeaderSize];
+    uint8_t header[kJournalHeaderSize] = {};
     size_t got = 0;
     const bool read = ReadAll(journal, header, sizeof header, 0, got);
     const uint64_t savedLength = GetLe32(header + 8) | (uint64_t{GetLe32(header + 12)} << 32);
