@@ -27,7 +27,6 @@ std::string LzExpand(std::string_view file) {
     }
     const uint32_t size = OriginalSize(file);
     std::string out;
-    out.reserve(size);
     std::array<unsigned char, kWindowSize> window;
     window.fill(' ');
     size_t position = kFirstPosition;
