@@ -137,6 +137,43 @@ TEST_F(CacheFileTest, RefusesRecordLengthsBeyondTheEnd) {
     EXPECT_EQ(Message([&] { cache.Count(); }), "File does not have cache file format");
 }
 
+// A header or record that does not add up is refused by every operation before it changes the
+// file: a first offset other than the header's end, an end offset within the header (of an
+// empty queue, so that a put would write over it), a count
+// below zero or beyond what the records' bytes can hold, a record of a negative length or
+// without its tag.
+TEST_F(CacheFileTest, RefusesHeadersAndRecordsThatDoNotAddUp) {
+    cache.Put("abc", 3, 1, 0);
+    cache.Put("def", 3, 1, 0);
+    const std::string good = scratch.Read("queue.cache");
+    ASSERT_EQ(good.size(), 74u);
+    const struct {
+        size_t at;
+        std::string bytes;
+        const char* message;
+    } damages[] = {
+        {20, Bytes({37}), "File does not have cache file format"},
+        {24, Bytes({35, 0, 0, 0, 0}), "File does not have cache file format"},
+        {28, Bytes({0xff, 0xff, 0xff, 0xff}), "File does not have cache file format"},
+        {28, Bytes({3}), "File does not have cache file format"},
+        {36 + 12, Bytes({0xff, 0xff, 0xff, 0xff}), "Cannot read first record header"},
+        {36 + 2, "X", "Cannot read first record header"},
+    };
+    for (const auto& damage : damages) {
+        std::string bytes = good;
+        bytes.replace(damage.at, damage.bytes.size(), damage.bytes);
+        scratch.Write("queue.cache", bytes);
+        TextString data;
+        int32_t time = 0;
+        int32_t second = 0;
+        EXPECT_EQ(Message([&] { cache.ReadFirst(data, time, second); }), damage.message)
+            << damage.at;
+        EXPECT_EQ(Message([&] { cache.Accept(); }), damage.message) << damage.at;
+        EXPECT_EQ(Message([&] { cache.RemoveMatching("*"); }), damage.message) << damage.at;
+        EXPECT_EQ(scratch.Read("queue.cache"), bytes) << damage.at;
+    }
+}
+
 // Runs the body in a child process; returns its process id.
 pid_t StartChild(const std::function<void()>& body) {
     const pid_t child = fork();

@@ -121,8 +121,7 @@ public:
     // The record at the offset, which must lie wholly before the end offset.
     void ReadRecord(int64_t offset, TextString& data, int32_t& time, int32_t& secondNumber) const {
         char recordHeader[kRecordHeaderSize];
-        if (offset + kRecordHeaderSize > EndOffset() ||
-            !ReadAt(fd, recordHeader, kRecordHeaderSize, offset) ||
+        if (!ReadAt(fd, recordHeader, kRecordHeaderSize, offset) ||
             std::memcmp(recordHeader, kRecordTag, sizeof kRecordTag) != 0) {
             Fail("Cannot read first record header");
         }
@@ -238,13 +237,14 @@ private:
             }
             return;
         }
-        if (fileSize < kHeaderSize || !ReadAt(fd, header, kHeaderSize, 0) ||
+        if (!ReadAt(fd, header, kHeaderSize, 0) ||
             std::memcmp(header, kLabel, sizeof kLabel) != 0) {
             Fail("File does not have cache file format");
         }
+        // The room after the header, negative for an end offset within it, must hold the
+        // headers of all the records counted.
         const int32_t end = EndOffset();
-        if (ReadInt(header + kFirstOffsetAt) != kHeaderSize || end < kHeaderSize ||
-            end > fileSize || Count() < 0 ||
+        if (ReadInt(header + kFirstOffsetAt) != kHeaderSize || end > fileSize || Count() < 0 ||
             int64_t{Count()} * kRecordHeaderSize > end - kHeaderSize) {
             Fail("File does not have cache file format");
         }
