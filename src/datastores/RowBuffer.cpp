@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "datastores/hashfile/HashFileException.h"
 #include "foundation/ExternalFile.h"
@@ -53,9 +54,11 @@ std::unique_ptr<HashFile> OpenFile(const TextString& fileName, int mode, int cac
             throw HashFileException("File not found", fileName.GetText());
         }
     }
+    // A cache of 4 GB or more is held to the largest size in 32 bits.
     const uint32_t cacheSize =
-        cacheKilobytes > 0 ? static_cast<uint32_t>(std::min(cacheKilobytes, 4 * 1024 * 1024)) * 1024
-                           : kDefaultCacheSize;
+        cacheKilobytes > 0
+            ? static_cast<uint32_t>(std::min<int64_t>(int64_t{cacheKilobytes} * 1024, UINT32_MAX))
+            : kDefaultCacheSize;
     return std::make_unique<HashFile>(cacheSize, fileName, mode,
                                       slots > 0 ? static_cast<uint32_t>(slots) : kDefaultSlots);
 }
