@@ -94,9 +94,7 @@ void ObjectFileRequest::Load() {
         }
         // The objects read carry FOIDs of this file, even when the load stops half way.
         Bind(StampOf(fileName.GetText()));
-        if (deletedIds != nullptr) {
-            deletedIds->clear();
-        }
+        // Clearing the pool notes its objects as deleted from the file it held before.
         pool->ClearChildren();
         if (deletedIds != nullptr) {
             deletedIds->clear();
