@@ -555,7 +555,6 @@ void HashFile::LoadRecordAt(uint32_t offset, uint32_t& next) {
 void HashFile::GetStatistics(HashFileStatistics& statistics) {
     statistics = HashFileStatistics{};
     statistics.records = header.recordCount;
-    statistics.slots = header.slots;
     for (uint32_t head : slotTable) {
         if (head == 0) {
             continue;
@@ -568,8 +567,6 @@ void HashFile::GetStatistics(HashFileStatistics& statistics) {
         }
         ++statistics.slotsUsed;
         statistics.longestChain = std::max(statistics.longestChain, length);
-        statistics.shortestChain =
-            statistics.slotsUsed == 1 ? length : std::min(statistics.shortestChain, length);
     }
     statistics.endOfSpace = header.endOfSpace;
     const uint64_t limit = header.endOfSpace / kAllocationUnit + 1;
@@ -582,8 +579,6 @@ void HashFile::GetStatistics(HashFileStatistics& statistics) {
         ++statistics.freeBlocks;
         statistics.freeBytes += size;
         statistics.largestFree = std::max(statistics.largestFree, size);
-        statistics.smallestFree =
-            statistics.freeBlocks == 1 ? size : std::min(statistics.smallestFree, size);
         block = ReadWord(block + kFreeNextAt);
     }
     statistics.blockTransfers = transfers;
