@@ -476,6 +476,8 @@ TEST_F(HashFileTest, TemporaryFilesGoAtClose) {
             std::string(200, 'a' + i % 26).append(std::to_string(i)).c_str());
         Insert(*file);
     }
+    // The memory a full cache counts: 8192 bytes of block and 28 of bookkeeping a page.
+    EXPECT_EQ(file->GetCacheMemory(), 4 * 8220);
     EXPECT_TRUE(std::filesystem::exists(path));
     file.reset();
     EXPECT_FALSE(std::filesystem::exists(path));
