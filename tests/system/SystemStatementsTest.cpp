@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/InterpreterCoreScript.h"
 #include "support/TempDirectory.h"
@@ -76,6 +77,29 @@ TEST_F(SystemStatements, ExecOutputLinesAreExact) {
     EXPECT_EQ(script.Lines("O4"), "");
     EXPECT_EQ(script.Lines("S4"), "0");
     EXPECT_EQ(script.Lines("O5"), "second-first-.");
+}
+
+// A line of a megabyte is ended there and what follows comes as the next line; a line ending
+// at the limit leaves no empty line behind.
+TEST_F(SystemStatements, ExecEndsOutputLinesAtAMegabyte) {
+    ASSERT_EQ(Run(R"(
+        Q = CHR(34);
+        EXEC "sh -c " & Q & "head -c 1048579 /dev/zero | tr -c x x" & Q OUTPUT O1;
+        EXEC "sh -c " & Q & "head -c 1048576 /dev/zero | tr -c x x; echo; echo y" & Q OUTPUT O2;
+    )"),
+              0)
+        << script.message.GetText();
+    const auto lineLengths = [this](const char* name) {
+        std::vector<size_t> lengths;
+        std::istringstream lines(script.Lines(name));
+        for (std::string line; std::getline(lines, line, '|');) {
+            lengths.push_back(line.size());
+        }
+        return lengths;
+    };
+    constexpr size_t kMegabyte = 1024 * 1024;
+    EXPECT_EQ(lineLengths("O1"), std::vector<size_t>({kMegabyte, 3}));
+    EXPECT_EQ(lineLengths("O2"), std::vector<size_t>({kMegabyte, 1}));
 }
 
 // The input is larger than any pipe holds, and the program reads it to its end.
