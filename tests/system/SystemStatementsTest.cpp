@@ -59,6 +59,27 @@ TEST_F(SystemStatements, MultiStringValuesGiveOneLinePerString) {
     EXPECT_EQ(script.Lines("T2"), "OK");
 }
 
+// REGSAVE keeps each named variable in the profile section: the variable takes the value kept
+// there (none is kept for A) and its later values are written back.
+TEST_F(SystemStatements, RegsaveKeepsTheNamedVariablesInTheProfile) {
+    ASSERT_EQ(Run(R"(
+        K = "HKEY_CURRENT_USER\Software\Kelvaro\Frelk\Kept";
+        REGISTRY SET K VALUE "B" FROM "stored";
+        A = "own";
+        REGSAVE A, B KEY " Kept ";
+        A1 = A; B1 = B;
+        A = "first"; B = "second"; B(2) = "not kept";
+        REGISTRY GET K VALUE "A" INTO RA;
+        REGISTRY GET K VALUE "B" INTO RB;
+    )"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("A1"), "");
+    EXPECT_EQ(script.Lines("B1"), "stored");
+    EXPECT_EQ(script.Lines("RA"), "first");
+    EXPECT_EQ(script.Lines("RB"), "second");
+}
+
 TEST_F(SystemStatements, ExecOutputLinesAreExact) {
     ASSERT_EQ(Run(R"(
         Q = CHR(34);
