@@ -44,9 +44,7 @@ void AppendView(TextString& text, const std::string& part) {
 
 DynamicComMember::DynamicComMember(const TextString& name, platform::DispId id,
                                    platform::Ref<platform::Dispatch> object, size_t argumentCount)
-    : name(name), id(id), object(std::move(object)), arguments(argumentCount, Variant::Missing()) {
-    putBlock.reserve(argumentCount + 1);
-}
+    : name(name), id(id), object(std::move(object)), arguments(argumentCount, Variant::Missing()) {}
 
 void DynamicComMember::CallMethod() {
     Invoke(kMethod, &result, nullptr);

@@ -143,6 +143,37 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogStoresTheValuesOnOK) {
     EXPECT_EQ(script.Variable("X").GetText(), "FALSE");
 }
 
+// With a help text the dialog offers Help in the row of OK and Cancel, after them; its frame
+// shows the text, and Return leads back to the fields.
+TEST_F(ObjectEditorDialogTest, TheInputDialogsHelpShowsTheHelpTextAndReturnLeadsBack) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        // The edit, then OK, Cancel and Help.
+        int32_t cancel[4] = {};
+        int32_t help[4] = {};
+        ASSERT_TRUE(window.GetControlGeometry(2, cancel));
+        ASSERT_TRUE(window.GetControlGeometry(3, help));
+        EXPECT_EQ(help[1], cancel[1]);
+        EXPECT_GT(help[0], cancel[0] + cancel[2]);
+        EXPECT_TRUE(window.ClickButton("Help"));
+    });
+    observer.OnWindow([](GuiWindowProbe& window) {
+        // The help text is painted: the screenshot shows it.
+        EXPECT_TRUE(window.ShowsText("Settings - Help"));
+        EXPECT_TRUE(window.SaveScreenshot(ScriptedObserver::ScreenshotPath("input-help").c_str()));
+        EXPECT_TRUE(window.ClickButton("Return"));
+    });
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.TypeText(0, "Jones"));
+        EXPECT_TRUE(window.ClickButton("OK"));
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; N = \"\"; INPUT TITLE \"Settings\";"
+        "INPUT HELP \"Give the name.\"; INPUT EDIT N \"Name\"; INPUT NOW;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("N").GetText(), "Jones");
+    EXPECT_EQ(observer.windowsShown, 3);
+}
+
 TEST_F(ObjectEditorDialogTest, CancelWithoutACancelVariableStopsTheProgram) {
     observer.OnWindow([](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickButton("Cancel")); });
     const std::string body =
@@ -153,6 +184,8 @@ TEST_F(ObjectEditorDialogTest, CancelWithoutACancelVariableStopsTheProgram) {
 
 TEST_F(ObjectEditorDialogTest, AVariableReadBeforeItWasSetIsAskedForInTheDialog) {
     observer.OnWindow([](GuiWindowProbe& window) {
+        // Without a help text there is no Help.
+        EXPECT_FALSE(window.ShowsText("Help"));
         EXPECT_TRUE(window.TypeText(0, "typed"));
         EXPECT_TRUE(window.ClickButton("OK"));
     });

@@ -181,7 +181,9 @@ TEST_F(ComStatements, ObjectsPassBetweenIds) {
         COM "Y" INVOKE "Clone" RETURN COM("Y");
         COM "Y" GET R6 FROM "Text";
         COM "Z" CONNECT "FrelkAutomationTest.Calculator";
+        COM "Z" GET R8 FROM "Text";
         COM "Y" INVOKE "Clone" RETURN COM("Z");
+        COM "Z" GET R9 FROM "Text";
         COM "Z" INVOKE "Nope" STATUS S6;
     )"),
               0)
@@ -200,6 +202,9 @@ TEST_F(ComStatements, ObjectsPassBetweenIds) {
     EXPECT_EQ(script.Lines("S7"), "OK");
     EXPECT_EQ(script.Lines("R7"), "!");
     EXPECT_EQ(script.Lines("R6"), "xchild!");
+    // An id given another object reads that object's members, not those of the one it held.
+    EXPECT_EQ(script.Lines("R8"), "");
+    EXPECT_EQ(script.Lines("R9"), "xchild!");
     // An object taken over an id made from a ProgID is not known by that ProgID.
     EXPECT_EQ(script.Lines("S6"), "Cannot find entry point Nope in object ");
 }

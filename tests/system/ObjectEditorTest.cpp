@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datastores/objects/ObjectStore.h"
@@ -33,10 +34,14 @@ constexpr int32_t kCharHeight = 16;
 
 class FixedMetrics final : public platform::TextMetrics {
 public:
+    explicit FixedMetrics(int32_t height = kCharHeight) : lineHeight(height) {}
     int32_t TextWidth(std::string_view text) const override {
         return static_cast<int32_t>(text.size()) * kCharWidth;
     }
-    int32_t TextHeight() const override { return kCharHeight; }
+    int32_t TextHeight() const override { return lineHeight; }
+
+private:
+    int32_t lineHeight;
 };
 
 // Pictures by file name, with their width and height in proportion.
@@ -482,6 +487,20 @@ TEST_F(EditorTest, EachControlTakesItsHeightAndPlacesItsWidgetsAndTexts) {
                                 text.rect.height});
         }
         EXPECT_EQ(anchored, test.texts) << test.control;
+    }
+}
+
+// A check box with its label before it ends six sevenths of a line past the label column of
+// 206 pixels, a pixel counted from two sevenths on; the 16-pixel line does not show the rounding.
+TEST_F(EditorTest, ACheckBoxEndsSixSeventhsOfALinePastTheLabelColumn) {
+    ASSERT_EQ(Parse("FRAME\nFLAG FIELD=A LABEL=F"), "");
+    const std::pair<int32_t, int32_t> lineHeightsAndBoxWidths[] = {{12, 11}, {16, 14}, {20, 17}};
+    for (const auto& [lineHeight, boxWidth] : lineHeightsAndBoxWidths) {
+        const FixedMetrics font(lineHeight);
+        ObjectEditorWindow shownWindow(editor, *definition.GetStartFrame(), Object());
+        shownWindow.Rebuild(font);
+        const EditorWidget& box = shownWindow.GetWidgets().at(0);
+        EXPECT_EQ(box.rect.x + box.rect.width, 8 + 206 + boxWidth) << lineHeight;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/InterpreterCoreScript.h"
 #include "support/TempDirectory.h"
@@ -58,6 +59,27 @@ TEST_F(SystemStatements, MultiStringValuesGiveOneLinePerString) {
     EXPECT_EQ(script.Lines("T2"), "OK");
 }
 
+// REGSAVE keeps each named variable in the profile section: the variable takes the value kept
+// there (none is kept for A) and its later values are written back.
+TEST_F(SystemStatements, RegsaveKeepsTheNamedVariablesInTheProfile) {
+    ASSERT_EQ(Run(R"(
+        K = "HKEY_CURRENT_USER\Software\Kelvaro\Frelk\Kept";
+        REGISTRY SET K VALUE "B" FROM "stored";
+        A = "own";
+        REGSAVE A, B KEY " Kept ";
+        A1 = A; B1 = B;
+        A = "first"; B = "second"; B(2) = "not kept";
+        REGISTRY GET K VALUE "A" INTO RA;
+        REGISTRY GET K VALUE "B" INTO RB;
+    )"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("A1"), "");
+    EXPECT_EQ(script.Lines("B1"), "stored");
+    EXPECT_EQ(script.Lines("RA"), "first");
+    EXPECT_EQ(script.Lines("RB"), "second");
+}
+
 TEST_F(SystemStatements, ExecOutputLinesAreExact) {
     ASSERT_EQ(Run(R"(
         Q = CHR(34);
@@ -76,6 +98,29 @@ TEST_F(SystemStatements, ExecOutputLinesAreExact) {
     EXPECT_EQ(script.Lines("O4"), "");
     EXPECT_EQ(script.Lines("S4"), "0");
     EXPECT_EQ(script.Lines("O5"), "second-first-.");
+}
+
+// A line of a megabyte is ended there and what follows comes as the next line; a line ending
+// at the limit leaves no empty line behind.
+TEST_F(SystemStatements, ExecEndsOutputLinesAtAMegabyte) {
+    ASSERT_EQ(Run(R"(
+        Q = CHR(34);
+        EXEC "sh -c " & Q & "head -c 1048579 /dev/zero | tr -c x x" & Q OUTPUT O1;
+        EXEC "sh -c " & Q & "head -c 1048576 /dev/zero | tr -c x x; echo; echo y" & Q OUTPUT O2;
+    )"),
+              0)
+        << script.message.GetText();
+    const auto lineLengths = [this](const char* name) {
+        std::vector<size_t> lengths;
+        std::istringstream lines(script.Lines(name));
+        for (std::string line; std::getline(lines, line, '|');) {
+            lengths.push_back(line.size());
+        }
+        return lengths;
+    };
+    constexpr size_t kMegabyte = 1024 * 1024;
+    EXPECT_EQ(lineLengths("O1"), std::vector<size_t>({kMegabyte, 3}));
+    EXPECT_EQ(lineLengths("O2"), std::vector<size_t>({kMegabyte, 1}));
 }
 
 // The input is larger than any pipe holds, and the program reads it to its end.

@@ -184,8 +184,8 @@ void EventLogStatements::AddWait(const TextString& log, const TextString& proced
     waits.push_back(std::move(wait));
 }
 
+// A statement: no waiter runs while the script thread performs one.
 void EventLogStatements::RemoveAll() {
-    StopWaiting();
     std::lock_guard guard(lock);
     waits.clear();
 }

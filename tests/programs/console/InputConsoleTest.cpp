@@ -47,6 +47,8 @@ TEST_F(InputConsoleTest, EachItemIsAskedWithItsDefaultAndTheAnswersAreStored) {
             "L = \"red\"; L(2) = \"green\"; L(3) = \"blue\"; P = \"green\"; Q = \"blue\";"
             "M = \"blue\"; M(2) = \"red\"; C = \"\";\n"
             "INPUT TITLE \"Settings\"; INPUT TEXT \"Answer\\nthe questions.\";"
+            "INPUT TEXT \"Read this first.\\nThen answer every question below, one after "
+            "another, each on its own line please.\";"
             "INPUT EDIT N \"Name:\"; INPUT EDIT E \"\"; INPUT FLAG F \"Verbose\";"
             "INPUT FLAG K \"Keep\"; INPUT SELECT P \"Colour:\" FROM L RADIO;"
             "INPUT SELECT Q \"Other\" FROM L; INPUT SELECT M \" Colours : \" FROM L LIST MANY;"
@@ -55,7 +57,11 @@ TEST_F(InputConsoleTest, EachItemIsAskedWithItsDefaultAndTheAnswersAreStored) {
             "LOG \"M=\" & M(1) & \",\" & M(2) & \",\" & M(3) & \" C=\" & C;\n",
             "\ntyped\nn\nyes\n0\n7\n3, 1 ,3\n\n");
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_THAT(run.out, HasSubstr("Settings\nAnswer\nthe questions.\n"));
+    // A text is cut at its line ends, and a line longer than 72 characters at its last blank
+    // before them.
+    EXPECT_THAT(run.out, HasSubstr("Settings\nAnswer\nthe questions.\nRead this first.\n"
+                                   "Then answer every question below, one after another, each "
+                                   "on its own\nline please.\n"));
     EXPECT_THAT(run.out, HasSubstr("Name (Smith): Enter value: Verbose (TRUE): Keep (TRUE): "));
     EXPECT_THAT(run.out, HasSubstr("Colour value(s):\n   1=red\n   2=green\n   3=blue\n"
                                    "Colour (2): "));
