@@ -103,6 +103,68 @@ TEST_F(XmlHtmlStatementsTest, AnHtmlDefinitionWritesThePageTheStatementsBuilt) {
                   "</HTML>"}));
 }
 
+TEST_F(XmlHtmlStatementsTest, TheOptionsOfEachStatementReachThePage) {
+    ASSERT_EQ(
+        script.Run(
+            "XML \"page\" DEFINE HTML; "
+            "HTML CREATE TITLE \"T\" STYLE \"s.css\"; "
+            "HTML HEADLINE \"Top\" LEVEL 3 ANCHOR \"top\" TXT \"m\" ANCHOR \"#m\" COM \"note\"; "
+            "LIST L = \"l1\", \"l2\"; HTML BODY ITALIC TXT LIST(L) END CODE COM LIST(L); "
+            "HTML BODY LIST ORDERED ITEM ENDLIST; "
+            "HTML BODY TABLE BORDER \"2\" CELLSPACING \"3\" CELLPADDING \"4\" BGCOLOR \"#123\"; "
+            "HTML BODY TABLE WHITE BGCOLOR \"#123\"; "
+            "HTML BODY IMAGE \"a.gif\" BORDER \"1\" WIDTH \"7\" PAR IMAGE \"b.gif\" INLINE; "
+            "HTML PRE TXT \"p\"; "),
+        0)
+        << script.message.GetText();
+    EXPECT_EQ(
+        Written("page", "html"),
+        (std::vector<std::string>{
+            "<HTML>",
+            "<HEAD>",
+            "<TITLE>",
+            "T",
+            "</TITLE>",
+            "<LINK REL=\"STYLESHEET\" TYPE=\"text/css\" HREF=\"s.css\">",
+            "</HEAD>",
+            "<BODY>",
+            "<H3>",
+            "<A NAME=\"top\">Top</A>",
+            "</H3>",
+            "<A NAME=\"m\">m</A>",
+            "<!note>",
+            "<I>",
+            "l1",
+            "l2",
+            "</I>",
+            "<CODE>",
+            "<!l1",
+            "l2>",
+            "</CODE>",
+            "<OL>",
+            "<LI>",
+            "</OL>",
+            "<DIR>",
+            "<TABLE BORDER=\"2\" CELLSPACING=\"3\" CELLPADDING=\"4\" BGCOLOR=\"#123\"></TABLE>",
+            "</DIR>",
+            "<DIR>",
+            "<TABLE BORDER=\"0\" CELLSPACING=\"5\" CELLPADDING=\"5\" BGCOLOR=\"#ffffff\"></TABLE>",
+            "</DIR>",
+            "<DIR>",
+            "<IMG BORDER=\"1\" WIDTH=\"7\" SRC=\"a.gif\">",
+            "</DIR>",
+            "<P>",
+            "<IMG BORDER=\"0\" SRC=\"b.gif\">",
+            "</P>",
+            "<DIR>",
+            "<PRE>",
+            "p",
+            "</PRE>",
+            "</DIR>",
+            "</BODY>",
+            "</HTML>"}));
+}
+
 TEST_F(XmlHtmlStatementsTest, AHeadlineFillsAnEmptyTitleOnly) {
     ASSERT_EQ(script.Run("XML \"page\" DEFINE HTML; "
                          "HTML CREATE HEADLINE \"First\" LEVEL 2 HEADLINE \"Second\"; "),
