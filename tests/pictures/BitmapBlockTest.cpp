@@ -62,6 +62,12 @@ TEST(BitmapBlock, DecodesEveryDepthAndCompressionRowsBottomUp) {
         {"32 bits",
          {40, 2, 1, 32, 0, 0, {}, {}, {0x00, 0xFF, 0x00, 0x77, 0xFF, 0x00, 0x00, 0x00}},
          {kGreen, kBlue}},
+        {"32 bits, fields after the header",
+         {40, 2, 1, 32, 3, 0, {}, {0xFF, 0xFF00, 0xFF0000}, {0xFF, 0, 0, 0, 0, 0, 0xFF, 0}},
+         {kRed, kBlue}},
+        {"16 bits, fields inside a V5 header",
+         {124, 2, 1, 16, 3, 0, {}, {0xF800, 0x07E0, 0x001F}, {0xE0, 0x07, 0x00, 0xF8}},
+         {kGreen, kRed}},
         {"core header, 3-byte colours",
          {12, 2, 1, 1, 0, 0, {kRed, kWhite}, {}, {0x40, 0, 0, 0}},
          {kRed, kWhite}},
@@ -110,6 +116,15 @@ TEST(BitmapBlock, ReportsItsLayout) {
     ASSERT_TRUE(coreBitmap);
     EXPECT_EQ(BitmapColorCount(*coreBitmap), 256);
     EXPECT_EQ(BitmapPaletteSize(*coreBitmap), 768);
+
+    // The table of a bitmap with fields follows its masks.
+    const std::string fields =
+        BitmapTestFile{40, 1, 1, 16, 3, 2, {kRed, kBlue}, {0xF800, 0x07E0, 0x001F}, {0, 0, 0, 0}}
+            .Bytes();
+    const std::optional<BitmapBlock> fieldsBitmap = BitmapBlock::FromFile(Span(fields));
+    ASSERT_TRUE(fieldsBitmap);
+    ASSERT_TRUE(CreateBitmapPalette(*fieldsBitmap, palette));
+    EXPECT_EQ(palette, (QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 0, 255)}));
 
     const std::string deep = BitmapTestFile{40, 1, 1, 24, 0, 0, {}, {}, {0, 0, 0, 0}}.Bytes();
     const std::optional<BitmapBlock> deepBitmap = BitmapBlock::FromFile(Span(deep));
