@@ -14,8 +14,18 @@ TEST(DocInternalFormatTest, WritesOneLinePerElement) {
     DocEntry entry("X");
     entry.Content().SetTitle("T");
     entry.Content().SetFileName("F");
-    Build(entry.Content(), "B x /B");
-    EXPECT_EQ((std::vector<std::string>{"TIT T", "FILE F", "B", "TXT x", "/B"}),
+    Build(entry.Content(), "B x /B A:n a /A");
+    entry.Content().AddColor(0xFF8000);
+    entry.Content().AddText("f");
+    entry.Content().AddFontEnd();
+    entry.Content().AppendElement(
+        std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kCentred));
+    entry.Content().AddText("c");
+    entry.Content().AddParagraph(false);
+    // Only starts carry fields.
+    EXPECT_EQ((std::vector<std::string>{"TIT T", "FILE F", "B", "TXT x", "/B", "A \"n\" - -",
+                                        "TXT a", "/A", "FONT FF8000 - -", "TXT f", "/FONT",
+                                        "P CENTER", "TXT c", "/P"}),
               SaveLines(entry, DocEntry::kInternal));
 }
 

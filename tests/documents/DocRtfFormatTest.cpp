@@ -174,3 +174,18 @@ TEST(DocRtfFormatTest, AlignedParagraphsAreGroupsOfTheirAlignment) {
     EXPECT_EQ(body, (std::vector<std::string>{"before {\\par\\qr", "right }\\par {\\par\\qc",
                                               "centre \\par} \\par", "left \\par }}"}));
 }
+
+TEST(DocRtfFormatTest, OnlyFontsWithAFaceJoinTheFontTable) {
+    DocEntry entry("X");
+    DocContent& content = entry.Content();
+    content.AddColor(0x0000FF);
+    content.AddText("blue");
+    content.AddFontEnd();
+    content.AddSize(5);
+    content.AddText("big");
+    content.AddFontEnd();
+    std::vector<std::string> expected = kHeader;
+    expected.insert(expected.begin() + 7, "\\red0\\green0\\blue255;");
+    expected.push_back("{\\cf3 blue } {\\fs48 big } }}");
+    EXPECT_EQ(expected, SaveLines(entry, DocEntry::kRtf));
+}

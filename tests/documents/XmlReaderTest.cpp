@@ -152,6 +152,7 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{"<r>&#xfc;&#xFC;&#x4a;</r>"}, "r{'\xC3\xBC\xC3\xBCJ'}"},
         {{"<r><![CDATA[<a>", "&b]]></r>"}, "r{'<a>\n&b'}"},
         {{"<!-- one", "  two -->", "<r>", "  x", "    y", "</r>"}, "#one| two# r{'x|y'}"},
+        {{"<!-- ", " ", "one", " -->", "<r/>"}, "#one# r"},
         {{"<r a='x", "   y'/>"}, "r[a=x|y]"},
         {{"<!DOCTYPE r SYSTEM 'r.dtd' [", "<!ELEMENT r (#PCDATA|b)*>", "<!ELEMENT b ((c|d)+,e?)>",
           "<!ATTLIST r id ID #REQUIRED k (x|y) 'x'>", "<!-- dropped -->", "]>", "<r/>"},
