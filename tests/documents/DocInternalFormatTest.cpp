@@ -67,6 +67,11 @@ TEST(DocInternalFormatTest, SavesAndLoadsWithoutLoss) {
     EXPECT_STREQ("line\nfeed, \\n kept, \\\\ and \\", e->Next()->Next()->GetText());
     EXPECT_EQ(2, loaded.Content().FileNames().GetCount());
     EXPECT_EQ(lines, SaveLines(loaded, DocEntry::kInternal, 30));
+
+    // A load replaces the whole document, its file parts included.
+    LoadLines(loaded, DocEntry::kInternal, {"FILE single.htm", "TXT x"});
+    EXPECT_EQ(1, loaded.Content().FileNames().GetCount());
+    EXPECT_STREQ("", loaded.Content().GetExplicitTitle());
 }
 
 TEST(DocInternalFormatTest, ReadsLinesByTheirKeyword) {
