@@ -175,7 +175,7 @@ TEST(DocRtfFormatTest, AlignedParagraphsAreGroupsOfTheirAlignment) {
                                               "centre \\par} \\par", "left \\par }}"}));
 }
 
-TEST(DocRtfFormatTest, OnlyFontsWithAFaceJoinTheFontTable) {
+TEST(DocRtfFormatTest, OnlyFontsWithAFaceJoinTheFontTableAndCodeIsInCourier) {
     DocEntry entry("X");
     DocContent& content = entry.Content();
     content.AddColor(0x0000FF);
@@ -184,8 +184,9 @@ TEST(DocRtfFormatTest, OnlyFontsWithAFaceJoinTheFontTable) {
     content.AddSize(5);
     content.AddText("big");
     content.AddFontEnd();
+    Build(content, "CODE code /CODE");
     std::vector<std::string> expected = kHeader;
     expected.insert(expected.begin() + 7, "\\red0\\green0\\blue255;");
-    expected.push_back("{\\cf3 blue } {\\fs48 big } }}");
+    expected.push_back("{\\cf3 blue } {\\fs48 big } {\\f2 code} }}");
     EXPECT_EQ(expected, SaveLines(entry, DocEntry::kRtf));
 }
