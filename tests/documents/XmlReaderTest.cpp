@@ -157,6 +157,9 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{"<!DOCTYPE r SYSTEM 'r.dtd' [", "<!ELEMENT r (#PCDATA|b)*>", "<!ELEMENT b ((c|d)+,e?)>",
           "<!ATTLIST r id ID #REQUIRED k (x|y) 'x'>", "<!-- dropped -->", "]>", "<r/>"},
          "r"},
+        {{"<!DOCTYPE r [<!ENTITY e SYSTEM 'x' NDATA n >]><r/>"}, "r"},
+        {{"<?xml?><r/>"},
+         "Error reading XML data: Missing 'version' at position 6 in line 1: <?xml?><r/>"},
         {{"<!DOCTYPE r [<!ELEMENT r (a,b>]><r/>"},
          "Error reading XML data: Missing ')' after contents specification at position 30 in "
          "line 1: <!DOCTYPE r [<!ELEMENT r (a,b>]><r/>"},
