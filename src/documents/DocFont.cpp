@@ -40,7 +40,6 @@ void DocFont::SetColor(int32_t red, int32_t green, int32_t blue) {
 
 void DocFont::SetSize(int32_t size) {
     this->size = std::clamp(size, 1, 7);
-    sizeSet = 1;
 }
 
 std::unique_ptr<DocElement> DocFont::Clone() const {
@@ -51,7 +50,6 @@ std::unique_ptr<DocElement> DocFont::Clone() const {
     copy->green = green;
     copy->blue = blue;
     copy->colorSet = colorSet;
-    copy->sizeSet = sizeSet;
     copy->size = size;
     return copy;
 }

@@ -16,12 +16,12 @@ public:
     void SetColorText(const char* text);
     // Clamps each part to 0..255.
     void SetColor(int32_t red, int32_t green, int32_t blue);
-    // Clamps to 1..7.
+    // Clamps to 1..7; a font without a size keeps 0.
     void SetSize(int32_t size);
     void SetFace(const char* face) { this->face.Assign(face); }
 
     bool IsColorSet() const { return colorSet != 0; }
-    bool IsSizeSet() const { return sizeSet != 0; }
+    bool IsSizeSet() const { return size != 0; }
     bool HasFace() const { return face.IsNotEmpty(); }
 
     // Six upper-case hexadecimal digits RRGGBB.
@@ -44,6 +44,5 @@ private:
     int32_t green = 0;
     int32_t blue = 0;
     uint8_t colorSet = 0;
-    uint8_t sizeSet = 0;
     int32_t size = 0;
 };

@@ -14,8 +14,18 @@ TEST(DocInternalFormatTest, WritesOneLinePerElement) {
     DocEntry entry("X");
     entry.Content().SetTitle("T");
     entry.Content().SetFileName("F");
-    Build(entry.Content(), "B x /B");
-    EXPECT_EQ((std::vector<std::string>{"TIT T", "FILE F", "B", "TXT x", "/B"}),
+    Build(entry.Content(), "B x /B A:n a /A");
+    entry.Content().AddColor(0xFF8000);
+    entry.Content().AddText("f");
+    entry.Content().AddFontEnd();
+    entry.Content().AppendElement(
+        std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kCentred));
+    entry.Content().AddText("c");
+    entry.Content().AddParagraph(false);
+    // Only starts carry fields.
+    EXPECT_EQ((std::vector<std::string>{"TIT T", "FILE F", "B", "TXT x", "/B", "A \"n\" - -",
+                                        "TXT a", "/A", "FONT FF8000 - -", "TXT f", "/FONT",
+                                        "P CENTER", "TXT c", "/P"}),
               SaveLines(entry, DocEntry::kInternal));
 }
 
@@ -57,6 +67,11 @@ TEST(DocInternalFormatTest, SavesAndLoadsWithoutLoss) {
     EXPECT_STREQ("line\nfeed, \\n kept, \\\\ and \\", e->Next()->Next()->GetText());
     EXPECT_EQ(2, loaded.Content().FileNames().GetCount());
     EXPECT_EQ(lines, SaveLines(loaded, DocEntry::kInternal, 30));
+
+    // A load replaces the whole document, its file parts included.
+    LoadLines(loaded, DocEntry::kInternal, {"FILE single.htm", "TXT x"});
+    EXPECT_EQ(1, loaded.Content().FileNames().GetCount());
+    EXPECT_STREQ("", loaded.Content().GetExplicitTitle());
 }
 
 TEST(DocInternalFormatTest, ReadsLinesByTheirKeyword) {

@@ -155,3 +155,38 @@ TEST(DocRtfFormatTest, HeadlineSizesFollowTheirLevel) {
         EXPECT_NE(body.find(piece), std::string::npos) << level << ": " << body;
     }
 }
+
+TEST(DocRtfFormatTest, AlignedParagraphsAreGroupsOfTheirAlignment) {
+    DocEntry entry("X");
+    DocContent& content = entry.Content();
+    content.AddText("before");
+    content.AppendElement(std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kRight));
+    content.AddText("right");
+    content.AddParagraph(false);
+    content.AppendElement(std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kCentred));
+    content.AddText("centre");
+    content.AddParagraph(false);
+    content.AppendElement(std::make_unique<DocParagraph>(DocRole::kStart, DocParagraph::kLeft));
+    content.AddText("left");
+    content.AddParagraph(false);
+    const auto lines = SaveLines(entry, DocEntry::kRtf);
+    const std::vector<std::string> body(lines.begin() + kHeader.size(), lines.end());
+    EXPECT_EQ(body, (std::vector<std::string>{"before {\\par\\qr", "right }\\par {\\par\\qc",
+                                              "centre \\par} \\par", "left \\par }}"}));
+}
+
+TEST(DocRtfFormatTest, OnlyFontsWithAFaceJoinTheFontTableAndCodeIsInCourier) {
+    DocEntry entry("X");
+    DocContent& content = entry.Content();
+    content.AddColor(0x0000FF);
+    content.AddText("blue");
+    content.AddFontEnd();
+    content.AddSize(5);
+    content.AddText("big");
+    content.AddFontEnd();
+    Build(content, "CODE code /CODE");
+    std::vector<std::string> expected = kHeader;
+    expected.insert(expected.begin() + 7, "\\red0\\green0\\blue255;");
+    expected.push_back("{\\cf3 blue } {\\fs48 big } {\\f2 code} }}");
+    EXPECT_EQ(expected, SaveLines(entry, DocEntry::kRtf));
+}

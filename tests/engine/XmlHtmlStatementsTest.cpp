@@ -20,6 +20,17 @@ class XmlHtmlStatementsTest : public ::testing::Test {
 protected:
     InterpreterCoreScript script;
 
+    // The lines of a page titled "T": the extra head lines, then the body lines.
+    static std::vector<std::string> Page(const std::vector<std::string>& head,
+                                         const std::vector<std::string>& body) {
+        std::vector<std::string> lines{"<HTML>", "<HEAD>", "<TITLE>", "T", "</TITLE>"};
+        lines.insert(lines.end(), head.begin(), head.end());
+        lines.insert(lines.end(), {"</HEAD>", "<BODY>"});
+        lines.insert(lines.end(), body.begin(), body.end());
+        lines.insert(lines.end(), {"</BODY>", "</HTML>"});
+        return lines;
+    }
+
     // The pool written through the named definition of the latest run.
     std::vector<std::string> Written(const char* definitionName, const char* poolName) {
         ProgramEnvironment& environment = script.Environment();
@@ -53,16 +64,9 @@ TEST_F(XmlHtmlStatementsTest, AnHtmlDefinitionWritesThePageTheStatementsBuilt) {
             "HTML BODY IMAGE \"pics\\i.gif\" CENTER HEIGHT \"5\"; "),
         0)
         << script.message.GetText();
-    EXPECT_EQ(Written("page", "html"),
-              (std::vector<std::string>{
-                  "<HTML>",
-                  "<HEAD>",
-                  "<TITLE>",
-                  "T",
-                  "</TITLE>",
-                  "</HEAD>",
-                  "<BODY>",
-                  "<H1>",
+    EXPECT_EQ(
+        Written("page", "html"),
+        Page({}, {"<H1>",
                   "H",
                   "</H1>",
                   "one",
@@ -98,9 +102,60 @@ TEST_F(XmlHtmlStatementsTest, AnHtmlDefinitionWritesThePageTheStatementsBuilt) {
                   "</DIR>",
                   "<P ALIGN=\"CENTER\">",
                   "<IMG BORDER=\"0\" HEIGHT=\"5\" SRC=\"pics/i.gif\">",
-                  "</P>",
-                  "</BODY>",
-                  "</HTML>"}));
+                  "</P>"}));
+}
+
+TEST_F(XmlHtmlStatementsTest, TheOptionsOfEachStatementReachThePage) {
+    ASSERT_EQ(
+        script.Run(
+            "XML \"page\" DEFINE HTML; "
+            "HTML CREATE TITLE \"T\" STYLE \"s.css\"; "
+            "HTML HEADLINE \"Top\" LEVEL 3 ANCHOR \"top\" TXT \"m\" ANCHOR \"#m\" COM \"note\"; "
+            "LIST L = \"l1\", \"l2\"; HTML BODY ITALIC TXT LIST(L) END CODE COM LIST(L); "
+            "HTML BODY LIST ORDERED ITEM ENDLIST; "
+            "HTML BODY TABLE BORDER \"2\" CELLSPACING \"3\" CELLPADDING \"4\" BGCOLOR \"#123\"; "
+            "HTML BODY TABLE WHITE BGCOLOR \"#123\"; "
+            "HTML BODY IMAGE \"a.gif\" BORDER \"1\" WIDTH \"7\" PAR IMAGE \"b.gif\" INLINE; "
+            "HTML PRE TXT \"p\"; "),
+        0)
+        << script.message.GetText();
+    EXPECT_EQ(
+        Written("page", "html"),
+        Page(
+            {"<LINK REL=\"STYLESHEET\" TYPE=\"text/css\" HREF=\"s.css\">"},
+            {"<H3>",
+             "<A NAME=\"top\">Top</A>",
+             "</H3>",
+             "<A NAME=\"m\">m</A>",
+             "<!note>",
+             "<I>",
+             "l1",
+             "l2",
+             "</I>",
+             "<CODE>",
+             "<!l1",
+             "l2>",
+             "</CODE>",
+             "<OL>",
+             "<LI>",
+             "</OL>",
+             "<DIR>",
+             "<TABLE BORDER=\"2\" CELLSPACING=\"3\" CELLPADDING=\"4\" BGCOLOR=\"#123\"></TABLE>",
+             "</DIR>",
+             "<DIR>",
+             "<TABLE BORDER=\"0\" CELLSPACING=\"5\" CELLPADDING=\"5\" BGCOLOR=\"#ffffff\"></TABLE>",
+             "</DIR>",
+             "<DIR>",
+             "<IMG BORDER=\"1\" WIDTH=\"7\" SRC=\"a.gif\">",
+             "</DIR>",
+             "<P>",
+             "<IMG BORDER=\"0\" SRC=\"b.gif\">",
+             "</P>",
+             "<DIR>",
+             "<PRE>",
+             "p",
+             "</PRE>",
+             "</DIR>"}));
 }
 
 TEST_F(XmlHtmlStatementsTest, AHeadlineFillsAnEmptyTitleOnly) {

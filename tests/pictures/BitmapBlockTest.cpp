@@ -58,8 +58,16 @@ TEST(BitmapBlock, DecodesEveryDepthAndCompressionRowsBottomUp) {
         {"16 bits 5-6-5 fields",
          {40, 2, 1, 16, 3, 0, {}, {0xF800, 0x07E0, 0x001F}, {0xE0, 0x07, 0x00, 0xF8}},
          {kGreen, kRed}},
-        {"24 bits", {40, 1, 2, 24, 0, 0, {}, {}, {0xFF, 0, 0, 0, 0, 0, 0xFF, 0}}, {kRed, kBlue}},
-        {"32 bits", {40, 1, 1, 32, 0, 0, {}, {}, {0x00, 0xFF, 0x00, 0x77}}, {kGreen}},
+        {"24 bits", {40, 2, 1, 24, 0, 0, {}, {}, {0, 0, 0xFF, 0, 0xFF, 0, 0, 0}}, {kRed, kGreen}},
+        {"32 bits",
+         {40, 2, 1, 32, 0, 0, {}, {}, {0x00, 0xFF, 0x00, 0x77, 0xFF, 0x00, 0x00, 0x00}},
+         {kGreen, kBlue}},
+        {"32 bits, fields after the header",
+         {40, 2, 1, 32, 3, 0, {}, {0xFF, 0xFF00, 0xFF0000}, {0xFF, 0, 0, 0, 0, 0, 0xFF, 0}},
+         {kRed, kBlue}},
+        {"16 bits, fields inside a V5 header",
+         {124, 2, 1, 16, 3, 0, {}, {0xF800, 0x07E0, 0x001F}, {0xE0, 0x07, 0x00, 0xF8}},
+         {kGreen, kRed}},
         {"core header, 3-byte colours",
          {12, 2, 1, 1, 0, 0, {kRed, kWhite}, {}, {0x40, 0, 0, 0}},
          {kRed, kWhite}},
@@ -78,6 +86,9 @@ TEST(BitmapBlock, DecodesEveryDepthAndCompressionRowsBottomUp) {
         {"run lengths of 4 bits",
          {40, 5, 1, 4, 2, 3, {kRed, kGreen, kBlue}, {}, {5, 0x12, 0, 1}},
          {kGreen, kBlue, kGreen, kBlue, kGreen}},
+        {"run lengths of 4 bits, an absolute stretch",
+         {40, 5, 1, 4, 2, 3, {kRed, kGreen, kBlue}, {}, {0, 5, 0x01, 0x21, 0x00, 0, 0, 1}},
+         {kRed, kGreen, kBlue, kGreen, kRed}},
         {"the file header's offset of the bits",
          {40, 1, 1, 24, 0, 0, {}, {}, {9, 9, 9, 9, 0, 0, 0xFF, 0}, 58},
          {kRed}},
@@ -108,6 +119,15 @@ TEST(BitmapBlock, ReportsItsLayout) {
     ASSERT_TRUE(coreBitmap);
     EXPECT_EQ(BitmapColorCount(*coreBitmap), 256);
     EXPECT_EQ(BitmapPaletteSize(*coreBitmap), 768);
+
+    // The table of a bitmap with fields follows its masks.
+    const std::string fields =
+        BitmapTestFile{40, 1, 1, 16, 3, 2, {kRed, kBlue}, {0xF800, 0x07E0, 0x001F}, {0, 0, 0, 0}}
+            .Bytes();
+    const std::optional<BitmapBlock> fieldsBitmap = BitmapBlock::FromFile(Span(fields));
+    ASSERT_TRUE(fieldsBitmap);
+    ASSERT_TRUE(CreateBitmapPalette(*fieldsBitmap, palette));
+    EXPECT_EQ(palette, (QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 0, 255)}));
 
     const std::string deep = BitmapTestFile{40, 1, 1, 24, 0, 0, {}, {}, {0, 0, 0, 0}}.Bytes();
     const std::optional<BitmapBlock> deepBitmap = BitmapBlock::FromFile(Span(deep));

@@ -5,7 +5,7 @@
 #include <vector>
 
 // The bytes of a bitmap file made for a test: the file header, an info header of the given
-// size (or a core header for 12), the colour table, the masks when given, and the bits as they
+// size (or a core header for 12), the masks when given, the colour table, and the bits as they
 // are. The file header's offset of the bits is computed unless one is given.
 struct BitmapTestFile {
     uint32_t headerSize = 40;
@@ -15,7 +15,7 @@ struct BitmapTestFile {
     uint32_t compression = 0;
     uint32_t colorsUsed = 0;
     std::vector<uint32_t> colors;  // 0xRRGGBB
-    std::vector<uint32_t> masks;   // after an info header of 40 bytes
+    std::vector<uint32_t> masks;
     std::vector<uint8_t> bits;
     int64_t bitsOffset = -1;
 
@@ -40,8 +40,15 @@ struct BitmapTestFile {
             Put32(header, 0);
             header.resize(headerSize, '\0');
         }
+        // Masks close a header of 52 bytes or more, else they follow it.
+        std::string maskBytes;
         for (uint32_t mask : masks) {
-            Put32(header, mask);
+            Put32(maskBytes, mask);
+        }
+        if (headerSize >= 52) {
+            header.replace(40, maskBytes.size(), maskBytes);
+        } else {
+            header += maskBytes;
         }
         for (uint32_t color : colors) {
             header.push_back(static_cast<char>(color & 0xFF));

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <string>
+#include <vector>
 
 #include "documents/pictures/BitmapPicture.h"
 #include "documents/pictures/MetafilePicture.h"
@@ -180,19 +181,39 @@ TEST(PictureFit, FitsRectanglesAndSizesToTheRatio) {
     EXPECT_EQ(size.height, 300);
 }
 
-TEST_F(PictureCacheTest, AnEnhancedMetafileGivesItsShapeFromItsHeader) {
-    std::string header(88, '\0');
-    auto put = [&header](std::size_t at, uint32_t value) {
+// An enhanced metafile of a header record (bounds 0, 0, width, height, the count of palette
+// entries) and an end record listing the entries given, 0xRRGGBB each.
+std::string EnhancedMetafile(int32_t width, int32_t height, uint32_t announced,
+                             const std::vector<uint32_t>& entries) {
+    std::string bytes(88, '\0');
+    auto put = [&bytes](std::size_t at, uint32_t value) {
         for (int i = 0; i < 4; ++i) {
-            header[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
         }
     };
     put(0, 1);
     put(4, 88);
-    put(16, 400);  // bounds 0, 0, 400, 200
-    put(20, 200);
+    put(16, static_cast<uint32_t>(width));
+    put(20, static_cast<uint32_t>(height));
     put(40, 0x464D4520);
-    const std::string path = directory.Write("shape.emf", header);
+    put(68, announced);
+    const std::size_t end = bytes.size();
+    bytes.resize(end + 16 + 4 * entries.size() + 4);
+    put(end, 14);
+    put(end + 4, static_cast<uint32_t>(bytes.size() - end));
+    put(end + 8, static_cast<uint32_t>(entries.size()));
+    put(end + 12, 16);
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        const uint32_t color = entries[n];
+        bytes[end + 16 + 4 * n] = static_cast<char>(color >> 16);
+        bytes[end + 17 + 4 * n] = static_cast<char>((color >> 8) & 0xFF);
+        bytes[end + 18 + 4 * n] = static_cast<char>(color & 0xFF);
+    }
+    return bytes;
+}
+
+TEST_F(PictureCacheTest, AnEnhancedMetafileGivesItsShapeFromItsHeader) {
+    const std::string path = directory.Write("shape.emf", EnhancedMetafile(400, 200, 0, {}));
     auto* picture = dynamic_cast<MetafilePicture*>(cache.Get(path.c_str(), true, nullptr));
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(picture->IsLoaded());
@@ -200,6 +221,36 @@ TEST_F(PictureCacheTest, AnEnhancedMetafileGivesItsShapeFromItsHeader) {
     picture->FitSize(size);
     EXPECT_EQ(size.width, 300);
     EXPECT_EQ(size.height, 150);
+    EXPECT_TRUE(picture->Entries().isEmpty());
+}
+
+TEST_F(PictureCacheTest, AnEnhancedMetafileHandsTheEntriesOfItsEndRecordToACacheWithoutPalette) {
+    const std::string path =
+        directory.Write("colours.emf", EnhancedMetafile(10, 10, 2, {0x102030, 0x405060}));
+    auto* picture = dynamic_cast<MetafilePicture*>(cache.Get(path.c_str(), true, nullptr));
+    ASSERT_NE(picture, nullptr);
+    const QList<QRgb> entries{qRgb(0x10, 0x20, 0x30), qRgb(0x40, 0x50, 0x60)};
+    EXPECT_EQ(picture->Entries(), entries);
+    int32_t result = -1;
+    PaintOnCanvas(*picture, {0, 0, 10, 10}, result);
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(cache.CurrentPalette(), nullptr);
+    EXPECT_EQ(*cache.CurrentPalette(), entries);
+    EXPECT_TRUE(cache.IsPainted());
+
+    // A palette already in use stays.
+    const std::string other = directory.Write("other.emf", EnhancedMetafile(10, 10, 1, {0xFFFFFF}));
+    Picture* second = cache.Get(other.c_str(), true, nullptr);
+    ASSERT_NE(second, nullptr);
+    PaintOnCanvas(*second, {0, 0, 10, 10}, result);
+    EXPECT_EQ(*cache.CurrentPalette(), entries);
+
+    // An end record whose count differs from the header's lists nothing.
+    const std::string odd = directory.Write("odd.emf", EnhancedMetafile(10, 10, 3, {0x102030}));
+    auto* mismatched = dynamic_cast<MetafilePicture*>(cache.Get(odd.c_str(), true, nullptr));
+    ASSERT_NE(mismatched, nullptr);
+    EXPECT_TRUE(mismatched->IsLoaded());
+    EXPECT_TRUE(mismatched->Entries().isEmpty());
 }
 
 }  // namespace

@@ -278,7 +278,6 @@ void MaskGenerateAction::Perform(ActionEnvironment& environment) {
             clauses.log->AppendLine(static_cast<const TextItem*>(item)->text);
         }
     }
-    engine.ClearLog();
     if (clauses.count != nullptr) {
         clauses.count->SetInteger(output->GetLineCount());
     }
