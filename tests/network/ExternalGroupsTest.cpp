@@ -139,6 +139,16 @@ TEST_F(ExternalGroupsTest, SignOnIsRefusedUnlessTheGroupIsOpenAndThePasswordFits
     EXPECT_STREQ(error.GetText(), "The network could not make the connection");
 }
 
+// The server is started once: an open after a failed start opens its group without trying
+// the port again.
+TEST_F(ExternalGroupsTest, AServerThatCannotStartIsReportedByTheFirstOpenOnly) {
+    const LoopbackListener taken;
+    ASSERT_TRUE(taken.IsListening());
+    groups.SetPort(taken.Port());
+    EXPECT_EQ(groups.Open("G", "pw"), "Error starting external server task");
+    EXPECT_EQ(groups.Open("H", "pw"), "OK");
+}
+
 TEST_F(ExternalGroupsTest, UpdateModeReadsAndWritesOnTheHost) {
     Export();
     ExternalLinkClient client;
@@ -275,6 +285,33 @@ TEST_F(ExternalGroupsTest, LinkingAnExportedFieldReleasesTheObjectField) {
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(Joined(*link->GetClient().GetField("A")), "x|y");
     EXPECT_EQ(FieldText("A"), "x|y");
+}
+
+// A script's change of a field linked into a group reaches the field bound there and every
+// watcher of the group.
+TEST_F(ExternalGroupsTest, AChangeOfALinkedFieldReachesTheBoundFieldAndTheWatchers) {
+    Export();
+    int32_t linked = 0;
+    {
+        ObjectStoreLock guard(store);
+        linked = store.CreateObject("", 0, "L", nullptr, nullptr);
+    }
+    groups.ObjLink(linked, "L", "G", "A");
+    UpdateLog log;
+    ExternalLinkClient watcher;
+    watcher.SetCallbacks(&log, &UpdateLog::Record, nullptr, nullptr);
+    TextString error;
+    ASSERT_TRUE(watcher.Connect("127.0.0.1", port, "G", "pw", false, 0, error));
+    ASSERT_EQ(log.WaitFor(3).size(), 3U);
+    {
+        ObjectStoreLock guard(store);
+        EXPECT_TRUE(store.SetFieldValue(linked, "L", "from the copy", nullptr, true, 0));
+    }
+    EXPECT_EQ(log.WaitFor(4).back(), "A=from the copy");
+    EXPECT_EQ(FieldText("A"), "from the copy");
+    // The group lets go of a linked field whose object is deleted.
+    ObjectStoreLock guard(store);
+    store.DeleteObject(linked, false, nullptr, nullptr);
 }
 
 int ThreadCount() {
