@@ -309,8 +309,16 @@ TEST_F(ExternalGroupsTest, AChangeOfALinkedFieldReachesTheBoundFieldAndTheWatche
     }
     EXPECT_EQ(log.WaitFor(4).back(), "A=from the copy");
     EXPECT_EQ(FieldText("A"), "from the copy");
+    // A client's append reaches the linked field as well as the bound one.
+    ExternalLinkClient writer;
+    ASSERT_TRUE(writer.Connect("127.0.0.1", port, "G", "pw", true, 0, error));
+    writer.SetField(Lines({"more"}), "A", true);
+    EXPECT_EQ(FieldText("A"), "from the copy|more");
     // The group lets go of a linked field whose object is deleted.
     ObjectStoreLock guard(store);
+    StringList lines;
+    store.GetFieldLines(linked, "L", lines);
+    EXPECT_EQ(Joined(lines), "from the copy|more");
     store.DeleteObject(linked, false, nullptr, nullptr);
 }
 
