@@ -149,6 +149,17 @@ TEST_F(ExternalGroupsTest, AServerThatCannotStartIsReportedByTheFirstOpenOnly) {
     EXPECT_EQ(groups.Open("H", "pw"), "OK");
 }
 
+TEST_F(ExternalGroupsTest, AGroupWithoutANameIsFrelkGroup) {
+    groups.ObjExternal(object, "A", "  ", "", true);
+    groups.SetPort(port);
+    ASSERT_EQ(groups.Open("", "pw"), "OK");
+    ExternalLinkClient client;
+    TextString error;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port, "frelkgroup", "pw", true, 0, error))
+        << error.GetText();
+    EXPECT_EQ(Joined(*client.GetFieldNames()), "A");
+}
+
 TEST_F(ExternalGroupsTest, UpdateModeReadsAndWritesOnTheHost) {
     Export();
     ExternalLinkClient client;
