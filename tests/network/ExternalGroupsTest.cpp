@@ -64,26 +64,26 @@ private:
     std::vector<std::string> updates;
 };
 
-// Counts the reconnects a client reports.
-class ReconnectCounter {
+// Counts the notices of one kind (reconnects or disconnects) a client reports.
+class NoticeCounter {
 public:
     static void Count(void* self) {
-        auto& counter = *static_cast<ReconnectCounter*>(self);
+        auto& counter = *static_cast<NoticeCounter*>(self);
         std::lock_guard guard(counter.lock);
-        ++counter.reconnects;
+        ++counter.notices;
         counter.changed.notify_all();
     }
 
-    // Whether a reconnect is reported within the time.
+    // Whether a notice is reported within the time.
     bool WaitFor(std::chrono::milliseconds time) {
         std::unique_lock guard(lock);
-        return changed.wait_for(guard, time, [this] { return reconnects > 0; });
+        return changed.wait_for(guard, time, [this] { return notices > 0; });
     }
 
 private:
     std::mutex lock;
     std::condition_variable changed;
-    int reconnects = 0;
+    int notices = 0;
 };
 
 // A store with one object whose fields A (two lines) and B are exported in group "G".
@@ -235,8 +235,8 @@ TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
 
 TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {
     ExternalLinkClient client;
-    ReconnectCounter counter;
-    client.SetCallbacks(&counter, nullptr, nullptr, &ReconnectCounter::Count);
+    NoticeCounter counter;
+    client.SetCallbacks(&counter, nullptr, nullptr, &NoticeCounter::Count);
     TextString error;
     EXPECT_FALSE(client.Connect("127.0.0.1", port, "G", "pw", true, 1, error));
     Export();
@@ -246,9 +246,9 @@ TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {
 }
 
 TEST_F(ExternalGroupsTest, ANewConnectEndsTheReconnectPeriodOfTheOneBefore) {
-    ReconnectCounter counter;
+    NoticeCounter counter;
     ExternalLinkClient client;
-    client.SetCallbacks(&counter, nullptr, nullptr, &ReconnectCounter::Count);
+    client.SetCallbacks(&counter, nullptr, nullptr, &NoticeCounter::Count);
     TextString error;
     EXPECT_FALSE(client.Connect("127.0.0.1", port, "G", "pw", true, 1, error));
     Export();
@@ -369,9 +369,11 @@ TEST_F(ExternalGroupsTest, EndingTheRunWithClientsSignedOnEndsTheirTasks) {
         run->ObjExternal(object, "A", "G", "", true);
         run->SetPort(port);
         ASSERT_EQ(run->Open("G", "pw"), "OK");
+        NoticeCounter ended;
         std::vector<std::unique_ptr<ExternalLinkClient>> clients;
         for (bool update : {true, false, true}) {
             clients.push_back(std::make_unique<ExternalLinkClient>());
+            clients.back()->SetCallbacks(&ended, nullptr, &NoticeCounter::Count, nullptr);
             TextString error;
             ASSERT_TRUE(clients.back()->Connect("127.0.0.1", port, "G", "pw", update, 0, error));
         }
@@ -380,6 +382,8 @@ TEST_F(ExternalGroupsTest, EndingTheRunWithClientsSignedOnEndsTheirTasks) {
         for (const auto& client : clients) {
             EXPECT_TRUE(BecomesTrue([&client] { return !client->IsConnected(); }));
         }
+        // The clients hear that the host has closed their connections.
+        EXPECT_TRUE(ended.WaitFor(std::chrono::seconds(10)));
     }
     EXPECT_TRUE(BecomesTrue([before] { return ThreadCount() <= before; })) << ThreadCount();
 }
