@@ -406,6 +406,7 @@ TEST(ExternalGroupsHost, LoopbackAndLocalNamesAreThisMachine) {
     EXPECT_TRUE(ExternalGroups::IsLocalHost("127.0.0.1"));
     EXPECT_TRUE(ExternalGroups::IsLocalHost(" LocalHost "));
     EXPECT_TRUE(ExternalGroups::IsLocalHost("127.0.1.1"));
+    EXPECT_TRUE(ExternalGroups::IsLocalHost("0.0.0.0"));
     EXPECT_FALSE(ExternalGroups::IsLocalHost("192.0.2.1"));
 }
 
