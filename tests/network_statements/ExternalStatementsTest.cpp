@@ -44,7 +44,7 @@ TEST_F(ExternalStatementsTest, LinkReadsAndWritesTheExportedFields) {
                           "EXTERNAL LINK \"l\" SET FIELD \"A\" IN LIST(W) STATUS S6; "
                           "EXTERNAL LINK \"l\" GET FIELD \"A\" IN R; "
                           "EXTERNAL LINK \"l\" SET FIELD \"ro\" IN \"z\" STATUS S4; "
-                          "EXTERNAL LINK \"l\" GET FIELDS IN N; "
+                          "EXTERNAL LINK \"l\" GET FIELDS IN G STATUS S7; N = \"x\"; "
                           "EXTERNAL LINK \"l\" DISCONNECT; C2 = EXTERNALLINK(\"l\"); "
                           "EXTERNAL LINK \"l\" GET FIELDS IN N STATUS S5;")
                              .c_str()),
@@ -59,6 +59,8 @@ TEST_F(ExternalStatementsTest, LinkReadsAndWritesTheExportedFields) {
     EXPECT_EQ(linker.Variable("S6").GetText(), "OK");
     EXPECT_EQ(linker.Lines("R"), "p|q");
     EXPECT_EQ(linker.Variable("S4").GetText(), "Update of external field 'ro' not allowed");
+    EXPECT_EQ(linker.Lines("G"), "A|RO");
+    EXPECT_EQ(linker.Variable("S7").GetText(), "OK");
     EXPECT_EQ(linker.Variable("C2").GetText(), "FALSE");
     EXPECT_EQ(linker.Variable("S5").GetText(), "External link named 'l' not found");
     EXPECT_EQ(linker.Lines("N"), "");
