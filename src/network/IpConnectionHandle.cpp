@@ -77,14 +77,6 @@ void IpConnectionHandle::Close() {
     Request(IpNetworkTask::kCloseSocket, closeEvent);
 }
 
-void IpConnectionHandle::GetPeerName(TextString& address, int& port) {
-    address.Clear();
-    port = 0;
-    peerAddress = &address;
-    peerPort = &port;
-    Request(IpNetworkTask::kPeerName, peerEvent);
-}
-
 const TextString& IpConnectionHandle::GetErrorText() {
     Request(IpNetworkTask::kSocketErrorText, errorEvent);
     return errorText;

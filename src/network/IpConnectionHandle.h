@@ -36,7 +36,6 @@ public:
     void SendData(std::unique_ptr<IpConnectionData> message, bool textMode);
     std::unique_ptr<IpConnectionData> ReceiveData(bool textMode);
     void Close();
-    void GetPeerName(TextString& address, int& port);
     const TextString& GetErrorText();
     bool IsConnected() const;
 
@@ -53,12 +52,9 @@ private:
     MultiTaskingEvent errorEvent;
     MultiTaskingEvent receiveEvent;
     MultiTaskingEvent closeEvent;
-    MultiTaskingEvent peerEvent;
     MultiTaskingEvent destroyEvent;
     IpSocketEntry* entry = nullptr;
     TextString errorText;
     std::unique_ptr<IpConnectionData> received;
     bool receiveTextMode = false;
-    TextString* peerAddress = nullptr;
-    int* peerPort = nullptr;
 };

@@ -94,10 +94,6 @@ bool IpNetworkTask::HandleSocketCommand(std::uint64_t command, std::int64_t para
             handle->entry->Socket().Close();
             handle->closeEvent.SetState();
             return true;
-        case kPeerName:
-            handle->entry->Socket().GetPeerName(*handle->peerAddress, *handle->peerPort);
-            handle->peerEvent.SetState();
-            return true;
         default:
             return false;
     }

@@ -20,7 +20,6 @@ public:
     static constexpr std::uint64_t kReceiveBinary = 30006;
     static constexpr std::uint64_t kReceiveText = 30007;
     static constexpr std::uint64_t kCloseSocket = 30008;
-    static constexpr std::uint64_t kPeerName = 30009;
 
     bool HandleMessage(const platform::Message& message) override;
     bool StartTask() override;

@@ -64,26 +64,26 @@ private:
     std::vector<std::string> updates;
 };
 
-// Counts the reconnects a client reports.
-class ReconnectCounter {
+// Counts the notices of one kind (reconnects or disconnects) a client reports.
+class NoticeCounter {
 public:
     static void Count(void* self) {
-        auto& counter = *static_cast<ReconnectCounter*>(self);
+        auto& counter = *static_cast<NoticeCounter*>(self);
         std::lock_guard guard(counter.lock);
-        ++counter.reconnects;
+        ++counter.notices;
         counter.changed.notify_all();
     }
 
-    // Whether a reconnect is reported within the time.
+    // Whether a notice is reported within the time.
     bool WaitFor(std::chrono::milliseconds time) {
         std::unique_lock guard(lock);
-        return changed.wait_for(guard, time, [this] { return reconnects > 0; });
+        return changed.wait_for(guard, time, [this] { return notices > 0; });
     }
 
 private:
     std::mutex lock;
     std::condition_variable changed;
-    int reconnects = 0;
+    int notices = 0;
 };
 
 // A store with one object whose fields A (two lines) and B are exported in group "G".
@@ -137,6 +137,27 @@ TEST_F(ExternalGroupsTest, SignOnIsRefusedUnlessTheGroupIsOpenAndThePasswordFits
     EXPECT_STREQ(error.GetText(), "Illegal answer to connect request received from host");
     EXPECT_FALSE(client.Connect("127.0.0.1", FreeLoopbackPort(), "G", "pw", true, 0, error));
     EXPECT_STREQ(error.GetText(), "The network could not make the connection");
+}
+
+// The server is started once: an open after a failed start opens its group without trying
+// the port again.
+TEST_F(ExternalGroupsTest, AServerThatCannotStartIsReportedByTheFirstOpenOnly) {
+    const LoopbackListener taken;
+    ASSERT_TRUE(taken.IsListening());
+    groups.SetPort(taken.Port());
+    EXPECT_EQ(groups.Open("G", "pw"), "Error starting external server task");
+    EXPECT_EQ(groups.Open("H", "pw"), "OK");
+}
+
+TEST_F(ExternalGroupsTest, AGroupWithoutANameIsFrelkGroup) {
+    groups.ObjExternal(object, "A", "  ", "", true);
+    groups.SetPort(port);
+    ASSERT_EQ(groups.Open("", "pw"), "OK");
+    ExternalLinkClient client;
+    TextString error;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port, "frelkgroup", "pw", true, 0, error))
+        << error.GetText();
+    EXPECT_EQ(Joined(*client.GetFieldNames()), "A");
 }
 
 TEST_F(ExternalGroupsTest, UpdateModeReadsAndWritesOnTheHost) {
@@ -214,8 +235,8 @@ TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
 
 TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {
     ExternalLinkClient client;
-    ReconnectCounter counter;
-    client.SetCallbacks(&counter, nullptr, nullptr, &ReconnectCounter::Count);
+    NoticeCounter counter;
+    client.SetCallbacks(&counter, nullptr, nullptr, &NoticeCounter::Count);
     TextString error;
     EXPECT_FALSE(client.Connect("127.0.0.1", port, "G", "pw", true, 1, error));
     Export();
@@ -225,9 +246,9 @@ TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {
 }
 
 TEST_F(ExternalGroupsTest, ANewConnectEndsTheReconnectPeriodOfTheOneBefore) {
-    ReconnectCounter counter;
+    NoticeCounter counter;
     ExternalLinkClient client;
-    client.SetCallbacks(&counter, nullptr, nullptr, &ReconnectCounter::Count);
+    client.SetCallbacks(&counter, nullptr, nullptr, &NoticeCounter::Count);
     TextString error;
     EXPECT_FALSE(client.Connect("127.0.0.1", port, "G", "pw", true, 1, error));
     Export();
@@ -277,6 +298,41 @@ TEST_F(ExternalGroupsTest, LinkingAnExportedFieldReleasesTheObjectField) {
     EXPECT_EQ(FieldText("A"), "x|y");
 }
 
+// A script's change of a field linked into a group reaches the field bound there and every
+// watcher of the group.
+TEST_F(ExternalGroupsTest, AChangeOfALinkedFieldReachesTheBoundFieldAndTheWatchers) {
+    Export();
+    int32_t linked = 0;
+    {
+        ObjectStoreLock guard(store);
+        linked = store.CreateObject("", 0, "L", nullptr, nullptr);
+    }
+    groups.ObjLink(linked, "L", "G", "A");
+    UpdateLog log;
+    ExternalLinkClient watcher;
+    watcher.SetCallbacks(&log, &UpdateLog::Record, nullptr, nullptr);
+    TextString error;
+    ASSERT_TRUE(watcher.Connect("127.0.0.1", port, "G", "pw", false, 0, error));
+    ASSERT_EQ(log.WaitFor(3).size(), 3U);
+    {
+        ObjectStoreLock guard(store);
+        EXPECT_TRUE(store.SetFieldValue(linked, "L", "from the copy", nullptr, true, 0));
+    }
+    EXPECT_EQ(log.WaitFor(4).back(), "A=from the copy");
+    EXPECT_EQ(FieldText("A"), "from the copy");
+    // A client's append reaches the linked field as well as the bound one.
+    ExternalLinkClient writer;
+    ASSERT_TRUE(writer.Connect("127.0.0.1", port, "G", "pw", true, 0, error));
+    writer.SetField(Lines({"more"}), "A", true);
+    EXPECT_EQ(FieldText("A"), "from the copy|more");
+    // The group lets go of a linked field whose object is deleted.
+    ObjectStoreLock guard(store);
+    StringList lines;
+    store.GetFieldLines(linked, "L", lines);
+    EXPECT_EQ(Joined(lines), "from the copy|more");
+    store.DeleteObject(linked, false, nullptr, nullptr);
+}
+
 int ThreadCount() {
     int count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
@@ -313,9 +369,11 @@ TEST_F(ExternalGroupsTest, EndingTheRunWithClientsSignedOnEndsTheirTasks) {
         run->ObjExternal(object, "A", "G", "", true);
         run->SetPort(port);
         ASSERT_EQ(run->Open("G", "pw"), "OK");
+        NoticeCounter ended;
         std::vector<std::unique_ptr<ExternalLinkClient>> clients;
         for (bool update : {true, false, true}) {
             clients.push_back(std::make_unique<ExternalLinkClient>());
+            clients.back()->SetCallbacks(&ended, nullptr, &NoticeCounter::Count, nullptr);
             TextString error;
             ASSERT_TRUE(clients.back()->Connect("127.0.0.1", port, "G", "pw", update, 0, error));
         }
@@ -324,6 +382,8 @@ TEST_F(ExternalGroupsTest, EndingTheRunWithClientsSignedOnEndsTheirTasks) {
         for (const auto& client : clients) {
             EXPECT_TRUE(BecomesTrue([&client] { return !client->IsConnected(); }));
         }
+        // The clients hear that the host has closed their connections.
+        EXPECT_TRUE(ended.WaitFor(std::chrono::seconds(10)));
     }
     EXPECT_TRUE(BecomesTrue([before] { return ThreadCount() <= before; })) << ThreadCount();
 }
@@ -346,6 +406,7 @@ TEST(ExternalGroupsHost, LoopbackAndLocalNamesAreThisMachine) {
     EXPECT_TRUE(ExternalGroups::IsLocalHost("127.0.0.1"));
     EXPECT_TRUE(ExternalGroups::IsLocalHost(" LocalHost "));
     EXPECT_TRUE(ExternalGroups::IsLocalHost("127.0.1.1"));
+    EXPECT_TRUE(ExternalGroups::IsLocalHost("0.0.0.0"));
     EXPECT_FALSE(ExternalGroups::IsLocalHost("192.0.2.1"));
 }
 

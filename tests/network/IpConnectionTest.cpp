@@ -110,6 +110,9 @@ TEST(IpListener, TakenPortFailsWithTheSocketText) {
     }
     // So has a destroyed one.
     EXPECT_TRUE(first.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"));
+    // A listener started again lets go of its port first.
+    EXPECT_TRUE(first.Start(port, &EchoTask::Make, nullptr, 0, "127.0.0.1"))
+        << first.GetErrorText().GetText();
 }
 
 // A port beyond the range fails the start with the socket text; port 0 lets the system choose,

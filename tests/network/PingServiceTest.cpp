@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -97,6 +98,14 @@ TEST(PingServiceTest, TheBroadcastAddressIsTakenAsItStandsAndDataIsBounded) {
     EXPECT_TRUE(ping.Run(1, 0, 100, 100000));
     EXPECT_EQ(echo.destinations[0], "255.255.255.255");
     EXPECT_EQ(echo.data[0].size(), static_cast<size_t>(PingService::kLargestData));
+}
+
+TEST(PingServiceTest, AttemptsArePeriodSecondsApart) {
+    FakeEcho echo{{Reply(1)}};
+    PingService ping(TextString("127.0.0.1"), echo.Sender());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ping.Run(2, 1, 100, 32));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(PingServiceTest, LoopbackAnswersARealEcho) {

@@ -131,6 +131,20 @@ TEST_F(SnmpTrapTaskTest, TrapsBecomeChildrenWithinTheMaximumAndTheLabelsOfTheirT
     EXPECT_TRUE(BoundPort(port).IsBound());
 }
 
+TEST_F(SnmpTrapTaskTest, APoolChangeReachesTheRunningTask) {
+    const int32_t first = store.CreateObject("P1", 0, nullptr, nullptr, nullptr);
+    const int32_t second = store.CreateObject("P2", 0, nullptr, nullptr, nullptr);
+    queue.SetPool(first, TextString());
+    ASSERT_STREQ(queue.StartTask(DefaultLabels()).GetText(), "OK");
+    ASSERT_TRUE(sender.Send({}));
+    ASSERT_TRUE(EventuallyTrue([&] { return Children(first) == 1; }));
+    queue.SetPool(second, TextString());
+    ASSERT_TRUE(sender.Send({}));
+    ASSERT_TRUE(EventuallyTrue([&] { return queue.GetCount() == 2; }));
+    EXPECT_EQ(Children(first), 1);
+    EXPECT_EQ(Children(second), 1);
+}
+
 TEST_F(SnmpTrapTaskTest, DatagramsThatAreNoTrapsAreDropped) {
     ASSERT_STREQ(queue.StartTask(DefaultLabels()).GetText(), "OK");
     const int client = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);

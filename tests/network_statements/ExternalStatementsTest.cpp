@@ -17,10 +17,11 @@ protected:
             "OBJ EXTERNAL O FIELD \"A\" GROUP \"g\" UPDATE; "
             "OBJ EXTERNAL O FIELD \"ro\" GROUP \"g\"; "
             "OBJ EXTERNAL O FIELD \"hidden\" GROUP \"shut\"; "
+            "OBJ EXTERNAL O FIELD \"open\" GROUP \"free\"; "
             "EXTERNAL PORT \"" +
             std::to_string(port) +
             "\"; EXTERNAL OPEN GROUP \"g\" PASSWORD \"pw\" STATUS S; "
-            "EXTERNAL PORT \"1\";";
+            "EXTERNAL OPEN GROUP \"free\"; EXTERNAL PORT \"1\";";
         ASSERT_EQ(exporter.Evaluate(script, "S"), "OK");
     }
 
@@ -39,8 +40,11 @@ TEST_F(ExternalStatementsTest, LinkReadsAndWritesTheExportedFields) {
                           "C1 = EXTERNALLINK(\" l \"); "
                           "EXTERNAL LINK \"l\" SET FIELD \"A\" IN \"y\" APPEND STATUS S2; "
                           "EXTERNAL LINK \"l\" GET FIELD \"a\" IN V STATUS S3; "
+                          "ADD \"p\" TO W; ADD \"q\" TO W; "
+                          "EXTERNAL LINK \"l\" SET FIELD \"A\" IN LIST(W) STATUS S6; "
+                          "EXTERNAL LINK \"l\" GET FIELD \"A\" IN R; "
                           "EXTERNAL LINK \"l\" SET FIELD \"ro\" IN \"z\" STATUS S4; "
-                          "EXTERNAL LINK \"l\" GET FIELDS IN N; "
+                          "EXTERNAL LINK \"l\" GET FIELDS IN G STATUS S7; N = \"x\"; "
                           "EXTERNAL LINK \"l\" DISCONNECT; C2 = EXTERNALLINK(\"l\"); "
                           "EXTERNAL LINK \"l\" GET FIELDS IN N STATUS S5;")
                              .c_str()),
@@ -52,7 +56,11 @@ TEST_F(ExternalStatementsTest, LinkReadsAndWritesTheExportedFields) {
     EXPECT_EQ(linker.Variable("S2").GetText(), "OK");
     EXPECT_EQ(linker.Lines("V"), "x|y");
     EXPECT_EQ(linker.Variable("S3").GetText(), "OK");
+    EXPECT_EQ(linker.Variable("S6").GetText(), "OK");
+    EXPECT_EQ(linker.Lines("R"), "p|q");
     EXPECT_EQ(linker.Variable("S4").GetText(), "Update of external field 'ro' not allowed");
+    EXPECT_EQ(linker.Lines("G"), "A|RO");
+    EXPECT_EQ(linker.Variable("S7").GetText(), "OK");
     EXPECT_EQ(linker.Variable("C2").GetText(), "FALSE");
     EXPECT_EQ(linker.Variable("S5").GetText(), "External link named 'l' not found");
     EXPECT_EQ(linker.Lines("N"), "");
@@ -62,6 +70,7 @@ TEST_F(ExternalStatementsTest, FailuresReachStatus) {
     ASSERT_EQ(linker.Run((Connect("a", "GROUP \"g\" PASSWORD \"PW\" STATUS S1") +
                           Connect("b", "GROUP \"shut\" STATUS S2") +
                           Connect("c", "GROUP \"g\" PASSWORD \"pw\" STATUS S3") +
+                          Connect("f", "GROUP \"free\" UPDATE FIELDS D STATUS S8") +
                           "EXTERNAL LINK \"c\" SET FIELD \"A\" IN \"q\" STATUS S4; "
                           "EXTERNAL LINK \"d\" FIELD \"A\" STATUS S5; "
                           "EXTERNAL LINK \"d\" GET FIELD \"A\" IN V STATUS S6; "
@@ -81,6 +90,9 @@ TEST_F(ExternalStatementsTest, FailuresReachStatus) {
     EXPECT_EQ(linker.Variable("S5").GetText(), "External link 'D' is not connected to any server");
     EXPECT_EQ(linker.Variable("S6").GetText(), "Link not connected");
     EXPECT_EQ(linker.Variable("S7").GetText(), "Cannot proform external link to current instance");
+    // A group opened without a password takes a link that gives none.
+    EXPECT_EQ(linker.Variable("S8").GetText(), "OK");
+    EXPECT_EQ(linker.Lines("D"), "OPEN");
 }
 
 TEST_F(ExternalStatementsTest, PushedValuesReachTheLinkedObjectFields) {

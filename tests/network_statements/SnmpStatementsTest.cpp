@@ -262,6 +262,20 @@ TEST_F(SnmpTrapStatementsTest, DeletedTrapObjectsAreSkipped) {
     EXPECT_EQ(Statements().NextTrap(), 0);
 }
 
+// A trap parent stays when a later INIT TRAP gives only a maximum.
+TEST_F(SnmpTrapStatementsTest, TrapsBecomeChildrenOfTheObjectInitGives) {
+    EXPECT_EQ(Evaluate("OBJ CREATE P; SNMP INIT TRAP IN P; SNMP INIT TRAP MAX 5; "
+                       "SNMP TRAP START STATUS S;"),
+              "OK");
+    ASSERT_TRUE(sender.Send({}));
+    const int32_t parent = std::atoi(interpreter.Variable("P").GetText().GetText());
+    ASSERT_TRUE(EventuallyTrue([&] {
+        ObjectStoreLock lock(Store());
+        return Store().FindObject(parent)->GetChildCount() == 1;
+    }));
+    EXPECT_EQ(CountTraps("SNMP-TRAPS"), 0);
+}
+
 TEST(PingStatementTest, RepeatedEchoesToLoopbackAndAnUnknownHost) {
     InterpreterCoreScript interpreter;
     EXPECT_EQ(interpreter.Evaluate("PING \"127.0.0.1\" REPEAT 3 PERIOD 0 OK K TIME T STATUS S;"

@@ -58,9 +58,7 @@ void User::TryServe() {
 }
 
 void User::DeliverReply(std::unique_ptr<IpConnectionData> message) {
-    if (message) {
-        Send(std::move(message));
-    }
+    Send(std::move(message));
     state = kDone;
 }
 

@@ -277,11 +277,17 @@ class BrokerTest(unittest.TestCase):
             'SERVICE START PORT %d NAME "x" STATUS S3 CLIENT C3;' % closed,
             'LOG "start " & S3 & "|" & C3 & "|";',
             'SERVICE CALL PORT %d NAME "x" STATUS S4;' % closed,
-            'LOG "call " & S4;'])
+            'LOG "call " & S4;',
+            # Without STATUS and CLIENT the failures pass in silence.
+            'SERVICE RETURN DISCONNECT;',
+            'SERVICE START PORT %d NAME "x";' % closed,
+            'SERVICE CALL PORT %d NAME "x";' % closed,
+            'LOG "silent";'])
         self.assertIn("return No client - Conenction lost or never established", output)
         self.assertIn("query OK", output)
         self.assertIn("start The network could not make the connection||", output)
         self.assertIn("call The network could not make the connection", output)
+        self.assertIn("silent", output)
 
     def test_script_provider_reports_unknown_variables_and_signs_on_anew(self):
         provider = run_script("strict", [

@@ -19,7 +19,8 @@ del sys.argv[1:3]
 WAIT = 45
 GROUP_KEY = 0x6C4B35E
 MAGIC = 12738237
-CONNECT, CONNECT_ANSWER, NAMES, NAMES_ANSWER, GET, GET_ANSWER = 2, 3, 4, 5, 6, 7
+ERROR, CONNECT, CONNECT_ANSWER, NAMES, NAMES_ANSWER, GET, GET_ANSWER = 1, 2, 3, 4, 5, 6, 7
+SET, SET_ANSWER, CAN_UPDATE, CAN_UPDATE_ANSWER = 8, 9, 14, 15
 
 # An empty line and a multi-byte character: the lines must come back as the script holds them.
 BASKET = ["12 apples", "", "3 kg \u2013 pears", "end"]
@@ -73,12 +74,23 @@ class GroupClientTest(unittest.TestCase):
             link = wire.Link(server.port, key=GROUP_KEY)
             self.assertEqual(request(link, NAMES),
                              frame(CONNECT_ANSWER, "Illegal communication protocol", "FALSE"))
+            self.assertEqual(request(link, CONNECT, "Nowhere", "Secret", "TRUE"),
+                             frame(ERROR, "Name of external group not defined in external system",
+                                   "FALSE"))
             self.assertEqual(request(link, CONNECT, " shop ", "Secret", "TRUE"),
                              frame(CONNECT_ANSWER, "OK", "TRUE", "BASKET", str(len(BASKET)),
                                    *BASKET, "PEARS", "1", "7"))
             self.assertEqual(request(link, NAMES), frame(NAMES_ANSWER, "BASKET", "PEARS"))
             self.assertEqual(request(link, GET, "Basket"), frame(GET_ANSWER, *BASKET))
             self.assertEqual(request(link, GET, "nothing"), frame(GET_ANSWER))
+            # The fields are exported without UPDATE: a set is answered and changes nothing.
+            self.assertEqual(request(link, CAN_UPDATE, "pears"),
+                             frame(CAN_UPDATE_ANSWER, "OK", "FALSE"))
+            self.assertEqual(request(link, SET, "pears", "FALSE", "8"),
+                             frame(SET_ANSWER, "OK", "TRUE"))
+            self.assertEqual(request(link, GET, "pears"), frame(GET_ANSWER, "7"))
+            self.assertEqual(request(link, 99), frame(ERROR, "Illegal communication protocol",
+                                                      "FALSE"))
             link.close()
         finally:
             self.assertEqual(server.stop(), 0, server.output)
