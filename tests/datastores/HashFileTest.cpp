@@ -339,6 +339,33 @@ TEST_F(HashFileTest, ReleasedSpaceIsReusedFirstFit) {
     EXPECT_EQ(statistics.endOfSpace, first + 192 + 64);
 }
 
+// The free list is linked both ways: a block taken from behind the list's head must leave the
+// blocks before it on the list.
+TEST_F(HashFileTest, ABlockTakenFromBehindTheFreeListsHeadKeepsTheBlocksBeforeIt) {
+    auto file = Create();
+    const std::string longKey(100, 'x');
+    SetRow(*file, longKey.c_str(), 1);
+    Insert(*file);
+    SetRow(*file, "b", 2);
+    Insert(*file);
+    SetRow(*file, "z", 3);
+    Insert(*file);
+    HashFileStatistics before;
+    file->GetStatistics(before);
+    SetRow(*file, longKey.c_str(), 1);
+    file->Delete();
+    SetRow(*file, "b", 2);
+    file->Delete();
+    // The list is now the 64-byte block, then the 192-byte one, which the new row takes whole.
+    SetRow(*file, std::string(100, 'y').c_str(), 4);
+    Insert(*file);
+    HashFileStatistics after;
+    file->GetStatistics(after);
+    EXPECT_EQ(after.freeBlocks, 1u);
+    EXPECT_EQ(after.freeBytes, 64u);
+    EXPECT_EQ(after.endOfSpace, before.endOfSpace);
+}
+
 TEST_F(HashFileTest, DefinitionsAreRefusedOnceStoredOrWhenRowsExist) {
     auto file = Create();
     SetRow(*file, "a", 1);
