@@ -62,11 +62,18 @@ TEST_P(FtpStatementsTest, DirObjectsBuildsTheTree) {
         "OBJFIELD(O, \"NAME\") & \" \" & OBJFIELD(O, \"SIZE\") & \" \" & OBJFIELD(O, \"MARK\") "
         "TO T; "
         "NEXT; "
-        "R = OBJFIELD(ROOT, \"ID\") & \" \" & OBJFIELD(ROOT, \"NAME\") & \" \" & OBJPOOL(ROOT);");
+        "R = OBJFIELD(ROOT, \"ID\") & \" \" & OBJFIELD(ROOT, \"NAME\") & \" \" & OBJPOOL(ROOT); "
+        // Without PATH the root has no name and a file only its own.
+        "FTP \"s\" CD \"a\"; FTP \"s\" DIR BARE OBJECTS POOL \"BAREPOOL\"; "
+        "OBJ GET BARE OBJECTS TO BARELIST; "
+        "B = \"[\" & OBJFIELD(BARE, \"NAME\") & \"]\"; "
+        "FOR O = LIST BARELIST; ADD OBJFIELD(O, \"NAME\") TO BARENAMES; NEXT;");
     EXPECT_EQ(Text("S1"), "OK");
     EXPECT_EQ(Text("R"), "DIR / DIRPOOL");
     EXPECT_EQ(interpreter.Lines("T"),
               "/>FILE /x 2 m|/>DIR a  m|a>FILE /a/y 0 m|a>DIR b  m|b>FILE /a/b/z 0 m");
+    EXPECT_EQ(Text("B"), "[]");
+    EXPECT_EQ(interpreter.Lines("BARENAMES"), "y");
 }
 
 TEST_P(FtpStatementsTest, TransfersAndDirectoryStatements) {
