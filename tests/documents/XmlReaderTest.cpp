@@ -285,6 +285,10 @@ TEST_F(XmlFixture, AutoEndContinuesElementsThatAnEndTagClosedEarly) {
     // change nothing; the end of the input closes what is open.
     EXPECT_EQ(Read({"<r><b><i>x</b></i><c>y</r>z</q>"}), "OK");
     EXPECT_EQ(Tree(), "r{b{i{'x'}} c{'y' 'z'}}");
+    // An end tag of an element already closed deeper down changes nothing, also where an outer
+    // element of that name is open.
+    EXPECT_EQ(Read({"<r><d><b><c><d>t</d></c></d>u</b></d></r>"}), "OK");
+    EXPECT_EQ(Tree(), "r{d{b{c{d{'t'}} 'u'}}}");
     definition.settings.autoEnd = false;
     EXPECT_EQ(Read({"<r><b><i>x</b>y</i></r>"}),
               "Error reading XML data: End tag name should be 'i' at position 14 in line 1: "
