@@ -74,6 +74,8 @@ TEST_F(ExternalStatementsTest, FailuresReachStatus) {
                           "EXTERNAL LINK \"c\" SET FIELD \"A\" IN \"q\" STATUS S4; "
                           "EXTERNAL LINK \"d\" FIELD \"A\" STATUS S5; "
                           "EXTERNAL LINK \"d\" GET FIELD \"A\" IN V STATUS S6; "
+                          "EXTERNAL LINK \"d\" GET FIELDS IN W STATUS S9; "
+                          "EXTERNAL LINK \"d\" SET FIELD \"A\" IN \"q\" STATUS S10; "
                           "EXTERNAL PORT \"" +
                           std::to_string(port) +
                           "\"; "
@@ -89,6 +91,8 @@ TEST_F(ExternalStatementsTest, FailuresReachStatus) {
     EXPECT_EQ(linker.Variable("S4").GetText(), "Link not connected in UPDATE mode");
     EXPECT_EQ(linker.Variable("S5").GetText(), "External link 'D' is not connected to any server");
     EXPECT_EQ(linker.Variable("S6").GetText(), "Link not connected");
+    EXPECT_EQ(linker.Variable("S9").GetText(), "Link not connected");
+    EXPECT_EQ(linker.Variable("S10").GetText(), "Link not connected");
     EXPECT_EQ(linker.Variable("S7").GetText(), "Cannot proform external link to current instance");
     // A group opened without a password takes a link that gives none.
     EXPECT_EQ(linker.Variable("S8").GetText(), "OK");
