@@ -35,6 +35,12 @@ TEST(OdbcColumnValue, CharacterParametersArePaddedWithBlanksBeyondTheirLength) {
     ASSERT_TRUE(value.SetText("abcdefgh"));
     EXPECT_EQ(Held(value, 5), "abcde");
     EXPECT_EQ(value.GetLength(), 5);
+
+    // A column described without a size holds nothing and keeps its terminator.
+    OdbcColumnValue empty(Described(kSqlVarchar, 0), 0);
+    ASSERT_TRUE(empty.SetText("ab"));
+    EXPECT_EQ(empty.GetLength(), 0);
+    EXPECT_EQ(Held(empty, 1), std::string(1, '\0'));
 }
 
 TEST(OdbcColumnValue, NumericParametersAreRewrittenZeroPadded) {
