@@ -193,6 +193,18 @@ TEST_F(ObjectEditorDialogTest, AVariableReadBeforeItWasSetIsAskedForInTheDialog)
     EXPECT_EQ(script.Variable("R").GetText(), "typed!");
 }
 
+// A variable that INPUT bound counts as set, even when the dialog is cancelled.
+TEST_F(ObjectEditorDialogTest, AVariableThatInputBoundIsNotAskedForAgain) {
+    observer.OnWindow([](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickButton("Cancel")); });
+    ASSERT_EQ(script.Run("CONSOLEMODE FALSE; INPUT CANCEL X; INPUT EDIT U \"Name\"; INPUT NOW;"
+                         "R = U & \"!\";"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Variable("X").GetText(), "TRUE");
+    EXPECT_EQ(script.Variable("R").GetText(), "!");
+    EXPECT_EQ(observer.windowsShown, 1);
+}
+
 // The "..." of a file field opens the host's chooser at the field's name; the chosen path goes
 // into the field.
 TEST_F(ObjectEditorDialogTest, TheBrowseButtonOfAFileFieldChoosesWithTheHostsChooser) {
