@@ -199,12 +199,14 @@ TEST_F(HashFileTest, RowsCompareAndCopyAcrossFieldTypes) {
     a.AddField("h", kHugeField, false, "", "", "", false);
     a.AddField("f", kFloatField, false, "", "", "", false);
     a.AddField("t", kCharField, false, "", "", "", false);
+    a.AddField("x", kHugeField, false, "", "", "", false);
     a.AddField("only", kCharField, false, "", "", "", false);
     HashFile b(100000, directory.Path("b.hsh").c_str(), kNewMode, 0);
     b.AddField("k", kCharField, true, "", "", "", false);
     b.AddField("h", kFloatField, false, "", "", "", false);
     b.AddField("f", kIntegerField, false, "", "", "", false);
     b.AddField("t", kCharField, false, "", "", "", false);
+    b.AddField("x", kBinaryField, false, "", "", "", false);
     const struct {
         const char* field;
         const char* mine;
@@ -218,6 +220,9 @@ TEST_F(HashFileTest, RowsCompareAndCopyAcrossFieldTypes) {
         {"t", "x ", "x", false},
         {"t", "x", "y", true},
         {"t", nullptr, "x", true},
+        // Binary data that is no 64-bit number counts as 0.
+        {"x", "0", "abc", false},
+        {"x", "5", "abc", true},
     };
     for (const auto& c : cases) {
         a.ClearRow();
@@ -237,8 +242,10 @@ TEST_F(HashFileTest, RowsCompareAndCopyAcrossFieldTypes) {
             << c.field << " " << (c.mine ? c.mine : "null") << " " << c.theirs;
     }
     // Both null is no difference; a field the other file lacks is one only by position.
-    a.FindField("t")->SetNull();
-    b.FindField("t")->SetNull();
+    for (const char* name : {"t", "x"}) {
+        a.FindField(name)->SetNull();
+        b.FindField(name)->SetNull();
+    }
     b.FindField("h")->SetText("1");
     a.FindField("h")->SetText("1");
     EXPECT_EQ(a.CompareRows(b, nullptr, true, true, true), nullptr);
