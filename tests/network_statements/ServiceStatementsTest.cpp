@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
 #include <thread>
 
 #include "engine/InterpreterCoreScript.h"
+#include "support/LoopbackListener.h"
 
 namespace {
 
@@ -22,39 +20,16 @@ TEST(ServiceStatements, InfoAsTheFirstServiceStatementAsksTheControl) {
     EXPECT_STRNE(script.Variable("A").GetText().GetText(), "");
 }
 
-// Listens on a given loopback port; takes one connection within ten seconds and closes it.
-class FixedPortHost {
-public:
-    explicit FixedPortHost(int port) {
-        const int reuse = 1;
-        setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        listening = bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                    listen(descriptor, 1) == 0;
+// Takes one connection within ten seconds and closes it.
+bool AcceptOne(const LoopbackListener& host) {
+    pollfd waiting{host.Descriptor(), POLLIN, 0};
+    if (poll(&waiting, 1, 10000) != 1) {
+        return false;
     }
-    ~FixedPortHost() { close(descriptor); }
-    FixedPortHost(const FixedPortHost&) = delete;
-    FixedPortHost& operator=(const FixedPortHost&) = delete;
-
-    bool IsListening() const { return listening; }
-
-    bool AcceptOne() const {
-        pollfd waiting{descriptor, POLLIN, 0};
-        if (poll(&waiting, 1, 10000) != 1) {
-            return false;
-        }
-        const int connection = accept(descriptor, nullptr, nullptr);
-        close(connection);
-        return connection >= 0;
-    }
-
-private:
-    int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool listening = false;
-};
+    const int connection = accept(host.Descriptor(), nullptr, nullptr);
+    close(connection);
+    return connection >= 0;
+}
 
 // Without HOST and PORT a provider reaches the broker's service port 5501 on this machine, a
 // caller its client port 5502.
@@ -66,12 +41,12 @@ TEST(ServiceStatements, WithoutAPortTheBrokersStandardPortsAreUsed) {
                  {"SERVICE CALL NAME \"x\" TIMEOUT 5 STATUS S;", 5502},
                  {"SERVICE QUERY NAME \"x\" TIMEOUT 5 INPUTVARS V STATUS S;", 5502}};
     for (const auto& c : cases) {
-        const FixedPortHost host(c.port);
+        const LoopbackListener host(c.port);
         if (!host.IsListening()) {
             GTEST_SKIP() << "port " << c.port << " is taken";
         }
         bool accepted = false;
-        std::thread serving([&host, &accepted] { accepted = host.AcceptOne(); });
+        std::thread serving([&host, &accepted] { accepted = AcceptOne(host); });
         InterpreterCoreScript script;
         const std::string status = script.Evaluate(c.statement, "S");
         serving.join();

@@ -5,14 +5,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// A TCP socket listening on a loopback port the system chooses; connections wait in its backlog
-// until the test accepts them, or stay there when it never does. Closed with the object.
+// A TCP socket listening on a loopback port, the given one or one the system chooses;
+// connections wait in its backlog until the test accepts them, or stay there when it never does.
+// Closed with the object.
 class LoopbackListener {
 public:
-    LoopbackListener() {
+    explicit LoopbackListener(int fixedPort = 0) {
+        if (fixedPort != 0) {
+            // A fixed port may still be in TIME_WAIT from an earlier run.
+            const int reuse = 1;
+            setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(fixedPort));
         socklen_t length = sizeof address;
         listening = bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
                     listen(descriptor, 4) == 0 &&
