@@ -100,7 +100,6 @@ void HashFile::LoadDefinitions() {
             Fail("Illegal file format");
         }
         uint8_t fixed[kDefinitionFixedSize];
-        CheckRange(offset, kDefinitionFixedSize + 1);
         cache.Read(offset, fixed, sizeof fixed);
         const uint32_t next = GetLe32(fixed + kDefinitionNextAt);
         const uint32_t nameLength = GetLe32(fixed + kDefinitionNameLengthAt);
