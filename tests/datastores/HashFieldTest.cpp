@@ -16,8 +16,10 @@ HashField MakeField(int type, const char* numberFormat = "", const char* from = 
     return HashField("f", type, numberFormat, false, 1, from, to, false);
 }
 
+// The text is read into one that holds something already: every type replaces it whole.
 std::string TextOf(const HashField& field) {
     TextString text;
+    text.Assign("stale");
     field.GetText(text);
     return std::string(text.GetText(), static_cast<size_t>(text.GetLength()));
 }
