@@ -106,9 +106,6 @@ void DocAsciiFormat::Write(DocContent& content) {
 
 void DocAsciiFormat::ChangeIndent(int32_t blanks) {
     indentCount += blanks;
-    if (indentCount < 0) {
-        indentCount = 0;
-    }
     SetIndent(indentCount);
 }
 

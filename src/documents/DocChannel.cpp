@@ -91,7 +91,7 @@ void DocChannel::Close() {
         return;
     }
     try {
-        file->CloseText();
+        file->FinishText();
     } catch (const ExternalFileException& error) {
         status.Assign(error.GetFileName());
         status.Append(": ");

@@ -78,11 +78,7 @@ DocAnchor* DocContent::CreateAnchor(DocElement* before, const DocContent* other)
     created->SetName(name);
     std::unique_ptr<DocElement> end = created->MakeEndMark();
     DocAnchor* start = created.get();
-    if (before != nullptr) {
-        InsertBefore(std::move(created), before);
-    } else {
-        AppendElement(std::move(created));
-    }
+    InsertBefore(std::move(created), before);
     DocElement* text = before;
     while (text != nullptr && !text->IsText()) {
         text = text->Next();

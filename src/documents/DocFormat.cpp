@@ -137,11 +137,9 @@ void DocFormat::WriteAlignedLine(TextString& line) {
 void DocFormat::PlaceItemMark(const char* mark) {
     const int32_t length = pendingLine.GetLength();
     const int32_t markLength = static_cast<int32_t>(std::char_traits<char>::length(mark));
-    pendingLine.TrimRight();
-    if (pendingLine.GetLength() < length - markLength) {
+    pendingLine.Clear();
+    if (length > markLength) {
         pendingLine.SetLength(length - markLength, true);
-    } else if (pendingLine.IsNotEmpty()) {
-        pendingLine.AppendChar(' ');
     }
     pendingLine.Append(mark);
 }

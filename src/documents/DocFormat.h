@@ -51,7 +51,8 @@ public:
     // Ends the pending line; an empty one is written too, except at the very start.
     void FlushLine();
     void WriteAligned(const char* line);
-    // Puts a list item mark into the pending line so that it ends where the indent ends.
+    // Puts a list item mark into the pending line, just flushed and so only the indent's blanks,
+    // so that it ends where the indent ends.
     void PlaceItemMark(const char* mark);
     void SetAlignment(int32_t mode) { alignment = mode; }
     void SetIndent(int32_t blanks) { indent = blanks < 0 ? 0 : blanks; }

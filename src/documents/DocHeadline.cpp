@@ -1,9 +1,6 @@
 #include "documents/DocHeadline.h"
 
 int DocHeadline::Level(const DocElement* element) {
-    if (element == nullptr) {
-        return 0;
-    }
     const int32_t kind = element->GetKind();
     if (kind < DocKind::kHeadline1 || kind > DocKind::kHeadline9) {
         return 0;

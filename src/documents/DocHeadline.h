@@ -11,7 +11,7 @@ public:
     // The level is expected in 1..9; callers clamp it.
     DocHeadline(int level, int role) : DocRangeMark(DocKind::kHeadline1 - 1 + level, role) {}
 
-    // 1 to 9 for the headline kinds, 0 for any other element.
+    // 1 to 9 for the headline kinds, 0 for any other element (which is never null).
     static int Level(const DocElement* element);
     int Level() const { return Level(this); }
 

@@ -360,9 +360,6 @@ void DocRtfFormat::WriteMark(const DocElement& element, const DocContent& conten
             return;
         case DocKind::kIndent:
             indentTwips += start ? kIndentStep : -kIndentStep;
-            if (indentTwips < 0) {
-                indentTwips = 0;
-            }
             if (start) {
                 AddFontPiece("{\\li", indentTwips, " ");
             } else {

@@ -185,7 +185,10 @@ public:
     void Open(bool input, bool replace, bool append, bool retry);
     void OpenInput(bool retry) { Open(true, false, false, retry); }
     void OpenOutput(bool replace, bool append, bool retry) { Open(false, replace, append, retry); }
-    void CloseText();                  // errors are swallowed
+    void CloseText();  // errors are swallowed
+    // Writes out what is buffered and closes the text file; when that fails (a full disk) it
+    // throws as WriteLine does, the file closed all the same.
+    void FinishText();
     void WriteLine(const char* text);  // the text and a line feed
     // The next line without its line end and carriage returns; false (out empty) at the end.
     // Unless form feeds are kept, a line is cut at its first form feed and the rest comes back

@@ -198,6 +198,21 @@ void ExternalFile::CloseText() {
     textFile.reset();
 }
 
+void ExternalFile::FinishText() {
+    RequireTextFile();
+    std::FILE* file = textFile.release();
+    const bool flushed = std::fflush(file) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!flushed) {
+        errno = flushError;
+        ThrowSystemError();
+    }
+    if (!closed) {
+        ThrowSystemError();
+    }
+}
+
 void ExternalFile::RequireTextFile() {
     if (!textFile) {
         TextString path;

@@ -91,6 +91,24 @@ TEST(DocChannelTest, FileRoundTripAndFileErrors) {
     result = loaded.Load(DocEntry::kHtml, missing.c_str(), nullptr, false, false);
     EXPECT_EQ(0, std::string(result.status).rfind(missing + ": ", 0)) << result.status;
     EXPECT_EQ(0, loaded.Content().ElementCount());
+
+    // A device that takes no bytes fails a short save when the file is closed and a long one
+    // while it is written.
+    result = entry.Save(DocEntry::kAscii, "/dev/full", nullptr, 0, false, "");
+    EXPECT_STREQ("/dev/full: No space left on device", result.status);
+    for (int i = 0; i < 20000; ++i) {
+        entry.Content().AddText("word");
+    }
+    result = entry.Save(DocEntry::kAscii, "/dev/full", nullptr, 0, false, "");
+    EXPECT_STREQ("/dev/full: No space left on device", result.status);
+
+    for (const int32_t code : {-1, 4}) {
+        EXPECT_STREQ("Unknown document format",
+                     entry.Save(code, path.c_str(), nullptr, 0, false, "").status);
+        EXPECT_STREQ("Unknown document format",
+                     loaded.Load(code, path.c_str(), nullptr, false, false).status);
+    }
+    EXPECT_EQ("TXT a\n", directory.Read("doc.txt"));
 }
 
 TEST(DocChannelTest, LoadWithAppendMergesIntoTheDocument) {

@@ -43,6 +43,7 @@ TEST(DocInternalFormatTest, SavesAndLoadsWithoutLoss) {
     Build(content, "UL LI u /LI /UL A:name t /A L:#name l /A L:f.htm#x l2 /A FM:second.htm z");
     auto font = std::make_unique<DocFont>(DocRole::kStart);
     font->SetFace("My \"odd\" face");
+    font->SetColorText("00FF80");
     font->SetSize(2);
     content.AppendElement(std::move(font));
     content.AddText("f");

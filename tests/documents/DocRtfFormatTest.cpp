@@ -96,7 +96,7 @@ TEST(DocRtfFormatTest, FontFacesAreEscapedInTheFontTable) {
 
 TEST(DocRtfFormatTest, HelpTopics) {
     DocEntry entry("X");
-    Build(entry.Content(), "H1 One /H1 a L:#sub b /A H2 Two /H2 c A:sub d /A H2 Three /H2 e");
+    Build(entry.Content(), "H1 One /H1 a L:#sub b /A H2 Two /H2 c A:sub d /A H2 Three Four /H2 e");
     const auto lines = SaveLines(entry, DocEntry::kRtf, 0, true);
     const std::vector<std::string> body(lines.begin() + 10, lines.end());
     EXPECT_EQ(
@@ -107,8 +107,8 @@ TEST(DocRtfFormatTest, HelpTopics) {
             "a {\\uldb b}{\\v sub} \\page#{\\footnote sub}+{\\footnote XBrowseLabelX}",
             "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Two}", "${\\footnote Two}K{\\footnote Two}",
             "\\par", "c d \\page#{\\footnote XDummyPageAnchorX000001}+{\\footnote XBrowseLabelX}",
-            "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Three}",
-            "${\\footnote Three}K{\\footnote Three}", "\\par", "e }}"}),
+            "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Three Four}",
+            "${\\footnote Three Four}K{\\footnote Three Four}", "\\par", "e }}"}),
         body);
 }
 
@@ -189,4 +189,24 @@ TEST(DocRtfFormatTest, OnlyFontsWithAFaceJoinTheFontTableAndCodeIsInCourier) {
     expected.insert(expected.begin() + 7, "\\red0\\green0\\blue255;");
     expected.push_back("{\\cf3 blue } {\\fs48 big } {\\f2 code} }}");
     EXPECT_EQ(expected, SaveLines(entry, DocEntry::kRtf));
+}
+
+// A break starts a new line only after some text; a rule is a bordered paragraph of its own;
+// preformatted text is in Courier; nested indents step further in and back out. The title
+// joins the words of the first headline.
+TEST(DocRtfFormatTest, BreaksRulesPreformattedEmphasisAndIndents) {
+    DocEntry entry("X");
+    Build(entry.Content(),
+          "BR a BR b HR PRE p /PRE I i /I U u /U DIR d DIR e /DIR f /DIR g H1 Two Words /H1");
+    const auto lines = SaveLines(entry, DocEntry::kRtf);
+    EXPECT_EQ("{\\title Two Words}", lines[1]);
+    const std::vector<std::string> body(lines.begin() + kHeader.size(), lines.end());
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "a {\\line}", "b{\\nowidctlpar\\brdrb\\brdrs\\brdrw10\\brsp20\\adjustright{\\par}}",
+            "{\\f2 \\par", "p \\par",
+            "} {\\i i} {\\ul u} {\\li624 d {\\li1248 e } f } g "
+            "\\par{\\tc\\tcl1{\\outlinelevel0\\adjustright\\b\\f1\\fs48 Two Words}",
+            "}\\par", "}}"}),
+        body);
 }

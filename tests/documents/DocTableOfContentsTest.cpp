@@ -48,6 +48,10 @@ TEST(DocTableOfContentsTest, TopListsTheNextLevelOfTheFirstHeadline) {
         "H1 top /H1 DIR P B L:#anchor_1 a /B /A BR L:#anchor_2 b /A BR B L:#anchor_3 c /B /A "
         "/P /DIR body",
         Contents(kOutline, Options(true, false, false, false, true))));
+    // An entry joins the words of its headline.
+    EXPECT_TRUE(StartsWith(
+        "H1 top /H1 DIR P B L:#anchor_1 two words /B /A /P /DIR",
+        Contents("H1 top /H1 H2 two words /H2", Options(true, false, false, false, false))));
 }
 
 TEST(DocTableOfContentsTest, WithoutTopTheBlockEndsTheSectionText) {

@@ -5,6 +5,7 @@
 #include "documents/merge/MergeEngine.h"
 #include "documents/merge/MergeMarker.h"
 #include "documents/merge/MergeTextStream.h"
+#include "foundation/ExternalFileException.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -26,6 +27,16 @@ TEST(MergeEngineTest, ReportsMissingSourcesAndTarget) {
     EXPECT_TRUE(works.Run(message));
     EXPECT_STREQ(message, "");
     EXPECT_EQ(directory.Read("out.txt"), "line\n");
+
+    // A target that takes no bytes fails the merge, though its few lines fit a buffer.
+    MergeTextStream full(TextString("/dev/full"));
+    MergeEngine fails({&real}, &full, {}, {});
+    try {
+        fails.Run(message);
+        ADD_FAILURE() << "a merge into a full device succeeded";
+    } catch (const ExternalFileException& error) {
+        EXPECT_STREQ(error.GetErrorText(), "No space left on device");
+    }
 }
 
 TEST(MergeMarkerTest, MatchesWholeLinesAndCapturesTheIdentifier) {

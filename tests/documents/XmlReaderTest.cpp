@@ -148,6 +148,9 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{"<r a 'b'/>"},
          "Error reading XML data: Missing equal sign at position 6 in line 1: <r a 'b'/>"},
         {{"<r a='b/>"}, "Error reading XML data: Missing ending quote at end of input"},
+        {{"<r a='x&y&lt;'/>"}, "r[a=x&y<]"},
+        // A tag name must follow '<' on its line.
+        {{"<r>", "<", "/r>"}, "Error reading XML data: Missing tag name at start of line 3: /r>"},
         {{"<r>&#65;&#x41;&lt;&#252;&nosuch; &amp</r>"}, "r{'AA<\xC3\xBC&nosuch; &amp'}"},
         {{"<r>&#xfc;&#xFC;&#x4a;</r>"}, "r{'\xC3\xBC\xC3\xBCJ'}"},
         {{"<r><![CDATA[<a>", "&b]]></r>"}, "r{'<a>\n&b'}"},
@@ -158,6 +161,7 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
           "<!ATTLIST r id ID #REQUIRED k (x|y) 'x'>", "<!-- dropped -->", "]>", "<r/>"},
          "r"},
         {{"<!DOCTYPE r [<!ENTITY e SYSTEM 'x' NDATA n >]><r/>"}, "r"},
+        {{"<!DOCTYPE r [<!ATTLIST r k CDATA #FIXED 'x'>]><r/>"}, "r"},
         {{"<?xml?><r/>"},
          "Error reading XML data: Missing 'version' at position 6 in line 1: <?xml?><r/>"},
         {{"<!DOCTYPE r [<!ELEMENT r (a,b>]><r/>"},
@@ -201,6 +205,7 @@ TEST_F(XmlFixture, MalformedDeclarationsAndTagsAreRefusedWithTheirReason) {
         {inDoctype("<!ELEMENT (a)>"), "Missing or invalid name in ELEMENT declaration"},
         {inDoctype("<!ELEMENT r (#PCDATA|)*>"), "Missing or illegal name after '|'"},
         {inDoctype("<!ELEMENT r (#PCDATA|b)>"), "Missing ')*' after contents specification"},
+        {inDoctype("<!ELEMENT r (#PCDATA|b>"), "Missing ')' after contents specification"},
         {inDoctype("<!ELEMENT r EMPTY x>"), "Missing '>' after ELEMENT declaration"},
         {inDoctype("<!ELEMENT r ()>"), "Missing choice/seq definition"},
         {inDoctype("<!ELEMENT r (a|)>"), "Illegal syntax in ELEMENT definition"},
@@ -216,6 +221,10 @@ TEST_F(XmlFixture, MalformedDeclarationsAndTagsAreRefusedWithTheirReason) {
         {inDoctype("<!ATTLIST r k (a b)>"), "Missing ')' after enumeration"},
         {inDoctype("<!ATTLIST r k CDATA>"), "Missing value in DEFAULT definition"},
         {"<r a='1'?>", "Missing '>' (end) in tag 'r'"},
+        {"<r><!-- never ends", "Missing '-->' (end comment) marker"},
+        // An attribute named as the field that holds the tag would overwrite the tag.
+        {"<r XMLTAG='x'/>", "Cannot set value of 'XMLTAG' keyword"},
+        {"<r xmltag='x'/>", "Cannot set value of 'xmltag' keyword"},
         {"<r><![CDATA[x</r>", "Missing ']]>' (CDATA end tag)"},
         {"<r></>", "Missing end tag name, should be 'r'"},
         {"<r></r x>", "Missing '>' after end tag"},
@@ -321,6 +330,9 @@ TEST_F(XmlFixture, OptionalEndTagsAreSkippedAndEmptyTagsHaveNoContent) {
     definition.DeclareEmpty(TextString("br"), false, true);
     EXPECT_EQ(Read({"<r>a<br>b</br></r>"}), "OK");
     EXPECT_EQ(Tree(), "r{'a' br 'b'}");
+    EXPECT_EQ(Read({"<r>a<br>b</br x></r>"}),
+              "Error reading XML data: Missing '>' (end) in tag 'br' at position 15 in line 1: "
+              "<r>a<br>b</br x></r>");
 }
 
 TEST_F(XmlFixture, DeepNestingFailsInsteadOfExhaustingTheStack) {
@@ -405,20 +417,31 @@ TEST_F(XmlFixture, WritesSplitWidthIndentAndInlineLayouts) {
     StoreObject* e = Element(root, "e");
     Attribute(e, "a", "1");
     Attribute(e, "b", "2");
+    Attribute(e, "c", "3");
+    const int32_t comment = store.CreateObject("doc", root->GetId(), "XMLTYPE", "COM", nullptr);
+    store.SetFieldValue(comment, "XMLVALUE", "note", nullptr, false, 0);
     definition.settings.writeProlog = false;
     definition.settings.split = true;
-    EXPECT_EQ(Write(),
-              (std::vector<std::string>{" ", "<r>", " ", "<e a=\"1\"", "   b=\"2\"/>", "</r>"}));
+    EXPECT_EQ(Write(), (std::vector<std::string>{" ", "<r>", " ", "<e a=\"1\"", "   b=\"2\"",
+                                                 "   c=\"3\"/>", " ", "<!-- note -->", "</r>"}));
     definition.settings.split = false;
     definition.settings.width = 8;
     definition.settings.indent = true;
-    EXPECT_EQ(Write(), (std::vector<std::string>{"<r>", "  <e a=\"1\"", "  b=\"2\"/>", "</r>"}));
+    // A line is broken before an attribute once it has reached the width.
+    EXPECT_EQ(Write(), (std::vector<std::string>{"<r>", "  <e a=\"1\"", "  b=\"2\" c=\"3\"/>",
+                                                 "  <!-- note -->", "</r>"}));
     definition.settings.width = 0;
     definition.settings.indent = false;
     pool->LimitChildCount(0);
-    Text(Element(Element(pool, "p"), "a"), "x");
+    StoreObject* p = Element(pool, "p");
+    Text(Element(p, "a"), "x");
+    // An inline element whose content writes nothing still ends on its own line.
+    const int32_t hidden =
+        store.CreateObject("doc", Element(p, "a")->GetId(), "XMLTYPE", "COM", nullptr);
+    store.SetFieldValue(hidden, "XMLVALUE", "hidden", nullptr, false, 0);
+    definition.settings.comments = false;
     definition.DeclareInline(TextString("a"));
-    EXPECT_EQ(Write(), (std::vector<std::string>{"<p>", "<a>x</a>", "</p>"}));
+    EXPECT_EQ(Write(), (std::vector<std::string>{"<p>", "<a>x</a>", "<a></a>", "</p>"}));
 }
 
 TEST_F(XmlFixture, QuotesAttributeValuesSoThatTheyReadBack) {

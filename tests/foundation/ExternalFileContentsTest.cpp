@@ -49,8 +49,18 @@ TEST(ExternalFileText, WritesLinesWithLineFeedsAndReadsThemBack) {
 
     file.OpenOutput(true, true, false);
     file.WriteLine("more");
-    file.CloseText();
+    file.FinishText();
+    EXPECT_EQ(file.GetTextFileHandle(), 0);
     EXPECT_EQ(tree.Read("out.txt"), "first\n\nthird\nmore\n");
+
+    // A short write to a device that takes no bytes only fails when it is written out.
+    ExternalFile full("/dev/full");
+    full.OpenOutput(true, false, false);
+    full.WriteLine("line");
+    const ExternalFileException error = Thrown([&] { full.FinishText(); });
+    EXPECT_STREQ(error.GetErrorText(), "No space left on device");
+    EXPECT_STREQ(error.GetFileName(), "/dev/full");
+    EXPECT_EQ(full.GetTextFileHandle(), 0);
 
     file.OpenOutput(true, false, false);
     file.WriteLine("new");
@@ -118,6 +128,7 @@ TEST(ExternalFileText, OperationsOnAClosedFile) {
              [&] { file.ReadBinaryText(line, 4); }}) {
         EXPECT_STREQ(Thrown(operation).GetErrorText(), "Binary file not open");
     }
+    EXPECT_STREQ(Thrown([&] { file.FinishText(); }).GetErrorText(), "File not open");
     // Opening binary closes the text file.
     file.OpenInput(false);
     file.OpenBinary(ExternalFile::kBinaryReadOnly, false);

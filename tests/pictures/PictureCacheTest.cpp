@@ -4,11 +4,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "documents/pictures/BitmapBlock.h"
 #include "documents/pictures/BitmapPicture.h"
 #include "documents/pictures/MetafilePicture.h"
+#include "documents/pictures/PictureFile.h"
 #include "pictures/BitmapTestFile.h"
 #include "support/TempDirectory.h"
 
@@ -251,6 +254,57 @@ TEST_F(PictureCacheTest, AnEnhancedMetafileHandsTheEntriesOfItsEndRecordToACache
     ASSERT_NE(mismatched, nullptr);
     EXPECT_TRUE(mismatched->IsLoaded());
     EXPECT_TRUE(mismatched->Entries().isEmpty());
+}
+
+// A metafile that is not kept loads to be painted and is released after; one that cannot be
+// read fails when it is painted.
+TEST_F(PictureCacheTest, AMetafileNotKeptLoadsForItsPaintAndIsReleasedAfter) {
+    const std::string path = directory.Write("loose.emf", EnhancedMetafile(10, 10, 1, {0x102030}));
+    Picture* picture = cache.Get(path.c_str(), false, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->IsLoaded());
+    int32_t result = -1;
+    PaintOnCanvas(*picture, {0, 0, 10, 10}, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(cache.IsPainted());
+    EXPECT_FALSE(picture->HasFailed());
+    EXPECT_FALSE(picture->IsLoaded());
+
+    cache.Clear();
+    const std::string broken = directory.Write("broken.emf", "not a metafile");
+    picture = cache.Get(broken.c_str(), false, nullptr);
+    ASSERT_NE(picture, nullptr);
+    PaintOnCanvas(*picture, {0, 0, 10, 10}, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(picture->HasFailed());
+    EXPECT_FALSE(cache.IsPainted());
+}
+
+// A file that opens but cannot be read, or is larger than any picture, is unreadable, which a
+// bitmap takes as a failure; a missing file is not opened.
+TEST_F(PictureCacheTest, UnreadableAndOversizedFilesFailUnlikeMissingOnes) {
+    std::vector<uint8_t> bytes{1};
+    const std::string folder = directory.MakeDirectory("folder.bmp");
+    EXPECT_EQ(PictureFile::Read(folder.c_str(), bytes), PictureFile::Result::kUnreadable);
+    EXPECT_TRUE(bytes.empty());
+    Picture* picture = cache.Get(folder.c_str(), false, nullptr);
+    ASSERT_NE(picture, nullptr);
+    int32_t result = -1;
+    PaintOnCanvas(*picture, {0, 0, 10, 10}, result);
+    EXPECT_TRUE(picture->HasFailed());
+
+    const std::string huge = directory.Write("huge.bmp", "");
+    std::filesystem::resize_file(huge, BitmapBlock::kMaxFileSize + 1);
+    bytes = {1};
+    EXPECT_EQ(PictureFile::Read(huge.c_str(), bytes), PictureFile::Result::kUnreadable);
+    EXPECT_TRUE(bytes.empty());
+    const std::string largest = directory.Write("largest.bmp", "");
+    std::filesystem::resize_file(largest, BitmapBlock::kMaxFileSize);
+    EXPECT_EQ(PictureFile::Read(largest.c_str(), bytes), PictureFile::Result::kRead);
+    EXPECT_EQ(bytes.size(), BitmapBlock::kMaxFileSize);
+
+    const std::string missing = directory.Path("missing.bmp");
+    EXPECT_EQ(PictureFile::Read(missing.c_str(), bytes), PictureFile::Result::kNotOpened);
 }
 
 }  // namespace

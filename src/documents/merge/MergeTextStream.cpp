@@ -91,8 +91,17 @@ bool MergeTextStream::WriteLine(const TextString& text) {
 }
 
 void MergeTextStream::Close() {
-    file.CloseText();
     SetOpen(false);
+    if (output && variable == nullptr) {
+        try {
+            file.FinishText();
+        } catch (const ExternalFileException&) {
+            replacement.reset();
+            throw;
+        }
+    } else {
+        file.CloseText();
+    }
     if (!output || !writeAside || written) {
         return;
     }

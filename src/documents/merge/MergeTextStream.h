@@ -31,7 +31,8 @@ public:
     bool Open(bool output) override;
     bool ReadLine(TextString& out) override;
     bool WriteLine(const TextString& text) override;
-    // Closes the file; a target written aside replaces the original now.
+    // Closes the file; a target written aside replaces the original now. A target that cannot
+    // be written out throws and, written aside, leaves the original as it was.
     void Close() override;
 
     // Whether both name the same variable or the same existing file.

@@ -30,13 +30,13 @@ PictureFile::Result PictureFile::Read(const char* name, std::vector<uint8_t>& by
     constexpr std::size_t kChunk = 65536;
     while (file) {
         const std::size_t had = bytes.size();
-        if (had > BitmapBlock::kMaxFileSize) {
-            bytes.clear();
-            return Result::kUnreadable;
-        }
         bytes.resize(had + kChunk);
         file.read(reinterpret_cast<char*>(bytes.data() + had), kChunk);
         bytes.resize(had + static_cast<std::size_t>(file.gcount()));
+        if (bytes.size() > BitmapBlock::kMaxFileSize) {
+            bytes.clear();
+            return Result::kUnreadable;
+        }
     }
     if (file.bad()) {
         bytes.clear();

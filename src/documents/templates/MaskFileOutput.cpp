@@ -18,12 +18,28 @@ MaskFileOutput::MaskFileOutput(const TextString& fileName, const Options& option
     }
 }
 
+MaskFileOutput::~MaskFileOutput() {
+    Finish();
+}
+
+bool MaskFileOutput::Finish() {
+    if (!open) {
+        return true;
+    }
+    open = false;
+    try {
+        file.FinishText();
+    } catch (const ExternalFileException& error) {
+        Failed(error);
+        return false;
+    }
+    return true;
+}
+
 void MaskFileOutput::SwitchOutput(const TextString& fileName, bool append, bool noReplace) {
-    if (!deferred || failed) {
+    if (!deferred || failed || !Finish()) {
         return;
     }
-    file.CloseText();
-    open = false;
     if (fileName.IsEmpty()) {
         return;
     }

@@ -24,6 +24,8 @@ public:
     MaskFileOutput(const TextString& fileName, const Options& options,
                    const ActionEnvironment* changeRules, ScriptVariable* statusVariable,
                    ScriptVariable* filesVariable);
+    // Writes out and closes the last file; a failure is reported in STATUS.
+    ~MaskFileOutput() override;
 
     void SwitchOutput(const TextString& fileName, bool append, bool noReplace) override;
     int32_t GetLineCount() const override { return linesWritten; }
@@ -33,6 +35,8 @@ protected:
 
 private:
     void Open(const TextString& fileName, bool append);
+    // False, the failure reported, when what was written cannot be written out.
+    bool Finish();
     void Failed(const ExternalFileException& error);
 
     ExternalFile file;

@@ -109,10 +109,6 @@ bool XmlAccess::ReadLine(TextString& text) {
         currentLine = static_cast<const TextLine*>(currentLine->GetNext());
         return true;
     }
-    if (inputFile == nullptr) {
-        text.Clear();
-        return false;
-    }
     try {
         return inputFile->ReadLine(text);
     } catch (const ExternalFileException& error) {

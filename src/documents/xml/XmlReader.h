@@ -90,10 +90,7 @@ protected:
 
     virtual void OpenInput() {}
     // False at the end of the input.
-    virtual bool ReadLine(TextString& text) {
-        text.Clear();
-        return false;
-    }
+    virtual bool ReadLine(TextString& text) = 0;
     virtual void CloseInput() {}
     virtual void OpenOutput() {}
     virtual void WriteLine(const TextString& /*text*/) {}

@@ -44,10 +44,6 @@ void XmlReader::Write(XmlTagObject* root) {
 }
 
 void XmlReader::FlushOutput() {
-    if (pendingInline.IsNotEmpty()) {
-        outputBuffer.AddString(pendingInline.GetText());
-        pendingInline.Clear();
-    }
     while (auto* line = outputBuffer.GetFirstObject<TextItem>()) {
         WriteLine(line->text);
         outputBuffer.RemoveHead().reset();
@@ -163,8 +159,8 @@ void XmlReader::WriteTag(XmlTagObject& object, XmlTagObject* parent, int32_t ind
     }
     const XmlTagDefinition* definition = FindTagDefinition(name);
     TextString parentTag;
-    if (parent != nullptr && !parent->GetTagName(parentTag, context)) {
-        parentTag.Clear();
+    if (parent != nullptr) {
+        parent->GetTagName(parentTag, context);
     }
     const bool allowed = parent != nullptr ? definition != nullptr && parentTag.IsNotEmpty() &&
                                                  IsAllowed(definition, parentTag)
