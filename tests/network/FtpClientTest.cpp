@@ -362,8 +362,8 @@ FakeLineServer RepliesByVerb(std::map<std::string, std::string> replies) {
 // A reply of the right class that lacks the directory or the port it must name is the
 // server's failure, in its own words.
 TEST(FtpClientTest, ADirectoryOrPassivePortReplyWithoutItsValueFails) {
-    FakeLineServer server = RepliesByVerb(
-        {{"USER", "230 in"}, {"PWD", "257 no quotes"}, {"PASV", "227 passive mode"}});
+    FakeLineServer server =
+        RepliesByVerb({{"USER", "230 in"}, {"PWD", "257 no quotes"}, {"PASV", "227 passive mode"}});
     FtpClient client("127.0.0.1", server.Port(), "u", "p", nullptr, nullptr);
     ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
     TextString directory;
@@ -378,8 +378,8 @@ TEST(FtpClientTest, ADirectoryOrPassivePortReplyWithoutItsValueFails) {
 // server's reply on the transfer and stays connected.
 TEST(FtpClientTest, AStalledDataConnectionFailsTheTransferWithinTheTimeout) {
     const std::string timedOut = "FTP server did not answer in time";
-    FakeLineServer neverConnects = RepliesByVerb(
-        {{"USER", "230 in"}, {"RETR", "150 opening\r\n425 no data connection"}});
+    FakeLineServer neverConnects =
+        RepliesByVerb({{"USER", "230 in"}, {"RETR", "150 opening\r\n425 no data connection"}});
     FtpClient active("127.0.0.1", neverConnects.Port(), "u", "p", nullptr, nullptr);
     active.SetTimeout(300);
     ASSERT_TRUE(active.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, false));
