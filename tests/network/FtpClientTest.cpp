@@ -197,6 +197,8 @@ private:
                 s.Send("230 in\r\n");
             } else if (line.rfind("TYPE", 0) == 0) {
                 s.Send("200 ok\r\n");
+            } else if (line == "PWD") {
+                s.Send("257 \"/\" is the current directory\r\n");
             } else if (line == "PASV") {
                 const int port = data.Port();
                 // The address is one the client must not follow.
@@ -375,7 +377,7 @@ TEST(FtpClientTest, ADirectoryOrPassivePortReplyWithoutItsValueFails) {
 
 // A data connection the server never opens (active mode) or on which it neither sends nor
 // closes fails the transfer within the timeout with that reason, and the session reads the
-// server's reply on the transfer and stays connected.
+// server's reply on the transfer, so the next command gets its own.
 TEST(FtpClientTest, AStalledDataConnectionFailsTheTransferWithinTheTimeout) {
     const std::string timedOut = "FTP server did not answer in time";
     FakeLineServer neverConnects =
@@ -385,7 +387,7 @@ TEST(FtpClientTest, AStalledDataConnectionFailsTheTransferWithinTheTimeout) {
     ASSERT_TRUE(active.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, false));
     EXPECT_FALSE(active.GetFile("f", "/dev/null", true));
     EXPECT_EQ(Text(active.GetErrorText()), timedOut);
-    EXPECT_TRUE(active.IsConnected());
+    EXPECT_TRUE(active.SetCurrentDirectory("d")) << Text(active.GetErrorText());
 
     using Transfer = std::function<bool(FtpClient&)>;
     const std::pair<const char*, Transfer> transfers[] = {
@@ -410,7 +412,9 @@ TEST(FtpClientTest, AStalledDataConnectionFailsTheTransferWithinTheTimeout) {
         ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
         EXPECT_FALSE(transfer(client)) << name;
         EXPECT_EQ(Text(client.GetErrorText()), timedOut) << name;
-        EXPECT_TRUE(client.IsConnected()) << name;
+        TextString directory;
+        EXPECT_TRUE(client.GetCurrentDirectory(directory)) << name;
+        EXPECT_EQ(Text(directory), "/") << name;
     }
 }
 
