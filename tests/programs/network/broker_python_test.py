@@ -376,6 +376,21 @@ class BrokerTest(unittest.TestCase):
         with open(target, "rb") as taken:
             self.assertEqual(taken.read(), b"an\0swer")
 
+    def test_the_last_element_of_an_after_reply_decides_whether_the_provider_stays(self):
+        provider = wire.sign_on(self.broker.server_port, "last", "", [])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'last' connected")
+        for after_reply in ((wire.text("x"), wire.long(1), wire.long(0)),
+                            (wire.long(0), wire.long(1))):
+            caller = threading.Thread(
+                target=lambda: wire.call(self.broker.client_port, "last", "", 15, []))
+            caller.start()
+            self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
+            provider.send(wire.text("OK"), wire.long(0))
+            provider.send(*after_reply)
+            caller.join(WAIT)
+        self.assertIsNone(provider.receive(), "the provider was not signed off")
+
     def test_script_queries_twice(self):
         provider = wire.sign_on(self.broker.server_port, "q", "", ["one", "two"])
         self.addCleanup(provider.close)
@@ -509,7 +524,8 @@ class ScriptProviderTest(unittest.TestCase):
             # Of two failures the first one is the status.
             'SERVICE RETURN PUT Z FILE("%s"), W BUFFERFIELD("b", "none") STATUS R;' % missing,
             'LOG "return " & R;',
-            'SERVICE START PORT NAME "unusable" GET Y STATUS S;',
+            'SERVICE START PORT NAME "unusable" GET Y STATUS S CLIENT C;',
+            'LOG "again " & S & "|" & Y & "|" & C;',
             'SERVICE RETURN PUT W BUFFERFIELD("b", "none"), Z FILE("%s") DISCONNECT STATUS R;'
             % missing,
             'LOG "return " & R;',
@@ -518,8 +534,9 @@ class ScriptProviderTest(unittest.TestCase):
                   wire.text("Y"), wire.text("after"), wire.long(-1), wire.text("caller"))
         self.assertEqual(link.receive(), [b"OK", 2, b"Z", -1, b"W", -1])
         self.assertEqual(link.receive(), [0])
-        link.send(wire.long(1), wire.text("Y"), wire.text("again"), wire.long(-1),
-                  wire.text("caller"))
+        # A name that is no text counts as empty, and the rest is read in step.
+        link.send(wire.long(2), wire.long(7), wire.text("x"), wire.long(-1), wire.text("Y"),
+                  wire.text("again"), wire.long(-1), wire.text("caller"))
         self.assertEqual(link.receive(), [b"OK", 2, b"W", -1, b"Z", -1])
         self.assertEqual(link.receive(), [1])
         output = provider.communicate(timeout=60)[0].decode()
@@ -527,6 +544,7 @@ class ScriptProviderTest(unittest.TestCase):
                       output)
         self.assertIn("return No such file or directory [%s]" % missing, output)
         self.assertIn('return Buffer field "none" not defined', output)
+        self.assertIn("again Client send illegal variables: |again|caller", output)
 
     def test_a_start_without_a_return_answers_the_call_it_leaves(self):
         provider, link = self.start_provider("unanswered", [
