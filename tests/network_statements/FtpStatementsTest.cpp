@@ -117,7 +117,8 @@ TEST_P(FtpStatementsTest, FailuresReachStatus) {
     Run("ADD \"old\" TO W; FTP \"s\" GET VAR W FROM \"missing.txt\" STATUS S1; "
         "FTP \"s\" PUT VAR W TO \"no/such/folder.txt\" STATUS S7; "
         "FTP \"s\" GET FILE \"" +
-        blocking + "/sub/m.txt\" FROM \"x\" MAKEDIR STATUS S8; "
+        blocking +
+        "/sub/m.txt\" FROM \"x\" MAKEDIR STATUS S8; "
         "FTP \"s\" GET FILE \"" +
         local.Path("m.txt") +
         "\" FROM \"missing.txt\" STATUS S2; "
