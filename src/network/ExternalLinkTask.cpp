@@ -63,10 +63,8 @@ bool ExternalLinkTask::StartTask() {
 void ExternalLinkTask::EndTask() {
     platform::MessageLoop::Current().KillTimer(0, kReconnectTimer);
     connection.Close();
+    // No request waits here: the client ends its task only once it serves no more requests.
     client.SetConnected(false);
-    if (pending != LinkRequest::kNone) {
-        client.Answer(false, "Server closed network connection");
-    }
     ExternalLinkEventTask::StopAndWait(eventTask);
 }
 
