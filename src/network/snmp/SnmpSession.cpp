@@ -92,8 +92,7 @@ void SnmpSession::RequestField(SnmpField& field, bool throwOnError) {
         text.Append(SnmpManagerFailureText(outcome, reason));
         field.SetFailed(text);
     } else if (response.errorStatus != 0) {
-        field.SetFailed(
-            SnmpAgentErrorText(field.GetName(), response.errorStatus));
+        field.SetFailed(SnmpAgentErrorText(field.GetName(), response.errorStatus));
     } else {
         field.MarkValid();
     }
@@ -132,8 +131,7 @@ int32_t SnmpSession::Walk(const TextString& prefix, int32_t maximum) {
             break;
         }
         if (response.errorStatus != 0) {
-            throw SnmpAccessException(
-                SnmpAgentErrorText(prefix, response.errorStatus));
+            throw SnmpAccessException(SnmpAgentErrorText(prefix, response.errorStatus));
         }
         if (IsEndOfView(binding.syntax) || !SnmpObjectIdStartsWith(binding.name, root) ||
             !IsAfter(binding.name, next)) {
