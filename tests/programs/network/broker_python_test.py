@@ -562,6 +562,16 @@ class ScriptProviderTest(unittest.TestCase):
         self.assertEqual(link.receive(), [b"OK", 1, b"V", b"two", -1])
         self.assertIn("second OK two", provider.communicate(timeout=60)[0].decode())
 
+    def test_a_second_request_before_the_answer_is_an_error_of_the_start(self):
+        provider, link = self.start_provider("twice", [
+            'SERVICE START PORT NAME "twice" GET V STATUS S CLIENT C;',
+            'LOG "start " & S & "|" & C & "|" & V;'])
+        request = (wire.long(1), wire.text("V"), wire.text("one"), wire.long(-1),
+                   wire.text("caller"))
+        link.send_together(request, request)
+        self.assertIn("start Incorrect communication received from client||",
+                      provider.communicate(timeout=60)[0].decode())
+
     def test_an_interrupt_ends_a_start_that_waits_for_a_call(self):
         provider, link = self.start_provider("waiting", [
             'SERVICE START PORT NAME "waiting" STATUS S;',
