@@ -62,9 +62,9 @@ bool ExternalLinkTask::StartTask() {
 
 void ExternalLinkTask::EndTask() {
     platform::MessageLoop::Current().KillTimer(0, kReconnectTimer);
+    // No request waits here and no one asks for the state: the client ends its task only as
+    // it is destroyed.
     connection.Close();
-    // No request waits here: the client ends its task only once it serves no more requests.
-    client.SetConnected(false);
     ExternalLinkEventTask::StopAndWait(eventTask);
 }
 
