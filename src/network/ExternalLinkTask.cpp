@@ -62,11 +62,9 @@ bool ExternalLinkTask::StartTask() {
 
 void ExternalLinkTask::EndTask() {
     platform::MessageLoop::Current().KillTimer(0, kReconnectTimer);
+    // No request waits here and no one asks for the state: the client ends its task only as
+    // it is destroyed.
     connection.Close();
-    client.SetConnected(false);
-    if (pending != LinkRequest::kNone) {
-        client.Answer(false, "Server closed network connection");
-    }
     ExternalLinkEventTask::StopAndWait(eventTask);
 }
 

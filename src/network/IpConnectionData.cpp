@@ -36,11 +36,6 @@ IpConnectionData& IpConnectionData::operator<<(const char* text) {
     return *this;
 }
 
-IpConnectionData& IpConnectionData::operator<<(const TextString& text) {
-    AddText(text);
-    return *this;
-}
-
 IpConnectionData& IpConnectionData::operator<<(int32_t value) {
     AddLong(value);
     return *this;
@@ -118,12 +113,6 @@ bool IpConnectionData::GetNextLong(int32_t& value) {
     }
     value = static_cast<int32_t>(GetLe32(reinterpret_cast<const uint8_t*>(DataOf(taken))));
     return true;
-}
-
-void IpConnectionData::Clear() {
-    bytes.clear();
-    elements.clear();
-    first = 0;
 }
 
 IpConnectionData& IpConnectionData::operator>>(std::string& text) {

@@ -29,7 +29,6 @@ public:
     void AddClosedown();
 
     IpConnectionData& operator<<(const char* text);
-    IpConnectionData& operator<<(const TextString& text);
     IpConnectionData& operator<<(int32_t value);
 
     bool IsEmpty() const { return first == elements.size(); }
@@ -47,7 +46,6 @@ public:
     // Copies at most capacity bytes; true only when the whole element fitted.
     bool GetNextBinary(void* buffer, int capacity);
     bool GetNextLong(int32_t& value);
-    void Clear();
 
     IpConnectionData& operator>>(std::string& text);
     IpConnectionData& operator>>(int32_t& value);

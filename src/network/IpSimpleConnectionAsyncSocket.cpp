@@ -32,10 +32,9 @@ void IpSimpleConnectionAsyncSocket::Attach(IpSimpleConnectionSocket* newClient) 
     }
 }
 
+// Only a listening socket is told of connections, and only a server makes one.
 void IpSimpleConnectionAsyncSocket::OnAccept(int32_t error) {
-    if (server != nullptr) {
-        server->OnAccept(error);
-    }
+    server->OnAccept(error);
 }
 
 void IpSimpleConnectionAsyncSocket::OnConnect(int32_t error) {

@@ -333,6 +333,55 @@ TEST_F(ExternalGroupsTest, AChangeOfALinkedFieldReachesTheBoundFieldAndTheWatche
     store.DeleteObject(linked, false, nullptr, nullptr);
 }
 
+// A field of this run's group that mirrors a remote field in update mode: a change of one of
+// the objects' fields linked to it reaches the other one and the remote field, and so does a
+// change that a client of this run's group makes.
+TEST_F(ExternalGroupsTest, AMirroredFieldPassesChangesOnToTheRemoteField) {
+    Export();
+    ObjectStore localStore;
+    ExternalGroups mirror(localStore);
+    int32_t copies[2] = {};
+    {
+        ObjectStoreLock guard(localStore);
+        for (int32_t& copy : copies) {
+            copy = localStore.CreateObject("", 0, "C", nullptr, nullptr);
+        }
+    }
+    const auto copyText = [&localStore](int32_t copy) {
+        ObjectStoreLock guard(localStore);
+        StringList lines;
+        localStore.GetFieldLines(copy, "C", lines);
+        return Joined(lines);
+    };
+    mirror.LinkConnect("l", "127.0.0.1", port, "G", "pw", true, 0, nullptr, nullptr);
+    mirror.LinkField("l", "L", "A", "M", nullptr);
+    for (const int32_t copy : copies) {
+        mirror.ObjLink(copy, "C", "M", "L");
+    }
+    {
+        ObjectStoreLock guard(localStore);
+        EXPECT_TRUE(localStore.SetFieldValue(copies[0], "C", "from a copy", nullptr, true, 0));
+    }
+    EXPECT_EQ(copyText(copies[1]), "from a copy");
+    ExternalLink* link = mirror.FindLink("l");
+    ASSERT_NE(link, nullptr);
+    // An answer on the link comes after the update it sent before.
+    EXPECT_EQ(Joined(*link->GetClient().GetField("A")), "from a copy");
+    EXPECT_EQ(FieldText("A"), "from a copy");
+
+    const int mirrorPort = FreeLoopbackPort();
+    mirror.SetPort(mirrorPort);
+    ASSERT_EQ(mirror.Open("M", "pw"), "OK");
+    ExternalLinkClient client;
+    TextString error;
+    ASSERT_TRUE(client.Connect("127.0.0.1", mirrorPort, "M", "pw", true, 0, error))
+        << error.GetText();
+    client.SetField(Lines({"from a client"}), "L", false);
+    EXPECT_EQ(copyText(copies[0]), "from a client");
+    EXPECT_EQ(Joined(*link->GetClient().GetField("A")), "from a client");
+    EXPECT_EQ(FieldText("A"), "from a client");
+}
+
 int ThreadCount() {
     int count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {

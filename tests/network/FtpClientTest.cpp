@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,8 @@ private:
                 s.Send("230 in\r\n");
             } else if (line.rfind("TYPE", 0) == 0) {
                 s.Send("200 ok\r\n");
+            } else if (line == "PWD") {
+                s.Send("257 \"/\" is the current directory\r\n");
             } else if (line == "PASV") {
                 const int port = data.Port();
                 // The address is one the client must not follow.
@@ -346,6 +349,75 @@ TEST(FtpClientTest, ARefusedDataConnectionFailsWithTheSocketText) {
     EXPECT_EQ(Text(client.GetErrorText()), "The attempt to connect was rejected");
 }
 
+// A server that answers each command by the reply of its verb, "200 ok" for any other.
+FakeLineServer RepliesByVerb(std::map<std::string, std::string> replies) {
+    return FakeLineServer([replies](FakeLineServer& s) {
+        std::string line;
+        s.Send("220 ready\r\n");
+        while (s.ReadLine(line)) {
+            const auto reply = replies.find(line.substr(0, line.find(' ')));
+            s.Send((reply == replies.end() ? "200 ok" : reply->second) + "\r\n");
+        }
+    });
+}
+
+// A reply of the right class that lacks the directory or the port it must name is the
+// server's failure, in its own words.
+TEST(FtpClientTest, ADirectoryOrPassivePortReplyWithoutItsValueFails) {
+    FakeLineServer server =
+        RepliesByVerb({{"USER", "230 in"}, {"PWD", "257 no quotes"}, {"PASV", "227 passive mode"}});
+    FtpClient client("127.0.0.1", server.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    TextString directory;
+    EXPECT_FALSE(client.GetCurrentDirectory(directory));
+    EXPECT_EQ(Text(client.GetErrorText()), "257 no quotes");
+    EXPECT_FALSE(client.OpenRead("f"));
+    EXPECT_EQ(Text(client.GetErrorText()), "227 passive mode");
+}
+
+// A data connection the server never opens (active mode) or on which it neither sends nor
+// closes fails the transfer within the timeout with that reason, and the session reads the
+// server's reply on the transfer, so the next command gets its own.
+TEST(FtpClientTest, AStalledDataConnectionFailsTheTransferWithinTheTimeout) {
+    const std::string timedOut = "FTP server did not answer in time";
+    FakeLineServer neverConnects =
+        RepliesByVerb({{"USER", "230 in"}, {"RETR", "150 opening\r\n425 no data connection"}});
+    FtpClient active("127.0.0.1", neverConnects.Port(), "u", "p", nullptr, nullptr);
+    active.SetTimeout(300);
+    ASSERT_TRUE(active.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, false));
+    EXPECT_FALSE(active.GetFile("f", "/dev/null", true));
+    EXPECT_EQ(Text(active.GetErrorText()), timedOut);
+    EXPECT_TRUE(active.SetCurrentDirectory("d")) << Text(active.GetErrorText());
+
+    using Transfer = std::function<bool(FtpClient&)>;
+    const std::pair<const char*, Transfer> transfers[] = {
+        {"list",
+         [](FtpClient& client) {
+             std::vector<FtpDirEntry> entries;
+             return client.ListTree(entries, "", false, true, "");
+         }},
+        {"get", [](FtpClient& client) { return client.GetFile("f", "/dev/null", true); }},
+        {"read lines",
+         [](FtpClient& client) {
+             TextString line;
+             EXPECT_TRUE(client.OpenRead("f"));
+             EXPECT_FALSE(client.ReadLine(line));
+             return client.CloseRead();
+         }},
+    };
+    for (const auto& [name, transfer] : transfers) {
+        FakeTransfer stalled([](FakeLineServer& s) { s.ReadToEnd(); }, "426 aborted");
+        FtpClient client("127.0.0.1", stalled.Port(), "u", "p", nullptr, nullptr);
+        client.SetTimeout(300);
+        ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+        EXPECT_FALSE(transfer(client)) << name;
+        EXPECT_EQ(Text(client.GetErrorText()), timedOut) << name;
+        TextString directory;
+        EXPECT_TRUE(client.GetCurrentDirectory(directory)) << name;
+        EXPECT_EQ(Text(directory), "/") << name;
+    }
+}
+
 TEST(FtpClientTest, AProxyIsRefused) {
     FtpClient client(nullptr, -1, nullptr, nullptr, nullptr, nullptr);
     EXPECT_FALSE(client.Connect("127.0.0.1", 21, "u", "p", "proxy.test", nullptr, true));
@@ -485,6 +557,8 @@ TEST_P(FtpServerTest, FailuresCarryTheServerReplyAndKeepTheSession) {
     served.Write("large.bin", large);
     EXPECT_FALSE(client.GetFile("large.bin", "/dev/full", true));
     EXPECT_EQ(Text(client.GetErrorText()), std::strerror(ENOSPC));
+    EXPECT_FALSE(client.GetFile("large.bin", local.Path("no/such/folder").c_str(), true));
+    EXPECT_EQ(Text(client.GetErrorText()), std::strerror(ENOENT));
     ASSERT_TRUE(client.GetFile("large.bin", local.Path("large.bin").c_str(), true))
         << Text(client.GetErrorText());
     EXPECT_EQ(local.Read("large.bin"), large);
@@ -503,6 +577,13 @@ TEST_P(FtpServerTest, DirectoriesListRecursivelyAndGoAway) {
     EXPECT_EQ(Text(entries[0].name), "b");
     ASSERT_TRUE(client.ListTree(entries, "*", false, true, "*.tmp;*.bak"));
     EXPECT_EQ(entries.size(), 2u);
+    // Below a directory other than the root the listing goes down by full paths too.
+    ASSERT_TRUE(client.ListTree(entries, "*", true, false, "*.tmp;*.bak"));
+    std::vector<std::string> below;
+    for (const FtpDirEntry& entry : entries) {
+        below.push_back(Text(entry.name));
+    }
+    EXPECT_EQ(below, (std::vector<std::string>{"b", "b/c", "b/c/deep.txt"}));
     ASSERT_TRUE(client.SetCurrentDirectory("/"));
 
     std::vector<std::string> names = Names(true);

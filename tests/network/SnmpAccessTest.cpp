@@ -156,4 +156,27 @@ TEST_F(SnmpSessionTest, AgentErrorsEndOrFailTheWalkAndMarkTheField) {
               "Error converting SNMP field name 'x': The field name format is invalid");
 }
 
+TEST_F(SnmpSessionTest, TheAgentsErrorStatusNamesTheReason) {
+    const std::pair<uint8_t, const char*> cases[] = {
+        {1,
+         "The agent could not place the results of the requested operation into a single "
+         "SNMP message"},
+        {2, "The requested operation identified an unknown variable"},
+        {3,
+         "The requested operation tried to change a variable but it specified either a "
+         "syntax or value error"},
+        {4,
+         "The requested operation tried to change a variable that was not allowed to change "
+         "according to the community profile of the variable"},
+    };
+    for (const auto& [status, reason] : cases) {
+        FakeSnmpAgent agent(Answer({1, 3, 6, 1, 4, 1, 99, 1}, status));
+        SnmpSession& session = Open(agent);
+        session.AddField(TextString(".1.3.6.1.4.1.99.1"), 0);
+        EXPECT_EQ(Thrown([&] { session.Request(true); }),
+                  std::string("SNMP AGENT error in field .1.3.6.1.4.1.99.1: ") + reason)
+            << int{status};
+    }
+}
+
 }  // namespace

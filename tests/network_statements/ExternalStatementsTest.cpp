@@ -46,7 +46,8 @@ TEST_F(ExternalStatementsTest, LinkReadsAndWritesTheExportedFields) {
                           "EXTERNAL LINK \"l\" SET FIELD \"ro\" IN \"z\" STATUS S4; "
                           "EXTERNAL LINK \"l\" GET FIELDS IN G STATUS S7; N = \"x\"; "
                           "EXTERNAL LINK \"l\" DISCONNECT; C2 = EXTERNALLINK(\"l\"); "
-                          "EXTERNAL LINK \"l\" GET FIELDS IN N STATUS S5;")
+                          "EXTERNAL LINK \"l\" GET FIELDS IN N STATUS S5; M = \"x\"; "
+                          "EXTERNAL LINK \"l\" GET FIELD \"A\" IN M STATUS S8;")
                              .c_str()),
               0)
         << linker.message.GetText();
@@ -64,6 +65,8 @@ TEST_F(ExternalStatementsTest, LinkReadsAndWritesTheExportedFields) {
     EXPECT_EQ(linker.Variable("C2").GetText(), "FALSE");
     EXPECT_EQ(linker.Variable("S5").GetText(), "External link named 'l' not found");
     EXPECT_EQ(linker.Lines("N"), "");
+    EXPECT_EQ(linker.Variable("S8").GetText(), "External link named 'l' not found");
+    EXPECT_EQ(linker.Lines("M"), "");
 }
 
 TEST_F(ExternalStatementsTest, FailuresReachStatus) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <regex>
 #include <string>
 
@@ -109,7 +111,14 @@ TEST_P(FtpStatementsTest, TransfersAndDirectoryStatements) {
 
 TEST_P(FtpStatementsTest, FailuresReachStatus) {
     ASSERT_NE(server.Port(), 0);
+    served.Write("x", "x");
+    // A folder that MAKEDIR cannot make fails the transfer that follows.
+    const std::string blocking = local.Write("plain", "a file where a folder must go");
     Run("ADD \"old\" TO W; FTP \"s\" GET VAR W FROM \"missing.txt\" STATUS S1; "
+        "FTP \"s\" PUT VAR W TO \"no/such/folder.txt\" STATUS S7; "
+        "FTP \"s\" GET FILE \"" +
+        blocking +
+        "/sub/m.txt\" FROM \"x\" MAKEDIR STATUS S8; "
         "FTP \"s\" GET FILE \"" +
         local.Path("m.txt") +
         "\" FROM \"missing.txt\" STATUS S2; "
@@ -128,6 +137,8 @@ TEST_P(FtpStatementsTest, FailuresReachStatus) {
     EXPECT_EQ(Text("S5"), "FTP not connected");
     EXPECT_EQ(interpreter.Lines("V"), "");
     EXPECT_EQ(Text("S6"), "FTP not connected");
+    EXPECT_EQ(Text("S7").substr(0, 4), "550 ");
+    EXPECT_EQ(Text("S8"), std::strerror(ENOTDIR));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FtpStatementsTest, testing::Values(true, false),

@@ -69,9 +69,15 @@ TEST_F(MailStatementsTest, DefaultsAndListAttachment) {
     EXPECT_EQ(directory.Read("part1"), "hello\r\n");
     EXPECT_EQ(directory.Read("part2"), "x\r\n");
     EXPECT_EQ(directory.Read("part2.name"), "Q");
-    // A letter of blanks leaves the body empty.
-    EXPECT_EQ(Run("MAIL TO \"a@x.test\" LETTER \"   \" STATUS S;"), "OK");
+    // A letter of blanks leaves the body empty; addressees may come as a list and the copy
+    // as a text.
+    EXPECT_EQ(Run("ADD \"a@x.test\" TO T; ADD \" b@x.test \" TO T; "
+                  "MAIL TO LIST(T) CC \" c@x.test \" LETTER \"   \" STATUS S;"),
+              "OK");
     EXPECT_EQ(directory.Read("part1"), "");
+    EXPECT_EQ(directory.Read("envelope"), "pc1\nme@here.test\na@x.test\nb@x.test\nc@x.test\n");
+    const std::string listed = directory.Read("headers");
+    EXPECT_NE(listed.find("To: a@x.test,b@x.test\nCc: c@x.test\n"), std::string::npos) << listed;
 }
 
 TEST_F(MailStatementsTest, FailuresReachStatus) {

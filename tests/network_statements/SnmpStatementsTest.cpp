@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datastores/objects/ObjectLines.h"
@@ -245,6 +248,25 @@ TEST_F(SnmpTrapStatementsTest, StopLetsGoOfTheTrapPort) {
     EXPECT_FALSE(UdpPortIsFree(port));
     EXPECT_EQ(Evaluate("SNMP TRAP START STATUS S; SNMP TRAP STOP;"), "OK");
     EXPECT_TRUE(UdpPortIsFree(port));
+}
+
+TEST_F(SnmpTrapStatementsTest, TheFunctionHandsOutATrapThatComesWhileTheScriptRuns) {
+    // Traps go out until the script has ended: those sent before the task listens are lost.
+    std::atomic<bool> ended{false};
+    std::thread sending([this, &ended] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            sender.Send({});
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const std::string id = Evaluate(
+        "SNMP TRAP START STATUS S; T = SNMPTRAP; "
+        "FOR I = 1 TO 30; IF T <> FALSE THEN EXITFOR; SLEEP 1; T = SNMPTRAP; NEXT; "
+        "S = OBJFIELD(T, \"ID\");");
+    ended = true;
+    sending.join();
+    EXPECT_EQ(id, "SNMPTRAP");
 }
 
 TEST_F(SnmpTrapStatementsTest, DeletedTrapObjectsAreSkipped) {

@@ -42,13 +42,9 @@ bool IsAfter(const platform::SnmpObjectId& arcs, const platform::SnmpObjectId& p
 
 }  // namespace
 
-TextString SnmpAgentErrorText(const TextString& name, int32_t errorStatus, int32_t errorIndex) {
+TextString SnmpAgentErrorText(const TextString& name, int32_t errorStatus) {
     TextString text("SNMP AGENT error in field ");
-    if (name.IsEmpty()) {
-        text.AppendNumber(errorIndex);
-    } else {
-        text.Append(name);
-    }
+    text.Append(name);
     text.Append(": ");
     text.Append(AgentStatusText(errorStatus));
     return text;
@@ -96,8 +92,7 @@ void SnmpSession::RequestField(SnmpField& field, bool throwOnError) {
         text.Append(SnmpManagerFailureText(outcome, reason));
         field.SetFailed(text);
     } else if (response.errorStatus != 0) {
-        field.SetFailed(
-            SnmpAgentErrorText(field.GetName(), response.errorStatus, response.errorIndex));
+        field.SetFailed(SnmpAgentErrorText(field.GetName(), response.errorStatus));
     } else {
         field.MarkValid();
     }
@@ -136,8 +131,7 @@ int32_t SnmpSession::Walk(const TextString& prefix, int32_t maximum) {
             break;
         }
         if (response.errorStatus != 0) {
-            throw SnmpAccessException(
-                SnmpAgentErrorText(prefix, response.errorStatus, response.errorIndex));
+            throw SnmpAccessException(SnmpAgentErrorText(prefix, response.errorStatus));
         }
         if (IsEndOfView(binding.syntax) || !SnmpObjectIdStartsWith(binding.name, root) ||
             !IsAfter(binding.name, next)) {

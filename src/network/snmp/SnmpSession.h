@@ -40,8 +40,8 @@ private:
     FieldList walkResults;
 };
 
-// "SNMP AGENT error in field " + the name (or the index) + ": " + the status's text.
-TextString SnmpAgentErrorText(const TextString& name, int32_t errorStatus, int32_t errorIndex);
+// "SNMP AGENT error in field " + the name + ": " + the status's text.
+TextString SnmpAgentErrorText(const TextString& name, int32_t errorStatus);
 // The text of a request that got no answer.
 TextString SnmpManagerFailureText(platform::SnmpManagerSession::Outcome outcome,
                                   const std::string& reason);

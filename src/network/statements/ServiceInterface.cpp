@@ -58,13 +58,6 @@ TextString FileError(const ExternalFileException& failure, const TextString& fil
     return text;
 }
 
-TextString UndefinedField(const TextString& field) {
-    TextString text("Buffer field \"");
-    text.Append(field);
-    text.Append("\" not defined");
-    return text;
-}
-
 void AppendWords(ScriptVariable& variable, const std::string& words) {
     size_t position = 0;
     while (position < words.size()) {
@@ -398,7 +391,7 @@ void ServiceInterface::SendValue(ServiceBinding& binding, IpConnectionData& mess
                 message.AddBinary(bytes.GetText(), bytes.GetLength());
                 binding.variable->SetInteger(bytes.GetLength());
             } else if (failure.IsEmpty()) {
-                failure = fieldError.IsNotEmpty() ? fieldError : UndefinedField(binding.fieldName);
+                failure = fieldError;
             }
             break;
         }
@@ -452,7 +445,7 @@ void ServiceInterface::ReceiveValue(ServiceBinding& binding, IpConnectionData& m
             if (!binding.buffer->SetFieldBytes(bytes.data(), static_cast<int>(bytes.size()),
                                                binding.fieldName.GetText(), fieldError) &&
                 failure.IsEmpty()) {
-                failure = fieldError.IsNotEmpty() ? fieldError : UndefinedField(binding.fieldName);
+                failure = fieldError;
             }
             binding.variable->SetInteger(static_cast<int64_t>(bytes.size()));
             break;
@@ -641,7 +634,7 @@ void ServiceInterface::PutBinding(const ServiceBinding& binding, TextString& fai
             TextString bytes;
             TextString fieldError;
             if (!binding.buffer->GetFieldBytes(binding.fieldName.GetText(), bytes, fieldError)) {
-                failure = fieldError.IsNotEmpty() ? fieldError : UndefinedField(binding.fieldName);
+                failure = fieldError;
                 return;
             }
             // The bytes go whole, zero bytes included.
@@ -685,7 +678,7 @@ void ServiceInterface::GetBinding(const ServiceBinding& binding, TextString& fai
         TextString fieldError;
         if (!binding.buffer->SetFieldBytes(bytes.data(), static_cast<int>(bytes.size()),
                                            binding.fieldName.GetText(), fieldError)) {
-            failure = fieldError.IsNotEmpty() ? fieldError : UndefinedField(binding.fieldName);
+            failure = fieldError;
         }
         return;
     }

@@ -355,6 +355,42 @@ class BrokerTest(unittest.TestCase):
         with open(os.path.join(WORK, "back.bin"), "rb") as back:
             self.assertEqual(back.read(), b"\0z\0")
 
+    def test_a_script_caller_sends_a_file_and_stores_an_answer_in_one(self):
+        provider = wire.sign_on(self.broker.server_port, "files", "", ["SRC", "DST"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'files' connected")
+        source = os.path.join(WORK, "sent.bin")
+        with open(source, "wb") as sent:
+            sent.write(b"\0sent\xff")
+        target = os.path.join(WORK, "taken.bin")
+        caller = run_script("file-caller", [
+            'SERVICE CALL PORT %d NAME "files" PUT SRC FILE("%s"), DST FILE("%s") OUTPUT '
+            'STATUS S;' % (self.broker.client_port, source, target),
+            'LOG "call " & S;'], background=True)
+        # A file for the answer is no part of the request.
+        self.assertEqual(provider.receive(), [1, b"SRC", b"\0sent\xff", -1, b"127.0.0.1"])
+        provider.send(wire.text("OK"), wire.long(1), wire.text("DST"), wire.binary(b"an\0swer"),
+                      wire.long(-1))
+        provider.send(wire.long(0))
+        self.assertIn("call OK", caller.communicate(timeout=60)[0].decode())
+        with open(target, "rb") as taken:
+            self.assertEqual(taken.read(), b"an\0swer")
+
+    def test_the_last_element_of_an_after_reply_decides_whether_the_provider_stays(self):
+        provider = wire.sign_on(self.broker.server_port, "last", "", [])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'last' connected")
+        for after_reply in ((wire.text("x"), wire.long(1), wire.long(0)),
+                            (wire.long(0), wire.long(1))):
+            caller = threading.Thread(
+                target=lambda: wire.call(self.broker.client_port, "last", "", 15, []))
+            caller.start()
+            self.assertEqual(provider.receive(), [0, b"127.0.0.1"])
+            provider.send(wire.text("OK"), wire.long(0))
+            provider.send(*after_reply)
+            caller.join(WAIT)
+        self.assertIsNone(provider.receive(), "the provider was not signed off")
+
     def test_script_queries_twice(self):
         provider = wire.sign_on(self.broker.server_port, "q", "", ["one", "two"])
         self.addCleanup(provider.close)
@@ -462,6 +498,89 @@ class ScriptProviderTest(unittest.TestCase):
         self.assertIn("start OK one", output)
         self.assertIn("start OK two", output)
         self.assertEqual(output.count("return OK"), 2, output)
+
+
+    def start_provider(self, name, lines):
+        """A provider script whose SERVICE statements go to the port of the listener it is
+        given, and the broker's side of its connection after its sign-on."""
+        os.makedirs(WORK, exist_ok=True)
+        with listening_socket("127.0.0.1") as listener:
+            port = listener.getsockname()[1]
+            provider = run_script(name, [line.replace("PORT", "PORT %d" % port)
+                                         for line in lines], background=True)
+            self.addCleanup(provider.kill)
+            link = wire.accept_provider(listener, WAIT)
+            self.addCleanup(link.close)
+        self.assertEqual(link.receive()[:2], [wire.SIGN_ON, name.encode()])
+        return provider, link
+
+    def test_files_and_fields_a_provider_cannot_use_are_its_status(self):
+        unwritable = os.path.join(WORK, "no-such-folder", "in.bin")
+        missing = os.path.join(WORK, "missing.bin")
+        provider, link = self.start_provider("unusable", [
+            'BUFFER "b" OPEN NEW FILE "%s" STATUS S;' % os.path.join(WORK, "unusable.hash"),
+            'SERVICE START PORT NAME "unusable" GET X FILE("%s"), Y STATUS S;' % unwritable,
+            'LOG "start " & S & " wrote " & X & " y " & Y;',
+            # Of two failures the first one is the status.
+            'SERVICE RETURN PUT Z FILE("%s"), W BUFFERFIELD("b", "none") STATUS R;' % missing,
+            'LOG "return " & R;',
+            'SERVICE START PORT NAME "unusable" GET Y STATUS S CLIENT C;',
+            'LOG "again " & S & "|" & Y & "|" & C;',
+            'SERVICE RETURN PUT W BUFFERFIELD("b", "none"), Z FILE("%s") DISCONNECT STATUS R;'
+            % missing,
+            'LOG "return " & R;',
+            'BUFFER "b" CLOSE;'])
+        link.send(wire.long(2), wire.text("X"), wire.binary(b"bytes"), wire.long(-1),
+                  wire.text("Y"), wire.text("after"), wire.long(-1), wire.text("caller"))
+        self.assertEqual(link.receive(), [b"OK", 2, b"Z", -1, b"W", -1])
+        self.assertEqual(link.receive(), [0])
+        # A name that is no text counts as empty, and the rest is read in step.
+        link.send(wire.long(2), wire.long(7), wire.text("x"), wire.long(-1), wire.text("Y"),
+                  wire.text("again"), wire.long(-1), wire.text("caller"))
+        self.assertEqual(link.receive(), [b"OK", 2, b"W", -1, b"Z", -1])
+        self.assertEqual(link.receive(), [1])
+        output = provider.communicate(timeout=60)[0].decode()
+        self.assertIn("start No such file or directory [%s] wrote 0 y after" % unwritable,
+                      output)
+        self.assertIn("return No such file or directory [%s]" % missing, output)
+        self.assertIn('return Buffer field "none" not defined', output)
+        self.assertIn("again Client send illegal variables: |again|caller", output)
+
+    def test_a_start_without_a_return_answers_the_call_it_leaves(self):
+        provider, link = self.start_provider("unanswered", [
+            'SERVICE START PORT NAME "unanswered" GET V STATUS S;',
+            'V = "as it stands";',
+            'SERVICE START PORT NAME "unanswered" GET V STATUS S;',
+            'LOG "second " & S & " " & V;',
+            'SERVICE RETURN PUT V DISCONNECT;'])
+        link.send(wire.long(1), wire.text("V"), wire.text("one"), wire.long(-1),
+                  wire.text("caller"))
+        self.assertEqual(link.receive(), [b"OK", 1, b"V", b"as it stands", -1])
+        self.assertEqual(link.receive(), [0])
+        link.send(wire.long(1), wire.text("V"), wire.text("two"), wire.long(-1),
+                  wire.text("caller"))
+        self.assertEqual(link.receive(), [b"OK", 1, b"V", b"two", -1])
+        self.assertIn("second OK two", provider.communicate(timeout=60)[0].decode())
+
+    def test_a_second_request_before_the_answer_is_an_error_of_the_start(self):
+        provider, link = self.start_provider("twice", [
+            'SERVICE START PORT NAME "twice" GET V STATUS S CLIENT C;',
+            'LOG "start " & S & "|" & C & "|" & V;'])
+        request = (wire.long(1), wire.text("V"), wire.text("one"), wire.long(-1),
+                   wire.text("caller"))
+        link.send_together(request, request)
+        self.assertIn("start Incorrect communication received from client||",
+                      provider.communicate(timeout=60)[0].decode())
+
+    def test_an_interrupt_ends_a_start_that_waits_for_a_call(self):
+        provider, link = self.start_provider("waiting", [
+            'SERVICE START PORT NAME "waiting" STATUS S;',
+            'LOG "after " & S;'])
+        wait_until_idle_with_input_read(provider.pid, link.sock.getsockname()[1])
+        provider.send_signal(signal.SIGINT)
+        output = provider.communicate(timeout=WAIT)[0].decode()
+        self.assertEqual(provider.returncode, 1)
+        self.assertEqual(output, "PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n")
 
 
 class ProgramTest(unittest.TestCase):

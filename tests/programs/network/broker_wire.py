@@ -150,7 +150,11 @@ class Link:
         self.raw_label = b""
 
     def send(self, *elements):
-        data = encode_message(elements)
+        self.send_together(elements)
+
+    def send_together(self, *messages):
+        """Several messages in one write, so that they arrive together."""
+        data = b"".join(encode_message(elements) for elements in messages)
         if not self.label_sent:
             data = struct.pack("<I", self.own_label) + data
             self.label_sent = True
