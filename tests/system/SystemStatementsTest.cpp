@@ -167,6 +167,8 @@ TEST_F(SystemStatements, ExecTakesOnlyTheLaunchersFinalReport) {
         {frame + "after\\n", 1, "1",
          "@@@EXECPROGRAM@ERROR@MARKER|X|Y|@@@EXECPROGRAM@EOF@MARKER|after"},
         {longFrame, 1, "1", longLines},
+        // A launcher that ends without its report keeps the last line it wrote.
+        {"out\\nlast", 0, "0", "out|last"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -201,6 +203,22 @@ TEST_F(SystemStatements, ExecTakesOnlyTheLaunchersFinalReport) {
         << script.message.GetText();
     EXPECT_EQ(script.Lines("S"), "0");
     EXPECT_EQ(script.Lines("O"), "literal");
+    // A double quote in the install directory's name is doubled on the launcher's command line.
+    const std::string quoted = registry.Root() + "/quo\"ted/";
+    mkdir(quoted.c_str(), 0700);
+    std::ofstream(quoted + "FrelkLaunch")
+        << "#!/bin/sh\nprintf 'quoted\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
+    chmod((quoted + "FrelkLaunch").c_str(), 0700);
+    ASSERT_EQ(script.Run(("REGISTRY SET \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\" "
+                          "VALUE \"Installdir\" FROM \"" +
+                          registry.Root() +
+                          "/quo\" & CHR(34) & \"ted\";"
+                          "EXEC \"any thing\" OUTPUT O STATUS S;")
+                             .c_str()),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("S"), "0");
+    EXPECT_EQ(script.Lines("O"), "quoted");
     // An empty install directory leaves the bare launcher name, which the search path finds.
     std::ofstream(stub + "FrelkLaunch", std::ios::trunc)
         << "#!/bin/sh\nprintf 'found\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
@@ -291,6 +309,22 @@ TEST_F(SystemStatements, ExecWithoutWaitingLeavesTheProgramRunningInItsOwnSessio
     EXPECT_NE(session, getsid(0));
     std::ofstream(go).close();
     EXPECT_TRUE(WaitForFile(done, std::chrono::seconds(20)));
+}
+
+// A command line of more words than a program takes is refused, with the command.
+TEST_F(SystemStatements, ExecRefusesACommandOfTooManyWords) {
+    std::string command = "true";
+    for (int word = 1; word <= 4096; ++word) {
+        command += " x";
+    }
+    ASSERT_EQ(script.Run(("EXEC \"" + command + "\" STATUS S;").c_str()), 0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("S"), "The parameter is incorrect. [" + command + "]");
+    // One word fewer is a command line like any other.
+    command.resize(command.size() - 2);
+    ASSERT_EQ(script.Run(("EXEC \"" + command + "\" STATUS S;").c_str()), 0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("S"), "0");
 }
 
 TEST_F(SystemStatements, CurrentdirWithoutStatusStopsTheProgram) {
