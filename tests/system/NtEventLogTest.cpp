@@ -124,6 +124,19 @@ TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {
     EXPECT_STREQ(EventMessageCatalog::Format("%1 [%26] [%99] %3%%", strings).GetText(),
                  "App [] [] %");
     EXPECT_STREQ(EventMessageCatalog::Format("%2 at 100%", strings).GetText(), "hi at 100%");
+    EXPECT_STREQ(EventMessageCatalog::Format("a%nb%tc%rd%x", strings).GetText(), "a\nb\tc\rdx");
+}
+
+// A catalog written with CR LF line ends gives its templates without the carriage return.
+TEST_F(NtEventLogTest, CatalogLinesEndWithOrWithoutCarriageReturn) {
+    const std::string file =
+        directory.Write("catalog.txt", "; comment\r\n\r\n7 %1 found\r\n0x10\tlast %2\n");
+    std::string text;
+    ASSERT_TRUE(EventMessageCatalog::FindTemplate(file, 7, text));
+    EXPECT_EQ(text, "%1 found");
+    ASSERT_TRUE(EventMessageCatalog::FindTemplate(file, 16, text));
+    EXPECT_EQ(text, "last %2");
+    EXPECT_FALSE(EventMessageCatalog::FindTemplate(file, 8, text));
 }
 
 TEST_F(NtEventLogTest, WaitForChangeWakesOnWriteAndEndsOnStop) {
