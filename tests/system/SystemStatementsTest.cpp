@@ -357,6 +357,23 @@ TEST_F(SystemStatements, FrelkNamesTheConsoleRunner) {
     EXPECT_EQ(script.Lines("INSTALLED"), "/opt/frelk/bin/Frelk");
 }
 
+// CPU is the processor's description in the registry, "Undefined" when the registry holds none.
+TEST_F(SystemStatements, CpuIsTheRegistrysProcessorDescription) {
+    ASSERT_EQ(Run(R"(
+        K = "HKEY_LOCAL_MACHINE\HARDWARE\DESCRIPTION\System\CentralProcessor\0";
+        REGISTRY GET K VALUE "Identifier" INTO I;
+        C1 = CPU;
+        REGISTRY DELETE K VALUE "Identifier" STATUS S;
+        C2 = CPU;
+    )"),
+              0)
+        << script.message.GetText();
+    EXPECT_NE(script.Lines("I"), "");
+    EXPECT_EQ(script.Lines("C1"), script.Lines("I"));
+    EXPECT_EQ(script.Lines("S"), "OK");
+    EXPECT_EQ(script.Lines("C2"), "Undefined");
+}
+
 // IPADDR gives each local address from 1 to IPCOUNT.
 TEST_F(SystemStatements, IpAddressesAreGivenFromOneToTheCount) {
     ASSERT_EQ(script.Run("C = IPCOUNT;"), 0);
