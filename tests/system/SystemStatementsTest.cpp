@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -325,6 +326,23 @@ TEST_F(SystemStatements, ExecRefusesACommandOfTooManyWords) {
     ASSERT_EQ(script.Run(("EXEC \"" + command + "\" STATUS S;").c_str()), 0)
         << script.message.GetText();
     EXPECT_EQ(script.Lines("S"), "0");
+}
+
+// A stop that comes as EXEC starts its program ends the program at once: the run does not wait
+// for it.
+TEST_F(SystemStatements, AStopJustBeforeExecEndsItsProgram) {
+    script.Before(ActionClassId::ExecAction, [this](ActionEnvironment&) {
+        script.RunLanguage().StopProgram(1, "Cancelled by user");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::promise<int32_t> result;
+    std::thread run([&] { result.set_value(script.Run("EXEC \"sleep 20\" STATUS S;")); });
+    std::future<int32_t> ended = result.get_future();
+    const bool endedInTime = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    run.join();
+    EXPECT_TRUE(endedInTime);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(ended.get(), 1);
 }
 
 TEST_F(SystemStatements, CurrentdirWithoutStatusStopsTheProgram) {
