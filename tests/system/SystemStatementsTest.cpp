@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/InterpreterCoreScript.h"
+#include "platform/registry/RegistryKey.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -58,6 +59,28 @@ TEST_F(SystemStatements, MultiStringValuesGiveOneLinePerString) {
     EXPECT_EQ(script.Lines("N"), "x|Y");
     EXPECT_EQ(script.Lines("E"), "");
     EXPECT_EQ(script.Lines("T2"), "OK");
+}
+
+// Values of types that no statement writes, as other programs leave them, are named by type.
+TEST_F(SystemStatements, RegistryGetNamesTheTypesOfValuesOthersWrote) {
+    bool created = false;
+    platform::RegistryKey key =
+        platform::RegistryKey::Create(platform::RegistryHive::kCurrentUser, "Software\\Types", "",
+                                      created);
+    const std::pair<const char*, uint32_t> values[] = {
+        {"big", 5}, {"link", 6}, {"resources", 8}, {"none", 0}, {"quad", 11}};
+    for (const auto& [name, type] : values) {
+        key.SetValue(name, type, std::string(4, '\1'));
+    }
+    ASSERT_EQ(Run(R"(
+        FOR N IN "big", "link", "resources", "none", "quad";
+            REGISTRY GET "HKEY_CURRENT_USER\Software\Types" VALUE N FORMAT F;
+            T = T & F & "|";
+        NEXT;
+    )"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("T"), "DWORD|LINK|RESOURCE_LIST|NONE|NONE|");
 }
 
 // REGSAVE keeps each named variable in the profile section: the variable takes the value kept
