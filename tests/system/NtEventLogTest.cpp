@@ -139,6 +139,18 @@ TEST_F(NtEventLogTest, CatalogLinesEndWithOrWithoutCarriageReturn) {
     EXPECT_FALSE(EventMessageCatalog::FindTemplate(file, 8, text));
 }
 
+// A catalog is read up to a megabyte: a line that starts there is not read.
+TEST_F(NtEventLogTest, CatalogsAreReadUpToTheirSizeLimit) {
+    constexpr size_t kLimit = 1024 * 1024;
+    const std::string early = "7 early\n";
+    const std::string file = directory.Write(
+        "large.txt", ";" + std::string(kLimit - early.size() - 2, 'c') + "\n" + early + "8 late\n");
+    std::string text;
+    ASSERT_TRUE(EventMessageCatalog::FindTemplate(file, 7, text));
+    EXPECT_EQ(text, "early");
+    EXPECT_FALSE(EventMessageCatalog::FindTemplate(file, 8, text));
+}
+
 TEST_F(NtEventLogTest, WaitForChangeWakesOnWriteAndEndsOnStop) {
     log.SetLogName(TextString("Application"));
     auto waited = std::async(std::launch::async, [this] { return log.WaitForChange(); });
