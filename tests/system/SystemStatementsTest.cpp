@@ -64,9 +64,8 @@ TEST_F(SystemStatements, MultiStringValuesGiveOneLinePerString) {
 // Values of types that no statement writes, as other programs leave them, are named by type.
 TEST_F(SystemStatements, RegistryGetNamesTheTypesOfValuesOthersWrote) {
     bool created = false;
-    platform::RegistryKey key =
-        platform::RegistryKey::Create(platform::RegistryHive::kCurrentUser, "Software\\Types", "",
-                                      created);
+    platform::RegistryKey key = platform::RegistryKey::Create(platform::RegistryHive::kCurrentUser,
+                                                              "Software\\Types", "", created);
     const std::pair<const char*, uint32_t> values[] = {
         {"big", 5}, {"link", 6}, {"resources", 8}, {"none", 0}, {"quad", 11}};
     for (const auto& [name, type] : values) {

@@ -245,8 +245,8 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
             }
             return;
         }
-        ReadValue(clauses.path, clauses.valueName, into, format, keyClass, field,
-                  clauses.fieldName, status);
+        ReadValue(clauses.path, clauses.valueName, into, format, keyClass, field, clauses.fieldName,
+                  status);
     } catch (const RegistryAccessException& exception) {
         SetClauseText(status, exception.GetExceptionText());
     }
