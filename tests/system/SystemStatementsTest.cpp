@@ -210,38 +210,35 @@ TEST_F(SystemStatements, ExecTakesOnlyTheLaunchersFinalReport) {
         EXPECT_EQ(script.Lines("S"), c.status);
         EXPECT_EQ(script.Lines("O"), c.lines);
     }
-    // Only an expandable install directory is expanded: a plain one is the directory's own name.
-    const std::string literal = registry.Root() + "/%FRELK_TEST_STUB%/";
-    mkdir(literal.c_str(), 0700);
-    std::ofstream(literal + "FrelkLaunch")
-        << "#!/bin/sh\nprintf 'literal\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
-    chmod((literal + "FrelkLaunch").c_str(), 0700);
-    ASSERT_EQ(script.Run(("REGISTRY SET \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\" "
-                          "VALUE \"Installdir\" FROM \"" +
-                          literal +
-                          "\"; ENV SET \"FRELK_TEST_STUB\" TO \"stub\";"
-                          "EXEC \"any thing\" OUTPUT O STATUS S;")
-                             .c_str()),
-              0)
-        << script.message.GetText();
-    EXPECT_EQ(script.Lines("S"), "0");
-    EXPECT_EQ(script.Lines("O"), "literal");
-    // A double quote in the install directory's name is doubled on the launcher's command line.
-    const std::string quoted = registry.Root() + "/quo\"ted/";
-    mkdir(quoted.c_str(), 0700);
-    std::ofstream(quoted + "FrelkLaunch")
-        << "#!/bin/sh\nprintf 'quoted\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
-    chmod((quoted + "FrelkLaunch").c_str(), 0700);
-    ASSERT_EQ(script.Run(("REGISTRY SET \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\" "
-                          "VALUE \"Installdir\" FROM \"" +
-                          registry.Root() +
-                          "/quo\" & CHR(34) & \"ted\";"
-                          "EXEC \"any thing\" OUTPUT O STATUS S;")
-                             .c_str()),
-              0)
-        << script.message.GetText();
-    EXPECT_EQ(script.Lines("S"), "0");
-    EXPECT_EQ(script.Lines("O"), "quoted");
+    // Only an expandable install directory is expanded: a plain one is the directory's own name,
+    // and a double quote in it is doubled on the launcher's command line.
+    const struct {
+        std::string directory;
+        std::string installDir;  // the script's expression
+        std::string line;
+    } plainCases[] = {
+        {registry.Root() + "/%FRELK_TEST_STUB%/", "\"" + registry.Root() + "/%FRELK_TEST_STUB%/\"",
+         "literal"},
+        {registry.Root() + "/quo\"ted/", "\"" + registry.Root() + "/quo\" & CHR(34) & \"ted\"",
+         "quoted"},
+    };
+    for (const auto& c : plainCases) {
+        SCOPED_TRACE(c.directory);
+        mkdir(c.directory.c_str(), 0700);
+        std::ofstream(c.directory + "FrelkLaunch")
+            << "#!/bin/sh\nprintf '" << c.line << "\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
+        chmod((c.directory + "FrelkLaunch").c_str(), 0700);
+        ASSERT_EQ(script.Run(("REGISTRY SET \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\" "
+                              "VALUE \"Installdir\" FROM " +
+                              c.installDir +
+                              "; ENV SET \"FRELK_TEST_STUB\" TO \"stub\";"
+                              "EXEC \"any thing\" OUTPUT O STATUS S;")
+                                 .c_str()),
+                  0)
+            << script.message.GetText();
+        EXPECT_EQ(script.Lines("S"), "0");
+        EXPECT_EQ(script.Lines("O"), c.line);
+    }
     // An empty install directory leaves the bare launcher name, which the search path finds.
     std::ofstream(stub + "FrelkLaunch", std::ios::trunc)
         << "#!/bin/sh\nprintf 'found\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
