@@ -112,6 +112,7 @@ TEST_F(SystemStatements, ExecOutputLinesAreExact) {
         EXEC "true" OUTPUT O4 STATUS S4;
         I = "first"; I(2) = "second";
         EXEC "sh -c " & Q & "read a; read b; read c; echo $b-$a-$c." & Q INPUT I OUTPUT O5;
+        EXEC "printf " & Q & " \nA\n \n\t\nB\n" & Q OUTPUT O6;
     )"),
               0)
         << script.message.GetText();
@@ -121,6 +122,8 @@ TEST_F(SystemStatements, ExecOutputLinesAreExact) {
     EXPECT_EQ(script.Lines("O4"), "");
     EXPECT_EQ(script.Lines("S4"), "0");
     EXPECT_EQ(script.Lines("O5"), "second-first-.");
+    // Lines of blanks count as empty lines.
+    EXPECT_EQ(script.Lines("O6"), "A|||B");
 }
 
 // A line of a megabyte is ended there and what follows comes as the next line; a line ending
