@@ -397,21 +397,28 @@ TEST_F(SystemStatements, FrelkNamesTheConsoleRunner) {
     EXPECT_EQ(script.Lines("INSTALLED"), "/opt/frelk/bin/Frelk");
 }
 
-// CPU is the processor's description in the registry, "Undefined" when the registry holds none.
+// CPU and CPUSPEED are the processor's description and clock in the registry, "Undefined" and
+// 0 when the registry holds none.
 TEST_F(SystemStatements, CpuIsTheRegistrysProcessorDescription) {
     ASSERT_EQ(Run(R"(
         K = "HKEY_LOCAL_MACHINE\HARDWARE\DESCRIPTION\System\CentralProcessor\0";
         REGISTRY GET K VALUE "Identifier" INTO I;
         C1 = CPU;
+        REGISTRY SET K VALUE "~Mhz" FORMAT "DWORD" FROM "2400";
+        M1 = CPUSPEED;
         REGISTRY DELETE K VALUE "Identifier" STATUS S;
+        REGISTRY DELETE K VALUE "~Mhz";
         C2 = CPU;
+        M2 = CPUSPEED;
     )"),
               0)
         << script.message.GetText();
     EXPECT_NE(script.Lines("I"), "");
     EXPECT_EQ(script.Lines("C1"), script.Lines("I"));
+    EXPECT_EQ(script.Lines("M1"), "2400");
     EXPECT_EQ(script.Lines("S"), "OK");
     EXPECT_EQ(script.Lines("C2"), "Undefined");
+    EXPECT_EQ(script.Lines("M2"), "0");
 }
 
 // IPADDR gives each local address from 1 to IPCOUNT.
