@@ -165,11 +165,11 @@ private:
         line.TrimRight();
         if (line.IsEmpty()) {
             if (hasText) {
-                // Only a line that was empty as written can be the end marker's.
+                // Only a line that was empty as written can be the end marker's; one of blanks
+                // is emitted at once (the held empty lines before it look the same).
                 if (rawEmpty) {
                     ++pendingEmptyLines;
                 } else {
-                    FlushEmptyLines();
                     Emit(line);
                 }
             }

@@ -85,13 +85,8 @@ uint32_t PollWhilePending(const std::string& serviceName, uint32_t pending) {
 
 }  // namespace
 
-bool NtServiceControl::IsManagerAvailable(TextString& error) {
-    if (platform::ServiceManager::IsAvailable()) {
-        error.Clear();
-        return true;
-    }
-    error = TextString(platform::SystemErrorText(platform::kErrorAccessDenied).c_str());
-    return false;
+bool NtServiceControl::IsManagerAvailable() {
+    return platform::ServiceManager::IsAvailable();
 }
 
 bool NtServiceControl::CreateNtService(const TextString& command, const TextString& displayName,

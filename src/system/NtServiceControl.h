@@ -10,7 +10,7 @@
 // system's text for the failure or one of the fixed texts ("Service already started", ...).
 class NtServiceControl {
 public:
-    static bool IsManagerAvailable(TextString& error);
+    static bool IsManagerAvailable();
     static bool CreateNtService(const TextString& command, const TextString& displayName,
                                 const TextString& serviceName, const TextString& user,
                                 const TextString& domain, const TextString& password,

@@ -54,6 +54,8 @@ TEST_F(ComStatements, PropertiesConvertByType) {
         COM "X" GET BOOL B3 FROM "Flag";
         COM "X" SET "Text" IN "abc";
         COM "X" GET LONG R5 FROM "Text" STATUS S5;
+        COM "X" SET "Ratio" INTO FLOAT "2958465.999999";
+        COM "X" GET TIME R6 FROM "Ratio" STATUS S6;
     )"),
               0)
         << script.message.GetText();
@@ -68,6 +70,9 @@ TEST_F(ComStatements, PropertiesConvertByType) {
     EXPECT_EQ(script.Lines("B3"), "FALSE");
     EXPECT_EQ(script.Lines("R5"), "");
     EXPECT_EQ(script.Lines("S5"), "Cannot convert Text to integer");
+    // A date a moment before the year 10000 rounds to its first second: no time to give.
+    EXPECT_EQ(script.Lines("R6"), "");
+    EXPECT_EQ(script.Lines("S6"), "Cannot convert Ratio to date/time");
 }
 
 TEST_F(ComStatements, MethodsTakeArgumentsByValueAndByVariable) {
@@ -78,6 +83,8 @@ TEST_F(ComStatements, MethodsTakeArgumentsByValueAndByVariable) {
         COM "X" INVOKE "TypeOf" WITH TIME "0" RETURN T3;
         COM "X" GET LONG V1 FROM "Item" WITH "3";
         COM "X" GET I1 FROM "IndexType";
+        COM "X" GET LONG V3 FROM "Item" WITH TEXT "3";
+        COM "X" GET I2 FROM "IndexType";
         COM "X" SET "Item" IN "third" WITH LONG 3;
         COM "X" GET V2 FROM "Item" WITH 3;
     )"),
@@ -94,6 +101,8 @@ TEST_F(ComStatements, MethodsTakeArgumentsByValueAndByVariable) {
     // The LONG after GET belongs to the first WITH argument; the property is read as text.
     EXPECT_EQ(script.Lines("I1"), "I4");
     EXPECT_EQ(script.Lines("V1"), "");
+    // TEXT takes that type back for the argument.
+    EXPECT_EQ(script.Lines("I2"), "BSTR");
     EXPECT_EQ(script.Lines("V2"), "third");
 }
 
@@ -112,6 +121,8 @@ TEST_F(ComStatements, FailuresReportTheirTexts) {
         COM "Z" GET R4 FROM "Text" STATUS S9;
         R5 = "kept";
         COM "X" INVOKE "Fail" RETURN R5;
+        COM "X" GET COM("N") FROM "Partner" STATUS S10;
+        COM "N" GET R6 FROM "Text" STATUS S11;
     )"),
               0)
         << script.message.GetText();
@@ -131,6 +142,9 @@ TEST_F(ComStatements, FailuresReportTheirTexts) {
     EXPECT_EQ(script.Lines("S8"), "Cannot find COM object: No.Such");
     EXPECT_EQ(script.Lines("S9"), "Id 'Z' is not connected to a component");
     EXPECT_EQ(script.Lines("R5"), "kept");
+    // An id given an empty object reference holds no object.
+    EXPECT_EQ(script.Lines("S10"), "OK");
+    EXPECT_EQ(script.Lines("S11"), "COM object not connected: ");
 }
 
 TEST_F(ComStatements, ARegisteredClassWithoutItsLibraryCannotBeCreated) {

@@ -124,6 +124,39 @@ TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {
     EXPECT_STREQ(EventMessageCatalog::Format("%1 [%26] [%99] %3%%", strings).GetText(),
                  "App [] [] %");
     EXPECT_STREQ(EventMessageCatalog::Format("%2 at 100%", strings).GetText(), "hi at 100%");
+    EXPECT_STREQ(EventMessageCatalog::Format("a%nb%tc%rd%x", strings).GetText(), "a\nb\tc\rdx");
+}
+
+// A catalog written with CR LF line ends gives its templates without the carriage return; an
+// ID is a whole decimal or hexadecimal number.
+TEST_F(NtEventLogTest, CatalogLinesEndWithOrWithoutCarriageReturn) {
+    const std::string file = directory.Write(
+        "catalog.txt",
+        "; comment\r\n\r\n7a not seven\r\n7 %1 found\r\n0x10\tlast %2\n0X11 upper\n");
+    const struct {
+        uint32_t id;
+        const char* text;
+    } cases[] = {{7, "%1 found"}, {16, "last %2"}, {17, "upper"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string text;
+        ASSERT_TRUE(EventMessageCatalog::FindTemplate(file, c.id, text));
+        EXPECT_EQ(text, c.text);
+    }
+    std::string text;
+    EXPECT_FALSE(EventMessageCatalog::FindTemplate(file, 8, text));
+}
+
+// A catalog is read up to a megabyte: a line that starts there is not read.
+TEST_F(NtEventLogTest, CatalogsAreReadUpToTheirSizeLimit) {
+    constexpr size_t kLimit = 1024 * 1024;
+    const std::string early = "7 early\n";
+    const std::string file = directory.Write(
+        "large.txt", ";" + std::string(kLimit - early.size() - 2, 'c') + "\n" + early + "8 late\n");
+    std::string text;
+    ASSERT_TRUE(EventMessageCatalog::FindTemplate(file, 7, text));
+    EXPECT_EQ(text, "early");
+    EXPECT_FALSE(EventMessageCatalog::FindTemplate(file, 8, text));
 }
 
 TEST_F(NtEventLogTest, WaitForChangeWakesOnWriteAndEndsOnStop) {

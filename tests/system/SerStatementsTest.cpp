@@ -15,6 +15,7 @@
 #include "engine/InterpreterCoreScript.h"
 #include "platform/locks/NamedMutex.h"
 #include "support/ProgramRun.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -212,6 +213,25 @@ TEST(SerStatements, StoppingTheProgramEndsAWaitingUse) {
 
 // A stop that comes as the USE begins, before the program has made its first name, ends the
 // wait for a name another process holds.
+// A lock directory that is no directory of this user fails the use; the name is not held.
+TEST(SerStatements, AnUnusableLockDirectoryFailsTheUse) {
+    TempDirectory runtime;
+    runtime.Write("frelk-mutex", "");
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    setenv("XDG_RUNTIME_DIR", runtime.Root().c_str(), 1);
+    InterpreterCoreScript script;
+    const int32_t result = script.Run("SER \"locked\" USE STATUS S1; SER OWNED L;");
+    if (saved != nullptr) {
+        setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    ASSERT_EQ(result, 0) << script.message.GetText();
+    EXPECT_EQ(script.Lines("S1"), "Access is denied.");
+    EXPECT_EQ(script.Lines("L"), "");
+}
+
 TEST(SerStatements, AStopJustBeforeTheFirstUseEndsItsWait) {
     const std::string name = UniqueName("STOPPEDFIRST");
     HoldingProcess holder(name);

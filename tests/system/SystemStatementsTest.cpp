@@ -9,12 +9,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/InterpreterCoreScript.h"
+#include "platform/registry/RegistryKey.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -59,6 +61,27 @@ TEST_F(SystemStatements, MultiStringValuesGiveOneLinePerString) {
     EXPECT_EQ(script.Lines("T2"), "OK");
 }
 
+// Values of types that no statement writes, as other programs leave them, are named by type.
+TEST_F(SystemStatements, RegistryGetNamesTheTypesOfValuesOthersWrote) {
+    bool created = false;
+    platform::RegistryKey key = platform::RegistryKey::Create(platform::RegistryHive::kCurrentUser,
+                                                              "Software\\Types", "", created);
+    const std::pair<const char*, uint32_t> values[] = {
+        {"big", 5}, {"link", 6}, {"resources", 8}, {"none", 0}, {"quad", 11}};
+    for (const auto& [name, type] : values) {
+        key.SetValue(name, type, std::string(4, '\1'));
+    }
+    ASSERT_EQ(Run(R"(
+        FOR N IN "big", "link", "resources", "none", "quad";
+            REGISTRY GET "HKEY_CURRENT_USER\Software\Types" VALUE N FORMAT F;
+            T = T & F & "|";
+        NEXT;
+    )"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("T"), "DWORD|LINK|RESOURCE_LIST|NONE|NONE|");
+}
+
 // REGSAVE keeps each named variable in the profile section: the variable takes the value kept
 // there (none is kept for A) and its later values are written back.
 TEST_F(SystemStatements, RegsaveKeepsTheNamedVariablesInTheProfile) {
@@ -89,6 +112,7 @@ TEST_F(SystemStatements, ExecOutputLinesAreExact) {
         EXEC "true" OUTPUT O4 STATUS S4;
         I = "first"; I(2) = "second";
         EXEC "sh -c " & Q & "read a; read b; read c; echo $b-$a-$c." & Q INPUT I OUTPUT O5;
+        EXEC "printf " & Q & " \nA\n \n\t\nB\n" & Q OUTPUT O6;
     )"),
               0)
         << script.message.GetText();
@@ -98,6 +122,8 @@ TEST_F(SystemStatements, ExecOutputLinesAreExact) {
     EXPECT_EQ(script.Lines("O4"), "");
     EXPECT_EQ(script.Lines("S4"), "0");
     EXPECT_EQ(script.Lines("O5"), "second-first-.");
+    // Lines of blanks count as empty lines.
+    EXPECT_EQ(script.Lines("O6"), "A|||B");
 }
 
 // A line of a megabyte is ended there and what follows comes as the next line; a line ending
@@ -167,6 +193,8 @@ TEST_F(SystemStatements, ExecTakesOnlyTheLaunchersFinalReport) {
         {frame + "after\\n", 1, "1",
          "@@@EXECPROGRAM@ERROR@MARKER|X|Y|@@@EXECPROGRAM@EOF@MARKER|after"},
         {longFrame, 1, "1", longLines},
+        // A launcher that ends without its report keeps the last line it wrote.
+        {"out\\nlast", 0, "0", "out|last"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -185,22 +213,35 @@ TEST_F(SystemStatements, ExecTakesOnlyTheLaunchersFinalReport) {
         EXPECT_EQ(script.Lines("S"), c.status);
         EXPECT_EQ(script.Lines("O"), c.lines);
     }
-    // Only an expandable install directory is expanded: a plain one is the directory's own name.
-    const std::string literal = registry.Root() + "/%FRELK_TEST_STUB%/";
-    mkdir(literal.c_str(), 0700);
-    std::ofstream(literal + "FrelkLaunch")
-        << "#!/bin/sh\nprintf 'literal\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
-    chmod((literal + "FrelkLaunch").c_str(), 0700);
-    ASSERT_EQ(script.Run(("REGISTRY SET \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\" "
-                          "VALUE \"Installdir\" FROM \"" +
-                          literal +
-                          "\"; ENV SET \"FRELK_TEST_STUB\" TO \"stub\";"
-                          "EXEC \"any thing\" OUTPUT O STATUS S;")
-                             .c_str()),
-              0)
-        << script.message.GetText();
-    EXPECT_EQ(script.Lines("S"), "0");
-    EXPECT_EQ(script.Lines("O"), "literal");
+    // Only an expandable install directory is expanded: a plain one is the directory's own name,
+    // and a double quote in it is doubled on the launcher's command line.
+    const struct {
+        std::string directory;
+        std::string installDir;  // the script's expression
+        std::string line;
+    } plainCases[] = {
+        {registry.Root() + "/%FRELK_TEST_STUB%/", "\"" + registry.Root() + "/%FRELK_TEST_STUB%/\"",
+         "literal"},
+        {registry.Root() + "/quo\"ted/", "\"" + registry.Root() + "/quo\" & CHR(34) & \"ted\"",
+         "quoted"},
+    };
+    for (const auto& c : plainCases) {
+        SCOPED_TRACE(c.directory);
+        mkdir(c.directory.c_str(), 0700);
+        std::ofstream(c.directory + "FrelkLaunch")
+            << "#!/bin/sh\nprintf '" << c.line << "\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
+        chmod((c.directory + "FrelkLaunch").c_str(), 0700);
+        ASSERT_EQ(script.Run(("REGISTRY SET \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvaro\\Frelk\" "
+                              "VALUE \"Installdir\" FROM " +
+                              c.installDir +
+                              "; ENV SET \"FRELK_TEST_STUB\" TO \"stub\";"
+                              "EXEC \"any thing\" OUTPUT O STATUS S;")
+                                 .c_str()),
+                  0)
+            << script.message.GetText();
+        EXPECT_EQ(script.Lines("S"), "0");
+        EXPECT_EQ(script.Lines("O"), c.line);
+    }
     // An empty install directory leaves the bare launcher name, which the search path finds.
     std::ofstream(stub + "FrelkLaunch", std::ios::trunc)
         << "#!/bin/sh\nprintf 'found\\n@@@EXECPROGRAM@EOF@MARKER\\n'\n";
@@ -293,6 +334,39 @@ TEST_F(SystemStatements, ExecWithoutWaitingLeavesTheProgramRunningInItsOwnSessio
     EXPECT_TRUE(WaitForFile(done, std::chrono::seconds(20)));
 }
 
+// A command line of more words than a program takes is refused, with the command.
+TEST_F(SystemStatements, ExecRefusesACommandOfTooManyWords) {
+    std::string command = "true";
+    for (int word = 1; word <= 4096; ++word) {
+        command += " x";
+    }
+    ASSERT_EQ(script.Run(("EXEC \"" + command + "\" STATUS S;").c_str()), 0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("S"), "The parameter is incorrect. [" + command + "]");
+    // One word fewer is a command line like any other.
+    command.resize(command.size() - 2);
+    ASSERT_EQ(script.Run(("EXEC \"" + command + "\" STATUS S;").c_str()), 0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("S"), "0");
+}
+
+// A stop that comes as EXEC starts its program ends the program at once: the run does not wait
+// for it.
+TEST_F(SystemStatements, AStopJustBeforeExecEndsItsProgram) {
+    script.Before(ActionClassId::ExecAction, [this](ActionEnvironment&) {
+        script.RunLanguage().StopProgram(1, "Cancelled by user");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::promise<int32_t> result;
+    std::thread run([&] { result.set_value(script.Run("EXEC \"sleep 20\" STATUS S;")); });
+    std::future<int32_t> ended = result.get_future();
+    const bool endedInTime = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    run.join();
+    EXPECT_TRUE(endedInTime);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(ended.get(), 1);
+}
+
 TEST_F(SystemStatements, CurrentdirWithoutStatusStopsTheProgram) {
     EXPECT_EQ(script.Run(R"(CURRENTDIR "/no/such/dir"; R = "not reached";)"), 1);
     EXPECT_STREQ(script.message.GetText(), "No such file or directory: '/no/such/dir'");
@@ -321,6 +395,30 @@ TEST_F(SystemStatements, FrelkNamesTheConsoleRunner) {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
     EXPECT_EQ(script.Lines("BESIDE"), (program.parent_path() / "Frelk").string());
     EXPECT_EQ(script.Lines("INSTALLED"), "/opt/frelk/bin/Frelk");
+}
+
+// CPU and CPUSPEED are the processor's description and clock in the registry, "Undefined" and
+// 0 when the registry holds none.
+TEST_F(SystemStatements, CpuIsTheRegistrysProcessorDescription) {
+    ASSERT_EQ(Run(R"(
+        K = "HKEY_LOCAL_MACHINE\HARDWARE\DESCRIPTION\System\CentralProcessor\0";
+        REGISTRY GET K VALUE "Identifier" INTO I;
+        C1 = CPU;
+        REGISTRY SET K VALUE "~Mhz" FORMAT "DWORD" FROM "2400";
+        M1 = CPUSPEED;
+        REGISTRY DELETE K VALUE "Identifier" STATUS S;
+        REGISTRY DELETE K VALUE "~Mhz";
+        C2 = CPU;
+        M2 = CPUSPEED;
+    )"),
+              0)
+        << script.message.GetText();
+    EXPECT_NE(script.Lines("I"), "");
+    EXPECT_EQ(script.Lines("C1"), script.Lines("I"));
+    EXPECT_EQ(script.Lines("M1"), "2400");
+    EXPECT_EQ(script.Lines("S"), "OK");
+    EXPECT_EQ(script.Lines("C2"), "Undefined");
+    EXPECT_EQ(script.Lines("M2"), "0");
 }
 
 // IPADDR gives each local address from 1 to IPCOUNT.

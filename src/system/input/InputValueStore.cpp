@@ -19,50 +19,30 @@ void InputValueStore::SelectField(const char* name, bool existingOnly) {
         entries.back()->name = name;
         current = entries.back().get();
     }
-    current->valueCursor = 0;
     current->lineCursor =
         current->variable != nullptr ? current->variable->GetLineList().GetFirst() : nullptr;
 }
 
 bool InputValueStore::NextLine(TextString& out) {
-    if (current == nullptr) {
+    if (current == nullptr || current->lineCursor == nullptr) {
         return false;
     }
-    if (current->variable != nullptr) {
-        if (current->lineCursor == nullptr) {
-            return false;
-        }
-        out = static_cast<const TextLine*>(current->lineCursor)->GetText();
-        current->lineCursor = current->lineCursor->GetNext();
-        return true;
-    }
-    if (current->valueCursor >= current->values.size()) {
-        return false;
-    }
-    out = current->values[current->valueCursor++].c_str();
+    out = static_cast<const TextLine*>(current->lineCursor)->GetText();
+    current->lineCursor = current->lineCursor->GetNext();
     return true;
 }
 
 void InputValueStore::ClearField() {
-    if (current == nullptr) {
+    if (current == nullptr || current->variable == nullptr) {
         return;
     }
-    if (current->variable != nullptr) {
-        current->variable->Clear();
-        current->firstPut = true;
-    } else {
-        current->values.clear();
-    }
+    current->variable->Clear();
+    current->firstPut = true;
     current->lineCursor = nullptr;
-    current->valueCursor = current->values.size();
 }
 
 void InputValueStore::AddLine(const TextString& text) {
-    if (current == nullptr) {
-        return;
-    }
-    if (current->variable == nullptr) {
-        current->values.emplace_back(text.GetView());
+    if (current == nullptr || current->variable == nullptr) {
         return;
     }
     if (current->firstPut) {

@@ -11,7 +11,8 @@ class ListItem;
 class ScriptVariable;
 
 // The object the INPUT dialog shows: a field per dialog control, each bound to a script
-// variable (whose lines it reads and writes) or holding values of its own.
+// variable whose lines it reads and writes. A field that no control bound reads as empty and
+// keeps nothing.
 class InputValueStore final : public StoreObjectInterface {
 public:
     void SelectField(const char* name, bool existingOnly) override;
@@ -27,8 +28,6 @@ public:
 private:
     struct Entry {
         std::string name;
-        std::vector<std::string> values;
-        size_t valueCursor = 0;
         ScriptVariable* variable = nullptr;
         const ListItem* lineCursor = nullptr;
         bool firstPut = true;

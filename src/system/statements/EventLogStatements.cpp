@@ -195,12 +195,10 @@ bool EventLogStatements::IsWaitedFor() {
     return !stopped && !waits.empty();
 }
 
+// A running waiter ends with the script's wait, which the stop wakes (EndWait).
 void EventLogStatements::StopEvents() {
     std::lock_guard guard(lock);
     stopped = true;
-    if (waiterStop != nullptr) {
-        waiterStop->Set();
-    }
 }
 
 // Runs on the script thread, as StopWaiting does: the waits do not change while a waiter runs.

@@ -93,16 +93,11 @@ void ReportMissingField(const TextString& fieldName, ScriptVariable* status) {
 
 // The value's text as the field's stored bytes. A field of a fixed size refuses a text of
 // another length, which is reported rather than dropped.
-void StoreInField(const RegistryValue& value, RowBuffer& buffer, const TextString& fieldName,
+void StoreInField(const RegistryValue& value, HashField& field, const TextString& fieldName,
                   ScriptVariable* status) {
-    HashField* field = buffer.GetHashFile().FindField(fieldName.GetText());
-    if (field == nullptr) {
-        ReportMissingField(fieldName, status);
-        return;
-    }
     TextString text;
     value.GetText(text);
-    if (!field->SetRaw(text.GetText(), text.GetLength())) {
+    if (!field.SetRaw(text.GetText(), text.GetLength())) {
         TextString message("Cannot set field \"");
         message.Append(fieldName);
         message.Append("\" to the registry value");
@@ -116,8 +111,9 @@ void AppendItems(const LinkedList& items, ScriptVariable& variable) {
     }
 }
 
+// The field is the one the INTO BUFFER clause names, null without the clause.
 void ReadValue(const TextString& path, const TextString& valueName, ScriptVariable* into,
-               ScriptVariable* format, ScriptVariable* keyClass, RowBuffer* buffer,
+               ScriptVariable* format, ScriptVariable* keyClass, HashField* field,
                const TextString& fieldName, ScriptVariable* status) {
     RegistryValue value;
     RegistryAccess::QueryValue(path.GetText(), valueName.GetText(), value);
@@ -129,8 +125,8 @@ void ReadValue(const TextString& path, const TextString& valueName, ScriptVariab
     if (format != nullptr) {
         format->SetText(TextString(TypeName(value.type)));
     }
-    if (buffer != nullptr) {
-        StoreInField(value, *buffer, fieldName, status);
+    if (field != nullptr) {
+        StoreInField(value, *field, fieldName, status);
     }
     if (into == nullptr) {
         return;
@@ -222,18 +218,19 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
     if (!clauses.Take(environment, *this, status)) {
         return;
     }
-    const TextString& fieldName = clauses.fieldName;
-    RowBuffer* buffer = clauses.buffer;
     ClearVariable(format);
     ClearVariable(keyClass);
     ClearVariable(into);
-    if (buffer != nullptr) {
+    // Emptying the field first also tells whether the buffer has it.
+    HashField* field = nullptr;
+    if (clauses.buffer != nullptr) {
         TextString failure;
-        buffer->SetFieldText(fieldName, TextString(), &failure);
+        clauses.buffer->SetFieldText(clauses.fieldName, TextString(), &failure);
         if (!failure.IsEqual("OK", true)) {
             SetClauseText(status, failure.GetText());
             return;
         }
+        field = clauses.buffer->GetHashFile().FindField(clauses.fieldName.GetText());
     }
     try {
         if (keys || values) {
@@ -248,7 +245,7 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
             }
             return;
         }
-        ReadValue(clauses.path, clauses.valueName, into, format, keyClass, buffer, fieldName,
+        ReadValue(clauses.path, clauses.valueName, into, format, keyClass, field, clauses.fieldName,
                   status);
     } catch (const RegistryAccessException& exception) {
         SetClauseText(status, exception.GetExceptionText());

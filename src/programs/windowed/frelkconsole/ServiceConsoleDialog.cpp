@@ -67,8 +67,7 @@ public:
 }  // namespace
 
 bool CheckServiceManager(UiPrompts& prompts) {
-    TextString error;
-    if (NtServiceControl::IsManagerAvailable(error)) {
+    if (NtServiceControl::IsManagerAvailable()) {
         return true;
     }
     prompts.ShowWarning(QApplication::focusWidget(),
