@@ -75,6 +75,9 @@ TEST_F(CacheFileTest, RemovesMatchingRecordsIgnoringCaseAndKeepsTheRestWhole) {
     cache.Put("Drop me", 7, 1, 0);
     cache.Put(keep.data(), 9, 2, 0);
     cache.Put("DROP too", 8, 3, 0);
+    const std::string before = scratch.Read("queue.cache");
+    EXPECT_EQ(cache.RemoveMatching("nothing*"), 0);
+    EXPECT_EQ(scratch.Read("queue.cache"), before);
     EXPECT_EQ(cache.RemoveMatching("drop*"), 2);
     TextString data;
     int32_t time = 0;
@@ -107,6 +110,22 @@ TEST_F(CacheFileTest, APutThatCannotBeWrittenLeavesTheQueueAsItWas) {
         cache.Accept();
     }
     EXPECT_EQ(taken, (std::vector<std::string>{"first", "third"}));
+}
+
+// Taking the first record off rewrites the rest into a new file; when that cannot be written
+// the queue keeps every record.
+TEST_F(CacheFileTest, AnAcceptThatCannotBeWrittenKeepsTheQueue) {
+    cache.Put("first", 5, 1, 0);
+    cache.Put("second", 6, 2, 0);
+    const std::string before = scratch.Read("queue.cache");
+    EXPECT_EQ(RunWithFileSizeLimit(40, [&] { return Message([&] { cache.Accept(); }); }),
+              "Cannot remove records from file");
+    EXPECT_EQ(scratch.Read("queue.cache"), before);
+    TextString data;
+    int32_t time = 0;
+    int32_t second = 0;
+    ASSERT_TRUE(cache.ReadFirst(data, time, second));
+    EXPECT_STREQ(data.GetText(), "first");
 }
 
 TEST_F(CacheFileTest, RefusesFilesThatAreNotCacheFilesAndLeavesThemAlone) {

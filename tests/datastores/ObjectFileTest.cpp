@@ -349,6 +349,33 @@ TEST_F(ObjectFileTest, UpdateRemovesAddsAndRewritesChangedSubtrees) {
     EXPECT_STREQ(extra.GetText(), "linked");
 }
 
+// A level list of two blocks that shrinks to one when an object leaves it is written anew on
+// the block freed last: the header and the objects left in the list must follow it, for this
+// load and for the next removal.
+TEST_F(ObjectFileTest, ALongTopLevelListThatMovesIsFollowed) {
+    const std::string path = PathOf("long.obj");
+    std::vector<int32_t> ids;
+    // 63 entries of 8 bytes after the count and owner take two blocks of 505 bytes, 62 one.
+    for (int i = 0; i < 63; ++i) {
+        ids.push_back(Create("p", 0, std::to_string(i).c_str()));
+    }
+    ObjectPool& pool = Pool();
+    Request(path, pool).Save();
+    const auto shapeWithout = [](int gone) {
+        std::string shape;
+        for (int i = gone + 1; i < 63; ++i) {
+            shape += std::to_string(i) + " ";
+        }
+        return shape;
+    };
+    store.DeleteObject(ids[0], false, nullptr, nullptr);
+    Request(path, pool).Update();
+    EXPECT_EQ(ShapeAfterLoad(path), shapeWithout(0));
+    store.DeleteObject(ids[1], false, nullptr, nullptr);
+    Request(path, pool).Update();
+    EXPECT_EQ(ShapeAfterLoad(path), shapeWithout(1));
+}
+
 // The object editor walks and edits stored objects through their interface; each kind of edit
 // alone (a deleted child, a field emptied, a line added, a field replaced) is written at the
 // next update.
@@ -732,7 +759,17 @@ TEST_F(ObjectFileTest, CorruptFilesAreRefusedWithoutFollowingThemForever) {
     Request(path, Pool()).Save();
     const std::string good = ReadFileBytes(path);
     const auto restore = [&] { std::ofstream(path, std::ios::binary) << good; };
-    // Blocks: 1 the child a1, 2 its level, 3 the object a, 4 the top level, then the index.
+    // Blocks: 1 the child a1, 2 its level, 3 the object a, 4 the top level, then the index:
+    // the master names the top-level page, whose first entry names the index page.
+    const auto wordAt = [&](int offset) {
+        return static_cast<int32_t>(
+            GetLe32(reinterpret_cast<const uint8_t*>(good.data()) + offset));
+    };
+    const int32_t master = wordAt(44);
+    const int32_t topPage = wordAt(BlockOffset(master) + 7 + 4);
+    const int32_t indexPage = wordAt(BlockOffset(topPage) + 7);
+    // The three bytes from offset 4 of a block: its data length and its kind.
+    const auto shortened = [](uint32_t kind) { return (kind << 24) | (8u << 8); };
     struct Case {
         int offset;
         uint32_t value;
@@ -747,6 +784,16 @@ TEST_F(ObjectFileTest, CorruptFilesAreRefusedWithoutFollowingThemForever) {
         {BlockOffset(3) + 7 + 12, 0x7FFFFFF0, "Illegal format of Object Load File"},
         {BlockOffset(3) + 7 + 20, 70000, "Illegal format of Object Load File"},
         {BlockOffset(2) + 7 + 12, 3, "Illegal format of Object Load File"},
+        {BlockOffset(3) + 3, shortened(3), "Illegal format of Object Load File"},
+        {BlockOffset(3) + 7 + 8, 1000, "Illegal format of Object Load File"},
+        {BlockOffset(3) + 7 + 16, 0x7FFFFFFF, "Illegal format of Object Load File"},
+        {BlockOffset(master) + 7, 0x7FFFFFFF, "Illegal format of Object Load File"},
+        {BlockOffset(master) + 7 + 4, static_cast<uint32_t>(master),
+         "Illegal format of Object Load File"},
+        {BlockOffset(topPage) + 3, shortened(4), "Illegal format of Object Load File"},
+        {BlockOffset(topPage) + 7 + 4, static_cast<uint32_t>(indexPage),
+         "Illegal format of Object Load File"},
+        {BlockOffset(indexPage) + 3, shortened(4), "Illegal format of Object Load File"},
         {20, 0x7FFFFFFF, "Illegal format of object file"},
         {8, 2, "Illegal format version of object file"},
     };
@@ -767,6 +814,13 @@ TEST_F(ObjectFileTest, CorruptFilesAreRefusedWithoutFollowingThemForever) {
         EXPECT_EQ(Failure([&] { ShapeAfterLoad(path); }), "Illegal format of Object Load File")
             << length;
     }
+    // A file cut short of the blocks its header counts is refused at the first block it lacks
+    // (the index is read first) and left as it is.
+    restore();
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(BlockOffset(4) + 100));
+    EXPECT_EQ(Failure([&] { ShapeAfterLoad(path); }),
+              "Object file format error - reading illegal block number " + std::to_string(master));
+    EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(BlockOffset(4) + 100));
 }
 
 // The number of kills: FRELK_OBJECT_FILE_KILLS when set (the full run of scripts/), else a few

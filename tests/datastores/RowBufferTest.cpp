@@ -182,6 +182,38 @@ TEST_F(RowBufferTest, FieldsMoveToAndFromFiles) {
     EXPECT_EQ(ReadFileBytes(out), "345");
     buffer->ExportField("none", out.c_str(), false, true, &status);
     EXPECT_STREQ(status.GetText(), "Field \"none\" not defined");
+    status.Assign("stale");
+    buffer->ImportField("none", six.c_str(), 0, 0, &status);
+    EXPECT_STREQ(status.GetText(), "Field \"none\" not defined");
+}
+
+TEST_F(RowBufferTest, UnknownFieldsAreReportedNotGuessed) {
+    TextString text("stale");
+    buffer->GetFieldText("none", text);
+    EXPECT_STREQ(text.GetText(), "");
+    TextString bytes;
+    TextString error;
+    EXPECT_FALSE(buffer->GetFieldBytes("none", bytes, error));
+    EXPECT_STREQ(error.GetText(), "Buffer field \"none\" not defined");
+    error.Clear();
+    EXPECT_FALSE(buffer->SetFieldBytes("ab", 2, "none", error));
+    EXPECT_STREQ(error.GetText(), "Buffer field \"none\" not defined");
+    EXPECT_TRUE(buffer->SetFieldBytes("ab", 2, "name", error));
+    ASSERT_TRUE(buffer->GetFieldBytes("name", bytes, error));
+    EXPECT_STREQ(bytes.GetText(), "ab");
+}
+
+TEST_F(RowBufferTest, OperationsTheFileRefusesReportItsReason) {
+    RowBuffer* keyless = set.Open("keyless", "", kTemporaryMode, 0, 0, &status);
+    keyless->AddField("text", kCharField, "", false, &status, "", "", nullptr, false, false);
+    keyless->Find(&status);
+    EXPECT_STREQ(status.GetText(), "Buffer IO error: No key fields defined []");
+    SetRow("1", "one");
+    Saved(false, false);
+    buffer->AddFieldsFrom(*keyless, false, false, &status);
+    EXPECT_EQ(std::string(status.GetText()),
+              "Buffer IO error: Cannot update field definitions in non-empty file [" + path + "]");
+    EXPECT_EQ(buffer->GetFieldSize("text"), 0);
 }
 
 TEST_F(RowBufferTest, OpenAndCloseReportFileErrors) {
@@ -201,6 +233,10 @@ TEST_F(RowBufferTest, OpenAndCloseReportFileErrors) {
     EXPECT_STREQ(status.GetText(), "OK");
     SetRow("2", "two");
     EXPECT_EQ(Saved(false, false), "Buffer IO error: Cannot oupdate read-only file [" + path + "]");
+    SetRow("1", "");
+    buffer->Delete(&status);
+    EXPECT_EQ(std::string(status.GetText()),
+              "Buffer IO error: Cannot oupdate read-only file [" + path + "]");
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ TEST(FileStatementFailures, StopTheProgramOnlyWhereNoStatusOrAcceptIsGiven) {
         {"REMOVEDIR \"" + d + "full\"; R = \"went on\";", "<Directory not empty: '" + d + "full'>"},
         {"REMOVEDIR \"" + d + "full\" ACCEPT; R = \"went on\";", "went on"},
         {"DELETE \"" + d + "full\" ; R = \"went on\";", "went on"},
+        // The kernel's files cannot be deleted, even by root.
+        {"DELETE \"/proc/version\"; R = \"went on\";",
+         "<Operation not permitted: '/proc/version'>"},
+        {"DELETE \"/proc/version\" STATUS S; R = S;", "Operation not permitted: '/proc/version'"},
+        {"DELETE \"/proc/version\" ACCEPT; R = \"went on\";", "went on"},
         {"COPY \"" + d + "none.txt\" TO \"" + d + "x.txt\"; R = \"went on\";",
          "<File '" + d + "none.txt' not found>"},
         {"COPY \"" + d + "none.txt\" TO \"" + d + "x.txt\" ACCEPT; R = \"went on\";", "went on"},

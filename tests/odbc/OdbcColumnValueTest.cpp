@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -189,6 +190,9 @@ TEST(OdbcColumnValue, SettersAndGettersConvertBetweenTheColumnTypes) {
         {kSqlTinyint, [](auto& v) { return v.SetLong(300); }, "44", 44, 44},
         {kSqlDouble, [](auto& v) { return v.SetLong(7); }, "7.", 7, 7},
         {kSqlInteger, [](auto& v) { return v.SetDouble(-7.9); }, "-7", -7, -7},
+        {kSqlInteger, [](auto& v) { return v.SetDouble(1e12); }, "2147483647", 2147483647,
+         2147483647},
+        {kSqlInteger, [](auto& v) { return v.SetDouble(std::nan("")); }, "0", 0, 0},
         {kSqlChar, [](auto& v) { return v.SetLong(-5); }, "-5", -5, -5},
         {kSqlChar, [](auto& v) { return v.SetText("42abc"); }, "42abc", 42, 42},
         {kSqlChar, [&](auto& v) { return v.SetDate(date); }, "2024-02-03", 2024, 2024},

@@ -28,7 +28,7 @@ protected:
     }
 
     ODBC_Connection connection;
-    OdbcStatement statement{false};
+    OdbcStatement statement;
 };
 
 TEST_F(OdbcLibrary, APreparedCommandIsPreparedOnceAndRunsWithNewValues) {
@@ -45,7 +45,7 @@ TEST_F(OdbcLibrary, APreparedCommandIsPreparedOnceAndRunsWithNewValues) {
     text.DeriveCType();
     OdbcColumnValue& n = *insert.AddParameter(1, number);
     OdbcColumnValue& t = *insert.AddParameter(2, text);
-    OdbcStatement inserter(false);
+    OdbcStatement inserter;
     for (int32_t value : {1, 2}) {
         n.SetLong(value);
         t.SetText(value == 1 ? "one" : "two");
@@ -82,7 +82,7 @@ TEST_F(OdbcLibrary, CatalogCallsDescribeTablesAndColumns) {
     EXPECT_EQ(info.cType, kCChar);
     EXPECT_STREQ(info.name.GetText(), "v");
 
-    OdbcStatement tables(false);
+    OdbcStatement tables;
     ASSERT_TRUE(connection.TablesOfKinds(tables, TextString(), TextString(),
                                          TextString("described"), 1 | 2));
     OdbcColumnValue* name = tables.Bind(3, nullptr);
@@ -92,7 +92,7 @@ TEST_F(OdbcLibrary, CatalogCallsDescribeTablesAndColumns) {
     name->GetText(read);
     EXPECT_STREQ(read.GetText(), "described");
 
-    OdbcStatement keys(false);
+    OdbcStatement keys;
     ASSERT_TRUE(connection.PrimaryKeys(keys, TextString(), TextString(), TextString("described")));
     OdbcColumnValue* key = keys.Bind(4, nullptr);
     ASSERT_NE(key, nullptr);

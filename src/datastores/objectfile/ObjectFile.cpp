@@ -284,6 +284,10 @@ void ObjectFile::CheckBlockNumber(int32_t n) const {
 
 void ObjectFile::ReadBlock(int32_t n, uint8_t* buffer) {
     CheckBlockNumber(n);
+    // A block that a cut file lacks is refused before the seek, which would extend the file.
+    if (int64_t{BlockOffset(n)} + kBlockSize > file.GetBinaryLength()) {
+        Fail("Object file format error - reading illegal block number ", n, "");
+    }
     file.SeekBinary(BlockOffset(n));
     if (file.ReadBinary(buffer, kBlockSize) < kBlockSize) {
         Fail("Object file format error - reading illegal block number ", n, "");

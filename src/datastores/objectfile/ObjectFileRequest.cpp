@@ -99,7 +99,7 @@ void ObjectFileRequest::Load() {
         if (deletedIds != nullptr) {
             deletedIds->clear();
         }
-        file.LoadChildren(pool, file.GetTopLevelBlock());
+        file.LoadChildren(*pool, file.GetTopLevelBlock());
         file.Close();
     } catch (const ExternalFileException& error) {
         ThrowWrapped("Error loading objects from file", error, fileName.GetText());

@@ -105,10 +105,7 @@ int32_t ObjectTreeFile::WriteObject(ObjectFileNode& node, int32_t parentList) {
 
 // ---- Loading ----
 
-void ObjectTreeFile::LoadChildren(ObjectFileNode* node, int32_t levelChain) {
-    if (node == nullptr) {
-        FailMissingTarget();
-    }
+void ObjectTreeFile::LoadChildren(ObjectFileNode& node, int32_t levelChain) {
     if (levelChain == 0) {
         return;
     }
@@ -120,10 +117,7 @@ void ObjectTreeFile::LoadChildren(ObjectFileNode* node, int32_t levelChain) {
     }
 }
 
-void ObjectTreeFile::LoadObject(ObjectFileNode* parent, int32_t objectChain, int32_t foid) {
-    if (parent == nullptr) {
-        FailMissingTarget();
-    }
+void ObjectTreeFile::LoadObject(ObjectFileNode& parent, int32_t objectChain, int32_t foid) {
     if (objectChain == 0) {
         return;
     }
@@ -135,7 +129,7 @@ void ObjectTreeFile::LoadObject(ObjectFileNode* parent, int32_t objectChain, int
     TextString data;
     ReadChain(objectChain, kObjectBlock, data);
     ObjectChainData object(data);
-    ObjectFileNode* child = parent->CreateChild();
+    ObjectFileNode* child = parent.CreateChild();
     if (child == nullptr) {
         FailMissingTarget();
     }
@@ -149,7 +143,7 @@ void ObjectTreeFile::LoadObject(ObjectFileNode* parent, int32_t objectChain, int
             field->AddLine(line);
         }
     }
-    LoadChildren(child, object.GetChildList());
+    LoadChildren(*child, object.GetChildList());
     child->SetFileObjectId(foid);
 }
 

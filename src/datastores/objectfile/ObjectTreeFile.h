@@ -21,8 +21,8 @@ public:
     // The level chain of the node's children; 0 when it has none.
     int32_t WriteChildren(ObjectFileNode& node);
     int32_t WriteObject(ObjectFileNode& node, int32_t parentList);
-    void LoadChildren(ObjectFileNode* node, int32_t levelChain);
-    void LoadObject(ObjectFileNode* parent, int32_t objectChain, int32_t foid);
+    void LoadChildren(ObjectFileNode& node, int32_t levelChain);
+    void LoadObject(ObjectFileNode& parent, int32_t objectChain, int32_t foid);
     // Removes the objects of the listed FOIDs with their subtrees; empties the list.
     void RemoveDeleted(std::vector<int32_t>& list);
     // Writes the pool's objects that have no FOID, each into its parent's list.

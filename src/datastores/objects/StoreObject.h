@@ -128,7 +128,6 @@ public:
     bool NextKey(TextString& out, const XmlFieldNames* names) override;
     void SelectKey(const TextString& name, const XmlFieldNames* names) override;
     bool NextKeyLine(TextString& out, const XmlFieldNames* names) override;
-    void ClearValue(const XmlFieldNames* names) override;
     void AddValueLine(const TextString& text, const XmlFieldNames* names) override;
     bool BeginKey(const TextString& name, const XmlFieldNames* names) override;
     bool AddKeyLine(const TextString& text, const XmlFieldNames* names) override;

@@ -153,14 +153,6 @@ bool StoreObject::NextKeyLine(TextString& out, const XmlFieldNames* names) {
     return true;
 }
 
-void StoreObject::ClearValue(const XmlFieldNames* names) {
-    ObjectField* value = names != nullptr ? FindField(names->valueField.GetText()) : nullptr;
-    if (value != nullptr) {
-        ClearFieldLines(*value);
-    }
-    MarkChanged();
-}
-
 void StoreObject::AddValueLine(const TextString& text, const XmlFieldNames* names) {
     if (names == nullptr) {
         return;

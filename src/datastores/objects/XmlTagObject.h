@@ -31,7 +31,6 @@ public:
     virtual void SelectKey(const TextString& name, const XmlFieldNames* names) = 0;
     virtual bool NextKeyLine(TextString& out, const XmlFieldNames* names) = 0;
     // Building: the value lines, and an attribute begun by name, then filled line by line.
-    virtual void ClearValue(const XmlFieldNames* names) = 0;
     virtual void AddValueLine(const TextString& text, const XmlFieldNames* names) = 0;
     virtual bool BeginKey(const TextString& name, const XmlFieldNames* names) = 0;
     virtual bool AddKeyLine(const TextString& text, const XmlFieldNames* names) = 0;

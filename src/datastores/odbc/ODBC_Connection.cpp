@@ -159,7 +159,7 @@ bool ODBC_Connection::Execute(OdbcSqlCommand& command, OdbcStatement& statement)
             }
             command.SetPreparedDone();
         }
-        if (!statement.ApplyCommandOptions(command) || !statement.BindParameters(command)) {
+        if (!statement.BindParameters(command)) {
             return false;
         }
     }
@@ -208,7 +208,7 @@ bool ODBC_Connection::PrimaryKeys(OdbcStatement& statement, const TextString& qu
 bool ODBC_Connection::DescribeByCatalog(OdbcColumnInfo& description, const TextString& qualifier,
                                         const TextString& owner, const TextString& table,
                                         const TextString& column) {
-    OdbcStatement statement(false);
+    OdbcStatement statement;
     if (!Columns(statement, qualifier, owner, table, column)) {
         return false;
     }

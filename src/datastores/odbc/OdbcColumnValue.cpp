@@ -524,11 +524,6 @@ bool OdbcColumnValue::SetTimestamp(const TimestampStruct& stamp) {
     }
 }
 
-bool OdbcColumnValue::SetLength(long newLength) {
-    length = newLength > 0 ? std::min<long>(newLength, MaximumLength()) : newLength;
-    return true;
-}
-
 // ---- Fetching ----
 
 void OdbcColumnValue::PrepareFetch() {

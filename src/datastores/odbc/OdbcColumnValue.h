@@ -42,7 +42,6 @@ public:
     bool SetDate(const DateStruct& date);
     bool SetTime(const TimeStruct& time);
     bool SetTimestamp(const TimestampStruct& stamp);
-    bool SetLength(long newLength);
 
     // ---- For the statement that binds the buffer ----
 

@@ -30,7 +30,6 @@
     X(SQLRowCount)                 \
     X(SQLSetConnectAttr)           \
     X(SQLSetEnvAttr)               \
-    X(SQLSetStmtAttr)              \
     X(SQLTables)
 
 struct OdbcDriverManager {

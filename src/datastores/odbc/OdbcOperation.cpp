@@ -488,7 +488,7 @@ void OdbcOperation::Tables(TextString& status, ScriptVariable& variable,
     FRELK_TRACE(DebugTracer::kOdbc, kTraceName, "Tables() start");
     variable.Clear();
     status.Assign("OK");
-    OdbcStatement catalog(false);
+    OdbcStatement catalog;
     if (!connection.Tables(catalog, qualifier, owner, tableName, tableTypes)) {
         ReportLastError(status);
         return;
@@ -528,7 +528,7 @@ void OdbcOperation::Fields(TextString& status, ScriptVariable& variable,
     FRELK_TRACE(DebugTracer::kOdbc, kTraceName, "Fields() start");
     variable.Clear();
     status.Assign("OK");
-    OdbcStatement catalog(false);
+    OdbcStatement catalog;
     if (!connection.Columns(catalog, qualifier, owner, tableName, TextString("%"))) {
         ReportLastError(status);
         return;

@@ -107,7 +107,7 @@ private:
     TextString name;
     OdbcConnectionList* list;
     ODBC_Connection connection;
-    OdbcStatement statement{false};
+    OdbcStatement statement;
     int resultColumnCount = 0;
     bool rollbackAtDisconnect = false;
     std::vector<OdbcResultColumn> resultColumns;

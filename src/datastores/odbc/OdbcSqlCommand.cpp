@@ -2,16 +2,6 @@
 
 #include "datastores/odbc/OdbcStatement.h"
 
-void OdbcSqlCommand::Clear() {
-    text.Clear();
-    parameters.clear();
-    prepared = false;
-    preparedDone = false;
-    maximumRows = 0;
-    queryTimeout = 0;
-    maximumLength = 0;
-}
-
 OdbcColumnValue* OdbcSqlCommand::AddParameter(int number, const OdbcColumnInfo& description) {
     OdbcColumnInfo info = description;
     info.number = number;

@@ -14,8 +14,6 @@ class OdbcSqlCommand {
 public:
     explicit OdbcSqlCommand(const TextString& text) : text(text) {}
 
-    // Empties the text, deletes the parameters and zeroes the settings.
-    void Clear();
     const TextString& GetText() const { return text; }
     // A new parameter of that number and description; the caller stores its value.
     OdbcColumnValue* AddParameter(int number, const OdbcColumnInfo& description);
@@ -27,10 +25,6 @@ public:
     bool IsPrepared() const { return prepared; }
     bool IsPreparedDone() const { return preparedDone; }
     void SetPreparedDone() { preparedDone = true; }
-
-    long maximumRows = 0;
-    long queryTimeout = 0;
-    long maximumLength = 0;
 
 private:
     TextString text;

@@ -46,10 +46,6 @@ bool OdbcStatement::Attach(ODBC_Connection* newConnection) {
     handle = newHandle;
     connection = newConnection;
     connection->AddStatement(this);
-    if (lockRows && !SetOption(SQL_CONCURRENCY, SQL_CONCUR_LOCK)) {
-        Close();
-        return false;
-    }
     end = true;
     return true;
 }
@@ -88,12 +84,6 @@ long OdbcStatement::RowCount() {
         return -1;
     }
     return count;
-}
-
-bool OdbcStatement::SetOption(int option, long value) {
-    return OdbcEnvironment::CheckResult(
-        DriverManager().SQLSetStmtAttr(handle, option, reinterpret_cast<SQLPOINTER>(value), 0),
-        nullptr, handle);
 }
 
 OdbcColumnValue* OdbcStatement::FindBound(int number) const {
@@ -208,16 +198,6 @@ bool OdbcStatement::Prepare(const TextString& text) {
                                    reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText())),
                                    text.GetLength()),
         nullptr, handle);
-}
-
-bool OdbcStatement::ApplyCommandOptions(const OdbcSqlCommand& command) {
-    if (command.maximumRows > 0 && !SetOption(SQL_MAX_ROWS, command.maximumRows)) {
-        return false;
-    }
-    if (command.queryTimeout > 0 && !SetOption(SQL_QUERY_TIMEOUT, command.queryTimeout)) {
-        return false;
-    }
-    return command.maximumLength <= 0 || SetOption(SQL_MAX_LENGTH, command.maximumLength);
 }
 
 bool OdbcStatement::BindParameters(OdbcSqlCommand& command) {

@@ -13,7 +13,7 @@ class OdbcSqlCommand;
 // while no further row can be fetched.
 class OdbcStatement {
 public:
-    explicit OdbcStatement(bool lockRows) : lockRows(lockRows) {}
+    OdbcStatement() = default;
     ~OdbcStatement();
     OdbcStatement(const OdbcStatement&) = delete;
     OdbcStatement& operator=(const OdbcStatement&) = delete;
@@ -29,7 +29,6 @@ public:
     int ResultColumnCount();
     // -1 on failure or when not attached.
     long RowCount();
-    bool SetOption(int option, long value);
 
     // The description of result column number (that of its bound column when bound). False
     // with the C type kNoCType when the column's SQL type has no C type.
@@ -45,7 +44,6 @@ public:
     // ---- For the connection ----
 
     bool Prepare(const TextString& text);
-    bool ApplyCommandOptions(const OdbcSqlCommand& command);
     bool BindParameters(OdbcSqlCommand& command);
     bool ExecutePrepared();
     bool ExecuteDirect(const TextString& text);
@@ -64,5 +62,4 @@ private:
     bool end = true;
     ODBC_Connection* connection = nullptr;
     std::vector<std::unique_ptr<OdbcColumnValue>> columns;
-    bool lockRows;
 };
