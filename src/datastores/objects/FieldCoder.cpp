@@ -1,5 +1,9 @@
 #include "datastores/objects/FieldCoder.h"
 
+#include <string_view>
+
+#include "foundation/TextEncoding.h"
+
 FieldCoder::FieldCoder(const char* patternText, const StringList* patternLines, const char* keyText,
                        bool passwordForm)
     : passwordForm(passwordForm) {
@@ -64,4 +68,37 @@ const TextString& FieldCoder::Decode(const TextString& text) {
         workText.AssignBytes(plain, codec->GetResultLength());
     }
     return workText;
+}
+
+const TextString& FieldCoder::EncodeAsCharacters(const TextString& text) {
+    const TextString& coded = Encode(text);
+    if (&coded == &text || passwordForm) {
+        return coded;
+    }
+    characterText.Clear();
+    char bytes[4];
+    for (int32_t i = 0; i < coded.GetLength(); ++i) {
+        const auto byte = static_cast<unsigned char>(coded.GetText()[i]);
+        characterText.AppendBytes(bytes, static_cast<int>(EncodeUtf8Char(byte, bytes)));
+    }
+    return characterText;
+}
+
+const TextString& FieldCoder::DecodeCharacters(const TextString& text) {
+    if (!active || passwordForm || text.IsEmpty()) {
+        return Decode(text);
+    }
+    characterText.Clear();
+    const std::string_view view(text.GetText(), static_cast<size_t>(text.GetLength()));
+    size_t position = 0;
+    while (position < view.size()) {
+        const size_t start = position;
+        const char32_t character = DecodeUtf8Char(view, position);
+        if (character < 256) {
+            characterText.AppendChar(static_cast<char>(character));
+        } else {
+            characterText.AppendBytes(view.data() + start, static_cast<int>(position - start));
+        }
+    }
+    return Decode(characterText);
 }

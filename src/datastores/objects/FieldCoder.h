@@ -26,6 +26,12 @@ public:
     const TextString& Encode(const TextString& text);
     const TextString& Decode(const TextString& text);
 
+    // For documents made of characters rather than bytes (XML), whose writer and reader may turn
+    // a byte that is no UTF-8 into a reference to another character: the byte form's coded bytes
+    // travel as the characters U+0000..U+00FF, one a byte, and are bytes again before decoding.
+    const TextString& EncodeAsCharacters(const TextString& text);
+    const TextString& DecodeCharacters(const TextString& text);
+
 private:
     static constexpr int32_t kStreamMode = 6;
 
@@ -35,5 +41,6 @@ private:
     bool active = false;
     std::unique_ptr<LineScrambler> codec;
     TextString workText;
+    TextString characterText;
     TextString upperName;
 };

@@ -145,7 +145,7 @@ bool StoreObject::NextKeyLine(TextString& out, const XmlFieldNames* names) {
         return false;
     }
     if (names != nullptr && names->coder != nullptr) {
-        out = names->coder->Encode(keyLineCursor->text);
+        out = names->coder->EncodeAsCharacters(keyLineCursor->text);
     } else {
         out = keyLineCursor->text;
     }
@@ -181,7 +181,7 @@ bool StoreObject::AddKeyLine(const TextString& text, const XmlFieldNames* names)
         return false;
     }
     if (names != nullptr && names->coder != nullptr) {
-        keyFieldFilled->AddLine(names->coder->Decode(text));
+        keyFieldFilled->AddLine(names->coder->DecodeCharacters(text));
     } else {
         keyFieldFilled->AddLine(text);
     }
