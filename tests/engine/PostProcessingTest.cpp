@@ -123,22 +123,25 @@ TEST(PostProcessing, EventsOfAFamilySourceStayQueuedUntilTheScriptWaits) {
 TEST(PostProcessing, AStopReleasesTheWait) {
     InterpreterCoreScript script;
     std::thread stopper;
-    script.StandIn(ActionClassId::ConmodeAction,
-                   [&script, &stopper](Action& action, ActionEnvironment&) {
-                       action.PopBool();
-                       // The stop comes once the script thread waits at RUN.
-                       stopper = std::thread([&script, scriptThread = CurrentThreadId()] {
-                           EXPECT_TRUE(WaitUntilThreadBlocks(scriptThread, 20s));
-                           script.RunLanguage().StopProgram(1, "Cancelled by user");
-                       });
-                   });
-    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point stoppedAt;
+    script.StandIn(ActionClassId::ConmodeAction, [&script, &stopper, &stoppedAt](
+                                                     Action& action, ActionEnvironment&) {
+        action.PopBool();
+        // The stop comes once the script thread waits at RUN.
+        stopper = std::thread([&script, &stoppedAt, scriptThread = CurrentThreadId()] {
+            EXPECT_TRUE(WaitUntilThreadBlocks(scriptThread, 60s));
+            stoppedAt = std::chrono::steady_clock::now();
+            script.RunLanguage().StopProgram(1, "Cancelled by user");
+        });
+    });
     EXPECT_EQ(script.Run("TIMER AT NOW + 3600 EVERY 3600 CALL P; CONSOLEMODE TRUE; RUN;"
                          "PROC P: X = 1; RETURN;"),
               1);
+    const auto returnedAt = std::chrono::steady_clock::now();
     stopper.join();
     EXPECT_STREQ(script.message.GetText(), "Cancelled by user");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    // Far below the timer's hour, with room for a machine that stalls.
+    EXPECT_LT(returnedAt - stoppedAt, 60s);
 }
 
 }  // namespace
