@@ -58,13 +58,14 @@ void IpConnectionData::DropFirst() {
     TakeFirst(taken);
 }
 
+// Every element comes from one of the Add calls, so only a Closedown holds no data.
 bool IpConnectionData::GetNextText(std::string& text) {
     size_t taken;
     if (!TakeFirst(taken)) {
         return false;
     }
     const int32_t kind = static_cast<int32_t>(elements[taken].kind);
-    if (kind < IpConnectionDataElement::Bin || kind > IpConnectionDataElement::Long) {
+    if (kind == IpConnectionDataElement::Closedown) {
         text.clear();
         return false;
     }
@@ -78,7 +79,7 @@ bool IpConnectionData::GetNextText(TextString& text) {
         return false;
     }
     const int32_t kind = static_cast<int32_t>(elements[taken].kind);
-    if (kind < IpConnectionDataElement::Bin || kind > IpConnectionDataElement::Long) {
+    if (kind == IpConnectionDataElement::Closedown) {
         text.Clear();
         return false;
     }
@@ -92,7 +93,7 @@ bool IpConnectionData::GetNextBinary(void* buffer, int capacity) {
         return false;
     }
     const int32_t kind = static_cast<int32_t>(elements[taken].kind);
-    if (kind < IpConnectionDataElement::Bin || kind > IpConnectionDataElement::Long) {
+    if (kind == IpConnectionDataElement::Closedown) {
         return false;
     }
     int length = SizeOf(taken);
