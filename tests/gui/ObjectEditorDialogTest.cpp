@@ -99,6 +99,52 @@ TEST_F(ObjectEditorDialogTest, TheCloseBoxCancelsAndFailuresShowNoWindow) {
     EXPECT_EQ(observer.windowsShown, 1);
 }
 
+// WIDTH counts characters of the font's digit width, HEIGHT tens of lines; FONT and SIZE pick
+// the font. Values out of range fall back: WIDTH 0 to 80 and below 10 to 10, HEIGHT below 1 to
+// 1, SIZE below 10 to 90, an empty FONT to the default font.
+TEST_F(ObjectEditorDialogTest, TheSizeAndFontClausesShapeTheEditorWindow) {
+    const std::vector<std::string> clauses = {
+        "",                                             // 0: the defaults
+        "WIDTH 0",                                      // 1
+        "WIDTH 40",                                     // 2
+        "WIDTH 5",                                      // 3
+        "WIDTH 10",                                     // 4
+        "HEIGHT 0",                                     // 5
+        "HEIGHT -2",                                    // 6
+        "HEIGHT 3",                                     // 7
+        "SIZE 5",                                       // 8
+        "SIZE 180",                                     // 9
+        "SIZE 400 WIDTH 40",                            // 10
+        "SIZE 400 WIDTH 40 FONT \"DejaVu Sans Mono\"",  // 11
+        "SIZE 400 WIDTH 40 FONT \"\"",                  // 12
+    };
+    std::vector<int32_t> widths(clauses.size());
+    std::vector<int32_t> heights(clauses.size());
+    std::string body = "E = \"FRAME TITLE=Small NAME=M\"; E(2) = \"BUTTON LABEL=Done EXIT\";";
+    for (size_t i = 0; i < clauses.size(); ++i) {
+        observer.OnWindow([&widths, &heights, i](GuiWindowProbe& window) {
+            widths[i] = window.ClientWidth();
+            heights[i] = window.ClientHeight();
+            window.Close();
+        });
+        body += "OBJ EDIT O DIALOG E " + clauses[i] + ";";
+    }
+    ASSERT_EQ(script.Run(Script(body).c_str()), 0) << script.message.GetText();
+    ASSERT_EQ(observer.windowsShown, static_cast<int>(clauses.size()));
+    EXPECT_EQ(widths[1], widths[0]);
+    EXPECT_EQ(widths[2] * 2, widths[0]);
+    EXPECT_EQ(widths[3], widths[4]);
+    EXPECT_EQ(widths[4] * 4, widths[2]);
+    EXPECT_EQ(heights[5], heights[0]);
+    EXPECT_EQ(heights[6], heights[0]);
+    EXPECT_EQ(heights[7], heights[0] * 3);
+    EXPECT_EQ(widths[8], widths[0]);
+    EXPECT_EQ(heights[8], heights[0]);
+    EXPECT_GT(widths[9], widths[0]);
+    EXPECT_NE(widths[11], widths[10]);
+    EXPECT_EQ(widths[12], widths[10]);
+}
+
 TEST_F(ObjectEditorDialogTest, TheInputDialogStoresTheValuesOnOK) {
     observer.OnWindow([](GuiWindowProbe& window) {
         EXPECT_TRUE(window.ShowsText("Settings"));
