@@ -262,6 +262,8 @@ TEST(IpMessageAssembler, TextLineBeyondTheSizeLimitFails) {
         assembler.Append(line.data(), static_cast<int>(line.size()));
         EXPECT_FALSE(assembler.TakeText()) << size;
         EXPECT_EQ(assembler.Failed(), size > kMessageSizeLimit) << size;
+        // The failed stream holds nothing more.
+        EXPECT_EQ(assembler.QueuedBytes(), size > kMessageSizeLimit ? 0 : line.size()) << size;
     }
 }
 
