@@ -68,7 +68,6 @@ void EventLogRecord::Reset() {
     accountName.Clear();
     accountDomain.Clear();
     computerName.Clear();
-    messageText.Clear();
     logName.Clear();
     rawData.Clear();
     messageFormatted = false;

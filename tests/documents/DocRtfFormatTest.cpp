@@ -60,7 +60,8 @@ TEST(DocRtfFormatTest, FontFamiliesAndTables) {
 
 TEST(DocRtfFormatTest, BodyOfAPlainDocument) {
     DocEntry entry("X");
-    Build(entry.Content(), "BR P H1 Head /H1 B bold /B OL LI one /LI /OL A:t x /A L:#t go /A");
+    Build(entry.Content(),
+          "BR P H1 Head /H1 B bold /B OL LI one /LI /OL UL LI dot /LI /UL A:t x /A L:#t go /A");
     auto font = std::make_unique<DocFont>(DocRole::kStart);
     font->SetFace("Arial");
     font->SetColorText("FF0000");
@@ -73,12 +74,13 @@ TEST(DocRtfFormatTest, BodyOfAPlainDocument) {
     EXPECT_EQ("{\\f3\\fswiss\\fcharset0\\fprq2 Arial;}}", lines[4]);
     EXPECT_EQ("\\red255\\green0\\blue0;", lines[8]);
     const std::vector<std::string> body(lines.begin() + 11, lines.end());
-    EXPECT_EQ((std::vector<std::string>{
-                  "{\\tc\\tcl1{\\outlinelevel0\\adjustright\\b\\f1\\fs48 Head}", "}\\par",
-                  "\\par",  // the paragraph that the check pass opens after the headline
-                  "{\\b bold} {\\fi-288\\li624 {", "", "{\\par 1. one \\par}", "}}",
-                  "x {\\ul\\cf2 go} {\\cf3\\f3\\fs72 big } \\par }}"}),
-              body);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "{\\tc\\tcl1{\\outlinelevel0\\adjustright\\b\\f1\\fs48 Head}", "}\\par",
+            "\\par",  // the paragraph that the check pass opens after the headline
+            "{\\b bold} {\\fi-288\\li624 {", "", "{\\par 1. one \\par}", "}}", "{\\fi-288\\li624 {",
+            "", "{\\par * dot \\par}", "}}", "x {\\ul\\cf2 go} {\\cf3\\f3\\fs72 big } \\par }}"}),
+        body);
 }
 
 // A face name is escaped in the font table like text: braces or a backslash in it would end
