@@ -161,6 +161,75 @@ TEST_F(BrokerTest, SignsOffOnANonZeroAfterReply) {
     EXPECT_TRUE(WaitForLog("service 'once' disconnected"));
 }
 
+// A broker on its own thread that keeps its log lines, for the tests of starting and stopping.
+class LoggingBroker {
+public:
+    ~LoggingBroker() {
+        if (thread.joinable()) {
+            broker.Stop();
+            thread.join();
+        }
+    }
+    void Start(int serverPort, int clientPort) {
+        thread = std::thread(
+            [this, serverPort, clientPort] { broker.StartProgram(serverPort, clientPort); });
+    }
+    // Waits until both listeners have reported; true when both listen.
+    bool WaitForListeners() {
+        std::unique_lock lock(mutex);
+        logChanged.wait_for(lock, std::chrono::seconds(10), [this] { return log.size() >= 2; });
+        return std::count_if(log.begin(), log.end(), [](const std::string& line) {
+                   return line.ends_with(" started");
+               }) == 2;
+    }
+    std::vector<std::string> Log() {
+        std::lock_guard lock(mutex);
+        return log;
+    }
+
+    ServiceBroker broker{[this](const TextString& line) {
+                             std::lock_guard lock(mutex);
+                             log.emplace_back(line.GetText());
+                             logChanged.notify_all();
+                         },
+                         false};
+
+private:
+    std::mutex mutex;
+    std::condition_variable logChanged;
+    std::vector<std::string> log;
+    std::thread thread;
+};
+
+// Port 0 stands for the standard ports: 5501 for providers, 5502 for callers.
+TEST(BrokerPorts, ZeroGivesTheStandardPorts) {
+    LoggingBroker running;
+    running.Start(0, 0);
+    if (!running.WaitForListeners()) {
+        GTEST_SKIP() << "a standard port is taken: " << ::testing::PrintToString(running.Log());
+    }
+    std::vector<std::string> log = running.Log();
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (Strings{"Client listener for port 5502 started",
+                            "Service listener for port 5501 started"}));
+    BrokerWirePeer provider(ServiceConnectionSocket::kProviderLinkKey);
+    EXPECT_TRUE(provider.Connect(ServiceBroker::kDefaultServerPort));
+    BrokerWirePeer caller(ServiceConnectionSocket::kCallerLinkKey);
+    EXPECT_TRUE(caller.Connect(ServiceBroker::kDefaultClientPort));
+}
+
+// A stop that comes before the start ends the start at once: 0, and nothing listens.
+TEST(BrokerPorts, AStopBeforeTheStartEndsItWithoutListening) {
+    LoggingBroker stopped;
+    stopped.broker.Stop();
+    const int serverPort = FreeLoopbackPort();
+    const int clientPort = FreeLoopbackPort();
+    EXPECT_EQ(stopped.broker.StartProgram(serverPort, clientPort), 0);
+    EXPECT_EQ(stopped.Log(), Strings{});
+    BrokerWirePeer provider(ServiceConnectionSocket::kProviderLinkKey);
+    EXPECT_FALSE(provider.Connect(serverPort));
+}
+
 TEST(BrokerConnectionList, ReusesFreedConnectionIdsOldestFirst) {
     BrokerConnectionList connections([](const TextString&) {}, true, [] { return 0; });
     IpSimpleConnectionServer listener;

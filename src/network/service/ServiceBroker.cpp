@@ -45,9 +45,9 @@ int32_t ServiceBroker::StartProgram(int serverPort, int clientPort) {
     }
     providerListener = std::make_unique<IpSimpleConnectionServer>();
     callerListener = std::make_unique<IpSimpleConnectionServer>();
-    providerListener->Start(nullptr, serverPort, kProviderListenerMessage, 0, loopThread,
+    providerListener->Start(nullptr, this->serverPort, kProviderListenerMessage, 0, loopThread,
                             connections.GetCountLimit());
-    callerListener->Start(nullptr, clientPort, kCallerListenerMessage, 0, loopThread,
+    callerListener->Start(nullptr, this->clientPort, kCallerListenerMessage, 0, loopThread,
                           connections.GetCountLimit());
     loop.SetTimer(0, kTimerId, kTimerMilliseconds);
     RunMessageLoop();
