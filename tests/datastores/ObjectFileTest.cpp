@@ -194,6 +194,20 @@ TEST_F(ObjectFileTest, ChainsTakeOneBlockPer505BytesAndReuseFreedBlocksLastFirst
     file.Close();
 }
 
+// A value rewritten shorter in the same blocks leaves none of the old value's bytes behind
+// the new data.
+TEST_F(ObjectFileTest, AShorterRewriteLeavesNothingOfTheOldValue) {
+    const std::string path = PathOf("rewrite.obj");
+    ObjectFile file;
+    file.Open(path.c_str(), ObjectFile::kCreateMode, 0, nullptr);
+    const int32_t first = file.WriteChain(TextString(std::string(600, 'c').c_str()), 3);
+    EXPECT_EQ(file.RewriteChain(first, TextString(std::string(506, 'd').c_str()), 3), first);
+    file.Close();
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'd'), 506);
+    EXPECT_EQ(bytes.find('c'), std::string::npos);
+}
+
 TEST_F(ObjectFileTest, UpdateHandsOutTheLowestFreeFoidAndSkipsFullPages) {
     const std::string path = PathOf("index.obj");
     std::ofstream(path).close();
