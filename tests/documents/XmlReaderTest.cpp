@@ -156,6 +156,7 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         {{"<r><![CDATA[<a>", "&b]]></r>"}, "r{'<a>\n&b'}"},
         {{"<!-- one", "  two -->", "<r>", "  x", "    y", "</r>"}, "#one| two# r{'x|y'}"},
         {{"<!-- ", " ", "one", " -->", "<r/>"}, "#one# r"},
+        {{"<!-- one -->", "<!-- two -->", "<r>x<!-- three --></r>"}, "#one# #two# r{'x' #three#}"},
         {{"<r a='x", "   y'/>"}, "r[a=x|y]"},
         {{"<!DOCTYPE r SYSTEM 'r.dtd' [", "<!ELEMENT r (#PCDATA|b)*>", "<!ELEMENT b ((c|d)+,e?)>",
           "<!ATTLIST r id ID #REQUIRED k (x|y) 'x'>", "<!-- dropped -->", "]>", "<r/>"},
