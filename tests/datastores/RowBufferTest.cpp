@@ -164,6 +164,27 @@ TEST_F(RowBufferTest, CompareAndCopyBetweenBuffers) {
     EXPECT_STREQ(rows.GetText(), "0");
 }
 
+// INFO CACHE tells the memory of the cached pages in kilobytes, rounded: a full cache of 100
+// pages of 8,220 bytes each is 803 KB.
+TEST_F(RowBufferTest, InfoTellsTheCacheInUseInRoundedKilobytes) {
+    RowBuffer* big = set.Open("big", directory.Path("big.hsh").c_str(), kNewMode, 803, 0, &status);
+    ASSERT_NE(big, nullptr);
+    big->AddField("id", kIntegerField, "", true, &status, "", "", nullptr, false, false);
+    big->AddField("text", kCharField, "", false, &status, "", "", nullptr, false, false);
+    const std::string text(1000, 'x');
+    for (int id = 1; id <= 2000; ++id) {
+        big->SetFieldText("id", std::to_string(id).c_str(), &status);
+        big->SetFieldText("text", text.c_str(), &status);
+        big->Save(true, false, false, &status);
+        ASSERT_STREQ(status.GetText(), "OK");
+    }
+    TextString cache;
+    TextString maxCache;
+    big->Info(nullptr, nullptr, &cache, &maxCache, nullptr);
+    EXPECT_STREQ(maxCache.GetText(), "822272");
+    EXPECT_STREQ(cache.GetText(), "803");
+}
+
 TEST_F(RowBufferTest, FieldsMoveToAndFromFiles) {
     const std::string six = directory.Path("six.bin");
     std::ofstream(six, std::ios::binary) << "123456";
