@@ -31,9 +31,9 @@ int64_t ServiceBroker::SystemSeconds() {
         .count();
 }
 
-int32_t ServiceBroker::StartProgram(int serverPort, int clientPort) {
-    this->serverPort = serverPort > 0 ? serverPort : kDefaultServerPort;
-    this->clientPort = clientPort > 0 ? clientPort : kDefaultClientPort;
+int32_t ServiceBroker::StartProgram(int requestedServerPort, int requestedClientPort) {
+    serverPort = requestedServerPort > 0 ? requestedServerPort : kDefaultServerPort;
+    clientPort = requestedClientPort > 0 ? requestedClientPort : kDefaultClientPort;
     platform::MessageLoop& loop = platform::MessageLoop::Current();
     {
         std::lock_guard lock(mutex);
@@ -45,9 +45,9 @@ int32_t ServiceBroker::StartProgram(int serverPort, int clientPort) {
     }
     providerListener = std::make_unique<IpSimpleConnectionServer>();
     callerListener = std::make_unique<IpSimpleConnectionServer>();
-    providerListener->Start(nullptr, this->serverPort, kProviderListenerMessage, 0, loopThread,
+    providerListener->Start(nullptr, serverPort, kProviderListenerMessage, 0, loopThread,
                             connections.GetCountLimit());
-    callerListener->Start(nullptr, this->clientPort, kCallerListenerMessage, 0, loopThread,
+    callerListener->Start(nullptr, clientPort, kCallerListenerMessage, 0, loopThread,
                           connections.GetCountLimit());
     loop.SetTimer(0, kTimerId, kTimerMilliseconds);
     RunMessageLoop();

@@ -28,7 +28,7 @@ public:
 
     // Listens and serves until Stop; then removes every peer and both listeners. 0 or less
     // for a port gives its default.
-    int32_t StartProgram(int serverPort, int clientPort);
+    int32_t StartProgram(int requestedServerPort, int requestedClientPort);
     // Any thread: ends the loop (also one that has not started yet) and waits until it has
     // ended and removed everything.
     void Stop();
