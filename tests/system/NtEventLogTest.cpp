@@ -5,8 +5,12 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "foundation/MultiTaskingBase.h"
+#include "language/ActionEnvironment.h"
+#include "language/BackgroundEvents.h"
 #include "platform/SystemError.h"
 #include "platform/eventlog/EventLogChange.h"
 #include "platform/eventlog/EventLogStore.h"
@@ -15,6 +19,7 @@
 #include "support/TempDirectory.h"
 #include "system/EventMessageCatalog.h"
 #include "system/NtEventLog.h"
+#include "system/statements/EventLogStatements.h"
 
 namespace {
 
@@ -186,6 +191,57 @@ TEST_F(NtEventLogTest, AWatchIsSignalledByRecordsNotByOtherWatches) {
     EXPECT_TRUE(first.Claim());
     EXPECT_TRUE(second.Claim());
     EXPECT_TRUE(third.Claim());
+}
+
+bool AnyWorkTaskRuns() {
+    MultiTaskingBase::Lock();
+    const bool runs = MultiTaskingBase::GetFirstWorkTask() != nullptr;
+    MultiTaskingBase::Unlock();
+    return runs;
+}
+
+// An environment whose event loop only keeps the last source that joined it.
+class SourceKeepingEnvironment final : public ActionEnvironment, private BackgroundEvents {
+public:
+    void WriteOutputLine(int32_t, const TextString&) override {}
+    const TextString& GetScriptFileName() const override { return text; }
+    BackgroundEvents& GetBackgroundEvents() override { return *this; }
+    void PushReturnLevel(int32_t, int32_t) override {}
+
+    void AddEventSource(BackgroundEventSource& added) override { source = &added; }
+    void RemoveEventSource(BackgroundEventSource&) override { source = nullptr; }
+    void PostEvent(const TextString&, std::unique_ptr<BackgroundEventData>, const TextString&,
+                   int32_t) override {}
+    void WakeWaiter() override {}
+    BackgroundEventData* GetCurrentEventData() override { return nullptr; }
+    const TextString& GetCurrentEventText() override { return text; }
+    int32_t GetCurrentEventValue() override { return 0; }
+    void Sleeping(int32_t) override {}
+
+    BackgroundEventSource* source = nullptr;
+
+private:
+    TextString text;
+};
+
+// Statements that go while their waiter waits (a run torn down in its wait) end the waiter
+// first, since it waits on the statements' own watches.
+TEST_F(NtEventLogTest, StatementsThatGoInTheirWaitEndTheirWaiter) {
+    SourceKeepingEnvironment environment;
+    {
+        EventLogStatements statements(environment);
+        statements.AddWait(TextString("Application"), TextString("P"));
+        ASSERT_NE(environment.source, nullptr);
+        environment.source->BeginWait();
+        ASSERT_TRUE(AnyWorkTaskRuns());
+    }
+    // The ended task unlinks itself once its thread is done.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (AnyWorkTaskRuns() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(AnyWorkTaskRuns());
+    MultiTaskingBase::Empty();
 }
 
 // A log's name becomes the name of its files: one that would lead out of the store's directory
