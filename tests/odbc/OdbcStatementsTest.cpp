@@ -737,8 +737,8 @@ TEST(OdbcFunctions, SqlTypeNames) {
 
 namespace {
 
-// Two programs of one process share the ODBC environment: the end of one leaves the other's
-// connection working.
+// Programs of one process share the ODBC environment: the end of one, whether it connected or
+// only used an ODBC statement, leaves the other's connection working.
 TEST(OdbcStatementsWithSqlite, TheEndOfOneProgramKeepsAnothersConnection) {
     InterpreterCoreScript first;
     ASSERT_EQ(first.Run("ODBC \"db\" CONNECT SOURCE \"FrelkLite\" STATUS C;"), 0);
@@ -747,6 +747,11 @@ TEST(OdbcStatementsWithSqlite, TheEndOfOneProgramKeepsAnothersConnection) {
         InterpreterCoreScript second;
         ASSERT_EQ(second.Run("ODBC \"other\" CONNECT SOURCE \"FrelkLite\" STATUS C;"), 0);
         EXPECT_EQ(second.Lines("C"), "OK");
+    }
+    {
+        InterpreterCoreScript unconnected;
+        ASSERT_EQ(unconnected.Run("ODBC \"never\" DISCONNECT STATUS C;"), 0);
+        ASSERT_NE(unconnected.Environment().FindFamilyState<OdbcConnectionList>(), nullptr);
     }
     OdbcConnectionList* connections = first.Environment().FindFamilyState<OdbcConnectionList>();
     ASSERT_NE(connections, nullptr);

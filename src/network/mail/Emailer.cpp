@@ -49,22 +49,7 @@ TextString JoinAddresses(const std::vector<TextString>& addresses) {
 
 }  // namespace
 
-Emailer::Emailer()
-    : defaultHeloName(platform::LocalHostName().c_str()), mailerText("Frelk mailer") {
-    Reset();
-}
-
-void Emailer::Reset() {
-    toList.clear();
-    ccList.clear();
-    attachmentList.clear();
-    bodyList.clear();
-    message.clear();
-    subject.Clear();
-    fromText = senderAddress;
-    heloName = defaultHeloName;
-    currentListAttachment = kNoAttachment;
-}
+Emailer::Emailer() : heloName(platform::LocalHostName().c_str()), mailerText("Frelk mailer") {}
 
 void Emailer::AddTo(const TextString& address) {
     toList.push_back(address);

@@ -26,7 +26,6 @@ public:
 
     Emailer();
 
-    void Reset();
     void SetServer(const TextString& text) { server = text; }
     void SetOrganization(const TextString& text) { organization = text; }
     void SetSenderAddress(const TextString& text) { senderAddress = text; }
@@ -69,7 +68,6 @@ private:
     TextString senderAddress;
     TextString fromText;
     TextString subject;
-    TextString defaultHeloName;
     TextString heloName;
     TextString mailerText;
     TextString boundary;

@@ -108,7 +108,6 @@ void ServiceCallAction::Perform(ActionEnvironment& environment) {
         TakeDestination(environment, ServiceInterface::kDefaultCallerPort);
     const int32_t timeout = TakeTimeout(environment);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ServiceStatusAction);
-    SetStatus(status, "OK");
     SetStatus(status, environment.Family<ServiceInterface>().Call(
                           destination.host, destination.port, destination.service,
                           destination.password, timeout, environment.GetTraceMask()));
@@ -121,7 +120,6 @@ void ServiceQueryAction::Perform(ActionEnvironment& environment) {
     const int32_t timeout = TakeTimeout(environment);
     ScriptVariable* inputVars = environment.TakeSlot(OptionIndex::ServiceInputvarsAction);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ServiceStatusAction);
-    SetStatus(status, "OK");
     SetStatus(status, environment.Family<ServiceInterface>().Query(
                           destination.host, destination.port, destination.service,
                           destination.password, timeout, inputVars));
@@ -131,7 +129,6 @@ void ServiceQueryAction::Perform(ActionEnvironment& environment) {
 void ServiceResultAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* outputVars = environment.TakeSlot(OptionIndex::ServiceOutputvarsAction);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ServiceStatusAction);
-    SetStatus(status, "OK");
     SetStatus(status, environment.Family<ServiceInterface>().Result(outputVars));
 }
 
