@@ -4,9 +4,7 @@
 
 IpSocketEntry::IpSocketEntry(IpConnectionHandle* handle) : socket(handle) {}
 
-IpSocketEntry::HandleSocket::HandleSocket(IpConnectionHandle* handle) : handle(handle) {
-    SetNotifyParameter(reinterpret_cast<std::int64_t>(handle));
-}
+IpSocketEntry::HandleSocket::HandleSocket(IpConnectionHandle* handle) : handle(handle) {}
 
 bool IpSocketEntry::HandleSocket::CodeData(const char* bytes, int length, const char*& out,
                                            int& outLength) {

@@ -5,8 +5,8 @@
 
 class IpConnectionHandle;
 
-// The network task's side of a connection handle: the socket, whose hooks are the handle's
-// and whose notifications carry the handle.
+// The network task's side of a connection handle: the socket, whose hooks are the handle's.
+// Its receiver tells its notifications apart by their message id.
 class IpSocketEntry : public ListItem {
 public:
     explicit IpSocketEntry(IpConnectionHandle* handle);
