@@ -15,7 +15,7 @@
 // variables keep their values and nothing more.
 
 // The front end's tests run no background events.
-class NoBackgroundEvents final : public BackgroundEvents {
+class NoBackgroundEvents : public BackgroundEvents {
 public:
     void AddEventSource(BackgroundEventSource& /*source*/) override {}
     void RemoveEventSource(BackgroundEventSource& /*source*/) override {}
@@ -31,7 +31,7 @@ private:
     TextString text;
 };
 
-class TestEnvironment final : public ActionEnvironment {
+class TestEnvironment : public ActionEnvironment {
 public:
     void WriteOutputLine(int32_t /*messageType*/, const TextString& text) override {
         output.push_back(text.GetText());

@@ -6,31 +6,15 @@
 #include <chrono>
 #include <thread>
 
+#include "language/TestLanguage.h"
 #include "support/BlockedThread.h"
 
 namespace {
 
-// Background events that take nothing: the connections here post none.
-class NoEvents final : public BackgroundEvents {
-public:
-    void AddEventSource(BackgroundEventSource&) override {}
-    void RemoveEventSource(BackgroundEventSource&) override {}
-    void PostEvent(const TextString&, std::unique_ptr<BackgroundEventData>, const TextString&,
-                   int32_t) override {}
-    void WakeWaiter() override {}
-    BackgroundEventData* GetCurrentEventData() override { return nullptr; }
-    const TextString& GetCurrentEventText() override { return text; }
-    int32_t GetCurrentEventValue() override { return 0; }
-    void Sleeping(int32_t) override {}
-
-private:
-    TextString text;
-};
-
 // The end of a run waits for its open connections; the last one to end lets it go on at once,
 // long before the wait's limit.
 TEST(ListenerConnections, ShutReturnsWhenTheLastConnectionEnds) {
-    NoEvents events;
+    NoBackgroundEvents events;
     ListenerConnections connections(events);
     const IpConnectionTask::Address connection{0, 1};
     ASSERT_TRUE(connections.Add(connection));

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "foundation/MultiTaskingBase.h"
-#include "language/ActionEnvironment.h"
-#include "language/BackgroundEvents.h"
+#include "language/TestLanguage.h"
 #include "platform/SystemError.h"
 #include "platform/eventlog/EventLogChange.h"
 #include "platform/eventlog/EventLogStore.h"
@@ -201,27 +200,19 @@ bool AnyWorkTaskRuns() {
 }
 
 // An environment whose event loop only keeps the last source that joined it.
-class SourceKeepingEnvironment final : public ActionEnvironment, private BackgroundEvents {
+class SourceKeepingEvents final : public NoBackgroundEvents {
 public:
-    void WriteOutputLine(int32_t, const TextString&) override {}
-    const TextString& GetScriptFileName() const override { return text; }
-    BackgroundEvents& GetBackgroundEvents() override { return *this; }
-    void PushReturnLevel(int32_t, int32_t) override {}
-
     void AddEventSource(BackgroundEventSource& added) override { source = &added; }
     void RemoveEventSource(BackgroundEventSource&) override { source = nullptr; }
-    void PostEvent(const TextString&, std::unique_ptr<BackgroundEventData>, const TextString&,
-                   int32_t) override {}
-    void WakeWaiter() override {}
-    BackgroundEventData* GetCurrentEventData() override { return nullptr; }
-    const TextString& GetCurrentEventText() override { return text; }
-    int32_t GetCurrentEventValue() override { return 0; }
-    void Sleeping(int32_t) override {}
 
     BackgroundEventSource* source = nullptr;
+};
 
-private:
-    TextString text;
+class SourceKeepingEnvironment final : public TestEnvironment {
+public:
+    BackgroundEvents& GetBackgroundEvents() override { return events; }
+
+    SourceKeepingEvents events;
 };
 
 // Statements that go while their waiter waits (a run torn down in its wait) end the waiter
@@ -231,8 +222,8 @@ TEST_F(NtEventLogTest, StatementsThatGoInTheirWaitEndTheirWaiter) {
     {
         EventLogStatements statements(environment);
         statements.AddWait(TextString("Application"), TextString("P"));
-        ASSERT_NE(environment.source, nullptr);
-        environment.source->BeginWait();
+        ASSERT_NE(environment.events.source, nullptr);
+        environment.events.source->BeginWait();
         ASSERT_TRUE(AnyWorkTaskRuns());
     }
     // The ended task unlinks itself once its thread is done.
