@@ -97,6 +97,14 @@ TEST(FtpListParserTest, DosTimesAndRecentUnixDatesReadAsWallClock) {
     written = static_cast<std::time_t>(entry.written);
     localtime_r(&written, &fields);
     EXPECT_EQ(fields.tm_year + 1900, 2024);
+    // The day counts to the second: exactly a day ahead stays, a second more is the year before.
+    const int64_t secondBeforeNoon = noon - 1;
+    for (const auto& [seenAt, year] : {std::pair{noon, 2024}, std::pair{secondBeforeNoon, 2023}}) {
+        ASSERT_TRUE(FtpListParser::Parse("-rw-r--r-- 1 o g 1 Jan 16 12:00 x", seenAt, entry));
+        written = static_cast<std::time_t>(entry.written);
+        localtime_r(&written, &fields);
+        EXPECT_EQ(fields.tm_year + 1900, year) << seenAt;
+    }
 }
 
 TEST(FtpListParserTest, RefusesOtherLines) {
