@@ -44,6 +44,33 @@ inline std::vector<std::string> Elements(IpConnectionData message) {
 
 using Strings = std::vector<std::string>;
 
+// The lines a broker logs, kept for a test that waits for them.
+class BrokerLog {
+public:
+    BrokerConnectionList::Logger Writer() {
+        return [this](const TextString& line) {
+            std::lock_guard lock(mutex);
+            lines.emplace_back(line.GetText());
+            changed.notify_all();
+        };
+    }
+    // Waits up to 10 s until done(lines) holds; its last answer.
+    template <class Done>
+    bool WaitUntil(Done done) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return done(lines); });
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(mutex);
+        return lines;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> lines;
+};
+
 class BrokerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,14 +88,13 @@ protected:
     }
 
     bool WaitForLog(const std::string& line, int count = 1) {
-        std::unique_lock lock(mutex);
-        return logChanged.wait_for(lock, std::chrono::seconds(10), [&] {
-            return std::count(log.begin(), log.end(), line) >= count;
+        return log.WaitUntil([&](const std::vector<std::string>& lines) {
+            return std::count(lines.begin(), lines.end(), line) >= count;
         });
     }
     int LogCount(const std::string& line) {
-        std::lock_guard lock(mutex);
-        return static_cast<int>(std::count(log.begin(), log.end(), line));
+        const std::vector<std::string> lines = log.Lines();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
 
     std::unique_ptr<BrokerWirePeer> SignOn(const char* service, const char* password,
@@ -158,15 +184,8 @@ protected:
     std::atomic<int64_t> now{1000};
     int serverPort = 0;
     int clientPort = 0;
-    std::mutex mutex;
-    std::condition_variable logChanged;
-    std::vector<std::string> log;
+    BrokerLog log;
     std::map<std::string, int> signedOn;
-    ServiceBroker broker{[this](const TextString& line) {
-                             std::lock_guard lock(mutex);
-                             log.emplace_back(line.GetText());
-                             logChanged.notify_all();
-                         },
-                         false, [this] { return now.load(); }};
+    ServiceBroker broker{log.Writer(), false, [this] { return now.load(); }};
     std::thread thread;
 };

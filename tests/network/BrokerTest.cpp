@@ -176,28 +176,18 @@ public:
     }
     // Waits until both listeners have reported; true when both listen.
     bool WaitForListeners() {
-        std::unique_lock lock(mutex);
-        logChanged.wait_for(lock, std::chrono::seconds(10), [this] { return log.size() >= 2; });
-        return std::count_if(log.begin(), log.end(), [](const std::string& line) {
+        log.WaitUntil([](const std::vector<std::string>& lines) { return lines.size() >= 2; });
+        const std::vector<std::string> lines = log.Lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
                    return line.ends_with(" started");
                }) == 2;
     }
-    std::vector<std::string> Log() {
-        std::lock_guard lock(mutex);
-        return log;
-    }
+    std::vector<std::string> Log() { return log.Lines(); }
 
-    ServiceBroker broker{[this](const TextString& line) {
-                             std::lock_guard lock(mutex);
-                             log.emplace_back(line.GetText());
-                             logChanged.notify_all();
-                         },
-                         false};
+    BrokerLog log;
+    ServiceBroker broker{log.Writer(), false};
 
 private:
-    std::mutex mutex;
-    std::condition_variable logChanged;
-    std::vector<std::string> log;
     std::thread thread;
 };
 
