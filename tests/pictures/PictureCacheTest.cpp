@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documents/pictures/BitmapBlock.h"
+#include "documents/pictures/BitmapImage.h"
 #include "documents/pictures/BitmapPicture.h"
 #include "documents/pictures/MetafilePicture.h"
 #include "documents/pictures/PictureFile.h"
@@ -153,6 +154,25 @@ TEST_F(PictureCacheTest, ABitmapWithATableHandsItsPaletteToTheCache) {
     ASSERT_NE(cache.CurrentPalette(), nullptr);
     EXPECT_EQ(*cache.CurrentPalette(),
               (QList<QRgb>{qRgb(0x10, 0x20, 0x30), qRgb(0x40, 0x50, 0x60)}));
+}
+
+// A stretched bitmap repeats its pixels, as the system's own stretching does, even on a painter
+// that smooths images elsewhere; its hints are left as they were.
+TEST(PaintBitmap, StretchesByRepeatingPixelsWhateverThePainterSmooths) {
+    QImage image(4, 1, QImage::Format_RGB32);
+    for (int x = 0; x < 4; ++x) {
+        image.setPixel(x, 0, x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(200, 200, 200));
+    }
+    QImage canvas(12, 2, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    EXPECT_EQ(PaintBitmap(painter, {0, 0, 12, 2}, image, {0, 0, 4, 1}), 1);
+    EXPECT_TRUE(painter.testRenderHint(QPainter::SmoothPixmapTransform));
+    painter.end();
+    for (int x = 0; x < 12; ++x) {
+        ASSERT_EQ(qRed(canvas.pixel(x, 1)), (x / 3) % 2 * 200) << x;
+    }
 }
 
 TEST(PictureFit, FitsRectanglesAndSizesToTheRatio) {
