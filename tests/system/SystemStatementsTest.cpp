@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/InterpreterCoreScript.h"
+#include "platform/SystemError.h"
 #include "platform/registry/RegistryKey.h"
 #include "support/TempDirectory.h"
 
@@ -348,6 +350,20 @@ TEST_F(SystemStatements, ExecRefusesACommandOfTooManyWords) {
     ASSERT_EQ(script.Run(("EXEC \"" + command + "\" STATUS S;").c_str()), 0)
         << script.message.GetText();
     EXPECT_EQ(script.Lines("S"), "0");
+}
+
+// A program whose end cannot be collected (a host that lets the system reap its children) fails
+// the statement with the reason instead of passing for an exit code.
+TEST_F(SystemStatements, ExecFailsWhenTheProgramsEndCannotBeCollected) {
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGCHLD, &ignored, &previous), 0);
+    const int result = Run("EXEC \"true\" STATUS S;");
+    sigaction(SIGCHLD, &previous, nullptr);
+    ASSERT_EQ(result, 0) << script.message.GetText();
+    EXPECT_EQ(script.Lines("S"),
+              platform::SystemErrorText(platform::SystemErrorFromErrno(ECHILD)) + " [true]");
 }
 
 // A stop that comes as EXEC starts its program ends the program at once: the run does not wait
