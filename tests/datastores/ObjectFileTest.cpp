@@ -525,6 +525,55 @@ TEST_F(ObjectFileTest, PasswordsScrambleTheFileAndMustMatch) {
     EXPECT_EQ(ShapeAfterLoad(locked, "key"), "secret ");
 }
 
+std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char byte : bytes) {
+        hex += kDigits[static_cast<uint8_t>(byte) >> 4];
+        hex += kDigits[static_cast<uint8_t>(byte) & 15];
+    }
+    return hex;
+}
+
+// A file written with a password holds the bytes it held in earlier builds, so that every build
+// opens it: the header (its time stamp aside) and the blocks. A password of one character
+// scrambles the file too, and each character of a long one counts.
+TEST_F(ObjectFileTest, ScrambledFilesKeepTheirBytesAcrossBuilds) {
+    const struct {
+        const char* password;
+        const char* header;
+        const char* block;
+    } cases[] = {
+        {"k",
+         "1488d221e310f1c7c723ea8fca4e470232e2e8e231d050d341df"
+         "f51249794e985b6c2643f845eb5faefd05a04def1187aa9f90b7",
+         "0000008684789adccd39e38ac04a4a0e7ae8f9fe3dcb38bb"},
+        {"a password of more than 24 characters",
+         "b7c00dafc441583f28c9aecce59a3f1cc0d6482dc4232f48970a"
+         "03bf28d272dda161c1de5b12d96a794d33fbb69b6ed67924b946",
+         "a348df08a329332422d3a7c9ef9e321088dc5931c8384720"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = PathOf("scrambled.obj");
+        ObjectFile file;
+        file.Open(path.c_str(), ObjectFile::kCreateMode, 0, c.password);
+        file.WriteChain(TextString("scrambled bytes"), 3);
+        file.Close();
+        std::string bytes = ReadFileBytes(path);
+        ASSERT_EQ(bytes.size(), 72U + 512U);
+        const std::string header =
+            bytes.substr(0, kTimestampOffset) + bytes.substr(kTimestampOffset + kTimestampSize, 28);
+        EXPECT_EQ(Hex(header), c.header) << c.password;
+        EXPECT_EQ(Hex(bytes.substr(72, 24)), c.block) << c.password;
+        ObjectFile reader;
+        reader.Open(path.c_str(), ObjectFile::kReadMode, 0, c.password);
+        TextString data;
+        reader.ReadChain(1, 3, data);
+        EXPECT_STREQ(data.GetText(), "scrambled bytes") << c.password;
+        reader.Close();
+    }
+}
+
 TEST_F(ObjectFileTest, FileErrorsCarryTheOperationAndTheFileName) {
     const std::string missing = PathOf("missing.obj");
     EXPECT_EQ(Failure([&] { Request(missing, Pool()).Load(); }),
