@@ -225,7 +225,6 @@ void HashFile::StoreDefinitions() {
         ++header.definitionCount;
     }
     header.firstDefinition = previous;
-    definitionsStored = true;
 }
 
 // Definitions are stored once, by the first flush that finds none stored (also in a file
@@ -233,7 +232,7 @@ void HashFile::StoreDefinitions() {
 void HashFile::Flush() {
     const int mode = file.GetMode();
     if (mode == kNewMode || mode == kOldMode) {
-        if (!fields.empty() && header.firstDefinition == 0 && !definitionsStored) {
+        if (header.firstDefinition == 0) {
             StoreDefinitions();
         }
         if (header.slotTable == 0) {
