@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <csignal>
-
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datastores/hashfile/HashFileException.h"
@@ -436,6 +437,60 @@ TEST_F(HashFileTest, BadOrMissingFilesAreRefused) {
     PutLe32(reinterpret_cast<uint8_t*>(bytes.data()) + 20, 0x40000000);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     EXPECT_EQ(MessageOf([&] { Open(kReadOnlyMode); }), "Illegal file format");
+}
+
+// Every offset in a header must lie in the space it claims, past the header, and the space in
+// the file; the slot table must fit in the space; a record's size is a multiple of 64 bytes. A
+// header or record that does not add up is refused when it is read.
+TEST_F(HashFileTest, HeadersAndRecordsThatDoNotAddUpAreRefused) {
+    {
+        auto file = Create(10);
+        for (const char* key : {"a", "b"}) {
+            SetRow(*file, key, 1);
+            Insert(*file);
+        }
+        SetRow(*file, "a", 0);
+        file->Delete();
+    }
+    const std::string good = ReadFileBytes(path);
+    const uint32_t end = PhysicalWord(0);
+    const uint32_t slotTable = PhysicalWord(8);
+    const uint32_t record = PhysicalWord(24);
+    ASSERT_NE(PhysicalWord(4), 0u);
+    ASSERT_EQ(slotTable + 10 * 4, end);
+    ASSERT_LE(end, good.size());
+    const struct {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint32_t>> words;
+    } damages[] = {
+        {"space beyond the file", {{0, static_cast<uint32_t>(good.size()) + 1}}},
+        {"space within the header", {{0, 39}, {4, 0}, {8, 0}, {16, 0}, {24, 0}, {28, 0}}},
+        {"free block at the space's end", {{4, end}}},
+        {"slot table within the header", {{8, 39}}},
+        {"definition beyond the space", {{16, end + 64}}},
+        {"first record within the header", {{24, 8}}},
+        {"last record at the space's end", {{28, end}}},
+        {"no slots", {{12, 0}}},
+        {"slot table past the space's end", {{12, 11}}},
+        {"record of 65 bytes", {{record, 65}}},
+    };
+    for (const auto& damage : damages) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+        for (const auto& [offset, value] : damage.words) {
+            PatchWord(offset, value);
+        }
+        EXPECT_EQ(MessageOf([&] {
+                      auto damaged = Open(kReadOnlyMode);
+                      SetRow(*damaged, "b", 0);
+                      damaged->Find();
+                  }),
+                  "Illegal file format")
+            << damage.what;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+    auto file = Open(kReadOnlyMode);
+    SetRow(*file, "b", 0);
+    EXPECT_TRUE(file->Find());
 }
 
 TEST_F(HashFileTest, AChainThatRunsInACircleIsReported) {

@@ -86,7 +86,7 @@ void HashFile::LoadHeader() {
         inSpace(header.firstRecord) && inSpace(header.lastRecord) &&
         uint64_t{header.definitionCount} * (kDefinitionFixedSize + 1) <= fileSize &&
         (header.slotTable == 0 ||
-         (header.slots > 0 && uint64_t{header.slots} * 4 <= fileSize &&
+         (header.slots > 0 &&
           uint64_t{header.slotTable} + uint64_t{header.slots} * 4 <= header.endOfSpace));
     if (!valid) {
         Fail("Illegal file format");
