@@ -130,6 +130,8 @@ TEST_F(HashFileTest, RowsAndDefinitionsSurviveAReopen) {
     EXPECT_EQ(file->GetSlotCount(), 10u);
     // Asked for far more, a table keeps to 16M slots (64 MB of table).
     EXPECT_EQ(HashFile(100000, "", kTemporaryMode, 4000000000u).GetSlotCount(), 16777216u);
+    // A cache keeps to 512 MB of pages.
+    EXPECT_EQ(HashFile(UINT32_MAX, "", kTemporaryMode, 10).GetCachePageLimit(), 65536);
     file->Close();
     const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(bytes.substr(0, 4), "\x7D\xCD\xEE\x2C");
