@@ -376,6 +376,36 @@ TEST_F(HashFileTest, ABlockTakenFromBehindTheFreeListsHeadKeepsTheBlocksBeforeIt
     EXPECT_EQ(after.endOfSpace, before.endOfSpace);
 }
 
+// Blocks taken whole from the head of the free list, one after the other, each leave the list
+// to the block after them: every new row gets a place of its own.
+TEST_F(HashFileTest, FreeBlocksTakenWholeOneAfterTheOtherGoToOneRowEach) {
+    auto file = Create();
+    for (const char* key : {"a", "b", "c"}) {
+        SetRow(*file, key, 1);
+        Insert(*file);
+    }
+    HashFileStatistics before;
+    file->GetStatistics(before);
+    for (const char* key : {"a", "b"}) {
+        SetRow(*file, key, 0);
+        file->Delete();
+    }
+    const std::pair<const char*, int32_t> rows[] = {{"d", 4}, {"e", 5}, {"f", 6}};
+    for (const auto& [key, number] : rows) {
+        SetRow(*file, key, number);
+        Insert(*file);
+    }
+    for (const auto& [key, number] : rows) {
+        SetRow(*file, key, 0);
+        ASSERT_TRUE(file->Find()) << key;
+        EXPECT_EQ(NumberOf(*file), number) << key;
+    }
+    HashFileStatistics after;
+    file->GetStatistics(after);
+    EXPECT_EQ(after.freeBlocks, 0u);
+    EXPECT_EQ(after.endOfSpace, before.endOfSpace + 64);
+}
+
 TEST_F(HashFileTest, DefinitionsAreRefusedOnceStoredOrWhenRowsExist) {
     auto file = Create();
     SetRow(*file, "a", 1);
