@@ -252,6 +252,10 @@ TEST_F(HashFileTest, RowsCompareAndCopyAcrossFieldTypes) {
     b.FindField("h")->SetText("1");
     a.FindField("h")->SetText("1");
     EXPECT_EQ(a.CompareRows(b, nullptr, true, true, true), nullptr);
+    // A text taken in as it came (as from a file) compares without its trailing blanks and tabs.
+    a.FindField("t")->SetRaw("x \t", 3);
+    b.FindField("t")->SetText("x");
+    EXPECT_EQ(a.CompareRows(b, nullptr, true, true, true), nullptr);
     EXPECT_EQ(a.CompareRows(b, nullptr, true, true, false), a.FindField("only"));
 
     a.FindField("h")->SetText("-42");
