@@ -236,6 +236,18 @@ TEST_F(ObjectFileTest, UpdateHandsOutTheLowestFreeFoidAndSkipsFullPages) {
     EXPECT_EQ(sparse.Allocate(), 1);
     EXPECT_EQ(sparse.Allocate(), 2);
     sparse.Close();
+    // Every other page has no FOID 0 to leave out: its last entry is handed out once the rest
+    // are taken, within the first million FOIDs and beyond them.
+    for (const int32_t pageStart : {1000, 1000000}) {
+        const std::string pagesPath = PathOf("pages.obj");
+        std::ofstream(pagesPath).close();
+        IndexedObjectFile pages;
+        pages.Open(pagesPath.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
+        for (int32_t foid = 1; foid < pageStart + 999; ++foid) {
+            pages.Set(foid, 1);
+        }
+        EXPECT_EQ(pages.Allocate(), pageStart + 999) << pageStart;
+    }
 }
 
 // The index is written and read back across its page bounds: the first and last entry of an
@@ -858,6 +870,8 @@ TEST_F(ObjectFileTest, CorruptFilesAreRefusedWithoutFollowingThemForever) {
          "Illegal format of Object Load File"},
         {BlockOffset(indexPage) + 3, shortened(4), "Illegal format of Object Load File"},
         {20, 0x7FFFFFFF, "Illegal format of object file"},
+        {20, 0xFFFFFFFF, "Illegal format of object file"},
+        {4, 1, "Illegal format of object file"},
         {8, 2, "Illegal format version of object file"},
     };
     for (const Case& c : cases) {
