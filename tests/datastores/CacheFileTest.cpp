@@ -68,6 +68,14 @@ TEST_F(CacheFileTest, HandsRecordsOutOldestFirstWithTheirBytes) {
     }
     EXPECT_EQ(taken, (std::vector<std::string>{withZero + "@10", "@20", "last@30"}));
     EXPECT_EQ(scratch.Read("queue.cache").size(), 36u);
+    // A queue of empty records only fills its file with their headers.
+    cache.Put("", 0, 40, 0);
+    cache.Put("", 0, 50, 0);
+    ASSERT_TRUE(cache.ReadFirst(data, time, second));
+    EXPECT_EQ(time, 40);
+    cache.Accept();
+    ASSERT_TRUE(cache.ReadFirst(data, time, second));
+    EXPECT_EQ(time, 50);
 }
 
 TEST_F(CacheFileTest, RemovesMatchingRecordsIgnoringCaseAndKeepsTheRestWhole) {

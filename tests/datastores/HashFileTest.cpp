@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <csignal>
-
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datastores/hashfile/HashFileException.h"
@@ -129,6 +130,8 @@ TEST_F(HashFileTest, RowsAndDefinitionsSurviveAReopen) {
     EXPECT_EQ(file->GetSlotCount(), 10u);
     // Asked for far more, a table keeps to 16M slots (64 MB of table).
     EXPECT_EQ(HashFile(100000, "", kTemporaryMode, 4000000000u).GetSlotCount(), 16777216u);
+    // A cache keeps to 512 MB of pages.
+    EXPECT_EQ(HashFile(UINT32_MAX, "", kTemporaryMode, 10).GetCachePageLimit(), 65536);
     file->Close();
     const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(bytes.substr(0, 4), "\x7D\xCD\xEE\x2C");
@@ -248,6 +251,10 @@ TEST_F(HashFileTest, RowsCompareAndCopyAcrossFieldTypes) {
     }
     b.FindField("h")->SetText("1");
     a.FindField("h")->SetText("1");
+    EXPECT_EQ(a.CompareRows(b, nullptr, true, true, true), nullptr);
+    // A text taken in as it came (as from a file) compares without its trailing blanks and tabs.
+    a.FindField("t")->SetRaw("x \t", 3);
+    b.FindField("t")->SetText("x");
     EXPECT_EQ(a.CompareRows(b, nullptr, true, true, true), nullptr);
     EXPECT_EQ(a.CompareRows(b, nullptr, true, true, false), a.FindField("only"));
 
@@ -373,6 +380,36 @@ TEST_F(HashFileTest, ABlockTakenFromBehindTheFreeListsHeadKeepsTheBlocksBeforeIt
     EXPECT_EQ(after.endOfSpace, before.endOfSpace);
 }
 
+// Blocks taken whole from the head of the free list, one after the other, each leave the list
+// to the block after them: every new row gets a place of its own.
+TEST_F(HashFileTest, FreeBlocksTakenWholeOneAfterTheOtherGoToOneRowEach) {
+    auto file = Create();
+    for (const char* key : {"a", "b", "c"}) {
+        SetRow(*file, key, 1);
+        Insert(*file);
+    }
+    HashFileStatistics before;
+    file->GetStatistics(before);
+    for (const char* key : {"a", "b"}) {
+        SetRow(*file, key, 0);
+        file->Delete();
+    }
+    const std::pair<const char*, int32_t> rows[] = {{"d", 4}, {"e", 5}, {"f", 6}};
+    for (const auto& [key, number] : rows) {
+        SetRow(*file, key, number);
+        Insert(*file);
+    }
+    for (const auto& [key, number] : rows) {
+        SetRow(*file, key, 0);
+        ASSERT_TRUE(file->Find()) << key;
+        EXPECT_EQ(NumberOf(*file), number) << key;
+    }
+    HashFileStatistics after;
+    file->GetStatistics(after);
+    EXPECT_EQ(after.freeBlocks, 0u);
+    EXPECT_EQ(after.endOfSpace, before.endOfSpace + 64);
+}
+
 TEST_F(HashFileTest, DefinitionsAreRefusedOnceStoredOrWhenRowsExist) {
     auto file = Create();
     SetRow(*file, "a", 1);
@@ -436,6 +473,60 @@ TEST_F(HashFileTest, BadOrMissingFilesAreRefused) {
     PutLe32(reinterpret_cast<uint8_t*>(bytes.data()) + 20, 0x40000000);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     EXPECT_EQ(MessageOf([&] { Open(kReadOnlyMode); }), "Illegal file format");
+}
+
+// Every offset in a header must lie in the space it claims, past the header, and the space in
+// the file; the slot table must fit in the space; a record's size is a multiple of 64 bytes. A
+// header or record that does not add up is refused when it is read.
+TEST_F(HashFileTest, HeadersAndRecordsThatDoNotAddUpAreRefused) {
+    {
+        auto file = Create(10);
+        for (const char* key : {"a", "b"}) {
+            SetRow(*file, key, 1);
+            Insert(*file);
+        }
+        SetRow(*file, "a", 0);
+        file->Delete();
+    }
+    const std::string good = ReadFileBytes(path);
+    const uint32_t end = PhysicalWord(0);
+    const uint32_t slotTable = PhysicalWord(8);
+    const uint32_t record = PhysicalWord(24);
+    ASSERT_NE(PhysicalWord(4), 0u);
+    ASSERT_EQ(slotTable + 10 * 4, end);
+    ASSERT_LE(end, good.size());
+    const struct {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint32_t>> words;
+    } damages[] = {
+        {"space beyond the file", {{0, static_cast<uint32_t>(good.size()) + 1}}},
+        {"space within the header", {{0, 39}, {4, 0}, {8, 0}, {16, 0}, {24, 0}, {28, 0}}},
+        {"free block at the space's end", {{4, end}}},
+        {"slot table within the header", {{8, 39}}},
+        {"definition beyond the space", {{16, end + 64}}},
+        {"first record within the header", {{24, 8}}},
+        {"last record at the space's end", {{28, end}}},
+        {"no slots", {{12, 0}}},
+        {"slot table past the space's end", {{12, 11}}},
+        {"record of 65 bytes", {{record, 65}}},
+    };
+    for (const auto& damage : damages) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+        for (const auto& [offset, value] : damage.words) {
+            PatchWord(offset, value);
+        }
+        EXPECT_EQ(MessageOf([&] {
+                      auto damaged = Open(kReadOnlyMode);
+                      SetRow(*damaged, "b", 0);
+                      damaged->Find();
+                  }),
+                  "Illegal file format")
+            << damage.what;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+    auto file = Open(kReadOnlyMode);
+    SetRow(*file, "b", 0);
+    EXPECT_TRUE(file->Find());
 }
 
 TEST_F(HashFileTest, AChainThatRunsInACircleIsReported) {

@@ -236,6 +236,18 @@ TEST_F(ObjectFileTest, UpdateHandsOutTheLowestFreeFoidAndSkipsFullPages) {
     EXPECT_EQ(sparse.Allocate(), 1);
     EXPECT_EQ(sparse.Allocate(), 2);
     sparse.Close();
+    // Every other page has no FOID 0 to leave out: its last entry is handed out once the rest
+    // are taken, within the first million FOIDs and beyond them.
+    for (const int32_t pageStart : {1000, 1000000}) {
+        const std::string pagesPath = PathOf("pages.obj");
+        std::ofstream(pagesPath).close();
+        IndexedObjectFile pages;
+        pages.Open(pagesPath.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
+        for (int32_t foid = 1; foid < pageStart + 999; ++foid) {
+            pages.Set(foid, 1);
+        }
+        EXPECT_EQ(pages.Allocate(), pageStart + 999) << pageStart;
+    }
 }
 
 // The index is written and read back across its page bounds: the first and last entry of an
@@ -525,6 +537,55 @@ TEST_F(ObjectFileTest, PasswordsScrambleTheFileAndMustMatch) {
     EXPECT_EQ(ShapeAfterLoad(locked, "key"), "secret ");
 }
 
+std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char byte : bytes) {
+        hex += kDigits[static_cast<uint8_t>(byte) >> 4];
+        hex += kDigits[static_cast<uint8_t>(byte) & 15];
+    }
+    return hex;
+}
+
+// A file written with a password holds the bytes it held in earlier builds, so that every build
+// opens it: the header (its time stamp aside) and the blocks. A password of one character
+// scrambles the file too, and each character of a long one counts.
+TEST_F(ObjectFileTest, ScrambledFilesKeepTheirBytesAcrossBuilds) {
+    const struct {
+        const char* password;
+        const char* header;
+        const char* block;
+    } cases[] = {
+        {"k",
+         "1488d221e310f1c7c723ea8fca4e470232e2e8e231d050d341df"
+         "f51249794e985b6c2643f845eb5faefd05a04def1187aa9f90b7",
+         "0000008684789adccd39e38ac04a4a0e7ae8f9fe3dcb38bb"},
+        {"a password of more than 24 characters",
+         "b7c00dafc441583f28c9aecce59a3f1cc0d6482dc4232f48970a"
+         "03bf28d272dda161c1de5b12d96a794d33fbb69b6ed67924b946",
+         "a348df08a329332422d3a7c9ef9e321088dc5931c8384720"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = PathOf("scrambled.obj");
+        ObjectFile file;
+        file.Open(path.c_str(), ObjectFile::kCreateMode, 0, c.password);
+        file.WriteChain(TextString("scrambled bytes"), 3);
+        file.Close();
+        std::string bytes = ReadFileBytes(path);
+        ASSERT_EQ(bytes.size(), 72U + 512U);
+        const std::string header =
+            bytes.substr(0, kTimestampOffset) + bytes.substr(kTimestampOffset + kTimestampSize, 28);
+        EXPECT_EQ(Hex(header), c.header) << c.password;
+        EXPECT_EQ(Hex(bytes.substr(72, 24)), c.block) << c.password;
+        ObjectFile reader;
+        reader.Open(path.c_str(), ObjectFile::kReadMode, 0, c.password);
+        TextString data;
+        reader.ReadChain(1, 3, data);
+        EXPECT_STREQ(data.GetText(), "scrambled bytes") << c.password;
+        reader.Close();
+    }
+}
+
 TEST_F(ObjectFileTest, FileErrorsCarryTheOperationAndTheFileName) {
     const std::string missing = PathOf("missing.obj");
     EXPECT_EQ(Failure([&] { Request(missing, Pool()).Load(); }),
@@ -809,6 +870,8 @@ TEST_F(ObjectFileTest, CorruptFilesAreRefusedWithoutFollowingThemForever) {
          "Illegal format of Object Load File"},
         {BlockOffset(indexPage) + 3, shortened(4), "Illegal format of Object Load File"},
         {20, 0x7FFFFFFF, "Illegal format of object file"},
+        {20, 0xFFFFFFFF, "Illegal format of object file"},
+        {4, 1, "Illegal format of object file"},
         {8, 2, "Illegal format version of object file"},
     };
     for (const Case& c : cases) {

@@ -96,9 +96,16 @@ TEST_F(RowBufferTest, FlagsIdsAndReadings) {
     EXPECT_STREQ(text.GetText(), " ");
     buffer->GetFlag(5, text);
     EXPECT_STREQ(text.GetText(), "");
-    buffer->SetFlag(5, "x", &status);
-    EXPECT_EQ(std::string(status.GetText()),
-              "Buffer IO error: Flag index outside bounds [" + path + "]");
+    buffer->SetFlag(4, "w", &status);
+    EXPECT_STREQ(status.GetText(), "OK");
+    buffer->GetFlag(4, text);
+    EXPECT_STREQ(text.GetText(), "w");
+    for (const int outside : {0, 5}) {
+        buffer->SetFlag(outside, "x", &status);
+        EXPECT_EQ(std::string(status.GetText()),
+                  "Buffer IO error: Flag index outside bounds [" + path + "]")
+            << outside;
+    }
     SetRow("7", "abc");
     EXPECT_EQ(buffer->GetFieldSize("name"), 3);
     EXPECT_EQ(buffer->GetFieldSize("id"), 4);
@@ -110,9 +117,17 @@ TEST_F(RowBufferTest, FlagsIdsAndReadings) {
     buffer->Dump(text);
     EXPECT_STREQ(text.GetText(),
                  "--- Contents of buffer 'ORDERS' ---\n"
-                 "    ROW ID = 42, ROW FLAGS = ' ', 'x', ' ', ' '\n"
+                 "    ROW ID = 42, ROW FLAGS = ' ', 'x', ' ', 'w'\n"
                  "    id = 7 (INTEGER,KEY)\n"
                  "    name = abc (CHAR,LIKE)");
+    // The id and the flags are stored with the row and come back with it.
+    const std::string dumped = text.GetText();
+    EXPECT_EQ(Saved(false, false), "INSERTED");
+    buffer->ClearRow();
+    buffer->SetFieldText("id", "7", &status);
+    buffer->Find(&status);
+    buffer->Dump(text);
+    EXPECT_EQ(text.GetText(), dumped);
 }
 
 TEST_F(RowBufferTest, ChangeListsReplaceInTheField) {

@@ -37,6 +37,12 @@ TEST(OdbcColumnValue, CharacterParametersArePaddedWithBlanksBeyondTheirLength) {
     EXPECT_EQ(Held(value, 5), "abcde");
     EXPECT_EQ(value.GetLength(), 5);
 
+    // Binary data is held as it came, without blanks after it.
+    OdbcColumnValue binary(Described(kSqlBinary, 4), 0);
+    ASSERT_TRUE(binary.SetText("ab"));
+    EXPECT_EQ(Held(binary, 4), std::string("ab\0\0", 4));
+    EXPECT_EQ(binary.GetLength(), 2);
+
     // A column described without a size holds nothing and keeps its terminator.
     OdbcColumnValue empty(Described(kSqlVarchar, 0), 0);
     ASSERT_TRUE(empty.SetText("ab"));
@@ -49,6 +55,14 @@ TEST(OdbcColumnValue, NumericParametersAreRewrittenZeroPadded) {
     ASSERT_TRUE(numeric.SetText("3.14159"));
     EXPECT_EQ(Held(numeric, 8), "003.14  ");
     EXPECT_EQ(numeric.GetLength(), 6);
+
+    // A DECIMAL is rewritten only below a precision of 15.
+    OdbcColumnValue decimal(Described(kSqlDecimal, 14, 2), 0);
+    ASSERT_TRUE(decimal.SetText("1.5"));
+    EXPECT_EQ(Held(decimal, decimal.GetLength()), "00000000001.50");
+    OdbcColumnValue wideDecimal(Described(kSqlDecimal, 15, 2), 0);
+    ASSERT_TRUE(wideDecimal.SetText("1.5"));
+    EXPECT_EQ(Held(wideDecimal, wideDecimal.GetLength()), "1.5");
 
     // Wide precisions and huge values are cut to the buffer, never written past it.
     OdbcColumnValue wide(Described(kSqlNumeric, 38, 4), 0);
@@ -65,6 +79,9 @@ TEST(OdbcColumnValue, DatesAndTimesConvertByTheirDigitGroups) {
     EXPECT_EQ(time.GetLength(), 6);
     ASSERT_TRUE(time.SetLong(183042));
     EXPECT_EQ(Text(time), "18:30:42");
+    // A group of zeros is a number of its own; a nine is a digit like the others.
+    ASSERT_TRUE(time.SetText("9:00:59"));
+    EXPECT_EQ(Text(time), "09:00:59");
 
     OdbcColumnValue character(Described(kSqlChar, 10), 0);
     ASSERT_TRUE(character.SetTime({7, 5, 9}));

@@ -158,8 +158,8 @@ TEST_P(OdbcStatements, CatalogListsNameTablesAndColumns) {
         "ODBC \"db\" SET G = FIELDS TABLE \"people\" ALL SEPARATOR \";\";"
         "ODBC SET D = SOURCES;");
     EXPECT_EQ(Text("S3"), "OK");
-    const std::string table = Lines("T");
-    EXPECT_EQ(table.substr(table.size() - 6), "people") << table;
+    // Each table is named with its qualifier and owner before it, as far as the driver has them.
+    EXPECT_EQ(Lines("T"), IsPostgres() ? "postgres/public/people" : "people");
     EXPECT_EQ(Text("S4"), "OK");
     EXPECT_EQ(Lines("F"), "id|name|born");
     EXPECT_EQ(interpreter.Variable("G").GetLineText(1).GetText(),

@@ -5,17 +5,14 @@
 
 namespace {
 
-constexpr uint32_t kSmallestCache = 32768;
-constexpr int kSmallCachePages = 4;
-// 512 MB of pages; larger sizes are taken as this one.
-constexpr int kLargestPageLimit = 65536;
+// A cache holds at least four pages, and at most 512 MB of them: smaller and larger sizes are
+// taken as these.
+constexpr uint32_t kLeastPageLimit = 4;
+constexpr uint32_t kLargestPageLimit = 65536;
 
 int PageLimitFor(uint32_t cacheSize) {
-    if (cacheSize < kSmallestCache) {
-        return kSmallCachePages;
-    }
     return static_cast<int>(
-        std::min<uint32_t>(cacheSize / BlockFile::kBlockSize, kLargestPageLimit));
+        std::clamp(cacheSize / BlockFile::kBlockSize, kLeastPageLimit, kLargestPageLimit));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ void HashFile::LoadHeader() {
         inSpace(header.firstRecord) && inSpace(header.lastRecord) &&
         uint64_t{header.definitionCount} * (kDefinitionFixedSize + 1) <= fileSize &&
         (header.slotTable == 0 ||
-         (header.slots > 0 && uint64_t{header.slots} * 4 <= fileSize &&
+         (header.slots > 0 &&
           uint64_t{header.slotTable} + uint64_t{header.slots} * 4 <= header.endOfSpace));
     if (!valid) {
         Fail("Illegal file format");
@@ -225,7 +225,6 @@ void HashFile::StoreDefinitions() {
         ++header.definitionCount;
     }
     header.firstDefinition = previous;
-    definitionsStored = true;
 }
 
 // Definitions are stored once, by the first flush that finds none stored (also in a file
@@ -233,7 +232,7 @@ void HashFile::StoreDefinitions() {
 void HashFile::Flush() {
     const int mode = file.GetMode();
     if (mode == kNewMode || mode == kOldMode) {
-        if (!fields.empty() && header.firstDefinition == 0 && !definitionsStored) {
+        if (header.firstDefinition == 0) {
             StoreDefinitions();
         }
         if (header.slotTable == 0) {

@@ -152,7 +152,6 @@ private:
     HashKeyIndex keyIndex;
     std::vector<std::pair<uint64_t, uint32_t>> chainKeys;
     std::vector<std::unique_ptr<HashField>> fields;
-    bool definitionsStored = false;
     bool closed = false;
     int32_t rowId = 0;
     char flags[4] = {0, 0, 0, 0};

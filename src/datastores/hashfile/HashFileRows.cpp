@@ -298,15 +298,13 @@ void HashFile::IndexSlot(uint32_t slot) {
     }
     chainKeys.clear();
     uint32_t candidate = slotTable[slot];
-    uint32_t visited = 0;
     uint32_t steps = 0;
     while (candidate != 0) {
-        if (candidate == visited || ++steps > WalkLimit()) {
+        if (++steps > WalkLimit()) {
             Fail(kStructureError);
         }
         const Links links = ReadRecord(candidate);
         chainKeys.emplace_back(ImageKeyHash(), candidate);
-        visited = candidate;
         candidate = links.chainNext;
     }
     keyIndex.AddSlot(slot, chainKeys);
