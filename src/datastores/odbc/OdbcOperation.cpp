@@ -174,12 +174,7 @@ void OdbcOperation::ExecuteSql(TextString& status, const TextString& nullText,
                 "likeflag=%ld",
                 nullText.GetText(), sqlText.GetText(), static_cast<long>(keys),
                 static_cast<long>(nonKeys), static_cast<long>(like));
-    if (!CheckConnected(status)) {
-        list->ClearSqlValues();
-        return;
-    }
-    if (!CheckValueLengths(status)) {
-        list->ClearSqlValues();
+    if (!CheckConnected(status) || !CheckValueLengths(status)) {
         return;
     }
     OdbcSqlCommand command(sqlText);
@@ -200,7 +195,6 @@ void OdbcOperation::ExecuteSql(TextString& status, const TextString& nullText,
     } else {
         ReportLastError(status);
     }
-    list->ClearSqlValues();
     FRELK_TRACE(DebugTracer::kOdbc, kTraceName, "ExecuteSql() end");
 }
 

@@ -71,7 +71,7 @@ public:
     void Commit(TextString& status);
     void Rollback(TextString& status);
     // Runs the SQL text with the buffer's fields (when a buffer is given) and then the list's
-    // SQL values as parameters; the SQL values are cleared in any case.
+    // SQL values as parameters.
     void ExecuteSql(TextString& status, const TextString& nullText, const TextString& sqlText,
                     RowBuffer* buffer, bool keys, bool nonKeys, bool like);
     void Fetch(TextString& status, const OdbcFetchLayout& layout);

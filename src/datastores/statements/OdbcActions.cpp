@@ -154,14 +154,13 @@ void OdbcSqlAction::Perform(ActionEnvironment& environment) {
     PopText(name);
     OdbcConnectionList& connections = Connections(environment);
     OdbcOperation* operation = FindConnection(environment, name, status.Text());
-    if (operation == nullptr) {
-        connections.ClearSqlValues();
-        return;
+    if (operation != nullptr) {
+        bufferName.Trim();
+        RowBuffer* buffer =
+            bufferName.IsEmpty() ? nullptr : environment.Family<RowBufferSet>().Find(bufferName);
+        operation->ExecuteSql(status.Text(), nullText, sqlText, buffer, keys, nonKeys, like);
     }
-    bufferName.Trim();
-    RowBuffer* buffer =
-        bufferName.IsEmpty() ? nullptr : environment.Family<RowBufferSet>().Find(bufferName);
-    operation->ExecuteSql(status.Text(), nullText, sqlText, buffer, keys, nonKeys, like);
+    // The VALUE clauses serve this statement alone, run or not.
     connections.ClearSqlValues();
 }
 
