@@ -43,9 +43,12 @@ TEST(KeyHashTest, HashesNumericTextsByTheirValue) {
     EXPECT_EQ(BucketOf("- 12", kWideTable), BucketOf("0", kWideTable));
     EXPECT_EQ(BucketOf(".", kWideTable), BucketOf("0", kWideTable));
     EXPECT_NE(BucketOf("-0", kWideTable), BucketOf("0", kWideTable));
-    // Only the first 248 characters of a very long number are read.
+    // A number of up to 249 characters is read whole, a longer one only to its 248th.
     const std::string long1 = "1" + std::string(299, '0');
-    EXPECT_EQ(BucketOf(long1, kWideTable), BucketOf(long1.substr(0, 248), kWideTable));
+    const uint32_t first248 = BucketOf(long1.substr(0, 248), kWideTable);
+    EXPECT_EQ(BucketOf(long1, kWideTable), first248);
+    EXPECT_EQ(BucketOf(long1.substr(0, 250), kWideTable), first248);
+    EXPECT_NE(BucketOf(long1.substr(0, 249), kWideTable), first248);
 }
 
 TEST(KeyHashTest, KnownBuckets) {

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
 
-std::string Packed(char sizeByte, const std::string& data) {
-    return std::string("SZDD\x88\xF0\x27\x33", 8) + "A" + "x" + std::string(1, sizeByte) +
-           std::string(3, '\0') + data;
+// A packed file: the header, whose original size is four bytes with the lowest first, and data.
+std::string Packed(uint32_t size, const std::string& data) {
+    std::string file = std::string("SZDD\x88\xF0\x27\x33", 8) + "A" + "x";
+    for (int shift = 0; shift < 32; shift += 8) {
+        file.push_back(static_cast<char>(size >> shift & 0xFF));
+    }
+    return file + data;
 }
 
 TEST(LzExpand, ExpandsLiteralsAndReferencesIntoTheWindow) {
@@ -22,6 +27,20 @@ TEST(LzExpand, ExpandsLiteralsAndReferencesIntoTheWindow) {
                                                      "z",
                                                      4));
     EXPECT_EQ(LzExpand(blanks), "   z");
+}
+
+TEST(LzExpand, TakesTheOriginalSizeFromAllFourBytes) {
+    // An "A", then fifteen references of 18 bytes to it: 271 bytes, cut to the 261 of the header.
+    std::string data(
+        "\x01"
+        "A");
+    for (int n = 0; n < 15; ++n) {
+        if (n == 7) {
+            data.push_back('\0');
+        }
+        data.append("\xF0\xFF");
+    }
+    EXPECT_EQ(LzExpand(Packed(261, data)), std::string(261, 'A'));
 }
 
 TEST(LzExpand, StopsAtTheHeaderSizeAndAtTruncatedData) {
@@ -40,6 +59,12 @@ TEST(LzExpand, LeavesOtherFilesAsTheyAre) {
     EXPECT_EQ(LzExpand("plain text"), "plain text");
     EXPECT_EQ(LzExpand(std::string("SZDD\x88\xF0\x27\x33", 8)),
               std::string("SZDD\x88\xF0\x27\x33", 8));
+    // Only method "A" is known.
+    std::string otherMethod = Packed(4, std::string("\x0F"
+                                                    "abcd",
+                                                    5));
+    otherMethod[8] = 'B';
+    EXPECT_EQ(LzExpand(otherMethod), otherMethod);
 }
 
 }  // namespace

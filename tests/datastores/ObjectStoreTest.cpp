@@ -49,8 +49,9 @@ protected:
         }
         return ids;
     }
+    // The lines replace what the list held.
     std::vector<std::string> Field(int32_t id, const char* name) {
-        StringList lines;
+        StringList lines = MakeLines({"stale"});
         store.GetFieldLines(id, name, lines);
         return Lines(lines);
     }
@@ -71,7 +72,7 @@ TEST_F(ObjectStoreTest, GivesIdsFromTwoAndFindsPoolsAndFieldsWithoutCase) {
 
     ObjectPool* unnamed = store.GetOrCreatePool("");
     EXPECT_EQ(store.GetOrCreatePool(""), unnamed);
-    StringList names;
+    StringList names = MakeLines({"stale"});
     store.GetPoolNames(names);
     EXPECT_EQ(Lines(names), (std::vector<std::string>{"abc", ""}));
 }
@@ -294,7 +295,7 @@ TEST_F(ObjectStoreTest, LimitsChildrenAndDeletesFieldsByPattern) {
     store.SetFieldValue(parent, "pass2", "x", nullptr, true, 0);
     store.SetFieldValue(parent, "user", "x", nullptr, true, 0);
     store.FindObject(parent)->DeleteFields("PASS*", true);
-    StringList names;
+    StringList names = MakeLines({"stale"});
     store.GetFieldNames(parent, names);
     EXPECT_EQ(Lines(names), (std::vector<std::string>{"user"}));
 }

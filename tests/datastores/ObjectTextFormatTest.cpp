@@ -126,6 +126,7 @@ TEST_F(ObjectTextFormatTest, SavesToAFileAndLoadsFromIt) {
     store.SavePool("orders", file.c_str(), nullptr, "", nullptr, "", false, &status);
     EXPECT_EQ(ReadFileBytes(file), Joined(kOrdersText));
     directory.Write("orders.obj", "[\r\n(to\r\n/a  \r\n)\r\n]\r\n");
+    status.Assign("an earlier failure");
     store.LoadPool("orders", file.c_str(), nullptr, "", nullptr, "", false, &status);
     EXPECT_STREQ(status.GetText(), "OK");
     EXPECT_EQ(Save("orders"), (std::vector<std::string>{"[", "(to", "/a", ")", "]"}));

@@ -65,6 +65,7 @@ TEST_F(ParameterFileTest, KeepsCommentsInTheirPlaces) {
         ";x=9\n"
         "x=1\n"
         "plain text\n"
+        "[c] is no group line\n"
         "\n"
         "\n"
         "\n"
@@ -82,6 +83,7 @@ TEST_F(ParameterFileTest, KeepsCommentsInTheirPlaces) {
               "; x=9\n"
               "x=1\n"
               "; plain text\n"
+              "; [c] is no group line\n"
               "\n"
               "[b]\n"
               "\n");
@@ -146,9 +148,10 @@ TEST_F(ParameterFileTest, ChecksDefinitionsWhenAsked) {
 }
 
 TEST_F(ParameterFileTest, ComparesNamesWithoutCaseByDefault) {
-    WriteFile("[Sec]\nKey=1\n");
+    WriteFile("[Sec]\nKey=1\n[Zone]\nArea=2\n");
     auto file = Open();
     EXPECT_STREQ(file->GetValue("KEY", "sec").GetText(), "1");
+    EXPECT_STREQ(file->GetValue("AREA", "zONE").GetText(), "2");
     file->SetNoCase(false);
     EXPECT_STREQ(file->GetValue("KEY", "Sec").GetText(), "");
     EXPECT_STREQ(file->GetValue("Key", "Sec").GetText(), "1");
@@ -180,10 +183,12 @@ TEST_F(ParameterFileTest, NeverWritesWithNoSaveOrWithoutChanges) {
     ASSERT_TRUE(file->Load());  // one empty comment line is a change
     file.reset();
     EXPECT_EQ(ReadFile(), "\n");
-    WriteFile("[only]\n");
+    WriteFile("[ only ]\n");
     file = Open();
     ASSERT_TRUE(file->Load());
     EXPECT_FALSE(file->IsModified());
+    file.reset();
+    EXPECT_EQ(ReadFile(), "[ only ]\n");
 
     ParameterFile noFile;
     EXPECT_TRUE(noFile.SetValue("x", "1", ""));

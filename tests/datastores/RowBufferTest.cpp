@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "datastores/RowBufferSet.h"
 #include "support/TempDirectory.h"
@@ -84,6 +86,41 @@ TEST_F(RowBufferTest, NextReportsTheEndUntilTop) {
     EXPECT_STREQ(status.GetText(), "OK");
     buffer->GetFieldText("name", text);
     EXPECT_STREQ(text.GetText(), "two");
+}
+
+// A script keeps one STATUS variable across statements, so every operation that succeeds says
+// "OK" over the failure an earlier one left there.
+TEST_F(RowBufferTest, AnOperationThatSucceedsReportsOkOverAnEarlierFailure) {
+    SetRow("1", "one");
+    Saved(false, false);
+    RowBuffer* other = set.Open("other", "", kTemporaryMode, 0, 0, &status);
+    const std::string exported = directory.Path("name.bin");
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"OPEN of an open buffer", [&] { set.Open("other", "", kOldMode, 0, 0, &status); }},
+        {"FIELDS FROM", [&] { other->AddFieldsFrom(*buffer, false, false, &status); }},
+        {"FIELD",
+         [&] {
+             other->AddField("extra", kCharField, "", false, &status, "", "", nullptr, false,
+                             false);
+         }},
+        {"COPY", [&] { other->CopyFrom(*buffer, false, false, true, &status); }},
+        {"SET BUFFERID", [&] { buffer->SetRowId(42, &status); }},
+        {"SET BUFFERFLAG", [&] { buffer->SetFlag(2, "x", &status); }},
+        {"SET", [&] { buffer->SetFieldText("name", "uno", &status); }},
+        {"FLUSH", [&] { buffer->Flush(&status); }},
+        {"NEXT",
+         [&] {
+             buffer->Top(nullptr);
+             buffer->Next(&status);
+         }},
+        {"STAT", [&] { buffer->Stat(RowBufferStatTargets(), &status); }},
+        {"EXPORT", [&] { buffer->ExportField("name", exported.c_str(), false, false, &status); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        status.Assign("Row not found");
+        operation();
+        EXPECT_STREQ(status.GetText(), "OK") << name;
+    }
 }
 
 TEST_F(RowBufferTest, FlagsIdsAndReadings) {

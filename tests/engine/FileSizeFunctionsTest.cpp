@@ -9,16 +9,24 @@
 namespace {
 
 // Sizes come from the 64-bit size: a file of 2 GB or more keeps its kilobytes and megabytes,
-// and FILESIZEB shows the largest 32-bit number instead of a wrapped one.
+// and FILESIZEB shows the largest 32-bit number instead of a wrapped one, also past 4 GB where
+// the low 32 bits alone would look small.
 TEST(FileSizeFunctions, LargeFilesKeepTheirSizes) {
+    const struct {
+        unsigned long long bytes;
+        const char* megabytes;
+        const char* kilobytes;
+    } cases[] = {{3ull << 30, "3072", "3145728"}, {(4ull << 30) + 5, "4096", "4194304"}};
     TempDirectory tree;
     const std::string path = tree.Write("big.bin", "");
-    std::filesystem::resize_file(path, 3ull << 30);
-    InterpreterCoreScript script;
     const std::string file = "\"" + path + "\"";
-    EXPECT_EQ(script.Evaluate("R = FILESIZEB(" + file + ");", "R"), "2147483647");
-    EXPECT_EQ(script.Evaluate("R = FILESIZEM(" + file + ");", "R"), "3072");
-    EXPECT_EQ(script.Evaluate("R = FILESIZE(" + file + ");", "R"), "3145728");
+    InterpreterCoreScript script;
+    for (const auto& c : cases) {
+        std::filesystem::resize_file(path, c.bytes);
+        EXPECT_EQ(script.Evaluate("R = FILESIZEB(" + file + ");", "R"), "2147483647") << c.bytes;
+        EXPECT_EQ(script.Evaluate("R = FILESIZEM(" + file + ");", "R"), c.megabytes);
+        EXPECT_EQ(script.Evaluate("R = FILESIZE(" + file + ");", "R"), c.kilobytes);
+    }
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ void FieldCoder::SelectField(const char* fieldName) {
     if (patterns.IsEmpty()) {
         return;
     }
-    codec.reset();
     upperName.Assign(fieldName);
     upperName.MakeUpper();
     for (ListItem* item = patterns.GetFirst(); item != nullptr; item = item->GetNext()) {

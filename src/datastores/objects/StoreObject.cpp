@@ -102,7 +102,6 @@ void StoreObject::LinkTo(std::unique_ptr<StoreObject> object, StoreObject* newPa
     StoreObject& moved = *object;
     // Marked while it still names its old parent: its record belongs to the old pool's file.
     moved.MarkChanged();
-    moved.index.NoteChange();
     moved.parent = newParent;
     if (atHead) {
         newParent->children.AppendFirst(std::move(object));
@@ -118,7 +117,6 @@ void StoreObject::MoveBefore(StoreObject& other) {
     }
     std::unique_ptr<StoreObject> self = Unlink();
     MarkChanged();
-    index.NoteChange();
     parent = newParent;
     newParent->children.InsertItemBefore(std::move(self), &other);
 }

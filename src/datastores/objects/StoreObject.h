@@ -67,7 +67,8 @@ public:
     // Moves the object under parent, at the head or the tail of its children, and marks it
     // changed. Nothing for a null parent or an object without a parent.
     void LinkTo(StoreObject* newParent, bool atHead);
-    // The same for an object already taken out of its list.
+    // The same for an object already taken out of its list by Unlink, which told the finds'
+    // index of the change.
     static void LinkTo(std::unique_ptr<StoreObject> object, StoreObject* newParent, bool atHead);
     // Moves the object before other, among other's siblings.
     void MoveBefore(StoreObject& other);

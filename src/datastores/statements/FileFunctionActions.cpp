@@ -194,7 +194,7 @@ void ShortnameAction::Perform(ActionEnvironment& /*environment*/) {
         ExternalFile file(path.GetText());
         result.Assign(file.GetShortName());
     } catch (const ExternalFileException&) {
-        result.Clear();
+        // No such entry: the result stays empty.
     }
     PushText(std::move(result));
 }
@@ -211,7 +211,7 @@ void TempnameAction::Perform(ActionEnvironment& /*environment*/) {
         file.MakeTempName(directory.GetText());
         result.Assign(file.GetFullName());
     } catch (const ExternalFileException&) {
-        result.Clear();
+        // No name could be made: the result stays empty.
     }
     PushText(std::move(result));
 }

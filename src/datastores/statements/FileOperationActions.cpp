@@ -361,9 +361,6 @@ void CopyAction::Perform(ActionEnvironment& environment) {
     }
     SetClauseText(status, "OK");
     int32_t count = 0;
-    if (countVariable != nullptr) {
-        countVariable->SetInteger(0);
-    }
     bool failed = false;
     auto report = [&](const TextString& text, const TextString& sourceName) {
         if (countVariable != nullptr) {
