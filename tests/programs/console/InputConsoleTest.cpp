@@ -51,11 +51,13 @@ TEST_F(InputConsoleTest, EachItemIsAskedWithItsDefaultAndTheAnswersAreStored) {
             "another, each on its own line please.\";"
             "INPUT EDIT N \"Name:\"; INPUT EDIT E \"\"; INPUT FLAG F \"Verbose\";"
             "INPUT FLAG K \"Keep\"; INPUT SELECT P \"Colour:\" FROM L RADIO;"
-            "INPUT SELECT Q \"Other\" FROM L; INPUT SELECT M \" Colours : \" FROM L LIST MANY;"
+            "INPUT SELECT Q \"Other\" FROM L; INPUT SELECT R \"Last\" FROM L;"
+            "INPUT SELECT M \" Colours : \" FROM L LIST MANY;"
             "INPUT SELECT C \"Combo\" FROM L COMBO; INPUT NOW;\n"
-            "LOG \"N=\" & N & \" E=\" & E & \" F=\" & F & \" K=\" & K & \" P=\" & P & \" Q=\" & Q;"
+            "LOG \"N=\" & N & \" E=\" & E & \" F=\" & F & \" K=\" & K & \" P=\" & P & \" Q=\" & Q &"
+            "\" R=\" & R;"
             "LOG \"M=\" & M(1) & \",\" & M(2) & \",\" & M(3) & \" C=\" & C;\n",
-            "\ntyped\nn\nyes\n0\n7\n3, 1 ,3\n\n");
+            "\ntyped\nn\nyes\n0\n7\n3\n3, 1 ,3\n\n");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     // A text is cut at its line ends, and a line longer than 72 characters at its last blank
     // before them.
@@ -66,10 +68,26 @@ TEST_F(InputConsoleTest, EachItemIsAskedWithItsDefaultAndTheAnswersAreStored) {
     EXPECT_THAT(run.out, HasSubstr("Colour value(s):\n   1=red\n   2=green\n   3=blue\n"
                                    "Colour (2): "));
     EXPECT_THAT(run.out, HasSubstr("Other (3): "));
+    EXPECT_THAT(run.out, HasSubstr("Last (1): "));
     EXPECT_THAT(run.out, HasSubstr("Colours [multiple selections allowed] (1 3): "));
     EXPECT_THAT(run.out, HasSubstr("Combo (red): "));
-    EXPECT_THAT(run.out, HasSubstr("N=Smith E=typed F=FALSE K=TRUE P=red Q=blue\n"));
+    EXPECT_THAT(run.out, HasSubstr("N=Smith E=typed F=FALSE K=TRUE P=red Q=blue R=blue\n"));
     EXPECT_THAT(run.out, HasSubstr("M=blue,red,blue C=red\n"));
+}
+
+// A line of text is cut when it passes 72 characters: at its last blank within them, else after
+// the 72nd; a line of exactly 72 stays whole.
+TEST_F(InputConsoleTest, TextLinesAreCutWithinTheirFirst72Characters) {
+    const std::string whole = std::string(35, 'a') + " " + std::string(36, 'b');
+    const std::string blankAfter72 = std::string(60, 'c') + " " + std::string(11, 'd') + " e";
+    const std::string word = std::string(80, 'f');
+    const ProgramRun run = Run(
+        "INPUT TEXT \"" + whole + "\\n" + blankAfter72 + "\\n" + word + "\\n" + whole + "\"; INPUT NOW;",
+        "");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr(whole + "\n" + std::string(60, 'c') + "\n" +
+                                   std::string(11, 'd') + " e\n" + std::string(72, 'f') + "\n" +
+                                   std::string(8, 'f') + "\n" + whole + "\n"));
 }
 
 TEST_F(InputConsoleTest, AVariableReadBeforeItWasSetIsAskedFor) {
