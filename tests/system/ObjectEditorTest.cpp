@@ -1001,6 +1001,7 @@ TEST_F(EditorTest, TemplatesMapFieldValuesBetweenTheirLiterals) {
         {"[STATE X=Other I=Inactive]", " a "},
         {"[STATE I=Inactive A]", ""},
         {"[STATE a=first A=second]", "first"},
+        {"[STATE \"a =quoted\"]", "quoted"},
         {"x[NAME", "x"},
         {"[]y", "y"},
         {"[MISSING]|", "|"},
