@@ -81,9 +81,9 @@ TEST_F(InputConsoleTest, TextLinesAreCutWithinTheirFirst72Characters) {
     const std::string whole = std::string(35, 'a') + " " + std::string(36, 'b');
     const std::string blankAfter72 = std::string(60, 'c') + " " + std::string(11, 'd') + " e";
     const std::string word = std::string(80, 'f');
-    const ProgramRun run = Run(
-        "INPUT TEXT \"" + whole + "\\n" + blankAfter72 + "\\n" + word + "\\n" + whole + "\"; INPUT NOW;",
-        "");
+    const ProgramRun run = Run("INPUT TEXT \"" + whole + "\\n" + blankAfter72 + "\\n" + word +
+                                   "\\n" + whole + "\"; INPUT NOW;",
+                               "");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_THAT(run.out, HasSubstr(whole + "\n" + std::string(60, 'c') + "\n" +
                                    std::string(11, 'd') + " e\n" + std::string(72, 'f') + "\n" +
