@@ -212,12 +212,19 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogsHelpShowsTheHelpTextAndReturnLeads
         EXPECT_TRUE(window.TypeText(0, "Jones"));
         EXPECT_TRUE(window.ClickButton("OK"));
     });
+    // The next dialog has the default title again and no help.
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ShowsText("Frelk Input"));
+        EXPECT_FALSE(window.ShowsText("Help"));
+        EXPECT_TRUE(window.ClickButton("OK"));
+    });
     const std::string body =
-        "CONSOLEMODE FALSE; N = \"\"; INPUT TITLE \"Settings\";"
-        "INPUT HELP \"Give the name.\"; INPUT EDIT N \"Name\"; INPUT NOW;";
+        "CONSOLEMODE FALSE; N = \"\"; M = \"\"; INPUT TITLE \"Settings\";"
+        "INPUT HELP \"Give the name.\"; INPUT EDIT N \"Name\"; INPUT NOW;"
+        "INPUT EDIT M \"More\"; INPUT NOW;";
     ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
     EXPECT_EQ(script.Variable("N").GetText(), "Jones");
-    EXPECT_EQ(observer.windowsShown, 3);
+    EXPECT_EQ(observer.windowsShown, 4);
 }
 
 // LINES n gives an edit field of n lines; one line keeps a NUMBER field narrow, and the LINES of
