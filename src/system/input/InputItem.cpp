@@ -64,9 +64,7 @@ void InputTextItem::AddToDialog(EditorFrame& frame, InputValueStore&) {
 }
 
 void InputTextItem::AskOnConsole(InputWindow& window) {
-    if (!text.empty()) {
-        window.WrapToConsole(text);
-    }
+    window.WrapToConsole(text);
 }
 
 InputEditItem::InputEditItem(ScriptVariable* variable, std::string prompt, std::string suffix,
