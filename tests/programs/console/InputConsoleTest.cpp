@@ -75,6 +75,22 @@ TEST_F(InputConsoleTest, EachItemIsAskedWithItsDefaultAndTheAnswersAreStored) {
     EXPECT_THAT(run.out, HasSubstr("M=blue,red,blue C=red\n"));
 }
 
+// A flag shows FALSE for an empty value, FALSE or 0, else TRUE; an empty answer keeps that, and
+// an answer of blanks, FALSE, 0, N or F (in any case) makes it FALSE, any other TRUE.
+TEST_F(InputConsoleTest, FlagsShowAndTakeTheirValues) {
+    const ProgramRun run =
+        Run("A = \"\"; B = \"false\"; C = \"0\"; D = \"1\"; E = \"\"; G = \"\"; H = \"\";"
+            "K = \"yes\";"
+            "INPUT FLAG A \"a\"; INPUT FLAG B \"b\"; INPUT FLAG C \"c\"; INPUT FLAG D \"d\";"
+            "INPUT FLAG E \"e\"; INPUT FLAG G \"g\"; INPUT FLAG H \"h\"; INPUT FLAG K \"k\";"
+            "INPUT NOW; LOG A & B & C & D & E & G & H & K;",
+            "\n\n\nFalse\n0\nf\nt\n   \n");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("a (FALSE): b (FALSE): c (FALSE): d (TRUE): e (FALSE): "
+                                   "g (FALSE): h (FALSE): k (TRUE): "));
+    EXPECT_THAT(run.out, HasSubstr("FALSEFALSEFALSEFALSEFALSEFALSETRUEFALSE\n"));
+}
+
 // A line of text is cut when it passes 72 characters: at its last blank within them, else after
 // the 72nd; a line of exactly 72 stays whole.
 TEST_F(InputConsoleTest, TextLinesAreCutWithinTheirFirst72Characters) {
