@@ -56,8 +56,8 @@ TEST_F(InputConsoleTest, EachItemIsAskedWithItsDefaultAndTheAnswersAreStored) {
             "INPUT SELECT C \"Combo\" FROM L COMBO; INPUT NOW;\n"
             "LOG \"N=\" & N & \" E=\" & E & \" F=\" & F & \" K=\" & K & \" P=\" & P & \" Q=\" & Q &"
             "\" R=\" & R;"
-            "LOG \"M=\" & M(1) & \",\" & M(2) & \",\" & M(3) & \" C=\" & C;\n",
-            "\ntyped\nn\nyes\n0\n7\n3\n3, 1 ,3\n\n");
+            "LOG \"M=\" & M(1) & \",\" & M(2) & \",\" & M(3) & \",\" & M(4) & \" C=\" & C;\n",
+            "\ntyped\nn\nyes\n0\n7\n3\n3, 1 ,3 0 2\n\n");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     // A text is cut at its line ends, and a line longer than 72 characters at its last blank
     // before them.
@@ -72,7 +72,8 @@ TEST_F(InputConsoleTest, EachItemIsAskedWithItsDefaultAndTheAnswersAreStored) {
     EXPECT_THAT(run.out, HasSubstr("Colours [multiple selections allowed] (1 3): "));
     EXPECT_THAT(run.out, HasSubstr("Combo (red): "));
     EXPECT_THAT(run.out, HasSubstr("N=Smith E=typed F=FALSE K=TRUE P=red Q=blue R=blue\n"));
-    EXPECT_THAT(run.out, HasSubstr("M=blue,red,blue C=red\n"));
+    // A 0 ends the numbers of a multiple choice.
+    EXPECT_THAT(run.out, HasSubstr("M=blue,red,blue, C=red\n"));
 }
 
 // A flag shows FALSE for an empty value, FALSE or 0, else TRUE; an empty answer keeps that, and
