@@ -107,6 +107,19 @@ TEST_F(InputConsoleTest, TextLinesAreCutWithinTheirFirst72Characters) {
                                    std::string(8, 'f') + "\n" + whole + "\n"));
 }
 
+// The variables of the items count as set once INPUT asked for them, even when the answer left
+// them empty: reading them later asks nothing.
+TEST_F(InputConsoleTest, VariablesThatInputAskedForAreNotAskedForAgain) {
+    const ProgramRun run =
+        Run("L = \"x\"; INPUT EDIT U \"Name\"; INPUT SELECT W \"Pick\" FROM L;"
+            "INPUT SELECT X \"Other\" FROM S; INPUT NOW; LOG \"[\" & U & \"|\" & W & \"|\" & X & S "
+            "& \"]\";",
+            "\n9\n\n");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("Other (1): [||]\n"));
+    EXPECT_EQ(run.out.find("Frelk Input"), run.out.rfind("Frelk Input")) << run.out;
+}
+
 TEST_F(InputConsoleTest, AVariableReadBeforeItWasSetIsAskedFor) {
     const ProgramRun run =
         Run("LOG \"got \" & NEVER; LOG \"again \" & NEVER; INPUT NOW;"
