@@ -1,5 +1,6 @@
 #include "system/ClipboardAccess.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -13,13 +14,11 @@ ClipboardAccess::ClipboardAccess() {
     host = platform::GuiHost::Open(reason);
     if (host == nullptr) {
         Fail(reason);
-        return;
     }
-    isOpen = true;
 }
 
 ClipboardAccess::~ClipboardAccess() {
-    if (isOpen && hasText && !hasError) {
+    if (hasText && !hasError) {
         host->WriteClipboard(collected.data(), collected.size());
     }
 }
@@ -33,28 +32,18 @@ void ClipboardAccess::Take(const char* text, size_t length) {
     clipboardText.assign(text, length);
 }
 
-bool ClipboardAccess::ReadLine(TextString& line) {
-    if (!isOpen) {
-        return false;
+std::vector<TextString> ClipboardAccess::ReadLines() {
+    host->ReadClipboard(*this);
+    std::vector<TextString> lines;
+    for (size_t position = 0; position < clipboardText.size();) {
+        const size_t end =
+            std::min(clipboardText.find_first_of("\r\n", position), clipboardText.size());
+        TextString& line = lines.emplace_back();
+        line.AssignBytes(clipboardText.data() + position, static_cast<int>(end - position));
+        // Past the end's CR LF, or its single CR or LF (one beyond a text without a line end).
+        position = end + (clipboardText.compare(end, 2, kLineBreak) == 0 ? 2 : 1);
     }
-    if (!textTaken) {
-        host->ReadClipboard(*this);
-        textTaken = true;
-    }
-    if (readPosition >= clipboardText.size()) {
-        return false;
-    }
-    size_t end = clipboardText.find_first_of("\r\n", readPosition);
-    if (end == std::string::npos) {
-        end = clipboardText.size();
-    }
-    line.AssignBytes(clipboardText.data() + readPosition, static_cast<int>(end - readPosition));
-    readPosition = end;
-    if (readPosition < clipboardText.size()) {
-        const bool crLf = clipboardText.compare(readPosition, 2, kLineBreak) == 0;
-        readPosition += crLf ? 2 : 1;
-    }
-    return true;
+    return lines;
 }
 
 void ClipboardAccess::AddLine(const TextString& line) {
@@ -70,8 +59,5 @@ void ClipboardAccess::AddLine(const TextString& line) {
 }
 
 void ClipboardAccess::Empty() {
-    if (!isOpen) {
-        return;
-    }
     host->ClearClipboard();
 }

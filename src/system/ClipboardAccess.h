@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "foundation/TextString.h"
 #include "platform/gui/GuiHost.h"
 
 // The clipboard for one statement: lines read from its text, lines collected to replace it
 // when the access ends, or emptying it. Reading splits at CR LF, or at any other CR or LF, so
-// blank lines stay.
+// blank lines stay. Reading, adding and emptying are for an access without an error.
 class ClipboardAccess final : private platform::GuiTextSink {
 public:
     ClipboardAccess();
@@ -17,8 +18,7 @@ public:
     // Hands the collected lines to the clipboard; a failure here is not reported.
     ~ClipboardAccess();
 
-    // The next line of the clipboard's text; false at its end.
-    bool ReadLine(TextString& line);
+    std::vector<TextString> ReadLines();
     // Collects a line, joined to the ones before by CR LF.
     void AddLine(const TextString& line);
     void Empty();
@@ -31,12 +31,9 @@ private:
     void Fail(const char* text);
 
     platform::GuiHost* host = nullptr;
-    bool isOpen = false;
     bool hasError = false;
     bool hasText = false;
     TextString errorText;
     std::string collected;
     std::string clipboardText;
-    bool textTaken = false;
-    size_t readPosition = 0;
 };

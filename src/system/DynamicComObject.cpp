@@ -17,7 +17,6 @@ namespace {
 }  // namespace
 
 void DynamicComObject::Create(const TextString& newProgId) {
-    Disconnect();
     platform::ClassLocation location;
     if (platform::Failed(platform::ClassRegistry::FindClass(newProgId.GetView(), location))) {
         Throw("Cannot find COM object: ", newProgId);

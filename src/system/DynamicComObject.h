@@ -20,8 +20,8 @@ public:
     DynamicComObject& operator=(const DynamicComObject&) = delete;
     ~DynamicComObject() { Disconnect(); }
 
-    // Creates the object of the ProgID, replacing the one held; the object stays disconnected
-    // when that fails.
+    // Creates the object of the ProgID in a new, empty object (each CONNECT makes one); it stays
+    // empty when that fails.
     void Create(const TextString& progId);
     void Disconnect();
     // Holds the given object (with a reference of its own) in place of the one held.

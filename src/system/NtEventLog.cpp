@@ -54,13 +54,11 @@ NtEventLog::~NtEventLog() = default;
 
 void NtEventLog::SetLogName(const TextString& name) {
     logName = name;
-    sourceFilter.Clear();
     Close();
 }
 
 void NtEventLog::SetSource(const TextString& source) {
     sourceFilter = source;
-    Close();
 }
 
 void NtEventLog::Open(bool forwards) {
@@ -70,10 +68,7 @@ void NtEventLog::Open(bool forwards) {
     } catch (const platform::SystemError& error) {
         throw SystemFailure(kEventLogError, error);
     }
-    block.clear();
-    position = 0;
     endReached = false;
-    recordsRead = 0;
 }
 
 void NtEventLog::Close() {

@@ -26,7 +26,8 @@ public:
     NtEventLog(const NtEventLog&) = delete;
     NtEventLog& operator=(const NtEventLog&) = delete;
 
-    // Both close the log; a new log name also clears the source filter.
+    // A new log name closes the log. Read returns only the records of the filter's source (all
+    // with an empty filter).
     void SetLogName(const TextString& name);
     void SetSource(const TextString& source);
     void Open(bool forwards);

@@ -212,12 +212,43 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogsHelpShowsTheHelpTextAndReturnLeads
         EXPECT_TRUE(window.TypeText(0, "Jones"));
         EXPECT_TRUE(window.ClickButton("OK"));
     });
+    // The next dialog has the default title again and no help.
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ShowsText("Frelk Input"));
+        EXPECT_FALSE(window.ShowsText("Help"));
+        EXPECT_TRUE(window.ClickButton("OK"));
+    });
     const std::string body =
-        "CONSOLEMODE FALSE; N = \"\"; INPUT TITLE \"Settings\";"
-        "INPUT HELP \"Give the name.\"; INPUT EDIT N \"Name\"; INPUT NOW;";
+        "CONSOLEMODE FALSE; N = \"\"; M = \"\"; INPUT TITLE \"Settings\";"
+        "INPUT HELP \"Give the name.\"; INPUT EDIT N \"Name\"; INPUT NOW;"
+        "INPUT EDIT M \"More\"; INPUT NOW;";
     ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
     EXPECT_EQ(script.Variable("N").GetText(), "Jones");
-    EXPECT_EQ(observer.windowsShown, 3);
+    EXPECT_EQ(observer.windowsShown, 4);
+}
+
+// LINES n gives an edit field of n lines; one line keeps a NUMBER field narrow, and the LINES of
+// a selection, which it does not use, does not reach the field after it.
+TEST_F(ObjectEditorDialogTest, TheInputDialogsEditLinesSetTheFieldsHeight) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        int32_t number[4] = {};
+        int32_t three[4] = {};
+        int32_t afterSelection[4] = {};
+        ASSERT_TRUE(window.GetControlGeometry(0, number));
+        ASSERT_TRUE(window.GetControlGeometry(1, three));
+        ASSERT_TRUE(window.GetControlGeometry(3, afterSelection));
+        EXPECT_EQ(afterSelection[3], number[3]);
+        EXPECT_LT(number[2], afterSelection[2] / 2);
+        EXPECT_GT(three[3], 2 * number[3]);
+        EXPECT_TRUE(window.TypeText(1, "first\nsecond"));
+        EXPECT_TRUE(window.ClickButton("OK"));
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; A = \"\"; B = \"\"; E = \"\"; L = \"x\"; S = \"\";"
+        "INPUT EDIT A \"Count\" NUMBER LINES 1; INPUT EDIT B \"Notes\" LINES 3;"
+        "INPUT SELECT S \"Pick\" FROM L LIST LINES 5; INPUT EDIT E \"After\"; INPUT NOW;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("B").GetLineCount(), 2);
 }
 
 TEST_F(ObjectEditorDialogTest, CancelWithoutACancelVariableStopsTheProgram) {

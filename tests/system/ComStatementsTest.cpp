@@ -118,6 +118,7 @@ TEST_F(ComStatements, FailuresReportTheirTexts) {
         COM "Y" INVOKE "Clone" WITH 7 STATUS S6;
         COM "X" INVOKE "Clone" STATUS S7;
         COM "Z" CONNECT "No.Such" STATUS S8;
+        R4 = "earlier";
         COM "Z" GET R4 FROM "Text" STATUS S9;
         R5 = "kept";
         COM "X" INVOKE "Fail" RETURN R5;
@@ -141,6 +142,8 @@ TEST_F(ComStatements, FailuresReportTheirTexts) {
     EXPECT_EQ(script.Lines("S7"), "OK");
     EXPECT_EQ(script.Lines("S8"), "Cannot find COM object: No.Such");
     EXPECT_EQ(script.Lines("S9"), "Id 'Z' is not connected to a component");
+    // A GET empties its variable first; a failed INVOKE leaves its RETURN variable as it was.
+    EXPECT_EQ(script.Lines("R4"), "");
     EXPECT_EQ(script.Lines("R5"), "kept");
     // An id given an empty object reference holds no object.
     EXPECT_EQ(script.Lines("S10"), "OK");

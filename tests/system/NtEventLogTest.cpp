@@ -105,21 +105,45 @@ TEST_F(NtEventLogTest, RecordsReadBackTheirOwnDataBytes) {
 }
 
 // A source's message file may lie under %SystemRoot% (in any case): the directory that the
-// environment's SYSTEMROOT names.
+// environment's SYSTEMROOT names, when it names one of at most 260 bytes. Without the file the
+// message is the inserts.
 TEST_F(NtEventLogTest, MessageFilesUnderTheSystemRootAreFound) {
     const std::string root = directory.Root() + "/system";
-    std::filesystem::create_directories(root);
-    std::ofstream(root + "/messages.txt") << "7 %1 found\n";
+    // Directories whose paths are 260 and 261 bytes long.
+    const std::string longest = directory.Root() + "/" +
+                                std::string(259 - directory.Root().size() - 100, 'r') + "/" +
+                                std::string(99, 'r');
+    const std::string tooLong = longest + "r";
+    for (const std::string& path : {root, longest, tooLong}) {
+        std::filesystem::create_directories(path);
+        std::ofstream(path + "/messages.txt") << "7 %1 found\n";
+    }
+    ASSERT_EQ(longest.size(), 260u);
     platform::EventLogStore::RegisterSource("Application", "Rooted", "%SystemRoot%/messages.txt");
     WriteEntry("Rooted", "template");
     log.SetLogName(TextString("Application"));
     log.Open(true);
     EventLogRecord record;
     ASSERT_TRUE(log.Read(record));
-    setenv("SYSTEMROOT", root.c_str(), 1);
-    const std::string message = record.GetMessageText().GetText();
-    unsetenv("SYSTEMROOT");
-    EXPECT_EQ(message, "template found");
+    const struct {
+        const char* root;
+        const char* message;
+    } cases[] = {{root.c_str(), "template found"},
+                 {longest.c_str(), "template found"},
+                 {tooLong.c_str(), "template"},
+                 {nullptr, "template"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root != nullptr ? c.root : "unset");
+        if (c.root != nullptr) {
+            setenv("SYSTEMROOT", c.root, 1);
+        } else {
+            unsetenv("SYSTEMROOT");
+        }
+        EventLogRecord copy = record;
+        const std::string message = copy.GetMessageText().GetText();
+        unsetenv("SYSTEMROOT");
+        EXPECT_EQ(message, c.message);
+    }
 }
 
 TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {

@@ -918,6 +918,7 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
         "BUTTON LABEL=Odd EMPTY=NAME IF=\"LONE NAME = bob\"\n"
         "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB NAME<>ALICE\"\n"
         "BUTTON LABEL=Blank IF=\"NAME =\"\n"
+        "BUTTON LABEL=Tabbed IF=\"NAME =\tbob\"\n"
         "SELECT FIELD=SIZE RADIO VALUES=\"S M L\" NONEMPTY=NAME");
     const auto radios = [this] {
         std::vector<bool> enabled;
@@ -946,6 +947,8 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     EXPECT_EQ(radios(), (std::vector<bool>{true, true, true}));
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), " bob ");
     EXPECT_TRUE(Widget(WidgetWith("Odd")).enabled);
+    // A tab before the value is a blank too.
+    EXPECT_TRUE(Widget(WidgetWith("Tabbed")).enabled);
     EXPECT_FALSE(Widget(WidgetWith("Fix")).enabled);
     // Every test of an IF must hold.
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "Alice");
@@ -998,6 +1001,7 @@ TEST_F(EditorTest, TemplatesMapFieldValuesBetweenTheirLiterals) {
         {"[STATE X=Other I=Inactive]", " a "},
         {"[STATE I=Inactive A]", ""},
         {"[STATE a=first A=second]", "first"},
+        {"[STATE \"a =quoted\"]", "quoted"},
         {"x[NAME", "x"},
         {"[]y", "y"},
         {"[MISSING]|", "|"},

@@ -64,9 +64,7 @@ void InputTextItem::AddToDialog(EditorFrame& frame, InputValueStore&) {
 }
 
 void InputTextItem::AskOnConsole(InputWindow& window) {
-    if (!text.empty()) {
-        window.WrapToConsole(text);
-    }
+    window.WrapToConsole(text);
 }
 
 InputEditItem::InputEditItem(ScriptVariable* variable, std::string prompt, std::string suffix,
@@ -118,8 +116,8 @@ void InputFlagItem::AddToDialog(EditorFrame& frame, InputValueStore& store) {
     frame.Add(1, 1, std::move(control));
 }
 
+// The answer is always stored, which marks the variable set.
 void InputFlagItem::AskOnConsole(InputWindow& window) {
-    variable->MarkSet();
     const std::string current = UpperTrimmed(FirstLineOf(*variable));
     std::string value = current.empty() || current == "FALSE" || current == "0" ? "FALSE" : "TRUE";
     window.AskOnConsole(prompt, value, false);

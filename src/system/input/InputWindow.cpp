@@ -60,9 +60,7 @@ bool InputWindow::Show() {
     if (environment.IsWindowsMode()) {
         confirmed = RunDialog();
     } else {
-        if (!title.empty()) {
-            WrapToConsole(title);
-        }
+        WrapToConsole(title);
         for (const auto& item : items) {
             if (environment.IsBackgroundMode()) {
                 environment.WriteOutputLine(

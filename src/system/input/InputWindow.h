@@ -37,7 +37,7 @@ public:
     // ---- Console prompting ----
 
     // Writes the text (backslash sequences resolved) in lines of at most 72 characters, cut
-    // at blanks where possible.
+    // at blanks where possible; an empty text writes no line.
     void WrapToConsole(const std::string& text);
     // Asks "prompt (value): " and replaces the value by a non-empty answer; false when the
     // answer was empty (the value stays).

@@ -26,8 +26,7 @@ void ClipboardReadAction::Perform(ActionEnvironment& /*environment*/) {
         return;
     }
     variable->Clear();
-    TextString line;
-    while (clipboard.ReadLine(line)) {
+    for (const TextString& line : clipboard.ReadLines()) {
         variable->AppendLine(line);
     }
 }

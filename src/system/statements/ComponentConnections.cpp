@@ -323,6 +323,4 @@ void ComponentConnections::ClearClause() {
     argumentCount = 0;
     returnVariable = nullptr;
     returnRequested = false;
-    setValue.Clear();
-    setValueIsComponent = false;
 }

@@ -26,6 +26,7 @@ public:
     void SetPendingType(ValueType type) { pendingType = type; }
     void SetReturnComponent(const TextString& id);
     void SetReturnVariable(ScriptVariable* variable);
+    // SET's value, which every SET gives before it runs.
     void SetSetValue(const TextString& text, bool isComponent);
     // A WITH argument: a text, or the id of a COM(...) argument.
     void AddArgument(const TextString& text, bool isComponent);

@@ -46,10 +46,8 @@ void InputEditAction::Perform(ActionEnvironment& environment) {
     const bool password = environment.TakeFlag(OptionIndex::InputEditPasswordAction);
     const bool file = environment.TakeFlag(OptionIndex::InputEditFileAction);
     const TextString suffix = environment.TakeText(OptionIndex::InputEditFileSuffixAction);
-    int32_t lines = DecimalNumber(environment.TakeText(OptionIndex::InputSelectLinesAction));
-    if (lines <= 0) {
-        lines = 1;
-    }
+    // Below 2 lines (none given included) the field is a line edit.
+    const int32_t lines = DecimalNumber(environment.TakeText(OptionIndex::InputSelectLinesAction));
     TextString prompt;
     PopText(prompt);
     ScriptVariable* variable = PopReference();

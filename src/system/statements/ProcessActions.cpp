@@ -167,10 +167,7 @@ void CurrentdirFuncAction::Perform(ActionEnvironment& /*environment*/) {
     PushText(std::move(path));
 }
 
-// SLEEP seconds
+// SLEEP seconds: no wait for 0 or fewer.
 void SleepAction::Perform(ActionEnvironment& environment) {
-    const int32_t seconds = PopNumber();
-    if (seconds > 0) {
-        environment.GetBackgroundEvents().Sleeping(seconds);
-    }
+    environment.GetBackgroundEvents().Sleeping(PopNumber());
 }

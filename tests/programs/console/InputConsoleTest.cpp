@@ -51,11 +51,13 @@ TEST_F(InputConsoleTest, EachItemIsAskedWithItsDefaultAndTheAnswersAreStored) {
             "another, each on its own line please.\";"
             "INPUT EDIT N \"Name:\"; INPUT EDIT E \"\"; INPUT FLAG F \"Verbose\";"
             "INPUT FLAG K \"Keep\"; INPUT SELECT P \"Colour:\" FROM L RADIO;"
-            "INPUT SELECT Q \"Other\" FROM L; INPUT SELECT M \" Colours : \" FROM L LIST MANY;"
+            "INPUT SELECT Q \"Other\" FROM L; INPUT SELECT R \"Last\" FROM L;"
+            "INPUT SELECT M \" Colours : \" FROM L LIST MANY;"
             "INPUT SELECT C \"Combo\" FROM L COMBO; INPUT NOW;\n"
-            "LOG \"N=\" & N & \" E=\" & E & \" F=\" & F & \" K=\" & K & \" P=\" & P & \" Q=\" & Q;"
-            "LOG \"M=\" & M(1) & \",\" & M(2) & \",\" & M(3) & \" C=\" & C;\n",
-            "\ntyped\nn\nyes\n0\n7\n3, 1 ,3\n\n");
+            "LOG \"N=\" & N & \" E=\" & E & \" F=\" & F & \" K=\" & K & \" P=\" & P & \" Q=\" & Q &"
+            "\" R=\" & R;"
+            "LOG \"M=\" & M(1) & \",\" & M(2) & \",\" & M(3) & \",\" & M(4) & \" C=\" & C;\n",
+            "\ntyped\nn\nyes\n0\n7\n3\n3, 1 ,3 0 2\n\n");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     // A text is cut at its line ends, and a line longer than 72 characters at its last blank
     // before them.
@@ -66,10 +68,56 @@ TEST_F(InputConsoleTest, EachItemIsAskedWithItsDefaultAndTheAnswersAreStored) {
     EXPECT_THAT(run.out, HasSubstr("Colour value(s):\n   1=red\n   2=green\n   3=blue\n"
                                    "Colour (2): "));
     EXPECT_THAT(run.out, HasSubstr("Other (3): "));
+    EXPECT_THAT(run.out, HasSubstr("Last (1): "));
     EXPECT_THAT(run.out, HasSubstr("Colours [multiple selections allowed] (1 3): "));
     EXPECT_THAT(run.out, HasSubstr("Combo (red): "));
-    EXPECT_THAT(run.out, HasSubstr("N=Smith E=typed F=FALSE K=TRUE P=red Q=blue\n"));
-    EXPECT_THAT(run.out, HasSubstr("M=blue,red,blue C=red\n"));
+    EXPECT_THAT(run.out, HasSubstr("N=Smith E=typed F=FALSE K=TRUE P=red Q=blue R=blue\n"));
+    // A 0 ends the numbers of a multiple choice.
+    EXPECT_THAT(run.out, HasSubstr("M=blue,red,blue, C=red\n"));
+}
+
+// A flag shows FALSE for an empty value, FALSE or 0, else TRUE; an empty answer keeps that, and
+// an answer of blanks, FALSE, 0, N or F (in any case) makes it FALSE, any other TRUE.
+TEST_F(InputConsoleTest, FlagsShowAndTakeTheirValues) {
+    const ProgramRun run =
+        Run("A = \"\"; B = \"false\"; C = \"0\"; D = \"1\"; E = \"\"; G = \"\"; H = \"\";"
+            "K = \"yes\";"
+            "INPUT FLAG A \"a\"; INPUT FLAG B \"b\"; INPUT FLAG C \"c\"; INPUT FLAG D \"d\";"
+            "INPUT FLAG E \"e\"; INPUT FLAG G \"g\"; INPUT FLAG H \"h\"; INPUT FLAG K \"k\";"
+            "INPUT NOW; LOG A & B & C & D & E & G & H & K;",
+            "\n\n\nFalse\n0\nf\nt\n   \n");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("a (FALSE): b (FALSE): c (FALSE): d (TRUE): e (FALSE): "
+                                   "g (FALSE): h (FALSE): k (TRUE): "));
+    EXPECT_THAT(run.out, HasSubstr("FALSEFALSEFALSEFALSEFALSEFALSETRUEFALSE\n"));
+}
+
+// A line of text is cut when it passes 72 characters: at its last blank within them, else after
+// the 72nd; a line of exactly 72 stays whole.
+TEST_F(InputConsoleTest, TextLinesAreCutWithinTheirFirst72Characters) {
+    const std::string whole = std::string(35, 'a') + " " + std::string(36, 'b');
+    const std::string blankAfter72 = std::string(60, 'c') + " " + std::string(11, 'd') + " e";
+    const std::string word = std::string(80, 'f');
+    const ProgramRun run = Run("INPUT TEXT \"" + whole + "\\n" + blankAfter72 + "\\n" + word +
+                                   "\\n" + whole + "\"; INPUT NOW;",
+                               "");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr(whole + "\n" + std::string(60, 'c') + "\n" +
+                                   std::string(11, 'd') + " e\n" + std::string(72, 'f') + "\n" +
+                                   std::string(8, 'f') + "\n" + whole + "\n"));
+}
+
+// The variables of the items count as set once INPUT asked for them, even when the answer left
+// them empty: reading them later asks nothing.
+TEST_F(InputConsoleTest, VariablesThatInputAskedForAreNotAskedForAgain) {
+    const ProgramRun run =
+        Run("L = \"x\"; INPUT EDIT U \"Name\"; INPUT SELECT W \"Pick\" FROM L;"
+            "INPUT SELECT X \"Other\" FROM S; INPUT NOW; LOG \"[\" & U & \"|\" & W & \"|\" & X & S "
+            "& \"]\";",
+            "\n9\n\n");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("Other (1): [||]\n"));
+    EXPECT_EQ(run.out.find("Frelk Input"), run.out.rfind("Frelk Input")) << run.out;
 }
 
 TEST_F(InputConsoleTest, AVariableReadBeforeItWasSetIsAskedFor) {
