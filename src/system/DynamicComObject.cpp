@@ -29,14 +29,9 @@ void DynamicComObject::Create(const TextString& newProgId) {
     progId = newProgId;
 }
 
-void DynamicComObject::Disconnect() {
-    members.clear();
-    dispatch.Reset();
-    progId.Clear();
-}
-
 void DynamicComObject::Attach(platform::Ref<platform::Dispatch> object) {
-    Disconnect();
+    members.clear();
+    progId.Clear();
     dispatch = std::move(object);
 }
 

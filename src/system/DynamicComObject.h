@@ -18,13 +18,13 @@ public:
     DynamicComObject() = default;
     DynamicComObject(const DynamicComObject&) = delete;
     DynamicComObject& operator=(const DynamicComObject&) = delete;
-    ~DynamicComObject() { Disconnect(); }
+    ~DynamicComObject() = default;
 
     // Creates the object of the ProgID in a new, empty object (each CONNECT makes one); it stays
     // empty when that fails.
     void Create(const TextString& progId);
-    void Disconnect();
-    // Holds the given object (with a reference of its own) in place of the one held.
+    // Holds the given object (with a reference of its own) in place of the one held, whose
+    // members are forgotten.
     void Attach(platform::Ref<platform::Dispatch> object);
 
     // The member of that name, with `argumentCount` argument slots when it is looked up for
@@ -37,5 +37,6 @@ public:
 private:
     TextString progId;
     platform::Ref<platform::Dispatch> dispatch;
+    // After the object: its members go before it does.
     std::vector<std::unique_ptr<DynamicComMember>> members;
 };
