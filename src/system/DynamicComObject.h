@@ -11,7 +11,7 @@
 
 // A script's late-bound handle on one automation object: created from a ProgID or taken from a
 // value another object returned. Members are looked up once by name (exactly as written) and
-// kept, with their argument slots, until the object is disconnected. Every failure throws a
+// kept, with their argument slots, as long as the object is held. Every failure throws a
 // DynamicComException.
 class DynamicComObject {
 public:
