@@ -552,7 +552,12 @@ TEST_P(FtpServerTest, FilesTravelByteExact) {
     ASSERT_TRUE(client.GetFile("big.bin", copy.c_str(), true)) << Text(client.GetErrorText());
     EXPECT_EQ(local.Read("out.bin"), binary);
 
-    const std::string text = "first\n\n\nlast line\n";
+    // Text of more than one chunk of the file and of the data connection.
+    std::string text = "first\n\n\n";
+    for (int i = 0; i < 8000; ++i) {
+        text += "line " + std::to_string(i) + "\n";
+    }
+    text += "last line\n";
     const std::string textFile = local.Write("in.txt", text);
     ASSERT_TRUE(client.PutFile(textFile.c_str(), "t.txt", false)) << Text(client.GetErrorText());
     EXPECT_EQ(served.Read("t.txt"), text);
