@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <regex>
 #include <string>
@@ -130,6 +131,38 @@ TEST(EmailerTest, TalksInLockStepAndSendsTheComposedMessage) {
               "--Emailer-DKW347631fcFzIFkYuzBwwur77--\r\n"
               ".\r\n"
               "QUIT\r\n");
+}
+
+// The Date header is the time of sending on the local clock, with the zone's offset; a zone
+// without one is "+0000" ("-0000" would say the offset is unknown).
+TEST(EmailerTest, TheDateHeaderIsTheLocalTimeOfSendingWithTheZoneOffset) {
+    const struct {
+        const char* zone;
+        const char* offset;
+    } zones[] = {{"UTC0", "+0000"}, {"<+0530>-5:30", "+0530"}, {"<-0330>3:30", "-0330"}};
+    for (const auto& z : zones) {
+        FixedTimeZone zone(z.zone);
+        FakeLineServer server([](FakeLineServer& s) { PlayMailServer(s, {}); });
+        Emailer emailer;
+        emailer.AddTo("a@x.test");
+        const std::time_t before = std::time(nullptr);
+        EXPECT_EQ(SendThrough(server, emailer), "");
+        const std::time_t after = std::time(nullptr);
+        const std::string& received = server.Received();
+        const size_t start = received.find("\r\nDate: ");
+        ASSERT_NE(start, std::string::npos) << received;
+        const std::string date =
+            received.substr(start + 8, received.find('\r', start + 2) - start - 8);
+        bool matched = false;
+        for (std::time_t second = before; second <= after && !matched; ++second) {
+            std::tm local{};
+            localtime_r(&second, &local);
+            char text[64];
+            std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S ", &local);
+            matched = date == std::string(text) + z.offset;
+        }
+        EXPECT_TRUE(matched) << z.zone << ": " << date;
+    }
 }
 
 TEST(EmailerTest, ReportsTheStepThatTheServerRejected) {

@@ -45,6 +45,13 @@ TEST(FtpListParserTest, ReadsUnixAndDosLines) {
          FtpDirEntry::kDirectory, 2001},
         {"12-31-1999  11:59AM            98765 report.doc\r", "report.doc", 98765,
          FtpDirEntry::kFile, 1999},
+        {"-rw-r--r-- 1 o g 18446744073709551615 Mar  4 23:59 huge", "huge", 18446744073709551615.0,
+         FtpDirEntry::kFile, 0},
+        {"-rw-r--r-- 1 o g 1 Jan  1  1900 first", "first", 1, FtpDirEntry::kFile, 1900},
+        {"-rw-r--r-- 1 o g 1 Dec 31  9999 last", "last", 1, FtpDirEntry::kFile, 9999},
+        // Two-digit years from 70 on are of the 1900s, those below of the 2000s.
+        {"12-31-70  11:59PM  1 seventy", "seventy", 1, FtpDirEntry::kFile, 1970},
+        {"01-01-69  12:00AM  1 sixty-nine", "sixty-nine", 1, FtpDirEntry::kFile, 2069},
     };
     for (const Case& c : cases) {
         FtpDirEntry entry;
@@ -53,6 +60,7 @@ TEST(FtpListParserTest, ReadsUnixAndDosLines) {
         EXPECT_EQ(entry.size, c.size) << c.line;
         EXPECT_EQ(entry.kind, c.kind) << c.line;
         ASSERT_NE(entry.written, -1) << c.line;
+        EXPECT_EQ(entry.created, entry.written) << c.line;
         const std::time_t written = static_cast<std::time_t>(entry.written);
         std::tm fields{};
         localtime_r(&written, &fields);
@@ -66,19 +74,29 @@ TEST(FtpListParserTest, DosTimesAndRecentUnixDatesReadAsWallClock) {
     // A zone with summer time: a listed time of summer is that hour on the clock, too.
     const FixedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     FtpDirEntry entry;
-    ASSERT_TRUE(FtpListParser::Parse("03-04-01  12:30AM  5 a", 0, entry));
-    std::time_t written = static_cast<std::time_t>(entry.written);
+    std::time_t written = 0;
     std::tm fields{};
-    localtime_r(&written, &fields);
-    EXPECT_EQ(fields.tm_hour, 0);
-    EXPECT_EQ(fields.tm_min, 30);
-    EXPECT_EQ(fields.tm_mon, 2);
-    EXPECT_EQ(fields.tm_mday, 4);
-    ASSERT_TRUE(FtpListParser::Parse("07-15-21  02:05PM  5 a", 0, entry));
-    written = static_cast<std::time_t>(entry.written);
-    localtime_r(&written, &fields);
-    EXPECT_EQ(fields.tm_hour, 14);
-    EXPECT_EQ(fields.tm_min, 5);
+    const struct {
+        const char* line;
+        int month;  // 0 for January
+        int day;
+        int hour;
+        int minute;
+    } dosTimes[] = {
+        {"03-04-01  12:30AM  5 a", 2, 4, 0, 30},   {"07-15-21  02:05PM  5 a", 6, 15, 14, 5},
+        {"01-01-02  01:00am  5 a", 0, 1, 1, 0},    {"11-30-02  11:59pm  5 a", 10, 30, 23, 59},
+        {"06-10-02  12:15PM  5 a", 5, 10, 12, 15}, {"06-10-02  17:30  5 a", 5, 10, 17, 30},
+        {"06-10-2002  23:59  5 a", 5, 10, 23, 59},
+    };
+    for (const auto& c : dosTimes) {
+        ASSERT_TRUE(FtpListParser::Parse(c.line, 0, entry)) << c.line;
+        written = static_cast<std::time_t>(entry.written);
+        localtime_r(&written, &fields);
+        EXPECT_EQ(fields.tm_mon, c.month) << c.line;
+        EXPECT_EQ(fields.tm_mday, c.day) << c.line;
+        EXPECT_EQ(fields.tm_hour, c.hour) << c.line;
+        EXPECT_EQ(fields.tm_min, c.minute) << c.line;
+    }
 
     // Without a year, a date more than a day ahead of now lies in the year before.
     std::tm now{};
@@ -117,8 +135,24 @@ TEST(FtpListParserTest, RefusesOtherLines) {
         "-rw-r--r--   1 owner group     1234 Mar  4 25:06 x",
         "-rw-r--r--   1 owner group     1234 Mar  4 05:06",
         "-rw-r--r--   1 owner group 99999999999999999999999 Mar  4 05:06 x",
+        "-rw-r--r--   1 owner group 18446744073709551616 Mar  4 05:06 x",
+        "-rw-r--r--   1 owner group     1234 Mar  0 05:06 x",
+        "-rw-r--r--   1 owner group     1234 Mar  4 24:00 x",
+        "-rw-r--r--   1 owner group     1234 Mar  4 05:60 x",
+        "-rw-r--r--   1 owner group     1234 Mar  4 12 x",
+        "-rw-r--r--   1 owner group     1234 Mar  4 1899 x",
+        "-rw-r--r--   1 owner group     1234 Mar  4 10000 x",
+        "-rw-r--   1 owner group     1234 Mar  4 05:06 x",
+        "xrw-r--r--   1 owner group     1234 Mar  4 05:06 x",
         "13-04-01  05:06PM  1 x",
+        "00-04-01  05:06PM  1 x",
+        "03-00-01  05:06PM  1 x",
+        "03-04-201  05:06PM  1 x",
+        "03.04-01  05:06PM  1 x",
+        "03-04.01  05:06PM  1 x",
         "03-04-01  13:06PM  1 x",
+        "03-04-01  00:30AM  1 x",
+        "03-04-01  05:06PM  1x2 x",
         "03-04-01  05:06PM  <DIR>",
         "03/04/01  05:06PM  1 x",
     };
@@ -518,7 +552,12 @@ TEST_P(FtpServerTest, FilesTravelByteExact) {
     ASSERT_TRUE(client.GetFile("big.bin", copy.c_str(), true)) << Text(client.GetErrorText());
     EXPECT_EQ(local.Read("out.bin"), binary);
 
-    const std::string text = "first\n\n\nlast line\n";
+    // Text of more than one chunk of the file and of the data connection.
+    std::string text = "first\n\n\n";
+    for (int i = 0; i < 8000; ++i) {
+        text += "line " + std::to_string(i) + "\n";
+    }
+    text += "last line\n";
     const std::string textFile = local.Write("in.txt", text);
     ASSERT_TRUE(client.PutFile(textFile.c_str(), "t.txt", false)) << Text(client.GetErrorText());
     EXPECT_EQ(served.Read("t.txt"), text);

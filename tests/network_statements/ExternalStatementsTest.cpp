@@ -18,10 +18,12 @@ protected:
             "OBJ EXTERNAL O FIELD \"ro\" GROUP \"g\"; "
             "OBJ EXTERNAL O FIELD \"hidden\" GROUP \"shut\"; "
             "OBJ EXTERNAL O FIELD \"open\" GROUP \"free\"; "
+            "OBJ EXTERNAL O FIELD \"gone\" GROUP \"closed\"; "
             "EXTERNAL PORT \"" +
             std::to_string(port) +
             "\"; EXTERNAL OPEN GROUP \"g\" PASSWORD \"pw\" STATUS S; "
-            "EXTERNAL OPEN GROUP \"free\"; EXTERNAL PORT \"1\";";
+            "EXTERNAL OPEN GROUP \"free\"; EXTERNAL PORT \"1\"; "
+            "EXTERNAL OPEN GROUP \"closed\"; EXTERNAL CLOSE GROUP \"closed\";";
         ASSERT_EQ(exporter.Evaluate(script, "S"), "OK");
     }
 
@@ -72,6 +74,7 @@ TEST_F(ExternalStatementsTest, LinkReadsAndWritesTheExportedFields) {
 TEST_F(ExternalStatementsTest, FailuresReachStatus) {
     ASSERT_EQ(linker.Run((Connect("a", "GROUP \"g\" PASSWORD \"PW\" STATUS S1") +
                           Connect("b", "GROUP \"shut\" STATUS S2") +
+                          Connect("g", "GROUP \"closed\" STATUS S11") +
                           Connect("c", "GROUP \"g\" PASSWORD \"pw\" STATUS S3") +
                           Connect("f", "GROUP \"free\" UPDATE FIELDS D STATUS S8") +
                           "EXTERNAL LINK \"c\" SET FIELD \"A\" IN \"q\" STATUS S4; "
@@ -88,8 +91,12 @@ TEST_F(ExternalStatementsTest, FailuresReachStatus) {
               0)
         << linker.message.GetText();
     EXPECT_EQ(linker.Variable("S1").GetText(), "Illegal groupname/password combination");
-    EXPECT_EQ(linker.Variable("S2").GetText(),
-              "Illegal answer to connect request received from host");
+    // Neither a group never opened nor one closed again takes links.
+    for (const char* status : {"S2", "S11"}) {
+        EXPECT_EQ(linker.Variable(status).GetText(),
+                  "Illegal answer to connect request received from host")
+            << status;
+    }
     EXPECT_EQ(linker.Variable("S3").GetText(), "OK");
     EXPECT_EQ(linker.Variable("S4").GetText(), "Link not connected in UPDATE mode");
     EXPECT_EQ(linker.Variable("S5").GetText(), "External link 'D' is not connected to any server");

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <utime.h>
+
 #include <cerrno>
 #include <cstring>
-#include <regex>
 #include <string>
+#include <utility>
 
 #include "engine/InterpreterCoreScript.h"
 #include "network_statements/PeerProcess.h"
@@ -33,36 +35,39 @@ protected:
 
 TEST_P(FtpStatementsTest, DirListsInTextForm) {
     ASSERT_NE(server.Port(), 0);
-    served.Write("name.txt", std::string(1234, 'x'));
+    const std::string listed = served.Write("name.txt", std::string(1234, 'x'));
+    // Noon of 4 March 2001 in UTC: a year-old file is listed with its day only.
+    const utimbuf noon{983707200, 983707200};
+    ASSERT_EQ(utime(listed.c_str(), &noon), 0);
     served.Write("sub/inner.dat", "12");
     served.Write("sub/skip.TMP", "");
-    Run("FTP \"S\" DIR PLAIN STATUS S1; FTP \"s\" DIR TYPED TYPE; "
+    Run("ADD \"old\" TO PLAIN; FTP \"S\" DIR PLAIN STATUS S1; FTP \"s\" DIR TYPED TYPE; "
         "FTP \"s\" DIR FULL TYPE SIZE UPDATED ONLY \"name*\"; "
         "FTP \"s\" DIR DEEP RECURSIVE NODIR SKIP \"*.tmp\" NOCASE STATUS S2;");
     EXPECT_EQ(Text("S"), "OK");
     EXPECT_EQ(Text("S1"), "OK");
     EXPECT_EQ(interpreter.Lines("PLAIN"), "name.txt|sub");
     EXPECT_EQ(interpreter.Lines("TYPED"), "F name.txt|D sub");
-    EXPECT_TRUE(
-        std::regex_match(interpreter.Lines("FULL"),
-                         std::regex(R"(F {9}1234 \d{4}-\d\d-\d\d-\d\d:\d\d:\d\d name\.txt)")))
-        << interpreter.Lines("FULL");
+    EXPECT_EQ(interpreter.Lines("FULL"), "F         1234 2001-03-04-00:00:00 name.txt");
     EXPECT_EQ(Text("S2"), "OK");
     EXPECT_EQ(interpreter.Lines("DEEP"), "name.txt|sub/inner.dat");
 }
 
 TEST_P(FtpStatementsTest, DirObjectsBuildsTheTree) {
     ASSERT_NE(server.Port(), 0);
-    served.Write("x", std::string(1536, 'x'));
-    served.Write("a/y", std::string(511, 'y'));
-    served.Write("a/b/z", "z");
+    const utimbuf noon{983707200, 983707200};  // 4 March 2001, 12:00 UTC
+    for (const auto& [file, contents] :
+         {std::pair{"x", std::string(1536, 'x')}, std::pair{"a/y", std::string(511, 'y')},
+          std::pair{"a/b/z", std::string("z")}}) {
+        ASSERT_EQ(utime(served.Write(file, contents).c_str(), &noon), 0);
+    }
     served.MakeDirectory("empty/deeper");
     Run("FTP \"s\" DIR ROOT OBJECTS RECURSIVE PATH SET \"MARK\" TO \"m\" STATUS S1; "
         "OBJ GET ROOT OBJECTS RECURSIVE TO INSIDE; "
         "FOR O = LIST INSIDE; "
         "  ADD OBJFIELD(OBJPARENT(O), \"NAME\") & \">\" & OBJFIELD(O, \"ID\") & \" \" & "
         "OBJFIELD(O, \"NAME\") & \" \" & OBJFIELD(O, \"SIZE\") & \" \" & OBJFIELD(O, \"MARK\") "
-        "TO T; "
+        "& \" \" & OBJFIELD(O, \"UPDATED\") TO T; "
         "NEXT; "
         "R = OBJFIELD(ROOT, \"ID\") & \" \" & OBJFIELD(ROOT, \"NAME\") & \" \" & OBJPOOL(ROOT); "
         // Without PATH the root has no name and a file only its own.
@@ -73,7 +78,8 @@ TEST_P(FtpStatementsTest, DirObjectsBuildsTheTree) {
     EXPECT_EQ(Text("S1"), "OK");
     EXPECT_EQ(Text("R"), "DIR / DIRPOOL");
     EXPECT_EQ(interpreter.Lines("T"),
-              "/>FILE /x 2 m|/>DIR a  m|a>FILE /a/y 0 m|a>DIR b  m|b>FILE /a/b/z 0 m");
+              "/>FILE /x 2 m 2001-03-04 00:00:00|/>DIR a  m |a>FILE /a/y 0 m 2001-03-04 00:00:00|"
+              "a>DIR b  m |b>FILE /a/b/z 0 m 2001-03-04 00:00:00");
     EXPECT_EQ(Text("B"), "[]");
     EXPECT_EQ(interpreter.Lines("BARENAMES"), "y");
 }

@@ -70,11 +70,14 @@ TEST_F(MailStatementsTest, DefaultsAndListAttachment) {
     EXPECT_EQ(directory.Read("part2"), "x\r\n");
     EXPECT_EQ(directory.Read("part2.name"), "Q");
     // A letter of blanks leaves the body empty; addressees may come as a list and the copy
-    // as a text.
-    EXPECT_EQ(Run("ADD \"a@x.test\" TO T; ADD \" b@x.test \" TO T; "
-                  "MAIL TO LIST(T) CC \" c@x.test \" LETTER \"   \" STATUS S;"),
+    // as a text. The attachments of a mail go with that mail only.
+    EXPECT_EQ(Run("ADD \"a@x.test\" TO T; ADD \" b@x.test \" TO T; ADD \"u\" TO U; "
+                  "MAIL TO \"first@x.test\" ATTACH LIST(T); "
+                  "MAIL TO LIST(T) CC \" c@x.test \" LETTER \"   \" ATTACH LIST(U) STATUS S;"),
               "OK");
     EXPECT_EQ(directory.Read("part1"), "");
+    EXPECT_EQ(directory.Read("part2.name"), "U");
+    EXPECT_FALSE(directory.Exists("part3"));
     EXPECT_EQ(directory.Read("envelope"), "pc1\nme@here.test\na@x.test\nb@x.test\nc@x.test\n");
     const std::string listed = directory.Read("headers");
     EXPECT_NE(listed.find("To: a@x.test,b@x.test\nCc: c@x.test\n"), std::string::npos) << listed;

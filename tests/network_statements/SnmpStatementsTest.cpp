@@ -114,8 +114,9 @@ TEST_F(SnmpStatementsTest, AgentObjectsAndTheirDefaults) {
               "SNMPAGENT|c|50|2");
     EXPECT_EQ(Store().PoolNameOf(ObjectStore::IdFromText(interpreter.Variable("E").GetText())),
               "mine");
-    // The STATUS clause of INIT AGENT reaches no later statement.
-    EXPECT_EQ(Run("S = \"x\"; SNMP INIT AGENT D STATUS S; SNMP TRAP STOP;"), "x");
+    // The STATUS clause of INIT AGENT reaches no later statement, not even one that reports a
+    // status where its own clause is left out.
+    EXPECT_EQ(Run("S = \"x\"; SNMP INIT AGENT D STATUS S; SNMP RENAME \"NONE\" TO \"N\";"), "x");
 }
 
 TEST_F(SnmpStatementsTest, WalkReadsWhatTheSystemWalkReadsAndUpdatesItsObjects) {

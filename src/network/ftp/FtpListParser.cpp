@@ -1,5 +1,6 @@
 #include "network/ftp/FtpListParser.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <ctime>
@@ -7,10 +8,10 @@
 
 namespace {
 
-constexpr size_t kMaxFields = 9;
 constexpr size_t kPermissionLength = 10;
 constexpr size_t kUnixFieldsBeforeName = 8;
 constexpr size_t kDosFieldsBeforeName = 3;
+constexpr size_t kMaxFields = std::max(kUnixFieldsBeforeName, kDosFieldsBeforeName);
 constexpr int kSecondsPerDay = 86400;
 constexpr int kTwoDigitYearPivot = 70;
 constexpr std::string_view kLinkArrow = " -> ";

@@ -4,8 +4,8 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr size_t kGroupSize = 3;
-// A new output line begins before a group when the current one holds this many characters.
-constexpr size_t kLineBreakAt = 70;
+// The characters of a full output line: 18 groups of four.
+constexpr size_t kLineLength = 72;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void MailEncoder::Encode(const char* bytes, size_t length) {
 
 // A group of 1 or 2 bytes is the last one and gets its padding.
 void MailEncoder::EncodeGroup(const unsigned char* group, size_t count) {
-    if (!hasLine || lineLength >= kLineBreakAt) {
+    if (!hasLine || lineLength >= kLineLength) {
         if (hasLine) {
             output += "\r\n";
         }

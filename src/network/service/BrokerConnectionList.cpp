@@ -103,7 +103,6 @@ void BrokerConnectionList::RemoveConnection(BrokerConnection* peer) {
         TextString line(removed->GetName());
         line.Append(" disconnected");
         Log(line);
-        removed->SetDisconnectLogged();
     }
     freeIds.push_back(removed->GetConnectionId());
     count->RemoveTask();
@@ -114,8 +113,6 @@ void BrokerConnectionList::RemoveAll() {
         peers.pop_front();
         count->RemoveTask();
     }
-    freeIds.clear();
-    nextId = kFirstConnectionId;
 }
 
 // A peer's time-out may remove the provider that served it, so each peer is looked up again

@@ -34,7 +34,7 @@ bool User::IsTimedOut(int64_t now) {
     }
     // A provider that has answered this caller and serves another one by now stays.
     auto* provider = dynamic_cast<Provider*>(owner.FindBySerial(servingSerial));
-    if (servingSerial != 0 && provider != nullptr && provider->IsServing(GetSerial())) {
+    if (provider != nullptr && provider->IsServing(GetSerial())) {
         owner.RemoveConnection(provider);
     }
     return true;
@@ -103,7 +103,6 @@ void User::TakeRequestMessage(std::unique_ptr<IpConnectionData> message) {
     if (request.GetView() != "STATUS") {
         deadline = owner.Now() + waitSeconds;
     }
-    servingSerial = 0;
     if (request.GetView() == "CALL") {
         heldRequest = std::move(message);
         state = kWaitingForProvider;

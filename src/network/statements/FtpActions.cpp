@@ -139,9 +139,7 @@ TextString DirLine(const FtpDirEntry& entry, const DirOptions& options) {
 bool MakeLocalDirectory(const TextString& localFile, TextString& failure) {
     try {
         ExternalFile file(localFile);
-        if (!file.Exists()) {
-            file.CreateDirectoryPath();
-        }
+        file.CreateDirectoryPath();
     } catch (const ExternalFileException& exception) {
         failure = "Cannot create directory: ";
         failure.Append(exception.GetErrorText());

@@ -33,8 +33,7 @@ bool ListenerConnections::PostEvent(const IpConnectionTask::Address& connection,
             return true;
         }
     }
-    // Dropped outside the lock: its destructor releases the channel.
-    data.reset();
+    // The data goes once the lock is released: its destructor releases the channel.
     return false;
 }
 

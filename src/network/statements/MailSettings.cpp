@@ -49,7 +49,6 @@ void MailSettings::SetServer(const TextString& serverName, int32_t portNumber,
     KeepUnlessEmpty(reply, replyText);
     KeepUnlessEmpty(organization, organizationText);
     KeepUnlessEmpty(mailer, mailerText);
-    attachments.clear();
 }
 
 void MailSettings::AddAttachment(MailAttachment attachment) {
@@ -59,21 +58,13 @@ void MailSettings::AddAttachment(MailAttachment attachment) {
 TextString MailSettings::SendMail(const MailMessage& mail) {
     Emailer emailer;
     emailer.SetServer(server);
-    if (login.IsNotEmpty()) {
-        emailer.SetSenderAddress(login);
-    }
-    if (organization.IsNotEmpty()) {
-        emailer.SetOrganization(organization);
-    }
+    emailer.SetPort(port);
+    emailer.SetSenderAddress(login);
+    emailer.SetFromText(reply);
+    emailer.SetOrganization(organization);
+    emailer.SetMailerText(mailer);
     if (host.IsNotEmpty()) {
         emailer.SetHeloName(host);
-    }
-    if (reply.IsNotEmpty()) {
-        emailer.SetFromText(reply);
-    }
-    emailer.SetPort(port);
-    if (mailer.IsNotEmpty()) {
-        emailer.SetMailerText(mailer);
     }
     AddRecipients(emailer, mail);
     emailer.SetSubject(mail.subject.IsNotEmpty() ? mail.subject : DefaultSubject());

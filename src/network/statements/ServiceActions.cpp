@@ -76,7 +76,7 @@ void ServiceVariableAction::Perform(ActionEnvironment& environment) {
             buffer = buffers->Find(bufferId);
         }
     }
-    environment.Family<ServiceInterface>().AddBinding(variable, fileName, buffer, fieldName,
+    environment.Family<ServiceInterface>().AddBinding(*variable, fileName, buffer, fieldName,
                                                       output);
 }
 

@@ -11,7 +11,7 @@ class ScriptVariable;
 struct ServiceBinding {
     enum class Form { Lines, File, BufferField };
 
-    ScriptVariable* variable = nullptr;
+    ScriptVariable* variable = nullptr;  // Set for every binding of a list.
     TextString fileName;
     RowBuffer* buffer = nullptr;
     TextString fieldName;

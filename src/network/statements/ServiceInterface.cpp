@@ -94,22 +94,14 @@ ServiceInterface::~ServiceInterface() {
     control.reset();
 }
 
-void ServiceInterface::AddBinding(ScriptVariable* variable, const TextString& fileName,
+void ServiceInterface::AddBinding(ScriptVariable& variable, const TextString& fileName,
                                   RowBuffer* buffer, const TextString& fieldName, bool output) {
-    ServiceBinding binding;
-    binding.variable = variable;
-    binding.fileName = fileName;
-    binding.buffer = buffer;
-    if (buffer != nullptr) {
-        binding.fieldName = fieldName;
-    }
-    binding.output = output;
-    bindings.push_back(std::move(binding));
+    bindings.push_back(ServiceBinding{&variable, fileName, buffer, fieldName, output});
 }
 
 ServiceBinding* ServiceInterface::FindBinding(const TextString& name) {
     for (ServiceBinding& binding : bindings) {
-        if (binding.variable != nullptr && name.IsEqual(binding.variable->GetName(), false)) {
+        if (name.IsEqual(binding.variable->GetName(), false)) {
             return &binding;
         }
     }
@@ -128,9 +120,7 @@ void ServiceInterface::Start(const TextString& host, int32_t port, const TextStr
         Return(false, nullptr);
     }
     for (ServiceBinding& binding : bindings) {
-        if (binding.variable != nullptr) {
-            binding.variable->Clear();
-        }
+        binding.variable->Clear();
     }
     providerState = kNoRequest;
     this->serviceName = serviceName;
@@ -180,7 +170,7 @@ void ServiceInterface::Return(bool disconnect, ScriptVariable* statusVariable) {
     reply->AddText("OK");
     reply->AddLong(static_cast<int32_t>(bindings.size()));
     for (ServiceBinding& binding : bindings) {
-        reply->AddText(binding.variable != nullptr ? binding.variable->GetName() : "");
+        reply->AddText(binding.variable->GetName());
         SendValue(binding, *reply, error);
     }
     if (providerState == kRequestReceived) {
@@ -288,7 +278,7 @@ void ServiceInterface::SendSignOn() {
     signOn->AddText(password);
     signOn->AddLong(static_cast<int32_t>(bindings.size()));
     for (const ServiceBinding& binding : bindings) {
-        signOn->AddText(binding.variable != nullptr ? binding.variable->GetName() : "");
+        signOn->AddText(binding.variable->GetName());
     }
     connection->SendData(std::move(signOn), false);
 }
@@ -377,11 +367,9 @@ void ServiceInterface::SendValue(ServiceBinding& binding, IpConnectionData& mess
                                  TextString& failure) {
     switch (binding.GetForm()) {
         case ServiceBinding::Form::Lines:
-            if (binding.variable != nullptr) {
-                for (const ListItem* item = binding.variable->GetLines().GetFirst();
-                     item != nullptr; item = item->GetNext()) {
-                    message.AddText(static_cast<const TextLine*>(item)->GetText());
-                }
+            for (const ListItem* item = binding.variable->GetLines().GetFirst(); item != nullptr;
+                 item = item->GetNext()) {
+                message.AddText(static_cast<const TextLine*>(item)->GetText());
             }
             break;
         case ServiceBinding::Form::BufferField: {
@@ -410,9 +398,7 @@ void ServiceInterface::SendValue(ServiceBinding& binding, IpConnectionData& mess
                     }
                 }
                 file.CloseBinary();
-                if (binding.variable != nullptr) {
-                    binding.variable->SetInteger(sent);
-                }
+                binding.variable->SetInteger(sent);
             } catch (const ExternalFileException& fileFailure) {
                 if (failure.IsEmpty()) {
                     failure = FileError(fileFailure, binding.fileName);
@@ -428,10 +414,8 @@ void ServiceInterface::ReceiveValue(ServiceBinding& binding, IpConnectionData& m
     switch (binding.GetForm()) {
         case ServiceBinding::Form::Lines:
             while (ServiceMessage::IsValueElement(message)) {
-                if (binding.variable != nullptr) {
-                    binding.variable->AppendLine(
-                        TextUpToZero(message.GetFirstData(), message.GetFirstSize()));
-                }
+                binding.variable->AppendLine(
+                    TextUpToZero(message.GetFirstData(), message.GetFirstSize()));
                 message.DropFirst();
             }
             break;
@@ -469,9 +453,7 @@ void ServiceInterface::ReceiveValue(ServiceBinding& binding, IpConnectionData& m
                     message.DropFirst();
                 }
             }
-            if (binding.variable != nullptr) {
-                binding.variable->SetInteger(written);
-            }
+            binding.variable->SetInteger(written);
             break;
         }
     }

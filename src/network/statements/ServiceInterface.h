@@ -31,7 +31,7 @@ public:
     ServiceInterface();
     ~ServiceInterface() override;
 
-    void AddBinding(ScriptVariable* variable, const TextString& fileName, RowBuffer* buffer,
+    void AddBinding(ScriptVariable& variable, const TextString& fileName, RowBuffer* buffer,
                     const TextString& fieldName, bool output);
     void ClearBindings() { bindings.clear(); }
     ServiceBinding* FindBinding(const TextString& name);

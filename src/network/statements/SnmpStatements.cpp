@@ -35,7 +35,6 @@ SnmpStatements::SnmpStatements(ActionEnvironment& environment)
     for (int label = 0; label < kLabelCount; ++label) {
         labels[label] = kLabelKeys[label];
     }
-    traps.SetLabels(TrapLabels());
 }
 
 SnmpTrapLabels SnmpStatements::TrapLabels() const {
