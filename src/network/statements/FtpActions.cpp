@@ -8,7 +8,6 @@
 #include "datastores/objects/ObjectStoreState.h"
 #include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
-#include "foundation/ExternalFileException.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
@@ -133,22 +132,6 @@ TextString DirLine(const FtpDirEntry& entry, const DirOptions& options) {
     separate();
     line.Append(entry.name);
     return line;
-}
-
-// The local file's directory exists afterwards, or the text says why not.
-bool MakeLocalDirectory(const TextString& localFile, TextString& failure) {
-    try {
-        ExternalFile file(localFile);
-        file.CreateDirectoryPath();
-    } catch (const ExternalFileException& exception) {
-        failure = "Cannot create directory: ";
-        failure.Append(exception.GetErrorText());
-        failure.Append(" [");
-        failure.Append(exception.GetFileName());
-        failure.Append("]");
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -320,10 +303,9 @@ void FtpGetAction::Perform(ActionEnvironment& environment) {
     PopText(remoteFile);
     FtpClient& client = PopSession(*this, environment);
     if (target == nullptr) {
-        TextString failure;
-        if (makeDirectory && !MakeLocalDirectory(localFile, failure)) {
-            SetStatus(status, failure);
-            return;
+        // A level that cannot be made is not reported here: the transfer that follows fails.
+        if (makeDirectory) {
+            ExternalFile(localFile).CreateDirectoryPath();
         }
         SetStatus(status, client.GetFile(remoteFile, localFile, !text), client);
         return;
