@@ -74,25 +74,16 @@ void MergeAction::Perform(ActionEnvironment& environment) {
     MergeEngine engine(std::move(sources), collected.target.get(), std::move(markers), settings);
     TextString message;
     try {
-        if (!engine.Run(message)) {
-            if (status != nullptr) {
-                status->SetText(message);
-            }
-            return;
+        if (engine.Run(message)) {
+            message = "OK";
         }
     } catch (const ExternalFileException& error) {
         message = error.GetErrorText();
         message.Append(" [");
         message.Append(error.GetFileName());
         message.Append("]");
-        if (status != nullptr) {
-            status->SetText(message);
-        }
-        return;
     }
-    if (status != nullptr) {
-        status->SetText("OK");
-    }
+    SetClauseText(status, message);
 }
 
 // FROM FILE f
