@@ -8,6 +8,7 @@
 
 #include "datastores/objects/ObjectStore.h"
 #include "datastores/objects/ObjectStoreLock.h"
+#include "language/ScriptVariable.h"
 #include "network/ExternalLinkClient.h"
 #include "network/groups/ExternalGroups.h"
 #include "support/FreeLoopbackPort.h"
@@ -39,6 +40,13 @@ std::unique_ptr<StringList> Lines(std::initializer_list<const char*> texts) {
     }
     return lines;
 }
+
+// A status variable outside any run.
+class StatusVariable final : public ScriptVariable {
+public:
+    StatusVariable() : ScriptVariable(nullptr) {}
+    void SetProfileSection(const TextString& /*section*/) override {}
+};
 
 // The field updates a client reports, "NAME=a|b" each.
 class UpdateLog {
@@ -158,6 +166,63 @@ TEST_F(ExternalGroupsTest, AGroupWithoutANameIsFrelkGroup) {
     ASSERT_TRUE(client.Connect("127.0.0.1", port, "frelkgroup", "pw", true, 0, error))
         << error.GetText();
     EXPECT_EQ(Joined(*client.GetFieldNames()), "A");
+}
+
+// A field exported again takes the new update mark; one exported or linked elsewhere leaves
+// the group field it had before.
+TEST_F(ExternalGroupsTest, ARepeatedExportOrLinkRebindsTheField) {
+    Export();
+    groups.ObjExternal(object, "A", "G", "", false);
+    groups.ObjExternal(object, "RO", "G", "", true);
+    groups.ObjExternal(object, "B", "H", "moved", true);
+    ASSERT_EQ(groups.Open("H", "pw"), "OK");
+    ChangeField("B", "b");
+    int32_t linked = 0;
+    {
+        ObjectStoreLock guard(store);
+        linked = store.CreateObject("", 0, "L", nullptr, nullptr);
+    }
+    groups.ObjLink(linked, "L", "G", "A");
+    groups.ObjLink(linked, "L", "G", "RO");
+
+    ExternalLinkClient client;
+    TextString error;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port, "G", "pw", true, 0, error)) << error.GetText();
+    EXPECT_FALSE(client.CanUpdateField("A"));
+    EXPECT_TRUE(client.CanUpdateField("RO"));
+    EXPECT_EQ(Joined(*client.GetField("B")), "");
+    client.SetField(Lines({"w"}), "RO", false);
+    EXPECT_EQ(FieldText("RO"), "w");
+    ChangeField("A", "changed");
+    {
+        ObjectStoreLock guard(store);
+        StringList lines;
+        store.GetFieldLines(linked, "L", lines);
+        EXPECT_EQ(Joined(lines), "w");
+    }
+    ExternalLinkClient moved;
+    ASSERT_TRUE(moved.Connect("127.0.0.1", port, "H", "pw", true, 0, error)) << error.GetText();
+    EXPECT_EQ(Joined(*moved.GetField("moved")), "b");
+}
+
+// The server's port is the default one until a port above zero is set, and stays once the
+// server runs: a link to it on this machine is refused.
+TEST_F(ExternalGroupsTest, ALinkToThisRunsOwnServerIsRefused) {
+    StatusVariable status;
+    groups.SetPort(0);
+    groups.SetPort(-1);
+    groups.LinkConnect("self", " localhost ", 0, "G", "", false, 0, nullptr, &status);
+    EXPECT_STREQ(status.GetText().GetText(), "Cannot proform external link to current instance");
+    groups.SetPort(1);
+    status.SetText("");
+    groups.LinkConnect("self", "localhost", 1, "G", "", false, 0, nullptr, &status);
+    EXPECT_STREQ(status.GetText().GetText(), "Cannot proform external link to current instance");
+    Export();
+    groups.SetPort(FreeLoopbackPort());
+    status.SetText("");
+    groups.LinkConnect("self", "127.0.0.1", port, "G", "pw", true, 0, nullptr, &status);
+    EXPECT_STREQ(status.GetText().GetText(), "Cannot proform external link to current instance");
+    EXPECT_EQ(groups.FindLink("self"), nullptr);
 }
 
 TEST_F(ExternalGroupsTest, UpdateModeReadsAndWritesOnTheHost) {
