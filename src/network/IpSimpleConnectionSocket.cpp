@@ -199,9 +199,6 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::Wi
     input.Reset();
     DropSocket();
     notify.Set(messageId, window, notifyThread);
-    if (blockSize > 0) {
-        this->blockSize = blockSize;
-    }
     readBuffer.resize(static_cast<size_t>(blockSize));
 }
 
