@@ -168,11 +168,13 @@ TEST_F(ExternalGroupsTest, AGroupWithoutANameIsFrelkGroup) {
     EXPECT_EQ(Joined(*client.GetFieldNames()), "A");
 }
 
-// A field exported again takes the new update mark; one exported or linked elsewhere leaves
-// the group field it had before.
+// A field exported again takes the new update mark; another field exported under a group
+// field's name takes its place, and a field exported or linked elsewhere leaves the group field
+// it had before.
 TEST_F(ExternalGroupsTest, ARepeatedExportOrLinkRebindsTheField) {
     Export();
-    groups.ObjExternal(object, "A", "G", "", false);
+    ChangeField("X", "other");
+    groups.ObjExternal(object, "X", "G", " a ", false);
     groups.ObjExternal(object, "RO", "G", "", true);
     groups.ObjExternal(object, "B", "H", "moved", true);
     ASSERT_EQ(groups.Open("H", "pw"), "OK");
@@ -184,6 +186,12 @@ TEST_F(ExternalGroupsTest, ARepeatedExportOrLinkRebindsTheField) {
     }
     groups.ObjLink(linked, "L", "G", "A");
     groups.ObjLink(linked, "L", "G", "RO");
+    const auto linkedText = [this, linked] {
+        ObjectStoreLock guard(store);
+        StringList lines;
+        store.GetFieldLines(linked, "L", lines);
+        return Joined(lines);
+    };
 
     ExternalLinkClient client;
     TextString error;
@@ -191,15 +199,15 @@ TEST_F(ExternalGroupsTest, ARepeatedExportOrLinkRebindsTheField) {
     EXPECT_FALSE(client.CanUpdateField("A"));
     EXPECT_TRUE(client.CanUpdateField("RO"));
     EXPECT_EQ(Joined(*client.GetField("B")), "");
+    ChangeField("A", "no longer exported");
+    EXPECT_EQ(Joined(*client.GetField("A")), "other");
+    EXPECT_EQ(FieldText("X"), "other");
     client.SetField(Lines({"w"}), "RO", false);
     EXPECT_EQ(FieldText("RO"), "w");
-    ChangeField("A", "changed");
-    {
-        ObjectStoreLock guard(store);
-        StringList lines;
-        store.GetFieldLines(linked, "L", lines);
-        EXPECT_EQ(Joined(lines), "w");
-    }
+    EXPECT_EQ(linkedText(), "w");
+    ChangeField("X", "changed");
+    EXPECT_EQ(Joined(*client.GetField("A")), "changed");
+    EXPECT_EQ(linkedText(), "w");
     ExternalLinkClient moved;
     ASSERT_TRUE(moved.Connect("127.0.0.1", port, "H", "pw", true, 0, error)) << error.GetText();
     EXPECT_EQ(Joined(*moved.GetField("moved")), "b");
