@@ -106,9 +106,7 @@ void IpConnectionTask::End() {
 }
 
 void IpConnectionTask::Send(std::unique_ptr<IpConnectionData> message) {
-    if (message) {
-        socket.SendData(std::move(message), simpleMode);
-    }
+    socket.SendData(std::move(message), simpleMode);
 }
 
 void IpConnectionTask::Close(const char*) {
