@@ -10,7 +10,10 @@
 #include "datastores/objects/ObjectStoreLock.h"
 #include "language/ScriptVariable.h"
 #include "network/ExternalLinkClient.h"
+#include "network/ExternalLinkMessage.h"
+#include "network/IpConnectionClient.h"
 #include "network/groups/ExternalGroups.h"
+#include "platform/tasking/MessageLoop.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/LoopbackListener.h"
 
@@ -93,6 +96,49 @@ private:
     std::condition_variable changed;
     int notices = 0;
 };
+
+constexpr std::uint32_t kRawNotice = 40100;
+constexpr std::uint64_t kRawTimeout = 41;
+
+// The next event of a plain connection client, within ten seconds.
+std::unique_ptr<IpConnectionNotification> NextEvent(IpConnectionClient& client) {
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    loop.SetTimer(0, kRawTimeout, 10000);
+    platform::Message message;
+    std::unique_ptr<IpConnectionNotification> event;
+    while (!event && loop.GetMessage(message) > 0) {
+        if (message.message == platform::WM_TIMER && message.wParam == kRawTimeout) {
+            break;
+        }
+        event = client.Translate(message);
+    }
+    loop.KillTimer(0, kRawTimeout);
+    return event;
+}
+
+// The host's answer to a request of the code and strings, as "code:string|string".
+std::string Ask(IpConnectionClient& client, int32_t code, std::vector<const char*> strings) {
+    auto request = std::make_unique<IpConnectionData>();
+    *request << ExternalLinkMessage::kMagic << code << static_cast<int32_t>(strings.size());
+    for (const char* text : strings) {
+        *request << text;
+    }
+    client.Send(std::move(request));
+    auto event = NextEvent(client);
+    if (!event || event->kind != IpConnectionNotification::kMessage) {
+        return "no answer";
+    }
+    ExternalLinkMessage answer;
+    TextString error;
+    std::string result = std::to_string(answer.Decode(std::move(event->message), error)) + ":";
+    const size_t start = result.size();
+    TextString text;
+    while (answer.GetNextString(text)) {
+        result += result.size() > start ? "|" : "";
+        result += text.GetText();
+    }
+    return result;
+}
 
 // A store with one object whose fields A (two lines) and B are exported in group "G".
 class ExternalGroupsTest : public testing::Test {
@@ -231,6 +277,25 @@ TEST_F(ExternalGroupsTest, ALinkToThisRunsOwnServerIsRefused) {
     groups.LinkConnect("self", "127.0.0.1", port, "G", "pw", true, 0, nullptr, &status);
     EXPECT_STREQ(status.GetText().GetText(), "Cannot proform external link to current instance");
     EXPECT_EQ(groups.FindLink("self"), nullptr);
+}
+
+// A request other than a sign-on before the sign-on, and a request of no known kind after it,
+// are answered as breaking the protocol; the client is served on.
+TEST_F(ExternalGroupsTest, RequestsOutsideTheProtocolAreRefused) {
+    Export();
+    IpConnectionClient raw;
+    raw.SetNotify(0, kRawNotice);
+    raw.Connect("127.0.0.1", port, ExternalLinkClient::kCodingKey);
+    auto connected = NextEvent(raw);
+    ASSERT_TRUE(connected);
+    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected) << connected->text.GetText();
+    EXPECT_EQ(Ask(raw, ExternalLinkMessage::kFieldNames, {}),
+              "3:Illegal communication protocol|FALSE");
+    EXPECT_EQ(Ask(raw, ExternalLinkMessage::kConnect, {"G", "pw", "TRUE"}),
+              "3:OK|TRUE|A|2|x|y|B|1||RO|1|r");
+    EXPECT_EQ(Ask(raw, 99, {}), "1:Illegal communication protocol|FALSE");
+    EXPECT_EQ(Ask(raw, ExternalLinkMessage::kFieldNames, {}), "5:A|B|RO");
+    EXPECT_EQ(Ask(raw, ExternalLinkMessage::kCanUpdate, {"b"}), "15:OK|TRUE");
 }
 
 TEST_F(ExternalGroupsTest, UpdateModeReadsAndWritesOnTheHost) {
