@@ -148,7 +148,7 @@ void IpConnectionTask::OnCommand(std::int64_t) {}
 void IpConnectionTask::ReleaseMessages() {
     held = false;
     ReceiveAll();
-    if (partnerClosedWhileHeld && !held && !closing) {
+    if (partnerClosedWhileHeld && !held) {
         partnerClosedWhileHeld = false;
         Close("Partner closed");
     }
