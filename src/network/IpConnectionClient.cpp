@@ -33,9 +33,7 @@ void IpConnectionClient::Connect(const char* host, int port, int32_t codingKey) 
 }
 
 void IpConnectionClient::Send(std::unique_ptr<IpConnectionData> message) {
-    if (message) {
-        connection.SendData(std::move(message), simpleMode);
-    }
+    connection.SendData(std::move(message), simpleMode);
 }
 
 void IpConnectionClient::SendClosedown() {

@@ -106,9 +106,7 @@ void IpConnectionTask::End() {
 }
 
 void IpConnectionTask::Send(std::unique_ptr<IpConnectionData> message) {
-    if (message) {
-        socket.SendData(std::move(message), simpleMode);
-    }
+    socket.SendData(std::move(message), simpleMode);
 }
 
 void IpConnectionTask::Close(const char*) {
@@ -150,7 +148,7 @@ void IpConnectionTask::OnCommand(std::int64_t) {}
 void IpConnectionTask::ReleaseMessages() {
     held = false;
     ReceiveAll();
-    if (partnerClosedWhileHeld && !held && !closing) {
+    if (partnerClosedWhileHeld && !held) {
         partnerClosedWhileHeld = false;
         Close("Partner closed");
     }

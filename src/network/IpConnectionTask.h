@@ -60,7 +60,7 @@ public:
     // Runs the end hook; the listener task's last call.
     void End();
 
-    // Sends in the task's mode; no message: nothing.
+    // Sends in the task's mode; no message: nothing (the socket drops it).
     void Send(std::unique_ptr<IpConnectionData> message);
     // Ends the connection (OnDisconnect follows); the reason is not kept. A partner that
     // closes its side ends the connection too.

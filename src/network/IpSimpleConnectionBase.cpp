@@ -77,7 +77,8 @@ void IpSimpleConnectionBase::CreateAfxSocketInit() {
     SocketInitRegistry& registry = Registry();
     std::lock_guard held(registry.lock);
     auto [entry, added] = registry.threads.try_emplace(platform::MessageLoop::CurrentThreadId(), 0);
-    if (++entry->second == 1 && added) {
+    ++entry->second;
+    if (added) {
         ReadLocalHost(registry);
     }
     FRELK_TRACE(DebugTracer::kNetwork, kName, "CreateAfxSocketInit() - end");

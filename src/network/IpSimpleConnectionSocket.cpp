@@ -187,6 +187,8 @@ bool IpSimpleConnectionSocket::ValidateLabel(TextString&) {
     return true;
 }
 
+// The socket, the input and the connected mark are those of a closed connection already: a
+// client closes before it connects again, and a served connection is new.
 void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::WindowHandle window,
                                            int blockSize, platform::ThreadId notifyThread) {
     labelSent = false;
@@ -194,14 +196,7 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::Wi
     readingPaused = false;
     waitingForBytes = true;
     accepted = false;
-    errorText.Clear();
-    connected.store(false, std::memory_order_release);
-    input.Reset();
-    DropSocket();
     notify.Set(messageId, window, notifyThread);
-    if (blockSize > 0) {
-        this->blockSize = blockSize;
-    }
     readBuffer.resize(static_cast<size_t>(blockSize));
 }
 

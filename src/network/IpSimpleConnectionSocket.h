@@ -92,7 +92,6 @@ private:
     std::atomic<bool> connected{false};
     std::unique_ptr<IpSimpleConnectionAsyncSocket> socket;
     IpNotifyTarget notify;
-    int blockSize = 4096;
     IpOutputQueue output;
     std::vector<char> readBuffer;
     IpMessageAssembler input;

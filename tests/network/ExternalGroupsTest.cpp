@@ -8,8 +8,12 @@
 
 #include "datastores/objects/ObjectStore.h"
 #include "datastores/objects/ObjectStoreLock.h"
+#include "language/ScriptVariable.h"
 #include "network/ExternalLinkClient.h"
+#include "network/ExternalLinkMessage.h"
+#include "network/IpConnectionClient.h"
 #include "network/groups/ExternalGroups.h"
+#include "platform/tasking/MessageLoop.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/LoopbackListener.h"
 
@@ -39,6 +43,13 @@ std::unique_ptr<StringList> Lines(std::initializer_list<const char*> texts) {
     }
     return lines;
 }
+
+// A status variable outside any run.
+class StatusVariable final : public ScriptVariable {
+public:
+    StatusVariable() : ScriptVariable(nullptr) {}
+    void SetProfileSection(const TextString& /*section*/) override {}
+};
 
 // The field updates a client reports, "NAME=a|b" each.
 class UpdateLog {
@@ -85,6 +96,49 @@ private:
     std::condition_variable changed;
     int notices = 0;
 };
+
+constexpr std::uint32_t kRawNotice = 40100;
+constexpr std::uint64_t kRawTimeout = 41;
+
+// The next event of a plain connection client, within ten seconds.
+std::unique_ptr<IpConnectionNotification> NextEvent(IpConnectionClient& client) {
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    loop.SetTimer(0, kRawTimeout, 10000);
+    platform::Message message;
+    std::unique_ptr<IpConnectionNotification> event;
+    while (!event && loop.GetMessage(message) > 0) {
+        if (message.message == platform::WM_TIMER && message.wParam == kRawTimeout) {
+            break;
+        }
+        event = client.Translate(message);
+    }
+    loop.KillTimer(0, kRawTimeout);
+    return event;
+}
+
+// The host's answer to a request of the code and strings, as "code:string|string".
+std::string Ask(IpConnectionClient& client, int32_t code, std::vector<const char*> strings) {
+    auto request = std::make_unique<IpConnectionData>();
+    *request << ExternalLinkMessage::kMagic << code << static_cast<int32_t>(strings.size());
+    for (const char* text : strings) {
+        *request << text;
+    }
+    client.Send(std::move(request));
+    auto event = NextEvent(client);
+    if (!event || event->kind != IpConnectionNotification::kMessage) {
+        return "no answer";
+    }
+    ExternalLinkMessage answer;
+    TextString error;
+    std::string result = std::to_string(answer.Decode(std::move(event->message), error)) + ":";
+    const size_t start = result.size();
+    TextString text;
+    while (answer.GetNextString(text)) {
+        result += result.size() > start ? "|" : "";
+        result += text.GetText();
+    }
+    return result;
+}
 
 // A store with one object whose fields A (two lines) and B are exported in group "G".
 class ExternalGroupsTest : public testing::Test {
@@ -158,6 +212,90 @@ TEST_F(ExternalGroupsTest, AGroupWithoutANameIsFrelkGroup) {
     ASSERT_TRUE(client.Connect("127.0.0.1", port, "frelkgroup", "pw", true, 0, error))
         << error.GetText();
     EXPECT_EQ(Joined(*client.GetFieldNames()), "A");
+}
+
+// A field exported again takes the new update mark; another field exported under a group
+// field's name takes its place, and a field exported or linked elsewhere leaves the group field
+// it had before.
+TEST_F(ExternalGroupsTest, ARepeatedExportOrLinkRebindsTheField) {
+    Export();
+    ChangeField("X", "other");
+    groups.ObjExternal(object, "X", "G", " a ", false);
+    groups.ObjExternal(object, "RO", "G", "", true);
+    groups.ObjExternal(object, "B", "H", "moved", true);
+    ASSERT_EQ(groups.Open("H", "pw"), "OK");
+    ChangeField("B", "b");
+    int32_t linked = 0;
+    {
+        ObjectStoreLock guard(store);
+        linked = store.CreateObject("", 0, "L", nullptr, nullptr);
+    }
+    groups.ObjLink(linked, "L", "G", "A");
+    groups.ObjLink(linked, "L", "G", "RO");
+    const auto linkedText = [this, linked] {
+        ObjectStoreLock guard(store);
+        StringList lines;
+        store.GetFieldLines(linked, "L", lines);
+        return Joined(lines);
+    };
+
+    ExternalLinkClient client;
+    TextString error;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port, "G", "pw", true, 0, error)) << error.GetText();
+    EXPECT_FALSE(client.CanUpdateField("A"));
+    EXPECT_TRUE(client.CanUpdateField("RO"));
+    EXPECT_EQ(Joined(*client.GetField("B")), "");
+    ChangeField("A", "no longer exported");
+    EXPECT_EQ(Joined(*client.GetField("A")), "other");
+    EXPECT_EQ(FieldText("X"), "other");
+    client.SetField(Lines({"w"}), "RO", false);
+    EXPECT_EQ(FieldText("RO"), "w");
+    EXPECT_EQ(linkedText(), "w");
+    ChangeField("X", "changed");
+    EXPECT_EQ(Joined(*client.GetField("A")), "changed");
+    EXPECT_EQ(linkedText(), "w");
+    ExternalLinkClient moved;
+    ASSERT_TRUE(moved.Connect("127.0.0.1", port, "H", "pw", true, 0, error)) << error.GetText();
+    EXPECT_EQ(Joined(*moved.GetField("moved")), "b");
+}
+
+// The server's port is the default one until a port above zero is set, and stays once the
+// server runs: a link to it on this machine is refused.
+TEST_F(ExternalGroupsTest, ALinkToThisRunsOwnServerIsRefused) {
+    StatusVariable status;
+    groups.SetPort(0);
+    groups.SetPort(-1);
+    groups.LinkConnect("self", " localhost ", 0, "G", "", false, 0, nullptr, &status);
+    EXPECT_STREQ(status.GetText().GetText(), "Cannot proform external link to current instance");
+    groups.SetPort(1);
+    status.SetText("");
+    groups.LinkConnect("self", "localhost", 1, "G", "", false, 0, nullptr, &status);
+    EXPECT_STREQ(status.GetText().GetText(), "Cannot proform external link to current instance");
+    Export();
+    groups.SetPort(FreeLoopbackPort());
+    status.SetText("");
+    groups.LinkConnect("self", "127.0.0.1", port, "G", "pw", true, 0, nullptr, &status);
+    EXPECT_STREQ(status.GetText().GetText(), "Cannot proform external link to current instance");
+    EXPECT_EQ(groups.FindLink("self"), nullptr);
+}
+
+// A request other than a sign-on before the sign-on, and a request of no known kind after it,
+// are answered as breaking the protocol; the client is served on.
+TEST_F(ExternalGroupsTest, RequestsOutsideTheProtocolAreRefused) {
+    Export();
+    IpConnectionClient raw;
+    raw.SetNotify(0, kRawNotice);
+    raw.Connect("127.0.0.1", port, ExternalLinkClient::kCodingKey);
+    auto connected = NextEvent(raw);
+    ASSERT_TRUE(connected);
+    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected) << connected->text.GetText();
+    EXPECT_EQ(Ask(raw, ExternalLinkMessage::kFieldNames, {}),
+              "3:Illegal communication protocol|FALSE");
+    EXPECT_EQ(Ask(raw, ExternalLinkMessage::kConnect, {"G", "pw", "TRUE"}),
+              "3:OK|TRUE|A|2|x|y|B|1||RO|1|r");
+    EXPECT_EQ(Ask(raw, 99, {}), "1:Illegal communication protocol|FALSE");
+    EXPECT_EQ(Ask(raw, ExternalLinkMessage::kFieldNames, {}), "5:A|B|RO");
+    EXPECT_EQ(Ask(raw, ExternalLinkMessage::kCanUpdate, {"b"}), "15:OK|TRUE");
 }
 
 TEST_F(ExternalGroupsTest, UpdateModeReadsAndWritesOnTheHost) {

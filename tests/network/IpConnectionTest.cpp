@@ -417,6 +417,64 @@ TEST(IpConnectionClient, ReconnectStartsAfresh) {
     }
 }
 
+// A closed client is no longer connected, and hands out nothing that came before the close:
+// the notice it left for a second message read together with the first finds none.
+TEST(IpConnectionClient, ClosedClientHandsOutNothingMore) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpConnectionClient client;
+    client.Connect("127.0.0.1", server.Port(), 0);
+    auto connected = NextEvent(client);
+    ASSERT_TRUE(connected);
+    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    IpConnectionData first;
+    first << "first";
+    IpConnectionData second;
+    second << "second";
+    const std::string stream =
+        std::string("\xB8\xD2\x94\x0C", 4) + StreamOf(first) + StreamOf(second);
+    ASSERT_EQ(send(served, stream.data(), stream.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(stream.size()));
+    auto event = NextEvent(client);
+    ASSERT_TRUE(event);
+    ASSERT_EQ(event->kind, IpConnectionNotification::kMessage) << event->text.GetText();
+    EXPECT_EQ(StreamOf(*event->message), StreamOf(first));
+
+    client.Close();
+    EXPECT_FALSE(client.IsConnected());
+    platform::Message message;
+    while (platform::MessageLoop::Current().PeekMessage(message, true)) {
+        auto later = client.Translate(message);
+        EXPECT_FALSE(later && later->kind == IpConnectionNotification::kMessage);
+    }
+    close(served);
+}
+
+// A server that resets the connection ends it for the client, which is no longer connected.
+TEST(IpConnectionClient, ServerThatResetsTheConnectionEndsIt) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpConnectionClient client;
+    client.Connect("127.0.0.1", server.Port(), 0);
+    auto connected = NextEvent(client);
+    ASSERT_TRUE(connected);
+    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    const linger reset{1, 0};
+    ASSERT_EQ(setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    close(served);
+    auto event = NextEvent(client);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->kind, IpConnectionNotification::kError);
+    EXPECT_STREQ(event->text.GetText(), "Network connection closed");
+    EXPECT_FALSE(client.IsConnected());
+}
+
 TEST(IpCodedConnection, LabelSplitOverReadsIsAccepted) {
     IpCodedConnection connection;
     connection.SetCheckLabel(true, IpCodedConnection::kServerLabel);

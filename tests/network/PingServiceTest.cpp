@@ -79,6 +79,8 @@ TEST(PingServiceTest, FailuresLeaveTheLastAttemptsText) {
         {"127.0.0.1", Failure(platform::kIcmpSourceQuench), "Source Quench"},
         {"127.0.0.1", Failure(platform::kIcmpGeneralFailure), "General Failure"},
         {"127.0.0.1", Failure(-1, EPERM), std::strerror(EPERM)},
+        // A reply that took less than no time is not counted.
+        {"127.0.0.1", Reply(-1), ""},
         {"no.such.host.invalid", Reply(1), "Invalid address or hostname"},
         {"", Reply(1), "Invalid address or hostname"},
     };
@@ -89,6 +91,40 @@ TEST(PingServiceTest, FailuresLeaveTheLastAttemptsText) {
         EXPECT_EQ(ping.GetReplyCount(), 0);
         EXPECT_EQ(ping.GetAverageTime(), 0);
         EXPECT_EQ(std::string(ping.GetMessage().GetText()), c.message);
+    }
+}
+
+TEST(PingServiceTest, EachStatusCodeReadsAsItsText) {
+    const std::pair<int32_t, const char*> texts[] = {
+        {11001, "Buffer Too Small"},
+        {11002, "Net Unreachable"},
+        {11003, "Host Unrechable"},
+        {11004, "Destination Prot Unreachable"},
+        {11005, "Destination Port Unreachable"},
+        {11006, "no resource available"},
+        {11007, "Bad Option"},
+        {11008, "Hardware Error"},
+        {11009, "Packet Too Big"},
+        {11010, "Timed Out"},
+        {11011, "Bad Request"},
+        {11012, "Bad Route"},
+        {11013, "TTL Expired (Transit)"},
+        {11014, "TTL Expired (Reassembly)"},
+        {11015, "Parameter Problem"},
+        {11016, "Source Quench"},
+        {11017, "Option Too Big"},
+        {11018, "Bad Destination"},
+        {11019, "Address Deleted"},
+        {11020, "Specific MTU Change"},
+        {11021, "MTU Change"},
+        {11022, "IP Unload"},
+        {11050, "General Failure"},
+        {11255, "Pending Operation"},
+        {11023, ""},
+        {0, ""},
+    };
+    for (const auto& [code, text] : texts) {
+        EXPECT_STREQ(PingService::StatusText(code).GetText(), text) << code;
     }
 }
 
