@@ -30,10 +30,6 @@ OdbcEnvironment& Environment() {
     return OdbcEnvironment::Instance();
 }
 
-bool EnsureEnvironment() {
-    return Environment().IsAllocated() || Environment().Initialize(false);
-}
-
 }  // namespace
 
 ODBC_Connection::~ODBC_Connection() {
@@ -44,7 +40,7 @@ bool ODBC_Connection::Open(const TextString& dataSource, const TextString& user,
                            const TextString& password) {
     FRELK_TRACE(DebugTracer::kOdbc, kTraceName, "Open() start datasource=%s userid=%s",
                 dataSource.GetText(), user.GetText());
-    if (!EnsureEnvironment()) {
+    if (!Environment().Initialize(false)) {
         return false;
     }
     Close();
@@ -129,7 +125,7 @@ bool ODBC_Connection::SetAutoCommit(bool on) {
 }
 
 bool ODBC_Connection::Transact(int kind) {
-    if (handle == nullptr || !EnsureEnvironment()) {
+    if (handle == nullptr || !Environment().Initialize(false)) {
         return false;
     }
     return OdbcEnvironment::CheckResult(
@@ -144,7 +140,7 @@ bool ODBC_Connection::SetOption(int option, long value) {
 }
 
 bool ODBC_Connection::Execute(OdbcSqlCommand& command, OdbcStatement& statement) {
-    if (handle == nullptr || !EnsureEnvironment()) {
+    if (handle == nullptr || !Environment().Initialize(false)) {
         return false;
     }
     const bool reusePrepared =

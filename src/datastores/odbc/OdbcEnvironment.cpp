@@ -85,11 +85,6 @@ void OdbcEnvironment::Release() {
     }
 }
 
-bool OdbcEnvironment::IsAllocated() const {
-    std::lock_guard lock(mutex);
-    return handle != nullptr;
-}
-
 const char* OdbcEnvironment::NextDataSource() {
     std::lock_guard lock(mutex);
     if (!AllocateLocked()) {

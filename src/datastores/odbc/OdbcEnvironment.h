@@ -35,7 +35,6 @@ public:
     bool Acquire();
     void Release();
 
-    bool IsAllocated() const;
     // The next data source name, or null after the last one (the call after that begins again
     // with the first) and when the driver manager fails.
     const char* NextDataSource();
