@@ -94,7 +94,7 @@ bool DefinitionReader::SplitKeywords() {
         SkipBlanks(rest);
         if (rest.GetAt(0) == '=') {
             rest.DeleteLeft(1);
-            SkipBlanks(rest);
+            // The word taken passes the blanks before it.
             TextString value;
             rest.TakeWord(value, true, nullptr);
             option.value = value.GetText();
