@@ -240,6 +240,27 @@ TEST(IpMessageAssembler, FramesSplitAnywhereReassembleOneMessagePerCall) {
     }
 }
 
+// Each field of the layout is parsed as soon as its last byte arrives, so what stays queued
+// (and counts against the connection's input bound) is only the field under way.
+TEST(IpMessageAssembler, EachFieldIsTakenAsSoonAsItsBytesHaveArrived) {
+    IpConnectionData data;
+    data << 7;
+    const std::string stream = Stream(data, false);
+    ASSERT_EQ(stream.size(), 13u);
+    IpMessageAssembler assembler;
+    std::vector<size_t> emptiedAfter;
+    for (size_t at = 0; at < stream.size(); ++at) {
+        assembler.Append(stream.data() + at, 1);
+        const bool complete = assembler.TakeBinary() != nullptr;
+        EXPECT_EQ(complete, at + 1 == stream.size()) << at;
+        if (assembler.QueuedBytes() == 0) {
+            emptiedAfter.push_back(at + 1);
+        }
+    }
+    // The section count, the section's size, then the number with its type byte.
+    EXPECT_EQ(emptiedAfter, (std::vector<size_t>{4, 8, 13}));
+}
+
 TEST(IpMessageAssembler, TextModeTakesCompleteLinesAndKeepsTheRest) {
     IpMessageAssembler assembler;
     assembler.Append("one\r\ntwo\r\nthr", 13);
