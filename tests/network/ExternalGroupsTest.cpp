@@ -283,6 +283,9 @@ TEST_F(ExternalGroupsTest, ALinkToThisRunsOwnServerIsRefused) {
 // are answered as breaking the protocol; the client is served on.
 TEST_F(ExternalGroupsTest, RequestsOutsideTheProtocolAreRefused) {
     Export();
+    // The client's notices go to this thread's message queue, which must be there before the
+    // connection can report.
+    platform::MessageLoop::Current();
     IpConnectionClient raw;
     raw.SetNotify(0, kRawNotice);
     raw.Connect("127.0.0.1", port, ExternalLinkClient::kCodingKey);
