@@ -84,6 +84,10 @@ protected:
         const int32_t id = store.CreateObject("doc", parent->GetId(), "XMLTAG", tag, nullptr);
         return store.FindObject(id);
     }
+    void Comment(StoreObject* parent, const char* line) {
+        const int32_t id = store.CreateObject("doc", parent->GetId(), "XMLTYPE", "COM", nullptr);
+        store.SetFieldValue(id, "XMLVALUE", line, nullptr, false, 0);
+    }
     StoreObject* Text(StoreObject* parent, const char* line) {
         const int32_t id = store.CreateObject("doc", parent->GetId(), "XMLTYPE", "TXT", nullptr);
         store.SetFieldValue(id, "XMLVALUE", line, nullptr, false, 0);
@@ -400,17 +404,23 @@ TEST_F(XmlFixture, AFailedReadLeavesNoPartialTree) {
 }
 
 TEST_F(XmlFixture, WritesTheDefaultLayout) {
+    Comment(pool, "top");
     StoreObject* root = Element(pool, "r");
     Element(root, "e");
     Text(root, "a<b");
+    Comment(root, "inner");
     Element(pool, "s");
-    EXPECT_EQ(Write(), (std::vector<std::string>{"<?xml version = '1.0'?>", "<r>", "<e/>",
-                                                 "a&#60;b", "</r>", "<s>", "</s>"}));
+    EXPECT_EQ(Write(),
+              (std::vector<std::string>{"<?xml version = '1.0'?>", "<!-- top -->", "<r>", "<e/>",
+                                        "a&#60;b", "<!-- inner -->", "</r>", "<s>", "</s>"}));
+    // Strict writing gives the one document element with what is declared in it: a comment
+    // before it is left out, and so is all that follows it.
     definition.settings.strict = true;
     definition.DeclareContains(TextString("r"), TextString());
     definition.DeclareContains(TextString("e"), TextString("r"));
     definition.settings.writeProlog = false;
-    EXPECT_EQ(Write(), (std::vector<std::string>{"<r>", "<e/>", "a&#60;b", "</r>"}));
+    EXPECT_EQ(Write(),
+              (std::vector<std::string>{"<r>", "<e/>", "a&#60;b", "<!-- inner -->", "</r>"}));
 }
 
 TEST_F(XmlFixture, WritesSplitWidthIndentAndInlineLayouts) {
@@ -419,8 +429,7 @@ TEST_F(XmlFixture, WritesSplitWidthIndentAndInlineLayouts) {
     Attribute(e, "a", "1");
     Attribute(e, "b", "2");
     Attribute(e, "c", "3");
-    const int32_t comment = store.CreateObject("doc", root->GetId(), "XMLTYPE", "COM", nullptr);
-    store.SetFieldValue(comment, "XMLVALUE", "note", nullptr, false, 0);
+    Comment(root, "note");
     definition.settings.writeProlog = false;
     definition.settings.split = true;
     EXPECT_EQ(Write(), (std::vector<std::string>{" ", "<r>", " ", "<e a=\"1\"", "   b=\"2\"",
@@ -437,9 +446,7 @@ TEST_F(XmlFixture, WritesSplitWidthIndentAndInlineLayouts) {
     StoreObject* p = Element(pool, "p");
     Text(Element(p, "a"), "x");
     // An inline element whose content writes nothing still ends on its own line.
-    const int32_t hidden =
-        store.CreateObject("doc", Element(p, "a")->GetId(), "XMLTYPE", "COM", nullptr);
-    store.SetFieldValue(hidden, "XMLVALUE", "hidden", nullptr, false, 0);
+    Comment(Element(p, "a"), "hidden");
     definition.settings.comments = false;
     definition.DeclareInline(TextString("a"));
     EXPECT_EQ(Write(), (std::vector<std::string>{"<p>", "<a>x</a>", "<a></a>", "</p>"}));
@@ -461,8 +468,7 @@ TEST_F(XmlFixture, WritesAndReadsBackATree) {
     StoreObject* root = Element(pool, "r");
     Attribute(root, "id", "7");
     Text(Element(root, "b"), "\xC3\xBC & <x>");
-    const int32_t comment = store.CreateObject("doc", root->GetId(), "XMLTYPE", "COM", nullptr);
-    store.SetFieldValue(comment, "XMLVALUE", "note", nullptr, false, 0);
+    Comment(root, "note");
     const std::string before = Tree();
     const std::vector<std::string> lines = Write();
     EXPECT_EQ(lines, (std::vector<std::string>{"<?xml version = '1.0'?>", "<r id=\"7\">", "<b>",

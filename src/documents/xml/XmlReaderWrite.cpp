@@ -33,7 +33,9 @@ void XmlReader::Write(XmlTagObject* root) {
         for (XmlTagObject* child = root->FirstChildTag(context); child != nullptr;
              child = child->NextTag(context)) {
             WriteElement(*child, nullptr, 0, 1);
-            if (settings.strict) {
+            // Strict writing gives one document element; a comment before it, which strict
+            // writing leaves out, does not take its place.
+            if (settings.strict && child->GetTagType(context) != kCommentKind) {
                 break;
             }
         }
