@@ -134,6 +134,11 @@ TEST(PingServiceTest, TheBroadcastAddressIsTakenAsItStandsAndDataIsBounded) {
     EXPECT_TRUE(ping.Run(1, 0, 100, 100000));
     EXPECT_EQ(echo.destinations[0], "255.255.255.255");
     EXPECT_EQ(echo.data[0].size(), static_cast<size_t>(PingService::kLargestData));
+    // A size of none or below sends an echo without data.
+    for (const int32_t size : {0, -5}) {
+        EXPECT_TRUE(ping.Run(1, 0, 100, size));
+        EXPECT_EQ(echo.data.back(), "") << size;
+    }
 }
 
 TEST(PingServiceTest, AttemptsArePeriodSecondsApart) {
