@@ -62,6 +62,17 @@ std::unique_ptr<IpConnectionNotification> NextEvent(IpConnectionClient& client,
     return event;
 }
 
+// Connects the client to the listener and takes the connection there: served is the server's
+// side of it.
+void ConnectAndAccept(IpConnectionClient& client, LoopbackListener& server, int& served) {
+    client.Connect("127.0.0.1", server.Port(), 0);
+    auto connected = NextEvent(client);
+    ASSERT_TRUE(connected);
+    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
+    served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+}
+
 class EchoTask : public IpConnectionTask {
 public:
     static IpConnectionTask* Make(void*) { return new EchoTask(); }
@@ -267,12 +278,8 @@ TEST(IpConnectionClient, ServerThatBreaksTheLayoutEndsTheConnection) {
     LoopbackListener server;
     ASSERT_TRUE(server.IsListening());
     IpConnectionClient client;
-    client.Connect("127.0.0.1", server.Port(), 0);
-    auto connected = NextEvent(client);
-    ASSERT_TRUE(connected);
-    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
-    const int served = accept(server.Descriptor(), nullptr, nullptr);
-    ASSERT_GE(served, 0);
+    int served = -1;
+    ASSERT_NO_FATAL_FAILURE(ConnectAndAccept(client, server, served));
     // The server's label, then a message of -1 sections.
     const std::string stream("\xB8\xD2\x94\x0C\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 12);
     ASSERT_EQ(send(served, stream.data(), stream.size(), MSG_NOSIGNAL),
@@ -382,12 +389,8 @@ TEST(IpConnectionClient, ReconnectStartsAfresh) {
     std::vector<int> servedConnections;
     for (const char* round : {"first", "second"}) {
         SCOPED_TRACE(round);
-        client.Connect("127.0.0.1", server.Port(), 0);
-        auto connected = NextEvent(client);
-        ASSERT_TRUE(connected);
-        ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
-        const int served = accept(server.Descriptor(), nullptr, nullptr);
-        ASSERT_GE(served, 0);
+        int served = -1;
+        ASSERT_NO_FATAL_FAILURE(ConnectAndAccept(client, server, served));
         servedConnections.push_back(served);
         IpConnectionData question;
         question << round;
@@ -424,12 +427,8 @@ TEST(IpConnectionClient, ClosedClientHandsOutNothingMore) {
     LoopbackListener server;
     ASSERT_TRUE(server.IsListening());
     IpConnectionClient client;
-    client.Connect("127.0.0.1", server.Port(), 0);
-    auto connected = NextEvent(client);
-    ASSERT_TRUE(connected);
-    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
-    const int served = accept(server.Descriptor(), nullptr, nullptr);
-    ASSERT_GE(served, 0);
+    int served = -1;
+    ASSERT_NO_FATAL_FAILURE(ConnectAndAccept(client, server, served));
     IpConnectionData first;
     first << "first";
     IpConnectionData second;
@@ -459,12 +458,8 @@ TEST(IpConnectionClient, ServerThatResetsTheConnectionEndsIt) {
     LoopbackListener server;
     ASSERT_TRUE(server.IsListening());
     IpConnectionClient client;
-    client.Connect("127.0.0.1", server.Port(), 0);
-    auto connected = NextEvent(client);
-    ASSERT_TRUE(connected);
-    ASSERT_EQ(connected->kind, IpConnectionNotification::kConnected);
-    const int served = accept(server.Descriptor(), nullptr, nullptr);
-    ASSERT_GE(served, 0);
+    int served = -1;
+    ASSERT_NO_FATAL_FAILURE(ConnectAndAccept(client, server, served));
     const linger reset{1, 0};
     ASSERT_EQ(setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
     close(served);
