@@ -11,7 +11,7 @@ class ScriptVariable;
 struct ServiceBinding {
     enum class Form { Lines, File, BufferField };
 
-    ScriptVariable* variable = nullptr;  // Set for every binding of a list.
+    ScriptVariable* variable = nullptr;  // Never null once bound: every binding has its variable.
     TextString fileName;
     RowBuffer* buffer = nullptr;
     TextString fieldName;
