@@ -90,6 +90,7 @@ TEST(EmailerTest, TalksInLockStepAndSendsTheComposedMessage) {
     emailer.AddCc("c@x.test");
     emailer.AddBodyLine("abc");
     emailer.AddBodyLine("def");
+    emailer.AddAttachmentLine("before any list, so dropped");
     emailer.StartListAttachment("list.txt");
     emailer.AddAttachmentLine("x");
     EXPECT_EQ(SendThrough(server, emailer), "");
