@@ -91,10 +91,9 @@ CommandConnection::Failure CommandConnection::ReadReply(ServerReply& reply) {
     return Failure::None;
 }
 
+// The input stays until the next connect starts afresh.
 void CommandConnection::Close() {
     socket.Close();
-    input.clear();
-    offset = 0;
 }
 
 // A line ends with LF; a CR before it is dropped.

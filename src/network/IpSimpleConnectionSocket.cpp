@@ -15,7 +15,6 @@ constexpr const char* kName = "IpSimpleConnectionSocket";
 
 IpSimpleConnectionSocket::IpSimpleConnectionSocket() {
     FRELK_TRACE(DebugTracer::kNetwork, kName, "IpSimpleConnectionSocket() - start");
-    notify.SetParameter(reinterpret_cast<std::int64_t>(this));
 }
 
 IpSimpleConnectionSocket::~IpSimpleConnectionSocket() {

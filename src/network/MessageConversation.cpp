@@ -117,7 +117,6 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
             }
             case IpConnectionNotification::kMessage:
                 reply = std::move(event->message);
-                answer = "OK";
                 if (!simpleMode) {
                     client->SendClosedown();
                 }

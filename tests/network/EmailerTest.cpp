@@ -90,6 +90,7 @@ TEST(EmailerTest, TalksInLockStepAndSendsTheComposedMessage) {
     emailer.AddCc("c@x.test");
     emailer.AddBodyLine("abc");
     emailer.AddBodyLine("def");
+    emailer.AddAttachmentLine("before any list, so dropped");
     emailer.StartListAttachment("list.txt");
     emailer.AddAttachmentLine("x");
     EXPECT_EQ(SendThrough(server, emailer), "");
@@ -222,6 +223,33 @@ TEST(EmailerTest, RepliesUpToTheirBoundsAreRead) {
         Emailer emailer;
         emailer.AddTo("a@x.test");
         EXPECT_EQ(SendThrough(server, emailer), c.error) << c.greeting.size();
+    }
+}
+
+// A reply line starts with three digits and then a blank, a dash or nothing; a reply of more
+// lines ends with the first line's code and no dash.
+TEST(EmailerTest, RepliesAreReadByTheirCodes) {
+    const std::string refused = "Mail send error: Illegal reply from mail server";
+    struct Case {
+        std::string greeting;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"220", ""},
+        {"220-a\r\n220", ""},
+        {"220-a\r\n221 not the end\r\n220 c", ""},
+        {"229 busy", "Mail send error: busy"},
+        {"22", refused},
+        {"220x", refused},
+        {"2/0 ok", refused},
+        {"2:0 ok", refused},
+        {"\n220 ok", refused},
+    };
+    for (const Case& c : cases) {
+        FakeLineServer server([&](FakeLineServer& s) { PlayMailServer(s, {}, c.greeting); });
+        Emailer emailer;
+        emailer.AddTo("a@x.test");
+        EXPECT_EQ(SendThrough(server, emailer), c.error) << c.greeting;
     }
 }
 

@@ -27,6 +27,7 @@
 #include "network/IpNotifyTarget.h"
 #include "network/IpSimpleConnectionBase.h"
 #include "network/IpSimpleConnectionServer.h"
+#include "network/IpSimpleConnectionSocket.h"
 #include "network/MessageConversation.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/tasking/MessageLoop.h"
@@ -1294,6 +1295,13 @@ TEST(IpSimpleConnectionServer, ConnectionBeyondTheCountIsClosed) {
     EXPECT_TRUE(server.TakeWaitingConnection());
     EXPECT_TRUE(server.TakeWaitingConnection());
     EXPECT_FALSE(server.TakeWaitingConnection());
+
+    // A socket asked to serve where no connection waits reports it.
+    QueuedNotices();
+    IpSimpleConnectionSocket socket;
+    socket.Accept(server, kNoticeMessage, 0, 4096, 0);
+    EXPECT_EQ(QueuedNotices(), std::vector<std::uint64_t>{IpNotifyTarget::kError});
+    EXPECT_STREQ(socket.GetErrorText().GetText(), "No connection waiting to be accepted");
     for (const int descriptor : {waiting, beyond, next}) {
         close(descriptor);
     }
