@@ -481,13 +481,15 @@ TEST_F(XmlFixture, WritesAndReadsBackATree) {
 TEST_F(XmlFixture, ObjectTextCollectsTheTextBelowATag) {
     StoreObject* root = Element(pool, "r");
     Text(root, "a");
-    Text(Element(root, "b"), "c");
+    Text(Element(root, "b"), "c ");
+    Text(root, "d");
     TextString text;
     definition.GetObjectText(root->GetId(), text, nullptr);
-    EXPECT_STREQ(text.GetText(), "a c");
+    // A line that ends with a blank needs none before the next.
+    EXPECT_STREQ(text.GetText(), "a c d");
     LinesVariable lines;
     definition.GetObjectText(root->GetId(), text, &lines);
-    EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"a", "c ", "d"}));
     const int32_t untagged = store.CreateObject("doc", 0, "OTHER", "x", nullptr);
     Text(store.FindObject(untagged), "hidden");
     definition.GetObjectText(untagged, text, nullptr);
