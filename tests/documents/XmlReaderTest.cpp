@@ -352,6 +352,45 @@ TEST_F(XmlFixture, DeepNestingFailsInsteadOfExhaustingTheStack) {
     EXPECT_EQ(Read({group}).rfind("Error reading XML data: Elements nested too deeply at", 0), 0u);
 }
 
+// Elements nest up to the limit, in reading and in writing, and so do the groups of an element
+// declaration; one level more fails.
+TEST_F(XmlFixture, NestingUpToTheLimitReadsAndWritesAndOneMoreFails) {
+    const auto nested = [](int32_t depth, const std::string& open, const std::string& inner,
+                           const std::string& close) {
+        std::string text;
+        for (int32_t level = 0; level < depth; ++level) {
+            text += open;
+        }
+        text += inner;
+        for (int32_t level = 0; level < depth; ++level) {
+            text += close;
+        }
+        return text;
+    };
+    const int32_t limit = XmlReader::kMaxDepth;
+    EXPECT_EQ(Read({nested(limit, "<a>", "", "</a>")}), "OK");
+    definition.settings.writeProlog = false;
+    // The innermost element is written as an empty tag.
+    EXPECT_EQ(Write().size(), 2u * limit - 1);
+    EXPECT_EQ(Read({nested(limit + 1, "<a>", "", "</a>")})
+                  .rfind("Error reading XML data: Elements nested too deeply at", 0),
+              0u);
+    StoreObject* deepest = Element(pool, "a");
+    for (int32_t level = 1; level <= limit; ++level) {
+        deepest = Element(deepest, "a");
+    }
+    LinesVariable lines;
+    TextString status;
+    definition.WriteXml(&lines, pool, "", nullptr, status);
+    EXPECT_STREQ(status.GetText(), "Error writing XML data: Elements nested too deeply");
+
+    const std::string declaration = "<!DOCTYPE r [<!ELEMENT r ";
+    EXPECT_EQ(Read({declaration + nested(limit, "(", "a", ")") + ">]><r/>"}), "OK");
+    EXPECT_EQ(Read({declaration + nested(limit + 1, "(", "a", ")") + ">]><r/>"})
+                  .rfind("Error reading XML data: Elements nested too deeply at", 0),
+              0u);
+}
+
 TEST_F(XmlFixture, AFileThatCannotBeOpenedLeavesTheObjectAsItWas) {
     Element(pool, "kept");
     TempDirectory directory;
