@@ -368,13 +368,15 @@ TEST_F(XmlFixture, NestingUpToTheLimitReadsAndWritesAndOneMoreFails) {
         return text;
     };
     const int32_t limit = XmlReader::kMaxDepth;
-    EXPECT_EQ(Read({nested(limit, "<a>", "", "</a>")}), "OK");
+    EXPECT_EQ(Read({nested(limit, "<a>", "x<!-- c -->", "</a>")}), "OK");
     definition.settings.writeProlog = false;
-    // The innermost element is written as an empty tag.
-    EXPECT_EQ(Write().size(), 2u * limit - 1);
-    EXPECT_EQ(Read({nested(limit + 1, "<a>", "", "</a>")})
-                  .rfind("Error reading XML data: Elements nested too deeply at", 0),
-              0u);
+    EXPECT_EQ(Write().size(), 2u * limit + 2);
+    for (const std::string& inner : {"", "<a/>"}) {
+        EXPECT_EQ(Read({nested(limit + (inner.empty() ? 1 : 0), "<a>", inner, "</a>")})
+                      .rfind("Error reading XML data: Elements nested too deeply at", 0),
+                  0u)
+            << inner;
+    }
     StoreObject* deepest = Element(pool, "a");
     for (int32_t level = 1; level <= limit; ++level) {
         deepest = Element(deepest, "a");
