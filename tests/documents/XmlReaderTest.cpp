@@ -352,6 +352,47 @@ TEST_F(XmlFixture, DeepNestingFailsInsteadOfExhaustingTheStack) {
     EXPECT_EQ(Read({group}).rfind("Error reading XML data: Elements nested too deeply at", 0), 0u);
 }
 
+// Elements nest up to the limit, in reading and in writing, and so do the groups of an element
+// declaration; one level more fails.
+TEST_F(XmlFixture, NestingUpToTheLimitReadsAndWritesAndOneMoreFails) {
+    const auto nested = [](int32_t depth, const std::string& open, const std::string& inner,
+                           const std::string& close) {
+        std::string text;
+        for (int32_t level = 0; level < depth; ++level) {
+            text += open;
+        }
+        text += inner;
+        for (int32_t level = 0; level < depth; ++level) {
+            text += close;
+        }
+        return text;
+    };
+    const int32_t limit = XmlReader::kMaxDepth;
+    EXPECT_EQ(Read({nested(limit, "<a>", "x<!-- c -->", "</a>")}), "OK");
+    definition.settings.writeProlog = false;
+    EXPECT_EQ(Write().size(), 2u * limit + 2);
+    for (const std::string& inner : {"", "<a/>"}) {
+        EXPECT_EQ(Read({nested(limit + (inner.empty() ? 1 : 0), "<a>", inner, "</a>")})
+                      .rfind("Error reading XML data: Elements nested too deeply at", 0),
+                  0u)
+            << inner;
+    }
+    StoreObject* deepest = Element(pool, "a");
+    for (int32_t level = 1; level <= limit; ++level) {
+        deepest = Element(deepest, "a");
+    }
+    LinesVariable lines;
+    TextString status;
+    definition.WriteXml(&lines, pool, "", nullptr, status);
+    EXPECT_STREQ(status.GetText(), "Error writing XML data: Elements nested too deeply");
+
+    const std::string declaration = "<!DOCTYPE r [<!ELEMENT r ";
+    EXPECT_EQ(Read({declaration + nested(limit, "(", "a", ")") + ">]><r/>"}), "OK");
+    EXPECT_EQ(Read({declaration + nested(limit + 1, "(", "a", ")") + ">]><r/>"})
+                  .rfind("Error reading XML data: Elements nested too deeply at", 0),
+              0u);
+}
+
 TEST_F(XmlFixture, AFileThatCannotBeOpenedLeavesTheObjectAsItWas) {
     Element(pool, "kept");
     TempDirectory directory;
@@ -481,13 +522,15 @@ TEST_F(XmlFixture, WritesAndReadsBackATree) {
 TEST_F(XmlFixture, ObjectTextCollectsTheTextBelowATag) {
     StoreObject* root = Element(pool, "r");
     Text(root, "a");
-    Text(Element(root, "b"), "c");
+    Text(Element(root, "b"), "c ");
+    Text(root, "d");
     TextString text;
     definition.GetObjectText(root->GetId(), text, nullptr);
-    EXPECT_STREQ(text.GetText(), "a c");
+    // A line that ends with a blank needs none before the next.
+    EXPECT_STREQ(text.GetText(), "a c d");
     LinesVariable lines;
     definition.GetObjectText(root->GetId(), text, &lines);
-    EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"a", "c ", "d"}));
     const int32_t untagged = store.CreateObject("doc", 0, "OTHER", "x", nullptr);
     Text(store.FindObject(untagged), "hidden");
     definition.GetObjectText(untagged, text, nullptr);

@@ -203,4 +203,42 @@ TEST_F(XmlHtmlStatementsTest, DefineStartsFromTheDefaultsAndTagDeclaresRules) {
     EXPECT_EQ(definition->FindTagDefinition(TextString("r")), nullptr);
 }
 
+// Every DEFINE option turns its setting away from the default that a DEFINE without it keeps.
+TEST_F(XmlHtmlStatementsTest, EachDefineOptionChangesItsSetting) {
+    ASSERT_EQ(script.Run("XML \"plain\" DEFINE; "
+                         "XML \"all\" DEFINE CASE SINGLE STRICT NOCOMMENTBLANK NOQUOTES NOCOMMENT "
+                         "EMPTYENDTAGS SIMPLECONVERT SIMPLETAGS INDENT SPLIT NOEMPTY NOXMLTAG "
+                         "AUTOEND NOTRIM WIDTH \" 72 \" XMLTYPE \"KIND\" XMLVALUE \"LINES\" "
+                         "KEYMASK \"A*\" COMMENT \"<%\" TO \"%>\"; "),
+              0)
+        << script.message.GetText();
+    XmlAccessList& list = script.Environment().Family<XmlAccessList>();
+    XmlAccess* plain = list.Find("plain");
+    XmlAccess* all = list.Find("all");
+    ASSERT_TRUE(plain != nullptr && all != nullptr);
+    const auto flags = [](XmlAccess& definition) {
+        const XmlReader::Settings& s = definition.settings;
+        return std::vector<bool>{
+            s.caseSensitive,  s.single,   s.strict,       s.commentBlank,
+            s.quotesRequired, s.comments, s.emptyEndTags, s.simpleConvert,
+            s.simpleTags,     s.indent,   s.split,        s.keepEmptyValues,
+            s.writeProlog,    s.autoEnd,  s.trim,         definition.GetFieldNames().caseSensitive};
+    };
+    EXPECT_EQ(flags(*plain),
+              (std::vector<bool>{false, false, false, true, true, true, false, false, false, false,
+                                 false, true, true, false, true, false}));
+    std::vector<bool> flipped = flags(*plain);
+    flipped.flip();
+    EXPECT_EQ(flags(*all), flipped);
+    EXPECT_EQ(plain->settings.width, 0);
+    EXPECT_EQ(all->settings.width, 72);
+    const XmlFieldNames& fields = all->GetFieldNames();
+    EXPECT_EQ(std::string(fields.typeField.GetText()) + " " + fields.valueField.GetText() + " " +
+                  fields.keyMask.GetText(),
+              "KIND LINES A*");
+    EXPECT_EQ(std::string(all->settings.commentStart.GetText()) + " " +
+                  all->settings.commentEnd.GetText(),
+              "<% %>");
+}
+
 }  // namespace

@@ -288,7 +288,6 @@ void MaskGenerateAction::Perform(ActionEnvironment& environment) {
 void MaskSaveAction::Perform(ActionEnvironment& environment) {
     MaskClauses clauses;
     TakeTargetClauses(environment, clauses);
-    clauses.noChange = true;
     Mask& mask = PopMask(*this, environment);
     std::unique_ptr<MaskOutput> output = MakeOutput(clauses, nullptr, false);
     mask.GetValues().Write(*output);

@@ -549,18 +549,17 @@ void XmlParser::ReadElements() {
         }
         XmlTagObject* created = nullptr;
         TextString tag;
-        switch (ReadStartTag(*element.object, element.name, created, tag)) {
-            case StartTag::Open:
-                if (static_cast<int32_t>(open.size()) >= XmlReader::kMaxDepth) {
-                    scanner.Fail({kTooDeep});
-                }
-                open.push_back({created, tag});
-                break;
-            case StartTag::Closed:
-                break;
-            case StartTag::None:
-                ReadEndTag();
-                break;
+        const StartTag started = ReadStartTag(*element.object, element.name, created, tag);
+        if (started == StartTag::None) {
+            ReadEndTag();
+            continue;
+        }
+        // An empty element counts as a level too, so that what was read can be written.
+        if (static_cast<int32_t>(open.size()) >= XmlReader::kMaxDepth) {
+            scanner.Fail({kTooDeep});
+        }
+        if (started == StartTag::Open) {
+            open.push_back({created, tag});
         }
     }
 }

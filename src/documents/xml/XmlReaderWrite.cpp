@@ -77,9 +77,6 @@ void XmlReader::AppendToLastLine(const TextString& text) {
 
 void XmlReader::WriteElement(XmlTagObject& object, XmlTagObject* parent, int32_t indent,
                              int32_t depth) {
-    if (depth > kMaxDepth) {
-        RaiseError("Elements nested too deeply");
-    }
     TextString indentText;
     Blanks(indent, indentText);
     switch (object.GetTagType(context)) {
@@ -90,6 +87,10 @@ void XmlReader::WriteElement(XmlTagObject& object, XmlTagObject* parent, int32_t
             WriteText(object, parent, indentText);
             break;
         case kElementKind:
+            // Text and comments are no level of their own: the reader takes them at any depth.
+            if (depth > kMaxDepth) {
+                RaiseError("Elements nested too deeply");
+            }
             WriteTag(object, parent, indent, depth);
             break;
         default:
