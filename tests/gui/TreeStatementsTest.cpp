@@ -121,6 +121,23 @@ TEST_F(TreeStatementsTest, TheRightClickMenuCallsTheProcedureOfTheChosenCaption)
     EXPECT_EQ(observer.menusShown, 2);
 }
 
+// The SET and RCLICK clauses of an ADD belong to its own entry: the next entry has no menu and
+// sets nothing when clicked.
+TEST_F(TreeStatementsTest, TheSetAndRightClickClausesBelongToTheirOwnEntry) {
+    observer.OnWindow([this](GuiWindowProbe& window) {
+        window.ClickItem("second", GuiClick::Right);
+        EXPECT_EQ(observer.menusShown, 0);
+        EXPECT_TRUE(window.ClickItem("second", GuiClick::Left));
+    });
+    const std::string body =
+        "V = \"before\";"
+        "TREE \"t\" ADD \"first\" CLICK P2 RCLICK P3 AS \"Menu\" SET V = \"first\";"
+        "TREE \"t\" ADD \"second\" CLICK P1;"
+        "TREE \"t\" SHOW;";
+    ASSERT_EQ(script.Run(WithProcedures(body).c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("R").GetText(), "|1before");
+}
+
 // An entry with only a double-click procedure stays open on the first click.
 TEST_F(TreeStatementsTest, ADoubleClickProcedureWaitsForTheDoubleClick) {
     for (int run = 0; run < 2; ++run) {

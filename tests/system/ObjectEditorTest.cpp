@@ -1112,7 +1112,9 @@ TEST_F(EditorTest, ChildActionsWorkOnTheSelectionAndRefreshTheList) {
     Select(list, {false, true, true}, 2);
     Click("Up");
     EXPECT_EQ(Widget(list).entries, (std::vector<std::string>{"two", "three", "one"}));
+    // The refreshed list has neither a selected nor a current child.
     EXPECT_EQ(Widget(list).selected, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(Widget(list).current, -1);
     Select(list, {true, false, false}, 0);
     Click("Last");
     EXPECT_EQ(Widget(list).entries, (std::vector<std::string>{"three", "one", "two"}));
