@@ -560,6 +560,54 @@ TEST_F(HashFileTest, AChainThatRunsInACircleIsReported) {
               "Internal system error: Structural data error in hash links");
 }
 
+// A free list that runs in a circle or out of the space, or a free block whose size does not add
+// up, is refused when a row looks for space in it, before the row is written over other data.
+TEST_F(HashFileTest, AFreeListThatDoesNotAddUpIsRefused) {
+    {
+        auto file = Create();
+        for (const char* key : {"a", "b", "c"}) {
+            SetRow(*file, key, 1);
+            Insert(*file);
+        }
+        // Deleted, a and then b leave the free list b -> a.
+        for (const char* key : {"a", "b"}) {
+            SetRow(*file, key, 0);
+            file->Delete();
+        }
+    }
+    const std::string good = ReadFileBytes(path);
+    const uint32_t end = PhysicalWord(0);
+    const uint32_t b = PhysicalWord(4);
+    const uint32_t a = PhysicalWord(b + 4);
+    ASSERT_NE(a, 0u);
+    const char* const circle = "Internal system error: Structural data error in hash links";
+    const char* const illegal = "Illegal file format";
+    const struct {
+        const char* what;
+        uint32_t offset;
+        uint32_t value;
+        // A long key walks the whole list, a short one takes its first block.
+        bool longKey;
+        const char* insertError;
+        const char* statisticsError;
+    } damages[] = {
+        {"a circle", a + 4, b, true, circle, circle},
+        {"a link past the space", a + 4, end, true, illegal, illegal},
+        {"a size of 65 bytes", b, 65, false, illegal, "no error"},
+        {"a size past the space", b, 0x40000000, false, illegal, "no error"},
+    };
+    for (const auto& damage : damages) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+        PatchWord(damage.offset, damage.value);
+        auto file = Open(kOldMode);
+        SetRow(*file, damage.longKey ? std::string(100, 'x').c_str() : "d", 4);
+        EXPECT_EQ(MessageOf([&] { Insert(*file); }), damage.insertError) << damage.what;
+        HashFileStatistics statistics;
+        EXPECT_EQ(MessageOf([&] { file->GetStatistics(statistics); }), damage.statisticsError)
+            << damage.what;
+    }
+}
+
 TEST_F(HashFileTest, AScanGoesOnPastARowDeletedUnderIt) {
     auto file = Create();
     for (int i = 0; i < 6; ++i) {
