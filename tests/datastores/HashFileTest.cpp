@@ -476,8 +476,9 @@ TEST_F(HashFileTest, BadOrMissingFilesAreRefused) {
 }
 
 // Every offset in a header must lie in the space it claims, past the header, and the space in
-// the file; the slot table must fit in the space; a record's size is a multiple of 64 bytes. A
-// header or record that does not add up is refused when it is read.
+// the file; the slot table must fit in the space; a record's size is a non-zero multiple of 64
+// bytes; a field definition names a known type and a name within the space. A header, definition
+// or record that does not add up is refused when it is read.
 TEST_F(HashFileTest, HeadersAndRecordsThatDoNotAddUpAreRefused) {
     {
         auto file = Create(10);
@@ -492,6 +493,7 @@ TEST_F(HashFileTest, HeadersAndRecordsThatDoNotAddUpAreRefused) {
     const uint32_t end = PhysicalWord(0);
     const uint32_t slotTable = PhysicalWord(8);
     const uint32_t record = PhysicalWord(24);
+    const uint32_t definition = PhysicalWord(16);
     ASSERT_NE(PhysicalWord(4), 0u);
     ASSERT_EQ(slotTable + 10 * 4, end);
     ASSERT_LE(end, good.size());
@@ -509,6 +511,9 @@ TEST_F(HashFileTest, HeadersAndRecordsThatDoNotAddUpAreRefused) {
         {"no slots", {{12, 0}}},
         {"slot table past the space's end", {{12, 11}}},
         {"record of 65 bytes", {{record, 65}}},
+        {"record of no bytes", {{record, 0}}},
+        {"field of no known type", {{definition + 8, 8}}},
+        {"field name past the space", {{definition + 4, end}}},
     };
     for (const auto& damage : damages) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
