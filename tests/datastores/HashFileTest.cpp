@@ -422,7 +422,9 @@ TEST_F(HashFileTest, DefinitionsAreRefusedOnceStoredOrWhenRowsExist) {
               "Cannot add field definitions to existing file");
     auto other = std::make_unique<HashFile>(100000, "", kTemporaryMode, 10);
     EXPECT_EQ(MessageOf([&] { Insert(*other); }), "No key fields defined");
-    EXPECT_EQ(MessageOf([&] { file->SetFlag(4, 'x'); }), "Flag index outside bounds");
+    for (const int index : {-1, 4}) {
+        EXPECT_EQ(MessageOf([&] { file->SetFlag(index, 'x'); }), "Flag index outside bounds");
+    }
 }
 
 TEST_F(HashFileTest, DefinitionsOfAFileOpenedOldAreStored) {
