@@ -253,16 +253,18 @@ TEST_F(ObjectFileTest, UpdateHandsOutTheLowestFreeFoidAndSkipsFullPages) {
     EXPECT_EQ(file.Lookup(1000), 0);
     EXPECT_EQ(file.Allocate(), 1001);
     file.Close();
-    // An index whose first page holds nothing (its objects were all deleted before the save)
-    // hands out FOID 1 first: FOID 0 means no object.
-    const std::string sparsePath = PathOf("sparse.obj");
-    std::ofstream(sparsePath).close();
-    IndexedObjectFile sparse;
-    sparse.Open(sparsePath.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
-    sparse.Set(1500, 1);
-    EXPECT_EQ(sparse.Allocate(), 1);
-    EXPECT_EQ(sparse.Allocate(), 2);
-    sparse.Close();
+    // An index whose first page, or first million FOIDs, holds nothing (its objects were all
+    // deleted before the save) hands out FOID 1 first: FOID 0 means no object.
+    for (const int32_t only : {1500, 1000500}) {
+        const std::string sparsePath = PathOf("sparse.obj");
+        std::ofstream(sparsePath).close();
+        IndexedObjectFile sparse;
+        sparse.Open(sparsePath.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
+        sparse.Set(only, 1);
+        EXPECT_EQ(sparse.Allocate(), 1) << only;
+        EXPECT_EQ(sparse.Allocate(), 2) << only;
+        sparse.Close();
+    }
     // Every other page has no FOID 0 to leave out: its last entry is handed out once the rest
     // are taken, within the first million FOIDs and beyond them.
     for (const int32_t pageStart : {1000, 1000000}) {
