@@ -422,7 +422,9 @@ TEST_F(HashFileTest, DefinitionsAreRefusedOnceStoredOrWhenRowsExist) {
               "Cannot add field definitions to existing file");
     auto other = std::make_unique<HashFile>(100000, "", kTemporaryMode, 10);
     EXPECT_EQ(MessageOf([&] { Insert(*other); }), "No key fields defined");
-    EXPECT_EQ(MessageOf([&] { file->SetFlag(4, 'x'); }), "Flag index outside bounds");
+    for (const int index : {-1, 4}) {
+        EXPECT_EQ(MessageOf([&] { file->SetFlag(index, 'x'); }), "Flag index outside bounds");
+    }
 }
 
 TEST_F(HashFileTest, DefinitionsOfAFileOpenedOldAreStored) {
@@ -476,8 +478,9 @@ TEST_F(HashFileTest, BadOrMissingFilesAreRefused) {
 }
 
 // Every offset in a header must lie in the space it claims, past the header, and the space in
-// the file; the slot table must fit in the space; a record's size is a multiple of 64 bytes. A
-// header or record that does not add up is refused when it is read.
+// the file; the slot table must fit in the space; a record's size is a non-zero multiple of 64
+// bytes; a field definition names a known type and a name within the space. A header, definition
+// or record that does not add up is refused when it is read.
 TEST_F(HashFileTest, HeadersAndRecordsThatDoNotAddUpAreRefused) {
     {
         auto file = Create(10);
@@ -492,6 +495,7 @@ TEST_F(HashFileTest, HeadersAndRecordsThatDoNotAddUpAreRefused) {
     const uint32_t end = PhysicalWord(0);
     const uint32_t slotTable = PhysicalWord(8);
     const uint32_t record = PhysicalWord(24);
+    const uint32_t definition = PhysicalWord(16);
     ASSERT_NE(PhysicalWord(4), 0u);
     ASSERT_EQ(slotTable + 10 * 4, end);
     ASSERT_LE(end, good.size());
@@ -509,6 +513,9 @@ TEST_F(HashFileTest, HeadersAndRecordsThatDoNotAddUpAreRefused) {
         {"no slots", {{12, 0}}},
         {"slot table past the space's end", {{12, 11}}},
         {"record of 65 bytes", {{record, 65}}},
+        {"record of no bytes", {{record, 0}}},
+        {"field of no known type", {{definition + 8, 8}}},
+        {"field name past the space", {{definition + 4, end}}},
     };
     for (const auto& damage : damages) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
@@ -558,6 +565,54 @@ TEST_F(HashFileTest, AChainThatRunsInACircleIsReported) {
                   }
               }),
               "Internal system error: Structural data error in hash links");
+}
+
+// A free list that runs in a circle or out of the space, or a free block whose size does not add
+// up, is refused when a row looks for space in it, before the row is written over other data.
+TEST_F(HashFileTest, AFreeListThatDoesNotAddUpIsRefused) {
+    {
+        auto file = Create();
+        for (const char* key : {"a", "b", "c"}) {
+            SetRow(*file, key, 1);
+            Insert(*file);
+        }
+        // Deleted, a and then b leave the free list b -> a.
+        for (const char* key : {"a", "b"}) {
+            SetRow(*file, key, 0);
+            file->Delete();
+        }
+    }
+    const std::string good = ReadFileBytes(path);
+    const uint32_t end = PhysicalWord(0);
+    const uint32_t b = PhysicalWord(4);
+    const uint32_t a = PhysicalWord(b + 4);
+    ASSERT_NE(a, 0u);
+    const char* const circle = "Internal system error: Structural data error in hash links";
+    const char* const illegal = "Illegal file format";
+    const struct {
+        const char* what;
+        uint32_t offset;
+        uint32_t value;
+        // A long key walks the whole list, a short one takes its first block.
+        bool longKey;
+        const char* insertError;
+        const char* statisticsError;
+    } damages[] = {
+        {"a circle", a + 4, b, true, circle, circle},
+        {"a link past the space", a + 4, end, true, illegal, illegal},
+        {"a size of 65 bytes", b, 65, false, illegal, "no error"},
+        {"a size past the space", b, 0x40000000, false, illegal, "no error"},
+    };
+    for (const auto& damage : damages) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+        PatchWord(damage.offset, damage.value);
+        auto file = Open(kOldMode);
+        SetRow(*file, damage.longKey ? std::string(100, 'x').c_str() : "d", 4);
+        EXPECT_EQ(MessageOf([&] { Insert(*file); }), damage.insertError) << damage.what;
+        HashFileStatistics statistics;
+        EXPECT_EQ(MessageOf([&] { file->GetStatistics(statistics); }), damage.statisticsError)
+            << damage.what;
+    }
 }
 
 TEST_F(HashFileTest, AScanGoesOnPastARowDeletedUnderIt) {

@@ -194,6 +194,33 @@ TEST_F(ObjectFileTest, ChainsTakeOneBlockPer505BytesAndReuseFreedBlocksLastFirst
     file.Close();
 }
 
+// A block is never freed twice nor handed out while a chain holds it: a free list that names a
+// block in use is refused before the block is written over.
+TEST_F(ObjectFileTest, BlocksInUseAreNeitherFreedTwiceNorHandedOut) {
+    const std::string path = PathOf("free.obj");
+    ObjectFile file;
+    file.Open(path.c_str(), ObjectFile::kCreateMode, 0, nullptr);
+    const int32_t kept = file.WriteChain(TextString("kept"), 3);
+    const int32_t freed = file.WriteChain(TextString("freed"), 3);
+    file.FreeChain(freed);
+    EXPECT_EQ(Failure([&] { file.FreeChain(freed); }),
+              "Internal system error - freed block 2 is already free'd");
+    EXPECT_EQ(file.WriteChain(TextString("new"), 3), freed);
+    EXPECT_EQ(file.WriteChain(TextString("newer"), 3), 3);
+    file.Close();
+
+    // The header's free list names the block of "kept".
+    Patch(path, 12, static_cast<uint32_t>(kept));
+    ObjectFile damaged;
+    damaged.Open(path.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
+    EXPECT_EQ(Failure([&] { damaged.WriteChain(TextString("over"), 3); }),
+              "Internal system error - free block 1 is not correct format - file is corrupted");
+    TextString data;
+    damaged.ReadChain(kept, 3, data);
+    EXPECT_STREQ(data.GetText(), "kept");
+    damaged.Close();
+}
+
 // A value rewritten shorter in the same blocks leaves none of the old value's bytes behind
 // the new data.
 TEST_F(ObjectFileTest, AShorterRewriteLeavesNothingOfTheOldValue) {
@@ -226,16 +253,18 @@ TEST_F(ObjectFileTest, UpdateHandsOutTheLowestFreeFoidAndSkipsFullPages) {
     EXPECT_EQ(file.Lookup(1000), 0);
     EXPECT_EQ(file.Allocate(), 1001);
     file.Close();
-    // An index whose first page holds nothing (its objects were all deleted before the save)
-    // hands out FOID 1 first: FOID 0 means no object.
-    const std::string sparsePath = PathOf("sparse.obj");
-    std::ofstream(sparsePath).close();
-    IndexedObjectFile sparse;
-    sparse.Open(sparsePath.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
-    sparse.Set(1500, 1);
-    EXPECT_EQ(sparse.Allocate(), 1);
-    EXPECT_EQ(sparse.Allocate(), 2);
-    sparse.Close();
+    // An index whose first page, or first million FOIDs, holds nothing (its objects were all
+    // deleted before the save) hands out FOID 1 first: FOID 0 means no object.
+    for (const int32_t only : {1500, 1000500}) {
+        const std::string sparsePath = PathOf("sparse.obj");
+        std::ofstream(sparsePath).close();
+        IndexedObjectFile sparse;
+        sparse.Open(sparsePath.c_str(), ObjectFile::kUpdateMode, 0, nullptr);
+        sparse.Set(only, 1);
+        EXPECT_EQ(sparse.Allocate(), 1) << only;
+        EXPECT_EQ(sparse.Allocate(), 2) << only;
+        sparse.Close();
+    }
     // Every other page has no FOID 0 to leave out: its last entry is handed out once the rest
     // are taken, within the first million FOIDs and beyond them.
     for (const int32_t pageStart : {1000, 1000000}) {
