@@ -141,6 +141,10 @@ TEST_F(ObjectQueriesTest, LocateFollowsPathsLevelByLevel) {
     const std::string c = Make("p", N(a), {"state", "Open"});
     const std::string d = Make("p", N(a), {"state", "open"});
     const std::string e = Make("p", N(a), {});
+    // A field of two lines equals no value, not even its first line.
+    const std::string f = Make("p", N(a), {"state", "open", "state", "open"});
+    const std::string g = Make("p", N(a), {});
+    store.FindObject(N(g))->GetOrCreateField("state");
     Make("q", 0, {"kind", "y"});
     const std::string q = std::to_string(store.FindPool("q")->GetFirstChild()->GetId());
 
@@ -154,8 +158,9 @@ TEST_F(ObjectQueriesTest, LocateFollowsPathsLevelByLevel) {
         {"/kind=y", {b, q}},
         {"/kind=y name=\"say \"\"hi\"\"\"", {b}},
         {"POOL p / kind = x / state=open", {d}},
-        {"POOL p/kind=x/", {c, d, e}},
-        {"POOL p/kind=x/state=", {e}},
+        {"POOL p/kind=x/", {c, d, e, f, g}},
+        {"POOL p/kind=x/state=", {e, g}},
+        {"POOL p/kind=\"x", {a}},
         {"POOL p/kind=z/state=open", {}},
         {"POOL none", {}},
         {"POOL p/kind", {}},
@@ -166,7 +171,7 @@ TEST_F(ObjectQueriesTest, LocateFollowsPathsLevelByLevel) {
         EXPECT_EQ(Lines(result), test.ids) << test.path;
     }
     store.LocateObjects(a.c_str(), "", result);
-    EXPECT_EQ(Lines(result), (Ids{c, d, e}));
+    EXPECT_EQ(Lines(result), (Ids{c, d, e, f, g}));
     store.LocateObjects((a + "/state=open").c_str(), "", result);
     EXPECT_EQ(Lines(result), (Ids{d}));
     store.LocateObjects("POOL p/kind=y", "NAME", result);
