@@ -219,15 +219,20 @@ TEST_F(ObjectQueriesTest, SortWithAFilterPutsTheSortedAfterOrBeforeTheOthers) {
 TEST_F(ObjectQueriesTest, CompareListsTheFieldsThatDifferInEitherDirection) {
     const std::string a = Make("p", 0, {"f", "1", "g", "x", "h", "", "c", "Up"});
     const std::string b = Make("p", 0, {"f", "1", "g", "y", "k", "4", "c", "up"});
+    // An empty line and no line at all are both empty; an empty field differs from a filled one.
+    store.SetFieldValue(N(a), "e", "", nullptr, false, 0);
+    store.SetFieldValue(N(b), "e", "z", nullptr, false, 0);
+    store.FindObject(N(a))->GetOrCreateField("m");
+    store.SetFieldValue(N(b), "m", "", nullptr, false, 0);
     store.AddToCompare(a.c_str());
     store.AddToCompare("999");
     store.AddToCompare(b.c_str());
     store.CompareObjects(result, false, "");
-    EXPECT_EQ(Lines(result), (Ids{"g", "c", "k"}));
+    EXPECT_EQ(Lines(result), (Ids{"g", "c", "e", "k"}));
 
     store.AddToCompare(a.c_str());
     store.AddToCompare(b.c_str());
-    store.CompareObjects(result, true, " g  k ");
+    store.CompareObjects(result, true, " g  k e");
     EXPECT_TRUE(Lines(result).empty());
 
     store.AddToCompare(a.c_str());
