@@ -384,6 +384,23 @@ TEST_F(ObjectFileTest, UpdateRemovesAddsAndRewritesChangedSubtrees) {
     Request(path, pool).Update();
     EXPECT_EQ(ShapeAfterLoad(path), "a B(b1(b1x ) ) c d e f ");
 
+    // Children moved to another pool leave the stored parent's list.
+    const int32_t b2 = Create("p", b, "b2");
+    Request(path, pool).Update();
+    store.MoveChildrenToPool(b, "", "", "q");
+    Request(path, pool).Update();
+    EXPECT_EQ(ShapeAfterLoad(path), "a B c d e f ");
+    store.MoveChildrenUnder(store.FindPool("q")->GetId(), "name", "b1", b);
+    store.MoveObjectUnder(b2, b);
+    Request(path, pool).Update();
+    EXPECT_EQ(ShapeAfterLoad(path), "a B(b1(b1x ) b2 ) c d e f ");
+    store.MoveChildrenUnder(b, "", "", c);
+    Request(path, pool).Update();
+    EXPECT_EQ(ShapeAfterLoad(path), "a B c(b1(b1x ) b2 ) d e f ");
+    store.MoveChildrenUnder(c, "", "", b);
+    Request(path, pool).Update();
+    EXPECT_EQ(ShapeAfterLoad(path), "a B(b1(b1x ) b2 ) c d e f ");
+
     // Loaded, changed and updated, the file still equals the pool.
     ObjectPool& loaded = Pool("l");
     Request(path, loaded).Load();
@@ -391,7 +408,7 @@ TEST_F(ObjectFileTest, UpdateRemovesAddsAndRewritesChangedSubtrees) {
     Create("l", firstLoaded, "new");
     store.MoveObjectLast(firstLoaded);
     Request(path, loaded).Update();
-    EXPECT_EQ(ShapeAfterLoad(path), "B(b1(b1x ) ) c d e f a(new ) ");
+    EXPECT_EQ(ShapeAfterLoad(path), "B(b1(b1x ) b2 ) c d e f a(new ) ");
 
     // A field created on a stored object and filled through the field itself (as a link of an
     // external group fills it) is written at the next update.

@@ -141,6 +141,10 @@ TEST_F(ObjectQueriesTest, LocateFollowsPathsLevelByLevel) {
     const std::string c = Make("p", N(a), {"state", "Open"});
     const std::string d = Make("p", N(a), {"state", "open"});
     const std::string e = Make("p", N(a), {});
+    // A field of two lines equals no value, not even its first line.
+    const std::string f = Make("p", N(a), {"state", "open", "state", "open"});
+    const std::string g = Make("p", N(a), {});
+    store.FindObject(N(g))->GetOrCreateField("state");
     Make("q", 0, {"kind", "y"});
     const std::string q = std::to_string(store.FindPool("q")->GetFirstChild()->GetId());
 
@@ -154,8 +158,9 @@ TEST_F(ObjectQueriesTest, LocateFollowsPathsLevelByLevel) {
         {"/kind=y", {b, q}},
         {"/kind=y name=\"say \"\"hi\"\"\"", {b}},
         {"POOL p / kind = x / state=open", {d}},
-        {"POOL p/kind=x/", {c, d, e}},
-        {"POOL p/kind=x/state=", {e}},
+        {"POOL p/kind=x/", {c, d, e, f, g}},
+        {"POOL p/kind=x/state=", {e, g}},
+        {"POOL p/kind=\"x", {a}},
         {"POOL p/kind=z/state=open", {}},
         {"POOL none", {}},
         {"POOL p/kind", {}},
@@ -166,7 +171,7 @@ TEST_F(ObjectQueriesTest, LocateFollowsPathsLevelByLevel) {
         EXPECT_EQ(Lines(result), test.ids) << test.path;
     }
     store.LocateObjects(a.c_str(), "", result);
-    EXPECT_EQ(Lines(result), (Ids{c, d, e}));
+    EXPECT_EQ(Lines(result), (Ids{c, d, e, f, g}));
     store.LocateObjects((a + "/state=open").c_str(), "", result);
     EXPECT_EQ(Lines(result), (Ids{d}));
     store.LocateObjects("POOL p/kind=y", "NAME", result);
@@ -214,15 +219,20 @@ TEST_F(ObjectQueriesTest, SortWithAFilterPutsTheSortedAfterOrBeforeTheOthers) {
 TEST_F(ObjectQueriesTest, CompareListsTheFieldsThatDifferInEitherDirection) {
     const std::string a = Make("p", 0, {"f", "1", "g", "x", "h", "", "c", "Up"});
     const std::string b = Make("p", 0, {"f", "1", "g", "y", "k", "4", "c", "up"});
+    // An empty line and no line at all are both empty; an empty field differs from a filled one.
+    store.SetFieldValue(N(a), "e", "", nullptr, false, 0);
+    store.SetFieldValue(N(b), "e", "z", nullptr, false, 0);
+    store.FindObject(N(a))->GetOrCreateField("m");
+    store.SetFieldValue(N(b), "m", "", nullptr, false, 0);
     store.AddToCompare(a.c_str());
     store.AddToCompare("999");
     store.AddToCompare(b.c_str());
     store.CompareObjects(result, false, "");
-    EXPECT_EQ(Lines(result), (Ids{"g", "c", "k"}));
+    EXPECT_EQ(Lines(result), (Ids{"g", "c", "e", "k"}));
 
     store.AddToCompare(a.c_str());
     store.AddToCompare(b.c_str());
-    store.CompareObjects(result, true, " g  k ");
+    store.CompareObjects(result, true, " g  k e");
     EXPECT_TRUE(Lines(result).empty());
 
     store.AddToCompare(a.c_str());

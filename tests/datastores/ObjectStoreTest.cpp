@@ -280,6 +280,36 @@ TEST_F(ObjectStoreTest, FindsByAFieldPairPastChildrenOfOtherKinds) {
     store.SetFieldValue(match - 1, "n", "y", nullptr, true, 0);
     EXPECT_EQ(store.FindObjectByFieldPair("p", 0, "K", "a", "N", "X"), match);
     EXPECT_EQ(store.FindObjectByFieldPair("p", 0, "k", "a", "n", "z"), 0);
+    // A missing field matches no text, not even an empty one.
+    EXPECT_EQ(store.FindObjectByFieldPair("p", 0, "k", "b", "n", ""), 0);
+
+    // Without a pool name the children of the object with the id are searched.
+    const int32_t child = Create("p", match, "k", "a");
+    store.SetFieldValue(child, "n", "x", nullptr, true, 0);
+    EXPECT_EQ(store.FindObjectByFieldPair(nullptr, match, "k", "a", "n", "x"), child);
+    EXPECT_EQ(store.FindObjectByFieldPair("", 12345, "k", "a", "n", "x"), 0);
+}
+
+TEST_F(ObjectStoreTest, ReadsIdsFromTextWithBlanksSignsAndClamping) {
+    const struct {
+        const char* text;
+        int32_t id;
+    } cases[] = {
+        {nullptr, 0},
+        {"", 0},
+        {" \t42x", 42},
+        {"+7", 7},
+        {"-7", -7},
+        {"- 7", 0},
+        {"2147483647", INT32_MAX},
+        {"99999999999999999999", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-21474836470", INT32_MIN},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(ObjectStore::IdFromText(test.text), test.id)
+            << (test.text != nullptr ? test.text : "null");
+    }
 }
 
 TEST_F(ObjectStoreTest, LimitsChildrenAndDeletesFieldsByPattern) {

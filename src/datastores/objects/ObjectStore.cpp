@@ -296,7 +296,6 @@ void ObjectStore::MoveChildren(StoreObject* source, const char* fieldName, const
     if (source == nullptr || target == nullptr || source == target) {
         return;
     }
-    bool moved = false;
     StoreObject* child = source->GetFirstChild();
     while (child != nullptr) {
         StoreObject* next = child->GetNextSibling();
@@ -309,12 +308,8 @@ void ObjectStore::MoveChildren(StoreObject* source, const char* fieldName, const
         }
         if (selected && !target->IsWithin(*child)) {
             child->LinkTo(target, false);
-            moved = true;
         }
         child = next;
-    }
-    if (moved) {
-        source->MarkChanged();
     }
 }
 

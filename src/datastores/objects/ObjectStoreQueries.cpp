@@ -510,10 +510,9 @@ void ObjectStore::CompareObjects(StringList& variable, bool noCase, const char* 
                     continue;
                 }
                 const ObjectField* other = second.FindField(field->GetName().GetText());
-                const bool equal = other == nullptr ? field->IsEmpty()
-                                   : field->IsEmpty() || other->IsEmpty()
-                                       ? field->IsEmpty() && other->IsEmpty()
-                                       : sameLines(*field, *other);
+                // A filled field never has the same lines as an empty one.
+                const bool equal = field->IsEmpty() ? other == nullptr || other->IsEmpty()
+                                                    : other != nullptr && sameLines(*field, *other);
                 if (!equal && !alreadyListed(field->GetName())) {
                     AppendLine(variable, field->GetName());
                 }
