@@ -48,6 +48,7 @@ TEST(FtpListParserTest, ReadsUnixAndDosLines) {
         {"-rw-r--r-- 1 o g 18446744073709551615 Mar  4 23:59 huge", "huge", 18446744073709551615.0,
          FtpDirEntry::kFile, 0},
         {"-rw-r--r-- 1 o g 1 Jan  1  1900 first", "first", 1, FtpDirEntry::kFile, 1900},
+        {"-rw-r--r-- 1 o g 5 MAR  4  2001 upper\r\n", "upper", 5, FtpDirEntry::kFile, 2001},
         {"-rw-r--r-- 1 o g 1 Dec 31  9999 last", "last", 1, FtpDirEntry::kFile, 9999},
         // Two-digit years from 70 on are of the 1900s, those below of the 2000s.
         {"12-31-70  11:59PM  1 seventy", "seventy", 1, FtpDirEntry::kFile, 1970},
@@ -169,7 +170,8 @@ TEST(FtpReplyTextTest, PassivePortAndQuotedDirectory) {
     EXPECT_TRUE(FtpReplyText::ReadPassivePort("227 =10,0,0,2,255,255", port));
     EXPECT_EQ(port, 65535u);
     for (const char* bad : {"227", "227 (127,0,0,1,4)", "227 (127,0,0,1,256,1)",
-                            "227 (1,2,3,4,0,0)", "227 no numbers"}) {
+                            "227 (1,2,3,4,0,0)", "227 no numbers", "227 (127,0,0,1,4,)",
+                            "227 (127,0,0,1,4294967297,1)"}) {
         EXPECT_FALSE(FtpReplyText::ReadPassivePort(bad, port)) << bad;
     }
     TextString directory;
@@ -369,6 +371,29 @@ TEST(FtpClientTest, AFailedTransferIsNotSuccess) {
     EXPECT_EQ(upload.Stored(), "a line\r\n");
 }
 
+// A text transfer turns CR LF on the wire into LF in the local file and back; a CR of its own
+// stays as it is, at the end of the file and where a read of the local file ends too.
+TEST(FtpClientTest, TextTransfersChangeOnlyTheLineEnds) {
+    TempDirectory local;
+    FakeTransfer download("a\r\nb\rc\r\n\r\nd\r", "226 done");
+    FtpClient reader("127.0.0.1", download.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(reader.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    ASSERT_TRUE(reader.GetFile("f", local.Path("got.txt").c_str(), false))
+        << Text(reader.GetErrorText());
+    EXPECT_EQ(local.Read("got.txt"), "a\nb\rc\n\nd\r");
+
+    // The local file is read in blocks of 64 KiB: this CR LF pair spans two of them.
+    const std::string firstBlock(65535, 'x');
+    const std::string text = firstBlock + "\r\nb\rc\nd";
+    FakeTransfer upload("226 done");
+    FtpClient writer("127.0.0.1", upload.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(writer.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    ASSERT_TRUE(writer.PutFile(local.Write("put.txt", text).c_str(), "f", false))
+        << Text(writer.GetErrorText());
+    writer.Disconnect();
+    EXPECT_EQ(upload.Stored(), firstBlock + "\r\nb\rc\r\nd");
+}
+
 // A passive data connection that the server's port refuses fails the transfer with the
 // socket's text.
 TEST(FtpClientTest, ARefusedDataConnectionFailsWithTheSocketText) {
@@ -477,6 +502,56 @@ TEST(FtpClientTest, AServerThatNeverAnswersEndsWithinTheTimeout) {
     EXPECT_EQ(Text(client.GetErrorText()), "FTP server did not answer in time");
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(client.IsConnected());
+}
+
+// A conversation that breaks ends the session with the reason; a host name with a line break
+// never reaches the network.
+TEST(FtpClientTest, ABrokenConversationEndsTheSessionWithItsReason) {
+    const auto greetThen = [](std::string answer) {
+        return FakeLineServer([answer](FakeLineServer& s) {
+            std::string line;
+            s.Send("220 ready\r\n");
+            if (s.ReadLine(line) && !answer.empty()) {
+                s.Send(answer);
+                s.ReadToEnd();
+            }
+        });
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "FTP server closed the connection"},
+        {"welcome\r\n", "Illegal reply from FTP server"},
+    };
+    for (const auto& [answer, error] : cases) {
+        FakeLineServer server = greetThen(answer);
+        FtpClient client(nullptr, -1, "u", "p", nullptr, nullptr);
+        client.SetTimeout(5000);
+        EXPECT_FALSE(
+            client.Connect("127.0.0.1", server.Port(), nullptr, nullptr, nullptr, nullptr, true));
+        EXPECT_EQ(Text(client.GetErrorText()), error);
+        EXPECT_FALSE(client.IsConnected());
+    }
+
+    FakeLineServer server = greetThen("230 in\r\n");
+    FtpClient client(nullptr, -1, "u", "p", nullptr, nullptr);
+    EXPECT_FALSE(
+        client.Connect("127.0.0.1\r\n", server.Port(), nullptr, nullptr, nullptr, nullptr, true));
+    EXPECT_EQ(Text(client.GetErrorText()), "Invalid host address");
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_TRUE(
+        client.Connect("127.0.0.1", server.Port(), nullptr, nullptr, nullptr, nullptr, true));
+}
+
+// Without a user the login is anonymous; a login the server refuses leaves no session.
+TEST(FtpClientTest, ARefusedLoginLeavesNoSession) {
+    FakeLineServer server = RepliesByVerb({{"USER", "331 password please"}, {"PASS", "530 no"}});
+    FtpClient client("127.0.0.1", server.Port(), nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    EXPECT_EQ(Text(client.GetErrorText()), "530 no");
+    EXPECT_FALSE(client.IsConnected());
+    TextString directory;
+    EXPECT_FALSE(client.GetCurrentDirectory(directory));
+    EXPECT_EQ(Text(client.GetErrorText()), "FTP not connected");
+    EXPECT_EQ(server.Received(), "USER anonymous\r\nPASS anonymous@\r\n");
 }
 
 // A server may put off the greeting with up to ten "120" replies; one more ends the login.
