@@ -391,7 +391,9 @@ TEST(FtpClientTest, TextTransfersChangeOnlyTheLineEnds) {
     ASSERT_TRUE(writer.PutFile(local.Write("put.txt", text).c_str(), "f", false))
         << Text(writer.GetErrorText());
     writer.Disconnect();
-    EXPECT_EQ(upload.Stored(), firstBlock + "\r\nb\rc\r\nd");
+    const std::string& stored = upload.Stored();
+    EXPECT_EQ(stored.substr(0, firstBlock.size()), firstBlock);
+    EXPECT_EQ(stored.substr(firstBlock.size()), "\r\nb\rc\r\nd");
 }
 
 // A passive data connection that the server's port refuses fails the transfer with the
@@ -505,7 +507,7 @@ TEST(FtpClientTest, AServerThatNeverAnswersEndsWithinTheTimeout) {
 }
 
 // A conversation that breaks ends the session with the reason; a host name with a line break
-// never reaches the network.
+// is no host, and the session can connect afterwards.
 TEST(FtpClientTest, ABrokenConversationEndsTheSessionWithItsReason) {
     const auto greetThen = [](std::string answer) {
         return FakeLineServer([answer](FakeLineServer& s) {
