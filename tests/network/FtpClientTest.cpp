@@ -208,7 +208,7 @@ TEST(FtpClientTest, EveryOperationNeedsAConnection) {
 
 // Plays a server that answers the login and one RETR, STOR or LIST in passive mode: it sends
 // the bytes over the data connection, or takes what the client sends (Stored), then gives the
-// final reply.
+// final reply. Any other command succeeds.
 class FakeTransfer {
 public:
     FakeTransfer(std::function<void(FakeLineServer&)> playData, std::string finalReply)
@@ -226,6 +226,8 @@ public:
         : FakeTransfer([](FakeLineServer& s) { s.ReadToEnd(); }, std::move(finalReply)) {}
 
     int Port() const { return control.Port(); }
+    // The commands the client sent, once it has disconnected.
+    const std::string& Commands() { return control.Received(); }
     // What the client stored, once it has disconnected.
     const std::string& Stored() {
         control.Received();
@@ -253,6 +255,8 @@ private:
                 s.Send("150 sending\r\n");
                 data.Received();
                 s.Send(finalReply + "\r\n");
+            } else {
+                s.Send("250 ok\r\n");
             }
         }
     }
@@ -396,6 +400,31 @@ TEST(FtpClientTest, TextTransfersChangeOnlyTheLineEnds) {
     EXPECT_EQ(stored.substr(firstBlock.size()), "\r\nb\rc\r\nd");
 }
 
+// The entries "." and ".." that some servers list are neither gone down into nor removed.
+TEST(FtpClientTest, DotEntriesAreNeitherEnteredNorRemoved) {
+    const std::string listing =
+        "drwxr-xr-x 2 o g 0 Jan  1  2020 .\r\n"
+        "drwxr-xr-x 2 o g 0 Jan  1  2020 ..\r\n"
+        "-rw-r--r-- 1 o g 1 Jan  1  2020 f\r\n";
+    FakeTransfer listed(listing, "226 done");
+    FtpClient lister("127.0.0.1", listed.Port(), "u", "p", nullptr, nullptr);
+    lister.SetTimeout(5000);
+    ASSERT_TRUE(lister.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    std::vector<FtpDirEntry> entries;
+    EXPECT_TRUE(lister.ListTree(entries, "", true, true, "")) << Text(lister.GetErrorText());
+    EXPECT_EQ(entries.size(), 3u);
+
+    FakeTransfer removed(listing, "226 done");
+    FtpClient remover("127.0.0.1", removed.Port(), "u", "p", nullptr, nullptr);
+    remover.SetTimeout(5000);
+    ASSERT_TRUE(remover.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    EXPECT_TRUE(remover.RemoveDirectory("d", true)) << Text(remover.GetErrorText());
+    remover.Disconnect();
+    EXPECT_EQ(removed.Commands(),
+              "USER u\r\nPWD\r\nCWD d\r\nTYPE A\r\nPASV\r\nLIST\r\nDELE f\r\nCWD /\r\n"
+              "RMD d\r\nQUIT\r\n");
+}
+
 // A passive data connection that the server's port refuses fails the transfer with the
 // socket's text.
 TEST(FtpClientTest, ARefusedDataConnectionFailsWithTheSocketText) {
@@ -533,14 +562,20 @@ TEST(FtpClientTest, ABrokenConversationEndsTheSessionWithItsReason) {
         EXPECT_FALSE(client.IsConnected());
     }
 
+    // The failure of an earlier operation is no reason of this one.
     FakeLineServer server = greetThen("230 in\r\n");
     FtpClient client(nullptr, -1, "u", "p", nullptr, nullptr);
+    client.SetTimeout(5000);
+    EXPECT_FALSE(client.DeleteFile("x"));
     EXPECT_FALSE(
         client.Connect("127.0.0.1\r\n", server.Port(), nullptr, nullptr, nullptr, nullptr, true));
     EXPECT_EQ(Text(client.GetErrorText()), "Invalid host address");
     EXPECT_FALSE(client.IsConnected());
+    // A user the server lets in at once sends no password; the session ends with QUIT.
     EXPECT_TRUE(
         client.Connect("127.0.0.1", server.Port(), nullptr, nullptr, nullptr, nullptr, true));
+    client.Disconnect();
+    EXPECT_EQ(server.Received(), "USER u\r\nQUIT\r\n");
 }
 
 // Without a user the login is anonymous; a login the server refuses leaves no session.
