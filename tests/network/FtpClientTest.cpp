@@ -169,9 +169,9 @@ TEST(FtpReplyTextTest, PassivePortAndQuotedDirectory) {
     EXPECT_EQ(port, 1025u);
     EXPECT_TRUE(FtpReplyText::ReadPassivePort("227 =10,0,0,2,255,255", port));
     EXPECT_EQ(port, 65535u);
-    for (const char* bad : {"227", "227 (127,0,0,1,4)", "227 (127,0,0,1,256,1)",
-                            "227 (1,2,3,4,0,0)", "227 no numbers", "227 (127,0,0,1,4,)",
-                            "227 (127,0,0,1,4294967297,1)"}) {
+    for (const char* bad :
+         {"227", "227 (127,0,0,1,4)", "227 (127,0,0,1,256,1)", "227 (1,2,3,4,0,0)",
+          "227 no numbers", "227 (127,0,0,1,4,)", "227 (127,0,0,1,4294967297,1)"}) {
         EXPECT_FALSE(FtpReplyText::ReadPassivePort(bad, port)) << bad;
     }
     TextString directory;
