@@ -48,6 +48,7 @@ TEST(FtpListParserTest, ReadsUnixAndDosLines) {
         {"-rw-r--r-- 1 o g 18446744073709551615 Mar  4 23:59 huge", "huge", 18446744073709551615.0,
          FtpDirEntry::kFile, 0},
         {"-rw-r--r-- 1 o g 1 Jan  1  1900 first", "first", 1, FtpDirEntry::kFile, 1900},
+        {"-rw-r--r-- 1 o g 5 MAR  4  2001 upper\r\n", "upper", 5, FtpDirEntry::kFile, 2001},
         {"-rw-r--r-- 1 o g 1 Dec 31  9999 last", "last", 1, FtpDirEntry::kFile, 9999},
         // Two-digit years from 70 on are of the 1900s, those below of the 2000s.
         {"12-31-70  11:59PM  1 seventy", "seventy", 1, FtpDirEntry::kFile, 1970},
@@ -168,8 +169,9 @@ TEST(FtpReplyTextTest, PassivePortAndQuotedDirectory) {
     EXPECT_EQ(port, 1025u);
     EXPECT_TRUE(FtpReplyText::ReadPassivePort("227 =10,0,0,2,255,255", port));
     EXPECT_EQ(port, 65535u);
-    for (const char* bad : {"227", "227 (127,0,0,1,4)", "227 (127,0,0,1,256,1)",
-                            "227 (1,2,3,4,0,0)", "227 no numbers"}) {
+    for (const char* bad :
+         {"227", "227 (127,0,0,1,4)", "227 (127,0,0,1,256,1)", "227 (1,2,3,4,0,0)",
+          "227 no numbers", "227 (127,0,0,1,4,)", "227 (127,0,0,1,4294967297,1)"}) {
         EXPECT_FALSE(FtpReplyText::ReadPassivePort(bad, port)) << bad;
     }
     TextString directory;
@@ -206,7 +208,7 @@ TEST(FtpClientTest, EveryOperationNeedsAConnection) {
 
 // Plays a server that answers the login and one RETR, STOR or LIST in passive mode: it sends
 // the bytes over the data connection, or takes what the client sends (Stored), then gives the
-// final reply.
+// final reply. Any other command succeeds.
 class FakeTransfer {
 public:
     FakeTransfer(std::function<void(FakeLineServer&)> playData, std::string finalReply)
@@ -224,6 +226,8 @@ public:
         : FakeTransfer([](FakeLineServer& s) { s.ReadToEnd(); }, std::move(finalReply)) {}
 
     int Port() const { return control.Port(); }
+    // The commands the client sent, once it has disconnected.
+    const std::string& Commands() { return control.Received(); }
     // What the client stored, once it has disconnected.
     const std::string& Stored() {
         control.Received();
@@ -251,6 +255,8 @@ private:
                 s.Send("150 sending\r\n");
                 data.Received();
                 s.Send(finalReply + "\r\n");
+            } else {
+                s.Send("250 ok\r\n");
             }
         }
     }
@@ -369,6 +375,56 @@ TEST(FtpClientTest, AFailedTransferIsNotSuccess) {
     EXPECT_EQ(upload.Stored(), "a line\r\n");
 }
 
+// A text transfer turns CR LF on the wire into LF in the local file and back; a CR of its own
+// stays as it is, at the end of the file and where a read of the local file ends too.
+TEST(FtpClientTest, TextTransfersChangeOnlyTheLineEnds) {
+    TempDirectory local;
+    FakeTransfer download("a\r\nb\rc\r\n\r\nd\r", "226 done");
+    FtpClient reader("127.0.0.1", download.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(reader.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    ASSERT_TRUE(reader.GetFile("f", local.Path("got.txt").c_str(), false))
+        << Text(reader.GetErrorText());
+    EXPECT_EQ(local.Read("got.txt"), "a\nb\rc\n\nd\r");
+
+    // The local file is read in blocks of 64 KiB: this CR LF pair spans two of them.
+    const std::string firstBlock(65535, 'x');
+    const std::string text = firstBlock + "\r\nb\rc\nd";
+    FakeTransfer upload("226 done");
+    FtpClient writer("127.0.0.1", upload.Port(), "u", "p", nullptr, nullptr);
+    ASSERT_TRUE(writer.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    ASSERT_TRUE(writer.PutFile(local.Write("put.txt", text).c_str(), "f", false))
+        << Text(writer.GetErrorText());
+    writer.Disconnect();
+    const std::string& stored = upload.Stored();
+    EXPECT_EQ(stored.substr(0, firstBlock.size()), firstBlock);
+    EXPECT_EQ(stored.substr(firstBlock.size()), "\r\nb\rc\r\nd");
+}
+
+// The entries "." and ".." that some servers list are neither gone down into nor removed.
+TEST(FtpClientTest, DotEntriesAreNeitherEnteredNorRemoved) {
+    const std::string listing =
+        "drwxr-xr-x 2 o g 0 Jan  1  2020 .\r\n"
+        "drwxr-xr-x 2 o g 0 Jan  1  2020 ..\r\n"
+        "-rw-r--r-- 1 o g 1 Jan  1  2020 f\r\n";
+    FakeTransfer listed(listing, "226 done");
+    FtpClient lister("127.0.0.1", listed.Port(), "u", "p", nullptr, nullptr);
+    lister.SetTimeout(5000);
+    ASSERT_TRUE(lister.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    std::vector<FtpDirEntry> entries;
+    EXPECT_TRUE(lister.ListTree(entries, "", true, true, "")) << Text(lister.GetErrorText());
+    EXPECT_EQ(entries.size(), 3u);
+
+    FakeTransfer removed(listing, "226 done");
+    FtpClient remover("127.0.0.1", removed.Port(), "u", "p", nullptr, nullptr);
+    remover.SetTimeout(5000);
+    ASSERT_TRUE(remover.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    EXPECT_TRUE(remover.RemoveDirectory("d", true)) << Text(remover.GetErrorText());
+    remover.Disconnect();
+    EXPECT_EQ(removed.Commands(),
+              "USER u\r\nPWD\r\nCWD d\r\nTYPE A\r\nPASV\r\nLIST\r\nDELE f\r\nCWD /\r\n"
+              "RMD d\r\nQUIT\r\n");
+}
+
 // A passive data connection that the server's port refuses fails the transfer with the
 // socket's text.
 TEST(FtpClientTest, ARefusedDataConnectionFailsWithTheSocketText) {
@@ -477,6 +533,62 @@ TEST(FtpClientTest, AServerThatNeverAnswersEndsWithinTheTimeout) {
     EXPECT_EQ(Text(client.GetErrorText()), "FTP server did not answer in time");
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(client.IsConnected());
+}
+
+// A conversation that breaks ends the session with the reason; a host name with a line break
+// is no host, and the session can connect afterwards.
+TEST(FtpClientTest, ABrokenConversationEndsTheSessionWithItsReason) {
+    const auto greetThen = [](std::string answer) {
+        return FakeLineServer([answer](FakeLineServer& s) {
+            std::string line;
+            s.Send("220 ready\r\n");
+            if (s.ReadLine(line) && !answer.empty()) {
+                s.Send(answer);
+                s.ReadToEnd();
+            }
+        });
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "FTP server closed the connection"},
+        {"welcome\r\n", "Illegal reply from FTP server"},
+    };
+    for (const auto& [answer, error] : cases) {
+        FakeLineServer server = greetThen(answer);
+        FtpClient client(nullptr, -1, "u", "p", nullptr, nullptr);
+        client.SetTimeout(5000);
+        EXPECT_FALSE(
+            client.Connect("127.0.0.1", server.Port(), nullptr, nullptr, nullptr, nullptr, true));
+        EXPECT_EQ(Text(client.GetErrorText()), error);
+        EXPECT_FALSE(client.IsConnected());
+    }
+
+    // The failure of an earlier operation is no reason of this one.
+    FakeLineServer server = greetThen("230 in\r\n");
+    FtpClient client(nullptr, -1, "u", "p", nullptr, nullptr);
+    client.SetTimeout(5000);
+    EXPECT_FALSE(client.DeleteFile("x"));
+    EXPECT_FALSE(
+        client.Connect("127.0.0.1\r\n", server.Port(), nullptr, nullptr, nullptr, nullptr, true));
+    EXPECT_EQ(Text(client.GetErrorText()), "Invalid host address");
+    EXPECT_FALSE(client.IsConnected());
+    // A user the server lets in at once sends no password; the session ends with QUIT.
+    EXPECT_TRUE(
+        client.Connect("127.0.0.1", server.Port(), nullptr, nullptr, nullptr, nullptr, true));
+    client.Disconnect();
+    EXPECT_EQ(server.Received(), "USER u\r\nQUIT\r\n");
+}
+
+// Without a user the login is anonymous; a login the server refuses leaves no session.
+TEST(FtpClientTest, ARefusedLoginLeavesNoSession) {
+    FakeLineServer server = RepliesByVerb({{"USER", "331 password please"}, {"PASS", "530 no"}});
+    FtpClient client("127.0.0.1", server.Port(), nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    EXPECT_EQ(Text(client.GetErrorText()), "530 no");
+    EXPECT_FALSE(client.IsConnected());
+    TextString directory;
+    EXPECT_FALSE(client.GetCurrentDirectory(directory));
+    EXPECT_EQ(Text(client.GetErrorText()), "FTP not connected");
+    EXPECT_EQ(server.Received(), "USER anonymous\r\nPASS anonymous@\r\n");
 }
 
 // A server may put off the greeting with up to ten "120" replies; one more ends the login.

@@ -12,6 +12,7 @@
 
 #include "engine/InterpreterCoreScript.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/LoopbackListener.h"
 
 namespace {
 
@@ -65,6 +66,33 @@ std::string ReadToTheEnd(int descriptor) {
         bytes.append(buffer, static_cast<size_t>(count));
     }
     return bytes;
+}
+
+// Without TO a message goes to this machine; without a port, or with one of 0, out of range or
+// not a number, to port 5500. A fraction of a port is cut off.
+TEST(MessagingStatements, SendWithoutAPortReachesTheStandardPortHere) {
+    for (const char* statement :
+         {"SEND \"x\" STATUS S;", "SEND \"x\" PORT \"0\" STATUS S;",
+          "SEND \"x\" TO \"\" PORT \"none\" STATUS S;", "SEND \"x\" PORT \"1e12\" STATUS S;",
+          "SEND \"x\" TO \"127.0.0.1\" PORT \"5500.9\" STATUS S;"}) {
+        const LoopbackListener standard(5500);
+        if (!standard.IsListening()) {
+            GTEST_SKIP() << "port 5500 is taken";
+        }
+        pollfd waiting{standard.Descriptor(), POLLIN, 0};
+        bool accepted = false;
+        std::thread serving([&] {
+            if (poll(&waiting, 1, 10000) == 1) {
+                const int connection = accept(standard.Descriptor(), nullptr, nullptr);
+                accepted = connection >= 0;
+                close(connection);
+            }
+        });
+        InterpreterCoreScript script;
+        const std::string status = script.Evaluate(statement, "S");
+        serving.join();
+        EXPECT_TRUE(accepted) << statement << " " << status;
+    }
 }
 
 // A SIMPLE client that sends its line and ends its side of the stream still gets the reply.

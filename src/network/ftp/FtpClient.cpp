@@ -235,11 +235,9 @@ bool FtpClient::Run(std::string_view verb, std::string_view argument, int replyC
     return Exchange(verb, argument, reply) && Expect(reply, replyClass);
 }
 
+// A reply read whole always begins with its code, so the text is never empty.
 void FtpClient::SetServerError(const ServerReply& reply) {
     errorText = reply.firstLine.c_str();
-    if (errorText.IsEmpty()) {
-        errorText = "Error accessing FTP host";
-    }
 }
 
 // A name with a line break is refused before anything is sent, and the session goes on. Any
