@@ -279,7 +279,7 @@ void BufferFieldsFromAction::Perform(ActionEnvironment& environment) {
     RowBuffer* buffer = buffers.Find(name);
     const RowBuffer* source = buffers.Find(sourceName);
     if (buffer != nullptr && source != nullptr) {
-        buffer->AddFieldsFrom(*source, keys || !nonKeys, nonKeys || !keys, nullptr);
+        buffer->AddFieldsFrom(*source, keys, nonKeys, nullptr);
     }
 }
 
@@ -390,7 +390,7 @@ void BufferCompareAction::Perform(ActionEnvironment& environment) {
         return;
     }
     StringList nonEqual;
-    buffer->Compare(*other, keys || !nonKeys, nonKeys || !keys, named,
+    buffer->Compare(*other, keys, nonKeys, named,
                     nonEqualVariable != nullptr ? &nonEqual : nullptr, status.Target());
     ScriptVariable::CopyToVariable(nonEqual, nonEqualVariable);
 }
@@ -502,7 +502,7 @@ void BufferCopyAction::Perform(ActionEnvironment& environment) {
     RowBuffer* buffer = nullptr;
     RowBuffer* source = nullptr;
     if (FindBufferPair(environment, name, sourceName, status, buffer, source)) {
-        buffer->CopyFrom(*source, keys || !nonKeys, nonKeys || !keys, named, status.Target());
+        buffer->CopyFrom(*source, keys, nonKeys, named, status.Target());
     }
 }
 
