@@ -214,6 +214,12 @@ TEST_F(RowBufferTest, CompareAndCopyBetweenBuffers) {
     EXPECT_STREQ(slots.GetText(), "1000");
     EXPECT_STREQ(maxCache.GetText(), "100000");
     EXPECT_STREQ(rows.GetText(), "0");
+    // Asked again, it replaces what the outputs held.
+    Saved(false, false);
+    buffer->Info(&fields, &slots, &cache, &maxCache, &rows);
+    EXPECT_EQ(fields.GetCount(), 2);
+    EXPECT_STREQ(slots.GetText(), "1000");
+    EXPECT_STREQ(rows.GetText(), "1");
 }
 
 // INFO CACHE tells the memory of the cached pages in kilobytes, rounded: a full cache of 100
