@@ -131,8 +131,10 @@ TEST_F(RowBufferTest, FlagsIdsAndReadings) {
     EXPECT_STREQ(text.GetText(), "x");
     buffer->GetFlag(1, text);
     EXPECT_STREQ(text.GetText(), " ");
-    buffer->GetFlag(5, text);
-    EXPECT_STREQ(text.GetText(), "");
+    for (const int outside : {0, 5}) {
+        buffer->GetFlag(outside, text);
+        EXPECT_STREQ(text.GetText(), "") << outside;
+    }
     buffer->SetFlag(4, "w", &status);
     EXPECT_STREQ(status.GetText(), "OK");
     buffer->GetFlag(4, text);
@@ -250,6 +252,7 @@ TEST_F(RowBufferTest, FieldsMoveToAndFromFiles) {
     EXPECT_EQ(std::string(status.GetText()),
               "Cannot set field \"id\" to the binary value read from the file \"" + six + "\"");
     EXPECT_FALSE(buffer->IsFieldNull("id"));
+    buffer->ImportField("id", six.c_str(), 0, 0, nullptr);
     buffer->ImportField("name", six.c_str(), 2, 3, &status);
     EXPECT_STREQ(status.GetText(), "OK");
     TextString text;
@@ -270,6 +273,11 @@ TEST_F(RowBufferTest, UnknownFieldsAreReportedNotGuessed) {
     TextString text("stale");
     buffer->GetFieldText("none", text);
     EXPECT_STREQ(text.GetText(), "");
+    text.Assign("stale");
+    buffer->GetFieldFormat("none", text);
+    EXPECT_STREQ(text.GetText(), "");
+    EXPECT_FALSE(buffer->IsFieldNull("none"));
+    EXPECT_FALSE(buffer->IsKeyField("none"));
     TextString bytes;
     TextString error;
     EXPECT_FALSE(buffer->GetFieldBytes("none", bytes, error));
