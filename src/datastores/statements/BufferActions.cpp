@@ -30,7 +30,7 @@ public:
     StatusClause(const StatusClause&) = delete;
     StatusClause& operator=(const StatusClause&) = delete;
     ~StatusClause() {
-        if (variable != nullptr && reported.IsNotEmpty()) {
+        if (variable != nullptr) {
             variable->SetText(reported);
         }
     }
@@ -38,17 +38,11 @@ public:
     bool IsGiven() const { return variable != nullptr; }
     TextString* Target() { return variable != nullptr ? &reported : nullptr; }
     const TextString& Reported() const { return reported; }
-    void Report(const char* text) {
-        if (variable != nullptr) {
-            reported.Assign(text);
-        }
-    }
+    void Report(const char* text) { reported.Assign(text); }
     void ReportMissing(const TextString& name) {
-        if (variable != nullptr) {
-            reported.Assign("Buffer named \"");
-            reported.Append(name);
-            reported.Append("\" not found");
-        }
+        reported.Assign("Buffer named \"");
+        reported.Append(name);
+        reported.Append("\" not found");
     }
 
 private:
