@@ -173,8 +173,8 @@ TEST_F(RowBufferTest, ChangeListsReplaceInTheField) {
     StringList changes;
     changes.AddString("St=Street");
     changes.AddString("\"a b\" = \"x\\ty\"");
-    changes.AddString("");
-    changes.AddString("no equal sign");
+    changes.AddString("  ");
+    changes.AddString(" no equal sign ");
     changes.AddString("late=never");
     buffer = set.Open("addresses", "", kTemporaryMode, 0, 0, &status);
     buffer->AddField("street", kCharField, "", false, &status, "", "", &changes, false, false);
