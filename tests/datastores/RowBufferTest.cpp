@@ -205,6 +205,14 @@ TEST_F(RowBufferTest, CompareAndCopyBetweenBuffers) {
     EXPECT_STREQ(static_cast<TextItem*>(nonEqual.GetFirst())->GetText(), "name;CHAR;NONKEY;LIKE;");
     other->Compare(*buffer, false, false, false, &nonEqual, &status);
     EXPECT_EQ(nonEqual.GetCount(), 2);
+    // KEYS copies the key fields alone.
+    SetRow("2", "three");
+    other->CopyFrom(*buffer, true, false, true, &status);
+    TextString text;
+    other->GetFieldText("id", text);
+    EXPECT_STREQ(text.GetText(), "2");
+    other->GetFieldText("name", text);
+    EXPECT_STREQ(text.GetText(), "two");
 
     StringList fields;
     TextString slots;
