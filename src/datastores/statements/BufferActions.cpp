@@ -384,8 +384,8 @@ void BufferCompareAction::Perform(ActionEnvironment& environment) {
         return;
     }
     StringList nonEqual;
-    buffer->Compare(*other, keys, nonKeys, named,
-                    nonEqualVariable != nullptr ? &nonEqual : nullptr, status.Target());
+    buffer->Compare(*other, keys, nonKeys, named, nonEqualVariable != nullptr ? &nonEqual : nullptr,
+                    status.Target());
     ScriptVariable::CopyToVariable(nonEqual, nonEqualVariable);
 }
 
