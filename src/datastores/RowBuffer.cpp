@@ -118,14 +118,8 @@ void RowBuffer::AddChanges(HashField& field, const StringList& changes, bool noC
             ReportField(status, "Missing equal sign in CHANGE list line: ", line, "");
             return;
         }
-        if (token.IsEmpty()) {
-            continue;
-        }
         rest.DeleteLeft(1);
-        rest.Trim();
-        if (rest.GetAt(0) == '"') {
-            rest.RemoveQuotes(true);
-        }
+        rest.RemoveQuotes(true);
         field.AddChange(token, rest, !noCase);
     }
 }
@@ -378,11 +372,11 @@ void RowBuffer::ImportField(const TextString& field, const TextString& fileName,
         ReportIoError(status, error.GetErrorText(), error.GetFileName());
         return;
     }
-    if (!target->SetRaw(bytes.GetText(), bytes.GetLength()) && status) {
-        ReportField(status, "Cannot set field \"", field,
-                    "\" to the binary value read from the file \"");
-        status->Append(fileName);
-        status->Append("\"");
+    if (!target->SetRaw(bytes.GetText(), bytes.GetLength())) {
+        TextString after("\" to the binary value read from the file \"");
+        after.Append(fileName);
+        after.Append("\"");
+        ReportField(status, "Cannot set field \"", field, after.GetText());
     }
 }
 

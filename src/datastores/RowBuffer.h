@@ -51,6 +51,8 @@ public:
     void AddField(const TextString& name, int type, const TextString& numberFormat, bool key,
                   TextString* status, const TextString& translateFrom,
                   const TextString& translateTo, const StringList* changes, bool noCase, bool like);
+    // AddFieldsFrom, CopyFrom and Compare take the key fields, the others or, when neither is
+    // asked for, both.
     void AddFieldsFrom(const RowBuffer& source, bool keys, bool nonKeys, TextString* status);
     void CopyFrom(const RowBuffer& source, bool keys, bool nonKeys, bool named, TextString* status);
     void ClearRow() { file->ClearRow(); }

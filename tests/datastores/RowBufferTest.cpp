@@ -131,8 +131,10 @@ TEST_F(RowBufferTest, FlagsIdsAndReadings) {
     EXPECT_STREQ(text.GetText(), "x");
     buffer->GetFlag(1, text);
     EXPECT_STREQ(text.GetText(), " ");
-    buffer->GetFlag(5, text);
-    EXPECT_STREQ(text.GetText(), "");
+    for (const int outside : {0, 5}) {
+        buffer->GetFlag(outside, text);
+        EXPECT_STREQ(text.GetText(), "") << outside;
+    }
     buffer->SetFlag(4, "w", &status);
     EXPECT_STREQ(status.GetText(), "OK");
     buffer->GetFlag(4, text);
@@ -171,8 +173,8 @@ TEST_F(RowBufferTest, ChangeListsReplaceInTheField) {
     StringList changes;
     changes.AddString("St=Street");
     changes.AddString("\"a b\" = \"x\\ty\"");
-    changes.AddString("");
-    changes.AddString("no equal sign");
+    changes.AddString("  ");
+    changes.AddString(" no equal sign ");
     changes.AddString("late=never");
     buffer = set.Open("addresses", "", kTemporaryMode, 0, 0, &status);
     buffer->AddField("street", kCharField, "", false, &status, "", "", &changes, false, false);
@@ -203,6 +205,14 @@ TEST_F(RowBufferTest, CompareAndCopyBetweenBuffers) {
     EXPECT_STREQ(static_cast<TextItem*>(nonEqual.GetFirst())->GetText(), "name;CHAR;NONKEY;LIKE;");
     other->Compare(*buffer, false, false, false, &nonEqual, &status);
     EXPECT_EQ(nonEqual.GetCount(), 2);
+    // KEYS copies the key fields alone.
+    SetRow("2", "three");
+    other->CopyFrom(*buffer, true, false, true, &status);
+    TextString text;
+    other->GetFieldText("id", text);
+    EXPECT_STREQ(text.GetText(), "2");
+    other->GetFieldText("name", text);
+    EXPECT_STREQ(text.GetText(), "two");
 
     StringList fields;
     TextString slots;
@@ -214,6 +224,12 @@ TEST_F(RowBufferTest, CompareAndCopyBetweenBuffers) {
     EXPECT_STREQ(slots.GetText(), "1000");
     EXPECT_STREQ(maxCache.GetText(), "100000");
     EXPECT_STREQ(rows.GetText(), "0");
+    // Asked again, it replaces what the outputs held.
+    Saved(false, false);
+    buffer->Info(&fields, &slots, &cache, &maxCache, &rows);
+    EXPECT_EQ(fields.GetCount(), 2);
+    EXPECT_STREQ(slots.GetText(), "1000");
+    EXPECT_STREQ(rows.GetText(), "1");
 }
 
 // INFO CACHE tells the memory of the cached pages in kilobytes, rounded: a full cache of 100
@@ -244,6 +260,7 @@ TEST_F(RowBufferTest, FieldsMoveToAndFromFiles) {
     EXPECT_EQ(std::string(status.GetText()),
               "Cannot set field \"id\" to the binary value read from the file \"" + six + "\"");
     EXPECT_FALSE(buffer->IsFieldNull("id"));
+    buffer->ImportField("id", six.c_str(), 0, 0, nullptr);
     buffer->ImportField("name", six.c_str(), 2, 3, &status);
     EXPECT_STREQ(status.GetText(), "OK");
     TextString text;
@@ -264,6 +281,11 @@ TEST_F(RowBufferTest, UnknownFieldsAreReportedNotGuessed) {
     TextString text("stale");
     buffer->GetFieldText("none", text);
     EXPECT_STREQ(text.GetText(), "");
+    text.Assign("stale");
+    buffer->GetFieldFormat("none", text);
+    EXPECT_STREQ(text.GetText(), "");
+    EXPECT_FALSE(buffer->IsFieldNull("none"));
+    EXPECT_FALSE(buffer->IsKeyField("none"));
     TextString bytes;
     TextString error;
     EXPECT_FALSE(buffer->GetFieldBytes("none", bytes, error));

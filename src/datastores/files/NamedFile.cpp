@@ -41,8 +41,6 @@ void NamedFile::Open(const TextString& path, bool output, bool append, bool make
         errorText.Append(" [");
         errorText.Append(path);
         errorText.Append("]");
-        isOutput = false;
-        isAppend = false;
     }
     status.Assign(errorText.IsEmpty() ? "OK" : errorText.GetText());
 }

@@ -30,7 +30,7 @@ public:
     StatusClause(const StatusClause&) = delete;
     StatusClause& operator=(const StatusClause&) = delete;
     ~StatusClause() {
-        if (variable != nullptr && reported.IsNotEmpty()) {
+        if (variable != nullptr) {
             variable->SetText(reported);
         }
     }
@@ -38,17 +38,11 @@ public:
     bool IsGiven() const { return variable != nullptr; }
     TextString* Target() { return variable != nullptr ? &reported : nullptr; }
     const TextString& Reported() const { return reported; }
-    void Report(const char* text) {
-        if (variable != nullptr) {
-            reported.Assign(text);
-        }
-    }
+    void Report(const char* text) { reported.Assign(text); }
     void ReportMissing(const TextString& name) {
-        if (variable != nullptr) {
-            reported.Assign("Buffer named \"");
-            reported.Append(name);
-            reported.Append("\" not found");
-        }
+        reported.Assign("Buffer named \"");
+        reported.Append(name);
+        reported.Append("\" not found");
     }
 
 private:
@@ -279,7 +273,7 @@ void BufferFieldsFromAction::Perform(ActionEnvironment& environment) {
     RowBuffer* buffer = buffers.Find(name);
     const RowBuffer* source = buffers.Find(sourceName);
     if (buffer != nullptr && source != nullptr) {
-        buffer->AddFieldsFrom(*source, keys || !nonKeys, nonKeys || !keys, nullptr);
+        buffer->AddFieldsFrom(*source, keys, nonKeys, nullptr);
     }
 }
 
@@ -390,8 +384,8 @@ void BufferCompareAction::Perform(ActionEnvironment& environment) {
         return;
     }
     StringList nonEqual;
-    buffer->Compare(*other, keys || !nonKeys, nonKeys || !keys, named,
-                    nonEqualVariable != nullptr ? &nonEqual : nullptr, status.Target());
+    buffer->Compare(*other, keys, nonKeys, named, nonEqualVariable != nullptr ? &nonEqual : nullptr,
+                    status.Target());
     ScriptVariable::CopyToVariable(nonEqual, nonEqualVariable);
 }
 
@@ -502,7 +496,7 @@ void BufferCopyAction::Perform(ActionEnvironment& environment) {
     RowBuffer* buffer = nullptr;
     RowBuffer* source = nullptr;
     if (FindBufferPair(environment, name, sourceName, status, buffer, source)) {
-        buffer->CopyFrom(*source, keys || !nonKeys, nonKeys || !keys, named, status.Target());
+        buffer->CopyFrom(*source, keys, nonKeys, named, status.Target());
     }
 }
 

@@ -87,26 +87,24 @@ void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
     ExternalFile output(settings.append ? target.GetText() : replacement.GetWritePath().c_str());
     output.OpenOutput(true, settings.append, true);
     ++count;
-    const bool caseSensitive = !settings.noCase;
+    // A START, END, KEEP or DROP that is not given is contained in no line.
+    const auto contains = [caseSensitive = !settings.noCase](const TextString& line,
+                                                             const TextString& text) {
+        return line.Find(text.GetText(), 0, caseSensitive) >= 0;
+    };
     bool copying = settings.start.IsEmpty();
     TextString line;
     while (input.ReadLine(line)) {
-        if (copying && settings.end.IsNotEmpty() &&
-            line.Find(settings.end.GetText(), 0, caseSensitive) >= 0) {
+        if (copying && contains(line, settings.end)) {
             copying = false;
             continue;
         }
         if (!copying) {
-            if (settings.start.IsNotEmpty() &&
-                line.Find(settings.start.GetText(), 0, caseSensitive) >= 0) {
-                copying = true;
-            }
+            copying = contains(line, settings.start);
             continue;
         }
-        if ((settings.keep.IsNotEmpty() &&
-             line.Find(settings.keep.GetText(), 0, caseSensitive) < 0) ||
-            (settings.drop.IsNotEmpty() &&
-             line.Find(settings.drop.GetText(), 0, caseSensitive) >= 0)) {
+        if ((settings.keep.IsNotEmpty() && !contains(line, settings.keep)) ||
+            contains(line, settings.drop)) {
             continue;
         }
         if (!settings.noChange) {
@@ -363,9 +361,6 @@ void CopyAction::Perform(ActionEnvironment& environment) {
     int32_t count = 0;
     bool failed = false;
     auto report = [&](const TextString& text, const TextString& sourceName) {
-        if (countVariable != nullptr) {
-            countVariable->SetInteger(count);
-        }
         if (accept) {
             if (log) {
                 TextString line("WARNING: cannot copy file '");
