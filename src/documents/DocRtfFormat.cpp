@@ -194,8 +194,6 @@ void DocRtfFormat::WriteHeader(DocContent& content) {
     AddPiece(true);
     FlushLine();
 
-    fonts.clear();
-    colors.clear();
     timesNumber = FontNumber("Times New Roman", fonts);
     ColorNumber(0, 0, 0, colors);
     ColorNumber(0, 128, 0, colors);
@@ -250,14 +248,6 @@ void DocRtfFormat::WriteHeader(DocContent& content) {
 }
 
 void DocRtfFormat::Write(DocContent& content) {
-    textWritten = false;
-    browsePending = true;
-    titlePending = true;
-    indentTwips = 0;
-    headlineText.Clear();
-    collecting = false;
-    firstHeadline = true;
-    topicCounter = 1;
     WriteHeader(content);
     StartTopic(firstTopicName);
     for (const DocElement* element = content.FirstElement(); element != nullptr;
@@ -322,10 +312,9 @@ void DocRtfFormat::WriteElement(const DocElement& element, const DocContent& con
 }
 
 void DocRtfFormat::WriteMark(const DocElement& element, const DocContent& content) {
+    // A file mark, the only mark that is neither start nor end, falls to the default and is
+    // left out.
     const bool start = element.IsStart();
-    if (!start && !element.IsEnd()) {
-        return;
-    }
     switch (element.GetKind()) {
         case DocKind::kPreformatted:
             if (start) {

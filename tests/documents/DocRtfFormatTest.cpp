@@ -44,6 +44,9 @@ TEST(DocRtfFormatTest, EscapesCodePoints) {
     EXPECT_EQ("\\'7b\\'7d\\'5c\\'e9\\'0a a b", Escaped("{}\\\xc3\xa9\n a\xc2\xa0"
                                                        "b"));
     EXPECT_EQ("\\'e9", Escaped("\xe9"));  // not UTF-8: Windows-1252
+    // The ends of each range: '~' stands as it is, U+00FF is the last one in hex, and U+FFFF
+    // is the last code point that needs no surrogate pair.
+    EXPECT_EQ("~\\'7f\\'ff\\u256?\\u-1?", Escaped("~\x7f\xc3\xbf\xc4\x80\xef\xbf\xbf"));
     EXPECT_EQ("\\u8364?\\u-10179?\\u-8704?", Escaped("\xe2\x82\xac\xf0\x9f\x98\x80"));
 }
 
