@@ -19,21 +19,21 @@ struct FamilyKeyword {
     const char* family;
 };
 
-constexpr std::array<FamilyKeyword, 15> kFamilies = {{{"times", "roman"},
-                                                      {"roman", "roman"},
-                                                      {"palatino", "roman"},
-                                                      {"helvetica", "swiss"},
-                                                      {"arial", "swiss"},
-                                                      {"footlight", "swiss"},
-                                                      {"pica", "modern"},
-                                                      {"courier", "modern"},
-                                                      {"elite", "modern"},
-                                                      {"script", "script"},
-                                                      {"chancery", "script"},
-                                                      {"cursive", "script"},
-                                                      {"symbol", "tech"},
-                                                      {"zapf", "decor"},
-                                                      {"english", "decor"}}};
+constexpr auto kFamilies = std::to_array<FamilyKeyword>({{"times", "roman"},
+                                                         {"roman", "roman"},
+                                                         {"palatino", "roman"},
+                                                         {"helvetica", "swiss"},
+                                                         {"arial", "swiss"},
+                                                         {"footlight", "swiss"},
+                                                         {"pica", "modern"},
+                                                         {"courier", "modern"},
+                                                         {"elite", "modern"},
+                                                         {"script", "script"},
+                                                         {"chancery", "script"},
+                                                         {"cursive", "script"},
+                                                         {"symbol", "tech"},
+                                                         {"zapf", "decor"},
+                                                         {"english", "decor"}});
 
 constexpr int32_t kIndentStep = 624;
 constexpr int32_t kFirstLineIndent = 288;
