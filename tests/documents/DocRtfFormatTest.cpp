@@ -115,6 +115,18 @@ TEST(DocRtfFormatTest, HelpTopics) {
             "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Three Four}",
             "${\\footnote Three Four}K{\\footnote Three Four}", "\\par", "e }}"}),
         body);
+
+    // A headline that holds no text writes nothing to a page yet: the next topic starts on the
+    // same page, which already has its title.
+    DocEntry empty("X");
+    Build(empty.Content(), "H1 BR /H1 H2 Two /H2 t");
+    const auto emptyLines = SaveLines(empty, DocEntry::kRtf, 0, true);
+    EXPECT_EQ((std::vector<std::string>{"{\\outlinelevel0\\adjustright\\b\\f1\\fs48}",
+                                        "${\\footnote }K{\\footnote }", "\\par",
+                                        "#{\\footnote XDummyPageAnchorX000001}",
+                                        "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Two}",
+                                        "K{\\footnote Two}", "\\par", "t }}"}),
+              std::vector<std::string>(emptyLines.begin() + 10, emptyLines.end()));
 }
 
 TEST(DocRtfFormatTest, ATopicNameIsEscapedInItsFootnote) {
@@ -159,6 +171,14 @@ TEST(DocRtfFormatTest, HeadlineSizesFollowTheirLevel) {
         const std::string piece = "\\fs" + std::to_string(halfPoints[level - 1]) + " Head}";
         EXPECT_NE(body.find(piece), std::string::npos) << level << ": " << body;
     }
+}
+
+TEST(DocRtfFormatTest, PreformattedTextAtTheStartOpensNoEmptyParagraph) {
+    DocEntry entry("X");
+    Build(entry.Content(), "PRE p /PRE");
+    const auto lines = SaveLines(entry, DocEntry::kRtf);
+    EXPECT_EQ((std::vector<std::string>{"{\\f2 p \\par", "} }}"}),
+              std::vector<std::string>(lines.begin() + kHeader.size(), lines.end()));
 }
 
 TEST(DocRtfFormatTest, AlignedParagraphsAreGroupsOfTheirAlignment) {
