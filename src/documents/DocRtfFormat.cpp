@@ -78,13 +78,14 @@ void AppendUnicodeEscape(TextString& out, char32_t character) {
     out.AppendChar('?');
 }
 
-// The first anchor start named like the target (case aside); null when none.
+// The first anchor start named like the target (case aside); null when none. A link's target is
+// never empty, so an unnamed anchor never matches.
 const DocAnchor* FindAnchorNoCase(const DocContent& content, const char* name) {
     const TextString target(name);
     for (const DocElement* e = content.FirstElement(); e != nullptr; e = e->Next()) {
         if (e->IsStartOf(DocKind::kAnchor)) {
             const auto* anchor = static_cast<const DocAnchor*>(e);
-            if (anchor->IsNamed() && target.IsEqual(anchor->GetName(), false)) {
+            if (target.IsEqual(anchor->GetName(), false)) {
                 return anchor;
             }
         }
@@ -92,12 +93,10 @@ const DocAnchor* FindAnchorNoCase(const DocContent& content, const char* name) {
     return nullptr;
 }
 
-bool IsLocalLink(const DocElement* element) {
-    if (element == nullptr || element->GetKind() != DocKind::kAnchor) {
-        return false;
-    }
-    const auto* anchor = static_cast<const DocAnchor*>(element);
-    return anchor->HasTargetAnchor() && !anchor->HasTargetFile();
+// Whether an anchor start links to an anchor of the document itself.
+bool IsLocalLink(const DocElement& start) {
+    const auto& anchor = static_cast<const DocAnchor&>(start);
+    return anchor.HasTargetAnchor() && !anchor.HasTargetFile();
 }
 
 }  // namespace
@@ -393,13 +392,14 @@ void DocRtfFormat::WriteMark(const DocElement& element, const DocContent& conten
             }
             return;
         case DocKind::kAnchor:
-            if (start && IsLocalLink(&element)) {
+            // The check pass gave every anchor mark its partner.
+            if (start && IsLocalLink(element)) {
                 if (help) {
                     AddText("{\\uldb", true);
                 } else {
                     AddFontPiece("{\\ul\\cf", kLinkColor, "");
                 }
-            } else if (!start && IsLocalLink(element.GetPartner())) {
+            } else if (!start && IsLocalLink(*element.GetPartner())) {
                 WriteLinkEnd(*static_cast<const DocAnchor*>(element.GetPartner()), content);
             }
             return;

@@ -129,6 +129,17 @@ TEST(DocRtfFormatTest, HelpTopics) {
               std::vector<std::string>(emptyLines.begin() + 10, emptyLines.end()));
 }
 
+// A jump goes to the topic of the anchor's section, whatever the case of the link's target.
+TEST(DocRtfFormatTest, AHelpLinkJumpsToTheTopicOfItsAnchorsSection) {
+    DocEntry entry("X");
+    Build(entry.Content(), "H1 One /H1 L:#SECOND go /A H2 Two /H2 A:first x /A A:second y /A");
+    std::string body;
+    for (const std::string& line : SaveLines(entry, DocEntry::kRtf, 0, true)) {
+        body += line;
+    }
+    EXPECT_NE(body.find("{\\uldb go}{\\v first}"), std::string::npos) << body;
+}
+
 TEST(DocRtfFormatTest, ATopicNameIsEscapedInItsFootnote) {
     DocEntry entry("X");
     Build(entry.Content(), "H1 One /H1 a H2 Two /H2 c A:x{y} d /A");
