@@ -86,16 +86,18 @@ TEST(DocRtfFormatTest, BodyOfAPlainDocument) {
         body);
 }
 
-// A face name is escaped in the font table like text: braces or a backslash in it would end
-// the table early.
-TEST(DocRtfFormatTest, FontFacesAreEscapedInTheFontTable) {
+// A face name is escaped in the font table like text, and so is the title: braces or a backslash
+// in them would end the table or the header early.
+TEST(DocRtfFormatTest, FontFacesAndTheTitleAreEscapedInTheHeader) {
     DocEntry entry("X");
+    entry.Content().SetTitle("Caf\xc3\xa9 {x}");
     auto font = std::make_unique<DocFont>(DocRole::kStart);
     font->SetFace("Odd {Face}\\");
     entry.Content().AppendElement(std::move(font));
     entry.Content().AddText("x");
     entry.Content().AddFontEnd();
     const auto lines = SaveLines(entry, DocEntry::kRtf);
+    EXPECT_EQ("{\\title Caf\\'e9 \\'7bx\\'7d}", lines[1]);
     EXPECT_EQ("{\\f3\\froman\\fcharset0\\fprq2 Odd \\'7bFace\\'7d\\'5c;}}", lines[4]);
 }
 
