@@ -19,21 +19,21 @@ struct FamilyKeyword {
     const char* family;
 };
 
-constexpr std::array<FamilyKeyword, 15> kFamilies = {{{"times", "roman"},
-                                                      {"roman", "roman"},
-                                                      {"palatino", "roman"},
-                                                      {"helvetica", "swiss"},
-                                                      {"arial", "swiss"},
-                                                      {"footlight", "swiss"},
-                                                      {"pica", "modern"},
-                                                      {"courier", "modern"},
-                                                      {"elite", "modern"},
-                                                      {"script", "script"},
-                                                      {"chancery", "script"},
-                                                      {"cursive", "script"},
-                                                      {"symbol", "tech"},
-                                                      {"zapf", "decor"},
-                                                      {"english", "decor"}}};
+constexpr auto kFamilies = std::to_array<FamilyKeyword>({{"times", "roman"},
+                                                         {"roman", "roman"},
+                                                         {"palatino", "roman"},
+                                                         {"helvetica", "swiss"},
+                                                         {"arial", "swiss"},
+                                                         {"footlight", "swiss"},
+                                                         {"pica", "modern"},
+                                                         {"courier", "modern"},
+                                                         {"elite", "modern"},
+                                                         {"script", "script"},
+                                                         {"chancery", "script"},
+                                                         {"cursive", "script"},
+                                                         {"symbol", "tech"},
+                                                         {"zapf", "decor"},
+                                                         {"english", "decor"}});
 
 constexpr int32_t kIndentStep = 624;
 constexpr int32_t kFirstLineIndent = 288;
@@ -78,13 +78,14 @@ void AppendUnicodeEscape(TextString& out, char32_t character) {
     out.AppendChar('?');
 }
 
-// The first anchor start named like the target (case aside); null when none.
+// The first anchor start named like the target (case aside); null when none. A link's target is
+// never empty, so an unnamed anchor never matches.
 const DocAnchor* FindAnchorNoCase(const DocContent& content, const char* name) {
     const TextString target(name);
     for (const DocElement* e = content.FirstElement(); e != nullptr; e = e->Next()) {
         if (e->IsStartOf(DocKind::kAnchor)) {
             const auto* anchor = static_cast<const DocAnchor*>(e);
-            if (anchor->IsNamed() && target.IsEqual(anchor->GetName(), false)) {
+            if (target.IsEqual(anchor->GetName(), false)) {
                 return anchor;
             }
         }
@@ -92,12 +93,10 @@ const DocAnchor* FindAnchorNoCase(const DocContent& content, const char* name) {
     return nullptr;
 }
 
-bool IsLocalLink(const DocElement* element) {
-    if (element == nullptr || element->GetKind() != DocKind::kAnchor) {
-        return false;
-    }
-    const auto* anchor = static_cast<const DocAnchor*>(element);
-    return anchor->HasTargetAnchor() && !anchor->HasTargetFile();
+// Whether an anchor start links to an anchor of the document itself.
+bool IsLocalLink(const DocElement& start) {
+    const auto& anchor = static_cast<const DocAnchor&>(start);
+    return anchor.HasTargetAnchor() && !anchor.HasTargetFile();
 }
 
 }  // namespace
@@ -194,8 +193,6 @@ void DocRtfFormat::WriteHeader(DocContent& content) {
     AddPiece(true);
     FlushLine();
 
-    fonts.clear();
-    colors.clear();
     timesNumber = FontNumber("Times New Roman", fonts);
     ColorNumber(0, 0, 0, colors);
     ColorNumber(0, 128, 0, colors);
@@ -250,14 +247,6 @@ void DocRtfFormat::WriteHeader(DocContent& content) {
 }
 
 void DocRtfFormat::Write(DocContent& content) {
-    textWritten = false;
-    browsePending = true;
-    titlePending = true;
-    indentTwips = 0;
-    headlineText.Clear();
-    collecting = false;
-    firstHeadline = true;
-    topicCounter = 1;
     WriteHeader(content);
     StartTopic(firstTopicName);
     for (const DocElement* element = content.FirstElement(); element != nullptr;
@@ -322,10 +311,9 @@ void DocRtfFormat::WriteElement(const DocElement& element, const DocContent& con
 }
 
 void DocRtfFormat::WriteMark(const DocElement& element, const DocContent& content) {
+    // A file mark, the only mark that is neither start nor end, falls to the default and is
+    // left out.
     const bool start = element.IsStart();
-    if (!start && !element.IsEnd()) {
-        return;
-    }
     switch (element.GetKind()) {
         case DocKind::kPreformatted:
             if (start) {
@@ -404,13 +392,14 @@ void DocRtfFormat::WriteMark(const DocElement& element, const DocContent& conten
             }
             return;
         case DocKind::kAnchor:
-            if (start && IsLocalLink(&element)) {
+            // The check pass gave every anchor mark its partner.
+            if (start && IsLocalLink(element)) {
                 if (help) {
                     AddText("{\\uldb", true);
                 } else {
                     AddFontPiece("{\\ul\\cf", kLinkColor, "");
                 }
-            } else if (!start && IsLocalLink(element.GetPartner())) {
+            } else if (!start && IsLocalLink(*element.GetPartner())) {
                 WriteLinkEnd(*static_cast<const DocAnchor*>(element.GetPartner()), content);
             }
             return;

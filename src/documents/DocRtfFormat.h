@@ -12,7 +12,8 @@ class DocElement;
 
 // Writes documents as Rich Text Format, or with the HELP option as the topic file of a help
 // project (topics with footnotes, hidden jump texts for local links). RTF is not read: reading
-// consumes the input and adds nothing.
+// consumes the input and adds nothing. A format object writes one document: its state starts
+// as a new document needs it.
 class DocRtfFormat final : public DocFormat {
 public:
     void Read(DocContent& content) override;
@@ -46,8 +47,8 @@ private:
 
     bool help = false;
     bool textWritten = false;
-    bool browsePending = false;
-    bool titlePending = false;
+    bool browsePending = true;
+    bool titlePending = true;
     TextString firstTopicName{"CONTENTS"};
 
     std::vector<RtfFontEntry> fonts;

@@ -188,6 +188,7 @@ TEST(DocHtmlFormatTest, ReadsTagsAndAttributesAsTheyCome) {
         {{"a < b c"}, "a "},  // the tag B opens an empty, dropped range
         {{"<A HREF=\"#top\">t</A><A", "HREF=\"file.htm#\">f</A>"}, "L:#top t /A L:file.htm f /A"},
         {{"<UNKNOWN x=1>  two</UNKNOWN> <B"}, " two"},
+        {{"<H9>n</H9><H10>t</H10><H0>z</H0>"}, "H9 n /H9 t z"},  // headlines go to level 9
     };
     for (const auto& c : cases) {
         DocEntry entry("X");

@@ -44,6 +44,9 @@ TEST(DocRtfFormatTest, EscapesCodePoints) {
     EXPECT_EQ("\\'7b\\'7d\\'5c\\'e9\\'0a a b", Escaped("{}\\\xc3\xa9\n a\xc2\xa0"
                                                        "b"));
     EXPECT_EQ("\\'e9", Escaped("\xe9"));  // not UTF-8: Windows-1252
+    // The ends of each range: '~' stands as it is, U+00FF is the last one in hex, and U+FFFF
+    // is the last code point that needs no surrogate pair.
+    EXPECT_EQ("~\\'7f\\'ff\\u256?\\u-1?", Escaped("~\x7f\xc3\xbf\xc4\x80\xef\xbf\xbf"));
     EXPECT_EQ("\\u8364?\\u-10179?\\u-8704?", Escaped("\xe2\x82\xac\xf0\x9f\x98\x80"));
 }
 
@@ -83,16 +86,18 @@ TEST(DocRtfFormatTest, BodyOfAPlainDocument) {
         body);
 }
 
-// A face name is escaped in the font table like text: braces or a backslash in it would end
-// the table early.
-TEST(DocRtfFormatTest, FontFacesAreEscapedInTheFontTable) {
+// A face name is escaped in the font table like text, and so is the title: braces or a backslash
+// in them would end the table or the header early.
+TEST(DocRtfFormatTest, FontFacesAndTheTitleAreEscapedInTheHeader) {
     DocEntry entry("X");
+    entry.Content().SetTitle("Caf\xc3\xa9 {x}");
     auto font = std::make_unique<DocFont>(DocRole::kStart);
     font->SetFace("Odd {Face}\\");
     entry.Content().AppendElement(std::move(font));
     entry.Content().AddText("x");
     entry.Content().AddFontEnd();
     const auto lines = SaveLines(entry, DocEntry::kRtf);
+    EXPECT_EQ("{\\title Caf\\'e9 \\'7bx\\'7d}", lines[1]);
     EXPECT_EQ("{\\f3\\froman\\fcharset0\\fprq2 Odd \\'7bFace\\'7d\\'5c;}}", lines[4]);
 }
 
@@ -112,6 +117,29 @@ TEST(DocRtfFormatTest, HelpTopics) {
             "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Three Four}",
             "${\\footnote Three Four}K{\\footnote Three Four}", "\\par", "e }}"}),
         body);
+
+    // A headline that holds no text writes nothing to a page yet: the next topic starts on the
+    // same page, which already has its title.
+    DocEntry empty("X");
+    Build(empty.Content(), "H1 BR /H1 H2 Two /H2 t");
+    const auto emptyLines = SaveLines(empty, DocEntry::kRtf, 0, true);
+    EXPECT_EQ((std::vector<std::string>{"{\\outlinelevel0\\adjustright\\b\\f1\\fs48}",
+                                        "${\\footnote }K{\\footnote }", "\\par",
+                                        "#{\\footnote XDummyPageAnchorX000001}",
+                                        "{\\outlinelevel1\\adjustright\\b\\f1\\fs36 Two}",
+                                        "K{\\footnote Two}", "\\par", "t }}"}),
+              std::vector<std::string>(emptyLines.begin() + 10, emptyLines.end()));
+}
+
+// A jump goes to the topic of the anchor's section, whatever the case of the link's target.
+TEST(DocRtfFormatTest, AHelpLinkJumpsToTheTopicOfItsAnchorsSection) {
+    DocEntry entry("X");
+    Build(entry.Content(), "H1 One /H1 L:#SECOND go /A H2 Two /H2 A:first x /A A:second y /A");
+    std::string body;
+    for (const std::string& line : SaveLines(entry, DocEntry::kRtf, 0, true)) {
+        body += line;
+    }
+    EXPECT_NE(body.find("{\\uldb go}{\\v first}"), std::string::npos) << body;
 }
 
 TEST(DocRtfFormatTest, ATopicNameIsEscapedInItsFootnote) {
@@ -156,6 +184,14 @@ TEST(DocRtfFormatTest, HeadlineSizesFollowTheirLevel) {
         const std::string piece = "\\fs" + std::to_string(halfPoints[level - 1]) + " Head}";
         EXPECT_NE(body.find(piece), std::string::npos) << level << ": " << body;
     }
+}
+
+TEST(DocRtfFormatTest, PreformattedTextAtTheStartOpensNoEmptyParagraph) {
+    DocEntry entry("X");
+    Build(entry.Content(), "PRE p /PRE");
+    const auto lines = SaveLines(entry, DocEntry::kRtf);
+    EXPECT_EQ((std::vector<std::string>{"{\\f2 p \\par", "} }}"}),
+              std::vector<std::string>(lines.begin() + kHeader.size(), lines.end()));
 }
 
 TEST(DocRtfFormatTest, AlignedParagraphsAreGroupsOfTheirAlignment) {
