@@ -240,7 +240,7 @@ public:
 };
 
 // Statements that go while their waiter waits (a run torn down in its wait) end the waiter
-// first, since it waits on the statements' own watches.
+// first, since it waits on the statements' own watches, and leave the run's event loop.
 TEST_F(NtEventLogTest, StatementsThatGoInTheirWaitEndTheirWaiter) {
     SourceKeepingEnvironment environment;
     {
@@ -250,6 +250,7 @@ TEST_F(NtEventLogTest, StatementsThatGoInTheirWaitEndTheirWaiter) {
         environment.events.source->BeginWait();
         ASSERT_TRUE(AnyWorkTaskRuns());
     }
+    EXPECT_EQ(environment.events.source, nullptr);
     // The ended task unlinks itself once its thread is done.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (AnyWorkTaskRuns() && std::chrono::steady_clock::now() < deadline) {
