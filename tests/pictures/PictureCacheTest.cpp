@@ -245,6 +245,16 @@ TEST_F(PictureCacheTest, AnEnhancedMetafileGivesItsShapeFromItsHeader) {
     EXPECT_EQ(size.width, 300);
     EXPECT_EQ(size.height, 150);
     EXPECT_TRUE(picture->Entries().isEmpty());
+
+    // Bounds without a width give no shape: the size stays as asked.
+    const std::string flat = directory.Write("flat.emf", EnhancedMetafile(0, 200, 0, {}));
+    auto* shapeless = dynamic_cast<MetafilePicture*>(cache.Get(flat.c_str(), true, nullptr));
+    ASSERT_NE(shapeless, nullptr);
+    ASSERT_TRUE(shapeless->IsLoaded());
+    PictureSize asked{300, 100};
+    shapeless->FitSize(asked);
+    EXPECT_EQ(asked.width, 300);
+    EXPECT_EQ(asked.height, 100);
 }
 
 TEST_F(PictureCacheTest, AnEnhancedMetafileHandsTheEntriesOfItsEndRecordToACacheWithoutPalette) {
