@@ -25,8 +25,8 @@ bool IpNetworkTask::HandleMessage(const platform::Message& message) {
     return HandleSocketCommand(message.wParam, message.lParam);
 }
 
+// A process starts its network task once: `ended` is still false then.
 bool IpNetworkTask::StartTask() {
-    ended.store(false, std::memory_order_release);
     IpSimpleConnectionBase::CreateAfxSocketInit();
     return true;
 }
