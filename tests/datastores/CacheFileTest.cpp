@@ -260,6 +260,12 @@ TEST_F(CacheFileTest, HandsRecordsBetweenProcessesWithoutLoss) {
 
 }  // namespace
 
+TEST(CacheFileMissingFolder, AFileThatCannotBeMadeFailsItsOpen) {
+    TempDirectory scratch;
+    CacheFile lost(TextString(scratch.Path("no-such-folder/queue.cache").c_str()));
+    EXPECT_EQ(Message([&] { lost.Count(); }), "Cannot open file");
+}
+
 TEST(CacheFileFull, AFullDiskFailsTheFirstHeaderInsteadOfMakingAnEmptyQueue) {
     CacheFile full(TextString("/dev/full"));
     EXPECT_EQ(Message([&] { full.Count(); }), "Cannot write header to file");
