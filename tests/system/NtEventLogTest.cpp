@@ -175,16 +175,17 @@ TEST_F(NtEventLogTest, CatalogLinesEndWithOrWithoutCarriageReturn) {
     EXPECT_FALSE(EventMessageCatalog::FindTemplate(file, 8, text));
 }
 
-// A catalog is read up to a megabyte: a line that starts there is not read.
+// A catalog is read up to a megabyte: a line that starts in its last byte is read, a line that
+// starts after it is not.
 TEST_F(NtEventLogTest, CatalogsAreReadUpToTheirSizeLimit) {
     constexpr size_t kLimit = 1024 * 1024;
-    const std::string early = "7 early\n";
-    const std::string file = directory.Write(
-        "large.txt", ";" + std::string(kLimit - early.size() - 2, 'c') + "\n" + early + "8 late\n");
+    const auto fillerOf = [](size_t bytes) { return ";" + std::string(bytes - 2, 'c') + "\n"; };
     std::string text;
-    ASSERT_TRUE(EventMessageCatalog::FindTemplate(file, 7, text));
+    const std::string lastByte = directory.Write("last.txt", fillerOf(kLimit - 1) + "7 early\n");
+    ASSERT_TRUE(EventMessageCatalog::FindTemplate(lastByte, 7, text));
     EXPECT_EQ(text, "early");
-    EXPECT_FALSE(EventMessageCatalog::FindTemplate(file, 8, text));
+    const std::string beyond = directory.Write("beyond.txt", fillerOf(kLimit) + "8 late\n");
+    EXPECT_FALSE(EventMessageCatalog::FindTemplate(beyond, 8, text));
 }
 
 TEST_F(NtEventLogTest, WaitForChangeWakesOnWriteAndEndsOnStop) {
