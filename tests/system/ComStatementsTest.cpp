@@ -238,6 +238,7 @@ TEST_F(ComStatements, TimesRoundTripInAndOutOfDaylightSaving) {
         COM "X" GET TIME R2 FROM "Moment";
         COM "X" GET D2 FROM "Moment";
         COM "X" SET "Moment" IN TIME "-99999999999" STATUS S3;
+        COM "X" INVOKE "TypeOf" WITH TIME "-99999999999" STATUS S4;
     )"),
               0)
         << script.message.GetText();
@@ -247,6 +248,7 @@ TEST_F(ComStatements, TimesRoundTripInAndOutOfDaylightSaving) {
     EXPECT_EQ(script.Lines("R2"), "1705312800");
     EXPECT_EQ(script.Lines("D2"), "2024-01-15 11:00:00");
     EXPECT_EQ(script.Lines("S3"), "Error setting date property: Moment");
+    EXPECT_EQ(script.Lines("S4"), "Error setting date argument in TypeOf");
 }
 
 }  // namespace
