@@ -34,14 +34,16 @@ constexpr int32_t kCharHeight = 16;
 
 class FixedMetrics final : public platform::TextMetrics {
 public:
-    explicit FixedMetrics(int32_t height = kCharHeight) : lineHeight(height) {}
+    explicit FixedMetrics(int32_t height = kCharHeight, int32_t width = kCharWidth)
+        : lineHeight(height), charWidth(width) {}
     int32_t TextWidth(std::string_view text) const override {
-        return static_cast<int32_t>(text.size()) * kCharWidth;
+        return static_cast<int32_t>(text.size()) * charWidth;
     }
     int32_t TextHeight() const override { return lineHeight; }
 
 private:
     int32_t lineHeight;
+    int32_t charWidth;
 };
 
 // Pictures by file name, with their width and height in proportion.
@@ -502,6 +504,29 @@ TEST_F(EditorTest, ACheckBoxEndsSixSeventhsOfALinePastTheLabelColumn) {
         const EditorWidget& box = shownWindow.GetWidgets().at(0);
         EXPECT_EQ(box.rect.x + box.rect.width, 8 + 206 + boxWidth) << lineHeight;
     }
+}
+
+// With a font nine pixels wide the window is 720 pixels and its columns share 711: columns,
+// their places and their label columns are rounded to the nearest pixel, halves up.
+TEST_F(EditorTest, ColumnsRoundToTheNearestPixel) {
+    ASSERT_EQ(Parse("FRAME LABELPCT=3\nEDIT FIELD=A LABEL=A\nCOLUMN WIDTH=59\nEDIT FIELD=B LABEL=B\n"
+                    "SEGMENT LABELPCT=50\nEDIT FIELD=C LABEL=C\nCOLUMN WIDTH=50\n"
+                    "EDIT FIELD=D LABEL=D"),
+              "");
+    const FixedMetrics font(kCharHeight, 9);
+    ObjectEditorWindow shownWindow(editor, *definition.GetStartFrame(), Object());
+    shownWindow.Rebuild(font);
+    std::vector<std::pair<int32_t, int32_t>> edits;
+    for (const EditorWidget& widget : shownWindow.GetWidgets()) {
+        if (widget.kind == platform::EditorWidgetKind::LineEdit) {
+            edits.emplace_back(widget.rect.x, widget.rect.x + widget.rect.width);
+        }
+    }
+    // Columns of 419.49 and 291.51 pixels (less a character each) from x = 9 and 419.49 + 9,
+    // with labels of 12.3 and 8.49; then two of 355.5 with labels of 173.5.
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {9 + 12, 9 + 410}, {428 + 8, 428 + 283}, {9 + 174, 9 + 347}, {365 + 174, 365 + 347}};
+    EXPECT_EQ(edits, expected);
 }
 
 // A column of 624 pixels from x = 8 with a label column of 206; a picture's box starts at
