@@ -509,10 +509,11 @@ TEST_F(EditorTest, ACheckBoxEndsSixSeventhsOfALinePastTheLabelColumn) {
 // With a font nine pixels wide the window is 720 pixels and its columns share 711: columns,
 // their places and their label columns are rounded to the nearest pixel, halves up.
 TEST_F(EditorTest, ColumnsRoundToTheNearestPixel) {
-    ASSERT_EQ(Parse("FRAME LABELPCT=3\nEDIT FIELD=A LABEL=A\nCOLUMN WIDTH=59\nEDIT FIELD=B LABEL=B\n"
-                    "SEGMENT LABELPCT=50\nEDIT FIELD=C LABEL=C\nCOLUMN WIDTH=50\n"
-                    "EDIT FIELD=D LABEL=D"),
-              "");
+    ASSERT_EQ(
+        Parse("FRAME LABELPCT=3\nEDIT FIELD=A LABEL=A\nCOLUMN WIDTH=59\nEDIT FIELD=B LABEL=B\n"
+              "SEGMENT LABELPCT=50\nEDIT FIELD=C LABEL=C\nCOLUMN WIDTH=50\n"
+              "EDIT FIELD=D LABEL=D"),
+        "");
     const FixedMetrics font(kCharHeight, 9);
     ObjectEditorWindow shownWindow(editor, *definition.GetStartFrame(), Object());
     shownWindow.Rebuild(font);
