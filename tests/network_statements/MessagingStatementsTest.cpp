@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -93,6 +94,34 @@ TEST(MessagingStatements, SendWithoutAPortReachesTheStandardPortHere) {
         serving.join();
         EXPECT_TRUE(accepted) << statement << " " << status;
     }
+}
+
+// A stop of the run ends a SEND that waits for its reply at once: the run does not wait out
+// the send's time.
+TEST(MessagingStatements, AStopEndsASendThatWaitsForItsReply) {
+    const LoopbackListener silent;
+    ASSERT_TRUE(silent.IsListening());
+    InterpreterCoreScript script;
+    std::promise<Language*> sending;
+    script.Before(ActionClassId::SendExpressionAction,
+                  [&](ActionEnvironment&) { sending.set_value(&script.RunLanguage()); });
+    const std::string text =
+        "SEND \"x\" PORT \"" + std::to_string(silent.Port()) + "\" STATUS S;";
+    std::promise<int32_t> result;
+    std::thread run([&] { result.set_value(script.Run(text.c_str())); });
+    std::future<Language*> started = sending.get_future();
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    // The connection waits in the listener's backlog: the SEND is waiting for its reply.
+    pollfd connected{silent.Descriptor(), POLLIN, 0};
+    EXPECT_EQ(poll(&connected, 1, 10000), 1);
+    const auto stop = std::chrono::steady_clock::now();
+    started.get()->StopProgram(1, "Cancelled by user");
+    std::future<int32_t> ended = result.get_future();
+    const bool endedInTime = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    run.join();
+    EXPECT_TRUE(endedInTime);
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(10));
+    EXPECT_EQ(ended.get(), 1);
 }
 
 // A SIMPLE client that sends its line and ends its side of the stream still gets the reply.
