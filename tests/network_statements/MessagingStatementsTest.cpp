@@ -105,8 +105,7 @@ TEST(MessagingStatements, AStopEndsASendThatWaitsForItsReply) {
     std::promise<Language*> sending;
     script.Before(ActionClassId::SendExpressionAction,
                   [&](ActionEnvironment&) { sending.set_value(&script.RunLanguage()); });
-    const std::string text =
-        "SEND \"x\" PORT \"" + std::to_string(silent.Port()) + "\" STATUS S;";
+    const std::string text = "SEND \"x\" PORT \"" + std::to_string(silent.Port()) + "\" STATUS S;";
     std::promise<int32_t> result;
     std::thread run([&] { result.set_value(script.Run(text.c_str())); });
     std::future<Language*> started = sending.get_future();
