@@ -28,8 +28,9 @@ TEST(HashFieldTest, NumberFormatsFromTheirShortForms) {
     const struct {
         const char* given;
         const char* format;
-    } cases[] = {{"10.2", "%10.2lf"}, {"+08.3", "%+08.3lf"}, {"5.9", "%5.4lf"}, {"12", "%12lf"},
-                 {".2", ""},          {"999.2", "%100.2lf"}};
+    } cases[] = {{"10.2", "%10.2lf"},   {"+08.3", "%+08.3lf"}, {"5.9", "%5.4lf"},
+                 {"5.5", "%5.5lf"},     {"  12", "%12lf"},     {".2", ""},
+                 {"999.2", "%100.2lf"}, {"00.3", "%00.0lf"}};
     for (const auto& c : cases) {
         EXPECT_EQ(BuildNumberFormat(c.given), c.format) << c.given;
     }
@@ -50,7 +51,10 @@ TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
     } cases[] = {
         {kIntegerField, "  12abc", "12"},
         {kIntegerField, "abc", "0"},
+        {kIntegerField, "\t\r 12", "12"},
         {kHugeField, "-9000000000", "-9000000000"},
+        {kHugeField, "9223372036854775800", "9223372036854775800"},
+        {kHugeField, "99999999999999999999", "9223372036854775807"},
         {kFloatField, "  12abc", "12"},
         {kFloatField, "2.5e1", "25"},
         {kFloatField, "-x", "0"},
@@ -60,6 +64,7 @@ TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
         {kDateField, "2024/1/5", "2024-01-05"},
         {kTimestampField, "2024-01-05 10:20:30.5", "2024-01-05-10:20:30.500000000"},
         {kTimestampField, "2024-01-05 10:20:30.000000005", "2024-01-05-10:20:30.000000005"},
+        {kTimestampField, "2024-01-05 10:20:30.1234567899", "2024-01-05-10:20:30.123456789"},
         {kTimestampField, "2024-01-05 10:20:30", "2024-01-05-10:20:30.000000000"},
         {kTimestampField, "2024-01-05 10:20:30 . 25", "2024-01-05-10:20:30.250000000"},
         {kBinaryField, "ab  ", "ab  "},
@@ -117,7 +122,11 @@ TEST(HashFieldTest, NumbersBeyondTheirRangeConvertWithoutFault) {
     HashField huge = MakeField(kHugeField);
     huge.SetDouble(-2.9);
     EXPECT_EQ(TextOf(huge), "-2");
-    huge.SetDouble(-1e300);
+    // A number no 64-bit integer holds becomes the smallest one, as does a number that is none.
+    for (const double beyond : {9223372036854775808.0, -1e300, std::nan("")}) {
+        huge.SetDouble(beyond);
+        EXPECT_EQ(TextOf(huge), "-9223372036854775808") << beyond;
+    }
     huge.SetText("-99999999999999999999999");
     EXPECT_EQ(TextOf(huge), "-9223372036854775808");
 }

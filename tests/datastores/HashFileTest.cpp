@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "datastores/hashfile/BlockCache.h"
 #include "datastores/hashfile/HashFileException.h"
 #include "datastores/hashfile/RowCursor.h"
 #include "foundation/LittleEndian.h"
@@ -953,6 +954,41 @@ TEST(HashKeyIndexTest, RecordsOfOneHashKeepTheirOrderThroughChanges) {
     index.Reset(10);
     EXPECT_FALSE(index.HasSlot(3));
     EXPECT_EQ(index.Find(8), nullptr);
+}
+
+// A full cache makes room with the page used longest ago, writing it first when it changed; a
+// page read again counts as used anew. Only blocks the file holds cost a transfer to read: a
+// block past its end reads as zero bytes.
+TEST_F(HashFileTest, AFullCacheGivesUpThePageUsedLongestAgo) {
+    uint32_t transfers = 0;
+    BlockFile file(path.c_str(), kNewMode, &transfers);
+    BlockCache cache(4 * BlockFile::kBlockSize, file);
+    const auto write = [&cache](uint32_t page) {
+        const auto byte = static_cast<uint8_t>(page + 1);
+        cache.Write(page * BlockFile::kBlockSize, &byte, 1);
+    };
+    const auto read = [&cache](uint32_t page) {
+        uint8_t byte = 0;
+        cache.Read(page * BlockFile::kBlockSize, &byte, 1);
+        return byte;
+    };
+    for (uint32_t page = 0; page < 4; ++page) {
+        write(page);
+    }
+    EXPECT_EQ(read(0), 1);
+    write(4);  // page 1 goes, written first
+    EXPECT_EQ(transfers, 1U);
+    EXPECT_EQ(read(0), 1);
+    EXPECT_EQ(transfers, 1U);
+    EXPECT_EQ(read(1), 2);  // page 2 goes, written first, and page 1 is read back
+    EXPECT_EQ(transfers, 3U);
+    EXPECT_EQ(cache.GetPageCount(), 4);
+    // After a flush every page is clean: one that goes costs no write.
+    cache.Flush();
+    const uint32_t flushed = transfers;
+    EXPECT_EQ(read(5), 0);
+    EXPECT_EQ(transfers, flushed);
+    file.Close();
 }
 
 }  // namespace

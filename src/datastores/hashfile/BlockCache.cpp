@@ -70,10 +70,8 @@ CachePage& BlockCache::ReusePage() {
 
 CachePage& BlockCache::GetPage(uint32_t address) {
     if (CachePage* page = FindPage(address)) {
-        if (page != newest) {
-            UnlinkOrder(*page);
-            AppendNewest(*page);
-        }
+        UnlinkOrder(*page);
+        AppendNewest(*page);
         return *page;
     }
     CachePage* page = nullptr;
