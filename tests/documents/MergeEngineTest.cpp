@@ -53,6 +53,8 @@ TEST(MergeMarkerTest, MatchesWholeLinesAndCapturesTheIdentifier) {
         {"<s %>", "<sone>", true, false, ""},
         {"<s %>", "<S one>", true, false, ""},
         {"<s %>", "<S one>", false, true, "one"},
+        {"<z %>", "<Z one>", false, true, "one"},
+        {"{%", "[x", false, false, ""},
         {"# %", "#  tail text\t ", true, true, "tail text"},
         {"</.>", "</anything>", true, true, ""},
         {"</.>", "</a> extra", true, false, ""},
