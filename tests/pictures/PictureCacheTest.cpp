@@ -318,6 +318,40 @@ TEST_F(PictureCacheTest, AnEnhancedMetafileHandsTheEntriesOfItsEndRecordToACache
     EXPECT_TRUE(mismatched->Entries().isEmpty());
 }
 
+// The end record is found past records of any size; a record too short to be one, or an end
+// record whose entries lie beyond it, lists nothing.
+TEST_F(PictureCacheTest, AnEnhancedMetafileWalksItsRecordsToTheEndRecord) {
+    const std::string file = EnhancedMetafile(10, 10, 1, {0x102030});
+    const auto record = [](uint32_t type, uint32_t size) {
+        std::string bytes(8, '\0');
+        for (int i = 0; i < 4; ++i) {
+            bytes[i] = static_cast<char>((type >> (8 * i)) & 0xFF);
+            bytes[4 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        }
+        return bytes;
+    };
+    std::string farOffset = file;
+    farOffset[88 + 12] = 28;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool listed;
+    } cases[] = {
+        {"a record of eight bytes first", file.substr(0, 88) + record(2, 8) + file.substr(88),
+         true},
+        {"a record of no size first", file.substr(0, 88) + record(2, 0) + file.substr(88), false},
+        {"entries beyond the end record", farOffset, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = directory.Write("walk.emf", c.bytes);
+        cache.Clear();
+        auto* picture = dynamic_cast<MetafilePicture*>(cache.Get(path.c_str(), true, nullptr));
+        ASSERT_NE(picture, nullptr) << c.what;
+        EXPECT_TRUE(picture->IsLoaded()) << c.what;
+        EXPECT_EQ(picture->Entries().size(), c.listed ? 1 : 0) << c.what;
+    }
+}
+
 // A metafile that is not kept loads to be painted and is released after; one that cannot be
 // read fails when it is painted.
 TEST_F(PictureCacheTest, AMetafileNotKeptLoadsForItsPaintAndIsReleasedAfter) {
@@ -331,6 +365,8 @@ TEST_F(PictureCacheTest, AMetafileNotKeptLoadsForItsPaintAndIsReleasedAfter) {
     EXPECT_TRUE(cache.IsPainted());
     EXPECT_FALSE(picture->HasFailed());
     EXPECT_FALSE(picture->IsLoaded());
+    // Released, it holds no palette entries either.
+    EXPECT_TRUE(dynamic_cast<MetafilePicture*>(picture)->Entries().isEmpty());
 
     cache.Clear();
     const std::string broken = directory.Write("broken.emf", "not a metafile");
