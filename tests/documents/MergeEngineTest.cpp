@@ -62,6 +62,11 @@ TEST(MergeMarkerTest, MatchesWholeLinesAndCapturesTheIdentifier) {
         {"", "x", true, false, ""},
         {"x", "", true, false, ""},
         {"a.b", "a.x.b", true, true, ""},
+        // A failure after the capture leaves no identifier behind.
+        {"%>x", "ab>y", true, false, ""},
+        {"%>. y", "ab>cz", true, false, ""},
+        {"%>%.", "ab>cd", true, false, ""},
+        {"%>", "ab> x", true, false, ""},
     };
     for (const Case& c : cases) {
         const MergeMarker marker(c.pattern, '.', '%', c.caseSensitive, true);
