@@ -197,6 +197,7 @@ TEST_F(XmlFixture, MalformedDeclarationsAndTagsAreRefusedWithTheirReason) {
     };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"<? x?><r/>", "Missing name of processing instruction"},
+        {"<?xml", "Missing 'version'"},
         {"<!DOCTYPE ><r/>", "Missing or illegal DOCTYPE name"},
         {"<!DOCTYPE r [<!ELEMENT r EMPTY>><r/>", "Missing ']' after DOCTYPE declaration"},
         {"<!DOCTYPE r SYSTEM 'r.dtd' x><r/>", "Missing '>' after DOCTYPE declaration"},
