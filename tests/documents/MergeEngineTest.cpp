@@ -53,6 +53,8 @@ TEST(MergeMarkerTest, MatchesWholeLinesAndCapturesTheIdentifier) {
         {"<s %>", "<sone>", true, false, ""},
         {"<s %>", "<S one>", true, false, ""},
         {"<s %>", "<S one>", false, true, "one"},
+        {"<z %>", "<Z one>", false, true, "one"},
+        {"{%", "[x", false, false, ""},
         {"# %", "#  tail text\t ", true, true, "tail text"},
         {"</.>", "</anything>", true, true, ""},
         {"</.>", "</a> extra", true, false, ""},
@@ -60,6 +62,11 @@ TEST(MergeMarkerTest, MatchesWholeLinesAndCapturesTheIdentifier) {
         {"", "x", true, false, ""},
         {"x", "", true, false, ""},
         {"a.b", "a.x.b", true, true, ""},
+        // A failure after the capture leaves no identifier behind.
+        {"%>x", "ab>y", true, false, ""},
+        {"%>. y", "ab>cz", true, false, ""},
+        {"%>%.", "ab>cd", true, false, ""},
+        {"%>", "ab> x", true, false, ""},
     };
     for (const Case& c : cases) {
         const MergeMarker marker(c.pattern, '.', '%', c.caseSensitive, true);

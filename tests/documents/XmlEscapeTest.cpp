@@ -20,6 +20,7 @@ TEST(XmlEscape, WritesReferencesByMode) {
         {"a\tb", false, 0, "a&#9;b", true},
         {"\xC3\xBC;", false, 0, "&#252;&#59;", true},
         {"plain 123", false, 0, "plain 123", false},
+        {"~\x7F", false, 0, "~\x7F", false},
         {"<a'b\"&^>", false, '"', "&#60;a&#39;b&#34;&#38;&#94;&#62;", true},
         {"\x80", false, 0, "&#8364;", true},
         {"<a href=\"x\">&", true, '"', "<a href=&#34;x&#34;>&", true},
@@ -47,6 +48,8 @@ TEST(XmlEscape, UnescapeReplacesOnlyReferencesOfKnownCharacters) {
         {"AT&T x", "AT&T x", false},
         {"&#252;&Igrave;&icirc;", "\xC3\xBC\xC3\x8C\xC3\xAE", true},
         {"&#0;&#99999999;&#55296;", "&#0;&#99999999;&#55296;", false},
+        {"&#57343;&#1114112;", "&#57343;&#1114112;", false},
+        {"&#1114111;", "\xF4\x8F\xBF\xBF", true},
         {"tail &", "tail &", false},
     };
     for (const auto& test : cases) {

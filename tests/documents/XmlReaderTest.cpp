@@ -156,7 +156,7 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         // A tag name must follow '<' on its line.
         {{"<r>", "<", "/r>"}, "Error reading XML data: Missing tag name at start of line 3: /r>"},
         {{"<r>&#65;&#x41;&lt;&#252;&nosuch; &amp</r>"}, "r{'AA<\xC3\xBC&nosuch; &amp'}"},
-        {{"<r>&#xfc;&#xFC;&#x4a;</r>"}, "r{'\xC3\xBC\xC3\xBCJ'}"},
+        {{"<r>&#xfc;&#xFC;&#x4a;&#x4A;&#90;</r>"}, "r{'\xC3\xBC\xC3\xBCJJZ'}"},
         {{"<r><![CDATA[<a>", "&b]]></r>"}, "r{'<a>\n&b'}"},
         {{"<!-- one", "  two -->", "<r>", "  x", "    y", "</r>"}, "#one| two# r{'x|y'}"},
         {{"<!-- ", " ", "one", " -->", "<r/>"}, "#one# r"},
@@ -197,6 +197,7 @@ TEST_F(XmlFixture, MalformedDeclarationsAndTagsAreRefusedWithTheirReason) {
     };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"<? x?><r/>", "Missing name of processing instruction"},
+        {"<?xml", "Missing 'version'"},
         {"<!DOCTYPE ><r/>", "Missing or illegal DOCTYPE name"},
         {"<!DOCTYPE r [<!ELEMENT r EMPTY>><r/>", "Missing ']' after DOCTYPE declaration"},
         {"<!DOCTYPE r SYSTEM 'r.dtd' x><r/>", "Missing '>' after DOCTYPE declaration"},
@@ -261,6 +262,8 @@ TEST_F(XmlFixture, ReadsWhatOtherToolsWrite) {
           "  <item>caf\xC3\xA9 &amp; it&apos;s</item>", "  <!-- c -->", "</order>", "<?done?>"},
          "order[id=7][note=it's \"fine\"]{item{'caf\xC3\xA9 & it's'} #c#}"},
         {{"\xEF\xBB\xBF<r a='&apos;'/>"}, "r[a=']"},
+        // Only the first line's mark is none of the text.
+        {{"<r>", "\xEF\xBB\xBFx</r>"}, "r{'\xEF\xBB\xBFx'}"},
         {{"<?xml-stylesheet href='s.xsl'?>", "<r/>"}, "r"},
         {{"<?xml version='1.0' standalone='no' ?>", "<!DOCTYPE html PUBLIC '-//W3C//DTD X//EN'>",
           "<!-- c --><?pi?><r/>"},

@@ -209,7 +209,8 @@ TEST_F(XmlHtmlStatementsTest, EachDefineOptionChangesItsSetting) {
                          "XML \"all\" DEFINE CASE SINGLE STRICT NOCOMMENTBLANK NOQUOTES NOCOMMENT "
                          "EMPTYENDTAGS SIMPLECONVERT SIMPLETAGS INDENT SPLIT NOEMPTY NOXMLTAG "
                          "AUTOEND NOTRIM WIDTH \" 72 \" XMLTYPE \"KIND\" XMLVALUE \"LINES\" "
-                         "KEYMASK \"A*\" COMMENT \"<%\" TO \"%>\"; "),
+                         "KEYMASK \"A*\" COMMENT \"<%\" TO \"%>\"; "
+                         "XML \"bad\" DEFINE WIDTH \"72 columns\"; "),
               0)
         << script.message.GetText();
     XmlAccessList& list = script.Environment().Family<XmlAccessList>();
@@ -232,6 +233,9 @@ TEST_F(XmlHtmlStatementsTest, EachDefineOptionChangesItsSetting) {
     EXPECT_EQ(flags(*all), flipped);
     EXPECT_EQ(plain->settings.width, 0);
     EXPECT_EQ(all->settings.width, 72);
+    // A width text that is more than a number gives no width.
+    ASSERT_NE(list.Find("bad"), nullptr);
+    EXPECT_EQ(list.Find("bad")->settings.width, 0);
     const XmlFieldNames& fields = all->GetFieldNames();
     EXPECT_EQ(std::string(fields.typeField.GetText()) + " " + fields.valueField.GetText() + " " +
                   fields.keyMask.GetText(),

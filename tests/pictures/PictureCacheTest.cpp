@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documents/pictures/BitmapBlock.h"
@@ -145,6 +146,36 @@ TEST_F(PictureCacheTest, PaintsCentredAtItsOwnShapeAndReleasesUnlessKept) {
     EXPECT_FALSE(cache.IsPainted());
 }
 
+// A bitmap whose header gives a negative width or height stays unloaded without failing; one of
+// no width or height loads, paints nothing and has no shape to fit a size to.
+TEST_F(PictureCacheTest, BitmapsOfNegativeOrNoSizePaintNothing) {
+    for (const auto& [width, height] : {std::pair{-2, 2}, std::pair{2, -2}}) {
+        const BitmapTestFile file{40, width, height, 24, 0, 0, {}, {}, std::vector<uint8_t>(16, 0)};
+        const std::string path = directory.Write("negative.bmp", file.Bytes());
+        cache.Clear();
+        Picture* picture = cache.Get(path.c_str(), true, nullptr);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_FALSE(picture->IsLoaded()) << width << "x" << height;
+        EXPECT_FALSE(picture->HasFailed()) << width << "x" << height;
+        int32_t result = -1;
+        PaintOnCanvas(*picture, {0, 0, 10, 10}, result);
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(cache.IsPainted());
+    }
+    for (const auto& [width, height] : {std::pair{0, 2}, std::pair{2, 0}}) {
+        const std::string path = WriteBitmap("empty.bmp", width, height);
+        cache.Clear();
+        Picture* picture = cache.Get(path.c_str(), true, nullptr);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->IsLoaded()) << width << "x" << height;
+        EXPECT_FALSE(picture->HasFailed()) << width << "x" << height;
+        PictureSize size{300, 100};
+        picture->FitSize(size);
+        EXPECT_EQ(size.width, 300) << width << "x" << height;
+        EXPECT_EQ(size.height, 100) << width << "x" << height;
+    }
+}
+
 TEST_F(PictureCacheTest, ABitmapWithATableHandsItsPaletteToTheCache) {
     const BitmapTestFile file{40, 2, 1, 1, 0, 0, {0x102030, 0x405060}, {}, {0x40, 0, 0, 0}};
     const std::string path = directory.Write("two.bmp", file.Bytes());
@@ -185,6 +216,7 @@ TEST(PictureFit, FitsRectanglesAndSizesToTheRatio) {
         {{0, 0, 100, 100}, 0.5, {0, 25, 100, 75}},   {{0, 0, 100, 100}, 2, {25, 0, 75, 100}},
         {{10, 10, 110, 60}, 0.5, {10, 10, 110, 60}}, {{0, 0, 100, 100}, 0, {0, 0, 100, 100}},
         {{0, 0, 0, 100}, 0.5, {0, 0, 0, 100}},       {{0, 0, 101, 100}, 0.5, {0, 24, 101, 76}},
+        {{0, 0, 100, 0}, 2, {0, 0, 100, 0}},
     };
     for (const Case& c : cases) {
         PictureRect rect = c.rect;
@@ -286,6 +318,40 @@ TEST_F(PictureCacheTest, AnEnhancedMetafileHandsTheEntriesOfItsEndRecordToACache
     EXPECT_TRUE(mismatched->Entries().isEmpty());
 }
 
+// The end record is found past records of any size; a record too short to be one, or an end
+// record whose entries lie beyond it, lists nothing.
+TEST_F(PictureCacheTest, AnEnhancedMetafileWalksItsRecordsToTheEndRecord) {
+    const std::string file = EnhancedMetafile(10, 10, 1, {0x102030});
+    const auto record = [](uint32_t type, uint32_t size) {
+        std::string bytes(8, '\0');
+        for (int i = 0; i < 4; ++i) {
+            bytes[i] = static_cast<char>((type >> (8 * i)) & 0xFF);
+            bytes[4 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        }
+        return bytes;
+    };
+    std::string farOffset = file;
+    farOffset[88 + 12] = 28;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool listed;
+    } cases[] = {
+        {"a record of eight bytes first", file.substr(0, 88) + record(2, 8) + file.substr(88),
+         true},
+        {"a record of no size first", file.substr(0, 88) + record(2, 0) + file.substr(88), false},
+        {"entries beyond the end record", farOffset, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = directory.Write("walk.emf", c.bytes);
+        cache.Clear();
+        auto* picture = dynamic_cast<MetafilePicture*>(cache.Get(path.c_str(), true, nullptr));
+        ASSERT_NE(picture, nullptr) << c.what;
+        EXPECT_TRUE(picture->IsLoaded()) << c.what;
+        EXPECT_EQ(picture->Entries().size(), c.listed ? 1 : 0) << c.what;
+    }
+}
+
 // A metafile that is not kept loads to be painted and is released after; one that cannot be
 // read fails when it is painted.
 TEST_F(PictureCacheTest, AMetafileNotKeptLoadsForItsPaintAndIsReleasedAfter) {
@@ -299,6 +365,8 @@ TEST_F(PictureCacheTest, AMetafileNotKeptLoadsForItsPaintAndIsReleasedAfter) {
     EXPECT_TRUE(cache.IsPainted());
     EXPECT_FALSE(picture->HasFailed());
     EXPECT_FALSE(picture->IsLoaded());
+    // Released, it holds no palette entries either.
+    EXPECT_TRUE(dynamic_cast<MetafilePicture*>(picture)->Entries().isEmpty());
 
     cache.Clear();
     const std::string broken = directory.Write("broken.emf", "not a metafile");

@@ -64,7 +64,8 @@ void MergeEngine::KeyMerge() {
         source->SetKeyMode(settings.keyStart, settings.keyLength, settings.caseSensitive);
     }
     target->SetKeyMode(settings.keyStart, settings.keyLength, settings.caseSensitive);
-    bool written = false;
+    // The target's key stays empty until its first line, and no line's key is empty (keys are
+    // blank-padded): the first line is never taken for a duplicate.
     for (;;) {
         MergeTextStream* chosen = nullptr;
         for (MergeTextStream* source : sources) {
@@ -75,7 +76,7 @@ void MergeEngine::KeyMerge() {
         if (chosen == nullptr) {
             return;
         }
-        if (!settings.duplicatesAllowed && written && target->SameKey(*chosen)) {
+        if (!settings.duplicatesAllowed && target->SameKey(*chosen)) {
             chosen->Skip();
             continue;
         }
@@ -83,7 +84,6 @@ void MergeEngine::KeyMerge() {
         if (!target->Write(line)) {
             return;
         }
-        written = true;
     }
 }
 

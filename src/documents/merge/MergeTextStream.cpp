@@ -1,6 +1,5 @@
 #include "documents/merge/MergeTextStream.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -31,9 +30,7 @@ bool MergeTextStream::Open(bool forOutput) {
     if (variable != nullptr) {
         if (!output) {
             readPosition = variable->GetLines().GetFirst();
-        } else if (writeAside) {
-            asideLines.Clear();
-        } else {
+        } else if (!writeAside) {
             variable->Clear();
         }
         SetOpen(true);
@@ -47,7 +44,6 @@ bool MergeTextStream::Open(bool forOutput) {
         replacement =
             std::make_unique<platform::FileReplacement>(ExternalFile::SystemPath(fileName));
         if (!replacement->Begin()) {
-            replacement.reset();
             ThrowLastError(fileName);
         }
         file.SetFileName(replacement->GetWritePath().c_str());
@@ -93,12 +89,7 @@ bool MergeTextStream::WriteLine(const TextString& text) {
 void MergeTextStream::Close() {
     SetOpen(false);
     if (output && variable == nullptr) {
-        try {
-            file.FinishText();
-        } catch (const ExternalFileException&) {
-            replacement.reset();
-            throw;
-        }
+        file.FinishText();
     } else {
         file.CloseText();
     }
@@ -112,16 +103,11 @@ void MergeTextStream::Close() {
              item = item->GetNext()) {
             variable->AppendLine(static_cast<const TextLine*>(item)->GetText());
         }
-        asideLines.Clear();
         return;
     }
     if (!replacement->Commit()) {
-        const int error = errno;
-        replacement.reset();
-        errno = error;
         ThrowLastError(fileName);
     }
-    replacement.reset();
 }
 
 bool MergeTextStream::IsSameData(const MergeTextStream& other) const {

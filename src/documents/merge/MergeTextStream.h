@@ -50,5 +50,6 @@ private:
     bool written = false;
     // Where a target written aside collects its lines.
     LinkedList asideLines;
+    // The new file of a target file written aside; one never committed goes with the stream.
     std::unique_ptr<platform::FileReplacement> replacement;
 };

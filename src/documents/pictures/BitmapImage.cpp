@@ -156,9 +156,6 @@ private:
 }  // namespace
 
 QImage BitmapImage(const BitmapBlock& bitmap) {
-    if (bitmap.Width() == 0 || bitmap.Height() == 0) {
-        return {};
-    }
     return BitmapPainter(bitmap).Take();
 }
 

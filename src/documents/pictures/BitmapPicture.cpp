@@ -40,7 +40,8 @@ void BitmapPicture::Load() {
         return;
     }
     size = {bitmap->Width(), bitmap->Height()};
-    if (size.width != 0 && size.height != 0) {
+    // A bitmap of no height gets the ratio 0 too: no shape.
+    if (size.width != 0) {
         ratio = static_cast<double>(size.height) / size.width;
     }
     image = BitmapImage(*bitmap);

@@ -29,11 +29,13 @@ bool MetafilePicture::ReadEnhancedHeader(const std::vector<uint8_t>& bytes) {
     const auto bottom = static_cast<int32_t>(GetLe32(bytes.data() + 20));
     const double width = std::abs(static_cast<double>(right) - left);
     const double height = std::abs(static_cast<double>(bottom) - top);
-    if (width != 0 && height != 0) {
+    // Bounds without a height give the ratio 0 too: no shape.
+    if (width != 0) {
         ratio = height / width;
     }
+    // Without entries no end record lists any.
     const uint32_t entries = GetLe32(bytes.data() + 68);
-    if (entries == 0 || entries > kMaxPaletteEntries) {
+    if (entries > kMaxPaletteEntries) {
         return true;
     }
     std::size_t at = 0;
@@ -68,7 +70,6 @@ void MetafilePicture::Load() {
     std::vector<uint8_t> bytes;
     if (!enhanced || PictureFile::Read(GetName(), bytes) != PictureFile::Result::kRead ||
         !ReadEnhancedHeader(bytes)) {
-        palette.clear();
         MarkFailed();
         return;
     }

@@ -89,7 +89,6 @@ int32_t ReadSourceLines(const MaskClauses& clauses, Begin begin, Consumer consum
                 break;
             }
         }
-        file.CloseText();
     } catch (const ExternalFileException& error) {
         TextString status(error.GetFileName());
         status.Append(", ");

@@ -122,7 +122,6 @@ bool CanOpenForReading(const TextString& fileName) {
     } catch (const ExternalFileException&) {
         return false;
     }
-    file.CloseText();
     return true;
 }
 

@@ -415,7 +415,6 @@ bool MaskTemplateRun::DoInclude(const TextString& argument) {
         while (file.ReadLine(line)) {
             output.WriteLine(line);
         }
-        file.CloseText();
     } catch (const ExternalFileException& error) {
         if (conditional) {
             return true;

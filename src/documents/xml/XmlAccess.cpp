@@ -63,7 +63,6 @@ void XmlAccess::ReadXml(ScriptVariable* lines, StoreObject& object, const char* 
     } catch (const XmlAccessException& error) {
         status = "Error reading XML data: ";
         status.Append(error.GetMessage());
-        inputFile.reset();
         if (XmlTagObject* partial = GetDocumentElement()) {
             if (XmlTagObject* parent = partial->ParentTag(&fieldNames)) {
                 parent->DeleteChildTag(partial, &fieldNames);
@@ -85,7 +84,6 @@ void XmlAccess::RaiseFileError(const char* text, const char* errorText, const ch
 }
 
 void XmlAccess::OpenInput() {
-    inputFile.reset();
     if (lineList != nullptr) {
         currentLine = lineList->GetFirstLine();
         return;
@@ -94,7 +92,6 @@ void XmlAccess::OpenInput() {
     try {
         inputFile->OpenInput(false);
     } catch (const ExternalFileException& error) {
-        inputFile.reset();
         RaiseFileError("Error Opening XML input file: ", error.GetErrorText(), error.GetFileName());
     }
 }
@@ -112,7 +109,6 @@ bool XmlAccess::ReadLine(TextString& text) {
     try {
         return inputFile->ReadLine(text);
     } catch (const ExternalFileException& error) {
-        inputFile.reset();
         RaiseFileError("Error reading from XML input file: ", error.GetErrorText(),
                        error.GetFileName());
     }
@@ -120,10 +116,7 @@ bool XmlAccess::ReadLine(TextString& text) {
 }
 
 void XmlAccess::CloseInput() {
-    if (inputFile != nullptr) {
-        inputFile->CloseText();
-        inputFile.reset();
-    }
+    inputFile.reset();
     lineList = nullptr;
     currentLine = nullptr;
 }

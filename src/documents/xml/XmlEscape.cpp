@@ -14,8 +14,7 @@ constexpr char32_t kHighestCharacter = 0x10FFFF;
 constexpr int32_t kMaxReferenceDigits = 8;
 
 bool IsFullModeReference(char32_t c) {
-    return c < 32 || c > 127 ||
-           (c < 128 && std::strchr("<>\";'&^", static_cast<int>(c)) != nullptr);
+    return c < 32 || c > 127 || std::strchr("<>\";'&^", static_cast<int>(c)) != nullptr;
 }
 
 void AppendDecimalReference(char32_t c, TextString& out) {

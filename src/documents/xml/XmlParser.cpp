@@ -27,7 +27,6 @@ void XmlParser::ParseDocument() {
     }
     ReadProlog();
     ReadCommentsAndInstructions();
-    scanner.SkipBlanks();
     if (scanner.Match("<!DOCTYPE")) {
         ReadDoctype();
         ReadCommentsAndInstructions();
