@@ -145,8 +145,6 @@ void EditorControl::ClearBuiltState() {
     firstRadio = kNone;
     labelText = kNone;
     picture = kNone;
-    binder.reset();
-    entries.clear();
     checked = false;
     clickable = false;
 }
