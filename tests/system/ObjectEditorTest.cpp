@@ -612,6 +612,21 @@ TEST_F(EditorTest, APictureNamedByAFieldFollowsTheFieldAndAClickOnItRunsTheActio
     EXPECT_FALSE(window->HasEnded());
     window->TextEdited(edit, "square.bmp");
     Follow();
+    // A click hits the picture from its first pixel to its last, and none next to it.
+    const platform::DynamicRect placed = shown[0].rect;
+    const int32_t lastX = placed.x + placed.width - 1;
+    const int32_t lastY = placed.y + placed.height - 1;
+    for (const auto& [x, y] : {std::pair{placed.x - 1, placed.y}, std::pair{placed.x, placed.y - 1},
+                               std::pair{lastX + 1, lastY}, std::pair{lastX, lastY + 1}}) {
+        window->MouseReleased(x, y, true);
+        EXPECT_EQ(editor.GetLastParameter(), nullptr) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{placed.x, placed.y}, std::pair{lastX, lastY}}) {
+        editor.SetLastParameter(nullptr);
+        window->MouseReleased(x, y, true);
+        EXPECT_NE(editor.GetLastParameter(), nullptr) << x << "," << y;
+    }
+    editor.SetLastParameter(nullptr);
     // Beside the picture, in its box, a click does nothing; on it the action runs.
     window->MouseReleased(200, 50, false);
     EXPECT_FALSE(window->HasEnded());
@@ -807,7 +822,8 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
         "SELECT FIELD=SHAPE RADIO VALUES=\"p q\"\n"
         "SELECT FIELD=ONE LIST VALUES=\"A B C\"\n"
         "FLAG FIELD=FLAG1 LABEL=First\n"
-        "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no");
+        "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no\n"
+        "FLAG FIELD=FLAG3 LABEL=Third TRUE=\" on\\tair \"");
     using Kind = platform::EditorWidgetKind;
     // An unknown value shows the first entry and stores it at once.
     EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList, 0)).current, 0);
@@ -852,6 +868,11 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     window->Clicked(second);
     EXPECT_EQ(Field(objectId, "FLAG1"), "TRUE");
     EXPECT_EQ(Field(objectId, "FLAG2"), "NO");
+    // A flag's texts are trimmed and upper-cased, their backslashes kept as they stand.
+    window->Clicked(WidgetOf(Kind::CheckBox, 2));
+    EXPECT_EQ(Field(objectId, "FLAG3"), "ON\\TAIR");
+    // A list left alone keeps every line of its field, also those it does not show.
+    EXPECT_EQ(Field(objectId, "ONE"), "C|B");
 }
 
 TEST_F(EditorTest, AChoiceOfChildrenOffersTheCheckedOnesThatShowAText) {
@@ -1212,7 +1233,7 @@ TEST_F(EditorTest, TheBrowseButtonPutsTheChosenFileIntoTheField) {
 // already shown; with an object's id it shows that object.
 TEST_F(EditorTest, GotoShowsTheNamedObjectOrTheSelectedChild) {
     const int32_t one = AddChild("NAME", "one");
-    store.CreateObject("P", one, "NAME", "below", nullptr);
+    const int32_t below = store.CreateObject("P", one, "NAME", "below", nullptr);
     const int32_t two = AddChild("NAME", "two");
     const int32_t other = store.CreateObject("P", 0, "NAME", "other", nullptr);
     Open(
@@ -1235,6 +1256,12 @@ TEST_F(EditorTest, GotoShowsTheNamedObjectOrTheSelectedChild) {
     EXPECT_EQ(window->GetTitle(), "List");
     EXPECT_EQ(Widget(WidgetOf(Kind::ListBox)).entries, std::vector<std::string>{"below"});
     EXPECT_EQ(editor.GetReturnStack().size(), 1u);
+    // The frame of the newest place with another object is a move, not a way back.
+    Select(WidgetOf(Kind::ListBox), {true}, 0);
+    Click("Open");
+    EXPECT_EQ(window->GetObject(), store.FindObject(below));
+    EXPECT_EQ(editor.GetReturnStack().size(), 2u);
+    Click("Back");
     // The child chosen in the frame left is no choice in the frame shown.
     Click("Unknown");
     EXPECT_EQ(window->GetTitle(), "List");
