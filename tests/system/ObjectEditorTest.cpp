@@ -243,6 +243,11 @@ TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
          "Object dialog definition error: Illegal keyword (FIELD) (in line 2: BUTTON FIELD=A)"},
         {"FRAME\nTEXT OBJ=1",
          "Object dialog definition error: Illegal keyword (OBJ) (in line 2: TEXT OBJ=1)"},
+        {"FRAME\nTEXT FIELD=A",
+         "Object dialog definition error: Illegal keyword (FIELD) (in line 2: TEXT FIELD=A)"},
+        {"FRAME\nBUTTON LABEL=Ok CENTER",
+         "Object dialog definition error: Illegal keyword (CENTER) (in line 2: BUTTON LABEL=Ok "
+         "CENTER)"},
         {"FRAME\nTEXTFIELD LABEL=A",
          "Object dialog definition error: Illegal keyword (LABEL) (in line 2: TEXTFIELD LABEL=A)"},
         {"FRAME\nIMAGE LABEL=A",
