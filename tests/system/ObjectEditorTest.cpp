@@ -934,9 +934,11 @@ TEST_F(EditorTest, OtherObjectsSupplyChoicesAndNewChildren) {
     EXPECT_EQ(Widget(WidgetOf(Kind::ListBox)).entries, std::vector<std::string>{"template"});
 }
 
+// The radio buttons come first, so that their group starts with the window's first widget.
 TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     Open(
         "FRAME\n"
+        "SELECT FIELD=SIZE RADIO VALUES=\"S M L\" NONEMPTY=NAME\n"
         "BUTTON LABEL=Save NONEMPTY=NAME\n"
         "TEXT LABEL=Named NONEMPTY=NAME\n"
         "EDIT FIELD=NAME LABEL=Name\n"
@@ -944,8 +946,7 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
         "BUTTON LABEL=Odd EMPTY=NAME IF=\"LONE NAME = bob\"\n"
         "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB NAME<>ALICE\"\n"
         "BUTTON LABEL=Blank IF=\"NAME =\"\n"
-        "BUTTON LABEL=Tabbed IF=\"NAME =\tbob\"\n"
-        "SELECT FIELD=SIZE RADIO VALUES=\"S M L\" NONEMPTY=NAME");
+        "BUTTON LABEL=Tabbed IF=\"NAME =\tbob\"");
     const auto radios = [this] {
         std::vector<bool> enabled;
         for (const char* caption : {"S", "M", "L"}) {
