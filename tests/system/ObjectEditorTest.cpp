@@ -753,7 +753,8 @@ TEST_F(EditorTest, MovingToTheNewestPlaceReturnsInsteadOfRecordingIt) {
     EXPECT_EQ(editor.GetResult(), 0);
 }
 
-// RETURN REMOVE goes back and drops the child it leaves; NORETURN moves without a way back.
+// RETURN REMOVE goes back past the places of the child it leaves, and drops that child;
+// NORETURN moves without a way back.
 TEST_F(EditorTest, ReturnRemoveDropsTheChildLeftAndNoReturnRecordsNoWayBack) {
     AddChild("NAME", "kept");
     Open(
@@ -762,7 +763,8 @@ TEST_F(EditorTest, ReturnRemoveDropsTheChildLeftAndNoReturnRecordsNoWayBack) {
         "BUTTON LABEL=Add CREATE FRAME=NEW\n"
         "BUTTON LABEL=Jump GOTO FRAME=OTHER OBJ=CURRENT NORETURN\n"
         "BUTTON LABEL=Drop RETURN REMOVE\n"
-        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Discard RETURN REMOVE\n"
+        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=More GOTO FRAME=MORE OBJ=CURRENT\n"
+        "FRAME NAME=MORE\nBUTTON LABEL=Discard RETURN REMOVE\n"
         "FRAME NAME=OTHER TITLE=Other\nBUTTON LABEL=Back RETURN");
     // With no way back RETURN REMOVE does nothing, now or at a later move.
     Click("Drop");
@@ -770,6 +772,8 @@ TEST_F(EditorTest, ReturnRemoveDropsTheChildLeftAndNoReturnRecordsNoWayBack) {
     Click("Add");
     EXPECT_EQ(editor.GetReturnStack().size(), 1u);
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "draft");
+    Click("More");
+    EXPECT_EQ(editor.GetReturnStack().size(), 2u);
     Click("Discard");
     EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
     EXPECT_EQ(Widget(WidgetOf(platform::EditorWidgetKind::ListBox)).entries,
