@@ -495,6 +495,35 @@ TEST_F(EditorTest, EachControlTakesItsHeightAndPlacesItsWidgetsAndTexts) {
     }
 }
 
+// What the host needs to know of each widget beyond its place, per keyword of its control.
+TEST_F(EditorTest, WidgetsTellTheHostHowTheyBehave) {
+    Open(
+        "FRAME\n"
+        "EDIT FIELD=A PASSWORD\nEDIT FIELD=B READONLY\nEDIT FIELD=C\n"
+        "SELECT FIELD=D RADIO VALUES=\"x y\"\n"
+        "SELECT FIELD=E LIST MULTILINE VALUES=x\nSELECT FIELD=F LIST VALUES=x\n"
+        "SELECTCHILD FIELD=G MULTILINE\nSELECTCHILD FIELD=H READONLY\n"
+        "FLAG FIELD=I LABEL=i\nFLAG FIELD=J LABEL=j RIGHT\n"
+        "BUTTON LABEL=k DEFAULT\nBUTTON LABEL=l");
+    std::vector<std::string> described;
+    for (const EditorWidget& widget : window->GetWidgets()) {
+        std::string traits;
+        const std::pair<bool, const char*> all[] = {
+            {widget.password, " password"},     {widget.readOnly, " read-only"},
+            {!widget.focusable, " no focus"},   {widget.multipleSelection, " multiple"},
+            {widget.noSelection, " no choice"}, {widget.firstInGroup, " first"},
+            {widget.textBeforeBox, " text first"}, {widget.defaultButton, " default"}};
+        for (const auto& [set, name] : all) {
+            traits += set ? name : "";
+        }
+        described.push_back(traits);
+    }
+    EXPECT_EQ(described, (std::vector<std::string>{" password", " read-only no focus", "",
+                                                   " first", "", " multiple", "", " multiple",
+                                                   " no focus no choice", " text first", "",
+                                                   " default", ""}));
+}
+
 // A check box with its label before it ends six sevenths of a line past the label column of
 // 206 pixels, a pixel counted from two sevenths on; the 16-pixel line does not show the rounding.
 TEST_F(EditorTest, ACheckBoxEndsSixSeventhsOfALinePastTheLabelColumn) {
