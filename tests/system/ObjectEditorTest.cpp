@@ -687,7 +687,7 @@ TEST_F(EditorTest, DisabledControlsAndAnEndedOrMovingWindowIgnoreTheUser) {
         "IMAGE FIELD=PIC EXIT PARM=picture\n"
         "IMAGE FILE=square.bmp EXIT NONEMPTY=MISSING\n"
         "SELECTCHILD FIELD=NAME LABEL=Kids EXIT NONEMPTY=MISSING\n"
-        "BUTTON LABEL=Stop CANCEL\n"
+        "BUTTON LABEL=Stop CANCEL DEFAULT\n"
         "BUTTON LABEL=Away GOTO FRAME=OTHER OBJ=" +
         std::to_string(other) +
         "\nFRAME NAME=OTHER TITLE=Other\nSELECTCHILD FIELD=NAME LABEL=Them RETURN");
@@ -702,6 +702,7 @@ TEST_F(EditorTest, DisabledControlsAndAnEndedOrMovingWindowIgnoreTheUser) {
     window->Clicked(WidgetWith("Away"));
     ASSERT_TRUE(window->NeedsRebuild());
     window->Clicked(stop);
+    window->EnterPressed();
     window->MouseReleased(10, 10, false);
     window->PlacePictures(pictures);
     EXPECT_FALSE(window->HasEnded());
@@ -721,6 +722,7 @@ TEST_F(EditorTest, DisabledControlsAndAnEndedOrMovingWindowIgnoreTheUser) {
     // Ended: no action runs any more and the pictures stay as they were.
     window->MouseReleased(10, 10, false);
     window->Clicked(WidgetWith("Away"));
+    window->EnterPressed();
     SetField(objectId, "PIC", "wide.bmp");
     window->PlacePictures(pictures);
     EXPECT_EQ(editor.GetResult(), 0);
