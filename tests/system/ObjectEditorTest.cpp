@@ -696,6 +696,11 @@ TEST_F(EditorTest, DisabledControlsAndAnEndedOrMovingWindowIgnoreTheUser) {
     window->DoubleClicked(list);
     const platform::DynamicRect disabled = window->GetPictures()[1].rect;
     window->MouseReleased(disabled.x + 1, disabled.y + 1, false);
+    // Nor do widgets the window does not have.
+    for (const int32_t unknown : {-1, static_cast<int32_t>(window->GetWidgets().size())}) {
+        window->Clicked(unknown);
+        window->DoubleClicked(unknown);
+    }
     EXPECT_FALSE(window->HasEnded());
     // Moving: the widgets and pictures shown belong to the frame left.
     const int32_t stop = WidgetWith("Stop");
