@@ -509,19 +509,19 @@ TEST_F(EditorTest, WidgetsTellTheHostHowTheyBehave) {
     for (const EditorWidget& widget : window->GetWidgets()) {
         std::string traits;
         const std::pair<bool, const char*> all[] = {
-            {widget.password, " password"},     {widget.readOnly, " read-only"},
-            {!widget.focusable, " no focus"},   {widget.multipleSelection, " multiple"},
-            {widget.noSelection, " no choice"}, {widget.firstInGroup, " first"},
+            {widget.password, " password"},        {widget.readOnly, " read-only"},
+            {!widget.focusable, " no focus"},      {widget.multipleSelection, " multiple"},
+            {widget.noSelection, " no choice"},    {widget.firstInGroup, " first"},
             {widget.textBeforeBox, " text first"}, {widget.defaultButton, " default"}};
         for (const auto& [set, name] : all) {
             traits += set ? name : "";
         }
         described.push_back(traits);
     }
-    EXPECT_EQ(described, (std::vector<std::string>{" password", " read-only no focus", "",
-                                                   " first", "", " multiple", "", " multiple",
-                                                   " no focus no choice", " text first", "",
-                                                   " default", ""}));
+    EXPECT_EQ(described,
+              (std::vector<std::string>{" password", " read-only no focus", "", " first", "",
+                                        " multiple", "", " multiple", " no focus no choice",
+                                        " text first", "", " default", ""}));
 }
 
 // A check box with its label before it ends six sevenths of a line past the label column of
