@@ -245,6 +245,11 @@ TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
          "Object dialog definition error: Illegal keyword (FIELD) (in line 2: BUTTON FIELD=A)"},
         {"FRAME\nTEXT OBJ=1",
          "Object dialog definition error: Illegal keyword (OBJ) (in line 2: TEXT OBJ=1)"},
+        {"FRAME\nTEXT FIELD=A",
+         "Object dialog definition error: Illegal keyword (FIELD) (in line 2: TEXT FIELD=A)"},
+        {"FRAME\nBUTTON LABEL=Ok CENTER",
+         "Object dialog definition error: Illegal keyword (CENTER) (in line 2: BUTTON LABEL=Ok "
+         "CENTER)"},
         {"FRAME\nTEXTFIELD LABEL=A",
          "Object dialog definition error: Illegal keyword (LABEL) (in line 2: TEXTFIELD LABEL=A)"},
         {"FRAME\nIMAGE LABEL=A",
@@ -492,6 +497,35 @@ TEST_F(EditorTest, EachControlTakesItsHeightAndPlacesItsWidgetsAndTexts) {
     }
 }
 
+// What the host needs to know of each widget beyond its place, per keyword of its control.
+TEST_F(EditorTest, WidgetsTellTheHostHowTheyBehave) {
+    Open(
+        "FRAME\n"
+        "EDIT FIELD=A PASSWORD\nEDIT FIELD=B READONLY\nEDIT FIELD=C\n"
+        "SELECT FIELD=D RADIO VALUES=\"x y\"\n"
+        "SELECT FIELD=E LIST MULTILINE VALUES=x\nSELECT FIELD=F LIST VALUES=x\n"
+        "SELECTCHILD FIELD=G MULTILINE\nSELECTCHILD FIELD=H READONLY\n"
+        "FLAG FIELD=I LABEL=i\nFLAG FIELD=J LABEL=j RIGHT\n"
+        "BUTTON LABEL=k DEFAULT\nBUTTON LABEL=l");
+    std::vector<std::string> described;
+    for (const EditorWidget& widget : window->GetWidgets()) {
+        std::string traits;
+        const std::pair<bool, const char*> all[] = {
+            {widget.password, " password"},        {widget.readOnly, " read-only"},
+            {!widget.focusable, " no focus"},      {widget.multipleSelection, " multiple"},
+            {widget.noSelection, " no choice"},    {widget.firstInGroup, " first"},
+            {widget.textBeforeBox, " text first"}, {widget.defaultButton, " default"}};
+        for (const auto& [set, name] : all) {
+            traits += set ? name : "";
+        }
+        described.push_back(traits);
+    }
+    EXPECT_EQ(described,
+              (std::vector<std::string>{" password", " read-only no focus", "", " first", "",
+                                        " multiple", "", " multiple", " no focus no choice",
+                                        " text first", "", " default", ""}));
+}
+
 // A check box with its label before it ends six sevenths of a line past the label column of
 // 206 pixels, a pixel counted from two sevenths on; the 16-pixel line does not show the rounding.
 TEST_F(EditorTest, ACheckBoxEndsSixSeventhsOfALinePastTheLabelColumn) {
@@ -638,6 +672,21 @@ TEST_F(EditorTest, APictureNamedByAFieldFollowsTheFieldAndAClickOnItRunsTheActio
     EXPECT_FALSE(window->HasEnded());
     window->TextEdited(edit, "square.bmp");
     Follow();
+    // A click hits the picture from its first pixel to its last, and none next to it.
+    const platform::DynamicRect placed = shown[0].rect;
+    const int32_t lastX = placed.x + placed.width - 1;
+    const int32_t lastY = placed.y + placed.height - 1;
+    for (const auto& [x, y] : {std::pair{placed.x - 1, placed.y}, std::pair{placed.x, placed.y - 1},
+                               std::pair{lastX + 1, lastY}, std::pair{lastX, lastY + 1}}) {
+        window->MouseReleased(x, y, true);
+        EXPECT_EQ(editor.GetLastParameter(), nullptr) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{placed.x, placed.y}, std::pair{lastX, lastY}}) {
+        editor.SetLastParameter(nullptr);
+        window->MouseReleased(x, y, true);
+        EXPECT_NE(editor.GetLastParameter(), nullptr) << x << "," << y;
+    }
+    editor.SetLastParameter(nullptr);
     // Beside the picture, in its box, a click does nothing; on it the action runs.
     window->MouseReleased(200, 50, false);
     EXPECT_FALSE(window->HasEnded());
@@ -664,7 +713,7 @@ TEST_F(EditorTest, DisabledControlsAndAnEndedOrMovingWindowIgnoreTheUser) {
         "IMAGE FIELD=PIC EXIT PARM=picture\n"
         "IMAGE FILE=square.bmp EXIT NONEMPTY=MISSING\n"
         "SELECTCHILD FIELD=NAME LABEL=Kids EXIT NONEMPTY=MISSING\n"
-        "BUTTON LABEL=Stop CANCEL\n"
+        "BUTTON LABEL=Stop CANCEL DEFAULT\n"
         "BUTTON LABEL=Away GOTO FRAME=OTHER OBJ=" +
         std::to_string(other) +
         "\nFRAME NAME=OTHER TITLE=Other\nSELECTCHILD FIELD=NAME LABEL=Them RETURN");
@@ -673,12 +722,18 @@ TEST_F(EditorTest, DisabledControlsAndAnEndedOrMovingWindowIgnoreTheUser) {
     window->DoubleClicked(list);
     const platform::DynamicRect disabled = window->GetPictures()[1].rect;
     window->MouseReleased(disabled.x + 1, disabled.y + 1, false);
+    // Nor do widgets the window does not have.
+    for (const int32_t unknown : {-1, static_cast<int32_t>(window->GetWidgets().size())}) {
+        window->Clicked(unknown);
+        window->DoubleClicked(unknown);
+    }
     EXPECT_FALSE(window->HasEnded());
     // Moving: the widgets and pictures shown belong to the frame left.
     const int32_t stop = WidgetWith("Stop");
     window->Clicked(WidgetWith("Away"));
     ASSERT_TRUE(window->NeedsRebuild());
     window->Clicked(stop);
+    window->EnterPressed();
     window->MouseReleased(10, 10, false);
     window->PlacePictures(pictures);
     EXPECT_FALSE(window->HasEnded());
@@ -698,6 +753,7 @@ TEST_F(EditorTest, DisabledControlsAndAnEndedOrMovingWindowIgnoreTheUser) {
     // Ended: no action runs any more and the pictures stay as they were.
     window->MouseReleased(10, 10, false);
     window->Clicked(WidgetWith("Away"));
+    window->EnterPressed();
     SetField(objectId, "PIC", "wide.bmp");
     window->PlacePictures(pictures);
     EXPECT_EQ(editor.GetResult(), 0);
@@ -759,7 +815,8 @@ TEST_F(EditorTest, MovingToTheNewestPlaceReturnsInsteadOfRecordingIt) {
     EXPECT_EQ(editor.GetResult(), 0);
 }
 
-// RETURN REMOVE goes back and drops the child it leaves; NORETURN moves without a way back.
+// RETURN REMOVE goes back past the places of the child it leaves, and drops that child;
+// NORETURN moves without a way back.
 TEST_F(EditorTest, ReturnRemoveDropsTheChildLeftAndNoReturnRecordsNoWayBack) {
     AddChild("NAME", "kept");
     Open(
@@ -768,7 +825,8 @@ TEST_F(EditorTest, ReturnRemoveDropsTheChildLeftAndNoReturnRecordsNoWayBack) {
         "BUTTON LABEL=Add CREATE FRAME=NEW\n"
         "BUTTON LABEL=Jump GOTO FRAME=OTHER OBJ=CURRENT NORETURN\n"
         "BUTTON LABEL=Drop RETURN REMOVE\n"
-        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=Discard RETURN REMOVE\n"
+        "FRAME NAME=NEW\nEDIT FIELD=NAME\nBUTTON LABEL=More GOTO FRAME=MORE OBJ=CURRENT\n"
+        "FRAME NAME=MORE\nBUTTON LABEL=Discard RETURN REMOVE\n"
         "FRAME NAME=OTHER TITLE=Other\nBUTTON LABEL=Back RETURN");
     // With no way back RETURN REMOVE does nothing, now or at a later move.
     Click("Drop");
@@ -776,6 +834,8 @@ TEST_F(EditorTest, ReturnRemoveDropsTheChildLeftAndNoReturnRecordsNoWayBack) {
     Click("Add");
     EXPECT_EQ(editor.GetReturnStack().size(), 1u);
     window->TextEdited(WidgetOf(platform::EditorWidgetKind::LineEdit), "draft");
+    Click("More");
+    EXPECT_EQ(editor.GetReturnStack().size(), 2u);
     Click("Discard");
     EXPECT_EQ(window->GetFrame(), definition.GetStartFrame());
     EXPECT_EQ(Widget(WidgetOf(platform::EditorWidgetKind::ListBox)).entries,
@@ -833,7 +893,8 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
         "SELECT FIELD=SHAPE RADIO VALUES=\"p q\"\n"
         "SELECT FIELD=ONE LIST VALUES=\"A B C\"\n"
         "FLAG FIELD=FLAG1 LABEL=First\n"
-        "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no");
+        "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no\n"
+        "FLAG FIELD=FLAG3 LABEL=Third TRUE=\" on\\tair \"");
     using Kind = platform::EditorWidgetKind;
     // An unknown value shows the first entry and stores it at once.
     EXPECT_EQ(Widget(WidgetOf(Kind::DropDownList, 0)).current, 0);
@@ -878,6 +939,11 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     window->Clicked(second);
     EXPECT_EQ(Field(objectId, "FLAG1"), "TRUE");
     EXPECT_EQ(Field(objectId, "FLAG2"), "NO");
+    // A flag's texts are trimmed and upper-cased, their backslashes kept as they stand.
+    window->Clicked(WidgetOf(Kind::CheckBox, 2));
+    EXPECT_EQ(Field(objectId, "FLAG3"), "ON\\TAIR");
+    // A list left alone keeps every line of its field, also those it does not show.
+    EXPECT_EQ(Field(objectId, "ONE"), "C|B");
 }
 
 TEST_F(EditorTest, AChoiceOfChildrenOffersTheCheckedOnesThatShowAText) {
@@ -934,9 +1000,11 @@ TEST_F(EditorTest, OtherObjectsSupplyChoicesAndNewChildren) {
     EXPECT_EQ(Widget(WidgetOf(Kind::ListBox)).entries, std::vector<std::string>{"template"});
 }
 
+// The radio buttons come first, so that their group starts with the window's first widget.
 TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
     Open(
         "FRAME\n"
+        "SELECT FIELD=SIZE RADIO VALUES=\"S M L\" NONEMPTY=NAME\n"
         "BUTTON LABEL=Save NONEMPTY=NAME\n"
         "TEXT LABEL=Named NONEMPTY=NAME\n"
         "EDIT FIELD=NAME LABEL=Name\n"
@@ -944,8 +1012,7 @@ TEST_F(EditorTest, ConditionsEnableControlsAsTheFieldsChange) {
         "BUTTON LABEL=Odd EMPTY=NAME IF=\"LONE NAME = bob\"\n"
         "BUTTON LABEL=Fix NONEMPTY=NAME IF=\"NAME<>BOB NAME<>ALICE\"\n"
         "BUTTON LABEL=Blank IF=\"NAME =\"\n"
-        "BUTTON LABEL=Tabbed IF=\"NAME =\tbob\"\n"
-        "SELECT FIELD=SIZE RADIO VALUES=\"S M L\" NONEMPTY=NAME");
+        "BUTTON LABEL=Tabbed IF=\"NAME =\tbob\"");
     const auto radios = [this] {
         std::vector<bool> enabled;
         for (const char* caption : {"S", "M", "L"}) {
@@ -1238,7 +1305,7 @@ TEST_F(EditorTest, TheBrowseButtonPutsTheChosenFileIntoTheField) {
 // already shown; with an object's id it shows that object.
 TEST_F(EditorTest, GotoShowsTheNamedObjectOrTheSelectedChild) {
     const int32_t one = AddChild("NAME", "one");
-    store.CreateObject("P", one, "NAME", "below", nullptr);
+    const int32_t below = store.CreateObject("P", one, "NAME", "below", nullptr);
     const int32_t two = AddChild("NAME", "two");
     const int32_t other = store.CreateObject("P", 0, "NAME", "other", nullptr);
     Open(
@@ -1261,6 +1328,12 @@ TEST_F(EditorTest, GotoShowsTheNamedObjectOrTheSelectedChild) {
     EXPECT_EQ(window->GetTitle(), "List");
     EXPECT_EQ(Widget(WidgetOf(Kind::ListBox)).entries, std::vector<std::string>{"below"});
     EXPECT_EQ(editor.GetReturnStack().size(), 1u);
+    // The frame of the newest place with another object is a move, not a way back.
+    Select(WidgetOf(Kind::ListBox), {true}, 0);
+    Click("Open");
+    EXPECT_EQ(window->GetObject(), store.FindObject(below));
+    EXPECT_EQ(editor.GetReturnStack().size(), 2u);
+    Click("Back");
     // The child chosen in the frame left is no choice in the frame shown.
     Click("Unknown");
     EXPECT_EQ(window->GetTitle(), "List");

@@ -145,8 +145,6 @@ void EditorControl::ClearBuiltState() {
     firstRadio = kNone;
     labelText = kNone;
     picture = kNone;
-    binder.reset();
-    entries.clear();
     checked = false;
     clickable = false;
 }
@@ -157,8 +155,8 @@ int32_t EditorControl::PlaceLabel(int32_t top, int32_t above, int32_t below) {
     }
     const int32_t labelRight =
         labelWidthUsed > 0 ? left + labelWidthUsed - window->CharWidth() : right;
-    labelText = window->AddText({left, top + above, labelRight - left, 0}, label,
-                                flags & editor::kRight, *this);
+    labelText =
+        window->AddText(left, top + above, labelRight - left, label, flags & editor::kRight, *this);
     return top + above + below + window->Text(labelText).rect.height;
 }
 
@@ -190,7 +188,7 @@ int32_t EditorControl::Build(ObjectEditorWindow& editorWindow, int32_t boxLeft, 
                 }
                 shown = ShownText(shown, true);
             }
-            labelText = window->AddText({left, top, right - left, 0}, shown,
+            labelText = window->AddText(left, top, right - left, shown,
                                         flags & (editor::kCenter | editor::kRight), *this);
             bottom = top + window->Text(labelText).rect.height;
             clickable = true;

@@ -120,6 +120,9 @@ private:
     void StoreAndUpdate();
 
     std::unique_ptr<TextString> parm;
+    // Made anew by each Build of a kind that has them.
+    std::unique_ptr<FieldBinder> binder;
+    std::vector<ValueEntry> entries;
     // Built state.
     ObjectEditorWindow* window = nullptr;
     int32_t left = 0;
@@ -133,8 +136,6 @@ private:
     int32_t labelText = kNone;
     int32_t picture = kNone;
     platform::DynamicRect pictureBox;
-    std::unique_ptr<FieldBinder> binder;
-    std::vector<ValueEntry> entries;
     bool checked = false;
     bool clickable = false;
 };

@@ -310,11 +310,11 @@ std::vector<std::string> ObjectEditorWindow::WrapText(const std::string& text,
     return lines;
 }
 
-int32_t ObjectEditorWindow::AddText(const platform::DynamicRect& box, const std::string& text,
-                                    uint32_t flags, EditorControl& control) {
+int32_t ObjectEditorWindow::AddText(int32_t left, int32_t top, int32_t width,
+                                    const std::string& text, uint32_t flags,
+                                    EditorControl& control) {
     platform::EditorPaintText painted;
-    const int32_t left = box.x;
-    const int32_t right = box.x + box.width;
+    const int32_t right = left + width;
     if ((flags & editor::kRight) != 0) {
         painted.alignment = platform::EditorPaintText::kRight;
         painted.x = right;
@@ -324,13 +324,12 @@ int32_t ObjectEditorWindow::AddText(const platform::DynamicRect& box, const std:
     } else {
         painted.x = left;
     }
-    int32_t y = box.y;
-    for (std::string& line : WrapText(text, right - left - charWidth)) {
+    int32_t y = top;
+    for (std::string& line : WrapText(text, width - charWidth)) {
         painted.lines.emplace_back(y, std::move(line));
         y += lineHeight;
     }
-    painted.rect = {left, box.y, box.width,
-                    static_cast<int32_t>(painted.lines.size()) * lineHeight + 1};
+    painted.rect = {left, top, width, static_cast<int32_t>(painted.lines.size()) * lineHeight + 1};
     texts.push_back(std::move(painted));
     textControls.push_back(&control);
     return static_cast<int32_t>(texts.size() - 1);

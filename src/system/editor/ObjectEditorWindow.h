@@ -64,10 +64,10 @@ public:
     int32_t Gap() const { return gap; }
     int32_t AddWidget(platform::EditorWidget widget, EditorControl& control);
     platform::EditorWidget& Widget(int32_t index) { return widgets[static_cast<size_t>(index)]; }
-    // Lays the text out in the rectangle's width from its top (flags: centre, right); the
-    // index of the painted text.
-    int32_t AddText(const platform::DynamicRect& box, const std::string& text, uint32_t flags,
-                    EditorControl& control);
+    // Lays the text out in the width from left at top (flags: centre, right), as high as its
+    // lines; the index of the painted text.
+    int32_t AddText(int32_t left, int32_t top, int32_t width, const std::string& text,
+                    uint32_t flags, EditorControl& control);
     platform::EditorPaintText& Text(int32_t index) { return texts[static_cast<size_t>(index)]; }
     // A picture of the control, not shown until it is placed; its index.
     int32_t AddPicture(EditorControl& control);
