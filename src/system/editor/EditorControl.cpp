@@ -145,6 +145,8 @@ void EditorControl::ClearBuiltState() {
     firstRadio = kNone;
     labelText = kNone;
     picture = kNone;
+    binder.reset();
+    entries.clear();
     checked = false;
     clickable = false;
 }

@@ -120,9 +120,6 @@ private:
     void StoreAndUpdate();
 
     std::unique_ptr<TextString> parm;
-    // Made anew by each Build of a kind that has them.
-    std::unique_ptr<FieldBinder> binder;
-    std::vector<ValueEntry> entries;
     // Built state.
     ObjectEditorWindow* window = nullptr;
     int32_t left = 0;
@@ -136,6 +133,8 @@ private:
     int32_t labelText = kNone;
     int32_t picture = kNone;
     platform::DynamicRect pictureBox;
+    std::unique_ptr<FieldBinder> binder;
+    std::vector<ValueEntry> entries;
     bool checked = false;
     bool clickable = false;
 };
