@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -1305,4 +1306,97 @@ TEST(IpSimpleConnectionServer, ConnectionBeyondTheCountIsClosed) {
     for (const int descriptor : {waiting, beyond, next}) {
         close(descriptor);
     }
+}
+
+namespace {
+
+// The peer has acknowledged every byte sent on the descriptor: they wait in its receive queue.
+bool Delivered(int descriptor) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int unacknowledged = 0;
+    while (ioctl(descriptor, TIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    return unacknowledged == 0;
+}
+
+// Reads the given count of bytes, or until the peer ends the stream or sends nothing for ten
+// seconds.
+std::string ReadBytes(int descriptor, size_t count = std::string::npos) {
+    std::string bytes;
+    std::vector<char> buffer(64 * 1024);
+    pollfd reading{descriptor, POLLIN, 0};
+    while (bytes.size() < count && poll(&reading, 1, 10000) == 1) {
+        const ssize_t read = recv(descriptor, buffer.data(),
+                                  std::min(buffer.size(), count - bytes.size()), 0);
+        if (read <= 0) {
+            break;
+        }
+        bytes.append(buffer.data(), static_cast<size_t>(read));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// A served connection reads what its partner sent before it was served at once: the first
+// message is there to take when the connection is told.
+TEST(IpSimpleConnectionSocket, ServedConnectionHandsOutWhatCameFirstAtOnce) {
+    DropQueuedMessages();
+    const int port = FreeLoopbackPort();
+    IpSimpleConnectionServer server;
+    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+    const int client = ConnectPlain(port);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
+    ASSERT_TRUE(SendLine(client, "first"));
+    ASSERT_TRUE(Delivered(client));
+
+    IpSimpleConnectionSocket socket;
+    socket.Accept(server, kNoticeMessage, 0, 4096, 0);
+    std::unique_ptr<IpConnectionData> first = socket.ReceiveData(true);
+    ASSERT_TRUE(first);
+    TextString line;
+    first->GetNextText(line);
+    EXPECT_STREQ(line.GetText(), "first");
+    EXPECT_EQ(QueuedNotices(),
+              (std::vector<std::uint64_t>{IpNotifyTarget::kConnected, IpNotifyTarget::kData}));
+    close(client);
+}
+
+// A connection closed while some of its messages still wait for the partner to take them sends
+// them, as far as the system takes them, before it ends the stream.
+TEST(IpSimpleConnectionSocket, CloseSendsWhatIsStillQueued) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpSimpleConnectionSocket socket;
+    socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected)) << socket.GetErrorText().GetText();
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+
+    // Messages until the system takes no more of them: the partner does not read yet.
+    const std::string chunk(64 * 1024, 'q');
+    std::string expected;
+    for (int sent = 0; sent < 1024 && socket.GetUnsentBytes() == 0; ++sent) {
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(chunk.c_str());
+        socket.SendData(std::move(message), true);
+        expected += chunk + "\r\n";
+    }
+    const size_t unsent = socket.GetUnsentBytes();
+    ASSERT_GT(unsent, 0u);
+    std::string received = ReadBytes(served, expected.size() - unsent);
+    ASSERT_EQ(received.size(), expected.size() - unsent);
+
+    socket.Close();
+    EXPECT_FALSE(socket.IsConnected());
+    received += ReadBytes(served);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+    EXPECT_TRUE(ClosedNow(served));
+    close(served);
 }
