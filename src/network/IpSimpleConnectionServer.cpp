@@ -15,7 +15,6 @@ constexpr int kBacklog = 5;
 
 IpSimpleConnectionServer::IpSimpleConnectionServer() {
     FRELK_TRACE(DebugTracer::kNetwork, kName, "IpSimpleConnectionServer() - start");
-    notify.SetParameter(reinterpret_cast<std::int64_t>(this));
 }
 
 IpSimpleConnectionServer::~IpSimpleConnectionServer() {
