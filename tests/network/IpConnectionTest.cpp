@@ -394,6 +394,8 @@ TEST(IpConnectionClient, ReconnectStartsAfresh) {
         int served = -1;
         ASSERT_NO_FATAL_FAILURE(ConnectAndAccept(client, server, served));
         servedConnections.push_back(served);
+        // A message without elements sends nothing, not even the label.
+        client.Send(std::make_unique<IpConnectionData>());
         IpConnectionData question;
         question << round;
         client.Send(std::make_unique<IpConnectionData>(question));
