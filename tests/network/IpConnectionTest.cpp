@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/DebugTracer.h"
 #include "network/GetIpErrorMessage.h"
 #include "network/IpCodedConnection.h"
 #include "network/IpConnectionClient.h"
@@ -1330,8 +1331,8 @@ std::string ReadBytes(int descriptor, size_t count = std::string::npos) {
     std::vector<char> buffer(64 * 1024);
     pollfd reading{descriptor, POLLIN, 0};
     while (bytes.size() < count && poll(&reading, 1, 10000) == 1) {
-        const ssize_t read = recv(descriptor, buffer.data(),
-                                  std::min(buffer.size(), count - bytes.size()), 0);
+        const ssize_t read =
+            recv(descriptor, buffer.data(), std::min(buffer.size(), count - bytes.size()), 0);
         if (read <= 0) {
             break;
         }
@@ -1401,4 +1402,90 @@ TEST(IpSimpleConnectionSocket, CloseSendsWhatIsStillQueued) {
     EXPECT_TRUE(received == expected);
     EXPECT_TRUE(ClosedNow(served));
     close(served);
+}
+
+namespace {
+
+// Turns the network trace on while it lives, and keeps the texts of the trace lines without
+// their process and thread numbers.
+class TraceTexts final : public DebugTraceReceiver {
+public:
+    TraceTexts() {
+        DebugTracer::Process().Activate(64, DebugTracer::kNetwork);
+        DebugTracer::Process().SetReceiver(*this);
+    }
+    ~TraceTexts() {
+        DebugTracer::Process().RemoveReceiver(*this);
+        DebugTracer::Process().Activate(0, 0);
+    }
+    TraceTexts(const TraceTexts&) = delete;
+    TraceTexts& operator=(const TraceTexts&) = delete;
+
+    void ReceiveTrace(uint32_t, const char*, const char* data, int32_t length, const char*,
+                      int32_t) override {
+        const std::string line(data, static_cast<size_t>(length));
+        std::lock_guard guard(lock);
+        texts.push_back(line.substr(line.find(' ') + 1));
+    }
+    // Whether a line starts with the text.
+    bool Has(const std::string& start) {
+        std::lock_guard guard(lock);
+        return std::any_of(texts.begin(), texts.end(),
+                           [&start](const std::string& text) { return text.starts_with(start); });
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+
+}  // namespace
+
+// Under the network trace the sockets and the server trace their lives, their events and errors,
+// and every message they send and deliver.
+TEST(IpSimpleConnectionSocket, NetworkTraceFollowsTheSocketsAndTheirMessages) {
+    DropQueuedMessages();
+    const int port = FreeLoopbackPort();
+    TraceTexts trace;
+    {
+        IpSimpleConnectionServer server;
+        server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
+        ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening));
+        const int client = ConnectPlain(port);
+        ASSERT_GE(client, 0);
+        ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
+        IpSimpleConnectionSocket socket;
+        socket.Accept(server, kNoticeMessage, 0, 4096, 0);
+        ASSERT_TRUE(SendLine(client, "question"));
+        ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kData));
+        ASSERT_TRUE(socket.ReceiveData(true));
+        auto answer = std::make_unique<IpConnectionData>();
+        answer->AddText("answer");
+        socket.SendData(std::move(answer), true);
+        EXPECT_EQ(ReadLine(client), "answer");
+
+        IpSimpleConnectionSocket refused;
+        refused.Connect("127.0.0.1", 0, kNoticeMessage, 0, 4096, 0);
+        close(client);
+    }
+    const std::vector<std::string> starts = {
+        "IpSimpleConnectionServer() - start",
+        "Start(127.0.0.1," + std::to_string(port) + ",",
+        "CreateAfxSocketInit() - start",
+        "CreateAfxSocketInit() - end",
+        "IpSimpleConnectionAsyncSocket(",
+        "IpSimpleConnectionSocket() - start",
+        "OnReceive() - nErrorCode=0",
+        "TraceContents(IpSimpleConnectionSocket::ReceiveData)",
+        "TraceContents(IpSimpleConnectionSocket::SendData)",
+        "return, message=Invalid host address",
+        "~IpSimpleConnectionSocket() - start",
+        "~IpSimpleConnectionServer() - start, socket = ",
+        "~IpSimpleConnectionAsyncSocket()",
+        "DestroyAfxSocketInit() - start",
+        "DestroyAfxSocketInit() - end",
+    };
+    for (const std::string& start : starts) {
+        EXPECT_TRUE(trace.Has(start)) << start;
+    }
 }
