@@ -1489,3 +1489,40 @@ TEST(IpSimpleConnectionSocket, NetworkTraceFollowsTheSocketsAndTheirMessages) {
         EXPECT_TRUE(trace.Has(start)) << start;
     }
 }
+
+// A message sent to a partner that has reset the connection fails with the socket's text,
+// whether the failure comes as a block is queued or as the message is flushed.
+TEST(IpSimpleConnectionSocket, SendToAPartnerThatResetReportsTheSocketText) {
+    for (const size_t size : {size_t{5}, size_t{8192}}) {
+        SCOPED_TRACE(size);
+        DropQueuedMessages();
+        LoopbackListener server;
+        ASSERT_TRUE(server.IsListening());
+        IpSimpleConnectionSocket socket;
+        socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
+        ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected));
+        const int served = accept(server.Descriptor(), nullptr, nullptr);
+        ASSERT_GE(served, 0);
+        const linger reset{1, 0};
+        ASSERT_EQ(setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+        close(served);
+        // The reset has come once the socket has no partner any more; the loop has not run, so
+        // the socket has not heard of it yet.
+        TextString peer;
+        int peerPort = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            std::this_thread::yield();
+            socket.GetPeerName(peer, peerPort);
+        } while (peerPort != 0 && std::chrono::steady_clock::now() < deadline);
+        ASSERT_EQ(peerPort, 0);
+
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(std::string(size, 's').c_str());
+        socket.SendData(std::move(message), true);
+        EXPECT_STREQ(socket.GetErrorText().GetText(),
+                     "The virtual circuit was reset by the remote side");
+        const std::vector<std::uint64_t> notices = QueuedNotices();
+        EXPECT_NE(std::find(notices.begin(), notices.end(), IpNotifyTarget::kError), notices.end());
+    }
+}
