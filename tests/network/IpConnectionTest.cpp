@@ -1526,3 +1526,30 @@ TEST(IpSimpleConnectionSocket, SendToAPartnerThatResetReportsTheSocketText) {
         EXPECT_NE(std::find(notices.begin(), notices.end(), IpNotifyTarget::kError), notices.end());
     }
 }
+
+// A partner that sends its last message and ends its stream is told as closed once: taking the
+// last message reads nothing more and tells nothing more.
+TEST(IpSimpleConnectionSocket, PartnerCloseIsToldOnceAfterItsLastMessage) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpSimpleConnectionSocket socket;
+    socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected));
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    ASSERT_TRUE(SendLine(served, "last"));
+    shutdown(served, SHUT_WR);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kPartnerClosed));
+    EXPECT_STREQ(socket.GetErrorText().GetText(), "Partner disconnected the network socket");
+
+    std::unique_ptr<IpConnectionData> last = socket.ReceiveData(true);
+    ASSERT_TRUE(last);
+    TextString line;
+    last->GetNextText(line);
+    EXPECT_STREQ(line.GetText(), "last");
+    EXPECT_FALSE(socket.ReceiveData(true));
+    EXPECT_TRUE(QueuedNotices().empty());
+    EXPECT_STREQ(socket.GetErrorText().GetText(), "Partner disconnected the network socket");
+    close(served);
+}
