@@ -192,6 +192,17 @@ TEST(GetIpErrorMessage, SystemErrorsReadAsTheSocketTexts) {
         GetIpErrorMessage(text, platform::SocketErrorFromErrno(known.error));
         EXPECT_STREQ(text.GetText(), known.text) << known.error;
     }
+    // Socket errors that no system error stands for.
+    const Case socketOnly[] = {
+        {10022, "Invalid host address"},
+        {10036, "A blocking Windows Sockets call is in progress"},
+        {10093, "A successful AfxSocketInit must occur before using this API"},
+    };
+    for (const Case& known : socketOnly) {
+        TextString text;
+        GetIpErrorMessage(text, known.error);
+        EXPECT_STREQ(text.GetText(), known.text) << known.error;
+    }
 }
 
 TEST(IpConnectionClient, CodedEchoKeepsMessagesInOrder) {
