@@ -1387,7 +1387,15 @@ TEST(IpSimpleConnectionSocket, CloseSendsWhatIsStillQueued) {
     LoopbackListener server;
     ASSERT_TRUE(server.IsListening());
     IpSimpleConnectionSocket socket;
+    const auto sendLate = [&socket] {
+        auto late = std::make_unique<IpConnectionData>();
+        late->AddText("late");
+        socket.SendData(std::move(late), true);
+    };
     socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
+    // Nothing goes before the connection is made.
+    sendLate();
+    EXPECT_STREQ(socket.GetErrorText().GetText(), "Network not connected to host");
     ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected)) << socket.GetErrorText().GetText();
     const int served = accept(server.Descriptor(), nullptr, nullptr);
     ASSERT_GE(served, 0);
@@ -1412,6 +1420,15 @@ TEST(IpSimpleConnectionSocket, CloseSendsWhatIsStillQueued) {
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
     EXPECT_TRUE(ClosedNow(served));
+
+    // A closed connection knows no partner and sends nothing more.
+    TextString peer("kept?");
+    int peerPort = 7;
+    socket.GetPeerName(peer, peerPort);
+    EXPECT_TRUE(peer.IsEmpty());
+    EXPECT_EQ(peerPort, 0);
+    sendLate();
+    EXPECT_STREQ(socket.GetErrorText().GetText(), "Network not connected to host");
     close(served);
 }
 
