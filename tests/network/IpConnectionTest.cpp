@@ -1581,3 +1581,33 @@ TEST(IpSimpleConnectionSocket, PartnerCloseIsToldOnceAfterItsLastMessage) {
     EXPECT_STREQ(socket.GetErrorText().GetText(), "Partner disconnected the network socket");
     close(served);
 }
+
+namespace {
+
+// Takes no partner's label.
+class LabelRefusingSocket : public IpSimpleConnectionSocket {
+protected:
+    bool ValidateLabel(TextString&) override { return false; }
+};
+
+}  // namespace
+
+// Bytes whose label is refused are dropped with one error: a later take finds nothing to check.
+TEST(IpSimpleConnectionSocket, RefusedLabelDropsTheBytesWithOneError) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    LabelRefusingSocket socket;
+    socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected));
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    ASSERT_TRUE(SendLine(served, "no label"));
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kData));
+    EXPECT_FALSE(socket.ReceiveData(true));
+    EXPECT_STREQ(socket.GetErrorText().GetText(), "Label validation error");
+    EXPECT_EQ(QueuedNotices(), std::vector<std::uint64_t>{IpNotifyTarget::kError});
+    EXPECT_FALSE(socket.ReceiveData(true));
+    EXPECT_TRUE(QueuedNotices().empty());
+    close(served);
+}
