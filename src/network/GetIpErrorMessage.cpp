@@ -46,9 +46,8 @@ void GetIpErrorMessage(TextString& text, int32_t code) {
             return;
         }
     }
+    // The system's texts are single lines without surrounding blanks.
     text = platform::SocketErrorSystemText(code).c_str();
-    text.ReplaceControlChars(' ');
-    text.Trim();
     if (text.IsEmpty()) {
         text = "TCP/IP error";
     }

@@ -175,10 +175,8 @@ int32_t IpMessageAssembler::ReadInt32() {
 }
 
 void IpMessageAssembler::Fail() {
+    Reset();
     failed = true;
-    input.clear();
-    offset = 0;
-    message.reset();
 }
 
 void IpMessageAssembler::Compact() {

@@ -15,7 +15,6 @@ constexpr int kBacklog = 5;
 
 IpSimpleConnectionServer::IpSimpleConnectionServer() {
     FRELK_TRACE(DebugTracer::kNetwork, kName, "IpSimpleConnectionServer() - start");
-    notify.SetParameter(reinterpret_cast<std::int64_t>(this));
 }
 
 IpSimpleConnectionServer::~IpSimpleConnectionServer() {
@@ -30,8 +29,6 @@ void IpSimpleConnectionServer::Start(const char* bindAddress, int port, std::uin
                 bindAddress == nullptr ? "" : bindAddress, static_cast<long>(port),
                 static_cast<long>(messageId), reinterpret_cast<void*>(std::uintptr_t{window}),
                 static_cast<long>(notifyThread));
-    errorText.Clear();
-    socket.reset();
     notify.Set(messageId, window, notifyThread);
     connections = std::move(count);
     socket = std::make_unique<IpSimpleConnectionAsyncSocket>(this, nullptr);

@@ -30,7 +30,6 @@ public:
     std::unique_ptr<IpSimpleConnectionBase> TakeWaitingConnection();
 
     const TextString& GetErrorText() const { return errorText; }
-    void SetNotifyParameter(std::int64_t parameter) { notify.SetParameter(parameter); }
 
     void OnAccept(int32_t error);
 

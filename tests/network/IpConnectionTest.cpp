@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/DebugTracer.h"
 #include "network/GetIpErrorMessage.h"
 #include "network/IpCodedConnection.h"
 #include "network/IpConnectionClient.h"
@@ -188,6 +190,17 @@ TEST(GetIpErrorMessage, SystemErrorsReadAsTheSocketTexts) {
     for (const Case& known : cases) {
         TextString text;
         GetIpErrorMessage(text, platform::SocketErrorFromErrno(known.error));
+        EXPECT_STREQ(text.GetText(), known.text) << known.error;
+    }
+    // Socket errors that no system error stands for.
+    const Case socketOnly[] = {
+        {10022, "Invalid host address"},
+        {10036, "A blocking Windows Sockets call is in progress"},
+        {10093, "A successful AfxSocketInit must occur before using this API"},
+    };
+    for (const Case& known : socketOnly) {
+        TextString text;
+        GetIpErrorMessage(text, known.error);
         EXPECT_STREQ(text.GetText(), known.text) << known.error;
     }
 }
@@ -393,6 +406,8 @@ TEST(IpConnectionClient, ReconnectStartsAfresh) {
         int served = -1;
         ASSERT_NO_FATAL_FAILURE(ConnectAndAccept(client, server, served));
         servedConnections.push_back(served);
+        // A message without elements sends nothing, not even the label.
+        client.Send(std::make_unique<IpConnectionData>());
         IpConnectionData question;
         question << round;
         client.Send(std::make_unique<IpConnectionData>(question));
@@ -1305,4 +1320,294 @@ TEST(IpSimpleConnectionServer, ConnectionBeyondTheCountIsClosed) {
     for (const int descriptor : {waiting, beyond, next}) {
         close(descriptor);
     }
+}
+
+namespace {
+
+// The peer has acknowledged every byte sent on the descriptor: they wait in its receive queue.
+bool Delivered(int descriptor) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int unacknowledged = 0;
+    while (ioctl(descriptor, TIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    return unacknowledged == 0;
+}
+
+// Reads the given count of bytes, or until the peer ends the stream or sends nothing for ten
+// seconds.
+std::string ReadBytes(int descriptor, size_t count = std::string::npos) {
+    std::string bytes;
+    std::vector<char> buffer(64 * 1024);
+    pollfd reading{descriptor, POLLIN, 0};
+    while (bytes.size() < count && poll(&reading, 1, 10000) == 1) {
+        const ssize_t read =
+            recv(descriptor, buffer.data(), std::min(buffer.size(), count - bytes.size()), 0);
+        if (read <= 0) {
+            break;
+        }
+        bytes.append(buffer.data(), static_cast<size_t>(read));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// A served connection reads what its partner sent before it was served at once: the first
+// message is there to take when the connection is told.
+TEST(IpSimpleConnectionSocket, ServedConnectionHandsOutWhatCameFirstAtOnce) {
+    DropQueuedMessages();
+    const int port = FreeLoopbackPort();
+    IpSimpleConnectionServer server;
+    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+    const int client = ConnectPlain(port);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
+    ASSERT_TRUE(SendLine(client, "first"));
+    ASSERT_TRUE(Delivered(client));
+
+    IpSimpleConnectionSocket socket;
+    socket.Accept(server, kNoticeMessage, 0, 4096, 0);
+    std::unique_ptr<IpConnectionData> first = socket.ReceiveData(true);
+    ASSERT_TRUE(first);
+    TextString line;
+    first->GetNextText(line);
+    EXPECT_STREQ(line.GetText(), "first");
+    EXPECT_EQ(QueuedNotices(),
+              (std::vector<std::uint64_t>{IpNotifyTarget::kConnected, IpNotifyTarget::kData}));
+    close(client);
+}
+
+// A connection closed while some of its messages still wait for the partner to take them sends
+// them, as far as the system takes them, before it ends the stream.
+TEST(IpSimpleConnectionSocket, CloseSendsWhatIsStillQueued) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpSimpleConnectionSocket socket;
+    const auto sendLate = [&socket] {
+        auto late = std::make_unique<IpConnectionData>();
+        late->AddText("late");
+        socket.SendData(std::move(late), true);
+    };
+    socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
+    // Nothing goes before the connection is made.
+    sendLate();
+    EXPECT_STREQ(socket.GetErrorText().GetText(), "Network not connected to host");
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected)) << socket.GetErrorText().GetText();
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+
+    // Messages until the system takes no more of them: the partner does not read yet.
+    const std::string chunk(64 * 1024, 'q');
+    std::string expected;
+    for (int sent = 0; sent < 1024 && socket.GetUnsentBytes() == 0; ++sent) {
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(chunk.c_str());
+        socket.SendData(std::move(message), true);
+        expected += chunk + "\r\n";
+    }
+    const size_t unsent = socket.GetUnsentBytes();
+    ASSERT_GT(unsent, 0u);
+    std::string received = ReadBytes(served, expected.size() - unsent);
+    ASSERT_EQ(received.size(), expected.size() - unsent);
+
+    socket.Close();
+    EXPECT_FALSE(socket.IsConnected());
+    received += ReadBytes(served);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+    EXPECT_TRUE(ClosedNow(served));
+
+    // A closed connection knows no partner and sends nothing more.
+    TextString peer("kept?");
+    int peerPort = 7;
+    socket.GetPeerName(peer, peerPort);
+    EXPECT_TRUE(peer.IsEmpty());
+    EXPECT_EQ(peerPort, 0);
+    sendLate();
+    EXPECT_STREQ(socket.GetErrorText().GetText(), "Network not connected to host");
+    close(served);
+}
+
+namespace {
+
+// Turns the network trace on while it lives, and keeps the texts of the trace lines without
+// their process and thread numbers.
+class TraceTexts final : public DebugTraceReceiver {
+public:
+    TraceTexts() {
+        DebugTracer::Process().Activate(64, DebugTracer::kNetwork);
+        DebugTracer::Process().SetReceiver(*this);
+    }
+    ~TraceTexts() {
+        DebugTracer::Process().RemoveReceiver(*this);
+        DebugTracer::Process().Activate(0, 0);
+    }
+    TraceTexts(const TraceTexts&) = delete;
+    TraceTexts& operator=(const TraceTexts&) = delete;
+
+    void ReceiveTrace(uint32_t, const char*, const char* data, int32_t length, const char*,
+                      int32_t) override {
+        const std::string line(data, static_cast<size_t>(length));
+        std::lock_guard guard(lock);
+        texts.push_back(line.substr(line.find(' ') + 1));
+    }
+    // Whether a line starts with the text.
+    bool Has(const std::string& start) {
+        std::lock_guard guard(lock);
+        return std::any_of(texts.begin(), texts.end(),
+                           [&start](const std::string& text) { return text.starts_with(start); });
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+
+}  // namespace
+
+// Under the network trace the sockets and the server trace their lives, their events and errors,
+// and every message they send and deliver.
+TEST(IpSimpleConnectionSocket, NetworkTraceFollowsTheSocketsAndTheirMessages) {
+    DropQueuedMessages();
+    const int port = FreeLoopbackPort();
+    TraceTexts trace;
+    {
+        IpSimpleConnectionServer server;
+        server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
+        ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening));
+        const int client = ConnectPlain(port);
+        ASSERT_GE(client, 0);
+        ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
+        IpSimpleConnectionSocket socket;
+        socket.Accept(server, kNoticeMessage, 0, 4096, 0);
+        ASSERT_TRUE(SendLine(client, "question"));
+        ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kData));
+        ASSERT_TRUE(socket.ReceiveData(true));
+        auto answer = std::make_unique<IpConnectionData>();
+        answer->AddText("answer");
+        socket.SendData(std::move(answer), true);
+        EXPECT_EQ(ReadLine(client), "answer");
+
+        IpSimpleConnectionSocket refused;
+        refused.Connect("127.0.0.1", 0, kNoticeMessage, 0, 4096, 0);
+        close(client);
+    }
+    const std::vector<std::string> starts = {
+        "IpSimpleConnectionServer() - start",
+        "Start(127.0.0.1," + std::to_string(port) + ",",
+        "CreateAfxSocketInit() - start",
+        "CreateAfxSocketInit() - end",
+        "IpSimpleConnectionAsyncSocket(",
+        "IpSimpleConnectionSocket() - start",
+        "OnReceive() - nErrorCode=0",
+        "TraceContents(IpSimpleConnectionSocket::ReceiveData)",
+        "TraceContents(IpSimpleConnectionSocket::SendData)",
+        "return, message=Invalid host address",
+        "~IpSimpleConnectionSocket() - start",
+        "~IpSimpleConnectionServer() - start, socket = ",
+        "~IpSimpleConnectionAsyncSocket()",
+        "DestroyAfxSocketInit() - start",
+        "DestroyAfxSocketInit() - end",
+    };
+    for (const std::string& start : starts) {
+        EXPECT_TRUE(trace.Has(start)) << start;
+    }
+}
+
+// A message sent to a partner that has reset the connection fails with the socket's text,
+// whether the failure comes as a block is queued or as the message is flushed.
+TEST(IpSimpleConnectionSocket, SendToAPartnerThatResetReportsTheSocketText) {
+    for (const size_t size : {size_t{5}, size_t{8192}}) {
+        SCOPED_TRACE(size);
+        DropQueuedMessages();
+        LoopbackListener server;
+        ASSERT_TRUE(server.IsListening());
+        IpSimpleConnectionSocket socket;
+        socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
+        ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected));
+        const int served = accept(server.Descriptor(), nullptr, nullptr);
+        ASSERT_GE(served, 0);
+        const linger reset{1, 0};
+        ASSERT_EQ(setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+        close(served);
+        // The reset has come once the socket has no partner any more; the loop has not run, so
+        // the socket has not heard of it yet.
+        TextString peer;
+        int peerPort = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            std::this_thread::yield();
+            socket.GetPeerName(peer, peerPort);
+        } while (peerPort != 0 && std::chrono::steady_clock::now() < deadline);
+        ASSERT_EQ(peerPort, 0);
+
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(std::string(size, 's').c_str());
+        socket.SendData(std::move(message), true);
+        EXPECT_STREQ(socket.GetErrorText().GetText(),
+                     "The virtual circuit was reset by the remote side");
+        const std::vector<std::uint64_t> notices = QueuedNotices();
+        EXPECT_NE(std::find(notices.begin(), notices.end(), IpNotifyTarget::kError), notices.end());
+    }
+}
+
+// A partner that sends its last message and ends its stream is told as closed once: taking the
+// last message reads nothing more and tells nothing more.
+TEST(IpSimpleConnectionSocket, PartnerCloseIsToldOnceAfterItsLastMessage) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpSimpleConnectionSocket socket;
+    socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected));
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    ASSERT_TRUE(SendLine(served, "last"));
+    shutdown(served, SHUT_WR);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kPartnerClosed));
+    EXPECT_STREQ(socket.GetErrorText().GetText(), "Partner disconnected the network socket");
+
+    std::unique_ptr<IpConnectionData> last = socket.ReceiveData(true);
+    ASSERT_TRUE(last);
+    TextString line;
+    last->GetNextText(line);
+    EXPECT_STREQ(line.GetText(), "last");
+    EXPECT_FALSE(socket.ReceiveData(true));
+    EXPECT_TRUE(QueuedNotices().empty());
+    EXPECT_STREQ(socket.GetErrorText().GetText(), "Partner disconnected the network socket");
+    close(served);
+}
+
+namespace {
+
+// Takes no partner's label.
+class LabelRefusingSocket : public IpSimpleConnectionSocket {
+protected:
+    bool ValidateLabel(TextString&) override { return false; }
+};
+
+}  // namespace
+
+// Bytes whose label is refused are dropped with one error: a later take finds nothing to check.
+TEST(IpSimpleConnectionSocket, RefusedLabelDropsTheBytesWithOneError) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    LabelRefusingSocket socket;
+    socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected));
+    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    ASSERT_TRUE(SendLine(served, "no label"));
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kData));
+    EXPECT_FALSE(socket.ReceiveData(true));
+    EXPECT_STREQ(socket.GetErrorText().GetText(), "Label validation error");
+    EXPECT_EQ(QueuedNotices(), std::vector<std::uint64_t>{IpNotifyTarget::kError});
+    EXPECT_FALSE(socket.ReceiveData(true));
+    EXPECT_TRUE(QueuedNotices().empty());
+    close(served);
 }
