@@ -184,6 +184,8 @@ TEST(DocHtmlFormatTest, ReadsTagsAndAttributesAsTheyCome) {
         {{"<title>T</title><p align=center>x"}, "P x /P"},
         {{"<P ALIGN='center'>x</P>", "<hr></hr>"}, "P x /P HR HR"},
         {{"<PRE>", "a  b<BR>", "c", "</PRE>"}, "PRE BR a  b BR c BR /PRE"},
+        // preformatted text ignores paragraph tags, and a line end inside a tag breaks no line
+        {{"<P>p<PRE>a<P>b</P><B", ">c</B></PRE>d</P>"}, "P p PRE a b B c /B /PRE d /P"},
         {{"<!-- note > rest -->", "a < x c"}, "rest --> a "},
         {{"a < b c"}, "a "},  // the tag B opens an empty, dropped range
         {{"<A HREF=\"#top\">t</A><A", "HREF=\"file.htm#\">f</A>"}, "L:#top t /A L:file.htm f /A"},
@@ -200,6 +202,19 @@ TEST(DocHtmlFormatTest, ReadsTagsAndAttributesAsTheyCome) {
     EXPECT_STREQ("One & two", titled.Content().GetExplicitTitle());
     EXPECT_STREQ("0F0000",
                  static_cast<const DocFont*>(titled.Content().FirstElement())->GetColorText());
+}
+
+// A font takes only the attributes its tag carries; a paragraph's alignment is read in any case,
+// an unknown one is left. Saved in the internal format, every field of a mark shows.
+TEST(DocHtmlFormatTest, ReadsOnlyTheAttributesATagCarries) {
+    DocEntry entry("X");
+    LoadLines(entry, DocEntry::kHtml,
+              {"<P ALIGN=center>c</P><p align=\"Right\">r</p><P ALIGN=justify>j</P>",
+               "<FONT FACE=\"Arial\">f</FONT><FONT SIZE=2 COLOR=\"#00ff00\">s</FONT>"});
+    EXPECT_EQ((std::vector<std::string>{"FILE ", "P CENTER", "TXT c", "/P", "P RIGHT", "TXT r",
+                                        "/P", "P LEFT", "TXT j", "/P", "FONT - \"Arial\" -",
+                                        "TXT f", "/FONT", "FONT 00FF00 - 2", "TXT s", "/FONT"}),
+              SaveLines(entry, DocEntry::kInternal));
 }
 
 TEST(DocHtmlFormatTest, ParagraphAlignmentIsWrittenAsAttribute) {
