@@ -27,6 +27,11 @@ TEST(DocInternalFormatTest, WritesOneLinePerElement) {
                                         "TXT a", "/A", "FONT FF8000 - -", "TXT f", "/FONT",
                                         "P CENTER", "TXT c", "/P"}),
               SaveLines(entry, DocEntry::kInternal));
+
+    // A document made by statements has no file and no title: only its elements are written.
+    DocEntry made("Y");
+    Build(made.Content(), "x");
+    EXPECT_EQ((std::vector<std::string>{"TXT x"}), SaveLines(made, DocEntry::kInternal));
 }
 
 TEST(DocInternalFormatTest, SavesAndLoadsWithoutLoss) {
