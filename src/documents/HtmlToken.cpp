@@ -18,8 +18,7 @@ bool HtmlToken::SetLastValue(const TextString& value) {
 }
 
 const char* HtmlToken::GetAttribute(const char* name) const {
-    TextString key(name);
-    key.MakeUpper();
+    const TextString key(name);
     for (auto* item = static_cast<const HtmlTokenAttribute*>(attributes.GetFirst());
          item != nullptr; item = static_cast<const HtmlTokenAttribute*>(item->GetNext())) {
         if (key == item->GetName()) {
