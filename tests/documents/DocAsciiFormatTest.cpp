@@ -69,6 +69,14 @@ TEST(DocAsciiFormatTest, HeadlinesAreUnderlinedAndStylesVanish) {
         (std::vector<std::string>{"Big heading words here", "======================", "", "",
                                   "Small", "-----", "", "", "Three", "bold", std::string(30, '-')}),
         lines);
+
+    // A headline without words gets no underline; one may end the document.
+    DocEntry ends("X");
+    ends.Content().AddText("a");
+    ends.Content().AddHeadline(1, "");
+    Build(ends.Content(), "b H2 Last /H2");
+    EXPECT_EQ((std::vector<std::string>{"a", "", "", "b", "", "Last", "----"}),
+              SaveLines(ends, DocEntry::kAscii, 30));
 }
 
 TEST(DocAsciiFormatTest, RulesAndLongWordsInIndentsEnd) {

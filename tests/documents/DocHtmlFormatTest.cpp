@@ -191,6 +191,7 @@ TEST(DocHtmlFormatTest, ReadsTagsAndAttributesAsTheyCome) {
         {{"<A HREF=\"#top\">t</A><A", "HREF=\"file.htm#\">f</A>"}, "L:#top t /A L:file.htm f /A"},
         {{"<UNKNOWN x=1>  two</UNKNOWN> <B"}, " two"},
         {{"<H9>n</H9><H10>t</H10><H0>z</H0>"}, "H9 n /H9 t z"},  // headlines go to level 9
+        {{"<P>x</P><TITLE></TITLE>y"}, "P x /P y"},  // an empty title takes nothing away
     };
     for (const auto& c : cases) {
         DocEntry entry("X");
