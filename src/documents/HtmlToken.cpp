@@ -18,7 +18,8 @@ bool HtmlToken::SetLastValue(const TextString& value) {
 }
 
 const char* HtmlToken::GetAttribute(const char* name) const {
-    const TextString key(name);
+    TextString key(name);
+    key.MakeUpper();
     for (auto* item = static_cast<const HtmlTokenAttribute*>(attributes.GetFirst());
          item != nullptr; item = static_cast<const HtmlTokenAttribute*>(item->GetNext())) {
         if (key == item->GetName()) {

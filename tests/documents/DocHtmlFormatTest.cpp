@@ -218,6 +218,18 @@ TEST(DocHtmlFormatTest, ReadsOnlyTheAttributesATagCarries) {
               SaveLines(entry, DocEntry::kInternal));
 }
 
+// A tag's attribute is found by its name in any case; the first of the name counts.
+TEST(DocHtmlFormatTest, TokenAttributesAreFoundByNameInAnyCase) {
+    HtmlToken token(HtmlToken::kStartTag, TextString("FONT"));
+    EXPECT_FALSE(token.SetLastValue(TextString("lost")));
+    token.AddAttribute("COLOR");
+    EXPECT_TRUE(token.SetLastValue(TextString("red")));
+    token.AddAttribute("COLOR");
+    token.SetLastValue(TextString("blue"));
+    EXPECT_STREQ("red", token.GetAttribute("color"));
+    EXPECT_STREQ("", token.GetAttribute("FACE"));
+}
+
 TEST(DocHtmlFormatTest, ParagraphAlignmentIsWrittenAsAttribute) {
     DocEntry entry("X");
     entry.Content().AppendElement(
