@@ -63,6 +63,12 @@ TEST(DocHtmlFormatTest, EntitiesAreCodePoints) {
         {"\xe2\x80\xa6", "&#133;"},                          // the ellipsis is the table's code 133
         {"\xe2\x82\xac \xc5\x93", "\xe2\x82\xac \xc5\x93"},  // beyond the table: as it is
         {"caf\xe9", "caf&eacute;"},                          // not UTF-8: read as Windows-1252
+        // a text of nothing but one character that needs a reference
+        {"\"", "&quot;"},
+        {"&", "&amp;"},
+        {"<", "&lt;"},
+        {">", "&gt;"},
+        {"\xc3\xa9", "&eacute;"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.encoded, Encoded(c.text)) << c.text;
