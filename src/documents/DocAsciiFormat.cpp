@@ -58,7 +58,7 @@ void DocAsciiFormat::ReadPlain(DocContent& content) {
 bool DocAsciiFormat::Underlines(DocContent& content, const TextString& line) {
     const int level = UnderlineLevel(line);
     DocElement* last = content.LastElement();
-    if (level == 0 || last == nullptr || !last->IsText() ||
+    if (level == 0 || !last->IsText() ||
         line.GetLength() < static_cast<const DocText*>(last)->Text().GetLength()) {
         return false;
     }

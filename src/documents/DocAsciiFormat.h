@@ -16,7 +16,8 @@ public:
 private:
     void ReadPlain(DocContent& content);
     void ReadFree(DocContent& content);
-    // Makes the text before the line a headline when the line underlines it.
+    // Makes the text before the line a headline when the line underlines it. The content
+    // holds at least the paragraph start that free reading begins with.
     static bool Underlines(DocContent& content, const TextString& line);
     void WriteElement(const DocElement& element);
     void WriteHeadlineEnd(const DocElement& element);

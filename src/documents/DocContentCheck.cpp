@@ -54,13 +54,8 @@ private:
     // Destroys a start mark with its end mark; returns the element that followed the start.
     DocElement* DestroyPair(DocElement* start) {
         DocElement* end = start->GetPartner();
-        DocElement* next = start->Next();
-        if (next == end && end != nullptr) {
-            next = end->Next();
-        }
-        if (end != nullptr) {
-            Destroy(end);
-        }
+        DocElement* next = start->Next() == end ? end->Next() : start->Next();
+        Destroy(end);
         Destroy(start);
         return next;
     }
@@ -125,7 +120,7 @@ private:
     // Every start gets the first free end of its kind after it, or a new end at the end of the
     // document (the range opened last closed first); ends without start go. Starts wait in
     // one queue per kind, so the earliest waiting start takes the next end: the same pairs as
-    // a search from every start, in one walk.
+    // a search from every start, in one walk. From here on every mark has its partner.
     void PairMarks() {
         std::array<std::deque<DocElement*>, DocKind::kFileMark + 1> waiting;
         for (DocElement* e = content.FirstElement(); e != nullptr;) {
@@ -171,17 +166,17 @@ private:
     void RepairCrossings() {
         uint64_t range = 0;
         for (DocElement* s = content.FirstElement(); s != nullptr; s = s->Next()) {
-            DocElement* e = s->GetPartner();
-            if (!s->IsStart() || e == nullptr) {
+            if (!s->IsStart()) {
                 continue;
             }
+            DocElement* e = s->GetPartner();
             MarkInside(s, e, ++range);
             for (DocElement* m = s->Next(); m != nullptr && m != e;) {
                 if (--stepsLeft < 0) {
                     return;
                 }
                 DocElement* f = m->GetPartner();
-                if (!m->IsStart() || f == nullptr || f->GetCheckPlace().range == range) {
+                if (!m->IsStart() || f->GetCheckPlace().range == range) {
                     m = m->Next();
                 } else if (SameGap(e, f)) {
                     MoveBefore(f, e);
@@ -267,7 +262,7 @@ private:
         const bool ordered = list->GetKind() == DocKind::kOrderedList;
         int32_t number = 0;
         for (DocElement* e = list->Next(); e != nullptr && e != list->GetPartner(); e = e->Next()) {
-            if (IsListStart(e) && e->GetPartner() != nullptr) {
+            if (IsListStart(e)) {
                 e = e->GetPartner();
             } else if (e->IsStartOf(DocKind::kListItem)) {
                 auto* item = static_cast<DocListItem*>(e);
@@ -338,10 +333,10 @@ private:
     // A link that covers no text is stretched over the next text.
     void StretchEmptyLinks() {
         for (DocElement* a = content.FirstElement(); a != nullptr; a = a->Next()) {
-            DocElement* end = a->GetPartner();
-            if (!a->IsStartOf(DocKind::kAnchor) || end == nullptr) {
+            if (!a->IsStartOf(DocKind::kAnchor)) {
                 continue;
             }
+            DocElement* end = a->GetPartner();
             DocElement* e = a->Next();
             while (e != nullptr && !e->IsText() && e != end) {
                 e = e->Next();
@@ -430,7 +425,7 @@ private:
 
     void DropEmptyRanges() {
         for (DocElement* e = content.FirstElement(); e != nullptr;) {
-            if (e->IsStart() && e->GetPartner() != nullptr && e->Next() == e->GetPartner()) {
+            if (e->IsStart() && e->Next() == e->GetPartner()) {
                 e = DestroyPair(e);
             } else {
                 e = e->Next();

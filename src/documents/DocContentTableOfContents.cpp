@@ -51,7 +51,6 @@ std::vector<DocElement*> ListedHeadlines(DocElement* owner, DocElement* scanStar
                                          const DocContentsOptions& options) {
     std::vector<DocElement*> listed;
     const int level = DocHeadline::Level(owner);
-    int lastIncluded = level + 1;
     for (DocElement* e = scanStart; e != nullptr; e = e->Next()) {
         if (!e->IsHeadlineStart()) {
             continue;
@@ -65,17 +64,15 @@ std::vector<DocElement*> ListedHeadlines(DocElement* owner, DocElement* scanStar
                 break;
             }
             included = depth == level;
-        } else if (listed.empty()) {
-            included = true;
         } else {
-            included = depth <= lastIncluded || options.sub;
+            // Without SUB a headline deeper than the last one listed is left out.
+            included = listed.empty() || depth <= DocHeadline::Level(listed.back()) || options.sub;
         }
         if (e == owner) {
             included = options.current;
         }
         if (included) {
             listed.push_back(e);
-            lastIncluded = depth;
         }
     }
     return listed;

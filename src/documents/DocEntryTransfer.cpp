@@ -35,9 +35,8 @@ DocTransfer DocEntry::Load(int32_t code, const char* fileName, ScriptVariable* v
         result.status.Assign(kUnknownFormat);
         return result;
     }
-    if (code == kAscii && free) {
-        format->SetOption(true);
-    }
+    // Only the ASCII reader has an option: FREE.
+    format->SetOption(free);
     format->Channel().SetFileName(fileName);
     format->Channel().SetVariable(variable);
     if (append) {

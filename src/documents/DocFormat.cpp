@@ -6,7 +6,6 @@
 
 bool DocFormat::Load(DocContent& content) {
     content.Clear();
-    name.Clear();
     if (!OpenInput(name)) {
         return false;
     }
@@ -19,10 +18,6 @@ bool DocFormat::Load(DocContent& content) {
 
 bool DocFormat::Save(DocContent& content) {
     content.Check();
-    width = 72;
-    name.Clear();
-    pendingLine.Clear();
-    lineWritten = false;
     if (!OpenOutput(name, width)) {
         return false;
     }

@@ -9,7 +9,8 @@ class DocContent;
 
 // Base of the document readers and writers. A writer never writes to its channel directly: it
 // adds pieces to a pending line, which the line builder breaks at blanks, aligns and indents
-// and hands on line by line. Every reader and writer works through its own DocChannel.
+// and hands on line by line. Every reader and writer works through its own DocChannel and
+// serves one load or one save: the channel gives it its name and width as it opens.
 class DocFormat {
 public:
     static constexpr int32_t kAlignLeft = 0;

@@ -207,7 +207,8 @@ void DocInternalFormat::ReadFileName(DocContent& content, TextString& rest) {
     if (rest.IsEmpty()) {
         return;
     }
-    if (content.FileNames().GetCount() == 0 || content.ElementCount() == 0) {
+    // The load gave the document its file name; file lines before any element rename it.
+    if (content.ElementCount() == 0) {
         content.SetFileName(rest);
         return;
     }

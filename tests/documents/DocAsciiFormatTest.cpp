@@ -69,6 +69,14 @@ TEST(DocAsciiFormatTest, HeadlinesAreUnderlinedAndStylesVanish) {
         (std::vector<std::string>{"Big heading words here", "======================", "", "",
                                   "Small", "-----", "", "", "Three", "bold", std::string(30, '-')}),
         lines);
+
+    // A headline without words gets no underline; one may end the document.
+    DocEntry ends("X");
+    ends.Content().AddText("a");
+    ends.Content().AddHeadline(1, "");
+    Build(ends.Content(), "b H2 Last /H2");
+    EXPECT_EQ((std::vector<std::string>{"a", "", "", "b", "", "Last", "----"}),
+              SaveLines(ends, DocEntry::kAscii, 30));
 }
 
 TEST(DocAsciiFormatTest, RulesAndLongWordsInIndentsEnd) {
@@ -77,6 +85,7 @@ TEST(DocAsciiFormatTest, RulesAndLongWordsInIndentsEnd) {
     entry.Content().AddText(std::string(80, 'x').c_str());
     Build(entry.Content(), "/DIR /DIR /DIR /DIR /DIR /DIR");
     const auto lines = SaveLines(entry, DocEntry::kAscii, 30);
+    EXPECT_EQ(lines, SaveLines(entry, DocEntry::kAscii, 1));  // the least width is 30
     // The indent stays below the width; the rule and the word stand on lines of their own.
     EXPECT_EQ((std::vector<std::string>{
                   "text", std::string(30, ' ') + std::string(30, '-'), std::string(29, ' '),

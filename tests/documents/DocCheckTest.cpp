@@ -119,12 +119,19 @@ TEST(DocCheckTest, LinksToOwnFilesBecomeLocal) {
     content.SetFileName("main.htm");
     Build(content,
           "L:PART2.HTM go /A L:MAIN.HTM#sec here /A L:main.htm/sub.htm down /A "
-          "L:main.html other /A FM:part2.htm intro");
+          "L:main.htm\\deep.htm deeper /A L:main.html other /A FM:part2.htm intro");
     content.Check();
     EXPECT_EQ(
-        "L:PART2.HTM go /A L:#sec here /A L:sub.htm down /A L:main.html other /A "
-        "FM:part2.htm intro",
+        "L:PART2.HTM go /A L:#sec here /A L:sub.htm down /A L:deep.htm deeper /A "
+        "L:main.html other /A FM:part2.htm intro",
         Describe(content));
+
+    // A document read from a variable has an empty file name, which no link names.
+    DocContent unnamed;
+    unnamed.SetFileName("");
+    Build(unnamed, "L:/abs/y.htm x /A");
+    unnamed.Check();
+    EXPECT_EQ("L:/abs/y.htm x /A", Describe(unnamed));
 
     // After a merge, a link added to the merged file leads to that file's part, its first
     // text wrapped in a new anchor.

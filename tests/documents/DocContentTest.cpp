@@ -140,6 +140,7 @@ TEST(DocContentTest, TitleComesFromTheFirstHeadline) {
     EXPECT_STREQ("", content.GetTitle());
     doctest::Build(content, "H2 Intro B Part /B /H2 H1 Other /H1");
     EXPECT_STREQ("Intro Part", content.GetTitle());
+    EXPECT_STREQ("Intro Part", content.GetTitle());  // asked again, as every save does
     content.SetTitle("Explicit");
     EXPECT_STREQ("Explicit", content.GetTitle());
     content.Clear();

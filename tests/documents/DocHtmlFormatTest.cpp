@@ -63,6 +63,12 @@ TEST(DocHtmlFormatTest, EntitiesAreCodePoints) {
         {"\xe2\x80\xa6", "&#133;"},                          // the ellipsis is the table's code 133
         {"\xe2\x82\xac \xc5\x93", "\xe2\x82\xac \xc5\x93"},  // beyond the table: as it is
         {"caf\xe9", "caf&eacute;"},                          // not UTF-8: read as Windows-1252
+        // a text of nothing but one character that needs a reference
+        {"\"", "&quot;"},
+        {"&", "&amp;"},
+        {"<", "&lt;"},
+        {">", "&gt;"},
+        {"\xc3\xa9", "&eacute;"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.encoded, Encoded(c.text)) << c.text;
@@ -184,11 +190,14 @@ TEST(DocHtmlFormatTest, ReadsTagsAndAttributesAsTheyCome) {
         {{"<title>T</title><p align=center>x"}, "P x /P"},
         {{"<P ALIGN='center'>x</P>", "<hr></hr>"}, "P x /P HR HR"},
         {{"<PRE>", "a  b<BR>", "c", "</PRE>"}, "PRE BR a  b BR c BR /PRE"},
+        // preformatted text ignores paragraph tags, and a line end inside a tag breaks no line
+        {{"<P>p<PRE>a<P>b</P><B", ">c</B></PRE>d</P>"}, "P p PRE a b B c /B /PRE d /P"},
         {{"<!-- note > rest -->", "a < x c"}, "rest --> a "},
         {{"a < b c"}, "a "},  // the tag B opens an empty, dropped range
         {{"<A HREF=\"#top\">t</A><A", "HREF=\"file.htm#\">f</A>"}, "L:#top t /A L:file.htm f /A"},
         {{"<UNKNOWN x=1>  two</UNKNOWN> <B"}, " two"},
         {{"<H9>n</H9><H10>t</H10><H0>z</H0>"}, "H9 n /H9 t z"},  // headlines go to level 9
+        {{"<P>x</P><TITLE></TITLE>y"}, "P x /P y"},  // an empty title takes nothing away
     };
     for (const auto& c : cases) {
         DocEntry entry("X");
@@ -200,6 +209,31 @@ TEST(DocHtmlFormatTest, ReadsTagsAndAttributesAsTheyCome) {
     EXPECT_STREQ("One & two", titled.Content().GetExplicitTitle());
     EXPECT_STREQ("0F0000",
                  static_cast<const DocFont*>(titled.Content().FirstElement())->GetColorText());
+}
+
+// A font takes only the attributes its tag carries; a paragraph's alignment is read in any case,
+// an unknown one is left. Saved in the internal format, every field of a mark shows.
+TEST(DocHtmlFormatTest, ReadsOnlyTheAttributesATagCarries) {
+    DocEntry entry("X");
+    LoadLines(entry, DocEntry::kHtml,
+              {"<P ALIGN=center>c</P><p align=\"Right\">r</p><P ALIGN=justify>j</P>",
+               "<FONT FACE=\"Arial\">f</FONT><FONT SIZE=2 COLOR=\"#00ff00\">s</FONT>"});
+    EXPECT_EQ((std::vector<std::string>{"FILE ", "P CENTER", "TXT c", "/P", "P RIGHT", "TXT r",
+                                        "/P", "P LEFT", "TXT j", "/P", "FONT - \"Arial\" -",
+                                        "TXT f", "/FONT", "FONT 00FF00 - 2", "TXT s", "/FONT"}),
+              SaveLines(entry, DocEntry::kInternal));
+}
+
+// A tag's attribute is found by its name in any case; the first of the name counts.
+TEST(DocHtmlFormatTest, TokenAttributesAreFoundByNameInAnyCase) {
+    HtmlToken token(HtmlToken::kStartTag, TextString("FONT"));
+    EXPECT_FALSE(token.SetLastValue(TextString("lost")));
+    token.AddAttribute("COLOR");
+    EXPECT_TRUE(token.SetLastValue(TextString("red")));
+    token.AddAttribute("COLOR");
+    token.SetLastValue(TextString("blue"));
+    EXPECT_STREQ("red", token.GetAttribute("color"));
+    EXPECT_STREQ("", token.GetAttribute("FACE"));
 }
 
 TEST(DocHtmlFormatTest, ParagraphAlignmentIsWrittenAsAttribute) {

@@ -27,6 +27,19 @@ TEST(DocInternalFormatTest, WritesOneLinePerElement) {
                                         "TXT a", "/A", "FONT FF8000 - -", "TXT f", "/FONT",
                                         "P CENTER", "TXT c", "/P"}),
               SaveLines(entry, DocEntry::kInternal));
+
+    // A document made by statements has no file and no title: only its elements are written.
+    DocEntry made("Y");
+    Build(made.Content(), "x");
+    EXPECT_EQ((std::vector<std::string>{"TXT x"}), SaveLines(made, DocEntry::kInternal));
+
+    // A mark of the document's own file, as appending a document to itself leaves, is not
+    // written: the first file line already names that file.
+    DocEntry own("Z");
+    own.Content().SetFileName("a.htm");
+    Build(own.Content(), "x FM:A.HTM y FM:b.htm z");
+    EXPECT_EQ((std::vector<std::string>{"FILE a.htm", "TXT x", "TXT y", "FILE b.htm", "TXT z"}),
+              SaveLines(own, DocEntry::kInternal));
 }
 
 TEST(DocInternalFormatTest, SavesAndLoadsWithoutLoss) {

@@ -70,6 +70,10 @@ TEST(DocMergeTest, SameFileResolvesAgainstOwnDirectory) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.same, content.SameFile(c.target, c.file)) << c.target << " " << c.file;
     }
+    DocContent atRoot;
+    atRoot.SetFileName("/a.htm");
+    EXPECT_TRUE(atRoot.SameFile("sub/b.htm", "/sub/b.htm"));
+    EXPECT_TRUE(atRoot.SameFile("b.htm", "/b.htm"));
 }
 
 TEST(DocMergeTest, ClashingAnchorsAreRenamedAndLinksFollow) {
@@ -169,6 +173,12 @@ TEST(DocMergeTest, References) {
     unnamed.CollectReferences(references);
     ASSERT_EQ(1, references.GetCount());
     EXPECT_STREQ("x.htm", static_cast<TextItem*>(references.GetFirst())->GetText());
+
+    DocContent atRoot;
+    Make(atRoot, "/main.htm", "L:x.htm a /A");
+    atRoot.CollectReferences(references);
+    ASSERT_EQ(1, references.GetCount());
+    EXPECT_STREQ("/x.htm", static_cast<TextItem*>(references.GetFirst())->GetText());
 }
 
 TEST(DocMergeTest, LinkFindsAnAnchorThatOpensTheTargetFile) {

@@ -67,6 +67,9 @@ TEST(DocTableOfContentsTest, WithoutTopTheBlockEndsTheSectionText) {
     // for headlines after it finds none: no block.
     EXPECT_EQ("H1 top /H1 H2 a /H2",
               Contents("H1 top /H1 H2 a /H2", Options(false, false, false, false, false)));
+    // A section whose text ends the document has no headlines after it to list.
+    EXPECT_EQ("H1 top /H1 body",
+              Contents("H1 top /H1 body", Options(false, false, false, false, false)));
 }
 
 TEST(DocTableOfContentsTest, EveryHeadlineGetsABlockOfItsSubHeadlines) {

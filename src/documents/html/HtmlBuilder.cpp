@@ -50,7 +50,7 @@ TextString HtmlBuilder::Finish() const {
 }
 
 void HtmlBuilder::SetError(const char* message, const TextString* quoted) {
-    if (TextString(message).IsEqual("OK", false) || status.IsNotEmpty()) {
+    if (status.IsNotEmpty()) {
         return;
     }
     status = message;
@@ -178,7 +178,6 @@ void HtmlBuilder::Loc(const TextString& name) {
 }
 
 void HtmlBuilder::Local() {
-    EnsureCurrent();
     Loc(TextString("local"));
 }
 
@@ -358,7 +357,7 @@ void HtmlBuilder::Text(const TextString& text, ScriptVariable* list, TextString 
         return;
     }
     StoreObject* last = current->GetLastChild();
-    if (last == nullptr || !FirstLineOf(last, kTypeField).IsEqual("TXT")) {
+    if (!FirstLineOf(last, kTypeField).IsEqual("TXT")) {
         last = AddValueObject(current, "TXT");
     }
     AddValueLines(last, text, list);
@@ -369,7 +368,7 @@ void HtmlBuilder::Comment(const TextString& text, ScriptVariable* list) {
         return;
     }
     StoreObject* last = current->GetLastChild();
-    if (last == nullptr || !FirstLineOf(last, kTypeField).IsEqual("COM")) {
+    if (!FirstLineOf(last, kTypeField).IsEqual("COM")) {
         last = AddValueObject(current, "COM");
     }
     AddValueLines(last, text, list);
