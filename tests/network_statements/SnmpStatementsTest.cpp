@@ -285,6 +285,23 @@ TEST_F(SnmpTrapStatementsTest, DeletedTrapObjectsAreSkipped) {
     EXPECT_EQ(Statements().NextTrap(), 0);
 }
 
+// MAX keeps the newest unread traps, also through a later INIT TRAP without it; RESET drops
+// the unread ones.
+TEST_F(SnmpTrapStatementsTest, TheMaximumKeepsTheNewestAndResetForgetsTheUnread) {
+    interpreter.Before(ActionClassId::SnmpStopAction, [this](ActionEnvironment&) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(sender.Send({}));
+        }
+        ASSERT_TRUE(EventuallyTrue([this] { return CountTraps("T") == 3; }));
+    });
+    const std::string read = Evaluate(
+        "SNMP INIT TRAP POOL \"T\" MAX 2; SNMP INIT TRAP POOL \"T\"; SNMP TRAP START STATUS S;"
+        " SNMP TRAP STOP; A = SNMPTRAP; SNMP TRAP RESET; S = A & \" \" & SNMPTRAP;");
+    ASSERT_EQ(CountTraps("T"), 3);
+    const int32_t secondId = Store().FindPool("T")->GetFirstChild()->GetNextSibling()->GetId();
+    EXPECT_EQ(read, std::to_string(secondId) + " FALSE");
+}
+
 // A trap parent stays when a later INIT TRAP gives only a maximum.
 TEST_F(SnmpTrapStatementsTest, TrapsBecomeChildrenOfTheObjectInitGives) {
     EXPECT_EQ(Evaluate("OBJ CREATE P; SNMP INIT TRAP IN P; SNMP INIT TRAP MAX 5; "
