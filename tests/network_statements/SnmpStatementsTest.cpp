@@ -322,6 +322,10 @@ TEST(PingStatementTest, RepeatedEchoesToLoopbackAndAnUnknownHost) {
                                    " S = K & \" \" & S;",
                                    "S"),
               "3 OK");
+    // The average time of the replies, in whole milliseconds.
+    EXPECT_TRUE(
+        std::regex_match(interpreter.Variable("T").GetText().GetText(), std::regex(R"(\d+)")))
+        << interpreter.Variable("T").GetText().GetText();
     EXPECT_EQ(interpreter.Evaluate("K = 9; PING \"no.such.host.invalid\" TIMEOUT 100 OK K STATUS S;"
                                    " S = K & \" \" & S;",
                                    "S"),
