@@ -132,6 +132,13 @@ TEST(EmailerTest, TalksInLockStepAndSendsTheComposedMessage) {
               "--Emailer-DKW347631fcFzIFkYuzBwwur77--\r\n"
               ".\r\n"
               "QUIT\r\n");
+
+    // Sent again, the message goes once more as it was, but for the time of sending.
+    FakeLineServer again([](FakeLineServer& s) { PlayMailServer(s, {}); });
+    EXPECT_EQ(SendThrough(again, emailer), "");
+    const std::regex dateLine("Date: [^\r]*\r\n");
+    EXPECT_EQ(std::regex_replace(again.Received(), dateLine, ""),
+              std::regex_replace(received, dateLine, ""));
 }
 
 // The Date header is the time of sending on the local clock, with the zone's offset; a zone
