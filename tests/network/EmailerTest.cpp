@@ -72,6 +72,12 @@ TEST(MailEncoderTest, EncodesTextLinesAsOneStreamAndBreaksLinesAt72) {
     EXPECT_EQ(firstEnd, 72u);
     EXPECT_EQ(encoded.size(), 72u + 2 + 64 + 2);
     EXPECT_EQ(encoded.substr(encoded.size() - 4), "==\r\n");
+
+    // A finished encoder starts a new stream: nothing of the one before is left in it.
+    encoded.clear();
+    binary.Add("abc", 3);
+    binary.Finish(encoded);
+    EXPECT_EQ(encoded, "YWJj\r\n");
 }
 
 TEST(EmailerTest, TalksInLockStepAndSendsTheComposedMessage) {
