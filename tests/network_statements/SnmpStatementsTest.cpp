@@ -153,7 +153,10 @@ TEST_F(SnmpStatementsTest, FailuresEndAsStatus) {
     EXPECT_EQ(Run(closed + "SNMP WALK C PREFIX \"1\" STATUS S;"),
               "Error accessing SNMP agent: Timeout");
     EXPECT_EQ(Run("SNMP WALK A PREFIX \"1..2\" STATUS S;"), "The field name format is invalid");
-    EXPECT_EQ(Run("SNMP GET 999999 STATUS S;"), "SNMP agent object does not exist");
+    // A field of an agent that does not exist is not made: its variable keeps its value.
+    EXPECT_EQ(Run("F = \"kept\"; SNMP INIT 999999 FIELD F OID \"1.1\"; SNMP GET 999999 STATUS S;"),
+              "SNMP agent object does not exist");
+    EXPECT_EQ(interpreter.Variable("F").GetText().GetText(), std::string("kept"));
     EXPECT_EQ(Run("SNMP INIT A FIELD F; SNMP GET F STATUS S;"),
               "SNMP agent object ID field not set to SNMPAGENT");
     EXPECT_EQ(Run("SNMP INIT AGENT H IPADDR \"no.such.host.invalid\"; SNMP GET H STATUS S;")
