@@ -72,6 +72,12 @@ TEST(MailEncoderTest, EncodesTextLinesAsOneStreamAndBreaksLinesAt72) {
     EXPECT_EQ(firstEnd, 72u);
     EXPECT_EQ(encoded.size(), 72u + 2 + 64 + 2);
     EXPECT_EQ(encoded.substr(encoded.size() - 4), "==\r\n");
+
+    // A finished encoder starts a new stream: nothing of the one before is left in it.
+    encoded.clear();
+    binary.Add("abc", 3);
+    binary.Finish(encoded);
+    EXPECT_EQ(encoded, "YWJj\r\n");
 }
 
 TEST(EmailerTest, TalksInLockStepAndSendsTheComposedMessage) {
@@ -132,6 +138,13 @@ TEST(EmailerTest, TalksInLockStepAndSendsTheComposedMessage) {
               "--Emailer-DKW347631fcFzIFkYuzBwwur77--\r\n"
               ".\r\n"
               "QUIT\r\n");
+
+    // Sent again, the message goes once more as it was, but for the time of sending.
+    FakeLineServer again([](FakeLineServer& s) { PlayMailServer(s, {}); });
+    EXPECT_EQ(SendThrough(again, emailer), "");
+    const std::regex dateLine("Date: [^\r]*\r\n");
+    EXPECT_EQ(std::regex_replace(again.Received(), dateLine, ""),
+              std::regex_replace(received, dateLine, ""));
 }
 
 // The Date header is the time of sending on the local clock, with the zone's offset; a zone

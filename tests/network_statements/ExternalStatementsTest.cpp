@@ -37,8 +37,10 @@ protected:
     InterpreterCoreScript linker;
 };
 
+// Every list a statement fills loses the lines it had.
 TEST_F(ExternalStatementsTest, LinkReadsAndWritesTheExportedFields) {
-    ASSERT_EQ(linker.Run((Connect("l", "GROUP \"G\" PASSWORD \"pw\" UPDATE FIELDS F STATUS S1") +
+    ASSERT_EQ(linker.Run(("ADD \"old\" TO F; ADD \"old\" TO V; ADD \"old\" TO G; " +
+                          Connect("l", "GROUP \"G\" PASSWORD \"pw\" UPDATE FIELDS F STATUS S1") +
                           "C1 = EXTERNALLINK(\" l \"); "
                           "EXTERNAL LINK \"l\" SET FIELD \"A\" IN \"y\" APPEND STATUS S2; "
                           "EXTERNAL LINK \"l\" GET FIELD \"a\" IN V STATUS S3; "
@@ -72,7 +74,8 @@ TEST_F(ExternalStatementsTest, LinkReadsAndWritesTheExportedFields) {
 }
 
 TEST_F(ExternalStatementsTest, FailuresReachStatus) {
-    ASSERT_EQ(linker.Run((Connect("a", "GROUP \"g\" PASSWORD \"PW\" STATUS S1") +
+    ASSERT_EQ(linker.Run(("ADD \"old\" TO V; ADD \"old\" TO W; ADD \"old\" TO F; " +
+                          Connect("a", "GROUP \"g\" PASSWORD \"PW\" STATUS S1") +
                           Connect("b", "GROUP \"shut\" STATUS S2") +
                           Connect("g", "GROUP \"closed\" STATUS S11") +
                           Connect("c", "GROUP \"g\" PASSWORD \"pw\" STATUS S3") +
@@ -102,6 +105,7 @@ TEST_F(ExternalStatementsTest, FailuresReachStatus) {
     EXPECT_EQ(linker.Variable("S5").GetText(), "External link 'D' is not connected to any server");
     EXPECT_EQ(linker.Variable("S6").GetText(), "Link not connected");
     EXPECT_EQ(linker.Variable("S9").GetText(), "Link not connected");
+    EXPECT_EQ(linker.Lines("V") + linker.Lines("W") + linker.Lines("F"), "");
     EXPECT_EQ(linker.Variable("S10").GetText(), "Link not connected");
     EXPECT_EQ(linker.Variable("S7").GetText(), "Cannot proform external link to current instance");
     // A group opened without a password takes a link that gives none.

@@ -153,7 +153,10 @@ TEST_F(SnmpStatementsTest, FailuresEndAsStatus) {
     EXPECT_EQ(Run(closed + "SNMP WALK C PREFIX \"1\" STATUS S;"),
               "Error accessing SNMP agent: Timeout");
     EXPECT_EQ(Run("SNMP WALK A PREFIX \"1..2\" STATUS S;"), "The field name format is invalid");
-    EXPECT_EQ(Run("SNMP GET 999999 STATUS S;"), "SNMP agent object does not exist");
+    // A field of an agent that does not exist is not made: its variable keeps its value.
+    EXPECT_EQ(Run("F = \"kept\"; SNMP INIT 999999 FIELD F OID \"1.1\"; SNMP GET 999999 STATUS S;"),
+              "SNMP agent object does not exist");
+    EXPECT_EQ(interpreter.Variable("F").GetText().GetText(), std::string("kept"));
     EXPECT_EQ(Run("SNMP INIT A FIELD F; SNMP GET F STATUS S;"),
               "SNMP agent object ID field not set to SNMPAGENT");
     EXPECT_EQ(Run("SNMP INIT AGENT H IPADDR \"no.such.host.invalid\"; SNMP GET H STATUS S;")
@@ -285,6 +288,23 @@ TEST_F(SnmpTrapStatementsTest, DeletedTrapObjectsAreSkipped) {
     EXPECT_EQ(Statements().NextTrap(), 0);
 }
 
+// MAX keeps the newest unread traps, also through a later INIT TRAP without it; RESET drops
+// the unread ones.
+TEST_F(SnmpTrapStatementsTest, TheMaximumKeepsTheNewestAndResetForgetsTheUnread) {
+    interpreter.Before(ActionClassId::SnmpStopAction, [this](ActionEnvironment&) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(sender.Send({}));
+        }
+        ASSERT_TRUE(EventuallyTrue([this] { return CountTraps("T") == 3; }));
+    });
+    const std::string read = Evaluate(
+        "SNMP INIT TRAP POOL \"T\" MAX 2; SNMP INIT TRAP POOL \"T\"; SNMP TRAP START STATUS S;"
+        " SNMP TRAP STOP; A = SNMPTRAP; SNMP TRAP RESET; S = A & \" \" & SNMPTRAP;");
+    ASSERT_EQ(CountTraps("T"), 3);
+    const int32_t secondId = Store().FindPool("T")->GetFirstChild()->GetNextSibling()->GetId();
+    EXPECT_EQ(read, std::to_string(secondId) + " FALSE");
+}
+
 // A trap parent stays when a later INIT TRAP gives only a maximum.
 TEST_F(SnmpTrapStatementsTest, TrapsBecomeChildrenOfTheObjectInitGives) {
     EXPECT_EQ(Evaluate("OBJ CREATE P; SNMP INIT TRAP IN P; SNMP INIT TRAP MAX 5; "
@@ -305,6 +325,10 @@ TEST(PingStatementTest, RepeatedEchoesToLoopbackAndAnUnknownHost) {
                                    " S = K & \" \" & S;",
                                    "S"),
               "3 OK");
+    // The average time of the replies, in whole milliseconds.
+    EXPECT_TRUE(
+        std::regex_match(interpreter.Variable("T").GetText().GetText(), std::regex(R"(\d+)")))
+        << interpreter.Variable("T").GetText().GetText();
     EXPECT_EQ(interpreter.Evaluate("K = 9; PING \"no.such.host.invalid\" TIMEOUT 100 OK K STATUS S;"
                                    " S = K & \" \" & S;",
                                    "S"),

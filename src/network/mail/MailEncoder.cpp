@@ -9,9 +9,9 @@ constexpr size_t kLineLength = 72;
 
 }  // namespace
 
+// The next group starts the first line, and with it the line's length.
 void MailEncoder::Reset() {
     output.clear();
-    lineLength = 0;
     hasLine = false;
     carry.clear();
 }

@@ -127,6 +127,5 @@ void ServiceBroker::OnListenerNotification(bool providerSide, std::int64_t code)
 void ServiceBroker::MarkEnded() {
     std::lock_guard lock(mutex);
     running = false;
-    loopThread = 0;
     loopChanged.notify_all();
 }

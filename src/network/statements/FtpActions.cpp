@@ -153,13 +153,13 @@ void FtpConnectAction::Perform(ActionEnvironment& environment) {
     SetStatus(status, connected, client);
 }
 
-// FTP session DISCONNECT: the session ends; an unknown one is no error.
+// FTP session DISCONNECT: the session ends (its client says goodbye as it goes); an unknown
+// one is no error.
 void FtpDisconnectAction::Perform(ActionEnvironment& environment) {
     TextString sessionName;
     PopText(sessionName);
     FtpSessionList& sessions = environment.Family<FtpSessionList>();
     if (FtpSession* session = sessions.FindSession(sessionName)) {
-        session->client.Disconnect();
         sessions.DeleteSession(*session);
     }
 }

@@ -46,12 +46,9 @@ constexpr const char* kRequestAborted = "Connection to host aborted";
 constexpr std::chrono::seconds kReplySendLimit{60};
 constexpr int64_t kMaxFileBytes = IpMessageAssembler::kMaxMessageSize / 2;
 
+// The file's error text is a single line already (see GetLastErrorText).
 TextString FileError(const ExternalFileException& failure, const TextString& fileName) {
     TextString text(failure.GetErrorText());
-    text.Replace("\r\n", " ", true);
-    text.Replace("\n", " ", true);
-    text.Replace("\t", " ", true);
-    text.Trim();
     text.Append(" [");
     text.Append(fileName);
     text.Append("]");
