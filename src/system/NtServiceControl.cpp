@@ -120,7 +120,6 @@ bool NtServiceControl::CreateNtService(const TextString& command, const TextStri
         }
         return false;
     }
-    error.Clear();
     return true;
 }
 

@@ -18,12 +18,15 @@ TEST(ClipboardTest, WrittenLinesReadBackWithTheirEmptyLines) {
     InterpreterCoreScript script;
     ASSERT_EQ(script.Run("LIST L = \"a\", \"\", \"b\"; CLIPBOARD WRITE LIST(L);"
                          "CLIPBOARD READ R; CLIPBOARD WRITE \"one\"; CLIPBOARD READ S;"
-                         "CLIPBOARD CLEAR; T = \"x\"; CLIPBOARD READ T;"),
+                         "CLIPBOARD CLEAR; T = \"x\"; CLIPBOARD READ T;"
+                         "CLIPBOARD WRITE \"kept\"; CLIPBOARD WRITE LIST(T); CLIPBOARD READ K;"),
               0)
         << script.message.GetText();
     EXPECT_EQ(script.Lines("R"), "a||b");
     EXPECT_EQ(script.Lines("S"), "one");
     EXPECT_EQ(script.Variable("T").GetLineCount(), 0);
+    // A variable without lines adds no text, and the clipboard keeps what it held.
+    EXPECT_EQ(script.Lines("K"), "kept");
 }
 
 // CR LF is one line end, any other CR or LF one each; the end of the text ends the last line.

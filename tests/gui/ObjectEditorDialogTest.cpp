@@ -251,6 +251,26 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogsEditLinesSetTheFieldsHeight) {
     EXPECT_EQ(script.Variable("B").GetLineCount(), 2);
 }
 
+// A FILE field has its browse button and takes any name, wide as a text field, whatever NUMBER
+// says.
+TEST_F(ObjectEditorDialogTest, TheInputDialogsFileFieldIsNoNumberField) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        int32_t number[4] = {};
+        int32_t file[4] = {};
+        ASSERT_TRUE(window.GetControlGeometry(0, number));
+        ASSERT_TRUE(window.GetControlGeometry(1, file));
+        EXPECT_GT(file[2], 2 * number[2]);
+        EXPECT_TRUE(window.ShowsText("..."));
+        EXPECT_TRUE(window.TypeText(1, "run-7.log"));
+        EXPECT_TRUE(window.ClickButton("OK"));
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; A = \"\"; F = \"\";"
+        "INPUT EDIT A \"Count\" NUMBER; INPUT EDIT F \"Log\" FILE NUMBER; INPUT NOW;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("F").GetText(), "run-7.log");
+}
+
 TEST_F(ObjectEditorDialogTest, CancelWithoutACancelVariableStopsTheProgram) {
     observer.OnWindow([](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickButton("Cancel")); });
     const std::string body =

@@ -113,6 +113,7 @@ TEST_F(ComStatements, FailuresReportTheirTexts) {
         COM "X" INVOKE "Add" WITH 1, 2 RETURN R1;
         COM "X" INVOKE "Add" WITH 1, 2, 3 RETURN R2 STATUS S3;
         COM "X" INVOKE "Add" WITH 10 RETURN R3 STATUS S4;
+        COM "X" INVOKE "Add" WITH 1, 2, TIME "-99999999999" STATUS S12;
         COM "Y" INVOKE "Clone" WITH 7 STATUS S5;
         COM "Y" CONNECT "FrelkAutomationTest.Calculator";
         COM "Y" INVOKE "Clone" WITH 7 STATUS S6;
@@ -136,6 +137,9 @@ TEST_F(ComStatements, FailuresReportTheirTexts) {
     // The member keeps its two slots and the second one's value.
     EXPECT_EQ(script.Lines("S4"), "OK");
     EXPECT_EQ(script.Lines("R3"), "12");
+    // The slot number is checked before the value: a date out of range in a slot beyond the
+    // member's is reported as the slot.
+    EXPECT_EQ(script.Lines("S12"), "Illegal argument number (3) when setting arguments for Add");
     // A statement on an id that is not connected leaves no arguments for the next one.
     EXPECT_EQ(script.Lines("S5"), "Id 'Y' is not connected to a component");
     EXPECT_EQ(script.Lines("S6"), "Error Invoking Clone - Wrong number of arguments");

@@ -121,10 +121,10 @@ void ReportNotConnected(const TextString& id, ScriptVariable* status) {
 
 }  // namespace
 
+// Each statement's end clears the variable target (ClearClause), so a COM(...) target finds none.
 void ComponentConnections::SetReturnComponent(const TextString& id) {
     returnRequested = true;
     returnComponentId = id;
-    returnVariable = nullptr;
 }
 
 void ComponentConnections::SetReturnVariable(ScriptVariable* variable) {

@@ -186,13 +186,15 @@ std::string RunOnTerminal(const std::vector<std::string>& arguments,
     return shown;
 }
 
+// A FILE field is never a password field.
 TEST_F(InputConsoleTest, APasswordTypedOnATerminalIsNotEchoed) {
     Write("script.frk",
-          "P = \"\"; N = \"\"; INPUT EDIT N \"Name\"; INPUT EDIT P \"Password\" PASSWORD;"
-          "INPUT NOW; LOG \"[\" & N & \"/\" & P & \"]\";");
-    const std::string shown =
-        RunOnTerminal({"Frelk", "-q", "@" + directory.Path("script.frk")}, {"visible", "s3cret"});
+          "P = \"\"; N = \"\"; F = \"\"; INPUT EDIT N \"Name\"; INPUT EDIT P \"Password\" PASSWORD;"
+          "INPUT EDIT F \"File\" FILE PASSWORD; INPUT NOW; LOG \"[\" & N & \"/\" & P & \"]\";");
+    const std::string shown = RunOnTerminal({"Frelk", "-q", "@" + directory.Path("script.frk")},
+                                            {"visible", "s3cret", "run.log"});
     EXPECT_THAT(shown, HasSubstr("Name: visible"));
+    EXPECT_THAT(shown, HasSubstr("File: run.log"));
     EXPECT_THAT(shown, HasSubstr("[visible/s3cret]"));
     EXPECT_EQ(shown.find("s3cret"), shown.find("[visible/s3cret]") + 9) << shown;
 }
