@@ -100,6 +100,9 @@ void DynamicComMember::SetDouble(double value, ArgumentNumber number) {
 }
 
 void DynamicComMember::SetTime(const platform::DateParts& time, ArgumentNumber number) {
+    if (number) {
+        CheckArgumentNumber(*number, false);
+    }
     double date = 0;
     if (!platform::OleDate::FromParts(time, date)) {
         TextString message(number ? "Error setting date argument in "
