@@ -1518,6 +1518,20 @@ TEST(IpSimpleConnectionSocket, NetworkTraceFollowsTheSocketsAndTheirMessages) {
     }
 }
 
+namespace {
+
+// Connects the socket to the listener and accepts the connection there: the served end, or -1
+// when the socket was not told it is connected.
+int ConnectAndAccept(IpSimpleConnectionSocket& socket, const LoopbackListener& server) {
+    socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
+    if (!PumpUntilNotice(IpNotifyTarget::kConnected)) {
+        return -1;
+    }
+    return accept(server.Descriptor(), nullptr, nullptr);
+}
+
+}  // namespace
+
 // A message sent to a partner that has reset the connection fails with the socket's text,
 // whether the failure comes as a block is queued or as the message is flushed.
 TEST(IpSimpleConnectionSocket, SendToAPartnerThatResetReportsTheSocketText) {
@@ -1527,9 +1541,7 @@ TEST(IpSimpleConnectionSocket, SendToAPartnerThatResetReportsTheSocketText) {
         LoopbackListener server;
         ASSERT_TRUE(server.IsListening());
         IpSimpleConnectionSocket socket;
-        socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
-        ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected));
-        const int served = accept(server.Descriptor(), nullptr, nullptr);
+        const int served = ConnectAndAccept(socket, server);
         ASSERT_GE(served, 0);
         const linger reset{1, 0};
         ASSERT_EQ(setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
@@ -1562,9 +1574,7 @@ TEST(IpSimpleConnectionSocket, PartnerCloseIsToldOnceAfterItsLastMessage) {
     LoopbackListener server;
     ASSERT_TRUE(server.IsListening());
     IpSimpleConnectionSocket socket;
-    socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
-    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected));
-    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    const int served = ConnectAndAccept(socket, server);
     ASSERT_GE(served, 0);
     ASSERT_TRUE(SendLine(served, "last"));
     shutdown(served, SHUT_WR);
@@ -1598,9 +1608,7 @@ TEST(IpSimpleConnectionSocket, RefusedLabelDropsTheBytesWithOneError) {
     LoopbackListener server;
     ASSERT_TRUE(server.IsListening());
     LabelRefusingSocket socket;
-    socket.Connect("127.0.0.1", server.Port(), kNoticeMessage, 0, 4096, 0);
-    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected));
-    const int served = accept(server.Descriptor(), nullptr, nullptr);
+    const int served = ConnectAndAccept(socket, server);
     ASSERT_GE(served, 0);
     ASSERT_TRUE(SendLine(served, "no label"));
     ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kData));
