@@ -321,10 +321,13 @@ TEST_F(SnmpTrapStatementsTest, TrapsBecomeChildrenOfTheObjectInitGives) {
 
 TEST(PingStatementTest, RepeatedEchoesToLoopbackAndAnUnknownHost) {
     InterpreterCoreScript interpreter;
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(interpreter.Evaluate("PING \"127.0.0.1\" REPEAT 3 PERIOD 0 OK K TIME T STATUS S;"
                                    " S = K & \" \" & S;",
                                    "S"),
               "3 OK");
+    // A period that is not a positive number is a second between the echoes.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     // The average time of the replies, in whole milliseconds.
     EXPECT_TRUE(
         std::regex_match(interpreter.Variable("T").GetText().GetText(), std::regex(R"(\d+)")))

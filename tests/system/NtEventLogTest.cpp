@@ -59,6 +59,22 @@ TEST_F(NtEventLogTest, SourceFilterIsCaseSensitiveAndSkippedRecordsAreCounted) {
     EXPECT_FALSE(log.Read(record));
 }
 
+// Opening the log again starts a new reading: backwards after forwards gives the newest record
+// first, counted from one.
+TEST_F(NtEventLogTest, OpeningAgainReadsAfresh) {
+    WriteEntry("Frelk", "first");
+    WriteEntry("Frelk", "last");
+    log.SetLogName(TextString("Application"));
+    log.Open(true);
+    EventLogRecord record;
+    ASSERT_TRUE(log.Read(record));
+    EXPECT_EQ(std::string(record.strings.at(0).GetText()), "first");
+    log.Open(false);
+    ASSERT_TRUE(log.Read(record));
+    EXPECT_EQ(std::string(record.strings.at(0).GetText()), "last");
+    EXPECT_EQ(record.sequenceNumber, 1u);
+}
+
 TEST_F(NtEventLogTest, ReadingGoesOnAcrossBlocks) {
     const int count = static_cast<int>(NtEventLog::kBlockRecords) * 2 + 3;
     for (int i = 1; i <= count; ++i) {
