@@ -70,8 +70,11 @@ CachePage& BlockCache::ReusePage() {
 
 CachePage& BlockCache::GetPage(uint32_t address) {
     if (CachePage* page = FindPage(address)) {
-        UnlinkOrder(*page);
-        AppendNewest(*page);
+        // Pages read again and again in a row are the newest already: no relinking.
+        if (page != newest) {
+            UnlinkOrder(*page);
+            AppendNewest(*page);
+        }
         return *page;
     }
     CachePage* page = nullptr;

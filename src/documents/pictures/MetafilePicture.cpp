@@ -33,9 +33,9 @@ bool MetafilePicture::ReadEnhancedHeader(const std::vector<uint8_t>& bytes) {
     if (width != 0) {
         ratio = height / width;
     }
-    // Without entries no end record lists any.
+    // Without palette entries there is nothing to look for in the records.
     const uint32_t entries = GetLe32(bytes.data() + 68);
-    if (entries > kMaxPaletteEntries) {
+    if (entries == 0 || entries > kMaxPaletteEntries) {
         return true;
     }
     std::size_t at = 0;
