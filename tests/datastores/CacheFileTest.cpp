@@ -166,7 +166,7 @@ TEST_F(CacheFileTest, RefusesRecordLengthsBeyondTheEnd) {
 
 // A header or record that does not add up is refused by every operation before it changes the
 // file: a first offset other than the header's end, an end offset within the header (of an
-// empty queue, so that a put would write over it), a count
+// empty queue, so that a put would write over it) or far below it, a count
 // below zero or beyond what the records' bytes can hold, a record of a negative length or
 // without its tag.
 TEST_F(CacheFileTest, RefusesHeadersAndRecordsThatDoNotAddUp) {
@@ -181,6 +181,7 @@ TEST_F(CacheFileTest, RefusesHeadersAndRecordsThatDoNotAddUp) {
     } damages[] = {
         {20, Bytes({37}), "File does not have cache file format"},
         {24, Bytes({35, 0, 0, 0, 0}), "File does not have cache file format"},
+        {24, Bytes({0, 0, 0, 0x80}), "File does not have cache file format"},
         {28, Bytes({0xff, 0xff, 0xff, 0xff}), "File does not have cache file format"},
         {28, Bytes({3}), "File does not have cache file format"},
         {36 + 12, Bytes({0xff, 0xff, 0xff, 0xff}), "Cannot read first record header"},

@@ -245,7 +245,7 @@ private:
         // headers of all the records counted.
         const int32_t end = EndOffset();
         if (ReadInt(header + kFirstOffsetAt) != kHeaderSize || end > fileSize || Count() < 0 ||
-            int64_t{Count()} * kRecordHeaderSize > end - kHeaderSize) {
+            int64_t{Count()} * kRecordHeaderSize > int64_t{end} - kHeaderSize) {
             Fail("File does not have cache file format");
         }
     }
