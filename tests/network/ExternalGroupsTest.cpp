@@ -362,6 +362,10 @@ TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
     watcher.SetField(Lines({"more"}), "b", true);
     EXPECT_EQ(Joined(*watcher.GetField("B")), "mine|more");
     EXPECT_EQ(Joined(*reader.GetField("B")), "19");
+    // So does an update it sends: it replaces the copy's lines.
+    watcher.SendFieldUpdate("b", Lines({"sent"}), false);
+    EXPECT_EQ(Joined(*watcher.GetField("B")), "sent");
+    EXPECT_EQ(Joined(*reader.GetField("B")), "19");
     // Its own copy keeps a new name trimmed and in capitals, whatever the spelling.
     watcher.SetField(Lines({"v"}), " local ", false);
     EXPECT_EQ(Joined(*watcher.GetField("Local")), "v");
