@@ -29,12 +29,9 @@ constexpr int32_t kFileMark = 24;
 }  // namespace DocKind
 
 // What an element is in the flat element list: structure is expressed by start and end marks
-// around the elements they govern.
+// around the elements they govern. Only kept in memory, so the values only need to differ.
 namespace DocRole {
-constexpr int kPlain = 0;
-constexpr int kStart = 1;
-constexpr int kEnd = 2;
-constexpr int kSingle = 3;
+enum : int { kPlain, kStart, kEnd, kSingle };
 }  // namespace DocRole
 
 // Base of every document element: one entry of a document's ordered element list.
