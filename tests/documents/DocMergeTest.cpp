@@ -157,7 +157,8 @@ TEST(DocMergeTest, References) {
     DocContent content;
     Make(content, "/docs/main.htm",
          "L:sub/x.htm a /A L:http://web/x.htm b /A L:MAILTO:me@host c /A L:X.HTM d /A "
-         "L:x.htm e /A L:../up.htm f /A L:/abs/y.htm g /A L:ftp://host/z h /A L:#local i /A");
+         "L:x.htm e /A L:../up.htm f /A L:/abs/y.htm g /A L:ftp://host/z h /A L:#local i /A "
+         "L:host//w.htm j /A L:host\\\\v.htm k /A");
     StringList references;
     references.AddString("stale");
     content.CollectReferences(references);
@@ -166,7 +167,11 @@ TEST(DocMergeTest, References) {
          line = static_cast<TextItem*>(line->GetNext())) {
         lines += std::string(line->GetText()) + "\n";
     }
-    EXPECT_EQ("/docs/sub/x.htm\n/docs/X.HTM\n/up.htm\n/abs/y.htm\nftp://host/z\n", lines);
+    // A target with two slashes or two backslashes in a row is not relative to the document.
+    EXPECT_EQ(
+        "/docs/sub/x.htm\n/docs/X.HTM\n/up.htm\n/abs/y.htm\nftp://host/z\nhost//w.htm\n"
+        "host\\\\v.htm\n",
+        lines);
 
     DocContent unnamed;
     Build(unnamed, "L:x.htm a /A");
