@@ -50,6 +50,9 @@ TEST(XmlEscape, UnescapeReplacesOnlyReferencesOfKnownCharacters) {
         {"&#0;&#99999999;&#55296;", "&#0;&#99999999;&#55296;", false},
         {"&#57343;&#1114112;", "&#57343;&#1114112;", false},
         {"&#1114111;", "\xF4\x8F\xBF\xBF", true},
+        // One to eight decimal digits, and no letters among them.
+        {"&#00000065;&#9;&#6a;&#6A;", "A\t&#6a;&#6A;", true},
+        {"&#000000065;", "&#000000065;", false},
         {"tail &", "tail &", false},
     };
     for (const auto& test : cases) {
