@@ -156,7 +156,9 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         // A tag name must follow '<' on its line.
         {{"<r>", "<", "/r>"}, "Error reading XML data: Missing tag name at start of line 3: /r>"},
         {{"<r>&#65;&#x41;&lt;&#252;&nosuch; &amp</r>"}, "r{'AA<\xC3\xBC&nosuch; &amp'}"},
-        {{"<r>&#xfc;&#xFC;&#x4a;&#x4A;&#90;</r>"}, "r{'\xC3\xBC\xC3\xBCJJZ'}"},
+        {{"<r>&#xfc;&#xFC;&#x4a;&#x4A;&#X41;&#90;</r>"}, "r{'\xC3\xBC\xC3\xBCJJAZ'}"},
+        // What names no character stays as written.
+        {{"<r>&#6a;&#;&#x;&a#b;&#x4g;</r>"}, "r{'&#6a;&#;&#x;&a#b;&#x4g;'}"},
         {{"<r><![CDATA[<a>", "&b]]></r>"}, "r{'<a>\n&b'}"},
         {{"<!-- one", "  two -->", "<r>", "  x", "    y", "</r>"}, "#one| two# r{'x|y'}"},
         {{"<!-- ", " ", "one", " -->", "<r/>"}, "#one# r"},

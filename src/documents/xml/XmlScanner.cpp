@@ -25,10 +25,6 @@ bool IsNameChar(char c) {
     return c != 0 && std::strchr(kNameChars, c) != nullptr;
 }
 
-bool IsDigit(char c, bool hex) {
-    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
-}
-
 char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -168,14 +164,11 @@ bool XmlScanner::ReadReference(TextString& out) {
     if (terminated && body.GetAt(0) == '#') {
         const bool hex =
             body.GetAt(1) == 'x' || (!reader.settings.caseSensitive && body.GetAt(1) == 'X');
+        // The reference checks the count and the digits itself.
         const int32_t start = hex ? 2 : 1;
-        bool digits = body.GetLength() > start;
-        for (int32_t i = start; i < body.GetLength(); ++i) {
-            digits = digits && IsDigit(body.GetAt(i), hex);
-        }
-        found = digits && AppendXmlNumericReference(body.GetPointerAt(start),
-                                                    body.GetLength() - start, hex ? 16 : 10, out);
-    } else if (terminated && IsLetter(body.GetAt(0)) && body.Find('#') < 0) {
+        found = AppendXmlNumericReference(body.GetPointerAt(start), body.GetLength() - start,
+                                          hex ? 16 : 10, out);
+    } else if (terminated) {
         const int32_t entry = XmlEntityTable::FindName(body.GetText(), body.GetLength());
         if (entry != XmlEntityTable::kNone) {
             AppendXmlCharacter(XmlEntityTable::Character(entry), out);
