@@ -153,6 +153,7 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
          "Error reading XML data: Missing equal sign at position 6 in line 1: <r a 'b'/>"},
         {{"<r a='b/>"}, "Error reading XML data: Missing ending quote at end of input"},
         {{"<r a='x&y&lt;'/>"}, "r[a=x&y<]"},
+        {{"<r\ta='1'\r\tb='2'\t/>"}, "r[a=1][b=2]"},
         // A tag name must follow '<' on its line.
         {{"<r>", "<", "/r>"}, "Error reading XML data: Missing tag name at start of line 3: /r>"},
         {{"<r>&#65;&#x41;&lt;&#252;&nosuch; &amp</r>"}, "r{'AA<\xC3\xBC&nosuch; &amp'}"},
