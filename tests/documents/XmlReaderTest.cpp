@@ -297,6 +297,14 @@ TEST_F(XmlFixture, UnquotedValuesAndSingleLineValuesFollowTheirSettings) {
     EXPECT_EQ(Write(), (std::vector<std::string>{"<r a=\"x\">", "</r>"}));
 }
 
+TEST_F(XmlFixture, ACommentLosesOnlyTheBlankBeforeItsEndAndThatOnlyWhenSetSo) {
+    EXPECT_EQ(Read({"<!--one--><!-- two --><r/>"}), "OK");
+    EXPECT_EQ(Tree(), "#one# #two# r");
+    definition.settings.commentBlank = false;
+    EXPECT_EQ(Read({"<!-- two --><r/>"}), "OK");
+    EXPECT_EQ(Tree(), "#two # r");
+}
+
 TEST_F(XmlFixture, AutoEndContinuesElementsThatAnEndTagClosedEarly) {
     definition.settings.autoEnd = true;
     EXPECT_EQ(Read({"<r><b><i>x</b>y</i></r>"}), "OK");
