@@ -161,6 +161,7 @@ TEST_F(XmlFixture, ReadsTheDialectAndRejectsWhatLiesOutsideIt) {
         // What names no character stays as written.
         {{"<r>&#6a;&#;&#x;&a#b;&#x4g;</r>"}, "r{'&#6a;&#;&#x;&a#b;&#x4g;'}"},
         {{"<r><![CDATA[<a>", "&b]]></r>"}, "r{'<a>\n&b'}"},
+        {{"<r><![CDATA[a]>b]c]]><![CDATA[]]></r>"}, "r{'a]>b]c'}"},
         {{"<!-- one", "  two -->", "<r>", "  x", "    y", "</r>"}, "#one| two# r{'x|y'}"},
         {{"<!-- ", " ", "one", " -->", "<r/>"}, "#one# r"},
         {{"<!-- one -->", "<!-- two -->", "<r>x<!-- three --></r>"}, "#one# #two# r{'x' #three#}"},
