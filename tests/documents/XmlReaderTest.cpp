@@ -306,6 +306,15 @@ TEST_F(XmlFixture, ACommentLosesOnlyTheBlankBeforeItsEndAndThatOnlyWhenSetSo) {
     EXPECT_EQ(Tree(), "#two # r");
 }
 
+TEST_F(XmlFixture, TextLinesAreTrimmedUnlessTheDefinitionKeepsTheirBlanks) {
+    const std::vector<std::string> input{"<r> x <b/>", "  y  ", "</r>"};
+    EXPECT_EQ(Read(input), "OK");
+    EXPECT_EQ(Tree(), "r{'x' b 'y'}");
+    definition.settings.trim = false;
+    EXPECT_EQ(Read(input), "OK");
+    EXPECT_EQ(Tree(), "r{'x ' b 'y  '}");
+}
+
 TEST_F(XmlFixture, AutoEndContinuesElementsThatAnEndTagClosedEarly) {
     definition.settings.autoEnd = true;
     EXPECT_EQ(Read({"<r><b><i>x</b>y</i></r>"}), "OK");
