@@ -273,6 +273,9 @@ TEST_F(XmlFixture, ReadsWhatOtherToolsWrite) {
           "<!-- c --><?pi?><r/>"},
          "#c# r"},
         {{"<!DOCTYPE r [<!ENTITY % p 'x'><?pi in subset?><!NOTATION n PUBLIC 'n'>]><r/>"}, "r"},
+        // as a hand-written page often has it: keywords in lower case
+        {{"<!doctype r system 'r.dtd' [<!attlist r a cdata #implied>]>", "<r><![cdata[az]]></r>"},
+         "r{'az'}"},
     };
     for (const ReadCase& test : cases) {
         const std::string status = Read(test.input);
