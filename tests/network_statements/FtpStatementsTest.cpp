@@ -160,8 +160,7 @@ TEST(FtpStatements, WithoutAPortTheStandardFtpPortIsUsed) {
         std::thread serving([&host, &accepted] { accepted = host.AcceptAndClose(10000); });
         InterpreterCoreScript script;
         const std::string status = script.Evaluate(
-            std::string("FTP \"s\" CONNECT \"127.0.0.1\" USERID \"u\"") + port + " STATUS S;",
-            "S");
+            std::string("FTP \"s\" CONNECT \"127.0.0.1\" USERID \"u\"") + port + " STATUS S;", "S");
         serving.join();
         EXPECT_TRUE(accepted) << port;
         EXPECT_EQ(status, "FTP server closed the connection") << port;
