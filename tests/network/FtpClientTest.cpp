@@ -733,6 +733,10 @@ TEST_P(FtpServerTest, FailuresCarryTheServerReplyAndKeepTheSession) {
     served.Write("large.bin", large);
     EXPECT_FALSE(client.GetFile("large.bin", "/dev/full", true));
     EXPECT_EQ(Text(client.GetErrorText()), std::strerror(ENOSPC));
+    // A file small enough to wait in the local buffer fails as the buffer is written out.
+    served.Write("small.txt", "small\r\n");
+    EXPECT_FALSE(client.GetFile("small.txt", "/dev/full", false));
+    EXPECT_EQ(Text(client.GetErrorText()), std::strerror(ENOSPC));
     EXPECT_FALSE(client.GetFile("large.bin", local.Path("no/such/folder").c_str(), true));
     EXPECT_EQ(Text(client.GetErrorText()), std::strerror(ENOENT));
     ASSERT_TRUE(client.GetFile("large.bin", local.Path("large.bin").c_str(), true))
