@@ -105,7 +105,6 @@ void ExternalLinkTask::ProcessItem(ListItem* item) {
 }
 
 void ExternalLinkTask::StartConnection() {
-    connection.SetNotify(0, kNotifyMessage);
     connection.Connect(kept.host.GetText(), kept.port, ExternalLinkClient::kCodingKey);
 }
 

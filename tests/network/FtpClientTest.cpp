@@ -375,6 +375,23 @@ TEST(FtpClientTest, AFailedTransferIsNotSuccess) {
     EXPECT_EQ(upload.Stored(), "a line\r\n");
 }
 
+// A local file that cannot be read ends the upload with the system's text; the session reads
+// the server's reply on the transfer, so the next command gets its own.
+TEST(FtpClientTest, AnUnreadableLocalFileEndsTheUploadAndKeepsTheSession) {
+    TempDirectory local;
+    FakeTransfer upload("226 done");
+    FtpClient writer("127.0.0.1", upload.Port(), "u", "p", nullptr, nullptr);
+    writer.SetTimeout(5000);
+    ASSERT_TRUE(writer.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    EXPECT_FALSE(writer.PutFile(local.Root().c_str(), "f", true));
+    EXPECT_EQ(Text(writer.GetErrorText()), std::strerror(EISDIR));
+    TextString directory;
+    EXPECT_TRUE(writer.GetCurrentDirectory(directory)) << Text(writer.GetErrorText());
+    EXPECT_EQ(Text(directory), "/");
+    writer.Disconnect();
+    EXPECT_EQ(upload.Stored(), "");
+}
+
 // A text transfer turns CR LF on the wire into LF in the local file and back; a CR of its own
 // stays as it is, at the end of the file and where a read of the local file ends too.
 TEST(FtpClientTest, TextTransfersChangeOnlyTheLineEnds) {
@@ -715,6 +732,10 @@ TEST_P(FtpServerTest, FailuresCarryTheServerReplyAndKeepTheSession) {
     const std::string large(256 * 1024, 'f');
     served.Write("large.bin", large);
     EXPECT_FALSE(client.GetFile("large.bin", "/dev/full", true));
+    EXPECT_EQ(Text(client.GetErrorText()), std::strerror(ENOSPC));
+    // A file small enough to wait in the local buffer fails as the buffer is written out.
+    served.Write("small.txt", "small\r\n");
+    EXPECT_FALSE(client.GetFile("small.txt", "/dev/full", false));
     EXPECT_EQ(Text(client.GetErrorText()), std::strerror(ENOSPC));
     EXPECT_FALSE(client.GetFile("large.bin", local.Path("no/such/folder").c_str(), true));
     EXPECT_EQ(Text(client.GetErrorText()), std::strerror(ENOENT));

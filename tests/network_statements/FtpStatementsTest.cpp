@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "engine/InterpreterCoreScript.h"
 #include "network_statements/PeerProcess.h"
+#include "support/LoopbackListener.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -145,6 +147,24 @@ TEST_P(FtpStatementsTest, FailuresReachStatus) {
     EXPECT_EQ(Text("S6"), "FTP not connected");
     EXPECT_EQ(Text("S7").substr(0, 4), "550 ");
     EXPECT_EQ(Text("S8"), std::strerror(ENOTDIR));
+}
+
+// Without PORT, or with a port that is not above 0, CONNECT reaches the standard FTP port.
+TEST(FtpStatements, WithoutAPortTheStandardFtpPortIsUsed) {
+    for (const char* port : {"", " PORT \"0\""}) {
+        const LoopbackListener host(21);
+        if (!host.IsListening()) {
+            GTEST_SKIP() << "port 21 is taken or may not be opened here";
+        }
+        bool accepted = false;
+        std::thread serving([&host, &accepted] { accepted = host.AcceptAndClose(10000); });
+        InterpreterCoreScript script;
+        const std::string status = script.Evaluate(
+            std::string("FTP \"s\" CONNECT \"127.0.0.1\" USERID \"u\"") + port + " STATUS S;", "S");
+        serving.join();
+        EXPECT_TRUE(accepted) << port;
+        EXPECT_EQ(status, "FTP server closed the connection") << port;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FtpStatementsTest, testing::Values(true, false),

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <string>
 #include <thread>
 
@@ -20,17 +17,6 @@ TEST(ServiceStatements, InfoAsTheFirstServiceStatementAsksTheControl) {
     EXPECT_STRNE(script.Variable("A").GetText().GetText(), "");
 }
 
-// Takes one connection within ten seconds and closes it.
-bool AcceptOne(const LoopbackListener& host) {
-    pollfd waiting{host.Descriptor(), POLLIN, 0};
-    if (poll(&waiting, 1, 10000) != 1) {
-        return false;
-    }
-    const int connection = accept(host.Descriptor(), nullptr, nullptr);
-    close(connection);
-    return connection >= 0;
-}
-
 // Without HOST and PORT a provider reaches the broker's service port 5501 on this machine, a
 // caller its client port 5502.
 TEST(ServiceStatements, WithoutAPortTheBrokersStandardPortsAreUsed) {
@@ -46,7 +32,7 @@ TEST(ServiceStatements, WithoutAPortTheBrokersStandardPortsAreUsed) {
             GTEST_SKIP() << "port " << c.port << " is taken";
         }
         bool accepted = false;
-        std::thread serving([&host, &accepted] { accepted = AcceptOne(host); });
+        std::thread serving([&host, &accepted] { accepted = host.AcceptAndClose(10000); });
         InterpreterCoreScript script;
         const std::string status = script.Evaluate(c.statement, "S");
         serving.join();

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,6 +32,19 @@ public:
     LoopbackListener& operator=(const LoopbackListener&) = delete;
 
     bool IsListening() const { return listening; }
+    // Takes one connection within the time and closes it at once; false when none came.
+    bool AcceptAndClose(int timeoutMs) const {
+        pollfd waiting{descriptor, POLLIN, 0};
+        if (poll(&waiting, 1, timeoutMs) != 1) {
+            return false;
+        }
+        const int connection = accept(descriptor, nullptr, nullptr);
+        if (connection < 0) {
+            return false;
+        }
+        close(connection);
+        return true;
+    }
     int Descriptor() const { return descriptor; }
     int Port() const { return port; }
 

@@ -130,12 +130,9 @@ bool Emailer::Compose(TextString& error) {
     return true;
 }
 
-// Every header, boundary and empty line comes here: a leading "." is doubled, as the end of
-// the DATA would otherwise be read in it, and no CR or LF may break the line.
+// Every header, boundary and empty line comes here; no CR or LF may break the line. Each one
+// starts with its fixed name or is empty, so none can start with the "." that ends the DATA.
 void Emailer::AddMessageLine(const char* text) {
-    if (*text == '.') {
-        message += '.';
-    }
     for (const char* at = text; *at != 0; ++at) {
         if (*at != '\r' && *at != '\n') {
             message += *at;
