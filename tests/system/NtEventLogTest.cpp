@@ -174,9 +174,9 @@ TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {
 // A catalog written with CR LF line ends gives its templates without the carriage return; an
 // ID is a whole decimal or hexadecimal number.
 TEST_F(NtEventLogTest, CatalogLinesEndWithOrWithoutCarriageReturn) {
-    const std::string file = directory.Write(
-        "catalog.txt",
-        "; comment\r\n\r\n7a not seven\r\n7 %1 found\r\n0x10\tlast %2\n0X11 upper\n");
+    const std::string file = directory.Write("catalog.txt",
+                                             "; comment\r\n\r\n#7 hash comment\n7a not seven\r\n7 "
+                                             "%1 found\r\n0x10\tlast %2\n0X11 upper\n");
     const struct {
         uint32_t id;
         const char* text;
