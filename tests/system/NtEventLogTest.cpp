@@ -162,6 +162,40 @@ TEST_F(NtEventLogTest, MessageFilesUnderTheSystemRootAreFound) {
     }
 }
 
+// The first "%" of a message that digits follow, with all the digits, becomes the system's text
+// for that number, or the number in decimal when the system has none; later ones stay. Tabs and
+// line breaks become blanks.
+TEST_F(NtEventLogTest, TheFirstNumberedReferenceOfAMessageTakesTheSystemsText) {
+    const std::string file = directory.Write("references.txt",
+                                             "1 a %%0000001117 b %%2\n"
+                                             "2 %%00\n"
+                                             "3 %%99999999999 x\n"
+                                             "4 %%123456%t%%2\n"
+                                             "5 100%% of %%\n"
+                                             "6 %1%n%%2\n");
+    platform::EventLogStore::RegisterSource("Application", "References", file);
+    const struct {
+        uint32_t id;
+        const char* message;
+    } cases[] = {
+        {1, "a The request could not be performed because of an I/O device error. b %2"},
+        {2, "The operation completed successfully."},
+        {3, "99999999999 x"},
+        {4, "123456 %2"},
+        {5, "100% of %"},
+        {6, "x The system cannot find the file specified."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EventLogRecord record;
+        record.logName = TextString("Application");
+        record.sourceName = TextString("References");
+        record.eventId = c.id;
+        record.AddString(TextString("x"));
+        EXPECT_STREQ(record.GetMessageText().GetText(), c.message);
+    }
+}
+
 TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {
     const std::vector<TextString> strings{TextString("App"), TextString("hi")};
     EXPECT_STREQ(EventMessageCatalog::Format("%1 says %2", strings).GetText(), "App says hi");
