@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -118,6 +119,30 @@ TEST_F(NtEventLogTest, RecordsReadBackTheirOwnDataBytes) {
                               record.GetMessageText().GetText();
     EXPECT_EQ(texts, "|||");
     EXPECT_EQ(record.sequenceNumber, 0u);
+}
+
+// A record read back carries the local time, to the second, at which it was written.
+TEST_F(NtEventLogTest, RecordsReadBackTheLocalTimeOfTheirWriting) {
+    const time_t before = std::time(nullptr);
+    WriteEntry("Frelk", "timed");
+    const time_t after = std::time(nullptr);
+    log.SetLogName(TextString("Application"));
+    log.Open(true);
+    EventLogRecord record;
+    ASSERT_TRUE(log.Read(record));
+    const EventLogTime& time = record.timeGenerated;
+    tm local{};
+    local.tm_year = time.year - 1900;
+    local.tm_mon = time.month - 1;
+    local.tm_mday = time.day;
+    local.tm_hour = time.hour;
+    local.tm_min = time.minute;
+    local.tm_sec = time.second;
+    local.tm_isdst = -1;
+    const time_t written = std::mktime(&local);
+    EXPECT_GE(written, before);
+    EXPECT_LE(written, after);
+    EXPECT_EQ(time.dayOfWeek, local.tm_wday);
 }
 
 // A source's message file may lie under %SystemRoot% (in any case): the directory that the
