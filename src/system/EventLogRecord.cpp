@@ -1,5 +1,7 @@
 #include "system/EventLogRecord.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -36,25 +38,27 @@ std::string ExpandSystemRoot(std::string file) {
     return file;
 }
 
-// The first "%" followed by digits names a system message: it takes that message's text, or
-// the number when the system has none. Later references stay as they are.
+// The first "%" followed by digits names a system message: the "%" and all its digits take
+// that message's text, or the number in decimal when the system has none (a number past the
+// range of message numbers has none). Later references stay as they are.
 std::string ResolveParameterReference(std::string text) {
     const size_t percent = text.find('%');
     if (percent == std::string::npos) {
         return text;
     }
-    size_t end = percent + 1;
-    uint32_t number = 0;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9' && end - percent <= 9) {
-        number = number * 10 + static_cast<uint32_t>(text[end] - '0');
-        ++end;
-    }
+    const size_t end = std::min(text.find_first_not_of("0123456789", percent + 1), text.size());
     if (end == percent + 1) {
         return text;
     }
-    std::string replacement = platform::SystemErrorText(static_cast<int32_t>(number));
-    if (replacement.rfind("Unknown error ", 0) == 0) {
-        replacement = std::to_string(number);
+    const size_t significant = std::min(text.find_first_not_of('0', percent + 1), end - 1);
+    std::string replacement = text.substr(significant, end - significant);
+    int32_t number = 0;
+    if (std::from_chars(replacement.data(), replacement.data() + replacement.size(), number).ec ==
+        std::errc()) {
+        std::string message = platform::SystemErrorText(number);
+        if (message.rfind("Unknown error ", 0) != 0) {
+            replacement = std::move(message);
+        }
     }
     text.replace(percent, end - percent, replacement);
     return text;

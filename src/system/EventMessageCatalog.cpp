@@ -31,9 +31,7 @@ bool EventMessageCatalog::FindTemplate(const std::string& file, uint32_t message
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        if (line.empty() || line[0] == ';' || line[0] == '#') {
-            continue;
-        }
+        // A comment or an empty line has no message ID for its first word.
         const size_t blank = line.find_first_of(" \t");
         uint32_t id = 0;
         if (blank == std::string::npos ||

@@ -117,6 +117,7 @@ TEST_F(ObjectEditorDialogTest, TheSizeAndFontClausesShapeTheEditorWindow) {
         "SIZE 400 WIDTH 40",                            // 10
         "SIZE 400 WIDTH 40 FONT \"DejaVu Sans Mono\"",  // 11
         "SIZE 400 WIDTH 40 FONT \"\"",                  // 12
+        "SIZE 10",                                      // 13
     };
     std::vector<int32_t> widths(clauses.size());
     std::vector<int32_t> heights(clauses.size());
@@ -143,6 +144,7 @@ TEST_F(ObjectEditorDialogTest, TheSizeAndFontClausesShapeTheEditorWindow) {
     EXPECT_GT(widths[9], widths[0]);
     EXPECT_NE(widths[11], widths[10]);
     EXPECT_EQ(widths[12], widths[10]);
+    EXPECT_LT(widths[13], widths[0]);
 }
 
 TEST_F(ObjectEditorDialogTest, TheInputDialogStoresTheValuesOnOK) {

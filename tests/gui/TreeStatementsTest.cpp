@@ -46,6 +46,8 @@ TEST_F(TreeStatementsTest, AClickSetsTheVariablesAndCallsTheProcedureWithoutReop
         EXPECT_TRUE(window.ShowsText("Places"));
         EXPECT_TRUE(window.ShowsText("World"));
         EXPECT_TRUE(window.ShowsText("Asia"));
+        // The window is made for a tree 100 pixels high, with 5 above and 10 below.
+        EXPECT_EQ(window.ClientHeight(), 115);
         EXPECT_TRUE(window.SaveScreenshot(ScriptedObserver::ScreenshotPath("tree").c_str()));
         EXPECT_TRUE(window.ClickItem("Paris", GuiClick::Left));
     });

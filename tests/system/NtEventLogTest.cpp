@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -120,6 +121,30 @@ TEST_F(NtEventLogTest, RecordsReadBackTheirOwnDataBytes) {
     EXPECT_EQ(record.sequenceNumber, 0u);
 }
 
+// A record read back carries the local time, to the second, at which it was written.
+TEST_F(NtEventLogTest, RecordsReadBackTheLocalTimeOfTheirWriting) {
+    const time_t before = std::time(nullptr);
+    WriteEntry("Frelk", "timed");
+    const time_t after = std::time(nullptr);
+    log.SetLogName(TextString("Application"));
+    log.Open(true);
+    EventLogRecord record;
+    ASSERT_TRUE(log.Read(record));
+    const EventLogTime& time = record.timeGenerated;
+    tm local{};
+    local.tm_year = time.year - 1900;
+    local.tm_mon = time.month - 1;
+    local.tm_mday = time.day;
+    local.tm_hour = time.hour;
+    local.tm_min = time.minute;
+    local.tm_sec = time.second;
+    local.tm_isdst = -1;
+    const time_t written = std::mktime(&local);
+    EXPECT_GE(written, before);
+    EXPECT_LE(written, after);
+    EXPECT_EQ(time.dayOfWeek, local.tm_wday);
+}
+
 // A source's message file may lie under %SystemRoot% (in any case): the directory that the
 // environment's SYSTEMROOT names, when it names one of at most 260 bytes. Without the file the
 // message is the inserts.
@@ -162,6 +187,40 @@ TEST_F(NtEventLogTest, MessageFilesUnderTheSystemRootAreFound) {
     }
 }
 
+// The first "%" of a message that digits follow, with all the digits, becomes the system's text
+// for that number, or the number in decimal when the system has none; later ones stay. Tabs and
+// line breaks become blanks.
+TEST_F(NtEventLogTest, TheFirstNumberedReferenceOfAMessageTakesTheSystemsText) {
+    const std::string file = directory.Write("references.txt",
+                                             "1 a %%0000001117 b %%2\n"
+                                             "2 %%00\n"
+                                             "3 %%99999999999 x\n"
+                                             "4 %%123456%t%%2\n"
+                                             "5 100%% of %%\n"
+                                             "6 %1%n%%2\n");
+    platform::EventLogStore::RegisterSource("Application", "References", file);
+    const struct {
+        uint32_t id;
+        const char* message;
+    } cases[] = {
+        {1, "a The request could not be performed because of an I/O device error. b %2"},
+        {2, "The operation completed successfully."},
+        {3, "99999999999 x"},
+        {4, "123456 %2"},
+        {5, "100% of %"},
+        {6, "x The system cannot find the file specified."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EventLogRecord record;
+        record.logName = TextString("Application");
+        record.sourceName = TextString("References");
+        record.eventId = c.id;
+        record.AddString(TextString("x"));
+        EXPECT_STREQ(record.GetMessageText().GetText(), c.message);
+    }
+}
+
 TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {
     const std::vector<TextString> strings{TextString("App"), TextString("hi")};
     EXPECT_STREQ(EventMessageCatalog::Format("%1 says %2", strings).GetText(), "App says hi");
@@ -174,9 +233,9 @@ TEST_F(NtEventLogTest, MissingInsertsGiveEmptyTexts) {
 // A catalog written with CR LF line ends gives its templates without the carriage return; an
 // ID is a whole decimal or hexadecimal number.
 TEST_F(NtEventLogTest, CatalogLinesEndWithOrWithoutCarriageReturn) {
-    const std::string file = directory.Write(
-        "catalog.txt",
-        "; comment\r\n\r\n7a not seven\r\n7 %1 found\r\n0x10\tlast %2\n0X11 upper\n");
+    const std::string file = directory.Write("catalog.txt",
+                                             "; comment\r\n\r\n#7 hash comment\n7a not seven\r\n7 "
+                                             "%1 found\r\n0x10\tlast %2\n0X11 upper\n");
     const struct {
         uint32_t id;
         const char* text;

@@ -191,24 +191,28 @@ bool WaitUntilOpenedHere(const std::string& path, std::chrono::seconds limit) {
     }
 }
 
+// A USE without WAIT, or with WAIT 0, waits without a limit: only the stop ends it.
 TEST(SerStatements, StoppingTheProgramEndsAWaitingUse) {
     const std::string name = UniqueName("STOPPED");
     HoldingProcess holder(name);
-    InterpreterCoreScript script;
-    const std::string wait = "SER \"" + name + "\" USE STATUS S1; R1 = \"after\";";
-    int32_t result = 0;
-    std::thread run([&] { result = script.Run(wait.c_str()); });
-    // Once the USE has the name's lock file open, a stop can only end it through its wait.
-    const bool useOpened =
-        WaitUntilOpenedHere(platform::NamedMutex::LockFilePath(name), std::chrono::seconds(20));
-    const Clock::time_point stop = Clock::now();
-    script.Engine().CancelExecution();
-    run.join();
-    ASSERT_TRUE(useOpened);
-    EXPECT_LT(SecondsSince(stop), 1.0);
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(script.Lines("S1"), "SER command failed");
-    EXPECT_EQ(script.Lines("R1"), "");
+    for (const char* limit : {"", " WAIT 0"}) {
+        SCOPED_TRACE(limit);
+        InterpreterCoreScript script;
+        const std::string wait = "SER \"" + name + "\" USE" + limit + " STATUS S1; R1 = \"after\";";
+        int32_t result = 0;
+        std::thread run([&] { result = script.Run(wait.c_str()); });
+        // Once the USE has the name's lock file open, a stop can only end it through its wait.
+        const bool useOpened =
+            WaitUntilOpenedHere(platform::NamedMutex::LockFilePath(name), std::chrono::seconds(20));
+        const Clock::time_point stop = Clock::now();
+        script.Engine().CancelExecution();
+        run.join();
+        ASSERT_TRUE(useOpened);
+        EXPECT_LT(SecondsSince(stop), 1.0);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(script.Lines("S1"), "SER command failed");
+        EXPECT_EQ(script.Lines("R1"), "");
+    }
 }
 
 // A stop that comes as the USE begins, before the program has made its first name, ends the

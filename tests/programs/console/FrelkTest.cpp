@@ -488,6 +488,35 @@ TEST_F(FrelkTest, StatementsAndScriptsRunToTheirEnd) {
     EXPECT_EQ(run.exitCode, 0);
 }
 
+// COMPUTERNAME, and NTDOMAIN for a signed-on user, are the host name cut to 15 bytes. The run
+// gets a host name of its own in a namespace, where the system lets the test make one.
+TEST_F(FrelkTest, TheComputerNameIsTheHostNameCutTo15Bytes) {
+    const std::string unshare = "/usr/bin/unshare";
+    const std::string setName = "hostname $1 && shift && exec \"$0\" \"$@\"";
+    const auto runAs = [&](const std::string& host, const std::string& statements) {
+        return RunProgram(
+            directory, unshare,
+            {"unshare", "--uts", "/bin/sh", "-c", setName, kRunner, host, "-q", statements});
+    };
+    if (access(unshare.c_str(), X_OK) != 0 ||
+        RunProgram(directory, unshare, {"unshare", "--uts", "/bin/hostname", "probe"}).exitCode !=
+            0) {
+        GTEST_SKIP() << "no host name of its own can be given to a run here";
+    }
+    const std::string statements =
+        "LOG COMPUTERNAME; IF NTUSERID <> \"\" THEN LOG NTDOMAIN; ELSE LOG COMPUTERNAME;";
+    const struct {
+        std::string host;
+        std::string name;
+    } cases[] = {{"fifteen-bytes-x", "fifteen-bytes-x"},
+                 {"a-host-name-of-many-bytes", "a-host-name-of-"}};
+    for (const auto& c : cases) {
+        const ProgramRun run = runAs(c.host, statements);
+        EXPECT_EQ(run.out, c.name + "\n" + c.name + "\n") << run.err;
+        EXPECT_EQ(run.exitCode, 0);
+    }
+}
+
 // SQLite's working files (write-ahead logs, shared-memory indexes, rollback journals) of the
 // registry and the event log go with the run.
 TEST_F(FrelkTest, ARunLeavesNoWorkingFilesBesideItsDatabases) {
