@@ -23,6 +23,7 @@
 #include "datastores/objectfile/ObjectFile.h"
 #include "datastores/objectfile/ObjectFileException.h"
 #include "datastores/objectfile/ObjectFileRequest.h"
+#include "datastores/objectfile/ObjectFileWords.h"
 #include "datastores/objectfile/ObjectTreeFile.h"
 #include "datastores/objects/ObjectStore.h"
 #include "foundation/LittleEndian.h"
@@ -944,6 +945,21 @@ TEST_F(ObjectFileTest, CorruptFilesAreRefusedWithoutFollowingThemForever) {
     EXPECT_EQ(Failure([&] { ShapeAfterLoad(path); }),
               "Object file format error - reading illegal block number " + std::to_string(master));
     EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(BlockOffset(4) + 100));
+}
+
+// Every word inside a chain's data reads back as written; a word before it or reaching past
+// its end is a damaged file, not a read beyond the data.
+TEST(ObjectFileWords, WordsInsideTheChainReadBackAndOthersAreAFormatError) {
+    TextString data;
+    AppendChainWord(data, -2);
+    AppendChainWord(data, 0x01020304);
+    EXPECT_EQ(ChainWordAt(data, 0), -2);
+    EXPECT_EQ(ChainWordAt(data, 1), 0x01020304);
+    for (const int64_t index : {int64_t{-1}, int64_t{2}}) {
+        EXPECT_THROW(ChainWordAt(data, index), ObjectFileException) << index;
+    }
+    data.AppendChar('x');
+    EXPECT_THROW(ChainWordAt(data, 2), ObjectFileException);
 }
 
 // The number of kills: FRELK_OBJECT_FILE_KILLS when set (the full run of scripts/), else a few

@@ -42,7 +42,7 @@ struct ValueOperand {
     const StringList* Lines() const { return isList ? &lines : nullptr; }
 };
 
-// Fills a result variable with the lines a store operation wrote.
+// Fills a result variable with the lines a store operation wrote; no variable takes nothing.
 void Deliver(const StringList& lines, ScriptVariable* variable) {
     ScriptVariable::CopyToVariable(lines, variable);
 }
@@ -369,9 +369,7 @@ void ObjDumpAction::Perform(ActionEnvironment& environment) {
         store.Dump(pool.GetText(), idText.GetText(), result != nullptr ? &lines : nullptr,
                    fileName.GetText(), append, console);
     }
-    if (result != nullptr) {
-        Deliver(lines, result);
-    }
+    Deliver(lines, result);
 }
 
 // OBJ LOCATE path [FIELD f] TO v
