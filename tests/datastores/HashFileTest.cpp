@@ -515,6 +515,7 @@ TEST_F(HashFileTest, HeadersAndRecordsThatDoNotAddUpAreRefused) {
         {"slot table past the space's end", {{12, 11}}},
         {"record of 65 bytes", {{record, 65}}},
         {"record of no bytes", {{record, 0}}},
+        {"field entry past its record", {{record + 28, 0x7fffffff}}},
         {"field of no known type", {{definition + 8, 8}}},
         {"field name past the space", {{definition + 4, end}}},
     };
