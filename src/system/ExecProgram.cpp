@@ -166,10 +166,12 @@ private:
         if (line.IsEmpty()) {
             if (hasText) {
                 // Only a line that was empty as written can be the end marker's; one of blanks
-                // is emitted at once (the held empty lines before it look the same).
+                // is emitted at once, and so are the held empty lines before it, which it shows
+                // to be the command's.
                 if (rawEmpty) {
                     ++pendingEmptyLines;
                 } else {
+                    FlushEmptyLines();
                     Emit(line);
                 }
             }

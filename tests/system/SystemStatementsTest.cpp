@@ -115,6 +115,8 @@ TEST_F(SystemStatements, ExecOutputLinesAreExact) {
         I = "first"; I(2) = "second";
         EXEC "sh -c " & Q & "read a; read b; read c; echo $b-$a-$c." & Q INPUT I OUTPUT O5;
         EXEC "printf " & Q & " \nA\n \n\t\nB\n" & Q OUTPUT O6;
+        EXEC "printf " & Q & "A\n \n\t" & Q OUTPUT O7;
+        EXEC "printf " & Q & "A\n\n \t" & Q OUTPUT O8;
     )"),
               0)
         << script.message.GetText();
@@ -126,6 +128,10 @@ TEST_F(SystemStatements, ExecOutputLinesAreExact) {
     EXPECT_EQ(script.Lines("O5"), "second-first-.");
     // Lines of blanks count as empty lines.
     EXPECT_EQ(script.Lines("O6"), "A|||B");
+    // Last lines of blanks, with no line end after them, are kept as empty lines, and so is an
+    // empty line before them: only the line that the launcher's end marker begins is dropped.
+    EXPECT_EQ(script.Lines("O7"), "A||");
+    EXPECT_EQ(script.Lines("O8"), "A||");
 }
 
 // A line of a megabyte is ended there and what follows comes as the next line; a line ending
