@@ -2,24 +2,30 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "datastores/objects/ObjectStore.h"
 #include "datastores/objects/ObjectStoreLock.h"
+#include "foundation/LineScrambler.h"
+#include "foundation/LittleEndian.h"
 #include "language/ScriptVariable.h"
 #include "network/ExternalLinkClient.h"
 #include "network/ExternalLinkMessage.h"
+#include "network/IpCodedConnection.h"
 #include "network/IpConnectionClient.h"
 #include "network/groups/ExternalGroups.h"
 #include "platform/tasking/MessageLoop.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/LoopbackListener.h"
+#include "support/PlainSocketWrites.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -592,6 +598,102 @@ TEST(ExternalLinkClientTest, HostClosingDuringSignOnIsAFailure) {
     EXPECT_FALSE(client.Connect("127.0.0.1", listener.Port(), "G", "pw", true, 0, error));
     // The close, or the reset that the system makes of it, in the connection's words.
     EXPECT_TRUE(error.IsNotEmpty());
+    EXPECT_FALSE(client.IsConnected());
+    host.join();
+}
+
+// The host's side of a link on a plain socket: its label and messages coded as a group host
+// codes them, written in one piece.
+class RawGroupHost {
+public:
+    explicit RawGroupHost(int descriptor) : descriptor(descriptor) {}
+
+    // Waits up to ten seconds for the client's next request and drops its bytes.
+    bool RequestArrives() const {
+        char buffer[4096];
+        pollfd entry{descriptor, POLLIN, 0};
+        return poll(&entry, 1, 10000) == 1 && recv(descriptor, buffer, sizeof buffer, 0) > 0;
+    }
+
+    void SendSignOnAnswer() {
+        uint8_t label[4];
+        PutLe32(label, static_cast<uint32_t>(IpCodedConnection::kServerLabel));
+        std::string bytes = Coded(reinterpret_cast<const char*>(label), sizeof label);
+        ExternalLinkMessage answer;
+        answer.MakeConnectAnswer("OK", true);
+        bytes += Coded(*answer.Encode());
+        SendAll(bytes);
+    }
+
+    // The answer and the closedown reach the client in the same read.
+    void SendCanUpdateAnswerAndClosedown() {
+        ExternalLinkMessage answer;
+        answer.MakeCanUpdateAnswer(true);
+        IpConnectionData closedown;
+        closedown.AddClosedown();
+        // The coder runs on from piece to piece: the answer goes first.
+        std::string bytes = Coded(*answer.Encode());
+        bytes += Coded(closedown);
+        SendAll(bytes);
+    }
+
+private:
+    std::string Coded(const char* bytes, int length) {
+        const char* coded = coder.Encode(bytes, length);
+        return std::string(coded, static_cast<size_t>(coder.GetResultLength()));
+    }
+
+    std::string Coded(const IpConnectionData& message) {
+        std::string bytes;
+        message.WritePieces(false, [this, &bytes](const char* piece, int length) {
+            if (length > 0) {
+                bytes += Coded(piece, length);
+            }
+            return true;
+        });
+        return bytes;
+    }
+
+    void SendAll(const std::string& bytes) const {
+        send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+
+    int descriptor;
+    LineScrambler coder{ExternalLinkClient::kCodingKey, 0};
+};
+
+// A host that says closedown right after answering a can-update request, its connection left
+// open, takes the set-field request that follows on that connection and never answers it. The
+// request still waits when the reconnect attempt starts; that attempt fails, and so does the
+// request, at once rather than after the answer wait.
+TEST(ExternalLinkClientTest, ARequestWaitingThroughAFailedReconnectAttemptFailsWithIt) {
+    auto listener = std::make_unique<LoopbackListener>();
+    ASSERT_TRUE(listener->IsListening());
+    std::thread host([descriptor = listener->Descriptor()] {
+        pollfd entry{descriptor, POLLIN, 0};
+        const int served = poll(&entry, 1, 10000) == 1 ? accept(descriptor, nullptr, nullptr) : -1;
+        if (served < 0) {
+            return;
+        }
+        RawGroupHost raw(served);
+        if (raw.RequestArrives()) {
+            raw.SendSignOnAnswer();
+        }
+        if (raw.RequestArrives()) {
+            raw.SendCanUpdateAnswerAndClosedown();
+        }
+        ClosedByPeer(served);
+        close(served);
+    });
+    ExternalLinkClient client;
+    TextString error;
+    EXPECT_TRUE(client.Connect("127.0.0.1", listener->Port(), "G", "pw", true, 1, error))
+        << error.GetText();
+    // The reconnect attempt finds no one listening.
+    listener.reset();
+    const auto start = std::chrono::steady_clock::now();
+    client.SetField(Lines({"v"}), "F", false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(client.IsConnected());
     host.join();
 }
