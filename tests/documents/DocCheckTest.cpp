@@ -114,6 +114,21 @@ TEST(DocCheckTest, HeadlinesTakeTheFirstAnchorOfTheirSection) {
     EXPECT_FALSE(static_cast<const DocHeadline*>(second)->HasAnchorName());
 }
 
+// A check after a change gives every anchor the alias its section gives it now.
+TEST(DocCheckTest, AnAnchorThatLeadsItsSectionAfterAChangeLosesItsAlias) {
+    DocContent content;
+    Build(content, "H1 h /H1 A:one a /A A:two b /A");
+    content.Check();
+    DocElement* one = content.FindAnchor("one");
+    ASSERT_NE(one, nullptr);
+    const std::unique_ptr<DocElement> oneEnd = content.RemoveElement(one->GetPartner());
+    const std::unique_ptr<DocElement> oneStart = content.RemoveElement(one);
+    content.Check();
+    const auto* two = static_cast<const DocAnchor*>(content.FindAnchor("two"));
+    EXPECT_STREQ("", two->GetAlias());
+    EXPECT_STREQ("two", static_cast<const DocHeadline*>(content.FirstElement())->GetAnchorName());
+}
+
 TEST(DocCheckTest, LinksToOwnFilesBecomeLocal) {
     DocContent content;
     content.SetFileName("main.htm");
