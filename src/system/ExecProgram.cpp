@@ -163,17 +163,12 @@ private:
     void TakeOutputLine(TextString& line) {
         const bool rawEmpty = line.IsEmpty();
         line.TrimRight();
-        if (line.IsEmpty()) {
+        // Empty lines before the first text are dropped. After it, only a line that was empty
+        // as written can be the end marker's and is held; one of blanks is emitted like text,
+        // with the held empty lines before it, which it shows to be the command's.
+        if (line.IsEmpty() && (rawEmpty || !hasText)) {
             if (hasText) {
-                // Only a line that was empty as written can be the end marker's; one of blanks
-                // is emitted at once, and so are the held empty lines before it, which it shows
-                // to be the command's.
-                if (rawEmpty) {
-                    ++pendingEmptyLines;
-                } else {
-                    FlushEmptyLines();
-                    Emit(line);
-                }
+                ++pendingEmptyLines;
             }
             return;
         }
