@@ -190,7 +190,7 @@ TEST_P(BatchFormatTest, FormatsValuesAsTheOptionsSay) {
     EXPECT_EQ(Run("/b1 /d|" + query), "Smith|\r\n1|\r\n|\r\nTwo\\nLines|\r\n2|\r\nx,y|\r\n");
     EXPECT_EQ(Run("/b2 /f3,4 /h+ /r," + query), "Smi,1   ,\r\n,\r\nTwo,2   ,\r\nx y,\r\n");
     EXPECT_EQ(Run("/q\"'\" /c SELECT name FROM staff WHERE id = 1"),
-              ">name, 12, 40, 40, 0, nullable\r\n'Smith',\r\n");
+              ">name, 12, 160, 40, 0, nullable\r\n'Smith',\r\n");
 }
 
 TEST_P(BatchFormatTest, EchoesTheCommandLineMaskedAndTheDataSources) {

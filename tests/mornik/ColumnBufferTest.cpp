@@ -58,29 +58,34 @@ TEST(MapSqlTypeTest, GivesCTypeAndBufferSize) {
     const struct {
         int16_t sqlType;
         uint32_t precision;
+        int16_t scale;
         int32_t cType;
         int32_t bufferSize;
     } cases[] = {
-        {SQL_VARCHAR, 100, SQL_C_CHAR, 100},
-        {SQL_WVARCHAR, 10, SQL_C_CHAR, 40},  // room for UTF-8
-        {SQL_NUMERIC, 15, SQL_C_CHAR, 17},
-        {SQL_BIGINT, 19, SQL_C_CHAR, 20},
-        {SQL_INTEGER, 10, SQL_C_LONG, 4},
-        {SQL_SMALLINT, 5, SQL_C_SHORT, 2},
-        {SQL_REAL, 7, SQL_C_FLOAT, 4},
-        {SQL_FLOAT, 15, SQL_C_DOUBLE, 8},
-        {SQL_TYPE_DATE, 10, SQL_C_DATE, 6},
-        {SQL_TIME, 8, SQL_C_TIME, 6},
-        {SQL_TYPE_TIMESTAMP, 23, SQL_C_TIMESTAMP, 16},
-        {SQL_TINYINT, 3, SQL_C_TINYINT, 1},
-        {SQL_BIT, 1, SQL_C_BIT, 1},
-        {SQL_BINARY, 8, SQL_C_BINARY, 8},
-        {SQL_LONGVARBINARY, 0, SQL_C_BINARY, kMaxValueSize},
+        // Text has room for UTF-8, numbers for their sign, point and a zero before the point.
+        {SQL_VARCHAR, 100, 0, SQL_C_CHAR, 400},
+        {SQL_WVARCHAR, 10, 0, SQL_C_CHAR, 40},
+        {SQL_NUMERIC, 15, 0, SQL_C_CHAR, 17},
+        {SQL_NUMERIC, 15, 1, SQL_C_CHAR, 17},
+        {SQL_DECIMAL, 3, 3, SQL_C_CHAR, 6},
+        {SQL_BIGINT, 19, 0, SQL_C_CHAR, 20},
+        {SQL_INTEGER, 10, 0, SQL_C_LONG, 4},
+        {SQL_SMALLINT, 5, 0, SQL_C_SHORT, 2},
+        {SQL_REAL, 7, 0, SQL_C_FLOAT, 4},
+        {SQL_FLOAT, 15, 0, SQL_C_DOUBLE, 8},
+        {SQL_TYPE_DATE, 10, 0, SQL_C_DATE, 6},
+        {SQL_TIME, 8, 0, SQL_C_TIME, 6},
+        {SQL_TYPE_TIMESTAMP, 23, 0, SQL_C_TIMESTAMP, 16},
+        {SQL_TINYINT, 3, 0, SQL_C_TINYINT, 1},
+        {SQL_BIT, 1, 0, SQL_C_BIT, 1},
+        {SQL_BINARY, 8, 0, SQL_C_BINARY, 8},
+        {SQL_LONGVARBINARY, 0, 0, SQL_C_BINARY, kMaxValueSize},
     };
     for (const auto& c : cases) {
         DbColumnInfo info;
         info.sqlType = c.sqlType;
         info.precision = c.precision;
+        info.scale = c.scale;
         ASSERT_TRUE(MapSqlType(info)) << c.sqlType;
         EXPECT_EQ(info.cType, c.cType) << c.sqlType;
         EXPECT_EQ(info.bufferSize, c.bufferSize) << c.sqlType;
@@ -90,15 +95,23 @@ TEST(MapSqlTypeTest, GivesCTypeAndBufferSize) {
     EXPECT_FALSE(MapSqlType(guid));
 }
 
-TEST(DbColumnTest, BuffersRoomForTheNulOfNarrowTextsOnlyAndStayWithinTheLimit) {
+TEST(DbColumnTest, CharacterBuffersHaveRoomForTheNulAndStayWithinTheLimit) {
+    const struct {
+        int16_t sqlType;
+        uint32_t precision;
+        SQLLEN announced;
+    } cases[] = {
+        {SQL_VARCHAR, 100, 401}, {SQL_WVARCHAR, 100, 401}, {SQL_NUMERIC, 15, 18},
+        {SQL_DECIMAL, 5, 8},     {SQL_BIGINT, 19, 21},     {SQL_VARBINARY, 8, 8},
+    };
     DbColumnInfo info;
-    info.sqlType = SQL_VARCHAR;
-    info.precision = 100;
-    MapSqlType(info);
-    EXPECT_EQ(DbColumn(info, DbColumn::Use::ResultColumn).AnnouncedLength(), 101);
-    info.sqlType = SQL_WVARCHAR;
-    MapSqlType(info);
-    EXPECT_EQ(DbColumn(info, DbColumn::Use::ResultColumn).AnnouncedLength(), 400);
+    for (const auto& c : cases) {
+        info.sqlType = c.sqlType;
+        info.precision = c.precision;
+        MapSqlType(info);
+        EXPECT_EQ(DbColumn(info, DbColumn::Use::ResultColumn).AnnouncedLength(), c.announced)
+            << c.sqlType;
+    }
     info.sqlType = SQL_LONGVARCHAR;
     info.precision = 1000000;
     MapSqlType(info);
@@ -128,13 +141,95 @@ TEST(DbColumnTest, NumericTooLongForItsBufferIsRefusedNotCut) {
     EXPECT_EQ(Text(decimal), "-12.50");
 }
 
-TEST(DbColumnTest, TextParameterIsPaddedWithBlanks) {
-    DbColumn text = Parameter(SQL_CHAR, 6);
+TEST(DbColumnTest, TextParameterIsPaddedWithBlanksAndCutAfterAWholeCharacter) {
+    DbColumn text = Parameter(SQL_CHAR, 2);
     ASSERT_TRUE(text.SetFromText("abc"));
-    EXPECT_EQ(Bytes(text, 6), "abc   ");
+    EXPECT_EQ(Bytes(text, 8), "abc     ");
     EXPECT_EQ(text.Indicator(), 3);
-    ASSERT_TRUE(text.SetFromText("abcdefgh"));
-    EXPECT_EQ(Text(text), "abcdef");
+    ASSERT_TRUE(text.SetFromText("abcdefghij"));
+    EXPECT_EQ(Text(text), "abcdefgh");
+    ASSERT_TRUE(text.SetFromText("a\u00e9\u00e9\u00e9\u00e9"));
+    EXPECT_EQ(Text(text), "a\u00e9\u00e9\u00e9");
+    EXPECT_EQ(text.Indicator(), 7);
+}
+
+TEST(DbColumnTest, IntegerParameterBeyondItsTypeIsRefusedNotChanged) {
+    const struct {
+        int16_t sqlType;
+        const char* text;
+        bool stored;
+    } cases[] = {
+        {SQL_INTEGER, "2147483647", true},   {SQL_INTEGER, "-2147483648", true},
+        {SQL_INTEGER, "99999999999", false}, {SQL_INTEGER, "4294967297", false},
+        {SQL_INTEGER, "-2147483649", false}, {SQL_INTEGER, "2147483648", false},
+        {SQL_SMALLINT, "-32768", true},      {SQL_SMALLINT, "32768", false},
+        {SQL_TINYINT, "255", true},          {SQL_TINYINT, "256", false},
+        {SQL_TINYINT, "-1", false},          {SQL_INTEGER, " +42x", true},
+    };
+    for (const auto& c : cases) {
+        DbColumn parameter = Parameter(c.sqlType, 10);
+        EXPECT_EQ(parameter.SetFromText(c.text), c.stored) << c.text;
+        EXPECT_EQ(parameter.IsNull(), !c.stored) << c.text;
+        if (c.stored) {
+            EXPECT_EQ(Text(parameter), std::to_string(std::stoll(c.text))) << c.text;
+        }
+    }
+}
+
+// What a driver leaves in a result column when the value is longer than the buffer: the
+// bytes that fit, a NUL and the whole value's length.
+void FetchCutValue(DbColumn& column, std::string_view value) {
+    const size_t fits = static_cast<size_t>(column.AnnouncedLength()) - 1;
+    std::string bytes(value.substr(0, fits));
+    bytes += '\0';
+    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(column.Buffer()));
+    *column.IndicatorPointer() = static_cast<SQLLEN>(value.size());
+}
+
+TEST(DbColumnTest, CutTextKeepsWholeCharactersAndCutNumbersAreTold) {
+    DbColumnInfo info;
+    info.sqlType = SQL_VARCHAR;
+    info.precision = 1;
+    MapSqlType(info);
+    DbColumn text(info, DbColumn::Use::ResultColumn);
+    FetchCutValue(text, "\u00e9\u00e9");
+    EXPECT_FALSE(text.LimitLength()) << "four bytes for one character";
+    EXPECT_EQ(Text(text), "\u00e9\u00e9");
+    FetchCutValue(text, "a\u00e9\u00e9");
+    EXPECT_TRUE(text.LimitLength());
+    EXPECT_EQ(Text(text), "a\u00e9");
+    EXPECT_FALSE(text.HoldsNumberText());
+
+    info.sqlType = SQL_NUMERIC;
+    info.precision = 2;
+    MapSqlType(info);
+    DbColumn number(info, DbColumn::Use::ResultColumn);
+    FetchCutValue(number, "-99.");
+    EXPECT_FALSE(number.LimitLength());
+    EXPECT_EQ(Text(number), "-99.");
+    FetchCutValue(number, "12345");
+    EXPECT_TRUE(number.LimitLength());
+    EXPECT_TRUE(number.HoldsNumberText());
+}
+
+TEST(WholeCharactersLengthTest, DropsACharacterThatTheEndCutsShort) {
+    const struct {
+        std::string_view text;
+        size_t length;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"Gr\xc3\xbc\xc3", 4},
+        {"Gr\xc3\xbc", 4},
+        {"\xe2\x82\xac\xe2\x82", 3},
+        {"\xe2\x82\xac", 3},
+        {"a\xf0\x9f\x98", 1},
+        {"a\xf0\x9f\x98\x80", 5},
+        {"\x80\x80\x80\x80", 4},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WholeCharactersLength(c.text), c.length) << c.text;
+    }
 }
 
 TEST(DbColumnTest, DatesAndTimesTakeTheirNumbersInOrder) {

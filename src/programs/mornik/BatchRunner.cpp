@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/FrelkBuildInfo.h"
+#include "platform/files/FileReplacement.h"
 #include "programs/mornik/BatchOptions.h"
 #include "programs/mornik/ColumnConversions.h"
 #include "programs/mornik/DbCommand.h"
@@ -152,7 +153,7 @@ void MarkLineBreaks(std::vector<OutputColumn>& columns, std::string_view list) {
 
 class BatchRun {
 public:
-    BatchRun(BatchOptions& options, BatchOutput& output) : options(options), output(output) {}
+    BatchRun(const BatchOptions& options, BatchOutput& output) : options(options), output(output) {}
 
     bool Run(const std::string& statementText, std::FILE* input);
 
@@ -165,11 +166,11 @@ private:
     }
     void WriteDataSources();
     std::vector<OutputColumn> BindOutputColumns(DbStatement& statement);
-    void WriteRows(DbStatement& statement, const std::vector<OutputColumn>& columns);
+    bool WriteRows(DbStatement& statement, const std::vector<OutputColumn>& columns);
     void WriteValue(const OutputColumn& column);
     InputFieldFormat FieldFormat() const;
 
-    BatchOptions& options;
+    const BatchOptions& options;
     BatchOutput& output;
     DbConnection connection;
     std::string value;
@@ -235,8 +236,7 @@ bool BatchRun::ExecuteOnce(const std::string& statementText, InputLineReader* re
     if (options.IsGiven('b')) {
         MarkLineBreaks(columns, options.Value('b'));
     }
-    WriteRows(statement, columns);
-    return true;
+    return WriteRows(statement, columns);
 }
 
 void BatchRun::WriteDataSources() {
@@ -298,8 +298,10 @@ void BatchRun::WriteValue(const OutputColumn& column) {
     output.Write(options.Value('d'));
 }
 
-void BatchRun::WriteRows(DbStatement& statement, const std::vector<OutputColumn>& columns) {
-    while (statement.Fetch()) {
+// A fetch that fails ends the rows and fails the run: rows are missing.
+bool BatchRun::WriteRows(DbStatement& statement, const std::vector<OutputColumn>& columns) {
+    std::string failure;
+    while (statement.Fetch(&failure)) {
         for (const OutputColumn& column : columns) {
             if (column.breakBefore) {
                 output.Write("\r\n");
@@ -308,6 +310,45 @@ void BatchRun::WriteRows(DbStatement& statement, const std::vector<OutputColumn>
         }
         output.Write("\r\n");
     }
+    if (!failure.empty()) {
+        WriteStatus(failure);
+        return false;
+    }
+    return true;
+}
+
+// Everything a run writes to its output: banner, echo, status lines, descriptions and rows.
+bool WriteBatch(std::string_view commandLine, const BatchOptions& options, std::string statement,
+                BatchOutput& output) {
+    if (options.IsGiven('v')) {
+        output.Line(Banner());
+    }
+    if (options.IsGiven('i')) {
+        std::string echoed(commandLine);
+        MaskPassword(echoed);
+        output.Line(echoed);
+    }
+    if (options.IsGiven('x')) {
+        // "/x" alone maps the default characters.
+        const std::string& mapped = options.Value('x');
+        MapStatementCharacters(statement, mapped.empty() ? kDefaultMapped : mapped);
+    }
+    if (options.IsGiven('w') && !AppendStatementFile(statement, options.Value('w'))) {
+        return false;
+    }
+    FileHandle input;
+    if (options.IsGiven('e')) {
+        input.reset(std::fopen(options.Value('e').c_str(), "r"));
+        if (!input) {
+            if (options.IsGiven('m')) {
+                output.Write("Cannot open input file: " + options.Value('e'));
+            }
+            output.Write("\r\n");
+            return false;
+        }
+    }
+    BatchRun run(options, output);
+    return run.Run(statement, input.get());
 }
 
 }  // namespace
@@ -387,43 +428,23 @@ bool RunBatch(std::string_view commandLine) {
     BatchOptions options;
     RegisterOptions(options);
     BatchCommandLine parsed = ParseBatchCommandLine(commandLine, options);
-    const FileHandle outputFile(std::fopen(parsed.outputFile.c_str(), "wb"));
+    // The output is written aside and takes the file's place at the end, so that a run killed
+    // on its way leaves the file as it was; a device or FIFO is written in place.
+    platform::FileReplacement replacement(parsed.outputFile);
+    if (!replacement.Begin()) {
+        return false;
+    }
+    FileHandle outputFile(std::fopen(replacement.GetWritePath().c_str(), "wb"));
     if (!outputFile) {
         return false;
     }
     BatchOutput output(outputFile.get());
-    if (options.IsGiven('v')) {
-        output.Line(Banner());
-    }
-    if (options.IsGiven('i')) {
-        std::string echoed(commandLine);
-        MaskPassword(echoed);
-        output.Line(echoed);
-    }
-    if (options.IsGiven('x')) {
-        // "/x" alone maps the default characters.
-        const std::string& mapped = options.Value('x');
-        MapStatementCharacters(parsed.statement, mapped.empty() ? kDefaultMapped : mapped);
-    }
-    if (options.IsGiven('w') && !AppendStatementFile(parsed.statement, options.Value('w'))) {
-        return false;
-    }
-    FileHandle input;
-    if (options.IsGiven('e')) {
-        input.reset(std::fopen(options.Value('e').c_str(), "r"));
-        if (!input) {
-            if (options.IsGiven('m')) {
-                output.Write("Cannot open input file: " + options.Value('e'));
-            }
-            output.Write("\r\n");
-            return false;
-        }
-    }
-    BatchRun run(options, output);
-    const bool succeeded = run.Run(parsed.statement, input.get());
-    // Rows that did not reach the file fail the run (a full disk, for instance).
-    const bool written = std::fflush(outputFile.get()) == 0 && !std::ferror(outputFile.get());
-    return succeeded && written;
+    const bool succeeded = WriteBatch(commandLine, options, parsed.statement, output);
+    // Rows that did not reach the file fail the run (a full disk, for instance), and the file
+    // keeps what it held before.
+    const bool written = std::fflush(outputFile.get()) == 0 && !std::ferror(outputFile.get()) &&
+                         std::fclose(outputFile.release()) == 0;
+    return written && replacement.Commit() && succeeded;
 }
 
 }  // namespace mornik

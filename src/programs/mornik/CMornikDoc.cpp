@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "programs/mornik/ColumnConversions.h"
 #include "programs/mornik/DbCommand.h"
 #include "programs/mornik/DbEnvironment.h"
 #include "programs/mornik/MornikSettings.h"
@@ -14,7 +15,7 @@ namespace mornik {
 namespace {
 
 constexpr size_t kPaneLineCount = 2000;
-// A character value shows at most this many characters in a cell.
+// A character value shows at most this many bytes of whole characters in a cell.
 constexpr size_t kMaxCellText = 1024;
 constexpr const char* kNullCell = "[NULL]";
 
@@ -164,7 +165,12 @@ std::string CMornikDoc::CellText(const DbColumn& column) const {
         case SQL_C_BINARY: {
             std::string value;
             column.ToText(value);
-            return value.substr(0, std::min(value.find('\0'), kMaxCellText));
+            value.resize(std::min(value.find('\0'), value.size()));
+            if (value.size() > kMaxCellText) {
+                value.resize(
+                    WholeCharactersLength(std::string_view(value).substr(0, kMaxCellText)));
+            }
+            return value;
         }
         case SQL_C_LONG:
         case SQL_C_SHORT:

@@ -13,8 +13,10 @@ namespace mornik {
 
 namespace {
 
-// UTF-8 takes up to four bytes for one character of a wide column.
-constexpr int64_t kBytesPerWideCharacter = 4;
+// UTF-8 takes up to four bytes for one character of a column's precision.
+constexpr int64_t kBytesPerCharacter = 4;
+// The longest text of a BIGINT: a sign and nineteen digits, or twenty digits unsigned.
+constexpr int64_t kBigintTextLength = 20;
 // FormatDouble rounds to this many decimals and keeps at most this many significant digits.
 constexpr int kRoundedDecimals = 12;
 constexpr size_t kSignificantDigits = 15;
@@ -120,6 +122,24 @@ std::string PlainForm(bool negative, const RoundedDigits& rounded) {
     return text;
 }
 
+// The longest text of a number of the precision and scale: its sign, the digits before the
+// point (at least a zero, as in "-0.5"), the point and the decimals (a point alone for none).
+int64_t NumberTextLength(int64_t precision, int16_t scale) {
+    const int64_t integerDigits = std::max<int64_t>(precision - scale, 1);
+    return 1 + integerDigits + 1 + std::max<int64_t>(scale, 0);
+}
+
+// The bytes a UTF-8 character takes, told by its first byte; 1 for a byte that starts none.
+size_t SequenceLength(unsigned char first) {
+    if (first >= 0xF0 && first <= 0xF7) {
+        return 4;
+    }
+    if (first >= 0xE0) {
+        return first <= 0xEF ? 3 : 1;
+    }
+    return first >= 0xC0 ? 2 : 1;
+}
+
 }  // namespace
 
 bool MapSqlType(DbColumnInfo& description) {
@@ -130,19 +150,17 @@ bool MapSqlType(DbColumnInfo& description) {
         case SQL_CHAR:
         case SQL_VARCHAR:
         case SQL_LONGVARCHAR:
-            size = precision;
-            break;
         case SQL_WCHAR:
         case SQL_WVARCHAR:
         case SQL_WLONGVARCHAR:
-            size = precision * kBytesPerWideCharacter;
+            size = precision * kBytesPerCharacter;
             break;
         case SQL_NUMERIC:
         case SQL_DECIMAL:
-            size = precision + 2;
+            size = NumberTextLength(precision, description.scale);
             break;
         case SQL_BIGINT:
-            size = 20;
+            size = kBigintTextLength;
             break;
         case SQL_INTEGER:
             cType = SQL_C_LONG;
@@ -236,7 +254,9 @@ int32_t ScanNumber(std::string_view& cursor) {
     return static_cast<int32_t>(number);
 }
 
-int32_t LeadingInteger(std::string_view text) {
+int64_t LeadingWideInteger(std::string_view text) {
+    // Far beyond 32 bits, and ten times it still fits 64.
+    constexpr int64_t kLimit = 100'000'000'000'000'000;
     size_t at = 0;
     while (at < text.size() && IsBlank(text[at])) {
         ++at;
@@ -247,12 +267,15 @@ int32_t LeadingInteger(std::string_view text) {
         ++at;
     }
     int64_t number = 0;
-    constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
     for (; at < text.size() && IsDigit(text[at]); ++at) {
         number = std::min<int64_t>(number * 10 + (text[at] - '0'), kLimit);
     }
-    number = negative ? -number : number;
-    return static_cast<int32_t>(std::clamp<int64_t>(number, std::numeric_limits<int32_t>::min(),
+    return negative ? -number : number;
+}
+
+int32_t LeadingInteger(std::string_view text) {
+    return static_cast<int32_t>(std::clamp<int64_t>(LeadingWideInteger(text),
+                                                    std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
 }
 
@@ -270,6 +293,17 @@ double LeadingDouble(std::string_view text) {
         return 0;
     }
     return value;
+}
+
+size_t WholeCharactersLength(std::string_view text) {
+    constexpr size_t kLongestSequence = 4;
+    for (size_t back = 1; back < kLongestSequence && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) != 0x80) {
+            return SequenceLength(byte) > back ? text.size() - back : text.size();
+        }
+    }
+    return text.size();
 }
 
 void NormalizeDecimalText(char* text, size_t length) {

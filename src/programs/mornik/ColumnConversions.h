@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,15 @@ int32_t ScanNumber(std::string_view& cursor);
 // The leading decimal integer of the text as the C library reads it (blanks and a sign first),
 // saturated at the limits of 32 bits.
 int32_t LeadingInteger(std::string_view text);
+// The same number saturated far beyond 32 bits only, so that a range check can refuse it.
+int64_t LeadingWideInteger(std::string_view text);
 
 // The leading floating-point number of the text, 0 when there is none.
 double LeadingDouble(std::string_view text);
+
+// The length of the text without a UTF-8 character that its end cuts short: a text cut after so
+// many bytes ends with whole characters. Bytes that are not UTF-8 count as one character each.
+size_t WholeCharactersLength(std::string_view text);
 
 // Rewrites the fetched text of a DECIMAL column in place, keeping its length: a trailing point
 // goes, a sign moves to the front and the blanks after it become zeros.

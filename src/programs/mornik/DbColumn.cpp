@@ -19,8 +19,9 @@ namespace {
 // The least block a result column gets, whatever its type.
 constexpr size_t kLeastResultBlock = 4;
 
-bool IsNarrowCharacterType(int16_t sqlType) {
-    return sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR;
+// Numbers that the driver delivers as text: a cut one would read as another number.
+bool IsNumberAsText(int16_t sqlType) {
+    return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL || sqlType == SQL_BIGINT;
 }
 
 // The bytes a value of the C type takes; 0 for the types whose size the column gives.
@@ -92,7 +93,8 @@ std::string Printed(const char* format, auto... values) {
 DbColumn::DbColumn(const DbColumnInfo& description, Use use) : info(description) {
     info.bufferSize = std::clamp(info.bufferSize, 0, kMaxValueSize);
     info.precision = std::min<uint32_t>(info.precision, kMaxValueSize);
-    announcedLength = info.bufferSize + (IsNarrowCharacterType(info.sqlType) ? 1 : 0);
+    // Character buffers get room for the driver's terminating NUL beyond the value's bytes.
+    announcedLength = info.bufferSize + (info.cType == SQL_C_CHAR ? 1 : 0);
     size_t blockSize = std::max(static_cast<size_t>(announcedLength), FixedSize(info.cType));
     if (use == Use::ResultColumn) {
         blockSize = std::max(blockSize, kLeastResultBlock);
@@ -121,11 +123,18 @@ void DbColumn::ClearValue() {
 }
 
 bool DbColumn::LimitLength() {
-    if (indicator <= kMaxValueSize) {
+    if (indicator <= info.bufferSize) {
         return false;
     }
-    indicator = kMaxValueSize;
+    indicator = info.bufferSize;
+    if (info.cType == SQL_C_CHAR) {
+        indicator = static_cast<SQLLEN>(WholeCharactersLength(StoredText()));
+    }
     return true;
+}
+
+bool DbColumn::HoldsNumberText() const {
+    return info.cType == SQL_C_CHAR && IsNumberAsText(info.sqlType);
 }
 
 std::string_view DbColumn::StoredText() const {
@@ -298,7 +307,10 @@ bool DbColumn::ToTimestamp(DbTimestamp& timestamp) const {
 
 bool DbColumn::SetTextValue(std::string_view text) {
     const size_t room = static_cast<size_t>(std::min(info.bufferSize, kMaxValueSize));
-    const size_t copied = std::min(text.size(), room);
+    size_t copied = std::min(text.size(), room);
+    if (copied < text.size() && info.cType == SQL_C_CHAR) {
+        copied = WholeCharactersLength(text.substr(0, copied));
+    }
     std::copy_n(text.begin(), copied, block.begin());
     if (info.cType == SQL_C_CHAR) {
         std::fill(block.begin() + copied, block.begin() + info.bufferSize, ' ');
@@ -324,6 +336,19 @@ bool DbColumn::SetNumericText(std::string_view text) {
     return SetTextValue(written);
 }
 
+// The leading integer of the text, refused (the parameter NULL) when the type cannot hold it:
+// a number changed to fit would store another value.
+template <typename T>
+bool DbColumn::SetInteger(std::string_view text) {
+    const int64_t number = LeadingWideInteger(text);
+    if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max()) {
+        SetNull();
+        return false;
+    }
+    Store<T>(static_cast<T>(number));
+    return true;
+}
+
 bool DbColumn::SetFromText(std::string_view text) {
     switch (info.cType) {
         case SQL_C_CHAR:
@@ -334,11 +359,9 @@ bool DbColumn::SetFromText(std::string_view text) {
             }
             return SetTextValue(text);
         case SQL_C_LONG:
-            Store<SQLINTEGER>(LeadingInteger(text));
-            return true;
+            return SetInteger<SQLINTEGER>(text);
         case SQL_C_SHORT:
-            Store<SQLSMALLINT>(static_cast<SQLSMALLINT>(LeadingInteger(text)));
-            return true;
+            return SetInteger<SQLSMALLINT>(text);
         case SQL_C_FLOAT:
             Store<float>(static_cast<float>(LeadingDouble(text)));
             return true;
@@ -347,8 +370,7 @@ bool DbColumn::SetFromText(std::string_view text) {
             return true;
         case SQL_C_BIT:
         case SQL_C_TINYINT:
-            Store<unsigned char>(static_cast<unsigned char>(LeadingInteger(text)));
-            return true;
+            return SetInteger<unsigned char>(text);
         case SQL_C_DATE: {
             SQL_DATE_STRUCT date{};
             date.year = static_cast<SQLSMALLINT>(ScanNumber(text));

@@ -51,8 +51,11 @@ public:
 
     // Before a fetch: blanks for character buffers, zero bytes for all others.
     void ClearValue();
-    // After a fetch: a length above kMaxValueSize is lowered to it; true when it was.
+    // After a fetch: a value longer than the buffer, which the driver cut, keeps the bytes the
+    // buffer holds, for text only its whole characters; true when it was cut.
     bool LimitLength();
+    // A NUMERIC, DECIMAL or BIGINT value that arrives as text: cut, it would be another number.
+    bool HoldsNumberText() const;
 
     // Readers of the current value; each gives a cleared output and false for NULL.
     bool ToText(std::string& text) const;
@@ -64,8 +67,9 @@ public:
     bool ToTimestamp(DbTimestamp& timestamp) const;
 
     // Stores a parameter value read from the text. False when the C type takes no text, and
-    // when a number written for a NUMERIC or DECIMAL parameter does not fit its buffer (the
-    // parameter is then NULL rather than a cut number).
+    // when the number of an integer parameter is beyond its type's range or a number written
+    // for a NUMERIC or DECIMAL parameter does not fit its buffer (the parameter is then NULL
+    // rather than another number).
     bool SetFromText(std::string_view text);
 
     // Rewrites a fetched DECIMAL text as NormalizeDecimalText says.
@@ -81,6 +85,8 @@ private:
     // hhmmss); none for the other C types.
     std::optional<double> StoredNumber() const;
     bool SetTextValue(std::string_view text);
+    template <typename T>
+    bool SetInteger(std::string_view text);
     bool SetNumericText(std::string_view text);
 
     DbColumnInfo info;

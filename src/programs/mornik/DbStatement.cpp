@@ -15,6 +15,11 @@ namespace {
 
 constexpr SQLSMALLINT kColumnNameSize = 128;
 
+std::string NumberTooLongMessage(const DbColumnInfo& column) {
+    return "The value of column " + std::to_string(column.number) + " (" + column.name +
+           ") does not fit its buffer";
+}
+
 }  // namespace
 
 DbStatement::~DbStatement() {
@@ -140,6 +145,11 @@ bool DbStatement::Fetch(std::string* message, DbColumn** truncated) {
     if (owner == nullptr || atEnd) {
         return false;
     }
+    // A statement without a result set (an INSERT, say) has no rows; that is no failure.
+    if (columns.empty() && ColumnCount() == 0) {
+        atEnd = true;
+        return false;
+    }
     for (const auto& column : columns) {
         column->ClearValue();
     }
@@ -150,21 +160,30 @@ bool DbStatement::Fetch(std::string* message, DbColumn** truncated) {
     }
     DbEnvironment& environment = DbEnvironment::Instance();
     if (!environment.Check(returnCode, owner->Handle(), handle)) {
-        if (message != nullptr) {
-            *message = environment.Message();
-        }
-        atEnd = true;
-        return false;
+        return FailFetch(environment.Message(), message);
     }
     for (const auto& column : columns) {
-        if (column->LimitLength() && truncated != nullptr) {
-            *truncated = column.get();
+        if (column->LimitLength()) {
+            if (column->HoldsNumberText()) {
+                return FailFetch(NumberTooLongMessage(column->Info()), message);
+            }
+            if (truncated != nullptr) {
+                *truncated = column.get();
+            }
         }
         if (column->Info().sqlType == SQL_DECIMAL) {
             column->NormalizeDecimal();
         }
     }
     return true;
+}
+
+bool DbStatement::FailFetch(const std::string& text, std::string* message) {
+    if (message != nullptr) {
+        *message = text;
+    }
+    atEnd = true;
+    return false;
 }
 
 }  // namespace mornik

@@ -38,11 +38,14 @@ public:
     // Binds the column (described by the driver when no description is given); a column bound
     // before is returned as it is. None on failure.
     DbColumn* Bind(int32_t number, const DbColumnInfo* description = nullptr);
-    // The next row into the bound columns. On a driver failure the message receives its text;
-    // truncated receives the (last) column whose value was longer than kMaxValueSize.
+    // The next row into the bound columns. On a failure the message receives its text: the
+    // driver's, or that a number does not fit its buffer (it is never cut); truncated receives
+    // the (last) column whose text or binary value was longer than its buffer.
     bool Fetch(std::string* message = nullptr, DbColumn** truncated = nullptr);
 
 private:
+    bool FailFetch(const std::string& text, std::string* message);
+
     DbColumn* BoundColumn(int32_t number) const;
 
     SQLHSTMT handle = SQL_NULL_HSTMT;

@@ -69,10 +69,10 @@ bool InputLineReader::NextField(std::string& field, bool quoted, std::string_vie
     const std::string_view rest = TrimmedBlanks(std::string_view(line).substr(position));
     line.assign(rest);
     position = 0;
-    if (quoted && !quote.empty()) {
-        if (line.starts_with(quote)) {
-            position = quote.size();
-        }
+    // In quoted input a field that begins with the quote runs to the closing one; any other
+    // field ends at the delimiter, as in plain input.
+    if (quoted && !quote.empty() && line.starts_with(quote)) {
+        position = quote.size();
         const size_t closing = std::min(line.find(quote, position), line.size());
         field = line.substr(position, closing - position);
         position = closing;

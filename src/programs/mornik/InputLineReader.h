@@ -25,7 +25,9 @@ public:
     std::string_view Line() const { return std::string_view(line).substr(position); }
 
     // The next field of the line; an empty field reads as one blank, and a delimiter at the
-    // end of the line gives one more such field.
+    // end of the line gives one more such field. Quoted, a field that begins with the quote
+    // text runs to the next quote text, and the delimiter after it ends it; unquoted fields
+    // may stand beside quoted ones.
     bool NextField(std::string& field, bool quoted, std::string_view quote,
                    std::string_view delimiter);
 
