@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MornikDatabaseTest.h"
@@ -95,6 +99,9 @@ TEST(InputLineReaderTest, SplitsFieldsAtTheDelimiter) {
     EXPECT_EQ(Fields(" a , b "), (Strings{"a ", "b"}));
     EXPECT_EQ(Fields("\"x,y\" , \"z\",", true), (Strings{"x,y", "z", " "}));
     EXPECT_EQ(Fields("\"x,y\" , \"z", true), (Strings{"x,y", "z"}));
+    // Quoted and unquoted fields mix; an unquoted one ends at the delimiter.
+    EXPECT_EQ(Fields("42,\"Smith\",x", true), (Strings{"42", "Smith", "x"}));
+    EXPECT_EQ(Fields(" 7 ,,\"a,b\", c d ,", true), (Strings{"7 ", " ", "a,b", "c d ", " "}));
 }
 
 TEST(InputLineReaderTest, SkipsEmptyLinesAndRefusesOverlongOnes) {
@@ -143,8 +150,7 @@ TEST_P(BatchRunTest, RunsTheStatementOncePerInputLine) {
               "OK\r\nOK\r\n");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM staff"), "1");
 
-    std::ofstream(directory.Path("rows.txt"))
-        << "\"2\";\"Jones\";\"NULL\"\n\"3\"; \"Lee; Ann\" ;\"x\"\n";
+    std::ofstream(directory.Path("rows.txt")) << "\"2\";\"Jones\";\"NULL\"\n3; \"Lee; Ann\" ;x\n";
     EXPECT_EQ(Run("/e" + directory.Path("rows.txt") +
                   " /ti /d; /n /q /m INSERT INTO staff VALUES (?, ?, ?)"),
               "OK\r\nOK\r\n");
@@ -175,6 +181,16 @@ TEST_P(BatchRunTest, FailuresEndTheRunWithTheirMessage) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM amounts"), "1");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM amounts WHERE a = 12.5"), "1");
     Execute("DROP TABLE amounts");
+
+    // So does an integer beyond 32 bits, rather than storing the nearest one.
+    for (const char* number : {"99999999999", "4294967297", "-2147483649"}) {
+        std::ofstream(directory.Path("ids.txt")) << "5\n" << number << "\n";
+        EXPECT_EQ(
+            Run("/e" + directory.Path("ids.txt") + " /ti /m INSERT INTO staff (id) VALUES (?)",
+                false),
+            "OK\r\nInput field 1 does not fit its parameter\r\n");
+    }
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM staff"), "4") << "three times 5 and the first row";
 }
 
 MORNIK_ON_EACH_DATABASE(BatchRunTest);
@@ -211,6 +227,18 @@ TEST_P(BatchFormatTest, AppendsTheStatementFileAndWritesTheBanner) {
         Run("/v SELECT 1"),
         std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d VINTREL V2\.7 \(32-bit version, )"
                    R"(compiled: [A-Z][a-z]{2} [ 123]\d \d{4} \d\d:\d\d:\d\d\)\r\n1,\r\n)")));
+}
+
+// SQLite keeps values longer than their column: text comes out cut after a whole character, a
+// number that its buffer cannot hold fails the run.
+TEST_P(BatchFormatTest, ValuesLongerThanTheirColumnAreCutWholeOrFail) {
+    ASSERT_TRUE(Execute("CREATE TABLE loose (t VARCHAR(1), b BIGINT)"));
+    ASSERT_TRUE(Execute("INSERT INTO loose VALUES ('a\u00e9\u00e9', 1)"));
+    EXPECT_EQ(Run("/m SELECT t, b FROM loose"), "OK\r\na\u00e9,1,\r\n");
+    ASSERT_TRUE(Execute("INSERT INTO loose VALUES ('b', 'abcdefghijklmnopqrstuvwxyz')"));
+    EXPECT_EQ(Run("/m SELECT t, b FROM loose ORDER BY t", false),
+              "OK\r\na\u00e9,1,\r\nThe value of column 2 (b) does not fit its buffer\r\n");
+    Execute("DROP TABLE loose");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, BatchFormatTest, ::testing::Values(OdbcTestDatabases::kSqlite));
@@ -259,6 +287,73 @@ TEST_P(MornikProgramTest, BatchModeRunsWithoutDisplayOrWindowToolkit) {
 }
 
 MORNIK_ON_EACH_DATABASE(MornikProgramTest);
+
+// Read through a cursor two rows at a time, the third row fails after two were written.
+TEST(MornikProgramTest, AFetchThatFailsAfterDeliveredRowsFailsTheRun) {
+    if (!OdbcTestDatabases::PostgresUnavailable().empty()) {
+        GTEST_SKIP() << OdbcTestDatabases::PostgresUnavailable();
+    }
+    TempDirectory directory;
+    const std::string output = directory.Path("out.txt");
+    const ProgramRun run =
+        RunProgram(directory, MORNIK_PROGRAM,
+                   {"Mornik", "=" + output, std::string("/s") + OdbcTestDatabases::kPostgresCursor,
+                    "/m", "SELECT x, 1/(3-x) FROM generate_series(1,6) x"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string text = ReadFileBytes(output);
+    EXPECT_TRUE(text.starts_with("OK\r\n1,0,\r\n2,1,\r\n")) << text;
+    EXPECT_NE(text.find("division by zero"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\r\n")) << text;
+}
+
+// Starts the program without waiting for it.
+pid_t StartProgram(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, MORNIK_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) {
+        throw std::runtime_error("cannot start Mornik");
+    }
+    return child;
+}
+
+// The output file of an export killed at any moment is the one from before or the complete
+// new one; the next run leaves no file of the killed ones behind.
+TEST(MornikProgramTest, AnExportKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+    TempDirectory directory;
+    const std::string output = directory.Path("export.txt");
+    const std::vector<std::string> arguments = {
+        "Mornik", "=" + output, std::string("/s") + OdbcTestDatabases::kSqlite, "/m",
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) "
+        "SELECT x, 'row' FROM n"};
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(ExitCodeOf(WaitForChild(StartProgram(arguments), std::chrono::seconds(120))), 0);
+    const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    const std::string exported = ReadFileBytes(output);
+    ASSERT_TRUE(exported.ends_with("\r\n100000,row,\r\n")) << exported.size();
+
+    const std::string old = "OK\r\nthe export before\r\n";
+    std::ofstream(output, std::ios::binary | std::ios::trunc) << old;
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int64_t> delay(0, runTime.count());
+    constexpr int kKills = 6;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const pid_t child = StartProgram(arguments);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        WaitForChild(child, std::chrono::seconds(120));
+        const std::string left = ReadFileBytes(output);
+        EXPECT_TRUE(left == old || left == exported) << "kill " << kill << ": " << left.size();
+    }
+    ASSERT_EQ(ExitCodeOf(WaitForChild(StartProgram(arguments), std::chrono::seconds(120))), 0);
+    EXPECT_EQ(ReadFileBytes(output), exported);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.Root()), {}), 1)
+        << "the killed runs' files are gone";
+}
 
 TEST(MornikProgramTest, WindowModeWithoutDisplayEndsWithAMessage) {
     TempDirectory directory;

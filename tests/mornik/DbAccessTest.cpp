@@ -148,7 +148,7 @@ TEST(DbEnvironmentTest, ListsEveryDataSourceEachTimeItIsRead) {
         }
         EXPECT_NE(std::find(names.begin(), names.end(), OdbcTestDatabases::kSqlite), names.end())
             << round;
-        EXPECT_EQ(names.size(), OdbcTestDatabases::PostgresUnavailable().empty() ? 2u : 1u);
+        EXPECT_EQ(names.size(), OdbcTestDatabases::PostgresUnavailable().empty() ? 3u : 1u);
     }
 }
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "MornikDatabaseTest.h"
+#include "programs/mornik/BatchRunner.h"
 #include "programs/mornik/MornikSettings.h"
 #include "programs/mornik/UserNotice.h"
+#include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
 
 namespace mornik {
@@ -193,7 +195,62 @@ TEST_P(DocumentTest, EmptyResultsShowTheirColumnsOnly) {
     EXPECT_TRUE(notice.warnings.empty());
 }
 
+// Numbers of full width and UTF-8 text come out whole, in the result table as in the export.
+TEST_P(DocumentTest, FullWidthValuesAreWholeInTheTableAndTheExport) {
+    Execute("DROP TABLE IF EXISTS wide");
+    ASSERT_TRUE(Execute(
+        "CREATE TABLE wide (k INTEGER, b BIGINT, n DECIMAL(15,1), f DECIMAL(1,1), s VARCHAR(5), "
+        "t VARCHAR(10))"));
+    ASSERT_TRUE(
+        Execute("INSERT INTO wide VALUES (1, -9223372036854775807 - 1, -99999999999999.9, -0.5, "
+                "'Gr\u00fc\u00dfe', 'Gr\u00fc\u00dfe\u20ac\u20ac\u20ac\u20ac\u20ac')"));
+    ASSERT_TRUE(
+        Execute("INSERT INTO wide VALUES (2, 9223372036854775807, 99999999999999.9, 0.5, 'abcde', "
+                "'\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac')"));
+    const std::vector<std::vector<std::string>> rows = {
+        {"-9223372036854775808", "-99999999999999.9", "-0.5", "Gr\u00fc\u00dfe",
+         "Gr\u00fc\u00dfe\u20ac\u20ac\u20ac\u20ac\u20ac"},
+        {"9223372036854775807", "99999999999999.9", "0.5", "abcde",
+         "\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac"}};
+    const std::string query = "SELECT b, n, f, s, t FROM wide ORDER BY k";
+
+    ASSERT_TRUE(document.OpenConnection(GetParam(), "", ""));
+    document.ExecuteScript(query, prompt);
+    document.ShowResult(owner);
+    EXPECT_EQ(Cells(), rows);
+    EXPECT_TRUE(notice.warnings.empty());
+
+    TempDirectory directory;
+    const std::string output = directory.Path("out.txt");
+    EXPECT_TRUE(RunBatch("=" + output + " /s" + GetParam() + " /d; " + query));
+    std::string exported;
+    for (const std::vector<std::string>& row : rows) {
+        for (const std::string& cell : row) {
+            exported += cell + ";";
+        }
+        exported += "\r\n";
+    }
+    EXPECT_EQ(ReadFileBytes(output), exported);
+    Execute("DROP TABLE wide");
+}
+
 MORNIK_ON_EACH_DATABASE(DocumentTest);
+
+// Read through a cursor two rows at a time: a fetch fails after two rows were delivered.
+class DocumentCursorTest : public DocumentTest {};
+
+TEST_P(DocumentCursorTest, AFetchThatFailsAfterRowsIsShownWithTheRows) {
+    ASSERT_TRUE(document.OpenConnection(GetParam(), "", ""));
+    document.ExecuteScript("SELECT x, 1/(3-x) FROM generate_series(1,6) x", prompt);
+    document.ShowResult(owner);
+    EXPECT_EQ(Cells(), (std::vector<std::vector<std::string>>{{"1", "0"}, {"2", "1"}}));
+    ASSERT_EQ(notice.warnings.size(), 1u);
+    EXPECT_TRUE(notice.warnings[0].starts_with("Fetch Error: ")) << notice.warnings[0];
+    EXPECT_NE(notice.warnings[0].find("division by zero"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cursor, DocumentCursorTest,
+                         ::testing::Values(OdbcTestDatabases::kPostgresCursor));
 
 }  // namespace
 }  // namespace mornik

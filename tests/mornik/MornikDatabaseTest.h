@@ -15,7 +15,7 @@
 class MornikDatabaseTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (std::string(GetParam()) == OdbcTestDatabases::kPostgres &&
+        if (std::string(GetParam()).starts_with(OdbcTestDatabases::kPostgres) &&
             !OdbcTestDatabases::PostgresUnavailable().empty()) {
             GTEST_SKIP() << OdbcTestDatabases::PostgresUnavailable();
         }

@@ -93,9 +93,12 @@ private:
         sources << "[" << OdbcTestDatabases::kSqlite << "]\nDriver=SQLite3\nDatabase=" << directory
                 << "/lite.db\n\n";
         if (postgresUnavailable.empty()) {
-            sources << "[" << OdbcTestDatabases::kPostgres
-                    << "]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=" << port
-                    << "\nDatabase=postgres\nUsername=frelk\n";
+            const std::string server =
+                "Driver=PostgreSQL\nServername=127.0.0.1\nPort=" + std::to_string(port) +
+                "\nDatabase=postgres\nUsername=frelk\n";
+            sources << "[" << OdbcTestDatabases::kPostgres << "]\n"
+                    << server << "\n[" << OdbcTestDatabases::kPostgresCursor << "]\n"
+                    << server << "UseDeclareFetch=1\nFetch=2\n";
         }
     }
 
