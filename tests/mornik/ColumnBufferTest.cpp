@@ -226,6 +226,7 @@ TEST(WholeCharactersLengthTest, DropsACharacterThatTheEndCutsShort) {
         {"a\xf0\x9f\x98", 1},
         {"a\xf0\x9f\x98\x80", 5},
         {"\x80\x80\x80\x80", 4},
+        {"ab\xf8", 3},  // starts no character
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WholeCharactersLength(c.text), c.length) << c.text;

@@ -232,6 +232,19 @@ TEST_P(DocumentTest, FullWidthValuesAreWholeInTheTableAndTheExport) {
     }
     EXPECT_EQ(ReadFileBytes(output), exported);
     Execute("DROP TABLE wide");
+
+    // A cell shows at most 1024 bytes, cut after a whole character.
+    std::string accents;
+    for (int i = 0; i < 600; ++i) {
+        accents += "\u00e9";
+    }
+    Execute("DROP TABLE IF EXISTS long_text");
+    ASSERT_TRUE(Execute("CREATE TABLE long_text (t VARCHAR(1000))"));
+    ASSERT_TRUE(Execute("INSERT INTO long_text VALUES ('a" + accents + "')"));
+    document.ExecuteScript("SELECT t FROM long_text", prompt);
+    document.ShowResult(owner);
+    EXPECT_EQ(Cells(), (std::vector<std::vector<std::string>>{{"a" + accents.substr(0, 1022)}}));
+    Execute("DROP TABLE long_text");
 }
 
 MORNIK_ON_EACH_DATABASE(DocumentTest);

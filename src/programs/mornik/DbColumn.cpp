@@ -134,7 +134,7 @@ bool DbColumn::LimitLength() {
 }
 
 bool DbColumn::HoldsNumberText() const {
-    return info.cType == SQL_C_CHAR && IsNumberAsText(info.sqlType);
+    return IsNumberAsText(info.sqlType);
 }
 
 std::string_view DbColumn::StoredText() const {
