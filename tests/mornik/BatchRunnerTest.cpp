@@ -191,6 +191,9 @@ TEST_P(BatchRunTest, FailuresEndTheRunWithTheirMessage) {
             "OK\r\nInput field 1 does not fit its parameter\r\n");
     }
     EXPECT_EQ(Value("SELECT COUNT(*) FROM staff"), "4") << "three times 5 and the first row";
+    std::ofstream(directory.Path("doubles.txt")) << "1e999\n";
+    EXPECT_EQ(Run("/e" + directory.Path("doubles.txt") + " /tf /m SELECT ?", false),
+              "Input field 1 does not fit its parameter\r\n");
 }
 
 MORNIK_ON_EACH_DATABASE(BatchRunTest);

@@ -153,25 +153,39 @@ TEST(DbColumnTest, TextParameterIsPaddedWithBlanksAndCutAfterAWholeCharacter) {
     EXPECT_EQ(text.Indicator(), 7);
 }
 
-TEST(DbColumnTest, IntegerParameterBeyondItsTypeIsRefusedNotChanged) {
+TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
     const struct {
         int16_t sqlType;
         const char* text;
-        bool stored;
+        const char* stored;  // none: refused
     } cases[] = {
-        {SQL_INTEGER, "2147483647", true},   {SQL_INTEGER, "-2147483648", true},
-        {SQL_INTEGER, "99999999999", false}, {SQL_INTEGER, "4294967297", false},
-        {SQL_INTEGER, "-2147483649", false}, {SQL_INTEGER, "2147483648", false},
-        {SQL_SMALLINT, "-32768", true},      {SQL_SMALLINT, "32768", false},
-        {SQL_TINYINT, "255", true},          {SQL_TINYINT, "256", false},
-        {SQL_TINYINT, "-1", false},          {SQL_INTEGER, " +42x", true},
+        {SQL_INTEGER, "2147483647", "2147483647"},
+        {SQL_INTEGER, "-2147483648", "-2147483648"},
+        {SQL_INTEGER, " +42x", "42"},
+        {SQL_INTEGER, "99999999999", nullptr},
+        {SQL_INTEGER, "4294967297", nullptr},
+        {SQL_INTEGER, "-2147483649", nullptr},
+        {SQL_INTEGER, "2147483648", nullptr},
+        {SQL_SMALLINT, "-32768", "-32768"},
+        {SQL_SMALLINT, "32768", nullptr},
+        {SQL_TINYINT, "255", "255"},
+        {SQL_TINYINT, "256", nullptr},
+        {SQL_TINYINT, "-1", nullptr},
+        {SQL_DOUBLE, "1e308", "1.e+308"},
+        {SQL_DOUBLE, "1e-999", "0."},  // too small for a double: zero
+        {SQL_DOUBLE, "0.00001e-320", "0."},
+        {SQL_DOUBLE, "1e999", nullptr},
+        {SQL_DOUBLE, "-18e307", nullptr},
+        {SQL_REAL, "-3.5", "-3.5"},
+        {SQL_REAL, "1e39", nullptr},
+        {SQL_NUMERIC, "1e999", nullptr},
     };
     for (const auto& c : cases) {
         DbColumn parameter = Parameter(c.sqlType, 10);
-        EXPECT_EQ(parameter.SetFromText(c.text), c.stored) << c.text;
-        EXPECT_EQ(parameter.IsNull(), !c.stored) << c.text;
-        if (c.stored) {
-            EXPECT_EQ(Text(parameter), std::to_string(std::stoll(c.text))) << c.text;
+        EXPECT_EQ(parameter.SetFromText(c.text), c.stored != nullptr) << c.text;
+        EXPECT_EQ(parameter.IsNull(), c.stored == nullptr) << c.text;
+        if (c.stored != nullptr) {
+            EXPECT_EQ(Text(parameter), c.stored) << c.text;
         }
     }
 }

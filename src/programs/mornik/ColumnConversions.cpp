@@ -140,6 +140,23 @@ size_t SequenceLength(unsigned char first) {
     return first >= 0xC0 ? 2 : 1;
 }
 
+// The power of ten of a number's first significant digit, plus one ("123.4" 3, "0.05" -1,
+// "1e5" 6); saturated far beyond any double.
+int64_t DecimalExponent(std::string_view number) {
+    constexpr int64_t kLimit = 1'000'000'000;
+    const size_t exponentAt = std::min(number.find_first_of("eE"), number.size());
+    const std::string_view mantissa = number.substr(0, exponentAt);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = std::min(mantissa.find_first_of("123456789"), mantissa.size());
+    int64_t exponent = first < point ? static_cast<int64_t>(point - first)
+                                     : -static_cast<int64_t>(first - point - 1);
+    if (exponentAt < number.size()) {
+        exponent +=
+            std::clamp<int64_t>(LeadingWideInteger(number.substr(exponentAt + 1)), -kLimit, kLimit);
+    }
+    return exponent;
+}
+
 }  // namespace
 
 bool MapSqlType(DbColumnInfo& description) {
@@ -279,7 +296,7 @@ int32_t LeadingInteger(std::string_view text) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-double LeadingDouble(std::string_view text) {
+bool ReadLeadingDouble(std::string_view text, double& value) {
     size_t at = 0;
     while (at < text.size() && IsBlank(text[at])) {
         ++at;
@@ -287,11 +304,19 @@ double LeadingDouble(std::string_view text) {
     if (at + 1 < text.size() && text[at] == '+' && text[at + 1] != '-') {
         ++at;
     }
-    double value = 0;
-    const auto result = std::from_chars(text.data() + at, text.data() + text.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        return 0;
+    value = 0;
+    const char* begin = text.data() + at;
+    const auto result = std::from_chars(begin, text.data() + text.size(), value);
+    if (result.ec != std::errc::result_out_of_range) {
+        return true;
     }
+    value = 0;
+    return DecimalExponent(std::string_view(begin, static_cast<size_t>(result.ptr - begin))) <= 0;
+}
+
+double LeadingDouble(std::string_view text) {
+    double value = 0;
+    ReadLeadingDouble(text, value);
     return value;
 }
 

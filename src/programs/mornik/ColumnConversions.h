@@ -26,8 +26,12 @@ int32_t LeadingInteger(std::string_view text);
 // The same number saturated far beyond 32 bits only, so that a range check can refuse it.
 int64_t LeadingWideInteger(std::string_view text);
 
-// The leading floating-point number of the text, 0 when there is none.
+// The leading floating-point number of the text, 0 when there is none or it lies beyond the
+// range of a double.
 double LeadingDouble(std::string_view text);
+// The same number; false (and 0) when it lies beyond the range of a double. A number too small
+// for one reads as 0.
+bool ReadLeadingDouble(std::string_view text, double& value);
 
 // The length of the text without a UTF-8 character that its end cuts short: a text cut after so
 // many bytes ends with whole characters. Bytes that are not UTF-8 count as one character each.

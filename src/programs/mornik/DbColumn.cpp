@@ -322,11 +322,12 @@ bool DbColumn::SetTextValue(std::string_view text) {
 // The number of the text, zero-padded to the precision with the scale's decimals. A number
 // that does not fit the buffer is refused: a cut number would store another value.
 bool DbColumn::SetNumericText(std::string_view text) {
-    const double number = text.empty() ? 0 : LeadingDouble(text);
+    double number = 0;
+    const bool read = ReadLeadingDouble(text, number);
     const int width = static_cast<int>(info.precision);
     const int decimals = std::clamp<int>(info.scale, 0, kMaxValueSize);
     const int length = std::snprintf(nullptr, 0, "%0*.*f", width, decimals, number);
-    if (length < 0 || length > info.bufferSize) {
+    if (!read || length < 0 || length > info.bufferSize) {
         SetNull();
         return false;
     }
@@ -349,6 +350,18 @@ bool DbColumn::SetInteger(std::string_view text) {
     return true;
 }
 
+// The leading number of the text, refused (the parameter NULL) beyond the type's range.
+template <typename T>
+bool DbColumn::SetFloatingPoint(std::string_view text) {
+    double number = 0;
+    if (!ReadLeadingDouble(text, number) || std::fabs(number) > std::numeric_limits<T>::max()) {
+        SetNull();
+        return false;
+    }
+    Store<T>(static_cast<T>(number));
+    return true;
+}
+
 bool DbColumn::SetFromText(std::string_view text) {
     switch (info.cType) {
         case SQL_C_CHAR:
@@ -363,11 +376,9 @@ bool DbColumn::SetFromText(std::string_view text) {
         case SQL_C_SHORT:
             return SetInteger<SQLSMALLINT>(text);
         case SQL_C_FLOAT:
-            Store<float>(static_cast<float>(LeadingDouble(text)));
-            return true;
+            return SetFloatingPoint<float>(text);
         case SQL_C_DOUBLE:
-            Store<double>(LeadingDouble(text));
-            return true;
+            return SetFloatingPoint<double>(text);
         case SQL_C_BIT:
         case SQL_C_TINYINT:
             return SetInteger<unsigned char>(text);

@@ -67,7 +67,7 @@ public:
     bool ToTimestamp(DbTimestamp& timestamp) const;
 
     // Stores a parameter value read from the text. False when the C type takes no text, and
-    // when the number of an integer parameter is beyond its type's range or a number written
+    // when the number of a numeric parameter is beyond its type's range or a number written
     // for a NUMERIC or DECIMAL parameter does not fit its buffer (the parameter is then NULL
     // rather than another number).
     bool SetFromText(std::string_view text);
@@ -87,6 +87,8 @@ private:
     bool SetTextValue(std::string_view text);
     template <typename T>
     bool SetInteger(std::string_view text);
+    template <typename T>
+    bool SetFloatingPoint(std::string_view text);
     bool SetNumericText(std::string_view text);
 
     DbColumnInfo info;
