@@ -188,6 +188,9 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
             EXPECT_EQ(Text(parameter), c.stored) << c.text;
         }
     }
+    DbColumn tiny = Parameter(SQL_DOUBLE, 15);
+    EXPECT_TRUE(tiny.SetFromText("0." + std::string(400, '0') + "1"));
+    EXPECT_EQ(Text(tiny), "0.");
 }
 
 // What a driver leaves in a result column when the value is longer than the buffer: the
