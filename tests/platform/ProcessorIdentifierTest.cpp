@@ -47,6 +47,7 @@ TEST(ProcessorIdentifierTest, ReadsTheFirstProcessorsClock) {
         {"processor : 0\nBogoMIPS : 50.00\n", 0},
         {"cpu MHz : unknown\n", 0},
         {"cpu MHz : -5\n", 0},
+        {"cpu MHz : 1e20\n", 0},
         {"", 0},
     };
     for (const Case& test : cases) {

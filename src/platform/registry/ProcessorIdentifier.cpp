@@ -101,8 +101,9 @@ uint32_t ProcessorMegahertz(std::string_view cpuinfo) {
     }
     const std::string_view text = found->second;
     double megahertz = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), megahertz);
-    if (error != std::errc() || end != text.data() + text.size() || !(megahertz >= 0) ||
+    const std::from_chars_result read =
+        std::from_chars(text.data(), text.data() + text.size(), megahertz);
+    if (read.ec != std::errc() || !(megahertz >= 0) ||
         megahertz > static_cast<double>(UINT32_MAX)) {
         return 0;
     }
