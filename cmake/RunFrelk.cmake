@@ -2,11 +2,16 @@
 # OUTPUT to its standard output with what changes from run to run masked (time stamps, the
 # banner's build time) and the exit code appended, ERRORS to its error output. Standard input
 # is the file FRELK_INPUT names when it exists (the answers to a script's questions), else
-# empty, so that no run waits for a user.
+# empty, so that no run waits for a user. The run may take FRELK_TIMEOUT seconds (120 when not
+# set).
 function(frelk_run_masked output_variable errors_variable directory)
   set(input /dev/null)
   if(DEFINED FRELK_INPUT AND EXISTS "${FRELK_INPUT}")
     set(input "${FRELK_INPUT}")
+  endif()
+  set(timeout 120)
+  if(DEFINED FRELK_TIMEOUT)
+    set(timeout "${FRELK_TIMEOUT}")
   endif()
   execute_process(
     COMMAND ${ARGN}
@@ -15,7 +20,7 @@ function(frelk_run_masked output_variable errors_variable directory)
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors
     RESULT_VARIABLE exit_code
-    TIMEOUT 120)
+    TIMEOUT "${timeout}")
   set(digit "[0-9]")
   string(REGEX REPLACE
     "${digit}${digit}${digit}${digit}-${digit}${digit}-${digit}${digit} ${digit}${digit}:${digit}${digit}:${digit}${digit}"

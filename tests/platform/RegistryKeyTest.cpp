@@ -1,5 +1,7 @@
 #include "platform/registry/RegistryKey.h"
 
+#include "platform/registry/ProcessorIdentifier.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -242,6 +244,15 @@ TEST_F(RegistryKeyTest, LocalMachineDescribesTheProcessor) {
     EXPECT_EQ(identifier.type, kRegistryString);
     ASSERT_GE(identifier.data.size(), 2u);
     EXPECT_EQ(identifier.data.back(), '\0');
+    // The clock, where the system gives one, as a DWORD value.
+    if (ProcessorMegahertz() != 0) {
+        const RegistryValueData clock =
+            RegistryKey::Open(kMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", true)
+                .QueryValue("~Mhz");
+        EXPECT_EQ(clock.type, kRegistryDword);
+        ASSERT_EQ(clock.data.size(), 4u);
+        EXPECT_NE(clock.data, std::string(4, '\0'));
+    }
 }
 
 // Reads of a store that does not exist see it empty and create nothing, neither file nor

@@ -2,6 +2,9 @@
 
 #include <sys/utsname.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 
@@ -55,6 +58,14 @@ std::string Architecture(std::string_view machine, std::string_view vendor) {
     return std::string(machine);
 }
 
+std::string CpuinfoText() {
+    std::string cpuinfo(kMaxCpuinfoBytes, '\0');
+    std::ifstream file("/proc/cpuinfo", std::ios::binary);
+    file.read(cpuinfo.data(), static_cast<std::streamsize>(cpuinfo.size()));
+    cpuinfo.resize(static_cast<size_t>(file.gcount()));
+    return cpuinfo;
+}
+
 }  // namespace
 
 std::string ProcessorIdentifier(std::string_view cpuinfo, std::string_view machine) {
@@ -77,13 +88,30 @@ std::string ProcessorIdentifier(std::string_view cpuinfo, std::string_view machi
 }
 
 std::string ProcessorIdentifier() {
-    std::string cpuinfo(kMaxCpuinfoBytes, '\0');
-    std::ifstream file("/proc/cpuinfo", std::ios::binary);
-    file.read(cpuinfo.data(), static_cast<std::streamsize>(cpuinfo.size()));
-    cpuinfo.resize(static_cast<size_t>(file.gcount()));
     utsname system{};
     const std::string_view machine = uname(&system) == 0 ? system.machine : "unknown";
-    return ProcessorIdentifier(cpuinfo, machine);
+    return ProcessorIdentifier(CpuinfoText(), machine);
+}
+
+uint32_t ProcessorMegahertz(std::string_view cpuinfo) {
+    const auto fields = FirstProcessorFields(cpuinfo);
+    const auto found = fields.find("cpu MHz");
+    if (found == fields.end()) {
+        return 0;
+    }
+    const std::string_view text = found->second;
+    double megahertz = 0;
+    const std::from_chars_result read =
+        std::from_chars(text.data(), text.data() + text.size(), megahertz);
+    if (read.ec != std::errc() || !(megahertz >= 0) ||
+        megahertz > static_cast<double>(UINT32_MAX)) {
+        return 0;
+    }
+    return static_cast<uint32_t>(std::lround(megahertz));
+}
+
+uint32_t ProcessorMegahertz() {
+    return ProcessorMegahertz(CpuinfoText());
 }
 
 }  // namespace platform

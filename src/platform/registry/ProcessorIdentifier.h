@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,12 @@ std::string ProcessorIdentifier();
 
 // The same from the text of a cpuinfo file and the machine name uname reports.
 std::string ProcessorIdentifier(std::string_view cpuinfo, std::string_view machine);
+
+// The first processor's clock in MHz, rounded, from its "cpu MHz" in /proc/cpuinfo; 0 when the
+// system does not say.
+uint32_t ProcessorMegahertz();
+
+// The same from the text of a cpuinfo file.
+uint32_t ProcessorMegahertz(std::string_view cpuinfo);
 
 }  // namespace platform

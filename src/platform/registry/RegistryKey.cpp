@@ -88,6 +88,14 @@ bool DeleteValueRow(RegistryDatabase& database, int64_t key, std::string_view fo
 
 }  // namespace
 
+std::string RegistryDwordData(uint32_t value) {
+    std::string data(4, '\0');
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<char>(value >> (8 * i) & 0xFF);
+    }
+    return data;
+}
+
 RegistryKey RegistryKey::Open(RegistryHive hive, std::string_view subKey, bool readOnly) {
     return Open(RegistryStore::Database(hive), subKey, readOnly);
 }

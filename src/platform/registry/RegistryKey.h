@@ -17,6 +17,9 @@ enum RegistryValueType : uint32_t {
     kRegistryDword = 4,
 };
 
+// The stored bytes of a DWORD value: four, least significant first.
+std::string RegistryDwordData(uint32_t value);
+
 // A value's type and its bytes exactly as stored.
 struct RegistryValueData {
     uint32_t type = 0;

@@ -36,7 +36,8 @@ bool HasValue(const RegistryKey& key, std::string_view name, std::string_view da
     }
 }
 
-// Keeps the processor's description where programs look for it, refreshed at each connection.
+// Keeps the processor's description and clock where programs look for them, refreshed at each
+// connection; a clock the system does not give is not stored.
 void DescribeProcessor(RegistryDatabase& database) {
     bool created = false;
     RegistryKey key = RegistryKey::Create(
@@ -45,6 +46,11 @@ void DescribeProcessor(RegistryDatabase& database) {
     identifier.push_back('\0');
     if (!HasValue(key, "Identifier", identifier)) {
         key.SetValue("Identifier", kRegistryString, identifier);
+    }
+    const uint32_t megahertz = ProcessorMegahertz();
+    const std::string clock = RegistryDwordData(megahertz);
+    if (megahertz != 0 && !HasValue(key, "~Mhz", clock)) {
+        key.SetValue("~Mhz", kRegistryDword, clock);
     }
 }
 

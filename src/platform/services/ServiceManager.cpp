@@ -67,14 +67,6 @@ uint32_t DwordValue(const RegistryKey& key, std::string_view name) {
     return value;
 }
 
-std::string DwordData(uint32_t value) {
-    std::string data(4, '\0');
-    for (size_t i = 0; i < 4; ++i) {
-        data[i] = static_cast<char>(value >> (8 * i) & 0xFF);
-    }
-    return data;
-}
-
 // The service's configuration, or nothing for a key that is not a service (no image path).
 std::optional<ServiceConfig> ReadConfig(const std::string& serviceName) {
     try {
@@ -184,7 +176,7 @@ void ServiceManager::Create(const ServiceConfig& config) {
     try {
         key.SetValue("DisplayName", kRegistryString, StringData(displayName));
         key.SetValue("ImagePath", kRegistryExpandString, StringData(config.imagePath));
-        key.SetValue("Start", kRegistryDword, DwordData(config.startType));
+        key.SetValue("Start", kRegistryDword, RegistryDwordData(config.startType));
         key.SetValue("ObjectName", kRegistryString, StringData(config.account));
     } catch (const SystemError&) {
         DeleteKeyTree(path);

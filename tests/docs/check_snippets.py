@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""Checks the code blocks of the documents against the program.
+
+Every code block is fenced and names its kind after the opening fence. A block of kind "frk" is
+a script: it must load (`Frelk -x`). A block of kind "frk fails" shows a mistake: it must not
+load. Blocks of other kinds (sh, text, ini, ...) are commands, output and files that are not
+scripts, and are not run. An indented code block, which can name no kind, is refused.
+
+    check_snippets.py FRELK DOCUMENT...
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+FENCE = re.compile(r"^(\s*)(`{3,})\s*(.*?)\s*$")
+LIST_ITEM = re.compile(r"^(\s*)([-*+]|\d+\.)\s+")
+SCRIPT = "frk"
+FAILING_SCRIPT = "frk fails"
+
+
+def code_blocks(path):
+    """Yields (line number, kind, text) for each fenced block; an indented block is yielded with
+    the kind None."""
+    with open(path, encoding="utf-8") as file:
+        lines = file.read().split("\n")
+    content_indent = 0
+    previous_blank = True
+    number = 0
+    while number < len(lines):
+        line = lines[number]
+        number += 1
+        indent = len(line) - len(line.lstrip(" "))
+        fence = FENCE.match(line)
+        if fence:
+            start = number
+            body = []
+            while number < len(lines):
+                closing = FENCE.match(lines[number])
+                number += 1
+                if closing and len(closing.group(2)) >= len(fence.group(2)) and not closing.group(3):
+                    break
+                body.append(lines[number - 1][len(fence.group(1)):])
+            else:
+                yield start, "unclosed", ""
+            yield start, fence.group(3), "\n".join(body) + "\n"
+            previous_blank = False
+            continue
+        if not line.strip():
+            previous_blank = True
+            continue
+        item = LIST_ITEM.match(line)
+        if previous_blank and indent >= content_indent + 4:
+            yield number, None, line
+        elif item:
+            content_indent = len(item.group(0))
+        elif indent == 0:
+            content_indent = 0
+        previous_blank = False
+
+
+def loads(frelk, text, folder):
+    """Whether the script loads, and what Frelk wrote."""
+    script = os.path.join(folder, "snippet.frk")
+    with open(script, "w", encoding="utf-8") as file:
+        file.write(text)
+    run = subprocess.run([frelk, "-q", "-x", "@" + script], cwd=folder, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    return run.returncode == 0, run.stdout.decode(errors="replace")
+
+
+def main():
+    frelk, documents = os.path.abspath(sys.argv[1]), sys.argv[2:]
+    faults = []
+    scripts = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for document in documents:
+            for line, kind, text in code_blocks(document):
+                where = f"{document}:{line}"
+                if kind is None:
+                    faults.append(f"{where}: an indented code block; fence it and name its kind")
+                elif kind == "unclosed":
+                    faults.append(f"{where}: the block is not closed")
+                elif not kind:
+                    faults.append(f"{where}: the block names no kind (frk, sh, text, ...)")
+                elif kind in (SCRIPT, FAILING_SCRIPT):
+                    scripts += 1
+                    loaded, output = loads(frelk, text, folder)
+                    if kind == SCRIPT and not loaded:
+                        faults.append(f"{where}: the script does not load:\n{text}{output}")
+                    elif kind == FAILING_SCRIPT and loaded:
+                        faults.append(f"{where}: the script shows a mistake but loads:\n{text}")
+    if scripts == 0:
+        faults.append("no script block found")
+    for fault in faults:
+        print(fault)
+    print(f"{scripts} script blocks checked, {len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
