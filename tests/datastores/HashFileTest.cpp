@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +24,16 @@
 #include "support/TempDirectory.h"
 
 namespace {
+
+// The records the index holds for the hash, in the order it offers them.
+std::vector<uint32_t> RecordsOf(const HashKeyIndex& index, uint32_t keyHash) {
+    std::vector<uint32_t> records;
+    index.FindFirst(keyHash, [&records](uint32_t offset) {
+        records.push_back(offset);
+        return false;
+    });
+    return records;
+}
 
 class HashFileTest : public ::testing::Test {
 protected:
@@ -937,24 +948,53 @@ TEST(HashKeyIndexTest, RecordsOfOneHashKeepTheirOrderThroughChanges) {
     index.Move(7, 200, 250);
     index.Remove(7, 300);
     index.Remove(7, 50);
-    const auto orderOf = [&index](uint64_t keyHash) {
-        std::vector<uint32_t> order;
-        if (const HashKeyIndex::Records* records = index.Find(keyHash)) {
-            for (std::size_t i = 0; i < records->Count(); ++i) {
-                order.push_back(records->At(i));
-            }
-        }
-        return order;
-    };
-    EXPECT_EQ(orderOf(7), (std::vector<uint32_t>{100, 250}));
-    EXPECT_EQ(orderOf(8), (std::vector<uint32_t>{400}));
+    EXPECT_EQ(RecordsOf(index, 7), (std::vector<uint32_t>{100, 250}));
+    EXPECT_EQ(RecordsOf(index, 8), (std::vector<uint32_t>{400}));
+    // The search stops at the first record its caller accepts.
+    EXPECT_EQ(index.FindFirst(7, [](uint32_t offset) { return offset == 250; }), 250u);
+    EXPECT_EQ(index.FindFirst(7, [](uint32_t) { return false; }), 0u);
     index.Remove(7, 100);
     index.Remove(7, 250);
-    EXPECT_EQ(index.Find(7), nullptr);
+    EXPECT_TRUE(RecordsOf(index, 7).empty());
     // A reset forgets every slot and record.
     index.Reset(10);
     EXPECT_FALSE(index.HasSlot(3));
-    EXPECT_EQ(index.Find(8), nullptr);
+    EXPECT_TRUE(RecordsOf(index, 8).empty());
+}
+
+// Thousands of records over spread hashes: the index grows many times over, reuses the places
+// of removed records, and every hash keeps its own records in their order.
+TEST(HashKeyIndexTest, OrderHoldsWhileTheIndexGrowsAndReusesPlaces) {
+    HashKeyIndex index;
+    index.Reset(1000);
+    constexpr uint32_t kHashes = 3000;
+    const auto hashOf = [](uint32_t i) { return i * 2654435761u; };
+    std::map<uint32_t, std::vector<uint32_t>> expected;
+    for (uint32_t slot = 0; slot < 1000; ++slot) {
+        std::vector<std::pair<uint32_t, uint32_t>> chain;
+        for (uint32_t i = slot; i < kHashes; i += 1000) {
+            chain.emplace_back(hashOf(i), 64 * (i + 1));
+            chain.emplace_back(hashOf(i), 64 * (i + 1) + 1);
+            expected[hashOf(i)] = {64 * (i + 1), 64 * (i + 1) + 1};
+        }
+        index.AddSlot(slot, chain);
+    }
+    for (uint32_t i = 0; i < kHashes; ++i) {
+        index.AddFirst(hashOf(i), 2);
+        expected[hashOf(i)].insert(expected[hashOf(i)].begin(), 2);
+        if (i % 3 == 0) {
+            index.Remove(hashOf(i), 64 * (i + 1));
+            std::erase(expected[hashOf(i)], 64 * (i + 1));
+        }
+        if (i % 5 == 0) {
+            index.Move(hashOf(i), 64 * (i + 1) + 1, 3);
+            std::replace(expected[hashOf(i)].begin(), expected[hashOf(i)].end(), 64 * (i + 1) + 1,
+                         3u);
+        }
+    }
+    for (const auto& [hash, records] : expected) {
+        ASSERT_EQ(RecordsOf(index, hash), records) << hash;
+    }
 }
 
 // A full cache makes room with the page used longest ago, writing it first when it changed; a
