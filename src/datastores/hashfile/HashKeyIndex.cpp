@@ -8,8 +8,12 @@ constexpr std::size_t kFirstBucketCount = 64;
 
 }  // namespace
 
+// A table sized for its rows has about as many slots as records: the entries' room is set
+// aside for that many (memory that is not touched costs nothing), so that growing to them does
+// not copy the entries again and again.
 void HashKeyIndex::Reset(uint32_t slots) {
     entries.clear();
+    entries.reserve(slots);
     buckets.clear();
     firstFree = kNone;
     used = 0;
