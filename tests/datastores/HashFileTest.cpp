@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,12 +26,14 @@
 
 namespace {
 
-// The records the index holds for the hash, in the order it offers them.
+// The records the index holds for the hash, in the order it offers them; a list that runs on
+// past every record there is ends the walk.
 std::vector<uint32_t> RecordsOf(const HashKeyIndex& index, uint32_t keyHash) {
+    constexpr std::size_t kMore = 100000;
     std::vector<uint32_t> records;
     index.FindFirst(keyHash, [&records](uint32_t offset) {
         records.push_back(offset);
-        return false;
+        return records.size() > kMore;
     });
     return records;
 }
@@ -962,38 +965,46 @@ TEST(HashKeyIndexTest, RecordsOfOneHashKeepTheirOrderThroughChanges) {
     EXPECT_TRUE(RecordsOf(index, 8).empty());
 }
 
-// Thousands of records over spread hashes: the index grows many times over, reuses the places
-// of removed records, and every hash keeps its own records in their order.
+// Records added, moved and removed in a random order, half of them under sixteen hashes that
+// share their low bits: the index grows many times over, splitting buckets that hold them,
+// reuses the places of removed records, and every hash keeps its own records in their order.
 TEST(HashKeyIndexTest, OrderHoldsWhileTheIndexGrowsAndReusesPlaces) {
-    HashKeyIndex index;
-    index.Reset(1000);
-    constexpr uint32_t kHashes = 3000;
-    const auto hashOf = [](uint32_t i) { return i * 2654435761u; };
-    std::map<uint32_t, std::vector<uint32_t>> expected;
-    for (uint32_t slot = 0; slot < 1000; ++slot) {
-        std::vector<std::pair<uint32_t, uint32_t>> chain;
-        for (uint32_t i = slot; i < kHashes; i += 1000) {
-            chain.emplace_back(hashOf(i), 64 * (i + 1));
-            chain.emplace_back(hashOf(i), 64 * (i + 1) + 1);
-            expected[hashOf(i)] = {64 * (i + 1), 64 * (i + 1) + 1};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        HashKeyIndex index;
+        index.Reset(10);
+        std::map<uint32_t, std::vector<uint32_t>> expected;
+        index.AddSlot(3, {{64, 1}, {64, 2}, {5, 3}});
+        expected[64] = {1, 2};
+        expected[5] = {3};
+        uint32_t nextOffset = 4;
+        for (int step = 0; step < 3000; ++step) {
+            const uint32_t hash = random() % 2 == 0 ? random() % 16 * 64 : random();
+            std::vector<uint32_t>& records = expected[hash];
+            const uint32_t choice = random();
+            if (choice % 4 < 2 || records.empty()) {
+                index.AddFirst(hash, nextOffset);
+                records.insert(records.begin(), nextOffset++);
+            } else if (choice % 4 == 2) {
+                const auto place = records.begin() + choice / 4 % records.size();
+                index.Remove(hash, *place);
+                records.erase(place);
+            } else {
+                uint32_t& record = records[choice / 4 % records.size()];
+                index.Move(hash, record, nextOffset);
+                record = nextOffset++;
+            }
+            if (step % 20 == 0 || step == 2999) {
+                for (uint32_t family = 0; family < 16; ++family) {
+                    ASSERT_EQ(RecordsOf(index, family * 64), expected[family * 64])
+                        << round << " " << step;
+                }
+                ASSERT_EQ(RecordsOf(index, hash), records) << round << " " << step;
+            }
         }
-        index.AddSlot(slot, chain);
-    }
-    for (uint32_t i = 0; i < kHashes; ++i) {
-        index.AddFirst(hashOf(i), 2);
-        expected[hashOf(i)].insert(expected[hashOf(i)].begin(), 2);
-        if (i % 3 == 0) {
-            index.Remove(hashOf(i), 64 * (i + 1));
-            std::erase(expected[hashOf(i)], 64 * (i + 1));
+        for (const auto& [hash, records] : expected) {
+            ASSERT_EQ(RecordsOf(index, hash), records) << round << " " << hash;
         }
-        if (i % 5 == 0) {
-            index.Move(hashOf(i), 64 * (i + 1) + 1, 3);
-            std::replace(expected[hashOf(i)].begin(), expected[hashOf(i)].end(), 64 * (i + 1) + 1,
-                         3u);
-        }
-    }
-    for (const auto& [hash, records] : expected) {
-        ASSERT_EQ(RecordsOf(index, hash), records) << hash;
     }
 }
 

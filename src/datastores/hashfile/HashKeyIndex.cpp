@@ -46,14 +46,14 @@ void HashKeyIndex::AddFirst(uint32_t keyHash, uint32_t offset) {
     ++used;
 }
 
+// A record's offset is its own: no other indexed record has it.
 uint32_t* HashKeyIndex::LinkTo(uint32_t keyHash, uint32_t offset) {
     if (buckets.empty()) {
         return nullptr;
     }
     for (uint32_t* link = &buckets[BucketOf(keyHash)]; *link != kNone;
          link = &entries[*link].next) {
-        const Entry& entry = entries[*link];
-        if (entry.keyHash == keyHash && entry.offset == offset) {
+        if (entries[*link].offset == offset) {
             return link;
         }
     }
