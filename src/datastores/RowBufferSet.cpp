@@ -1,15 +1,33 @@
 #include "datastores/RowBufferSet.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "datastores/hashfile/HashFileException.h"
+#include "foundation/TextStringChars.h"
+
+namespace {
+
+// Whether the name, without its blanks and tabs around it, is the buffer's upper-cased name in
+// any case; read where it lies, as every BUFFER statement asks.
+bool IsNameOf(const RowBuffer& buffer, const TextString& name) {
+    std::string_view given = name.GetView();
+    while (!given.empty() && IsBlankOrTab(given.front())) {
+        given.remove_prefix(1);
+    }
+    while (!given.empty() && IsBlankOrTab(given.back())) {
+        given.remove_suffix(1);
+    }
+    const TextString& own = buffer.GetName();
+    return given.size() == static_cast<std::size_t>(own.GetLength()) &&
+           BytesEqual(given.data(), own.GetText(), own.GetLength(), false);
+}
+
+}  // namespace
 
 RowBuffer* RowBufferSet::Find(const TextString& name) const {
-    TextString key(name);
-    key.Trim();
-    key.MakeUpper();
     for (const auto& buffer : buffers) {
-        if (buffer->GetName().IsEqual(key.GetText(), true)) {
+        if (IsNameOf(*buffer, name)) {
             return buffer.get();
         }
     }

@@ -874,19 +874,24 @@ void TextString::ConvertCase(bool upper, bool keepCase, const char* from, const 
     if (IsEmpty()) {
         return;
     }
-    std::array<char, 256> map{};
-    const bool mapped = from && *from && to;
-    if (mapped) {
-        for (size_t i = 0; from[i] && to[i]; ++i) {
-            map[static_cast<unsigned char>(from[i])] = to[i];
+    if (!(from && *from && to)) {
+        if (!keepCase) {
+            for (int i = 0; i < length; ++i) {
+                text[i] = upper ? ToUpperAscii(text[i]) : ToLowerAscii(text[i]);
+            }
         }
+        return;
+    }
+    std::array<char, 256> map{};
+    for (size_t i = 0; from[i] && to[i]; ++i) {
+        map[static_cast<unsigned char>(from[i])] = to[i];
     }
     for (int i = 0; i < length; ++i) {
         char c = text[i];
         if (!keepCase) {
             c = upper ? ToUpperAscii(c) : ToLowerAscii(c);
         }
-        if (mapped && map[static_cast<unsigned char>(c)] != 0) {
+        if (map[static_cast<unsigned char>(c)] != 0) {
             c = map[static_cast<unsigned char>(c)];
         }
         text[i] = c;

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,18 @@
 #include "support/TempDirectory.h"
 
 namespace {
+
+// The records the index holds for the hash, in the order it offers them; a list that runs on
+// past every record there is ends the walk.
+std::vector<uint32_t> RecordsOf(const HashKeyIndex& index, uint32_t keyHash) {
+    constexpr std::size_t kMore = 100000;
+    std::vector<uint32_t> records;
+    index.FindFirst(keyHash, [&records](uint32_t offset) {
+        records.push_back(offset);
+        return records.size() > kMore;
+    });
+    return records;
+}
 
 class HashFileTest : public ::testing::Test {
 protected:
@@ -937,24 +951,61 @@ TEST(HashKeyIndexTest, RecordsOfOneHashKeepTheirOrderThroughChanges) {
     index.Move(7, 200, 250);
     index.Remove(7, 300);
     index.Remove(7, 50);
-    const auto orderOf = [&index](uint64_t keyHash) {
-        std::vector<uint32_t> order;
-        if (const HashKeyIndex::Records* records = index.Find(keyHash)) {
-            for (std::size_t i = 0; i < records->Count(); ++i) {
-                order.push_back(records->At(i));
-            }
-        }
-        return order;
-    };
-    EXPECT_EQ(orderOf(7), (std::vector<uint32_t>{100, 250}));
-    EXPECT_EQ(orderOf(8), (std::vector<uint32_t>{400}));
+    EXPECT_EQ(RecordsOf(index, 7), (std::vector<uint32_t>{100, 250}));
+    EXPECT_EQ(RecordsOf(index, 8), (std::vector<uint32_t>{400}));
+    // The search stops at the first record its caller accepts.
+    EXPECT_EQ(index.FindFirst(7, [](uint32_t offset) { return offset == 250; }), 250u);
+    EXPECT_EQ(index.FindFirst(7, [](uint32_t) { return false; }), 0u);
     index.Remove(7, 100);
     index.Remove(7, 250);
-    EXPECT_EQ(index.Find(7), nullptr);
+    EXPECT_TRUE(RecordsOf(index, 7).empty());
     // A reset forgets every slot and record.
     index.Reset(10);
     EXPECT_FALSE(index.HasSlot(3));
-    EXPECT_EQ(index.Find(8), nullptr);
+    EXPECT_TRUE(RecordsOf(index, 8).empty());
+}
+
+// Records added, moved and removed in a random order, half of them under sixteen hashes that
+// share their low bits: the index grows many times over, splitting buckets that hold them,
+// reuses the places of removed records, and every hash keeps its own records in their order.
+TEST(HashKeyIndexTest, OrderHoldsWhileTheIndexGrowsAndReusesPlaces) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        HashKeyIndex index;
+        index.Reset(10);
+        std::map<uint32_t, std::vector<uint32_t>> expected;
+        index.AddSlot(3, {{64, 1}, {64, 2}, {5, 3}});
+        expected[64] = {1, 2};
+        expected[5] = {3};
+        uint32_t nextOffset = 4;
+        for (int step = 0; step < 3000; ++step) {
+            const uint32_t hash = random() % 2 == 0 ? random() % 16 * 64 : random();
+            std::vector<uint32_t>& records = expected[hash];
+            const uint32_t choice = random();
+            if (choice % 4 < 2 || records.empty()) {
+                index.AddFirst(hash, nextOffset);
+                records.insert(records.begin(), nextOffset++);
+            } else if (choice % 4 == 2) {
+                const auto place = records.begin() + choice / 4 % records.size();
+                index.Remove(hash, *place);
+                records.erase(place);
+            } else {
+                uint32_t& record = records[choice / 4 % records.size()];
+                index.Move(hash, record, nextOffset);
+                record = nextOffset++;
+            }
+            if (step % 20 == 0 || step == 2999) {
+                for (uint32_t family = 0; family < 16; ++family) {
+                    ASSERT_EQ(RecordsOf(index, family * 64), expected[family * 64])
+                        << round << " " << step;
+                }
+                ASSERT_EQ(RecordsOf(index, hash), records) << round << " " << step;
+            }
+        }
+        for (const auto& [hash, records] : expected) {
+            ASSERT_EQ(RecordsOf(index, hash), records) << round << " " << hash;
+        }
+    }
 }
 
 // A full cache makes room with the page used longest ago, writing it first when it changed; a

@@ -39,6 +39,9 @@ protected:
 TEST_F(RowBufferTest, NamesAreTrimmedAndUpperCased) {
     EXPECT_EQ(set.Find("ORDERS"), buffer);
     EXPECT_EQ(set.Find("Orders\t"), buffer);
+    EXPECT_EQ(set.Find(" \torders "), buffer);
+    EXPECT_EQ(set.Find("ORDER"), nullptr);
+    EXPECT_EQ(set.Find("ORDERS S"), nullptr);
     EXPECT_EQ(set.Open("orders", "", kOldMode, 0, 0, &status), buffer);
     EXPECT_STREQ(buffer->GetName().GetText(), "ORDERS");
 }

@@ -127,18 +127,24 @@ private:
     bool VisitEntries(Visit visit) const;
     bool KeysMatch() const;
     void LoadImage();
+    // Where the row's keys lead: the slot of their chain and their hash in the key index.
+    struct RowKey {
+        uint32_t slot;
+        uint32_t hash;
+    };
+    RowKey KeyOfRow() const;
     uint32_t KeySlot() const;
-    uint64_t RowKeyHash() const;
-    uint64_t ImageKeyHash() const;
+    uint32_t RowKeyHash() const;
+    uint32_t ImageKeyHash() const;
     void IndexSlot(uint32_t slot);
-    uint32_t FindInChain(uint32_t slot);
+    uint32_t FindInChain(const RowKey& key);
     uint32_t Allocate(uint32_t size);
     // Takes space at the end of the used space.
     uint32_t ExtendSpace(uint32_t size);
     void Release(uint32_t offset, uint32_t size);
-    void Insert(uint32_t slot);
-    void Replace(uint32_t offset, uint32_t slot);
-    void Remove(uint32_t offset, uint32_t slot);
+    void Insert(const RowKey& key);
+    void Replace(uint32_t offset, const RowKey& key);
+    void Remove(uint32_t offset, const RowKey& key);
     void MoveCursors(uint32_t from, uint32_t to);
 
     uint32_t transfers = 0;
@@ -150,7 +156,7 @@ private:
     HashFileHeader header;
     std::vector<uint32_t> slotTable;
     HashKeyIndex keyIndex;
-    std::vector<std::pair<uint64_t, uint32_t>> chainKeys;
+    std::vector<std::pair<uint32_t, uint32_t>> chainKeys;
     std::vector<std::unique_ptr<HashField>> fields;
     bool closed = false;
     int32_t rowId = 0;

@@ -122,6 +122,11 @@ uint64_t FoldEntry(uint64_t hash, int32_t length, const uint8_t* bytes) {
     return hash;
 }
 
+// The 64 bits of the keys' hash folded into the 32 the key index keeps.
+uint32_t Folded(uint64_t hash) {
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
 }  // namespace
 
 void HashFile::ClearRow() {
@@ -251,6 +256,10 @@ void HashFile::LoadImage() {
     });
 }
 
+HashFile::RowKey HashFile::KeyOfRow() const {
+    return {KeySlot(), RowKeyHash()};
+}
+
 uint32_t HashFile::KeySlot() const {
     KeyHash hash;
     hash.Start(header.slots);
@@ -268,7 +277,7 @@ uint32_t HashFile::WalkLimit() const {
 }
 
 // Equal keys give equal hashes, whether read from the row or from a record's image.
-uint64_t HashFile::RowKeyHash() const {
+uint32_t HashFile::RowKeyHash() const {
     uint64_t hash = kHashStart;
     for (const auto& field : fields) {
         if (field->IsKey()) {
@@ -276,10 +285,10 @@ uint64_t HashFile::RowKeyHash() const {
                                    : FoldEntry(hash, field->GetRawLength(), field->GetRawData());
         }
     }
-    return hash;
+    return Folded(hash);
 }
 
-uint64_t HashFile::ImageKeyHash() const {
+uint32_t HashFile::ImageKeyHash() const {
     uint64_t hash = kHashStart;
     VisitEntries([&hash](const HashField& field, int32_t length, const uint8_t* bytes) {
         if (field.IsKey()) {
@@ -287,7 +296,7 @@ uint64_t HashFile::ImageKeyHash() const {
         }
         return true;
     });
-    return hash;
+    return Folded(hash);
 }
 
 // Walks the slot's chain once, the first time the slot is used, to take its records into the
@@ -312,20 +321,12 @@ void HashFile::IndexSlot(uint32_t slot) {
 
 // The first record of the slot's chain whose keys equal the row's, left in the image; 0 when
 // none.
-uint32_t HashFile::FindInChain(uint32_t slot) {
-    IndexSlot(slot);
-    const HashKeyIndex::Records* candidates = keyIndex.Find(RowKeyHash());
-    if (candidates == nullptr) {
-        return 0;
-    }
-    for (std::size_t i = 0; i < candidates->Count(); ++i) {
-        const uint32_t candidate = candidates->At(i);
+uint32_t HashFile::FindInChain(const RowKey& key) {
+    IndexSlot(key.slot);
+    return keyIndex.FindFirst(key.hash, [this](uint32_t candidate) {
         ReadRecord(candidate);
-        if (KeysMatch()) {
-            return candidate;
-        }
-    }
-    return 0;
+        return KeysMatch();
+    });
 }
 
 uint32_t HashFile::ExtendSpace(uint32_t size) {
@@ -390,7 +391,8 @@ void HashFile::Release(uint32_t offset, uint32_t size) {
     header.firstFree = offset;
 }
 
-void HashFile::Insert(uint32_t slot) {
+void HashFile::Insert(const RowKey& key) {
+    const uint32_t slot = key.slot;
     IndexSlot(slot);
     const uint32_t size = BuildImage();
     const uint32_t offset = Allocate(size);
@@ -413,12 +415,12 @@ void HashFile::Insert(uint32_t slot) {
     ++header.recordCount;
     WriteBytes(offset, image.data(), size);
     imageOffset = offset;
-    keyIndex.AddFirst(RowKeyHash(), offset);
+    keyIndex.AddFirst(key.hash, offset);
 }
 
 // The new image takes the old one's place in its chain and in the insertion order; it lands
 // where the old one was whenever it is not larger.
-void HashFile::Replace(uint32_t offset, uint32_t slot) {
+void HashFile::Replace(uint32_t offset, const RowKey& key) {
     const Links old = ReadLinks(offset);
     Release(offset, old.size);
     const uint32_t size = BuildImage();
@@ -429,11 +431,11 @@ void HashFile::Replace(uint32_t offset, uint32_t slot) {
     PutLe32(image.data() + kOrderPreviousAt, old.orderPrevious);
     WriteBytes(placed, image.data(), size);
     imageOffset = placed;
-    keyIndex.Move(RowKeyHash(), offset, placed);
+    keyIndex.Move(key.hash, offset, placed);
     if (old.chainPrevious != 0) {
         WriteWord(old.chainPrevious + kChainNextAt, placed);
     } else {
-        slotTable[slot] = placed;
+        slotTable[key.slot] = placed;
     }
     if (old.chainNext != 0) {
         WriteWord(old.chainNext + kChainPreviousAt, placed);
@@ -451,7 +453,7 @@ void HashFile::Replace(uint32_t offset, uint32_t slot) {
     MoveCursors(offset, placed);
 }
 
-void HashFile::Remove(uint32_t offset, uint32_t slot) {
+void HashFile::Remove(uint32_t offset, const RowKey& key) {
     const Links links = ReadLinks(offset);
     if (links.orderNext != 0) {
         WriteWord(links.orderNext + kOrderPreviousAt, links.orderPrevious);
@@ -469,11 +471,11 @@ void HashFile::Remove(uint32_t offset, uint32_t slot) {
     if (links.chainPrevious != 0) {
         WriteWord(links.chainPrevious + kChainNextAt, links.chainNext);
     } else {
-        slotTable[slot] = links.chainNext;
+        slotTable[key.slot] = links.chainNext;
     }
     MoveCursors(offset, links.orderNext);
     Release(offset, links.size);
-    keyIndex.Remove(RowKeyHash(), offset);
+    keyIndex.Remove(key.hash, offset);
     if (header.recordCount > 0) {
         --header.recordCount;
     }
@@ -494,11 +496,11 @@ void HashFile::DetachCursor(RowCursor* cursor) {
 bool HashFile::SaveInsert(bool forceInsert) {
     CheckKeys();
     CheckWritable();
-    const uint32_t slot = KeySlot();
-    if (!forceInsert && FindInChain(slot) != 0) {
+    const RowKey key = KeyOfRow();
+    if (!forceInsert && FindInChain(key) != 0) {
         return false;
     }
-    Insert(slot);
+    Insert(key);
     ++inserts;
     return true;
 }
@@ -507,17 +509,17 @@ bool HashFile::SaveUpdate(bool allowInsert, bool& inserted) {
     inserted = false;
     CheckKeys();
     CheckWritable();
-    const uint32_t slot = KeySlot();
-    const uint32_t found = FindInChain(slot);
+    const RowKey key = KeyOfRow();
+    const uint32_t found = FindInChain(key);
     if (found != 0) {
-        Replace(found, slot);
+        Replace(found, key);
         ++updates;
         return true;
     }
     if (!allowInsert) {
         return false;
     }
-    Insert(slot);
+    Insert(key);
     ++inserts;
     inserted = true;
     return true;
@@ -526,19 +528,19 @@ bool HashFile::SaveUpdate(bool allowInsert, bool& inserted) {
 bool HashFile::Delete() {
     CheckKeys();
     CheckWritable();
-    const uint32_t slot = KeySlot();
-    const uint32_t found = FindInChain(slot);
+    const RowKey key = KeyOfRow();
+    const uint32_t found = FindInChain(key);
     if (found == 0) {
         return false;
     }
-    Remove(found, slot);
+    Remove(found, key);
     ++deletes;
     return true;
 }
 
 bool HashFile::Find() {
     CheckKeys();
-    if (FindInChain(KeySlot()) == 0) {
+    if (FindInChain(KeyOfRow()) == 0) {
         return false;
     }
     LoadImage();

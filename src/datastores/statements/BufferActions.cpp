@@ -79,9 +79,7 @@ bool FindBufferPair(ActionEnvironment& environment, const TextString& name,
 
 // The buffer named by the last operand, for the statements that take no other operand.
 RowBuffer* PopBuffer(Action& action, ActionEnvironment& environment, StatusClause& status) {
-    TextString name;
-    action.PopText(name);
-    return FindBuffer(environment, name, status);
+    return FindBuffer(environment, action.PopTextInPlace(), status);
 }
 
 // The statements whose only operand is the buffer and whose only option is STATUS.
@@ -327,10 +325,9 @@ void BufferSetBufferflagAction::Perform(ActionEnvironment& environment) {
 // BUFFER b SET field TO text [STATUS s]
 void BufferSetFieldAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment);
-    TextString value;
-    TextString field;
-    PopText(value);
-    PopText(field);
+    // Read where they lie: nothing is pushed before they are used.
+    const TextString& value = PopTextInPlace();
+    const TextString& field = PopTextInPlace();
     if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
         buffer->SetFieldText(field, value, status.Target());
     }
