@@ -899,10 +899,13 @@ std::string ReadLine(int descriptor) {
     return "";
 }
 
+bool SendPlain(int descriptor, const std::string& bytes) {
+    return send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+}
+
 bool SendLine(int descriptor, const std::string& text) {
-    const std::string line = text + "\r\n";
-    return send(descriptor, line.data(), line.size(), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(line.size());
+    return SendPlain(descriptor, text + "\r\n");
 }
 
 // Echoes every line but "hold", which holds the connection's messages until the test sends
@@ -1378,6 +1381,73 @@ TEST(IpSimpleConnectionSocket, ServedConnectionHandsOutWhatCameFirstAtOnce) {
     EXPECT_EQ(QueuedNotices(),
               (std::vector<std::uint64_t>{IpNotifyTarget::kConnected, IpNotifyTarget::kData}));
     close(client);
+}
+
+// A served connection whose partner has sent part of a message and nothing more is closed once
+// the limit has passed since its last bytes. One that is idle between messages stays, and so
+// does one whose owner has not taken the whole messages that came.
+TEST(IpSimpleConnectionSocket, PartnerStoppedInsideAMessageIsClosedAfterTheLimit) {
+    DropQueuedMessages();
+    const int port = FreeLoopbackPort();
+    IpSimpleConnectionServer server;
+    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+    constexpr std::chrono::milliseconds kLimit(300);
+    const auto serve = [&server, port](IpSimpleConnectionSocket& socket) {
+        const int client = ConnectPlain(port);
+        if (client >= 0 && PumpUntilNotice(IpNotifyTarget::kConnectionWaiting)) {
+            socket.SetStalledMessageLimit(kLimit);
+            socket.Accept(server, kNoticeMessage, 0, 4096, 0);
+        }
+        return client;
+    };
+    const auto text = [](const std::unique_ptr<IpConnectionData>& message) {
+        TextString line;
+        if (message) {
+            message->GetNextText(line);
+        }
+        return std::string(line.GetText());
+    };
+    IpSimpleConnectionSocket idle;
+    IpSimpleConnectionSocket held;
+    IpSimpleConnectionSocket stalled;
+    const int idleClient = serve(idle);
+    const int heldClient = serve(held);
+    const int stalledClient = serve(stalled);
+    ASSERT_GE(idleClient, 0);
+    ASSERT_GE(heldClient, 0);
+    ASSERT_GE(stalledClient, 0);
+
+    std::unique_ptr<IpConnectionData> taken;
+    ASSERT_TRUE(SendLine(idleClient, "one"));
+    ASSERT_TRUE(PumpUntil([&] { return (taken = idle.ReceiveData(true)) != nullptr; }));
+    EXPECT_EQ(text(taken), "one");
+    // The held connection's owner takes the whole line and finds the rest under way, then
+    // takes nothing more once the message is whole.
+    ASSERT_TRUE(SendPlain(heldClient, "a\r\npar"));
+    ASSERT_TRUE(PumpUntil([&] { return (taken = held.ReceiveData(true)) != nullptr; }));
+    EXPECT_EQ(text(taken), "a");
+    EXPECT_FALSE(held.ReceiveData(true));
+    ASSERT_TRUE(SendPlain(heldClient, "t\r\n"));
+    ASSERT_TRUE(Delivered(heldClient));
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SendPlain(stalledClient, "par"));
+    EXPECT_TRUE(PumpUntil([&] {
+        idle.ReceiveData(true);
+        stalled.ReceiveData(true);
+        return ClosedNow(stalledClient);
+    }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kLimit);
+    EXPECT_FALSE(ClosedNow(idleClient));
+    EXPECT_FALSE(ClosedNow(heldClient));
+    EXPECT_EQ(text(held.ReceiveData(true)), "part");
+    ASSERT_TRUE(SendLine(idleClient, "two"));
+    ASSERT_TRUE(PumpUntil([&] { return (taken = idle.ReceiveData(true)) != nullptr; }));
+    EXPECT_EQ(text(taken), "two");
+    for (const int descriptor : {idleClient, heldClient, stalledClient}) {
+        close(descriptor);
+    }
 }
 
 // A connection closed while some of its messages still wait for the partner to take them sends
