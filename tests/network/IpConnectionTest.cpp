@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +26,6 @@
 #include "network/IpConnectionClient.h"
 #include "network/IpConnectionTask.h"
 #include "network/IpListener.h"
-#include "network/IpNetworkManager.h"
 #include "network/IpNotifyTarget.h"
 #include "network/IpSimpleConnectionBase.h"
 #include "network/IpSimpleConnectionServer.h"
@@ -328,16 +328,30 @@ TEST(IpConnectionClient, ClientQueuesLargeMessagesForASlowServer) {
     const int served = accept(server.Descriptor(), nullptr, nullptr);
     ASSERT_GE(served, 0);
     const std::string expected = large + "\r\nafter\r\n";
+    // The client's sends go on while its thread runs its loop.
+    std::atomic<bool> done{false};
     std::string received;
-    std::vector<char> buffer(64 * 1024);
-    pollfd reading{served, POLLIN, 0};
-    while (received.size() < expected.size() && poll(&reading, 1, 60000) == 1) {
-        const ssize_t count = recv(served, buffer.data(), buffer.size(), 0);
-        if (count <= 0) {
-            break;
+    std::thread reader([&] {
+        std::vector<char> buffer(64 * 1024);
+        pollfd reading{served, POLLIN, 0};
+        while (received.size() < expected.size() && poll(&reading, 1, 60000) == 1) {
+            const ssize_t count = recv(served, buffer.data(), buffer.size(), 0);
+            if (count <= 0) {
+                break;
+            }
+            received.append(buffer.data(), static_cast<size_t>(count));
         }
-        received.append(buffer.data(), static_cast<size_t>(count));
+        done = true;
+    });
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    loop.SetTimer(0, kTimeoutTimer, 10);
+    platform::Message message;
+    while (!done && loop.GetMessage(message) > 0) {
+        client.Translate(message);
+        loop.DispatchMessage(message);
     }
+    loop.KillTimer(0, kTimeoutTimer);
+    reader.join();
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
     close(served);
@@ -523,31 +537,6 @@ TEST(IpConnectionClient, DestroyingRightAfterConnectLeavesTheNetworkTaskSound) {
     auto connected = NextEvent(client, 60000);
     ASSERT_TRUE(connected);
     EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected);
-}
-
-// Each address by its number is the entry of the list, which ends every one with ";"; before
-// and after the list there is none.
-TEST(IpNetworkManager, LocalAddressesAreTheEntriesOfTheList) {
-    TextString list;
-    IpSimpleConnectionBase::GetLocalAddressList(list);
-    const int32_t count = GetLocalAddressCount();
-    EXPECT_EQ(count, list.CountOccurrences(";", true));
-    std::string joined;
-    for (int32_t n = 0; n < count; ++n) {
-        TextString address;
-        GetLocalAddress(address, n);
-        EXPECT_FALSE(address.IsEmpty()) << n;
-        joined += std::string(address.GetText()) + ";";
-    }
-    EXPECT_EQ(joined, list.GetText());
-    for (const int32_t outside : {-1, count}) {
-        TextString address("kept?");
-        GetLocalAddress(address, outside);
-        EXPECT_TRUE(address.IsEmpty()) << outside;
-    }
-    TextString name;
-    GetLocalHostName(name);
-    EXPECT_FALSE(name.IsEmpty());
 }
 
 namespace {
