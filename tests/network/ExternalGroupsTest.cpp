@@ -842,6 +842,42 @@ TEST(ExternalLinkClientTest, AnswersThatComeLateAreDroppedAndTheRequestFails) {
     host.join();
 }
 
+// A link statement whose request fails reports the failure, not OK nor a refusal: a wrong
+// answer to GET FIELD, and a host that goes away while SET FIELD asks whether it may change the
+// field.
+TEST_F(ExternalGroupsTest, ALinkStatementsFailedRequestIsItsStatus) {
+    const LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    std::thread host([&listener] {
+        pollfd entry{listener.Descriptor(), POLLIN, 0};
+        const int served =
+            poll(&entry, 1, 10000) == 1 ? accept(listener.Descriptor(), nullptr, nullptr) : -1;
+        RawGroupHost raw(served);
+        if (raw.RequestArrives()) {
+            raw.SendSignOnAnswer();
+        }
+        if (raw.RequestArrives()) {
+            ExternalLinkMessage wrong;
+            wrong.MakeCanUpdateAnswer(true);
+            raw.SendAnswer(wrong);
+        }
+        raw.RequestArrives();
+        close(served);
+    });
+    StatusVariable status;
+    StatusVariable lines;
+    groups.LinkConnect("l", "127.0.0.1", listener.Port(), "G", "pw", true, 0, nullptr, &status);
+    EXPECT_STREQ(status.GetText().GetText(), "OK");
+    groups.LinkGetField("l", "F", &lines, &status);
+    EXPECT_STREQ(status.GetText().GetText(),
+                 "Illegal answer to get field request received from host");
+    groups.LinkSetField("l", "F", nullptr, "v", false, &status);
+    EXPECT_TRUE(status.GetText().IsNotEmpty());
+    EXPECT_STRNE(status.GetText().GetText(), "OK");
+    EXPECT_STRNE(status.GetText().GetText(), "Update of external field 'F' not allowed");
+    host.join();
+}
+
 TEST(ExternalGroupsHost, LoopbackAndLocalNamesAreThisMachine) {
     EXPECT_TRUE(ExternalGroups::IsLocalHost("127.0.0.1"));
     EXPECT_TRUE(ExternalGroups::IsLocalHost(" LocalHost "));

@@ -62,9 +62,11 @@ void ExternalLink::Connect(const char* host, int port, const TextString& group,
         SetStatus(status, error);
         return;
     }
-    AppendToList(fields, *client.GetFieldNames(&error));
-    if (error.IsNotEmpty()) {
-        SetStatus(status, error);
+    if (fields != nullptr) {
+        AppendToList(fields, *client.GetFieldNames(&error));
+        if (error.IsNotEmpty()) {
+            SetStatus(status, error);
+        }
     }
 }
 
