@@ -39,7 +39,8 @@ public:
                                           std::unique_ptr<StringList> lines);
     using NoticeCallback = void (*)(void* userData);
 
-    // Starts the link's task; std::system_error when no thread can be made.
+    // Starts the link's task; std::system_error when no thread can be made. The answer wait
+    // is kAnswerWait but where a test shortens it.
     explicit ExternalLinkClient(std::chrono::milliseconds answerWait = kAnswerWait);
     ~ExternalLinkClient();
     ExternalLinkClient(const ExternalLinkClient&) = delete;
