@@ -11,11 +11,25 @@
 namespace {
 
 constexpr int kTimedOut = 10060;
+// Beyond the answer time, before a wait gives up on the link's task itself.
+constexpr std::chrono::seconds kTaskGrace{10};
 const char* const kCannotPost = "Internal system error - cannot send message to background task";
+const char* const kNotConnected = "Not connected";
+
+void SetFailure(TextString* failure, bool success, const TextString& text) {
+    if (failure != nullptr) {
+        if (success) {
+            failure->Clear();
+        } else {
+            *failure = text;
+        }
+    }
+}
 
 }  // namespace
 
-ExternalLinkClient::ExternalLinkClient() {
+ExternalLinkClient::ExternalLinkClient(std::chrono::milliseconds answerTime)
+    : answerWait(answerTime) {
     auto started = std::make_unique<ExternalLinkTask>(*this);
     task = started.get();
     MultiTaskingBase::StartUserTask(started.release());
@@ -72,38 +86,42 @@ bool ExternalLinkClient::IsConnected() const {
     return connected;
 }
 
-std::unique_ptr<StringList> ExternalLinkClient::GetFieldNames() {
+std::unique_ptr<StringList> ExternalLinkClient::GetFieldNames(TextString* failure) {
+    SetFailure(failure, true, TextString());
     if (!updateMode) {
         return cache.GetNames();
     }
     auto message = std::make_unique<ExternalLinkMessage>();
     message->MakeFieldNamesRequest();
-    return RequestList(LinkRequest::kFieldNames, std::move(message));
+    return RequestList(LinkRequest::kFieldNames, std::move(message), failure);
 }
 
-std::unique_ptr<StringList> ExternalLinkClient::GetField(const char* name) {
+std::unique_ptr<StringList> ExternalLinkClient::GetField(const char* name, TextString* failure) {
+    SetFailure(failure, true, TextString());
     if (!updateMode) {
         return cache.GetLines(name);
     }
     auto message = std::make_unique<ExternalLinkMessage>();
     message->MakeGetField(name);
-    return RequestList(LinkRequest::kGetField, std::move(message));
+    return RequestList(LinkRequest::kGetField, std::move(message), failure);
 }
 
-void ExternalLinkClient::SetField(std::unique_ptr<StringList> lines, const char* name,
-                                  bool append) {
+void ExternalLinkClient::SetField(std::unique_ptr<StringList> lines, const char* name, bool append,
+                                  TextString* failure) {
+    SetFailure(failure, true, TextString());
     if (!updateMode) {
         cache.Store(name, *lines, append);
         return;
     }
-    if (!CanUpdateField(name)) {
+    if (!CanUpdateField(name, failure)) {
         return;
     }
     auto message = std::make_unique<ExternalLinkMessage>();
     message->MakeSetField(name, append);
     message->AppendLines(*lines);
     TextString text;
-    Request(LinkRequest::kSetField, std::move(message), text, nullptr);
+    const bool success = Request(LinkRequest::kSetField, std::move(message), text, nullptr);
+    SetFailure(failure, success, text);
 }
 
 void ExternalLinkClient::SendFieldUpdate(const char* name, std::unique_ptr<StringList> lines,
@@ -122,14 +140,20 @@ void ExternalLinkClient::SendFieldUpdate(const char* name, std::unique_ptr<Strin
     Request(LinkRequest::kUpdatedData, std::move(message), text, nullptr);
 }
 
-bool ExternalLinkClient::CanUpdateField(const char* name) {
+// A refusal is an answer: only a request that got no fitting answer is a failure.
+bool ExternalLinkClient::CanUpdateField(const char* name, TextString* failure) {
+    SetFailure(failure, true, TextString());
     if (!updateMode || !IsConnected()) {
         return false;
     }
     auto message = std::make_unique<ExternalLinkMessage>();
     message->MakeCanUpdate(name);
     TextString text;
-    return Request(LinkRequest::kCanUpdate, std::move(message), text, nullptr);
+    bool answered = false;
+    const bool updatable =
+        Request(LinkRequest::kCanUpdate, std::move(message), text, nullptr, &answered);
+    SetFailure(failure, answered, text);
+    return updatable;
 }
 
 void ExternalLinkClient::StoreField(const char* name, std::unique_ptr<StringList> lines) {
@@ -151,10 +175,15 @@ void ExternalLinkClient::Stop() {
     task = nullptr;
 }
 
-void ExternalLinkClient::Answer(bool success, const char* text, std::unique_ptr<StringList> list) {
+void ExternalLinkClient::Answer(std::uint64_t sequence, bool success, bool answered,
+                                const char* text, std::unique_ptr<StringList> list) {
     std::lock_guard guard(answerLock);
+    if (sequence == 0 || sequence != answer.sequence || answer.answered) {
+        return;
+    }
     answer.answered = true;
     answer.success = success;
+    answer.answeredByHost = answered;
     answer.text = text;
     answer.list = std::move(list);
     answerReady.notify_all();
@@ -188,44 +217,53 @@ void ExternalLinkClient::ReportReconnected() {
 }
 
 bool ExternalLinkClient::Request(int32_t pending, std::unique_ptr<ExternalLinkMessage> message,
-                                 TextString& text, std::unique_ptr<StringList>* list) {
+                                 TextString& text, std::unique_ptr<StringList>* list,
+                                 bool* answeredByHost) {
     auto request = std::make_unique<LinkRequest>();
     request->pending = pending;
     request->message = std::move(message);
     std::lock_guard guard(requestLock);
-    return PostAndWait(std::move(request), text, list);
+    return PostAndWait(std::move(request), text, list, answeredByHost);
 }
 
 std::unique_ptr<StringList> ExternalLinkClient::RequestList(
-    int32_t pending, std::unique_ptr<ExternalLinkMessage> message) {
+    int32_t pending, std::unique_ptr<ExternalLinkMessage> message, TextString* failure) {
     std::unique_ptr<StringList> list;
-    TextString text;
-    if (IsConnected()) {
-        Request(pending, std::move(message), text, &list);
-    }
+    TextString text(kNotConnected);
+    const bool success = IsConnected() && Request(pending, std::move(message), text, &list);
+    SetFailure(failure, success, text);
     return list ? std::move(list) : std::make_unique<StringList>();
 }
 
 bool ExternalLinkClient::PostAndWait(std::unique_ptr<LinkRequest> request, TextString& text,
-                                     std::unique_ptr<StringList>* list) {
+                                     std::unique_ptr<StringList>* list, bool* answeredByHost) {
+    request->sequence = ++lastSequence;
     {
         std::lock_guard guard(answerLock);
         answer = AnswerSlot();
+        answer.sequence = request->sequence;
+    }
+    if (answeredByHost != nullptr) {
+        *answeredByHost = false;
     }
     if (task == nullptr || stopping || !task->PostItem(std::move(request))) {
         text = kCannotPost;
         return false;
     }
     std::unique_lock guard(answerLock);
-    if (!answerReady.wait_for(guard, std::chrono::milliseconds(kAnswerWaitMilliseconds),
-                              [this] { return answer.answered; })) {
+    if (!answerReady.wait_for(guard, answerWait + kTaskGrace, [this] { return answer.answered; })) {
+        answer.sequence = 0;
         GetIpErrorMessage(text, kTimedOut);
         return false;
     }
+    answer.sequence = 0;
     text = answer.text;
     if (list != nullptr) {
         *list = std::move(answer.list);
     }
     answer.list.reset();
+    if (answeredByHost != nullptr) {
+        *answeredByHost = answer.answeredByHost;
+    }
     return answer.success;
 }

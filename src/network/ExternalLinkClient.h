@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -29,17 +30,18 @@ public:
     static constexpr int32_t kCodingKey = 0x6C4B35E;
     // The password a group has until it is given one, and the one sent when none is given.
     static constexpr const char* kDefaultGroupPassword = "Vostrammelgin";
-    // How long a request waits for its answer: a host that never answers fails the request
-    // with the network's time-out text.
-    static constexpr std::uint32_t kAnswerWaitMilliseconds = 60000;
+    // How long a request waits for its answer (a sign-on with the connecting before it): a
+    // host that does not answer in time fails the request with a time-out text.
+    static constexpr std::chrono::milliseconds kAnswerWait{60000};
 
     // The callback owns the lines.
     using FieldChangedCallback = void (*)(void* userData, const TextString& name,
                                           std::unique_ptr<StringList> lines);
     using NoticeCallback = void (*)(void* userData);
 
-    // Starts the link's task; std::system_error when no thread can be made.
-    ExternalLinkClient();
+    // Starts the link's task; std::system_error when no thread can be made. The answer wait
+    // is kAnswerWait but where a test shortens it.
+    explicit ExternalLinkClient(std::chrono::milliseconds answerWait = kAnswerWait);
     ~ExternalLinkClient();
     ExternalLinkClient(const ExternalLinkClient&) = delete;
     ExternalLinkClient& operator=(const ExternalLinkClient&) = delete;
@@ -57,19 +59,29 @@ public:
     bool IsConnected() const;
     bool IsUpdateMode() const { return updateMode; }
 
-    std::unique_ptr<StringList> GetFieldNames();
-    std::unique_ptr<StringList> GetField(const char* name);
-    void SetField(std::unique_ptr<StringList> lines, const char* name, bool append);
+    // Each failure receives the text of a request that failed (a time-out, a lost connection,
+    // a wrong answer), else it is emptied.
+    std::unique_ptr<StringList> GetFieldNames(TextString* failure = nullptr);
+    std::unique_ptr<StringList> GetField(const char* name, TextString* failure = nullptr);
+    void SetField(std::unique_ptr<StringList> lines, const char* name, bool append,
+                  TextString* failure = nullptr);
     void SendFieldUpdate(const char* name, std::unique_ptr<StringList> lines, bool checkFirst);
-    bool CanUpdateField(const char* name);
+    // False also when the request failed; the failure tells the two apart.
+    bool CanUpdateField(const char* name, TextString* failure = nullptr);
     // Outside update mode: replaces the cached lines of the name.
     void StoreField(const char* name, std::unique_ptr<StringList> lines);
     // Disconnects and ends the link's tasks; the client serves no request afterwards.
     void Stop();
 
-    // The link's tasks: the answer to the waiting request, the connected state and the
-    // callbacks.
-    void Answer(bool success, const char* text, std::unique_ptr<StringList> list = nullptr);
+    std::uint32_t GetAnswerMilliseconds() const {
+        return static_cast<std::uint32_t>(answerWait.count());
+    }
+
+    // The link's tasks: the answer to a request (dropped unless that request still waits;
+    // answered: the host gave the answer that fits the request, also when it says no), the
+    // connected state and the callbacks.
+    void Answer(std::uint64_t sequence, bool success, bool answered, const char* text,
+                std::unique_ptr<StringList> list = nullptr);
     void SetConnected(bool state);
     void ReportFieldChanged(const TextString& name, std::unique_ptr<StringList> lines);
     void ReportDisconnected();
@@ -77,8 +89,11 @@ public:
 
 private:
     struct AnswerSlot {
+        // The request that waits; 0 while none does.
+        std::uint64_t sequence = 0;
         bool answered = false;
         bool success = false;
+        bool answeredByHost = false;
         TextString text;
         std::unique_ptr<StringList> list;
     };
@@ -91,23 +106,28 @@ private:
     }
     // Posts a request (pending number and message) to the task and waits for its answer.
     bool Request(int32_t pending, std::unique_ptr<ExternalLinkMessage> message, TextString& text,
-                 std::unique_ptr<StringList>* list);
-    // Under the request lock.
+                 std::unique_ptr<StringList>* list, bool* answeredByHost = nullptr);
+    // Under the request lock. Waits for the answer of the request, which the task gives within
+    // the answer time; a task that has stopped answering is given a little longer before the
+    // wait fails.
     bool PostAndWait(std::unique_ptr<LinkRequest> request, TextString& text,
-                     std::unique_ptr<StringList>* list);
+                     std::unique_ptr<StringList>* list, bool* answeredByHost = nullptr);
     std::unique_ptr<StringList> RequestList(int32_t pending,
-                                            std::unique_ptr<ExternalLinkMessage> message);
+                                            std::unique_ptr<ExternalLinkMessage> message,
+                                            TextString* failure);
 
     FieldChangedCallback fieldChanged = nullptr;
     NoticeCallback disconnected = nullptr;
     NoticeCallback reconnected = nullptr;
     void* userData = nullptr;
+    const std::chrono::milliseconds answerWait;
     ExternalLinkTask* task = nullptr;
     mutable std::mutex stateLock;
     bool connected = false;
     std::mutex requestLock;
     // Set under the request lock once the task is being stopped; requests then fail at once.
     bool stopping = false;
+    std::uint64_t lastSequence = 0;
     std::mutex answerLock;
     std::condition_variable answerReady;
     AnswerSlot answer;

@@ -7,6 +7,7 @@
 #include "foundation/MultiTaskingBase.h"
 #include "network/ExternalLinkClient.h"
 #include "network/ExternalLinkEventTask.h"
+#include "network/GetIpErrorMessage.h"
 #include "platform/tasking/MessageLoop.h"
 
 namespace {
@@ -35,6 +36,8 @@ constexpr Expected kExpected[] = {
     {LinkRequest::kCanUpdate, ExternalLinkMessage::kCanUpdateAnswer,
      "Illegal answer to can-update request received from host"},
 };
+
+constexpr int kTimedOut = 10060;
 
 const Expected* FindExpected(int32_t pending) {
     for (const Expected& expected : kExpected) {
@@ -82,6 +85,11 @@ bool ExternalLinkTask::FilterMessage(const platform::Message& message) {
         StartConnection();
         return false;
     }
+    if (message.message == platform::WM_TIMER && message.window == 0 &&
+        message.wParam == kAnswerTimer) {
+        OnAnswerTimeOut();
+        return false;
+    }
     return true;
 }
 
@@ -93,10 +101,11 @@ void ExternalLinkTask::ProcessItem(ListItem* item) {
             platform::MessageLoop::Current().KillTimer(0, kReconnectTimer);
             reconnecting = false;
             kept = request.connect;
+            waitingSequence = request.sequence;
             StartConnection();
             break;
         case LinkRequest::Kind::Disconnect:
-            Disconnect();
+            Disconnect(request.sequence);
             break;
         case LinkRequest::Kind::Message:
             SendRequest(request);
@@ -104,27 +113,64 @@ void ExternalLinkTask::ProcessItem(ListItem* item) {
     }
 }
 
+// The answer time runs from here to the end of the sign-on.
 void ExternalLinkTask::StartConnection() {
+    lateAnswers = 0;
+    platform::MessageLoop::Current().SetTimer(0, kAnswerTimer, client.GetAnswerMilliseconds());
     connection.Connect(kept.host.GetText(), kept.port, ExternalLinkClient::kCodingKey);
 }
 
-void ExternalLinkTask::Disconnect() {
+void ExternalLinkTask::Disconnect(std::uint64_t sequence) {
     kept.reconnectSeconds = 0;
     platform::MessageLoop::Current().KillTimer(0, kReconnectTimer);
     const bool wasConnected = connection.IsConnected();
     connection.Close();
     client.SetConnected(false);
     pending = LinkRequest::kNone;
-    client.Answer(wasConnected, wasConnected ? "OK" : "Not connected");
+    waitingSequence = sequence;
+    Reply(wasConnected, wasConnected ? "OK" : "Not connected");
 }
 
 void ExternalLinkTask::SendRequest(LinkRequest& request) {
+    waitingSequence = request.sequence;
     if (!connection.IsConnected()) {
-        client.Answer(false, "Not connected");
+        Reply(false, "Not connected");
         return;
     }
     pending = request.pending;
+    platform::MessageLoop::Current().SetTimer(0, kAnswerTimer, client.GetAnswerMilliseconds());
     connection.Send(request.message->Encode());
+}
+
+void ExternalLinkTask::Reply(bool success, const char* text, std::unique_ptr<StringList> list,
+                             bool answered) {
+    platform::MessageLoop::Current().KillTimer(0, kAnswerTimer);
+    const std::uint64_t sequence = waitingSequence;
+    waitingSequence = 0;
+    client.Answer(sequence, success, success || answered, text, std::move(list));
+}
+
+// A sign-on that has not come through leaves the link unconnected, to be tried again after the
+// reconnect period; a request that has gone out leaves its answer to be dropped when it comes.
+void ExternalLinkTask::OnAnswerTimeOut() {
+    platform::MessageLoop::Current().KillTimer(0, kAnswerTimer);
+    if (pending == LinkRequest::kConnect || !connection.IsConnected()) {
+        connection.Close();
+        client.SetConnected(false);
+        pending = LinkRequest::kNone;
+        signingOnAgain = false;
+        reconnecting = false;
+        TextString text;
+        GetIpErrorMessage(text, kTimedOut);
+        Reply(false, text.GetText());
+        StartReconnectTimer();
+        return;
+    }
+    if (pending != LinkRequest::kNone) {
+        ++lateAnswers;
+        pending = LinkRequest::kNone;
+    }
+    Reply(false, kRequestTimedOut);
 }
 
 void ExternalLinkTask::OnNotification(IpConnectionNotification& event) {
@@ -159,10 +205,9 @@ void ExternalLinkTask::OnConnected() {
 // that no request takes it for its answer.
 void ExternalLinkTask::OnConnectionLost(const TextString& text, bool closedByHost) {
     client.SetConnected(false);
-    if (!reconnecting || pending != LinkRequest::kNone) {
-        client.Answer(false, text.GetText());
-    }
+    Reply(false, text.GetText());
     pending = LinkRequest::kNone;
+    lateAnswers = 0;
     reconnecting = false;
     if (closedByHost) {
         eventTask->Queue(std::make_unique<ExternalLinkEventTask::Event>(
@@ -182,6 +227,10 @@ void ExternalLinkTask::OnMessage(std::unique_ptr<IpConnectionData> data) {
         QueueFieldUpdate(name, lines ? std::move(lines) : std::make_unique<StringList>());
         return;
     }
+    if (lateAnswers > 0) {
+        --lateAnswers;
+        return;
+    }
     const Expected* expected = FindExpected(pending);
     if (expected == nullptr) {
         return;
@@ -192,12 +241,12 @@ void ExternalLinkTask::OnMessage(std::unique_ptr<IpConnectionData> data) {
         answer.GetNextString(text);
         answer.GetNextString(flag);
         pending = LinkRequest::kNone;
-        client.Answer(ExternalLinkMessage::IsTrue(flag.GetText()), text.GetText());
+        Reply(ExternalLinkMessage::IsTrue(flag.GetText()), text.GetText(), nullptr, true);
         return;
     }
     if (code != expected->code) {
         pending = LinkRequest::kNone;
-        client.Answer(false, error.IsNotEmpty() ? error.GetText() : expected->failure);
+        Reply(false, error.IsNotEmpty() ? error.GetText() : expected->failure);
         return;
     }
     const int32_t answered = pending;
@@ -209,11 +258,11 @@ void ExternalLinkTask::OnMessage(std::unique_ptr<IpConnectionData> data) {
         case LinkRequest::kFieldNames:
         case LinkRequest::kGetField: {
             std::unique_ptr<StringList> list = answer.TakeList();
-            client.Answer(true, "", list ? std::move(list) : std::make_unique<StringList>());
+            Reply(true, "", list ? std::move(list) : std::make_unique<StringList>());
             break;
         }
         default:
-            client.Answer(true, "OK");
+            Reply(true, "OK");
             break;
     }
 }
@@ -244,13 +293,14 @@ void ExternalLinkTask::OnConnectAnswer(ExternalLinkMessage& answer) {
     // requests find the sign-on done.
     if (signingOnAgain) {
         signingOnAgain = false;
+        platform::MessageLoop::Current().KillTimer(0, kAnswerTimer);
         if (success) {
             eventTask->Queue(std::make_unique<ExternalLinkEventTask::Event>(
                 ExternalLinkEventTask::Event::kReconnected));
         }
         return;
     }
-    client.Answer(success, text.GetText());
+    Reply(success, text.GetText());
 }
 
 void ExternalLinkTask::QueueFieldUpdate(const TextString& name, std::unique_ptr<StringList> lines) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // The connections one listener holds, against its limit. Each connection task counts itself
-// from its preparation to its end; the listening server (on the network task) adds the
+// from its preparation to its end; the listening server (on the listener's loop) adds the
 // connections that wait to be accepted, and closes a new one when there is no room.
 class IpConnectionCount {
 public:

@@ -3,20 +3,20 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/MultiTaskingEvent.h"
 #include "foundation/TextString.h"
 #include "network/IpConnectionData.h"
 #include "platform/tasking/Message.h"
 
-class IpNetworkTask;
 class IpSocketEntry;
 
-// The caller's side of a connection whose socket lives on the network task. Each operation is
-// a request to that task; the socket's notifications come to the thread that connected or
-// accepted. The four hooks run on the network task's thread and must not issue requests.
+// The caller's side of a connection: its socket lives on the loop of the thread that connects,
+// which must run that loop for the connection to go on (the socket's events and the rest of a
+// send that could not go at once come there), and the socket's notifications come to that
+// thread. Every call belongs to that thread; the four hooks run on it during the calls and the
+// socket's events.
 //
 // A subclass that overrides a hook calls DestroyEntry first thing in its destructor, so that
-// the network task has let go of the hooks before the subclass's part is gone.
+// the socket has let go of the hooks before the subclass's part is gone.
 class IpConnectionHandle {
 public:
     IpConnectionHandle();
@@ -36,25 +36,14 @@ public:
     void SendData(std::unique_ptr<IpConnectionData> message, bool textMode);
     std::unique_ptr<IpConnectionData> ReceiveData(bool textMode);
     void Close();
-    const TextString& GetErrorText();
+    const TextString& GetErrorText() const;
     bool IsConnected() const;
 
 protected:
-    // Has the network task destroy the socket entry, and waits until it has.
+    // Destroys the socket, closing it.
     void DestroyEntry();
 
 private:
-    friend class IpNetworkTask;
-
-    void Request(std::uint64_t command, MultiTaskingEvent& done);
-
-    MultiTaskingEvent creationEvent;
-    MultiTaskingEvent errorEvent;
-    MultiTaskingEvent receiveEvent;
-    MultiTaskingEvent closeEvent;
-    MultiTaskingEvent destroyEvent;
-    IpSocketEntry* entry = nullptr;
-    TextString errorText;
-    std::unique_ptr<IpConnectionData> received;
-    bool receiveTextMode = false;
+    std::unique_ptr<IpSocketEntry> entry;
+    TextString noErrorText;
 };

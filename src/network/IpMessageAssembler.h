@@ -26,6 +26,9 @@ public:
 
     // The count of bytes that have arrived and are not parsed yet.
     size_t QueuedBytes() const { return input.size() - offset; }
+    // Bytes of a message have come that do not make a whole one yet (after a take that found
+    // none: otherwise the bytes may be whole messages still to take).
+    bool HasMessageUnderWay() const { return QueuedBytes() > 0 || frame.sectionCount >= 0; }
     // The bytes that have not been parsed yet, for the label check that runs before any
     // parsing; the check may remove bytes from the front.
     std::string& PendingInput();

@@ -78,7 +78,9 @@ void IpSimpleConnectionBase::CreateAfxSocketInit() {
     std::lock_guard held(registry.lock);
     auto [entry, added] = registry.threads.try_emplace(platform::MessageLoop::CurrentThreadId(), 0);
     ++entry->second;
-    if (added) {
+    // Once for the process: a thread that makes a socket now and then (a SEND each time) would
+    // otherwise look its host up at every one.
+    if (added && !registry.initialised) {
         ReadLocalHost(registry);
     }
     FRELK_TRACE(DebugTracer::kNetwork, kName, "CreateAfxSocketInit() - end");

@@ -19,11 +19,11 @@ public:
 
     std::unique_ptr<IpSimpleConnectionAsyncSocket> TakeSocket();
 
-    // Take and drop the calling thread's socket reference. The first reference of a thread
-    // reads the local host's name and addresses afresh.
     // Makes the process's registry of socket references, so that it outlives whatever is
     // made after this call.
     static void PrepareRegistry();
+    // Take and drop the calling thread's socket reference. The first reference of the process
+    // reads the local host's name and addresses.
     static void CreateAfxSocketInit();
     static void DestroyAfxSocketInit();
 

@@ -6,10 +6,12 @@
 #include "network/IpSimpleConnectionBase.h"
 #include "network/IpSimpleConnectionServer.h"
 #include "platform/sockets/SocketError.h"
+#include "platform/tasking/MessageLoop.h"
 
 namespace {
 
 constexpr const char* kName = "IpSimpleConnectionSocket";
+constexpr std::uint64_t kStallTimer = 1;
 
 }  // namespace
 
@@ -19,6 +21,9 @@ IpSimpleConnectionSocket::IpSimpleConnectionSocket() {
 
 IpSimpleConnectionSocket::~IpSimpleConnectionSocket() {
     FRELK_TRACE(DebugTracer::kNetwork, kName, "~IpSimpleConnectionSocket() - start");
+    if (stallLoop != nullptr) {
+        stallLoop->DestroyWindow(stallWindow);
+    }
 }
 
 void IpSimpleConnectionSocket::Connect(const char* host, int port, std::uint32_t messageId,
@@ -104,6 +109,10 @@ std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::ReceiveData(bool tex
         return nullptr;
     }
     waitingForBytes = message == nullptr;
+    everyMessageTaken = message == nullptr;
+    if (everyMessageTaken && accepted) {
+        WatchForStall();
+    }
     if (readingPaused) {
         ResumeReading();
     }
@@ -194,12 +203,14 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::Wi
     labelAccepted = false;
     readingPaused = false;
     waitingForBytes = true;
+    everyMessageTaken = false;
     accepted = false;
     notify.Set(messageId, window, notifyThread);
     readBuffer.resize(static_cast<size_t>(blockSize));
 }
 
 void IpSimpleConnectionSocket::DropSocket() {
+    StopStallTimer();
     output.Reset(nullptr, 0);
     socket.reset();
 }
@@ -270,6 +281,8 @@ bool IpSimpleConnectionSocket::ReadFromSocket() {
         return false;
     }
     input.Append(decoded, decodedLength);
+    lastBytesRead = std::chrono::steady_clock::now();
+    everyMessageTaken = false;
     return true;
 }
 
@@ -327,4 +340,49 @@ bool IpSimpleConnectionSocket::AcceptLabel() {
     }
     labelAccepted = true;
     return true;
+}
+
+void IpSimpleConnectionSocket::WatchForStall() {
+    if (!input.HasMessageUnderWay()) {
+        StopStallTimer();
+        return;
+    }
+    if (stallTimerSet || !socket) {
+        return;
+    }
+    if (stallLoop == nullptr) {
+        stallLoop = &platform::MessageLoop::Current();
+        stallWindow = stallLoop->CreateWindow([this](const platform::Message& message) {
+            if (message.message == platform::WM_TIMER) {
+                OnStallTimer();
+            }
+        });
+    }
+    stallTimerSet = stallLoop->SetTimer(stallWindow, kStallTimer,
+                                        static_cast<std::uint32_t>(stalledMessageLimit.count()));
+}
+
+// A partner whose bytes wait unread, or whose whole messages wait for the owner, has not
+// stalled: the watch starts again at the owner's next take that finds no whole message.
+void IpSimpleConnectionSocket::OnStallTimer() {
+    StopStallTimer();
+    if (!socket || readingPaused || !everyMessageTaken || !input.HasMessageUnderWay()) {
+        return;
+    }
+    const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - lastBytesRead);
+    if (silent >= stalledMessageLimit) {
+        Abandon("Network partner stopped inside a message");
+        return;
+    }
+    stallTimerSet =
+        stallLoop->SetTimer(stallWindow, kStallTimer,
+                            static_cast<std::uint32_t>((stalledMessageLimit - silent).count()));
+}
+
+void IpSimpleConnectionSocket::StopStallTimer() {
+    if (stallTimerSet) {
+        stallLoop->KillTimer(stallWindow, kStallTimer);
+        stallTimerSet = false;
+    }
 }

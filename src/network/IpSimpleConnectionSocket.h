@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +16,10 @@
 class IpSimpleConnectionAsyncSocket;
 class IpSimpleConnectionServer;
 
+namespace platform {
+class MessageLoop;
+}
+
 // One TCP connection that carries typed messages, outgoing (Connect) or accepted (Accept). It
 // never blocks and never throws: what happens is posted to its owner as a notification, and
 // the error text tells what went wrong. Every call belongs to the thread that connected or
@@ -25,11 +30,15 @@ class IpSimpleConnectionServer;
 // system's buffers), except for one read after each take that found no whole message in them
 // (a message larger than the bound still comes in); and on an accepted connection, a
 // message to send while more than kMaxQueuedOutput bytes of earlier ones are still unsent
-// closes the connection, as the partner does not read.
+// closes the connection, as the partner does not read; and an accepted connection whose
+// partner has sent part of a message and nothing more for kStalledMessageLimit is closed (one
+// that is idle between messages stays, and so does one whose owner has not taken every whole
+// message yet or whose reading is paused at the bound).
 class IpSimpleConnectionSocket {
 public:
     static constexpr size_t kMaxQueuedInput = 1024 * 1024;
     static constexpr size_t kMaxQueuedOutput = 1024 * 1024;
+    static constexpr std::chrono::milliseconds kStalledMessageLimit{60000};
 
     IpSimpleConnectionSocket();
     virtual ~IpSimpleConnectionSocket();
@@ -54,6 +63,8 @@ public:
     size_t GetUnsentBytes() const { return output.QueuedBytes(); }
     bool IsConnected() const { return connected.load(std::memory_order_acquire); }
     void SetNotifyParameter(std::int64_t parameter) { notify.SetParameter(parameter); }
+    // In place of kStalledMessageLimit, before the connection is accepted.
+    void SetStalledMessageLimit(std::chrono::milliseconds limit) { stalledMessageLimit = limit; }
 
     // Events of the asynchronous socket.
     void OnConnect(int32_t error);
@@ -87,6 +98,10 @@ private:
     void ReadOnce();
     bool AcceptLabel();
     void Abandon(const char* text);
+    // After a take that found no whole message: watches a message under way for a stall.
+    void WatchForStall();
+    void OnStallTimer();
+    void StopStallTimer();
 
     TextString errorText;
     std::atomic<bool> connected{false};
@@ -103,4 +118,12 @@ private:
     // bound yet.
     bool waitingForBytes = true;
     bool accepted = false;
+    // The owner's last take found no whole message, and nothing has been read since.
+    bool everyMessageTaken = false;
+    std::chrono::milliseconds stalledMessageLimit = kStalledMessageLimit;
+    std::chrono::steady_clock::time_point lastBytesRead;
+    // The stall timer's window on the loop of the socket's thread, made when first needed.
+    platform::MessageLoop* stallLoop = nullptr;
+    platform::WindowHandle stallWindow = 0;
+    bool stallTimerSet = false;
 };

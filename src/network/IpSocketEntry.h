@@ -1,18 +1,16 @@
 #pragma once
 
-#include "foundation/ListItem.h"
 #include "network/IpSimpleConnectionSocket.h"
 
 class IpConnectionHandle;
 
-// The network task's side of a connection handle: the socket, whose hooks are the handle's.
-// Its receiver tells its notifications apart by their message id.
-class IpSocketEntry : public ListItem {
+// The socket of a connection handle, whose hooks are the handle's.
+class IpSocketEntry {
 public:
     explicit IpSocketEntry(IpConnectionHandle* handle);
 
-    IpConnectionHandle* GetHandle() const { return socket.handle; }
     IpSimpleConnectionSocket& Socket() { return socket; }
+    const IpSimpleConnectionSocket& Socket() const { return socket; }
 
 private:
     class HandleSocket : public IpSimpleConnectionSocket {

@@ -32,6 +32,8 @@ struct LinkRequest : ListItem {
     };
 
     Kind kind = Kind::Message;
+    // The caller's number for the request, which its answer carries.
+    std::uint64_t sequence = 0;
     int32_t pending = kNone;
     std::unique_ptr<ExternalLinkMessage> message;
     ConnectRequest connect;

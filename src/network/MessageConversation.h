@@ -27,7 +27,7 @@ public:
     explicit MessageConversation(bool simple) : simpleMode(simple) {}
 
     // "OK" and the reply, or the failure text and no reply (also when the thread's message
-    // loop or the network task cannot be made, for example with no descriptor left).
+    // loop or its socket cannot be made, for example with no descriptor left).
     TextString Run(const char* host, int port, const Composer& compose,
                    std::unique_ptr<IpConnectionData>& reply);
     // Any thread: ends the conversation, also one that has not begun to run, with the text

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,6 +77,15 @@ public:
         return updates;
     }
 
+    // Waits up to ten seconds for the update.
+    std::vector<std::string> WaitForUpdate(const std::string& update) {
+        std::unique_lock guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(10), [this, &update] {
+            return std::find(updates.begin(), updates.end(), update) != updates.end();
+        });
+        return updates;
+    }
+
 private:
     std::mutex lock;
     std::condition_variable changed;
@@ -122,14 +133,17 @@ std::unique_ptr<IpConnectionNotification> NextEvent(IpConnectionClient& client) 
     return event;
 }
 
-// The host's answer to a request of the code and strings, as "code:string|string".
-std::string Ask(IpConnectionClient& client, int32_t code, std::vector<const char*> strings) {
+void SendRequest(IpConnectionClient& client, int32_t code, std::vector<const char*> strings) {
     auto request = std::make_unique<IpConnectionData>();
     *request << ExternalLinkMessage::kMagic << code << static_cast<int32_t>(strings.size());
     for (const char* text : strings) {
         *request << text;
     }
     client.Send(std::move(request));
+}
+
+// The host's next answer, as "code:string|string".
+std::string NextAnswer(IpConnectionClient& client) {
     auto event = NextEvent(client);
     if (!event || event->kind != IpConnectionNotification::kMessage) {
         return "no answer";
@@ -144,6 +158,11 @@ std::string Ask(IpConnectionClient& client, int32_t code, std::vector<const char
         result += text.GetText();
     }
     return result;
+}
+
+std::string Ask(IpConnectionClient& client, int32_t code, std::vector<const char*> strings) {
+    SendRequest(client, code, std::move(strings));
+    return NextAnswer(client);
 }
 
 // A store with one object whose fields A (two lines) and B are exported in group "G".
@@ -382,6 +401,41 @@ TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
         ChangeField("B", std::to_string(round).c_str());
         EXPECT_EQ(Joined(*reader.GetField("B")), std::to_string(round));
     }
+}
+
+// While the server's loop cannot send, a thousand changes of a field leave one push of it
+// waiting for a client that asked for pushes: the newest value, which it gets once the loop
+// goes on. The changes never wait for the loop.
+TEST_F(ExternalGroupsTest, ChangesWaitingForAClientKeepOnlyTheNewestValueOfAField) {
+    Export();
+    UpdateLog log;
+    ExternalLinkClient watcher;
+    watcher.SetCallbacks(&log, &UpdateLog::Record, nullptr, nullptr);
+    TextString error;
+    ASSERT_TRUE(watcher.Connect("127.0.0.1", port, "G", "pw", false, 0, error));
+    ASSERT_EQ(log.WaitFor(3).size(), 3u);
+    platform::MessageLoop::Current();
+    IpConnectionClient reader;
+    reader.SetNotify(0, kRawNotice);
+    reader.Connect("127.0.0.1", port, ExternalLinkClient::kCodingKey);
+    ASSERT_TRUE(NextEvent(reader));
+    ASSERT_EQ(Ask(reader, ExternalLinkMessage::kConnect, {"G", "pw", "TRUE"}).substr(0, 9),
+              "3:OK|TRUE");
+    constexpr int kChanges = 1000;
+    {
+        // The loop stops at the reader's request, which waits for the groups lock.
+        std::lock_guard blocked(groups.GroupsLock());
+        SendRequest(reader, ExternalLinkMessage::kFieldNames, {});
+        for (int change = 0; change < kChanges; ++change) {
+            ChangeField("A", ("v" + std::to_string(change)).c_str());
+        }
+    }
+    EXPECT_EQ(NextAnswer(reader), "5:A|B|RO");
+    const std::string newest = "A=v" + std::to_string(kChanges - 1);
+    const std::vector<std::string> updates = log.WaitForUpdate(newest);
+    EXPECT_EQ(updates.back(), newest);
+    // A few may have gone out before the loop came to the request.
+    EXPECT_LT(updates.size(), 3u + 20u);
 }
 
 TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {
@@ -625,6 +679,15 @@ public:
         SendAll(bytes);
     }
 
+    void SendAnswer(const ExternalLinkMessage& answer) { SendAll(Coded(*answer.Encode())); }
+
+    void SendFieldAnswer(const char* line) {
+        ExternalLinkMessage answer;
+        answer.MakeGetFieldAnswer();
+        answer.SetList(Lines({line}));
+        SendAnswer(answer);
+    }
+
     // The answer and the closedown reach the client in the same read.
     void SendCanUpdateAnswerAndClosedown() {
         ExternalLinkMessage answer;
@@ -695,6 +758,123 @@ TEST(ExternalLinkClientTest, ARequestWaitingThroughAFailedReconnectAttemptFailsW
     client.SetField(Lines({"v"}), "F", false);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(client.IsConnected());
+    host.join();
+}
+
+// A host that takes the connection and never answers the sign-on: the connect fails with the
+// time-out within the answer time and leaves the link unconnected.
+TEST(ExternalLinkClientTest, SignOnWithoutAnAnswerTimesOutUnconnected) {
+    const LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    std::promise<void> clientDone;
+    std::thread host([&listener, done = clientDone.get_future()] {
+        pollfd entry{listener.Descriptor(), POLLIN, 0};
+        const int served =
+            poll(&entry, 1, 10000) == 1 ? accept(listener.Descriptor(), nullptr, nullptr) : -1;
+        done.wait_for(std::chrono::seconds(20));
+        close(served);
+    });
+    ExternalLinkClient client(std::chrono::milliseconds(300));
+    TextString error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.Connect("127.0.0.1", listener.Port(), "G", "pw", true, 0, error));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_STREQ(error.GetText(), "Attempt to connect timed out without establishing a connection");
+    EXPECT_FALSE(client.IsConnected());
+    clientDone.set_value();
+    host.join();
+}
+
+// A host that answers late: the request fails with the time-out, and the late answer is
+// dropped, so the next request gets its own. A refusal is an answer, not a failure.
+TEST(ExternalLinkClientTest, AnswersThatComeLateAreDroppedAndTheRequestFails) {
+    const LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    std::promise<void> firstFailed;
+    std::promise<void> secondFailed;
+    std::thread host(
+        [&listener, first = firstFailed.get_future(), second = secondFailed.get_future()] {
+            pollfd entry{listener.Descriptor(), POLLIN, 0};
+            const int served =
+                poll(&entry, 1, 10000) == 1 ? accept(listener.Descriptor(), nullptr, nullptr) : -1;
+            RawGroupHost raw(served);
+            if (raw.RequestArrives()) {
+                raw.SendSignOnAnswer();
+            }
+            if (raw.RequestArrives() &&
+                first.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
+                raw.SendFieldAnswer("value of F");
+            }
+            if (raw.RequestArrives()) {
+                raw.SendFieldAnswer("value of G");
+            }
+            ExternalLinkMessage canUpdate;
+            if (raw.RequestArrives() &&
+                second.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
+                canUpdate.MakeCanUpdateAnswer(true);
+                raw.SendAnswer(canUpdate);
+            }
+            if (raw.RequestArrives()) {
+                canUpdate.MakeCanUpdateAnswer(false);
+                raw.SendAnswer(canUpdate);
+            }
+            ClosedByPeer(served);
+            close(served);
+        });
+    ExternalLinkClient client(std::chrono::milliseconds(300));
+    TextString failure;
+    ASSERT_TRUE(client.Connect("127.0.0.1", listener.Port(), "G", "pw", true, 0, failure))
+        << failure.GetText();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Joined(*client.GetField("F", &failure)), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_STREQ(failure.GetText(), "No answer from the host in time");
+    firstFailed.set_value();
+    EXPECT_EQ(Joined(*client.GetField("G", &failure)), "value of G");
+    EXPECT_STREQ(failure.GetText(), "");
+    EXPECT_FALSE(client.CanUpdateField("F", &failure));
+    EXPECT_STREQ(failure.GetText(), "No answer from the host in time");
+    secondFailed.set_value();
+    EXPECT_FALSE(client.CanUpdateField("F", &failure));
+    EXPECT_STREQ(failure.GetText(), "");
+    EXPECT_TRUE(client.IsConnected());
+    client.Disconnect();
+    host.join();
+}
+
+// A link statement whose request fails reports the failure, not OK nor a refusal: a wrong
+// answer to GET FIELD, and a host that goes away while SET FIELD asks whether it may change the
+// field.
+TEST_F(ExternalGroupsTest, ALinkStatementsFailedRequestIsItsStatus) {
+    const LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    std::thread host([&listener] {
+        pollfd entry{listener.Descriptor(), POLLIN, 0};
+        const int served =
+            poll(&entry, 1, 10000) == 1 ? accept(listener.Descriptor(), nullptr, nullptr) : -1;
+        RawGroupHost raw(served);
+        if (raw.RequestArrives()) {
+            raw.SendSignOnAnswer();
+        }
+        if (raw.RequestArrives()) {
+            ExternalLinkMessage wrong;
+            wrong.MakeCanUpdateAnswer(true);
+            raw.SendAnswer(wrong);
+        }
+        raw.RequestArrives();
+        close(served);
+    });
+    StatusVariable status;
+    StatusVariable lines;
+    groups.LinkConnect("l", "127.0.0.1", listener.Port(), "G", "pw", true, 0, nullptr, &status);
+    EXPECT_STREQ(status.GetText().GetText(), "OK");
+    groups.LinkGetField("l", "F", &lines, &status);
+    EXPECT_STREQ(status.GetText().GetText(),
+                 "Illegal answer to get field request received from host");
+    groups.LinkSetField("l", "F", nullptr, "v", false, &status);
+    EXPECT_TRUE(status.GetText().IsNotEmpty());
+    EXPECT_STRNE(status.GetText().GetText(), "OK");
+    EXPECT_STRNE(status.GetText().GetText(), "Update of external field 'F' not allowed");
     host.join();
 }
 

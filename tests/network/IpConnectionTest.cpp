@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +26,6 @@
 #include "network/IpConnectionClient.h"
 #include "network/IpConnectionTask.h"
 #include "network/IpListener.h"
-#include "network/IpNetworkManager.h"
 #include "network/IpNotifyTarget.h"
 #include "network/IpSimpleConnectionBase.h"
 #include "network/IpSimpleConnectionServer.h"
@@ -328,16 +328,30 @@ TEST(IpConnectionClient, ClientQueuesLargeMessagesForASlowServer) {
     const int served = accept(server.Descriptor(), nullptr, nullptr);
     ASSERT_GE(served, 0);
     const std::string expected = large + "\r\nafter\r\n";
+    // The client's sends go on while its thread runs its loop.
+    std::atomic<bool> done{false};
     std::string received;
-    std::vector<char> buffer(64 * 1024);
-    pollfd reading{served, POLLIN, 0};
-    while (received.size() < expected.size() && poll(&reading, 1, 60000) == 1) {
-        const ssize_t count = recv(served, buffer.data(), buffer.size(), 0);
-        if (count <= 0) {
-            break;
+    std::thread reader([&] {
+        std::vector<char> buffer(64 * 1024);
+        pollfd reading{served, POLLIN, 0};
+        while (received.size() < expected.size() && poll(&reading, 1, 60000) == 1) {
+            const ssize_t count = recv(served, buffer.data(), buffer.size(), 0);
+            if (count <= 0) {
+                break;
+            }
+            received.append(buffer.data(), static_cast<size_t>(count));
         }
-        received.append(buffer.data(), static_cast<size_t>(count));
+        done = true;
+    });
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    loop.SetTimer(0, kTimeoutTimer, 10);
+    platform::Message message;
+    while (!done && loop.GetMessage(message) > 0) {
+        client.Translate(message);
+        loop.DispatchMessage(message);
     }
+    loop.KillTimer(0, kTimeoutTimer);
+    reader.join();
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
     close(served);
@@ -523,31 +537,6 @@ TEST(IpConnectionClient, DestroyingRightAfterConnectLeavesTheNetworkTaskSound) {
     auto connected = NextEvent(client, 60000);
     ASSERT_TRUE(connected);
     EXPECT_EQ(connected->kind, IpConnectionNotification::kConnected);
-}
-
-// Each address by its number is the entry of the list, which ends every one with ";"; before
-// and after the list there is none.
-TEST(IpNetworkManager, LocalAddressesAreTheEntriesOfTheList) {
-    TextString list;
-    IpSimpleConnectionBase::GetLocalAddressList(list);
-    const int32_t count = GetLocalAddressCount();
-    EXPECT_EQ(count, list.CountOccurrences(";", true));
-    std::string joined;
-    for (int32_t n = 0; n < count; ++n) {
-        TextString address;
-        GetLocalAddress(address, n);
-        EXPECT_FALSE(address.IsEmpty()) << n;
-        joined += std::string(address.GetText()) + ";";
-    }
-    EXPECT_EQ(joined, list.GetText());
-    for (const int32_t outside : {-1, count}) {
-        TextString address("kept?");
-        GetLocalAddress(address, outside);
-        EXPECT_TRUE(address.IsEmpty()) << outside;
-    }
-    TextString name;
-    GetLocalHostName(name);
-    EXPECT_FALSE(name.IsEmpty());
 }
 
 namespace {
@@ -899,10 +888,13 @@ std::string ReadLine(int descriptor) {
     return "";
 }
 
+bool SendPlain(int descriptor, const std::string& bytes) {
+    return send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+}
+
 bool SendLine(int descriptor, const std::string& text) {
-    const std::string line = text + "\r\n";
-    return send(descriptor, line.data(), line.size(), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(line.size());
+    return SendPlain(descriptor, text + "\r\n");
 }
 
 // Echoes every line but "hold", which holds the connection's messages until the test sends
@@ -1378,6 +1370,73 @@ TEST(IpSimpleConnectionSocket, ServedConnectionHandsOutWhatCameFirstAtOnce) {
     EXPECT_EQ(QueuedNotices(),
               (std::vector<std::uint64_t>{IpNotifyTarget::kConnected, IpNotifyTarget::kData}));
     close(client);
+}
+
+// A served connection whose partner has sent part of a message and nothing more is closed once
+// the limit has passed since its last bytes. One that is idle between messages stays, and so
+// does one whose owner has not taken the whole messages that came.
+TEST(IpSimpleConnectionSocket, PartnerStoppedInsideAMessageIsClosedAfterTheLimit) {
+    DropQueuedMessages();
+    const int port = FreeLoopbackPort();
+    IpSimpleConnectionServer server;
+    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+    constexpr std::chrono::milliseconds kLimit(300);
+    const auto serve = [&server, port](IpSimpleConnectionSocket& socket) {
+        const int client = ConnectPlain(port);
+        if (client >= 0 && PumpUntilNotice(IpNotifyTarget::kConnectionWaiting)) {
+            socket.SetStalledMessageLimit(kLimit);
+            socket.Accept(server, kNoticeMessage, 0, 4096, 0);
+        }
+        return client;
+    };
+    const auto text = [](const std::unique_ptr<IpConnectionData>& message) {
+        TextString line;
+        if (message) {
+            message->GetNextText(line);
+        }
+        return std::string(line.GetText());
+    };
+    IpSimpleConnectionSocket idle;
+    IpSimpleConnectionSocket held;
+    IpSimpleConnectionSocket stalled;
+    const int idleClient = serve(idle);
+    const int heldClient = serve(held);
+    const int stalledClient = serve(stalled);
+    ASSERT_GE(idleClient, 0);
+    ASSERT_GE(heldClient, 0);
+    ASSERT_GE(stalledClient, 0);
+
+    std::unique_ptr<IpConnectionData> taken;
+    ASSERT_TRUE(SendLine(idleClient, "one"));
+    ASSERT_TRUE(PumpUntil([&] { return (taken = idle.ReceiveData(true)) != nullptr; }));
+    EXPECT_EQ(text(taken), "one");
+    // The held connection's owner takes the whole line and finds the rest under way, then
+    // takes nothing more once the message is whole.
+    ASSERT_TRUE(SendPlain(heldClient, "a\r\npar"));
+    ASSERT_TRUE(PumpUntil([&] { return (taken = held.ReceiveData(true)) != nullptr; }));
+    EXPECT_EQ(text(taken), "a");
+    EXPECT_FALSE(held.ReceiveData(true));
+    ASSERT_TRUE(SendPlain(heldClient, "t\r\n"));
+    ASSERT_TRUE(Delivered(heldClient));
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SendPlain(stalledClient, "par"));
+    EXPECT_TRUE(PumpUntil([&] {
+        idle.ReceiveData(true);
+        stalled.ReceiveData(true);
+        return ClosedNow(stalledClient);
+    }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kLimit);
+    EXPECT_FALSE(ClosedNow(idleClient));
+    EXPECT_FALSE(ClosedNow(heldClient));
+    EXPECT_EQ(text(held.ReceiveData(true)), "part");
+    ASSERT_TRUE(SendLine(idleClient, "two"));
+    ASSERT_TRUE(PumpUntil([&] { return (taken = idle.ReceiveData(true)) != nullptr; }));
+    EXPECT_EQ(text(taken), "two");
+    for (const int descriptor : {idleClient, heldClient, stalledClient}) {
+        close(descriptor);
+    }
 }
 
 // A connection closed while some of its messages still wait for the partner to take them sends

@@ -15,6 +15,11 @@ void SetStatus(ScriptVariable* status, const TextString& text) {
     }
 }
 
+// "OK" unless a request failed.
+void SetStatusOrOk(ScriptVariable* status, const TextString& failure) {
+    SetStatus(status, failure.IsNotEmpty() ? failure : TextString("OK"));
+}
+
 void ClearList(ScriptVariable* list) {
     if (list != nullptr) {
         list->ClearLines();
@@ -52,11 +57,16 @@ void ExternalLink::Connect(const char* host, int port, const TextString& group,
         signOnPassword = ExternalLinkClient::kDefaultGroupPassword;
     }
     TextString error;
-    if (client.Connect(host, port, FieldGroup::GroupNameOf(group.GetText()).GetText(),
-                       signOnPassword.GetText(), updateMode, reconnectSeconds, error)) {
-        AppendToList(fields, *client.GetFieldNames());
-    } else {
+    if (!client.Connect(host, port, FieldGroup::GroupNameOf(group.GetText()).GetText(),
+                        signOnPassword.GetText(), updateMode, reconnectSeconds, error)) {
         SetStatus(status, error);
+        return;
+    }
+    if (fields != nullptr) {
+        AppendToList(fields, *client.GetFieldNames(&error));
+        if (error.IsNotEmpty()) {
+            SetStatus(status, error);
+        }
     }
 }
 
@@ -102,8 +112,9 @@ void ExternalLink::GetFields(ScriptVariable* list, ScriptVariable* status) {
         SetStatus(status, "Link not connected");
         return;
     }
-    AppendToList(list, *client.GetFieldNames());
-    SetStatus(status, "OK");
+    TextString failure;
+    AppendToList(list, *client.GetFieldNames(&failure));
+    SetStatusOrOk(status, failure);
 }
 
 void ExternalLink::GetFieldValue(const char* fieldName, ScriptVariable* list,
@@ -113,8 +124,9 @@ void ExternalLink::GetFieldValue(const char* fieldName, ScriptVariable* list,
         SetStatus(status, "Link not connected");
         return;
     }
-    AppendToList(list, *client.GetField(fieldName));
-    SetStatus(status, "OK");
+    TextString failure;
+    AppendToList(list, *client.GetField(fieldName, &failure));
+    SetStatusOrOk(status, failure);
 }
 
 void ExternalLink::SetFieldValue(const TextString& fieldName, ScriptVariable* source,
@@ -127,7 +139,13 @@ void ExternalLink::SetFieldValue(const TextString& fieldName, ScriptVariable* so
         SetStatus(status, "Link not connected in UPDATE mode");
         return;
     }
-    if (!client.CanUpdateField(fieldName.GetText())) {
+    TextString failure;
+    const bool updatable = client.CanUpdateField(fieldName.GetText(), &failure);
+    if (failure.IsNotEmpty()) {
+        SetStatus(status, failure);
+        return;
+    }
+    if (!updatable) {
         TextString refusal("Update of external field '");
         refusal.Append(fieldName);
         refusal.Append("' not allowed");
@@ -140,8 +158,8 @@ void ExternalLink::SetFieldValue(const TextString& fieldName, ScriptVariable* so
     } else {
         lines->AddString(text.GetText());
     }
-    client.SetField(std::move(lines), fieldName.GetText(), append);
-    SetStatus(status, "OK");
+    client.SetField(std::move(lines), fieldName.GetText(), append, &failure);
+    SetStatusOrOk(status, failure);
 }
 
 void ExternalLink::OnFieldChanged(void* link, const TextString& fieldName,

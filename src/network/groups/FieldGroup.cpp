@@ -86,7 +86,8 @@ void FieldGroup::Unsubscribe(GroupClientTask& task) {
                       subscribers.end());
 }
 
-void FieldGroup::NotifySubscribers(const TextString& fieldName, const StringList& lines) {
+void FieldGroup::NotifySubscribers(const TextString& fieldName,
+                                   const std::shared_ptr<const StringList>& lines) {
     std::lock_guard guard(subscriberLock);
     for (GroupClientTask* task : subscribers) {
         task->QueueUpdate(fieldName, lines);

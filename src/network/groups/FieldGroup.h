@@ -42,8 +42,10 @@ public:
 
     void Subscribe(GroupClientTask& task);
     void Unsubscribe(GroupClientTask& task);
-    // Hands each signed-on client the change; never waits for a client.
-    void NotifySubscribers(const TextString& fieldName, const StringList& lines);
+    // Hands each signed-on client the change, all of them the same lines; never waits for a
+    // client.
+    void NotifySubscribers(const TextString& fieldName,
+                           const std::shared_ptr<const StringList>& lines);
 
 private:
     TextString name;

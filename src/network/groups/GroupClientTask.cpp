@@ -1,17 +1,28 @@
 #include "network/groups/GroupClientTask.h"
 
+#include <algorithm>
+
 #include "datastores/objects/ObjectStoreLock.h"
 #include "network/groups/ExternalGroups.h"
 #include "network/groups/FieldGroup.h"
 
-void GroupClientTask::QueueUpdate(const TextString& fieldName, const StringList& lines) {
+void GroupClientTask::QueueUpdate(const TextString& fieldName,
+                                  std::shared_ptr<const StringList> lines) {
     if (closing) {
         return;
     }
-    auto update = std::make_unique<Update>();
-    update->message.MakeFieldUpdate(fieldName.GetText());
-    update->message.AppendLines(lines);
-    PostItem(std::move(update));
+    std::lock_guard guard(updatesLock);
+    auto waiting =
+        std::find_if(waitingUpdates.begin(), waitingUpdates.end(),
+                     [&](const Update& update) { return update.fieldName == fieldName.GetText(); });
+    if (waiting != waitingUpdates.end()) {
+        waiting->lines = std::move(lines);
+    } else {
+        waitingUpdates.push_back(Update{fieldName, std::move(lines)});
+    }
+    if (!sendPosted) {
+        sendPosted = PostCommand(GetAddress(), kSendUpdatesCommand);
+    }
 }
 
 void GroupClientTask::ForgetGroup() {
@@ -51,11 +62,29 @@ void GroupClientTask::OnMessage(std::unique_ptr<IpConnectionData> message) {
     Send(answer.Encode());
 }
 
-void GroupClientTask::ProcessItem(ListItem* item) {
-    std::lock_guard guard(lock);
-    if (!closing && !updateMode) {
-        Send(static_cast<Update*>(item)->message.Encode());
+void GroupClientTask::OnCommand(std::int64_t command) {
+    if (command == kSendUpdatesCommand) {
+        SendUpdates();
     }
+}
+
+void GroupClientTask::SendUpdates() {
+    {
+        std::lock_guard guard(updatesLock);
+        sendingUpdates.swap(waitingUpdates);
+        sendPosted = false;
+    }
+    std::lock_guard guard(lock);
+    for (const Update& update : sendingUpdates) {
+        if (closing || updateMode) {
+            break;
+        }
+        ExternalLinkMessage message;
+        message.MakeFieldUpdate(update.fieldName.GetText());
+        message.AppendLines(*update.lines);
+        Send(message.Encode());
+    }
+    sendingUpdates.clear();
 }
 
 void GroupClientTask::Answer(ExternalLinkMessage& request, int32_t code,

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "foundation/StringList.h"
 #include "network/ExternalLinkMessage.h"
@@ -13,12 +14,17 @@ class FieldGroup;
 
 // One client of the group server, on the server's loop: signs the client on to an open group,
 // answers its requests one at a time, and sends it the group's changes when it asked for them.
+//
+// The changes waiting to be sent are at most one per field of the group: a newer value of a
+// field takes the place of the one still waiting, so a script that changes a field faster than
+// the loop can send it holds no more than the group's values for each client.
 class GroupClientTask : public IpConnectionTask {
 public:
     explicit GroupClientTask(ExternalGroups& owner) : owner(owner) {}
 
-    // Any thread: a change of a field of the task's group, sent from the server's loop.
-    void QueueUpdate(const TextString& fieldName, const StringList& lines);
+    // Any thread: a change of a field of the task's group, sent from the server's loop. The
+    // lines are shared with the group's other clients and not changed any more.
+    void QueueUpdate(const TextString& fieldName, std::shared_ptr<const StringList> lines);
     // The group goes away: the task is signed on to nothing from now on.
     void ForgetGroup();
 
@@ -26,17 +32,21 @@ protected:
     bool OnConnectionStart() override;
     void OnTaskEnd() override;
     void OnMessage(std::unique_ptr<IpConnectionData> message) override;
-    void ProcessItem(ListItem* item) override;
+    void OnCommand(std::int64_t command) override;
 
 private:
-    struct Update : ListItem {
-        ExternalLinkMessage message;
+    static constexpr std::int64_t kSendUpdatesCommand = kFirstOwnCommand;
+
+    struct Update {
+        TextString fieldName;
+        std::shared_ptr<const StringList> lines;
     };
 
     void Answer(ExternalLinkMessage& request, int32_t code, ExternalLinkMessage& answer);
     void SignOn(ExternalLinkMessage& request, ExternalLinkMessage& answer);
     void AnswerSignedOn(ExternalLinkMessage& request, int32_t code, ExternalLinkMessage& answer);
     void LeaveGroup();
+    void SendUpdates();
 
     ExternalGroups& owner;
     std::mutex lock;
@@ -45,4 +55,10 @@ private:
     bool updateMode = false;
     // From the start until the connection is up, and again once it has closed.
     std::atomic<bool> closing{true};
+    std::mutex updatesLock;
+    std::vector<Update> waitingUpdates;
+    // The loop has been asked to send the waiting updates and has not taken them yet.
+    bool sendPosted = false;
+    // The loop's own: the updates it sends, kept for their room.
+    std::vector<Update> sendingUpdates;
 };

@@ -121,14 +121,14 @@ bool GroupField::CanUpdate(ObjectField&) {
 }
 
 void GroupField::FieldChanged(ObjectField& changed) {
-    std::unique_ptr<StringList> lines = LinesOf(changed);
+    const std::shared_ptr<const StringList> lines = LinesOf(changed);
     if (boundField != nullptr && &changed != boundField) {
         PutLines(*boundField, *lines, false);
     }
     if (link != nullptr) {
         link->GetClient().SendFieldUpdate(remoteName.GetText(), CopyOf(*lines), false);
     }
-    group.NotifySubscribers(name, *lines);
+    group.NotifySubscribers(name, lines);
     for (ObjectField* copy : copies) {
         if (copy != &changed) {
             PutLines(*copy, *lines, false);
