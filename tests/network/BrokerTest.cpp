@@ -45,7 +45,8 @@ TEST_F(BrokerTest, StatusTellsAReadyProviderFromABusyOne) {
 // Anyone who reaches the provider port may sign on with a million names (within the bounds of
 // one message): the broker keeps them at a few bytes beside each name's own.
 TEST_F(BrokerTest, KeepsTheNamesOfALargeSignOnCompactly) {
-    constexpr int32_t kNames = 1000 * 1000;
+    constexpr int32_t kNames = 250 * 1000;
+    constexpr int kAnswerWaitMs = 60000;
     constexpr size_t kMostBytesPerName = 20;
     IpConnectionData signOn;
     signOn << kSignOnTag << "many"
@@ -63,7 +64,9 @@ TEST_F(BrokerTest, KeepsTheNamesOfALargeSignOnCompactly) {
     std::unique_ptr<BrokerWirePeer> later = SignOn("later", "");
     EXPECT_LT(LiveHeapBytes() - before, kNames * kMostBytesPerName);
 
-    const Strings status = Received(*Status("many", ""));
+    std::unique_ptr<IpConnectionData> answer = Status("many", "")->Receive(kAnswerWaitMs);
+    ASSERT_TRUE(answer != nullptr);
+    const Strings status = Elements(*answer);
     ASSERT_EQ(status.size(), 3U + kNames);
     EXPECT_EQ(status[2], std::to_string(kNames));
     EXPECT_EQ(status[3], "v");

@@ -9,6 +9,7 @@
 
 #include "foundation/LittleEndian.h"
 #include "network/BrokerFixture.h"
+#include "network/LoopbackSapGateway.h"
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/dispatch/DispatchException.h"
 #include "programs/network/sap/GatewayPause.h"
@@ -16,7 +17,6 @@
 #include "programs/network/sap/RfcTable.h"
 #include "programs/network/sap/SapGatewayApp.h"
 #include "programs/network/sap/SocketRfcPort.h"
-#include "support/LoopbackListener.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -380,61 +380,6 @@ TEST(RfcFrameTest, DecodesWhatItEncodesAndRefusesCutItems) {
     EXPECT_FALSE(decoded.Decode(emptyItems));
 }
 
-// The gateway's side of the socket RFC link on a loopback port: takes the registration, accepts
-// it, sends the bytes it is given and then hangs up, or waits until the program hangs up.
-class LoopbackGateway {
-public:
-    static constexpr int kWaitMs = 30000;
-
-    LoopbackGateway(std::string bytes, bool hangUp)
-        : thread([this, bytes = std::move(bytes), hangUp] { Serve(bytes, hangUp); }) {}
-    ~LoopbackGateway() { thread.join(); }
-
-    int Port() const { return listener.Port(); }
-
-private:
-    void Serve(const std::string& bytes, bool hangUp) {
-        pollfd waiting{listener.Descriptor(), POLLIN, 0};
-        if (poll(&waiting, 1, kWaitMs) != 1) {
-            return;
-        }
-        const int link = accept(listener.Descriptor(), nullptr, nullptr);
-        // The registration is read to its end, so that the close below is a close and not a
-        // reset.
-        std::string registration;
-        while (registration.size() < RfcFrame::kLengthBytes ||
-               registration.size() <
-                   RfcFrame::kLengthBytes + RfcFrame::PayloadLength(registration.data())) {
-            if (!Read(link, registration)) {
-                break;
-            }
-        }
-        const std::string accepted = RfcFrame().Add("OK").Encode() + bytes;
-        send(link, accepted.data(), accepted.size(), MSG_NOSIGNAL);
-        std::string ignored;
-        while (!hangUp && Read(link, ignored)) {
-        }
-        close(link);
-    }
-    // False when the program hung up or nothing came in time.
-    static bool Read(int link, std::string& into) {
-        pollfd waiting{link, POLLIN, 0};
-        char piece[4096];
-        if (poll(&waiting, 1, kWaitMs) != 1) {
-            return false;
-        }
-        const ssize_t received = recv(link, piece, sizeof piece, 0);
-        if (received <= 0) {
-            return false;
-        }
-        into.append(piece, static_cast<size_t>(received));
-        return true;
-    }
-
-    LoopbackListener listener;
-    std::thread thread;
-};
-
 // A gateway that hangs up between messages ends the connection; one that hangs up inside a
 // message, or stops sending in the middle of one, is a failure of the link that says so.
 TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
@@ -458,7 +403,7 @@ TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
     };
     for (const Case& gatewayCase : cases) {
         TempDirectory directory;
-        LoopbackGateway gateway(gatewayCase.bytes, gatewayCase.hangUp);
+        LoopbackSapGateway gateway(gatewayCase.bytes, gatewayCase.hangUp);
         const std::string destinations =
             directory.Write("saprfc.ini", "FRELK 127.0.0.1 " + std::to_string(gateway.Port()));
         SocketRfcPort port(destinations, 1);

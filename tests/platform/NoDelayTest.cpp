@@ -35,8 +35,7 @@ bool SendsAtOnce(int port, Side side) {
         }
         int value = 0;
         socklen_t length = sizeof value;
-        return getsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &value, &length) == 0 &&
-               value != 0;
+        return getsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &value, &length) == 0 && value != 0;
     }
     ADD_FAILURE() << "no connection on port " << port;
     return false;
