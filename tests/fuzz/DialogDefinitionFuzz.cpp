@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ObjectDialogDefinition definition(editor, store);
         const LinkedList lines = Lines(std::string_view(reinterpret_cast<const char*>(data), size));
         std::string error;
-        if (definition.Parse(lines.GetFirst(), error) &&
-            definition.ResolveFrameReferences(error) && definition.GetStartFrame() != nullptr) {
+        if (definition.Parse(lines.GetFirst(), error) && definition.ResolveFrameReferences(error) &&
+            definition.GetStartFrame() != nullptr) {
             const FixedMetrics metrics;
             ObjectEditorWindow window(editor, *definition.GetStartFrame(),
                                       *store.FindObject(objectId));
