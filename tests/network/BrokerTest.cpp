@@ -2,6 +2,7 @@
 #include "network/IpSimpleConnectionServer.h"
 #include "network/service/BrokerConnectionList.h"
 #include "network/service/User.h"
+#include "support/LiveHeapBytes.h"
 
 namespace {
 
@@ -39,6 +40,64 @@ TEST_F(BrokerTest, StatusTellsAReadyProviderFromABusyOne) {
     std::unique_ptr<BrokerWirePeer> caller = Call("svc", "pw", 15, {});
     EXPECT_EQ(Received(*provider).size(), 4U);
     EXPECT_EQ(Received(*Status("svc", "pw")), (Strings{"OK", "WAITING", "2", "a", "b"}));
+}
+
+// Anyone who reaches the provider port may sign on with a million names (within the bounds of
+// one message): the broker keeps them at a few bytes beside each name's own.
+TEST_F(BrokerTest, KeepsTheNamesOfALargeSignOnCompactly) {
+    constexpr int32_t kNames = 250 * 1000;
+    constexpr int kAnswerWaitMs = 60000;
+    constexpr size_t kMostBytesPerName = 20;
+    IpConnectionData signOn;
+    signOn << kSignOnTag << "many"
+           << "" << kNames;
+    for (int32_t index = 0; index < kNames; ++index) {
+        signOn << (index == kNames - 1 ? "z" : "v");
+    }
+    auto provider = std::make_unique<BrokerWirePeer>(ServiceConnectionSocket::kProviderLinkKey);
+    ASSERT_TRUE(provider->Connect(serverPort));
+    const size_t before = LiveHeapBytes();
+    provider->Send(signOn);
+    ASSERT_TRUE(WaitForLog("service 'many' connected"));
+    // The broker reads one message after the other: once a later sign-on is in, the large one's
+    // message is gone and only what the provider keeps is left.
+    std::unique_ptr<BrokerWirePeer> later = SignOn("later", "");
+    EXPECT_LT(LiveHeapBytes() - before, kNames * kMostBytesPerName);
+
+    std::unique_ptr<IpConnectionData> answer = Status("many", "")->Receive(kAnswerWaitMs);
+    ASSERT_TRUE(answer != nullptr);
+    const Strings status = Elements(*answer);
+    ASSERT_EQ(status.size(), 3U + kNames);
+    EXPECT_EQ(status[2], std::to_string(kNames));
+    EXPECT_EQ(status[3], "v");
+    EXPECT_EQ(status.back(), "z");
+}
+
+// The count comes from the network: a negative one gives no names, and a name that is not a
+// text reads as an empty one.
+TEST_F(BrokerTest, TakesOnlyTheNamesASignOnCarries) {
+    struct Case {
+        const char* service;
+        int32_t count;
+        Strings status;
+    };
+    const Case cases[] = {
+        {"negative", -2, {"OK", "OK", "0"}},
+        {"short", 5, {"OK", "OK", "3", "a", "", "b"}},
+        {"long", 1, {"OK", "OK", "1", "a"}},
+    };
+    std::vector<std::unique_ptr<BrokerWirePeer>> providers;
+    for (const Case& signOnCase : cases) {
+        providers.push_back(
+            std::make_unique<BrokerWirePeer>(ServiceConnectionSocket::kProviderLinkKey));
+        ASSERT_TRUE(providers.back()->Connect(serverPort));
+        IpConnectionData signOn;
+        signOn << kSignOnTag << signOnCase.service << "" << signOnCase.count << "a" << int32_t{7}
+               << "b";
+        providers.back()->Send(signOn);
+        EXPECT_EQ(Received(*Status(signOnCase.service, "")), signOnCase.status)
+            << signOnCase.service;
+    }
 }
 
 TEST_F(BrokerTest, TwoProvidersOfOneNameShareTheCalls) {

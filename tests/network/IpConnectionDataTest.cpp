@@ -1,7 +1,5 @@
 #include "network/IpConnectionData.h"
 
-#include <malloc.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,11 +7,7 @@
 
 #include "foundation/DebugTracer.h"
 #include "network/IpMessageAssembler.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizer runtime's count of the bytes allocated and not freed.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
+#include "support/LiveHeapBytes.h"
 
 namespace {
 
@@ -370,20 +364,6 @@ TEST(IpMessageAssembler, MessageOfMoreElementsThanTheBoundFails) {
         EXPECT_EQ(assembler.Failed(), !withinBound) << elements;
     }
 }
-
-namespace {
-
-// The bytes the process's heap holds at the moment.
-size_t LiveHeapBytes() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 heap = mallinfo2();
-    return heap.uordblks + heap.hblkhd;
-#endif
-}
-
-}  // namespace
 
 TEST(IpMessageAssembler, ManySmallElementsCostLittleMoreThanTheirBytes) {
     constexpr int kElements = 1000 * 1000;

@@ -7,13 +7,16 @@
 #include <filesystem>
 #include <thread>
 
+#include "foundation/LittleEndian.h"
 #include "network/BrokerFixture.h"
+#include "network/LoopbackSapGateway.h"
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/dispatch/DispatchException.h"
 #include "programs/network/sap/GatewayPause.h"
 #include "programs/network/sap/RfcFrame.h"
 #include "programs/network/sap/RfcTable.h"
 #include "programs/network/sap/SapGatewayApp.h"
+#include "programs/network/sap/SocketRfcPort.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -375,6 +378,48 @@ TEST(RfcFrameTest, DecodesWhatItEncodesAndRefusesCutItems) {
     EXPECT_TRUE(decoded.Decode(std::string_view(emptyItems).substr(RfcFrame::kLengthBytes)));
     EXPECT_EQ(decoded.Items().size(), RfcFrame::kMaxItems);
     EXPECT_FALSE(decoded.Decode(emptyItems));
+}
+
+// A gateway that hangs up between messages ends the connection; one that hangs up inside a
+// message, or stops sending in the middle of one, is a failure of the link that says so.
+TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool hangUp;
+        int32_t result;
+        std::string error;
+    };
+    std::string lengthOf100(RfcFrame::kLengthBytes, '\0');
+    PutLe32(reinterpret_cast<uint8_t*>(lengthOf100.data()), 100);
+    const Case cases[] = {
+        {"closed between messages", "", true, kRfcClosed, ""},
+        {"closed inside a message", lengthOf100 + std::string(10, 'x'), true, kRfcFailure,
+         "RfcDispatch: Connection closed by the gateway inside a message"},
+        {"closed inside a length word", lengthOf100.substr(0, 2), true, kRfcFailure,
+         "RfcDispatch: Connection closed by the gateway inside a message"},
+        {"stalled inside a message", lengthOf100 + std::string(10, 'x'), false, kRfcFailure,
+         "RfcDispatch: Message from the gateway not complete after 1 s"},
+    };
+    for (const Case& gatewayCase : cases) {
+        TempDirectory directory;
+        LoopbackSapGateway gateway(gatewayCase.bytes, gatewayCase.hangUp);
+        const std::string destinations =
+            directory.Write("saprfc.ini", "FRELK 127.0.0.1 " + std::to_string(gateway.Port()));
+        SocketRfcPort port(destinations, 1);
+        std::string reported;
+        port.RfcEnvironment([&](const char* what) {
+            RfcErrorInfo error;
+            port.RfcLastError(error);
+            reported = std::string(what) + ": " + error.message;
+        });
+        const std::string arguments[] = {"FrelkSap", "-DFRELK"};
+        const RfcHandle handle = port.RfcAccept(arguments);
+        ASSERT_NE(handle, 0) << gatewayCase.what;
+        EXPECT_EQ(port.RfcDispatch(handle), gatewayCase.result) << gatewayCase.what;
+        EXPECT_EQ(reported, gatewayCase.error) << gatewayCase.what;
+        port.RfcClose(handle);
+    }
 }
 
 }  // namespace

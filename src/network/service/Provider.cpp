@@ -1,5 +1,7 @@
 #include "network/service/Provider.h"
 
+#include <algorithm>
+
 #include "foundation/DebugTracer.h"
 #include "network/service/BrokerConnectionList.h"
 #include "network/service/ServiceMessage.h"
@@ -18,9 +20,11 @@ std::unique_ptr<IpConnectionData> Provider::GetStatusAnswer() const {
     auto answer = std::make_unique<IpConnectionData>();
     answer->AddText("OK");
     answer->AddText(state == kReady ? "OK" : "WAITING");
-    answer->AddLong(static_cast<int32_t>(variableNames.size()));
-    for (const TextString& variable : variableNames) {
-        answer->AddText(variable);
+    answer->AddLong(static_cast<int32_t>(variableNameEnds.size()));
+    uint32_t start = 0;
+    for (const uint32_t end : variableNameEnds) {
+        answer->AddText(variableNames.data() + start, static_cast<int>(end - start));
+        start = end;
     }
     return answer;
 }
@@ -75,11 +79,8 @@ bool Provider::SignOn(IpConnectionData& message) {
     if (tag == kSignOnTag) {
         serviceName = ServiceMessage::ReadText(message);
         password = ServiceMessage::ReadText(message);
-        // The count comes from the network: only the names that are there are taken.
         const int32_t count = ServiceMessage::ReadLong(message);
-        for (int32_t index = 0; index < count && !message.IsEmpty(); ++index) {
-            variableNames.push_back(ServiceMessage::ReadText(message));
-        }
+        TakeVariableNames(message, count);
         FRELK_TRACE(kTraceCategory, "Provider::OnReceive",
                     "waiting_for_signing_on service_name=%s variable_count=%ld",
                     serviceName.GetText(), static_cast<long>(count));
@@ -95,6 +96,21 @@ bool Provider::SignOn(IpConnectionData& message) {
     state = kReady;
     owner.RetryAll();
     return true;
+}
+
+// The count comes from the network: only the names that are there are taken. A missing or
+// mistyped name reads as an empty one.
+void Provider::TakeVariableNames(IpConnectionData& message, int32_t count) {
+    const int32_t taken = std::clamp(count, 0, message.GetElementCount());
+    variableNameEnds.reserve(static_cast<size_t>(taken));
+    for (int32_t index = 0; index < taken; ++index) {
+        if (ServiceMessage::IsValueElement(message)) {
+            variableNames.append(message.GetFirstData(),
+                                 static_cast<size_t>(message.GetFirstSize()));
+        }
+        message.DropFirst();
+        variableNameEnds.push_back(static_cast<uint32_t>(variableNames.size()));
+    }
 }
 
 void Provider::HandleReply(std::unique_ptr<IpConnectionData> message) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "network/service/BrokerConnection.h"
@@ -36,13 +37,18 @@ public:
 
 private:
     bool SignOn(IpConnectionData& message);
+    void TakeVariableNames(IpConnectionData& message, int32_t count);
     void HandleReply(std::unique_ptr<IpConnectionData> message);
     bool HandleAfterReply(IpConnectionData& message);
 
     int32_t state = kWaitingForSigningOn;
     TextString serviceName;
     TextString password;
-    std::vector<TextString> variableNames;
+    // The variable names of the sign-on one after the other, and where each ends: a sign-on
+    // may carry a million names, which a string object each would make cost many times their
+    // bytes.
+    std::string variableNames;
+    std::vector<uint32_t> variableNameEnds;
     // The caller of the call under way: set by each accepted call, read only while serving.
     int32_t servedConnectionId = 0;
     int32_t servedSerial = 0;

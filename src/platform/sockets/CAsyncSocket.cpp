@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/sockets/Ipv4Address.h"
+#include "platform/sockets/NoDelay.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/tasking/MessageLoop.h"
 
@@ -73,6 +74,7 @@ bool CAsyncSocket::Connect(const char* host, unsigned port) {
     state = State::kConnecting;
     readEnded = false;
     connectError = 0;
+    SetNoDelay(descriptor);
     if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         state = State::kConnected;
         readArmed = true;
@@ -233,6 +235,7 @@ bool CAsyncSocket::Fail(int errnum) {
 void CAsyncSocket::Adopt(int newDescriptor) {
     Close();
     descriptor = newDescriptor;
+    SetNoDelay(descriptor);
     loop = &MessageLoop::Current();
     state = State::kConnected;
     readEnded = false;

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/sockets/Ipv4Address.h"
+#include "platform/sockets/NoDelay.h"
 #include "platform/sockets/SocketError.h"
 
 namespace platform {
@@ -27,6 +28,7 @@ int32_t StreamSocket::Connect(const char* host, unsigned port, int timeoutMs) {
     if (descriptor < 0) {
         return SocketErrorFromErrno(errno);
     }
+    SetNoDelay(descriptor);
     if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         return 0;
     }
@@ -97,6 +99,7 @@ void StreamSocket::Adopt(int connected) {
     descriptor = connected;
     if (descriptor >= 0) {
         fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+        SetNoDelay(descriptor);
     }
 }
 

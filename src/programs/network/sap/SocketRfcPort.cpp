@@ -56,8 +56,8 @@ std::string ParameterValue(const RfcParameter& parameter) {
 
 }  // namespace
 
-SocketRfcPort::SocketRfcPort(std::string destinationFile)
-    : destinationFile(std::move(destinationFile)) {}
+SocketRfcPort::SocketRfcPort(std::string destinationFile, int messageTimeoutSeconds)
+    : destinationFile(std::move(destinationFile)), messageTimeoutSeconds(messageTimeoutSeconds) {}
 
 SocketRfcPort::~SocketRfcPort() = default;
 
@@ -264,7 +264,8 @@ SocketRfcPort::Connection* SocketRfcPort::Open(RfcHandle handle) {
 
 SocketRfcPort::ReadResult SocketRfcPort::ReadMessage(Connection& connection, RfcFrame& message,
                                                      bool waitForStart) {
-    int64_t deadline = waitForStart ? 0 : NowMs() + kAnswerTimeoutMs;
+    const int64_t answerDeadline = waitForStart ? 0 : NowMs() + kAnswerTimeoutMs;
+    int64_t messageDeadline = 0;
     std::string& input = connection.input;
     for (;;) {
         if (input.size() >= RfcFrame::kLengthBytes) {
@@ -285,13 +286,18 @@ SocketRfcPort::ReadResult SocketRfcPort::ReadMessage(Connection& connection, Rfc
                 return ReadResult::Message;
             }
         }
-        if (deadline == 0 && !input.empty()) {
-            deadline = NowMs() + kMessageTimeoutMs;
+        if (messageDeadline == 0 && !input.empty()) {
+            messageDeadline = NowMs() + messageTimeoutSeconds * int64_t{1000};
         }
         if (connection.generation != closeGeneration) {
             return ReadResult::Closed;
         }
-        if (deadline != 0 && NowMs() >= deadline) {
+        if (messageDeadline != 0 && NowMs() >= messageDeadline) {
+            SetError("Message from the gateway not complete after " +
+                     std::to_string(messageTimeoutSeconds) + " s");
+            return ReadResult::Failed;
+        }
+        if (answerDeadline != 0 && NowMs() >= answerDeadline) {
             SetError(SocketErrorText(platform::WSAETIMEDOUT));
             return ReadResult::Failed;
         }
@@ -304,6 +310,10 @@ SocketRfcPort::ReadResult SocketRfcPort::ReadMessage(Connection& connection, Rfc
         }
         if (error != 0) {
             SetError(SocketErrorText(error));
+            return ReadResult::Failed;
+        }
+        if (received == 0 && !input.empty()) {
+            SetError("Connection closed by the gateway inside a message");
             return ReadResult::Failed;
         }
         if (received == 0) {

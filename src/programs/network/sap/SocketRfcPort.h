@@ -24,13 +24,14 @@ public:
     static constexpr int kConnectTimeoutMs = 20000;
     static constexpr int kAnswerTimeoutMs = 20000;
     // A message that has begun must be complete within this time.
-    static constexpr int kMessageTimeoutMs = 60000;
+    static constexpr int kMessageTimeoutSeconds = 60;
     // How often a wait for the next call looks whether its connection was closed.
     static constexpr int kCloseCheckMs = 200;
     static constexpr size_t kMaxImports = 64;
     static constexpr size_t kMaxTables = 16;
 
-    explicit SocketRfcPort(std::string destinationFile);
+    explicit SocketRfcPort(std::string destinationFile,
+                           int messageTimeoutSeconds = kMessageTimeoutSeconds);
     ~SocketRfcPort() override;
 
     RfcHandle RfcAccept(std::span<const std::string> arguments) override;
@@ -73,6 +74,7 @@ private:
     void SetError(std::string text);
 
     const std::string destinationFile;
+    const int messageTimeoutSeconds;
     ErrorHandler errorHandler;
     RfcErrorInfo lastError;
     std::map<std::string, FunctionHandler, std::less<>> functions;
