@@ -27,10 +27,10 @@ LocationsDialog::LocationsDialog(ServiceModel& model, UiPrompts& prompts, QWidge
     sapGateway->setText(ToQString(model.sapGatewayPath));
 
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton("OK");
+    auto* ok = new QPushButton("OK", this);
     ok->setObjectName("ok");
     ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel");
+    auto* cancel = new QPushButton("Cancel", this);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);

@@ -90,12 +90,17 @@ void ServiceDialog::BuildFields() {
     sapDestination = AddSideField(*grid, "FrelkSap destination name:", "sapDestination");
 
     auto* buttons = new QHBoxLayout;
-    auto* advanced = new QPushButton("&Advanced options...");
+    auto* advanced = new QPushButton("&Advanced options...", this);
     advanced->setObjectName("advanced");
-    auto* cancel = new QPushButton("&Cancel");
-    auto* ok = new QPushButton("&OK");
+    auto* cancel = new QPushButton("&Cancel", this);
+    auto* ok = new QPushButton("&OK", this);
     ok->setObjectName("ok");
     ok->setDefault(true);
+    if (informationMode) {
+        // Only the buttons can take the focus; it starts on OK, which Enter then presses,
+        // rather than on the first of them.
+        ok->setFocus();
+    }
     buttons->addWidget(advanced);
     buttons->addStretch();
     buttons->addWidget(cancel);
