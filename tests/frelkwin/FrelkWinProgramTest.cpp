@@ -48,7 +48,7 @@ TEST(FrelkWinProgram, OpensRunsAndCancelsAScriptByKeys) {
         directory.Write("hello.frk",
                         "LOG \"Hello from a script\" NOTE;\nLOG \"This line is red\" ERROR;\n"
                         "WHILE TRUE;\n  SLEEP 1;\nWEND;\n");
-    VirtualScreen screen(directory);
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
     ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
     const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
     ASSERT_TRUE(program->IsStarted());

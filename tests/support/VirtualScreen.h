@@ -96,7 +96,8 @@ public:
         return {};
     }
 
-    explicit VirtualScreen(const TempDirectory& directory)
+    // The programs check for leaks with the suppressions of the file.
+    VirtualScreen(const TempDirectory& directory, const std::string& leakSuppressions)
         : directory(directory), frameBuffers(directory.MakeDirectory("framebuffer")) {
         int displayPipe[2];
         if (pipe(displayPipe) != 0) {
@@ -115,11 +116,13 @@ public:
         close(displayPipe[0]);
         for (char** variable = environ; *variable != nullptr; ++variable) {
             const std::string entry = *variable;
-            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+                entry.rfind("LSAN_OPTIONS=", 0) != 0) {
                 environment.push_back(entry);
             }
         }
         environment.push_back("DISPLAY=:" + display);
+        environment.push_back("LSAN_OPTIONS=suppressions=" + leakSuppressions);
         for (std::string& entry : environment) {
             environmentPointers.push_back(entry.data());
         }
