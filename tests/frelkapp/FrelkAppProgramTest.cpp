@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QImage>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -14,22 +13,6 @@
 #include "support/VirtualScreen.h"
 
 namespace {
-
-// Whether a pixel of the image has the colour, give or take the blending of text edges.
-bool Shows(const QImage& image, QRgb colour) {
-    constexpr int kTolerance = 40;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            if (std::abs(qRed(pixel) - qRed(colour)) <= kTolerance &&
-                std::abs(qGreen(pixel) - qGreen(colour)) <= kTolerance &&
-                std::abs(qBlue(pixel) - qBlue(colour)) <= kTolerance) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 const QRgb kNavy = qRgb(0, 0, 128);
 const QRgb kRed = qRgb(255, 0, 0);
@@ -55,7 +38,7 @@ TEST(FrelkAppProgram, RunsTheApplicationOfItsKeyAndExits) {
     ASSERT_TRUE(screen.Focus("Tools - Demo"));
     screen.Press({"F2"});
     const std::optional<QImage> run = screen.WaitForScreen([](const QImage& image) {
-        return Shows(image, kNavy) && Shows(image, kRed) && Shows(image, kBlue);
+        return ShowsColour(image, kNavy) && ShowsColour(image, kRed) && ShowsColour(image, kBlue);
     });
     ASSERT_TRUE(run.has_value());
     QDir().mkpath(FRELK_SCREENSHOTS);
@@ -63,7 +46,8 @@ TEST(FrelkAppProgram, RunsTheApplicationOfItsKeyAndExits) {
 
     screen.Press({"Delete"});
     EXPECT_TRUE(screen.WaitForScreen([](const QImage& image) {
-        return !Shows(image, kNavy) && !Shows(image, kRed) && !Shows(image, kBlue);
+        return !ShowsColour(image, kNavy) && !ShowsColour(image, kRed) &&
+               !ShowsColour(image, kBlue);
     }));
     screen.Press({"alt+f", "x"});
     EXPECT_EQ(program->WaitForExit(std::chrono::seconds(60)), 0);

@@ -19,17 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool Shows(const QImage& image, QRgb colour) {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) == colour) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void SaveScreenshot(const QImage& screen, const char* name) {
     QDir().mkpath(FRELK_SCREENSHOTS);
     EXPECT_TRUE(screen.save(QString(FRELK_SCREENSHOTS "/") + name));
@@ -80,12 +69,13 @@ TEST(FrelkConsoleProgram, StartsAServiceShowsItsLogAndStopsIt) {
     const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_CONSOLE_PROGRAM});
     ASSERT_TRUE(program->IsStarted());
     ASSERT_TRUE(screen.Focus("Frelk Service Console"));
-    ASSERT_TRUE(screen.WaitForScreen([](const QImage& image) { return Shows(image, kStopped); }));
+    ASSERT_TRUE(
+        screen.WaitForScreen([](const QImage& image) { return ShowsColour(image, kStopped); }));
 
     // The list starts with the first service current but not chosen.
     screen.Press({"space", "alt+s"});
     const std::optional<QImage> running =
-        screen.WaitForScreen([](const QImage& image) { return Shows(image, kRunning); });
+        screen.WaitForScreen([](const QImage& image) { return ShowsColour(image, kRunning); });
     ASSERT_TRUE(running.has_value());
     SaveScreenshot(*running, "frelkconsole-under-x.png");
 
@@ -103,8 +93,9 @@ TEST(FrelkConsoleProgram, StartsAServiceShowsItsLogAndStopsIt) {
     screen.Press({"Return"});
     ASSERT_TRUE(screen.Focus("Frelk Service Console"));
     screen.Press({"Down", "alt+p"});
-    EXPECT_TRUE(screen.WaitForScreen(
-        [](const QImage& image) { return Shows(image, kStopped) && !Shows(image, kRunning); }));
+    EXPECT_TRUE(screen.WaitForScreen([](const QImage& image) {
+        return ShowsColour(image, kStopped) && !ShowsColour(image, kRunning);
+    }));
 
     screen.Press({"Return"});
     EXPECT_EQ(program->WaitForExit(60s), 0);

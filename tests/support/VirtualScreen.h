@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,22 @@
 
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
+
+// Whether a pixel of the screen has the colour, give or take the blending of text edges.
+inline bool ShowsColour(const QImage& screen, QRgb colour) {
+    constexpr int kTolerance = 40;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb pixel = screen.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(colour)) <= kTolerance &&
+                std::abs(qGreen(pixel) - qGreen(colour)) <= kTolerance &&
+                std::abs(qBlue(pixel) - qBlue(colour)) <= kTolerance) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // A program started for a test; ended (and waited for) when the object goes.
 class StartedProgram {
