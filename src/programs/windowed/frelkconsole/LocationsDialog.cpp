@@ -27,10 +27,10 @@ LocationsDialog::LocationsDialog(ServiceModel& model, UiPrompts& prompts, QWidge
     sapGateway->setText(ToQString(model.sapGatewayPath));
 
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton("OK", this);
+    auto* ok = new QPushButton("OK");
     ok->setObjectName("ok");
     ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
+    auto* cancel = new QPushButton("Cancel");
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
