@@ -365,6 +365,20 @@ TEST_F(FrelkWinWindow, EachKeyRunsItsCommand) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return Frame().AllViews().size() == 1; }));
 }
 
+// The program ends cleanly while a script window has the focus: losing it as it goes, the view
+// gives its frame the title of the script chosen last.
+TEST_F(FrelkWinWindow, EndsWithTheFocusInAScriptWindow) {
+    ASSERT_TRUE(Start());
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    View().setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return View().hasFocus(); }));
+    prompts.files = {QString::fromStdString(directory.Path("other.frk"))};
+    View().OnChangeScript();
+    app.reset();
+}
+
 // Enter presses a dialog's OK button and Escape cancels it.
 TEST_F(FrelkWinWindow, EnterAcceptsAndEscapeCancelsTheDialogs) {
     ASSERT_TRUE(Start());
