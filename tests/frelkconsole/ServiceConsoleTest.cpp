@@ -393,10 +393,13 @@ TEST_F(ServiceConsoleTest, ChangedLocationsServeTheRestOfTheRun) {
 }
 
 // A dialog as its command shows it, active, with the key pressed where its focus starts.
-void PressOnShownDialog(QDialog& dialog, Qt::Key key) {
+void PressOnShownDialog(QDialog& dialog, Qt::Key key, const char* focusedButton) {
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    if (focusedButton != nullptr) {
+        Child<QPushButton>(dialog, focusedButton).setFocus();
+    }
     // A key that opens another dialog fails the test, and the other dialog is closed.
     QTimer nested;
     QObject::connect(&nested, &QTimer::timeout, [&] {
@@ -423,28 +426,38 @@ TEST_F(ServiceConsoleTest, EnterPressesTheDefaultButtonAndEscapeCancelsEveryDial
     };
     ServiceDefinition shown;
     shown.displayName = "shown";
+    // Each dialog, and the button the focus is put on first (none: it stays where it starts).
     struct Case {
         const char* name;
         std::function<std::unique_ptr<QDialog>()> make;
+        const char* focusedButton;
     };
     const Case cases[] = {
         {"console",
-         [this] { return std::make_unique<ServiceConsoleDialog>(model, prompts, nullptr); }},
+         [this] { return std::make_unique<ServiceConsoleDialog>(model, prompts, nullptr); },
+         nullptr},
         {"information",
-         [&] { return std::make_unique<ServiceDialog>(model, prompts, &shown, nullptr); }},
-        {"script options", advanced(false, kScriptService)},
-        {"broker options", advanced(false, kBrokerService)},
-        {"gateway options", advanced(false, kSapGatewayService)},
-        {"options shown", advanced(true, kScriptService)},
-        {"log", [&] { return std::make_unique<ServiceLogDialog>(log.c_str(), nullptr); }},
-        {"locations",
-         [this] { return std::make_unique<LocationsDialog>(model, prompts, nullptr); }},
-        {"about", [this] { return std::make_unique<ConsoleAboutDialog>(model, nullptr); }},
+         [&] { return std::make_unique<ServiceDialog>(model, prompts, &shown, nullptr); }, nullptr},
+        {"information from advanced",
+         [&] { return std::make_unique<ServiceDialog>(model, prompts, &shown, nullptr); },
+         "advanced"},
+        {"script options", advanced(false, kScriptService), nullptr},
+        {"script options from a browse button", advanced(false, kScriptService), "traceFileBrowse"},
+        {"broker options", advanced(false, kBrokerService), nullptr},
+        {"gateway options", advanced(false, kSapGatewayService), nullptr},
+        {"options shown", advanced(true, kScriptService), nullptr},
+        {"log", [&] { return std::make_unique<ServiceLogDialog>(log.c_str(), nullptr); }, nullptr},
+        {"locations", [this] { return std::make_unique<LocationsDialog>(model, prompts, nullptr); },
+         nullptr},
+        {"locations from a browse button",
+         [this] { return std::make_unique<LocationsDialog>(model, prompts, nullptr); },
+         "runnerLocationBrowse"},
+        {"about", [this] { return std::make_unique<ConsoleAboutDialog>(model, nullptr); }, nullptr},
     };
     for (const Case& dialogCase : cases) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
             const std::unique_ptr<QDialog> dialog = dialogCase.make();
-            PressOnShownDialog(*dialog, key);
+            PressOnShownDialog(*dialog, key, dialogCase.focusedButton);
             EXPECT_FALSE(dialog->isVisible()) << dialogCase.name << " " << key;
             EXPECT_EQ(dialog->result(),
                       key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected)

@@ -96,11 +96,10 @@ void ServiceDialog::BuildFields() {
     auto* ok = new QPushButton("&OK", this);
     ok->setObjectName("ok");
     ok->setDefault(true);
-    if (informationMode) {
-        // Only the buttons can take the focus; it starts on OK, which Enter then presses,
-        // rather than on the first of them.
-        ok->setFocus();
-    }
+    // Enter presses OK wherever the focus is, also on another button (in the information
+    // mode the focus can only be on one).
+    advanced->setAutoDefault(false);
+    cancel->setAutoDefault(false);
     buttons->addWidget(advanced);
     buttons->addStretch();
     buttons->addWidget(cancel);
