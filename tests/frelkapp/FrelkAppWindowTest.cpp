@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include "support/TemporaryRegistry.h"
 #include "windowed/ColouredLines.h"
 #include "windowed/EngineServerRegistration.h"
+#include "windowed/MenuKeys.h"
 
 namespace {
 
@@ -133,6 +135,8 @@ TEST_F(FrelkAppWindowTest, AMenuRunShowsItsLinesInColourThenABlueEndLine) {
     ASSERT_EQ(Frame().GetApplicationsMenu()->actions().size(), 1);
     EXPECT_EQ(Command(5000)->text().toStdString(), "Demo\tF2");
     EXPECT_TRUE(Command(5000)->isChecked());
+    // The keys are the view's: no menu entry answers to one.
+    EXPECT_TRUE(MenuKeys(Frame()).empty()) << MenuKeys(Frame()).front();
     Command(5000)->trigger();
     ASSERT_TRUE(WaitForRunEnds(1));
     EXPECT_EQ(ViewLines(), (Lines{"000080 Note line", "008000 Success line", "FF0000 Error line",
@@ -242,6 +246,16 @@ TEST_F(FrelkAppWindowTest, AboutAndHelpNameEveryApplication) {
     EXPECT_EQ(about.GetInformationText().toStdString().rfind("Made for tests\n---", 0), 0u);
     about.show();
     SaveScreenshot(about, "frelkapp-about.png");
+
+    // Enter presses OK; Escape closes the box as well.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        about.show();
+        about.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_FALSE(about.isVisible()) << key;
+        EXPECT_EQ(about.result(), key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected);
+    }
 }
 
 TEST_F(FrelkAppWindowTest, AFailedLogSaveIsReported) {

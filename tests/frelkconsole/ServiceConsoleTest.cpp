@@ -28,6 +28,8 @@
 #include "platform/services/ServiceManager.h"
 #include "platform/services/ServiceStatusFile.h"
 #include "programs/windowed/frelkconsole/AdvancedOptionsDialog.h"
+#include "programs/windowed/frelkconsole/ConsoleAboutDialog.h"
+#include "programs/windowed/frelkconsole/LocationsDialog.h"
 #include "programs/windowed/frelkconsole/ServiceDialog.h"
 #include "programs/windowed/frelkconsole/ServiceLogDialog.h"
 #include "programs/windowed/frelkconsole/ServiceModel.h"
@@ -388,6 +390,81 @@ TEST_F(ServiceConsoleTest, ChangedLocationsServeTheRestOfTheRun) {
         });
         Click(*console, "about");
     }
+}
+
+// A dialog as its command shows it, active, with the key pressed where its focus starts.
+void PressOnShownDialog(QDialog& dialog, Qt::Key key, const char* focusedButton) {
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    if (focusedButton != nullptr) {
+        Child<QPushButton>(dialog, focusedButton).setFocus();
+    }
+    // A key that opens another dialog fails the test, and the other dialog is closed.
+    QTimer nested;
+    QObject::connect(&nested, &QTimer::timeout, [&] {
+        if (QWidget* other = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "the key opened " << other->windowTitle().toStdString();
+            other->close();
+        }
+    });
+    nested.start(10);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &dialog, key);
+}
+
+// Enter presses the dialog's default button, Escape cancels it, wherever the focus starts.
+TEST_F(ServiceConsoleTest, EnterPressesTheDefaultButtonAndEscapeCancelsEveryDialog) {
+    const std::string log = files.Write("shown.log", "a line\n");
+    const auto advanced = [this](bool informationMode, int32_t type) {
+        return [this, informationMode, type]() -> std::unique_ptr<QDialog> {
+            ServiceDefinition values;
+            values.serviceType = type;
+            return std::make_unique<AdvancedOptionsDialog>(prompts, informationMode, values,
+                                                           nullptr);
+        };
+    };
+    ServiceDefinition shown;
+    shown.displayName = "shown";
+    // Each dialog, and the button the focus is put on first (none: it stays where it starts).
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+        const char* focusedButton;
+    };
+    const Case cases[] = {
+        {"console",
+         [this] { return std::make_unique<ServiceConsoleDialog>(model, prompts, nullptr); },
+         nullptr},
+        {"information",
+         [&] { return std::make_unique<ServiceDialog>(model, prompts, &shown, nullptr); }, nullptr},
+        {"information from advanced",
+         [&] { return std::make_unique<ServiceDialog>(model, prompts, &shown, nullptr); },
+         "advanced"},
+        {"script options", advanced(false, kScriptService), nullptr},
+        {"script options from a browse button", advanced(false, kScriptService), "traceFileBrowse"},
+        {"broker options", advanced(false, kBrokerService), nullptr},
+        {"gateway options", advanced(false, kSapGatewayService), nullptr},
+        {"options shown", advanced(true, kScriptService), nullptr},
+        {"log", [&] { return std::make_unique<ServiceLogDialog>(log.c_str(), nullptr); }, nullptr},
+        {"locations", [this] { return std::make_unique<LocationsDialog>(model, prompts, nullptr); },
+         nullptr},
+        {"locations from a browse button",
+         [this] { return std::make_unique<LocationsDialog>(model, prompts, nullptr); },
+         "runnerLocationBrowse"},
+        {"about", [this] { return std::make_unique<ConsoleAboutDialog>(model, nullptr); }, nullptr},
+    };
+    for (const Case& dialogCase : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            const std::unique_ptr<QDialog> dialog = dialogCase.make();
+            PressOnShownDialog(*dialog, key, dialogCase.focusedButton);
+            EXPECT_FALSE(dialog->isVisible()) << dialogCase.name << " " << key;
+            EXPECT_EQ(dialog->result(),
+                      key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected)
+                << dialogCase.name << " " << key;
+        }
+    }
+    EXPECT_TRUE(prompts.warnings.empty()) << prompts.warnings.front();
 }
 
 bool WaitForFileText(const std::string& path, const std::string& text) {

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "programs/windowed/frelkwin/CMainFrame.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
+#include "windowed/MenuKeys.h"
 
 namespace {
 
@@ -298,6 +300,105 @@ TEST_F(FrelkWinWindow, PreferencesApplyToEveryViewAndRefuseANonNumber) {
     Frame().OnPreferences();
     EXPECT_EQ(prompts.warnings, (Lines{"FrelkWin Preferences: Please enter an integer."}));
     EXPECT_EQ(app->Preferences().fontSize, 90);
+}
+
+// The menus answer to their own keys and to no others, and each key runs its command.
+TEST_F(FrelkWinWindow, EachKeyRunsItsCommand) {
+    Prefer("NoHeaders", "1");
+    Prefer("Editor", "touch");
+    ASSERT_TRUE(Start());
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    EXPECT_EQ(MenuKeys(Frame()),
+              (Lines{"Ctrl+C", "Ctrl+E", "Ctrl+F4", "Ctrl+Ins", "Ctrl+N", "Ctrl+O", "Ctrl+P",
+                     "Ctrl+Q", "Ctrl+S", "Del", "F2", "F3", "F6", "Shift+F6"}));
+    const auto press = [](const QKeySequence& key) {
+        QTest::keySequence(QApplication::focusWidget(), key);
+    };
+
+    press(QKeySequence("Ctrl+N"));
+    ASSERT_EQ(Frame().AllViews().size(), 2u);
+    const std::string script =
+        directory.Write("keys.frk", "LOG \"started\" NOTE;\nWHILE TRUE;\n  SLEEP 1;\nWEND;\n");
+    prompts.files = {QString::fromStdString(script)};
+    press(QKeySequence("Ctrl+C"));
+    CFrelkWinView& view = View();
+    EXPECT_EQ(view.GetDocument().GetScriptPath(), script);
+    press(QKeySequence("F2"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return HasLineWith(view, "started"); }));
+
+    // Ctrl+Q asks before it cancels the run; without a run it does nothing.
+    prompts.answer = [] { return true; };
+    press(QKeySequence("Ctrl+Q"));
+    EXPECT_EQ(prompts.questions,
+              Lines{script + ": Do you really want to stop the currently running application ?"});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !view.IsRunning(); }));
+    press(QKeySequence("Ctrl+Q"));
+    EXPECT_EQ(prompts.questions.size(), 1u);
+    EXPECT_TRUE(Frame().isVisible());
+
+    prompts.files = {QString::fromStdString(directory.Path("saved.log"))};
+    press(QKeySequence("Ctrl+S"));
+    EXPECT_NE(directory.Read("saved.log").find(" started\r\n"), std::string::npos);
+    press(QKeySequence("Ctrl+Ins"));
+    EXPECT_NE(QApplication::clipboard()->text().toStdString().find(" started"), std::string::npos);
+    press(QKeySequence("Del"));
+    EXPECT_EQ(view.GetLineCount(), 0);
+
+    // The editor gets the script's path.
+    prompts.files = {QString::fromStdString(directory.Path("edited.frk"))};
+    press(QKeySequence("Ctrl+C"));
+    press(QKeySequence("F3"));
+    EXPECT_TRUE(directory.Exists("edited.frk"));
+
+    std::vector<std::string> dialogs;
+    prompts.onModal = [&](QDialog& dialog) { dialogs.push_back(dialog.metaObject()->className()); };
+    press(QKeySequence("Ctrl+O"));
+    press(QKeySequence("Ctrl+E"));
+    press(QKeySequence("Ctrl+P"));
+    EXPECT_EQ(prompts.chosenTitles, (Lines{"Enter a script filename", "Enter a log filename",
+                                           "Enter a script filename", "Open"}));
+    EXPECT_EQ(dialogs, (Lines{"PreferencesSheet", "QPrintDialog"}));
+
+    press(QKeySequence("Ctrl+F4"));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Frame().AllViews().size() == 1; }));
+}
+
+// The program ends cleanly while a script window has the focus: losing it as it goes, the view
+// gives its frame the title of the script chosen last.
+TEST_F(FrelkWinWindow, EndsWithTheFocusInAScriptWindow) {
+    ASSERT_TRUE(Start());
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    View().setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return View().hasFocus(); }));
+    prompts.files = {QString::fromStdString(directory.Path("other.frk"))};
+    View().OnChangeScript();
+    app.reset();
+}
+
+// Enter presses a dialog's OK button and Escape cancels it.
+TEST_F(FrelkWinWindow, EnterAcceptsAndEscapeCancelsTheDialogs) {
+    ASSERT_TRUE(Start());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        Lines outcomes;
+        prompts.onModal = [&](QDialog& dialog) {
+            dialog.show();
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QTest::keyClick(QApplication::focusWidget(), key);
+            outcomes.push_back(dialog.windowTitle().toStdString() +
+                               (dialog.isVisible()                     ? " open"
+                                : dialog.result() == QDialog::Accepted ? " accepted"
+                                                                       : " cancelled"));
+        };
+        app->ShowAbout();
+        Frame().OnPreferences();
+        const std::string outcome = key == Qt::Key_Return ? " accepted" : " cancelled";
+        EXPECT_EQ(outcomes, (Lines{"About FrelkWin" + outcome, "FrelkWin Preferences" + outcome}));
+    }
 }
 
 TEST_F(FrelkWinWindow, TheMainWindowShowsARunsLog) {

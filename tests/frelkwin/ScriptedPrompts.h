@@ -24,6 +24,7 @@ public:
     }
     QString ChooseFile(QWidget*, const FileChoice& choice) override {
         chosenStarts.push_back(choice.start.toStdString());
+        chosenTitles.push_back(choice.title.toStdString());
         if (files.empty()) {
             return QString();
         }
@@ -42,6 +43,7 @@ public:
     std::vector<std::string> warnings;
     std::vector<std::string> questions;
     std::vector<std::string> chosenStarts;
+    std::vector<std::string> chosenTitles;
     // The answer to the next questions (No without one).
     std::function<bool()> answer;
     // The paths the next file dialogs choose (cancelled when none is left).

@@ -24,8 +24,8 @@ public:
     int32_t TextHeight() const override { return measure.TextHeight(); }
     void FillRectangle(const TableRect&, TableRgb) override {}
     void DrawLine(TablePoint, TablePoint, TableRgb) override {}
-    void DrawText(TablePoint at, std::string_view text, TableRgb, const TableRect&) override {
-        texts.push_back({at, std::string(text)});
+    void DrawText(TablePoint at, std::string_view text, TableRgb, const TableRect& clip) override {
+        texts.push_back({at, std::string(text), clip});
     }
     void DrawPolygon(const std::vector<TablePoint>&, TableRgb) override { ++markers; }
 
@@ -37,6 +37,7 @@ public:
     struct Drawn {
         TablePoint at;
         std::string text;
+        TableRect clip;
     };
     FixedMeasure measure;
     std::vector<Drawn> texts;
@@ -117,11 +118,12 @@ TEST_F(TableListTest, LayoutFollowsTheClientSizeAndFont) {
     EXPECT_EQ(layout.PageRows(), 17);
     EXPECT_EQ(layout.horizontalBar, (TableRect{0, 270, 389, 280}));
     EXPECT_EQ(layout.verticalBar, (TableRect{389, 21, 399, 270}));
-    // "Selected: 9999" is 14 characters, "First: 9999" 11 and "Total: 9999" 11.
-    EXPECT_EQ(layout.selectedBox, (TableRect{297, 287, 398, 299}));
-    EXPECT_EQ(layout.firstBox, (TableRect{215, 287, 295, 299}));
-    EXPECT_EQ(layout.totalBox, (TableRect{133, 287, 213, 299}));
-    EXPECT_EQ(layout.emptyBox, (TableRect{2, 287, 131, 299}));
+    // Each status box holds its label with the largest count, 2147483647: "Selected: "
+    // and ten digits are 20 characters, "First: " and "Total: " with them 17.
+    EXPECT_EQ(layout.selectedBox, (TableRect{255, 287, 398, 299}));
+    EXPECT_EQ(layout.firstBox, (TableRect{131, 287, 253, 299}));
+    EXPECT_EQ(layout.totalBox, (TableRect{7, 287, 129, 299}));
+    EXPECT_EQ(layout.emptyBox, (TableRect{2, 287, 5, 299}));
 }
 
 TEST_F(TableListTest, EmptyResultShowsTitlesAndZeroCounts) {
@@ -136,6 +138,21 @@ TEST_F(TableListTest, EmptyResultShowsTitlesAndZeroCounts) {
     EXPECT_FALSE(table.Click({30, RowY(0)}));
     EXPECT_FALSE(table.OnKey(TableList::Key::Other));
     EXPECT_TRUE(table.OnKey(TableList::Key::End));
+}
+
+TEST_F(TableListTest, StatusBoxesShowLargeCountsWhole) {
+    Fill(100000, {"id"});
+    table.Show(owner);
+    table.OnCommand(1000 + TableList::kSelectAllCommand);
+    table.OnKey(TableList::Key::End);
+    const RecordingTableCanvas canvas = Paint();
+    for (const std::string text : {"Total: 100000", "First: 100000", "Selected: 100000"}) {
+        const auto drawn = std::find_if(
+            canvas.texts.begin(), canvas.texts.end(),
+            [&](const RecordingTableCanvas::Drawn& each) { return each.text == text; });
+        ASSERT_NE(drawn, canvas.texts.end()) << text;
+        EXPECT_GE(drawn->clip.right - drawn->at.x, measure.TextWidth(text)) << text;
+    }
 }
 
 TEST_F(TableListTest, ClickTogglesTheRowUnderThePoint) {

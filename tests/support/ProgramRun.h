@@ -59,7 +59,8 @@ inline int ExitCodeOf(int status) {
 inline ProgramRun RunProgram(const TempDirectory& directory, const std::string& program,
                              const std::vector<std::string>& arguments,
                              const std::string& inputFile = "/dev/null",
-                             std::chrono::milliseconds limit = std::chrono::seconds(120)) {
+                             std::chrono::milliseconds limit = std::chrono::seconds(120),
+                             char* const* environment = environ) {
     const std::string outFile = directory.Path(".stdout");
     const std::string errFile = directory.Path(".stderr");
     posix_spawn_file_actions_t actions;
@@ -75,7 +76,8 @@ inline ProgramRun RunProgram(const TempDirectory& directory, const std::string& 
     }
     argv.push_back(nullptr);
     pid_t child = -1;
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int error =
+        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         throw std::runtime_error("cannot start " + program);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
+#include <string>
 
 namespace mornik {
 
@@ -11,11 +13,16 @@ constexpr int32_t kGap = TableListLayout::kGap;
 constexpr TableRgb kLightGrey = TableList::kCellBackground;
 constexpr TableRgb kWhite = TableList::kWhite;
 constexpr TableRgb kGrey = TableList::kGrey;
+constexpr const char* kSelectedLabel = "Selected: ";
+constexpr const char* kFirstLabel = "First: ";
+constexpr const char* kTotalLabel = "Total: ";
 
-// The widest texts the status boxes are measured for.
-constexpr const char* kSelectedSample = "Selected: 9999";
-constexpr const char* kFirstSample = "First: 9999";
-constexpr const char* kTotalSample = "Total: 9999";
+// A status box is as wide as its label with the largest count a table holds.
+constexpr int32_t kLargestCount = std::numeric_limits<int32_t>::max();
+
+std::string StatusText(const char* label, int32_t count) {
+    return label + std::to_string(count);
+}
 
 TableRect BoxEndingAt(int32_t right, int32_t width, int32_t top, int32_t textHeight) {
     return {right - width, top, right, top + textHeight + 2};
@@ -43,11 +50,14 @@ TableListLayout TableListLayout::Compute(int32_t width, int32_t height,
                           layout.dataBottom};
     layout.statusTop = layout.statusSeparator + 6;
     const int32_t top = layout.statusTop;
-    layout.selectedBox = BoxEndingAt(width - kGap, measure.TextWidth(kSelectedSample) + 3, top, th);
+    layout.selectedBox = BoxEndingAt(
+        width - kGap, measure.TextWidth(StatusText(kSelectedLabel, kLargestCount)) + 3, top, th);
     layout.firstBox =
-        BoxEndingAt(layout.selectedBox.left - kGap, measure.TextWidth(kFirstSample) + 3, top, th);
+        BoxEndingAt(layout.selectedBox.left - kGap,
+                    measure.TextWidth(StatusText(kFirstLabel, kLargestCount)) + 3, top, th);
     layout.totalBox =
-        BoxEndingAt(layout.firstBox.left - kGap, measure.TextWidth(kTotalSample) + 3, top, th);
+        BoxEndingAt(layout.firstBox.left - kGap,
+                    measure.TextWidth(StatusText(kTotalLabel, kLargestCount)) + 3, top, th);
     layout.emptyBox = {kGap, top, layout.totalBox.left - kGap, top + th + 2};
     return layout;
 }
@@ -231,11 +241,10 @@ void TableList::PaintBox(TableListCanvas& canvas, const TableRect& box, const st
 
 void TableList::PaintStatus(TableListCanvas& canvas) const {
     PaintBox(canvas, layout.emptyBox, {}, kLightGrey, kGrey, true);
-    PaintBox(canvas, layout.totalBox, "Total: " + std::to_string(RowCount()), kLightGrey, kGrey,
+    PaintBox(canvas, layout.totalBox, StatusText(kTotalLabel, RowCount()), kLightGrey, kGrey, true);
+    PaintBox(canvas, layout.firstBox, StatusText(kFirstLabel, FirstRowNumber()), kLightGrey, kGrey,
              true);
-    PaintBox(canvas, layout.firstBox, "First: " + std::to_string(FirstRowNumber()), kLightGrey,
-             kGrey, true);
-    PaintBox(canvas, layout.selectedBox, "Selected: " + std::to_string(selectedCount), kLightGrey,
+    PaintBox(canvas, layout.selectedBox, StatusText(kSelectedLabel, selectedCount), kLightGrey,
              kGrey, true);
 }
 

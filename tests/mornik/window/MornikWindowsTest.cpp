@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "programs/mornik/window/TableListWindow.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
+#include "windowed/MenuKeys.h"
 
 namespace mornik {
 namespace {
@@ -212,6 +214,97 @@ TEST_F(MornikWindowsTest, SqlCommandsFollowTheConnection) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     QTest::keyClick(&frame, Qt::Key_Escape);
     EXPECT_FALSE(frame.isVisible());
+}
+
+// The menus answer to their own keys alone, and each key runs its command.
+TEST_F(MornikWindowsTest, EachKeyRunsItsCommand) {
+    MornikSettings().WriteText("ODBCsource", kSource);
+    CMainFrame frame(prompts);
+    CMornikView& first = frame.NewDocument();
+    frame.show();
+    const auto press = [&frame](const char* key) {
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(key));
+    };
+    EXPECT_EQ(MenuKeys(frame), (std::vector<std::string>{"Ctrl+C", "Ctrl+F4", "Ctrl+N", "Esc", "F3",
+                                                         "F4", "F5", "F6", "F7"}));
+
+    press("Ctrl+N");
+    ASSERT_EQ(frame.Area().subWindowList().size(), 2);
+    CMornikView& second = *frame.ActiveView();
+    prompts.steps.push_back([](QDialog& dialog) {
+        EXPECT_NE(dynamic_cast<OpenConnectionDialog*>(&dialog), nullptr);
+        return static_cast<int>(QDialog::Accepted);
+    });
+    press("F4");
+    ASSERT_TRUE(second.Document().IsConnected());
+    prompts.steps.push_back([](QDialog& dialog) {
+        auto& execute = dynamic_cast<ExecuteDialog&>(dialog);
+        execute.editor.setPlainText("SELECT id, name FROM staff");
+        execute.ExecuteSql();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    press("F5");
+    prompts.steps.push_back([](QDialog& dialog) {
+        EXPECT_NE(dynamic_cast<TableLookupDialog*>(&dialog), nullptr);
+        return static_cast<int>(QDialog::Rejected);
+    });
+    press("F7");
+    EXPECT_EQ(prompts.dialogsRun, 3);
+    press("F6");
+    EXPECT_NE(TableWindowOf(second), nullptr);
+    press("F3");
+    EXPECT_FALSE(second.Document().IsConnected());
+
+    press("Ctrl+C");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Area().subWindowList().size() == 1; }));
+    EXPECT_EQ(frame.ActiveView(), &first);
+    press("Ctrl+F4");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Area().subWindowList().empty(); }));
+    press("Esc");
+    EXPECT_FALSE(frame.isVisible());
+}
+
+// Enter presses the default button of each dialog and Escape cancels it, wherever the focus
+// starts; the Execute dialog's default button runs the statements and leaves it open.
+TEST_F(MornikWindowsTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
+    CMornikView view(prompts);
+    DataTypeNames types;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+        bool closedByEnter;
+    };
+    const Case cases[] = {
+        {"open", [] { return std::make_unique<OpenConnectionDialog>(nullptr); }, true},
+        {"error", [] { return std::make_unique<SqlErrorDialog>(nullptr, "failed"); }, true},
+        {"execute",
+         [&] { return std::make_unique<ExecuteDialog>(view.Document(), view, prompts, nullptr); },
+         false},
+        {"lookup",
+         [&] { return std::make_unique<TableLookupDialog>(view.Document(), prompts, nullptr); },
+         false},
+        {"about", [] { return std::make_unique<AboutDialog>(nullptr); }, true},
+    };
+    for (const Case& dialogCase : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            const std::unique_ptr<QDialog> dialog = dialogCase.make();
+            dialog->show();
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get())) << dialogCase.name;
+            QTest::keyClick(QApplication::focusWidget(), key);
+            const bool closed = key == Qt::Key_Escape || dialogCase.closedByEnter;
+            EXPECT_EQ(dialog->isVisible(), !closed) << dialogCase.name << " " << key;
+            if (closed) {
+                EXPECT_EQ(dialog->result(),
+                          key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected)
+                    << dialogCase.name << " " << key;
+            }
+        }
+    }
+    EXPECT_EQ(prompts.warnings,
+              (std::vector<std::string>{"Select error: You must select a table name"}));
 }
 
 TEST_F(MornikWindowsTest, TableLookupNeedsAChosenTable) {

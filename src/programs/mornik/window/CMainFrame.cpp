@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <clocale>
@@ -94,6 +95,12 @@ CMornikView& CMainFrame::NewDocument() {
     auto* view = new CMornikView(prompts);
     QMdiSubWindow* window = area.addSubWindow(view);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The window's own menu closes it with Ctrl+F4 alone.
+    for (QAction* entry : window->systemMenu()->actions()) {
+        if (!entry->shortcuts().isEmpty()) {
+            entry->setShortcut(QKeySequence("Ctrl+F4"));
+        }
+    }
     window->setWindowTitle(QString("VINTREL%1").arg(++documentCount));
     window->resize(kDocumentWidth, kDocumentHeight);
     connect(window, &QObject::destroyed, this, [this] { OnActivated(); });

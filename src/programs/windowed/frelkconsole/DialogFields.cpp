@@ -38,6 +38,8 @@ QLineEdit* AddBrowseField(QGridLayout& grid, const QString& label, const QString
     browse = new QPushButton("...", grid.parentWidget());
     browse->setObjectName(name + "Browse");
     browse->setFixedWidth(kBrowseButtonWidth);
+    // Enter keeps pressing the dialog's default button while the focus is on "...".
+    browse->setAutoDefault(false);
     grid.addWidget(browse, row, kBrowseColumn);
     return field;
 }

@@ -90,12 +90,16 @@ void ServiceDialog::BuildFields() {
     sapDestination = AddSideField(*grid, "FrelkSap destination name:", "sapDestination");
 
     auto* buttons = new QHBoxLayout;
-    auto* advanced = new QPushButton("&Advanced options...");
+    auto* advanced = new QPushButton("&Advanced options...", this);
     advanced->setObjectName("advanced");
-    auto* cancel = new QPushButton("&Cancel");
-    auto* ok = new QPushButton("&OK");
+    auto* cancel = new QPushButton("&Cancel", this);
+    auto* ok = new QPushButton("&OK", this);
     ok->setObjectName("ok");
     ok->setDefault(true);
+    // Enter presses OK wherever the focus is, also on another button (in the information
+    // mode the focus can only be on one).
+    advanced->setAutoDefault(false);
+    cancel->setAutoDefault(false);
     buttons->addWidget(advanced);
     buttons->addStretch();
     buttons->addWidget(cancel);

@@ -7,6 +7,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPageSetupDialog>
@@ -53,8 +55,13 @@ CMainFrame::CMainFrame(CFrelkWinApp& app) : app(app), mdiArea(new QMdiArea(this)
 
 CMainFrame::~CMainFrame() {
     // The script windows go while the frame's members are still there, and without updating
-    // the commands of a frame that is going.
+    // the commands or the window list of a frame that is going (a view that loses the focus
+    // as it goes gives its frame a title).
     disconnect(mdiArea, nullptr, this, nullptr);
+    for (QMdiSubWindow* window : mdiArea->subWindowList()) {
+        disconnect(window, nullptr, this, nullptr);
+        disconnect(window->widget(), nullptr, this, nullptr);
+    }
     delete mdiArea;
 }
 
@@ -102,9 +109,10 @@ QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, const QKeySequ
 
 void CMainFrame::CreateMenus() {
     QMenu* file = menuBar()->addMenu("&File");
-    connect(AddAction(file, "&New", QKeySequence::New, "Create a new document\nNew"),
+    connect(AddAction(file, "&New\tCtrl+N", QKeySequence("Ctrl+N"), "Create a new document\nNew"),
             &QAction::triggered, this, &CMainFrame::NewDocument);
-    connect(AddAction(file, "&Open...", QKeySequence::Open, "Open an existing document\nOpen"),
+    connect(AddAction(file, "&Open...\tCtrl+O", QKeySequence("Ctrl+O"),
+                      "Open an existing document\nOpen"),
             &QAction::triggered, this, &CMainFrame::OnOpen);
     QAction* close = AddAction(file, "&Close", {}, "Close the active document\nClose");
     connect(close, &QAction::triggered, this, [this] {
@@ -117,8 +125,8 @@ void CMainFrame::CreateMenus() {
                       "Set General Preference Settings\nPreferences (Ctrl+E)"),
             &QAction::triggered, this, &CMainFrame::OnPreferences);
     file->addSeparator();
-    QAction* print =
-        AddAction(file, "&Print...", QKeySequence::Print, "Print the active document\nPrint");
+    QAction* print = AddAction(file, "&Print...\tCtrl+P", QKeySequence("Ctrl+P"),
+                               "Print the active document\nPrint");
     connect(print, &QAction::triggered, this, &CMainFrame::OnPrint);
     QAction* preview = AddAction(file, "Print Pre&view", {}, "Display full pages\nPrint Preview");
     connect(preview, &QAction::triggered, this, &CMainFrame::OnPrintPreview);
@@ -129,8 +137,8 @@ void CMainFrame::CreateMenus() {
     recentMenu = file->addMenu("Recent &Files");
     connect(recentMenu, &QMenu::aboutToShow, this, &CMainFrame::FillRecentFiles);
     file->addSeparator();
-    connect(AddAction(file, "E&xit", QKeySequence::Quit, "Quit the application\nExit"),
-            &QAction::triggered, this, &QWidget::close);
+    connect(AddAction(file, "E&xit", {}, "Quit the application\nExit"), &QAction::triggered, this,
+            &QWidget::close);
 
     scriptMenu = menuBar()->addMenu("&Script");
     viewCommands = {
@@ -159,7 +167,7 @@ void CMainFrame::CreateMenus() {
         {AddCommand(view, "Copy Log to Clipboard\tCtrl+Ins", QKeySequence("Ctrl+Ins"),
                     "Copy log to clipboard\nCopy to clipboard (Ctrl+Ins)", &CFrelkWinView::OnCopy),
          &CFrelkWinView::HasLines});
-    viewCommands.push_back({AddCommand(view, "Clear View\tDel", QKeySequence::Delete,
+    viewCommands.push_back({AddCommand(view, "Clear View\tDel", Qt::Key_Delete,
                                        "Clear Log Window\nClear (Del)", &CFrelkWinView::OnClear),
                             &CFrelkWinView::HasLines});
     view->addSeparator();
@@ -258,6 +266,12 @@ void CMainFrame::CreateScriptWindow(std::shared_ptr<CFrelkWinDoc> document) {
     connect(frame, &QObject::destroyed, this, &CMainFrame::FillWindowList, Qt::QueuedConnection);
     connect(frame, &QWidget::windowTitleChanged, this, &CMainFrame::FillWindowList);
     mdiArea->addSubWindow(frame);
+    // The window's own menu closes it with Ctrl+F4 alone.
+    for (QAction* entry : frame->systemMenu()->actions()) {
+        if (!entry->shortcuts().isEmpty()) {
+            entry->setShortcut(QKeySequence("Ctrl+F4"));
+        }
+    }
     // Each new window a step further down and right than the one before, as in a cascade.
     const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
     const int offset = step * static_cast<int>((mdiArea->subWindowList().size() - 1) % 8);

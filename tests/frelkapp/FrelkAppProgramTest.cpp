@@ -1,0 +1,56 @@
+// FrelkApp as a user starts it: with a control file, on a virtual X server, worked with keys,
+// running its application through the engine beside it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "support/TempDirectory.h"
+#include "support/TemporaryRegistry.h"
+#include "support/VirtualScreen.h"
+
+namespace {
+
+const QRgb kNavy = qRgb(0, 0, 128);
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+
+// The application's key runs it: its log lines in colour, then the blue line that ends a run;
+// Del clears the log, and File > Exit ends the program.
+TEST(FrelkAppProgram, RunsTheApplicationOfItsKeyAndExits) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    const std::string script = directory.Write(
+        "hello.frk", "LOG \"Hello from the script\" NOTE;\nLOG \"This line is red\" ERROR;\n");
+    const std::string control =
+        directory.Write("app.ctl", "TITLE=Tools\nSCRIPT=" + script + "\nNAME=Demo\nKEY=F2\n");
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_APP_PROGRAM, control});
+    ASSERT_TRUE(program->IsStarted());
+
+    ASSERT_TRUE(screen.Focus("Tools - Demo"));
+    screen.Press({"F2"});
+    const std::optional<QImage> run = screen.WaitForScreen([](const QImage& image) {
+        return ShowsColour(image, kNavy) && ShowsColour(image, kRed) && ShowsColour(image, kBlue);
+    });
+    ASSERT_TRUE(run.has_value());
+    QDir().mkpath(FRELK_SCREENSHOTS);
+    EXPECT_TRUE(run->save(FRELK_SCREENSHOTS "/frelkapp-under-x.png"));
+
+    screen.Press({"Delete"});
+    EXPECT_TRUE(screen.WaitForScreen([](const QImage& image) {
+        return !ShowsColour(image, kNavy) && !ShowsColour(image, kRed) &&
+               !ShowsColour(image, kBlue);
+    }));
+    screen.Press({"alt+f", "x"});
+    EXPECT_EQ(program->WaitForExit(std::chrono::seconds(60)), 0);
+}
+
+}  // namespace

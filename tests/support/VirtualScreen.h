@@ -1,0 +1,302 @@
+#pragma once
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ProgramRun.h"
+#include "support/TempDirectory.h"
+
+// Whether a pixel of the screen has the colour, give or take the blending of text edges.
+inline bool ShowsColour(const QImage& screen, QRgb colour) {
+    constexpr int kTolerance = 40;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb pixel = screen.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(colour)) <= kTolerance &&
+                std::abs(qGreen(pixel) - qGreen(colour)) <= kTolerance &&
+                std::abs(qBlue(pixel) - qBlue(colour)) <= kTolerance) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A program started for a test; ended (and waited for) when the object goes.
+class StartedProgram {
+public:
+    StartedProgram(const std::vector<std::string>& arguments, char* const* environment) {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&processId, argv[0], nullptr, nullptr, argv.data(), environment) != 0) {
+            processId = -1;
+        }
+    }
+    ~StartedProgram() {
+        if (IsRunning()) {
+            // A program busy with a script may not end on SIGTERM.
+            kill(processId, SIGTERM);
+            if (!WaitUntilEnded(std::chrono::seconds(10))) {
+                kill(processId, SIGKILL);
+                WaitUntilEnded(std::chrono::seconds(30));
+            }
+        }
+    }
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    bool IsStarted() const { return processId > 0; }
+
+    bool IsRunning() {
+        if (processId <= 0 || exitCode) {
+            return false;
+        }
+        int status = 0;
+        if (waitpid(processId, &status, WNOHANG) == processId) {
+            exitCode = ExitCodeOf(status);
+        }
+        return !exitCode;
+    }
+
+    // The exit code once the program has ended within the limit.
+    std::optional<int> WaitForExit(std::chrono::seconds limit) {
+        WaitUntilEnded(limit);
+        return exitCode;
+    }
+
+private:
+    bool WaitUntilEnded(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (IsRunning() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return !IsRunning();
+    }
+
+    pid_t processId = -1;
+    std::optional<int> exitCode;
+};
+
+// A virtual X server of the test's own (Xvfb), on which programs start as a user starts them:
+// they are worked with keys as a user types them (through xdotool) and seen in the server's
+// frame buffer. Every wait is bounded.
+class VirtualScreen {
+public:
+    static constexpr const char* kServer = "/usr/bin/Xvfb";
+    static constexpr const char* kKeyboard = "/usr/bin/xdotool";
+
+    // Why programs cannot be started on a virtual screen here; empty when they can.
+    static std::string Unavailable() {
+        for (const char* tool : {kServer, kKeyboard}) {
+            if (access(tool, X_OK) != 0) {
+                return std::string(tool) + " is not installed";
+            }
+        }
+        return {};
+    }
+
+    // The programs check for leaks with the suppressions of the file.
+    VirtualScreen(const TempDirectory& directory, const std::string& leakSuppressions)
+        : directory(directory), frameBuffers(directory.MakeDirectory("framebuffer")) {
+        int displayPipe[2];
+        if (pipe(displayPipe) != 0) {
+            return;
+        }
+        fcntl(displayPipe[0], F_SETFD, FD_CLOEXEC);
+        server = std::make_unique<StartedProgram>(
+            std::vector<std::string>{kServer, "-displayfd", std::to_string(displayPipe[1]),
+                                     "-screen", "0", "1024x768x24", "-fbdir", frameBuffers,
+                                     "-nolisten", "tcp"},
+            environ);
+        close(displayPipe[1]);
+        if (server->IsStarted()) {
+            display = ReadDisplayNumber(displayPipe[0]);
+        }
+        close(displayPipe[0]);
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string entry = *variable;
+            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+                entry.rfind("LSAN_OPTIONS=", 0) != 0) {
+                environment.push_back(entry);
+            }
+        }
+        environment.push_back("DISPLAY=:" + display);
+        environment.push_back("LSAN_OPTIONS=suppressions=" + leakSuppressions);
+        for (std::string& entry : environment) {
+            environmentPointers.push_back(entry.data());
+        }
+        environmentPointers.push_back(nullptr);
+    }
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    bool IsUp() const { return !display.empty(); }
+
+    // Starts a program on this screen, with the test's environment otherwise.
+    std::unique_ptr<StartedProgram> Start(const std::vector<std::string>& arguments) const {
+        return std::make_unique<StartedProgram>(arguments, environmentPointers.data());
+    }
+
+    // What the screen shows now.
+    std::optional<QImage> Grab() const {
+        const std::string bytes = ReadFileBytes(frameBuffers + "/Xvfb_screen0");
+        // An XWD image: a big-endian header, the colour map, then the pixels of a 32-bit
+        // true-colour screen in little-endian order.
+        constexpr size_t kWidthOffset = 16;
+        constexpr size_t kHeightOffset = 20;
+        constexpr size_t kBitsPerPixelOffset = 44;
+        constexpr size_t kBytesPerLineOffset = 48;
+        constexpr size_t kColourCountOffset = 76;
+        constexpr size_t kColourEntrySize = 12;
+        if (bytes.size() < 100 || BigEndianAt(bytes, kBitsPerPixelOffset) != 32) {
+            return std::nullopt;
+        }
+        const int width = static_cast<int>(BigEndianAt(bytes, kWidthOffset));
+        const int height = static_cast<int>(BigEndianAt(bytes, kHeightOffset));
+        const size_t lineBytes = BigEndianAt(bytes, kBytesPerLineOffset);
+        const size_t pixels =
+            BigEndianAt(bytes, 0) + BigEndianAt(bytes, kColourCountOffset) * kColourEntrySize;
+        if (bytes.size() < pixels + lineBytes * height) {
+            return std::nullopt;
+        }
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            const auto* line =
+                reinterpret_cast<const uint8_t*>(bytes.data() + pixels + y * lineBytes);
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* pixel = line + 4 * x;
+                image.setPixel(x, y, qRgb(pixel[2], pixel[1], pixel[0]));
+            }
+        }
+        return image;
+    }
+
+    // Waits until the screen shows what the test looks for and stays so for one more look;
+    // the screen then, or nothing when it does not within 90 s.
+    std::optional<QImage> WaitForScreen(const std::function<bool(const QImage&)>& shows) const {
+        std::optional<QImage> previous;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::optional<QImage> screen = Grab();
+            if (screen && previous && *screen == *previous && shows(*screen)) {
+                return screen;
+            }
+            previous = std::move(screen);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::nullopt;
+    }
+
+    // Gives the keyboard focus to the shown window of this title, once it shows; false when
+    // none does within 60 s.
+    bool Focus(const std::string& title) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const ProgramRun found =
+                Keyboard({"search", "--onlyvisible", "--name", "^" + RegexOf(title) + "$"});
+            const std::string window = found.out.substr(0, found.out.find('\n'));
+            if (found.exitCode == 0 && !window.empty()) {
+                return Keyboard({"windowfocus", "--sync", window}).exitCode == 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // Waits until the window of this title has the keyboard focus, as a box or dialog takes it
+    // when it shows; false when it does not within 60 s.
+    bool WaitForFocus(const std::string& title) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (FocusedTitle() != title) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+
+    // The title of the window with the keyboard focus; empty when no window has it.
+    std::string FocusedTitle() const {
+        const ProgramRun focused = Keyboard({"getwindowfocus", "getwindowname"});
+        return focused.exitCode == 0 ? focused.out.substr(0, focused.out.find('\n')) : "";
+    }
+
+    // Presses keys one after the other, named as xdotool names them ("ctrl+q", "Return").
+    void Press(const std::vector<std::string>& keys) const {
+        std::vector<std::string> arguments{"key", "--delay", "50"};
+        arguments.insert(arguments.end(), keys.begin(), keys.end());
+        Keyboard(arguments);
+    }
+
+    // Types the text as a user types it.
+    void Type(const std::string& text) const { Keyboard({"type", "--delay", "20", text}); }
+
+private:
+    static uint32_t BigEndianAt(const std::string& bytes, size_t offset) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            value = (value << 8) | static_cast<uint8_t>(bytes[offset + i]);
+        }
+        return value;
+    }
+
+    // The display number Xvfb writes to the descriptor once it accepts clients; empty when it
+    // does not within 30 s.
+    static std::string ReadDisplayNumber(int descriptor) {
+        std::string number;
+        pollfd wait{descriptor, POLLIN, 0};
+        while (number.find('\n') == std::string::npos && poll(&wait, 1, 30000) > 0) {
+            char buffer[32];
+            const ssize_t got = read(descriptor, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            number.append(buffer, static_cast<size_t>(got));
+        }
+        return number.substr(0, number.find('\n'));
+    }
+
+    // The title as a regular expression that matches it alone.
+    static std::string RegexOf(const std::string& title) {
+        std::string pattern;
+        for (const char character : title) {
+            if (std::string_view("\\^$.|?*+()[]{}").find(character) != std::string_view::npos) {
+                pattern += '\\';
+            }
+            pattern += character;
+        }
+        return pattern;
+    }
+
+    ProgramRun Keyboard(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), kKeyboard);
+        return RunProgram(directory, kKeyboard, arguments, "/dev/null", std::chrono::seconds(60),
+                          environmentPointers.data());
+    }
+
+    const TempDirectory& directory;
+    std::string frameBuffers;
+    std::unique_ptr<StartedProgram> server;
+    std::string display;
+    std::vector<std::string> environment;
+    std::vector<char*> environmentPointers;
+};
