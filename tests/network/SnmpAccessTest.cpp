@@ -195,14 +195,17 @@ FakeSnmpAgent::Answer Endless(std::string value) {
 TEST_F(SnmpSessionTest, AWalkWithoutMaxOfAnEndlessSubtreeStopsAtItsLimitOfVariables) {
     FakeSnmpAgent endless(Endless("v"));
     SnmpSession& session = Open(endless);
-    EXPECT_EQ(session.Walk(TextString(".1.3.6.1.4.1.99"), 3), 3);
+    // MAX is the script's own bound, also above the limit.
+    constexpr int32_t kAboveTheLimit = 100001;
+    EXPECT_EQ(session.Walk(TextString(".1.3.6.1.4.1.99"), kAboveTheLimit), kAboveTheLimit);
     EXPECT_EQ(Thrown([&] { session.Walk(TextString(".1.3.6.1.4.1.99"), 0); }),
               "SNMP WALK without MAX stopped at 100000 variables");
-    EXPECT_EQ(endless.Requests(), 3 + 100001);
+    EXPECT_EQ(endless.Requests(), kAboveTheLimit + 100001);
 }
 
 TEST_F(SnmpSessionTest, AnyWalkOfAnEndlessSubtreeStopsAtItsLimitOfBytes) {
-    const FakeSnmpAgent::Answer large = Endless(std::string(60000, 'v'));
+    // Sized so that the names' bytes decide at which answer the limit is passed.
+    const FakeSnmpAgent::Answer large = Endless(std::string(59910, 'v'));
     FakeSnmpAgent wide(large);
     SnmpSession& wideSession = Open(wide);
     EXPECT_EQ(Thrown([&] { wideSession.Walk(TextString(".1.3.6.1.4.1.99"), 100000); }),
