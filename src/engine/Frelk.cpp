@@ -179,7 +179,13 @@ void Frelk::CancelExecution() {
     // Events go off before the stop, so that not even the line that reports the cancel
     // reaches the host as an event.
     currentRun->GetOutput().SetFireEvents(false);
-    currentRun->GetLanguage().StopProgram(1, "Cancelled by user");
+    // A console host cancels a run only for a console event that reached it while the run's
+    // own handler was not installed: the cancel is that interrupt.
+    if (IsConsoleIoMode()) {
+        MyService::StopForConsoleInterrupt(currentRun->GetLanguage());
+    } else {
+        currentRun->GetLanguage().StopProgram(1, "Cancelled by user");
+    }
     currentRun->GetLanguage().WaitForStop();
     currentRun->DumpTrace();
 }

@@ -256,7 +256,6 @@ bool Language::ExecuteProgram(TextString& errorText) {
 void Language::StopProgram(int32_t resultCode, const char* message) {
     FRELK_TRACE(0xFFFFFFFF, "Language", "StopProgram(%ld,%s)", static_cast<long>(resultCode),
                 message);
-    stopRequested.SetState();
     {
         std::lock_guard lock(programMutex);
         stopMessage = message;
@@ -264,6 +263,9 @@ void Language::StopProgram(int32_t resultCode, const char* message) {
             program->StopProgram(resultCode, message);
         }
     }
+    // Set once the message is there: a run that is about to start and sees the request takes
+    // the message with it.
+    stopRequested.SetState();
     environment->StopBackgroundWork();
 }
 

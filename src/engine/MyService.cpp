@@ -23,6 +23,7 @@ constexpr const char* kRule =
     "---------------------------------------------------------------------\n";
 
 constexpr const char* kConsoleInterruptText = "*CONSOLE INTERRUPT*";
+constexpr int32_t kConsoleInterruptResult = 4;
 // The process exit code when a console interrupt cannot end the run in time.
 constexpr int kInterruptExitCode = 4;
 
@@ -231,13 +232,17 @@ bool MyService::LoadAndRun() {
     return succeeded;
 }
 
+void MyService::StopForConsoleInterrupt(Language& language) {
+    language.StopProgram(kConsoleInterruptResult, kConsoleInterruptText);
+}
+
 bool MyService::OnConsoleInterrupt() {
     if (interruptHandled.exchange(true)) {
         return true;
     }
     application.DumpTrace();
     Language& language = application.GetLanguage();
-    language.StopProgram(4, kConsoleInterruptText);
+    StopForConsoleInterrupt(language);
     if (!language.WaitForStop()) {
         std::_Exit(kInterruptExitCode);
     }

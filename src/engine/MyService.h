@@ -6,6 +6,7 @@
 #include "foundation/NtServiceFrame.h"
 
 class EngineApp;
+class Language;
 class OutputTarget;
 
 // The runner of one engine run. Its main routine turns the parsed engine options into the run:
@@ -15,6 +16,9 @@ class OutputTarget;
 class MyService : public NtServiceFrame {
 public:
     explicit MyService(EngineApp& application);
+
+    // Stops the run as a console interrupt does: with result 4 and "*CONSOLE INTERRUPT*".
+    static void StopForConsoleInterrupt(Language& language);
 
 protected:
     int32_t Main() override;

@@ -32,18 +32,21 @@ void ExecutionCancel::EndExecute() {
     executeEnded.notify_all();
 }
 
-void ExecutionCancel::Cancel(const std::function<void()>& deliver) {
+bool ExecutionCancel::Cancel(const std::function<void()>& deliver) {
     std::unique_lock lock(mutex);
     if (!open) {
-        return;
+        return true;
     }
     requested = true;
     const auto deadline = std::chrono::steady_clock::now() + kDeliveryTime;
     while (executing) {
         deliver();
-        if (executeEnded.wait_for(lock, kRetryInterval, [this] { return !executing; }) ||
-            std::chrono::steady_clock::now() >= deadline) {
-            return;
+        if (executeEnded.wait_for(lock, kRetryInterval, [this] { return !executing; })) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
         }
     }
+    return true;
 }

@@ -21,9 +21,10 @@ public:
     // `execute` has returned (or thrown) the run takes no more cancels until Open.
     bool Execute(const std::function<void()>& execute);
     // From another thread: keeps the cancel and, while `execute` runs, calls `deliver` (the
-    // engine's CancelExecution) every kRetryInterval until it has returned. An exception of
-    // `deliver` ends the repeats and reaches the caller.
-    void Cancel(const std::function<void()>& deliver);
+    // engine's CancelExecution) every kRetryInterval until it has returned. False when it was
+    // still running as the delivery time ran out. An exception of `deliver` ends the repeats and
+    // reaches the caller.
+    bool Cancel(const std::function<void()>& deliver);
 
 private:
     void EndExecute();

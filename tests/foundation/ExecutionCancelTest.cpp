@@ -11,7 +11,7 @@ namespace {
 TEST(ExecutionCancel, ACancelBeforeTheRunSkipsItAndOpenDropsIt) {
     ExecutionCancel cancel;
     int deliveries = 0;
-    cancel.Cancel([&] { ++deliveries; });
+    EXPECT_TRUE(cancel.Cancel([&] { ++deliveries; }));
     bool executed = false;
     EXPECT_FALSE(cancel.Execute([&] { executed = true; }));
     EXPECT_FALSE(executed);
@@ -31,9 +31,10 @@ TEST(ExecutionCancel, ACancelBeforeTheRunSkipsItAndOpenDropsIt) {
 TEST(ExecutionCancel, ACancelIsRepeatedUntilTheRunReturns) {
     ExecutionCancel cancel;
     std::atomic<int> deliveries{0};
+    std::atomic<bool> ended{false};
     std::thread canceller;
     EXPECT_TRUE(cancel.Execute([&] {
-        canceller = std::thread([&] { cancel.Cancel([&] { ++deliveries; }); });
+        canceller = std::thread([&] { ended = cancel.Cancel([&] { ++deliveries; }); });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (deliveries.load() < 3 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
@@ -41,6 +42,7 @@ TEST(ExecutionCancel, ACancelIsRepeatedUntilTheRunReturns) {
     }));
     canceller.join();
     EXPECT_GE(deliveries.load(), 3);
+    EXPECT_TRUE(ended.load());
 }
 
 }  // namespace

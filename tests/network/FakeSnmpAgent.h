@@ -15,7 +15,8 @@
 
 // A version 1 agent on a loopback UDP port that answers every request with the same variable
 // binding and error status: answers a real agent seldom gives (identifiers that do not
-// increase, unusual error statuses), coded by hand.
+// increase, unusual error statuses, no variable at all, identifiers that never stop
+// increasing), coded by hand.
 class FakeSnmpAgent {
 public:
     struct Answer {
@@ -23,6 +24,9 @@ public:
         uint8_t syntax = 0x05;
         std::string value;
         uint8_t errorStatus = 0;
+        // The name gets one more arc, 1 in the first answer and one more in each after it.
+        bool counting = false;
+        bool withoutVariables = false;
     };
 
     explicit FakeSnmpAgent(Answer answer) : answer(std::move(answer)) {
@@ -103,9 +107,14 @@ private:
         return Take(pdu, position);
     }
 
-    std::string Response(const std::string& requestId) const {
+    std::string Response(const std::string& requestId, int number) const {
+        std::vector<uint32_t> name = answer.name;
+        if (answer.counting) {
+            name.push_back(static_cast<uint32_t>(number));
+        }
         const std::string binding =
-            Tlv(0x30, ObjectId(answer.name) + Tlv(answer.syntax, answer.value));
+            answer.withoutVariables ? std::string()
+                                    : Tlv(0x30, ObjectId(name) + Tlv(answer.syntax, answer.value));
         const std::string pdu = Tlv(0x02, requestId) +
                                 Tlv(0x02, std::string(1, static_cast<char>(answer.errorStatus))) +
                                 Tlv(0x02, std::string(1, answer.errorStatus != 0 ? '\1' : '\0')) +
@@ -124,9 +133,8 @@ private:
             if (count <= 0) {
                 continue;
             }
-            ++requests;
             const std::string reply =
-                Response(RequestId(std::string(buffer, static_cast<size_t>(count))));
+                Response(RequestId(std::string(buffer, static_cast<size_t>(count))), ++requests);
             ::sendto(socket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&peer),
                      size);
         }

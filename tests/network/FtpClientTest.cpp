@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/FixedTimeZone.h"
@@ -391,6 +399,46 @@ TEST(FtpClientTest, AnUnreadableLocalFileEndsTheUploadAndKeepsTheSession) {
     EXPECT_EQ(Text(directory), "/");
     writer.Disconnect();
     EXPECT_EQ(upload.Stored(), "");
+}
+
+// A download takes the local file's place only when the whole transfer succeeded: one the
+// server fails at its end, or one that stalls past the timeout, leaves the old file and nothing
+// beside it. A download that succeeds keeps the file's mode.
+TEST(FtpClientTest, OnlyAWholeDownloadReplacesTheLocalFile) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeLineServer&)> data;
+        const char* finalReply;
+        int32_t timeoutMs;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"failed at the end", [](FakeLineServer& s) { s.Send("new partial"); }, "451 local error",
+         5000, false},
+        {"stalled",
+         [](FakeLineServer& s) {
+             s.Send("new partial");
+             s.ReadToEnd();
+         },
+         "426 aborted", 300, false},
+        {"whole", [](FakeLineServer& s) { s.Send("new contents"); }, "226 done", 5000, true},
+    };
+    for (const Case& test : cases) {
+        TempDirectory local;
+        const std::string path = local.Write("kept.bin", "old contents");
+        std::filesystem::permissions(path, std::filesystem::perms(0640));
+        FakeTransfer download(test.data, test.finalReply);
+        FtpClient reader("127.0.0.1", download.Port(), "u", "p", nullptr, nullptr);
+        reader.SetTimeout(test.timeoutMs);
+        ASSERT_TRUE(reader.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+        EXPECT_EQ(reader.GetFile("f", path.c_str(), true), test.succeeds) << test.name;
+        EXPECT_EQ(local.Read("kept.bin"), test.succeeds ? "new contents" : "old contents")
+            << test.name;
+        EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640))
+            << test.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(local.Root()), {}), 1)
+            << test.name;
+    }
 }
 
 // A text transfer turns CR LF on the wire into LF in the local file and back; a CR of its own
@@ -785,6 +833,46 @@ TEST_P(FtpServerTest, DirectoriesListRecursivelyAndGoAway) {
     EXPECT_EQ(CurrentDirectory(), "/");
     EXPECT_FALSE(client.DeleteFile("x"));
     EXPECT_EQ(Names(false), std::vector<std::string>{"empty"});
+}
+
+int DownloadKillCount() {
+    const char* configured = std::getenv("FRELK_FTP_GET_KILLS");
+    return configured != nullptr && std::atoi(configured) > 0 ? std::atoi(configured) : 5;
+}
+
+// A process that downloads a file over a local one again and again, killed at a random moment,
+// leaves the old or the new file; the next download leaves nothing of the killed ones behind.
+TEST_P(FtpServerTest, ADownloadKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+    std::string fresh;
+    for (unsigned i = 0; i < 4 * 1024 * 1024; ++i) {
+        fresh += static_cast<char>((i * 7U + i / 509U) % 256U);
+    }
+    served.Write("fresh.bin", fresh);
+    const std::string old(1024 * 1024, 'o');
+    const std::string path = local.Write("target.bin", old);
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> delayMicroseconds(0, 150000);
+    for (int kill = 0; kill < DownloadKillCount(); ++kill) {
+        const pid_t downloader = ::fork();
+        ASSERT_GE(downloader, 0);
+        if (downloader == 0) {
+            FtpClient own(nullptr, -1, nullptr, nullptr, nullptr, nullptr);
+            while (own.Connect("127.0.0.1", server.Port(), "u", "p", nullptr, "test", GetParam()) &&
+                   own.GetFile("fresh.bin", path.c_str(), true)) {
+            }
+            ::_exit(1);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        ::kill(downloader, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(downloader, &status, 0), downloader);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "kill " << kill;
+        const std::string found = local.Read("target.bin");
+        EXPECT_TRUE(found == old || found == fresh) << "kill " << kill << ": " << found.size();
+    }
+    ASSERT_TRUE(client.GetFile("fresh.bin", path.c_str(), true)) << Text(client.GetErrorText());
+    EXPECT_EQ(local.Read("target.bin"), fresh);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(local.Root()), {}), 1);
 }
 
 TEST_P(FtpServerTest, LinesStreamOneFileAtATime) {

@@ -156,6 +156,69 @@ TEST_F(SnmpSessionTest, AgentErrorsEndOrFailTheWalkAndMarkTheField) {
               "Error converting SNMP field name 'x': The field name format is invalid");
 }
 
+TEST_F(SnmpSessionTest, AnAnswerWithoutTheVariableAskedForFailsThatVariableAndTheWalk) {
+    const std::string missing = ": The agent's answer does not hold the requested variable";
+    FakeSnmpAgent::Answer empty = Answer({1, 3, 6, 1, 4, 1, 99, 1}, 0);
+    empty.withoutVariables = true;
+    FakeSnmpAgent silent(empty);
+    SnmpSession& session = Open(silent);
+    session.AddField(TextString(".1.3.6.1.4.1.99.1"), 0);
+    session.Request(false);
+    EXPECT_TRUE(session.GetFields()[0]->HasFailed());
+    EXPECT_EQ(session.GetFields()[0]->GetMessage().GetText(),
+              "SNMP AGENT error in field .1.3.6.1.4.1.99.1" + missing);
+    EXPECT_EQ(Thrown([&] { session.Walk(TextString(".1.3.6.1.4.1.99"), 0); }),
+              "SNMP AGENT error in field .1.3.6.1.4.1.99" + missing);
+
+    // An agent that answers every get with one variable: right for the first field only.
+    FakeSnmpAgent same(Answer({1, 3, 6, 1, 4, 1, 99, 1}, 0));
+    SnmpSession& other = Open(same);
+    other.AddField(TextString(".1.3.6.1.4.1.99.1"), 0);
+    other.AddField(TextString(".1.3.6.1.4.1.99.2"), 0);
+    other.Request(false);
+    EXPECT_FALSE(other.GetFields()[0]->HasFailed());
+    EXPECT_TRUE(other.GetFields()[1]->HasFailed());
+    EXPECT_EQ(other.GetFields()[1]->GetMessage().GetText(),
+              "SNMP AGENT error in field .1.3.6.1.4.1.99.2" + missing);
+}
+
+// An agent whose identifiers never stop increasing: a walk without MAX ends at its limit of
+// variables, any walk at its limit of bytes.
+FakeSnmpAgent::Answer Endless(std::string value) {
+    FakeSnmpAgent::Answer answer = Answer({1, 3, 6, 1, 4, 1, 99}, 0);
+    answer.counting = true;
+    answer.syntax = platform::kSnmpOctetString;
+    answer.value = std::move(value);
+    return answer;
+}
+
+TEST_F(SnmpSessionTest, AWalkWithoutMaxOfAnEndlessSubtreeStopsAtItsLimitOfVariables) {
+    FakeSnmpAgent endless(Endless("v"));
+    SnmpSession& session = Open(endless);
+    // MAX is the script's own bound, also above the limit.
+    constexpr int32_t kAboveTheLimit = 100001;
+    EXPECT_EQ(session.Walk(TextString(".1.3.6.1.4.1.99"), kAboveTheLimit), kAboveTheLimit);
+    EXPECT_EQ(Thrown([&] { session.Walk(TextString(".1.3.6.1.4.1.99"), 0); }),
+              "SNMP WALK without MAX stopped at 100000 variables");
+    EXPECT_EQ(endless.Requests(), kAboveTheLimit + 100001);
+}
+
+TEST_F(SnmpSessionTest, AnyWalkOfAnEndlessSubtreeStopsAtItsLimitOfBytes) {
+    // Sized so that the names' bytes decide at which answer the limit is passed.
+    const FakeSnmpAgent::Answer large = Endless(std::string(59910, 'v'));
+    FakeSnmpAgent wide(large);
+    SnmpSession& wideSession = Open(wide);
+    EXPECT_EQ(Thrown([&] { wideSession.Walk(TextString(".1.3.6.1.4.1.99"), 100000); }),
+              "SNMP WALK stopped at 16777216 bytes of names and values");
+    // It stops at the answer that takes the names and values past the limit.
+    size_t bytes = 0;
+    int answers = 0;
+    while (bytes <= SnmpSession::kWalkByteLimit) {
+        bytes += large.value.size() + (".1.3.6.1.4.1.99." + std::to_string(++answers)).size();
+    }
+    EXPECT_EQ(wide.Requests(), answers);
+}
+
 TEST_F(SnmpSessionTest, TheAgentsErrorStatusNamesTheReason) {
     const std::pair<uint8_t, const char*> cases[] = {
         {1,

@@ -135,6 +135,14 @@ TEST_F(SnmpStatementsTest, WalkReadsWhatTheSystemWalkReadsAndUpdatesItsObjects) 
     std::vector<std::string> expected{"1.1.5.0"};
     expected.insert(expected.end(), system.begin(), system.end());
     EXPECT_EQ(ChildObjectIds("A"), expected);
+    // Of two variables with a walked identifier the first gets the result, the other stays.
+    EXPECT_EQ(Run(std::string("SNMP INIT A FIELD F OID \"") + kSysDescr +
+                  "\"; SNMP INIT A FIELD G OID \"" + kSysDescr +
+                  "\"; SNMP WALK A PREFIX \".1.3.6.1.2.1.1\" STATUS S;"),
+              "OK");
+    EXPECT_EQ(Field("F", "VALUE"), SnmpAgentProcess::kDescription);
+    EXPECT_EQ(Field("G", "STATUS"), "");
+    EXPECT_EQ(ChildObjectIds("A").size(), system.size() + 1);
     // A leaf as prefix: its get-next lies outside, so nothing is added.
     EXPECT_EQ(Run(std::string("SNMP WALK A PREFIX \"") + kSysDescr + "\" STATUS S;"), "OK");
     EXPECT_TRUE(ChildObjectIds("A").empty());

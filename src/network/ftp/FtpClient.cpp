@@ -9,6 +9,7 @@
 #include "network/GetIpErrorMessage.h"
 #include "network/ftp/FtpListParser.h"
 #include "network/ftp/FtpReplyText.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/sockets/StreamListener.h"
 
@@ -623,7 +624,27 @@ bool FtpClient::GetFile(const char* remoteFile, const char* localFile, bool bina
     if (!TestConnection() || !OpenData("RETR", remoteFile, binary)) {
         return false;
     }
-    const LocalFile file(std::fopen(localFile, "wb"));
+    // The file is received beside the local one and takes its place only once the whole
+    // transfer has succeeded: a failure or a kill leaves the old file.
+    platform::FileReplacement replacement(localFile);
+    if (!replacement.Begin()) {
+        errorText = std::strerror(errno);
+        AbandonData();
+        return false;
+    }
+    if (!ReceiveFile(replacement.GetWritePath().c_str(), binary) || !FinishData()) {
+        return false;
+    }
+    if (!replacement.Commit()) {
+        errorText = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// The data connection's bytes into the file; on failure the data connection is abandoned.
+bool FtpClient::ReceiveFile(const char* path, bool binary) {
+    LocalFile file(std::fopen(path, "wb"));
     if (!file) {
         errorText = std::strerror(errno);
         AbandonData();
@@ -650,12 +671,12 @@ bool FtpClient::GetFile(const char* remoteFile, const char* localFile, bool bina
             return false;
         }
     }
-    if ((pendingCr && std::fputc('\r', file.get()) == EOF) || std::fflush(file.get()) != 0) {
+    if ((pendingCr && std::fputc('\r', file.get()) == EOF) || std::fclose(file.release()) != 0) {
         errorText = std::strerror(errno);
         AbandonData();
         return false;
     }
-    return FinishData();
+    return true;
 }
 
 bool FtpClient::OpenWrite(const char* remoteFile) {

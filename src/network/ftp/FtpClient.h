@@ -60,7 +60,8 @@ public:
     bool DeleteFile(const char* fileName);
     // Text transfers carry lines ended by CR LF on the wire and by LF in the local file.
     bool PutFile(const char* localFile, const char* remoteFile, bool binary);
-    // An existing local file is replaced once the server has begun to send.
+    // An existing local file is replaced once the whole file has arrived; until then, and after
+    // a failure, it keeps its contents.
     bool GetFile(const char* remoteFile, const char* localFile, bool binary);
 
     // Streaming one remote text file line by line, in one direction at a time.
@@ -105,6 +106,7 @@ private:
     bool FinishData();
     void AbandonData();
     bool ReceiveData(std::string& chunk);
+    bool ReceiveFile(const char* path, bool binary);
     bool SendData(std::string_view bytes);
     bool ReadListing(std::vector<FtpDirEntry>& target, const char* include,
                      const TextString& prefix, bool caseSensitive, const char* exclude);

@@ -11,6 +11,8 @@ using platform::SnmpManagerSession;
 
 // Error status of an answer whose variable the agent does not know.
 constexpr int32_t kNoSuchName = 2;
+constexpr const char* kMissingVariableText =
+    "The agent's answer does not hold the requested variable";
 
 const char* AgentStatusText(int32_t errorStatus) {
     switch (errorStatus) {
@@ -35,6 +37,28 @@ bool IsEndOfView(uint8_t syntax) {
            syntax == platform::kSnmpEndOfMibView;
 }
 
+// An identifier has at least two arcs: an empty name is an answer without a variable.
+bool HoldsVariable(const platform::SnmpBinding& binding) {
+    return !binding.name.empty();
+}
+
+TextString AgentErrorText(const TextString& name, const char* reason) {
+    TextString text("SNMP AGENT error in field ");
+    text.Append(name);
+    text.Append(": ");
+    text.Append(reason);
+    return text;
+}
+
+// What the walk results may hold: an agent whose identifiers keep increasing would otherwise be
+// asked for ever.
+[[noreturn]] void ThrowWalkLimit(const char* what, size_t limit, const char* unit) {
+    TextString text(what);
+    text.AppendNumber(static_cast<int32_t>(limit));
+    text.Append(unit);
+    throw SnmpAccessException(std::move(text));
+}
+
 // Identifiers are ordered arc by arc; a shorter one before those it begins.
 bool IsAfter(const platform::SnmpObjectId& arcs, const platform::SnmpObjectId& previous) {
     return std::lexicographical_compare(previous.begin(), previous.end(), arcs.begin(), arcs.end());
@@ -43,11 +67,7 @@ bool IsAfter(const platform::SnmpObjectId& arcs, const platform::SnmpObjectId& p
 }  // namespace
 
 TextString SnmpAgentErrorText(const TextString& name, int32_t errorStatus) {
-    TextString text("SNMP AGENT error in field ");
-    text.Append(name);
-    text.Append(": ");
-    text.Append(AgentStatusText(errorStatus));
-    return text;
+    return AgentErrorText(name, AgentStatusText(errorStatus));
 }
 
 TextString SnmpManagerFailureText(SnmpManagerSession::Outcome outcome, const std::string& reason) {
@@ -93,6 +113,8 @@ void SnmpSession::RequestField(SnmpField& field, bool throwOnError) {
         field.SetFailed(text);
     } else if (response.errorStatus != 0) {
         field.SetFailed(SnmpAgentErrorText(field.GetName(), response.errorStatus));
+    } else if (response.binding.name != field.GetObjectId()) {
+        field.SetFailed(AgentErrorText(field.GetName(), kMissingVariableText));
     } else {
         field.MarkValid();
     }
@@ -121,25 +143,38 @@ int32_t SnmpSession::Walk(const TextString& prefix, int32_t maximum) {
     if (!ParseSnmpObjectId(prefix.GetText(), root)) {
         throw SnmpAccessException(TextString("The field name format is invalid"));
     }
+    const bool unlimited = maximum <= 0;
+    size_t bytes = 0;
     platform::SnmpObjectId next = root;
-    for (int32_t requests = 0; maximum <= 0 || requests < maximum; ++requests) {
+    for (int32_t requests = 0; unlimited || requests < maximum; ++requests) {
         SnmpManagerSession::Response response =
             Send(SnmpManagerSession::RequestType::GetNext, next);
         const platform::SnmpBinding& binding = response.binding;
-        // An agent whose identifiers do not increase would be asked for ever.
         if (response.errorStatus == kNoSuchName) {
             break;
         }
         if (response.errorStatus != 0) {
             throw SnmpAccessException(SnmpAgentErrorText(prefix, response.errorStatus));
         }
+        if (!HoldsVariable(binding)) {
+            throw SnmpAccessException(AgentErrorText(prefix, kMissingVariableText));
+        }
+        // An agent whose identifiers do not increase would be asked for ever.
         if (IsEndOfView(binding.syntax) || !SnmpObjectIdStartsWith(binding.name, root) ||
             !IsAfter(binding.name, next)) {
             break;
         }
+        if (unlimited && walkResults.size() == kWalkVariableLimit) {
+            ThrowWalkLimit("SNMP WALK without MAX stopped at ", kWalkVariableLimit, " variables");
+        }
         auto result = std::make_unique<SnmpField>(SnmpObjectIdText(binding.name), binding.name, 0);
         result->MarkValid();
         result->SetValue(binding);
+        bytes += static_cast<size_t>(result->GetName().GetLength()) +
+                 static_cast<size_t>(result->GetValueText().GetLength());
+        if (bytes > kWalkByteLimit) {
+            ThrowWalkLimit("SNMP WALK stopped at ", kWalkByteLimit, " bytes of names and values");
+        }
         walkResults.push_back(std::move(result));
         next = binding.name;
     }

@@ -131,22 +131,28 @@ void SnmpStatements::WriteResult(int32_t id, const SnmpField& field) {
     SetField(id, kTime, now.Format('-', ':', true));
 }
 
-void SnmpStatements::AddAgentFields(int32_t agentId, SnmpSession& session) {
+void SnmpStatements::ForEachVariable(
+    int32_t agentId, const std::function<void(int32_t id, const TextString& objectId)>& visit) {
     const StoreObject* agent = store.FindObject(agentId);
     for (const StoreObject* child = agent->GetFirstChild(); child != nullptr;
          child = child->GetNextSibling()) {
         const ObjectField* kind = child->FindField(labels[kId]);
         const ObjectField* objectId = child->FindField(labels[kOid]);
-        if (kind == nullptr || objectId == nullptr ||
-            !FirstLineOf(kind).IsEqual(labels[kSnmpfield], false)) {
-            continue;
-        }
-        try {
-            session.AddField(FirstLineOf(objectId), child->GetId());
-        } catch (const SnmpAccessException& failure) {
-            SetField(child->GetId(), kStatus, failure.GetMessage());
+        if (kind != nullptr && objectId != nullptr &&
+            FirstLineOf(kind).IsEqual(labels[kSnmpfield], false)) {
+            visit(child->GetId(), FirstLineOf(objectId));
         }
     }
+}
+
+void SnmpStatements::AddAgentFields(int32_t agentId, SnmpSession& session) {
+    ForEachVariable(agentId, [&](int32_t id, const TextString& objectId) {
+        try {
+            session.AddField(objectId, id);
+        } catch (const SnmpAccessException& failure) {
+            SetField(id, kStatus, failure.GetMessage());
+        }
+    });
 }
 
 TextString SnmpStatements::WithAgentSession(int32_t agentId,
@@ -174,17 +180,36 @@ TextString SnmpStatements::Get(int32_t agentId) {
     });
 }
 
-int32_t SnmpStatements::FindWalkResult(int32_t agentId, const TextString& name) {
-    const int32_t id = store.FindObjectByFieldPair(nullptr, agentId, labels[kId],
-                                                   labels[kSnmpfield], labels[kOid], name);
-    return id != 0 ? id : CreateVariable(agentId, name);
+SnmpStatements::VariableIndex SnmpStatements::IndexVariables(int32_t agentId) {
+    VariableIndex variables;
+    ForEachVariable(agentId, [&](int32_t id, const TextString& objectId) {
+        variables.try_emplace(
+            std::string(objectId.GetText(), static_cast<size_t>(objectId.GetLength())), id);
+    });
+    return variables;
+}
+
+// Walked identifiers are digits and dots, the same in every case, so an exact lookup finds what
+// a comparison without regard to case would.
+int32_t SnmpStatements::FindWalkResult(int32_t agentId, const TextString& name,
+                                       VariableIndex& variables) {
+    std::string key(name.GetText(), static_cast<size_t>(name.GetLength()));
+    if (const auto found = variables.find(key); found != variables.end()) {
+        return found->second;
+    }
+    const int32_t id = CreateVariable(agentId, name);
+    if (id != 0) {
+        variables.emplace(std::move(key), id);
+    }
+    return id;
 }
 
 TextString SnmpStatements::Walk(int32_t agentId, const TextString& prefix, int32_t maximum) {
     return WithAgentSession(agentId, [&](SnmpSession& session) {
         session.Walk(prefix, maximum);
+        VariableIndex variables = IndexVariables(agentId);
         for (const std::unique_ptr<SnmpField>& result : session.GetWalkResults()) {
-            const int32_t id = FindWalkResult(agentId, result->GetName());
+            const int32_t id = FindWalkResult(agentId, result->GetName(), variables);
             if (id != 0) {
                 WriteResult(id, *result);
             }

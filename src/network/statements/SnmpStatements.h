@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/TextString.h"
 #include "language/FamilyState.h"
@@ -65,7 +67,15 @@ private:
     int32_t CreateVariable(int32_t agentId, const TextString& objectId);
     void WriteResult(int32_t id, const SnmpField& field);
     void AddAgentFields(int32_t agentId, SnmpSession& session);
-    int32_t FindWalkResult(int32_t agentId, const TextString& name);
+    // Visits the agent object's variable objects in order, with the first line of each OID.
+    void ForEachVariable(int32_t agentId,
+                         const std::function<void(int32_t id, const TextString& objectId)>& visit);
+    // The agent's variable objects by OID, the first of each OID as a lookup of a child by its
+    // ID and OID fields finds it; built once for a walk.
+    using VariableIndex = std::unordered_map<std::string, int32_t>;
+    VariableIndex IndexVariables(int32_t agentId);
+    // The variable object of a walked identifier, made when the agent has none.
+    int32_t FindWalkResult(int32_t agentId, const TextString& name, VariableIndex& variables);
     void SetField(int32_t id, Label label, const char* text);
     TextString FieldText(int32_t id, Label label);
     SnmpTrapLabels TrapLabels() const;

@@ -85,6 +85,15 @@ void PassOn(const struct sigaction& previous, int signal) {
     }
 }
 
+sigset_t ChainSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : kSignals) {
+        sigaddset(&signals, signal);
+    }
+    return signals;
+}
+
 class Chain {
 public:
     static Chain& Instance() {
@@ -162,11 +171,7 @@ private:
     // so a signal held for it (as a sanitizer's runtime holds signals until the thread leaves its
     // system call) would wait for itself. The thread inherits the mask in force as it starts.
     void StartWatchWithSignalsBlocked(int watchedEnd) {
-        sigset_t handled;
-        sigemptyset(&handled);
-        for (int signal : kSignals) {
-            sigaddset(&handled, signal);
-        }
+        const sigset_t handled = ChainSignals();
         sigset_t former;
         pthread_sigmask(SIG_BLOCK, &handled, &former);
         try {
@@ -362,6 +367,16 @@ void ConsoleControl::Registration::Remove() {
 
 ConsoleControl::Registration ConsoleControl::Install(Handler handler) {
     return Registration(AddHandler(std::move(handler)));
+}
+
+void ConsoleControl::HoldSignals() {
+    const sigset_t signals = ChainSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void ConsoleControl::ReleaseSignals() {
+    const sigset_t signals = ChainSignals();
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 bool ConsoleControl::SignalPending() {

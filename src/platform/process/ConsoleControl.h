@@ -45,6 +45,13 @@ public:
     // Throws SystemError when the signal thread or its pipe cannot be set up.
     [[nodiscard]] static Registration Install(Handler handler);
 
+    // A program that must not miss an event that comes before its first handler is installed
+    // holds the chain's signals from its first instruction on (in the calling thread, which is
+    // then the only one) and lets them through once the handler is in place: a signal that came
+    // meanwhile then reaches the handler.
+    static void HoldSignals();
+    static void ReleaseSignals();
+
     // True while a signal of the chain has come to the process and the handlers have not all
     // returned from it yet. A Ctrl-C reaches a child in the console's process group and the
     // program together: a caller that sees the child end by it can wait for this to clear.

@@ -1,11 +1,15 @@
 // Runs one script from a console: creates the engine object by its ProgID, hands it the
-// program's own command line and ends with the run's return code (0 success, 1 failure, 4 when
-// a console interrupt ended the process). Given -B it runs as the service "Frelk" instead.
+// program's own command line and ends with the run's return code (0 success, 1 failure, also
+// after a console interrupt; 4 when an interrupted run did not end in time and the process was
+// ended). Given -B it runs as the service "Frelk" instead.
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "foundation/CommandLineOptions.h"
 #include "foundation/ExecutionCancel.h"
@@ -22,6 +26,13 @@ namespace {
 constexpr const char* kEngineProgId = "FrelkDll.Frelk";
 constexpr size_t kMaxErrorLength = 2048;
 constexpr int kInterruptExitCode = 4;
+constexpr std::string_view kInterruptText = "PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*";
+
+// A console interrupt may come at any moment, also before main: the signals wait from the
+// program's first own instruction on until the runner's handler is in place.
+[[gnu::constructor(101)]] void HoldConsoleSignals() {
+    platform::ConsoleControl::HoldSignals();
+}
 
 void WriteLine(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -136,7 +147,19 @@ public:
                             static_cast<size_t>(engineCommandLine.text.GetLength())) {}
 
     int32_t Run() {
+        platform::ConsoleControl::Registration interruptHandler;
+        if (!serviceForm) {
+            interruptHandler = platform::ConsoleControl::Install([this](int) {
+                OnConsoleControl();
+                return true;
+            });
+        }
+        platform::ConsoleControl::ReleaseSignals();
         const int32_t result = Start(serviceForm);
+        interruptHandler.Remove();
+        if (canceller.joinable()) {
+            canceller.join();
+        }
         // A service that never got to run its script has failed, not succeeded.
         return serviceForm && !mainStarted ? 1 : result;
     }
@@ -151,14 +174,24 @@ protected:
 private:
     bool CreateEngine(std::string& errorText);
     int32_t ExecuteScript(std::string& errorText);
-    void CancelRun();
+    // False when the run was still going as the cancel's delivery time ran out.
+    bool CancelRun();
     void OnConsoleControl();
+    void CancelInterruptedRun();
     void EndOutput();
 
     const bool serviceForm;
     const bool quiet;
     const std::string engineCommandLine;
     bool mainStarted = false;
+    // A console event reached the runner's handler; the engine's own handler takes those that
+    // come while it is installed, and says so itself.
+    std::atomic<bool> interrupted{false};
+    // Cancels the run for the first console event. The signal thread must not wait for the run
+    // itself: the engine's own handler is installed and removed through it.
+    std::thread canceller;
+    // The run was cancelled before it began, so the engine said nothing.
+    bool runSkipped = false;
     // A console event or a service stop cancels the run from another thread while Main runs the
     // script; the engine driver is only used for that while Execute runs.
     ExecutionCancel executionCancel;
@@ -167,20 +200,16 @@ private:
 
 int32_t ConsoleRunner::Main() {
     mainStarted = true;
-    // Installed before anything else, so that no interrupt before the engine's own handler is
-    // in place goes unanswered.
-    platform::ConsoleControl::Registration interruptHandler;
-    if (!serviceForm) {
-        interruptHandler = platform::ConsoleControl::Install([this](int) {
-            OnConsoleControl();
-            return true;
-        });
-    }
     std::string errorText;
-    const int32_t result = CreateEngine(errorText) ? ExecuteScript(errorText) : 1;
+    int32_t result = CreateEngine(errorText) ? ExecuteScript(errorText) : 1;
     engine.ReleaseDispatch();
     if (!errorText.empty()) {
         WriteLine(errorText.substr(0, kMaxErrorLength));
+    }
+    // An interrupt that came before the run, or as it ended, fails it like one during the run.
+    if (interrupted.load() && (runSkipped || result == 0)) {
+        WriteLine(kInterruptText);
+        result = 1;
     }
     EndOutput();
     return result;
@@ -215,6 +244,7 @@ int32_t ConsoleRunner::ExecuteScript(std::string& errorText) {
                                          platform::Variant(int32_t{0})};
         if (!executionCancel.Execute(
                 [&] { engine.InvokeMethod(FrelkDispatchIds::kExecute, arguments); })) {
+            runSkipped = true;
             return 1;
         }
         if (platform::Failed(arguments[1].ChangeType(platform::VarType::I4))) {
@@ -227,20 +257,38 @@ int32_t ConsoleRunner::ExecuteScript(std::string& errorText) {
     }
 }
 
-void ConsoleRunner::CancelRun() {
+bool ConsoleRunner::CancelRun() {
     try {
-        executionCancel.Cancel([this] { engine.InvokeMethod(FrelkDispatchIds::kCancelExecution); });
+        return executionCancel.Cancel(
+            [this] { engine.InvokeMethod(FrelkDispatchIds::kCancelExecution); });
     } catch (const platform::DispatchException& error) {
         WriteLine(std::string("ERROR: ") + error.what());
+        return false;
     }
 }
 
-// A console event that the engine's own handler did not take (it takes those during a run):
-// the run is cancelled and the process ends.
+// A console event that the engine's own handler did not take (it takes those during the run
+// itself): a run not yet begun is skipped, one under way is cancelled, which a console host's
+// engine takes as the interrupt; Main then says so unless the engine did. Only a run that does
+// not end within the cancel's delivery time ends the process.
 void ConsoleRunner::OnConsoleControl() {
-    CancelRun();
-    EndOutput();
-    std::_Exit(kInterruptExitCode);
+    if (interrupted.exchange(true)) {
+        return;
+    }
+    try {
+        canceller = std::thread([this] { CancelInterruptedRun(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the cancel waits here instead.
+        CancelInterruptedRun();
+    }
+}
+
+void ConsoleRunner::CancelInterruptedRun() {
+    if (!CancelRun()) {
+        WriteLine(kInterruptText);
+        EndOutput();
+        std::_Exit(kInterruptExitCode);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -392,13 +393,61 @@ TEST_F(FrelkTest, InterruptWhileLoadingFailsTheRunWithItsReason) {
     EXPECT_THAT(written, testing::Not(HasSubstr("ran\n")));
 }
 
-// After the run the pause for RETURN belongs to the runner: an interrupt ends the process.
+// Whether the process runs its own code yet: it holds or handles console interrupts.
+bool HoldsOrHandlesInterrupts(pid_t process) {
+    std::istringstream status(ReadFileBytes("/proc/" + std::to_string(process) + "/status"));
+    constexpr unsigned long long kInterruptBit = 1ULL << (SIGINT - 1);
+    unsigned long long signals = 0;
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigCgt:", 0) == 0) {
+            signals |= std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+        }
+    }
+    return (signals & kInterruptBit) != 0;
+}
+
+// An interrupt at any moment from the runner's first own instruction on (before the engine is
+// loaded, while it sets up the run, as the script starts, while it runs) stops the run, says so
+// and fails it. The runs go side by side, each interrupted after its own delay.
+TEST_F(FrelkTest, AnInterruptAtAnyEarlyMomentStopsTheRunAndSaysSo) {
+    const std::chrono::microseconds delays[] = {0us, 100us, 300us, 1ms,  2ms,   3ms,   5ms,
+                                                8ms, 16ms,  32ms,  64ms, 128ms, 256ms, 512ms};
+    std::vector<std::string> outputs;
+    std::vector<std::unique_ptr<BackgroundRun>> runs;
+    for (const std::chrono::microseconds delay : delays) {
+        outputs.push_back(directory.Path("early-" + std::to_string(delay.count()) + ".out"));
+        const int output =
+            open(outputs.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(output, 0);
+        runs.push_back(std::make_unique<BackgroundRun>(
+            directory,
+            std::vector<std::string>{"Frelk", "-q", "FOR I = 1 TO 100000000; DO; END; NEXT;"},
+            false, output));
+        close(output);
+        const pid_t process = runs.back()->Pid();
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!HoldsOrHandlesInterrupts(process) && std::chrono::steady_clock::now() < deadline) {
+        }
+        std::this_thread::sleep_for(delay);
+        runs.back()->Signal(SIGINT);
+    }
+    for (size_t round = 0; round < runs.size(); ++round) {
+        EXPECT_EQ(runs[round]->Wait(60s), 1) << delays[round].count() << " us";
+        EXPECT_EQ(ReadFileBytes(outputs[round]), "PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n")
+            << delays[round].count() << " us";
+    }
+}
+
+// After the run the pause for RETURN belongs to the runner: an interrupt that cannot end the
+// run in time ends the process, and says so.
 TEST_F(FrelkTest, InterruptDuringThePauseEndsTheProcess) {
     BackgroundRun run(directory, {"Frelk", "-p", "LOG \"done\";"});
     ASSERT_TRUE(run.WaitForOutput("Press RETURN to continue ...", 20s)) << run.Output();
     run.Signal(SIGINT);
     EXPECT_EQ(run.Wait(10s), 4);
-    EXPECT_THAT(run.Output(), EndsWith("Press RETURN to continue ...\n"));
+    EXPECT_THAT(run.Output(), EndsWith("Press RETURN to continue ...PROGRAM INTERRUPTED: "
+                                       "*CONSOLE INTERRUPT*\n\n"));
 }
 
 // The shell splits what the user typed into words; put together again, every word after the
