@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "gui/ScriptedObserver.h"
 #include "platform/dispatch/DispatchException.h"
 #include "programs/windowed/CFrelk.h"
 #include "programs/windowed/EngineEvents.h"
@@ -214,6 +215,32 @@ TEST(EngineRun, ThousandsOfLinesReachAShownViewAtOnce) {
     EXPECT_EQ(Messages(lines.end() - 4, lines.end()),
               (Messages{"000080 note 5000", "008000 success 5000", "FF0000 error 5000",
                         "000000 plain 5000"}));
+}
+
+// A windowed host runs a script on a thread of its own while the user-interface thread runs
+// the application's loop: the object editor the script opens is shown on that thread, worked
+// there, and the script goes on with what the user entered once the editor has ended.
+TEST(EngineRun, AScriptOpensTheObjectEditorFromItsOwnThread) {
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    const std::thread::id guiThread = std::this_thread::get_id();
+    observer.OnWindow([guiThread](platform::GuiWindowProbe& window) {
+        EXPECT_EQ(std::this_thread::get_id(), guiThread) << "the editor is the GUI thread's";
+        EXPECT_TRUE(window.ShowsText("Person"));
+        EXPECT_TRUE(window.TypeText(0, "Jones"));
+        EXPECT_TRUE(window.ClickButton("Done"));
+    });
+    const std::string script = directory.Write(
+        "edit.frk",
+        "CONSOLEMODE FALSE;\nOBJ CREATE O POOL \"P\" SET FIELD \"NAME\" TO \"Smith\";\n"
+        "D = \"FRAME TITLE=Person\"; D(2) = \"EDIT FIELD=NAME LABEL=Name\";\n"
+        "D(3) = \"BUTTON LABEL=Done EXIT\";\nOBJ EDIT O DIALOG D STATUS S;\n"
+        "OBJ GET O FIELD \"NAME\" TO N;\nLOG S & \" \" & N;\n");
+    RunRecorder view;
+    EXPECT_EQ(view.Run("-q @\"" + script + "\""), (Messages{"1018 OK Jones", "info ", "1022 "}));
+    EXPECT_EQ(observer.windowsShown, 1);
 }
 
 // A host that answers WinHost as FrelkApp does: it takes the offered lines and returns a status
