@@ -59,9 +59,9 @@ public:
     bool WaitFor(const std::function<bool(const Records&)>& condition) {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, kLimit, [&] {
-            while (std::optional<DisplayMessage> message = queue.Take()) {
-                records.push_back(std::to_string(message->kind) + " " +
-                                  std::to_string(message->messageType) + " " + message->text);
+            for (const DisplayMessage& message : queue.TakeAll()) {
+                records.push_back(std::to_string(message.kind) + " " +
+                                  std::to_string(message.messageType) + " " + message.text);
             }
             return condition(records);
         });

@@ -14,14 +14,12 @@ TEST(DisplayQueue, KeepsAtMostItsBoundAndEveryEndOfRun) {
         queue.Post(DisplayMessage::kLogLine, 0, std::to_string(n));
     }
     EXPECT_EQ(wakes, 1) << "a queue not yet emptied wakes no more";
-    size_t taken = 0;
-    std::optional<DisplayMessage> first = queue.Take();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->kind, DisplayMessage::kRunEnded);
-    EXPECT_EQ(queue.Take()->text, "2");
-    for (taken = 2; queue.Take(); ++taken) {
-    }
-    EXPECT_EQ(taken, DisplayQueue::kMaxRecords);
+    const std::deque<DisplayMessage> taken = queue.TakeAll();
+    ASSERT_EQ(taken.size(), DisplayQueue::kMaxRecords);
+    EXPECT_EQ(taken[0].kind, DisplayMessage::kRunEnded);
+    EXPECT_EQ(taken[1].text, "2");
+    EXPECT_EQ(taken.back().text, std::to_string(DisplayQueue::kMaxRecords));
+    EXPECT_TRUE(queue.TakeAll().empty());
     queue.Post(DisplayMessage::kLogLine, 1, "again");
     EXPECT_EQ(wakes, 2);
 }

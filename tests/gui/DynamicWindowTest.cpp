@@ -3,6 +3,8 @@
 // the close box.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gui/ScriptedObserver.h"
 #include "platform/gui/DynamicButton.h"
 #include "platform/gui/DynamicCheckBox.h"
@@ -161,6 +163,7 @@ TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
     });
     observer.OnWindow([&](GuiWindowProbe& probe) {
         chooserShown = probe.ShowsText("Report file");
+        EXPECT_TRUE(probe.OffersFileTypes("txt files (*.txt)|All files (*.*)"));
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("file-chooser").c_str()));
         EXPECT_TRUE(probe.ChooseFile(chosen.c_str()));
     });
@@ -169,4 +172,77 @@ TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
     EXPECT_TRUE(chooserShown);
     EXPECT_EQ(field.GetValue(), chosen);
     EXPECT_EQ(observer.windowsShown, 3);
+}
+
+namespace {
+
+// The dark pixels of each row band of the rectangle that holds any, top to bottom: the lines of
+// text drawn in it.
+std::vector<int32_t> DarkPixelsByTextLine(const GuiWindowProbe& probe, const int32_t area[4]) {
+    std::vector<int32_t> lines;
+    bool inLine = false;
+    for (int32_t y = area[1]; y < area[1] + area[3]; ++y) {
+        const int32_t dark = probe.CountDarkPixels(area[0], y, area[2], 1);
+        if (dark > 0 && !inLine) {
+            lines.push_back(0);
+        }
+        if (dark > 0) {
+            lines.back() += dark;
+        }
+        inLine = dark > 0;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A tree item with the bold flag is drawn in bold: more ink than the same text without it.
+TEST(DynamicWindowTest, BoldTreeItemsAreDrawnBold) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicItemList items;
+    items.AddItem("first", 0);
+    items.AddItem("MWMWMWMW", 0);
+    items.AddItem("MWMWMWMW", 0).secondFlag = true;
+    DynamicWindow window;
+    window.AddTree(items, 200, 120, 0);
+    std::vector<int32_t> ink;
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        int32_t tree[4] = {};
+        ASSERT_TRUE(probe.GetControlGeometry(0, tree));
+        ink = DarkPixelsByTextLine(probe, tree);
+        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("bold-tree").c_str()));
+        probe.Close();
+    });
+    window.ShowAndWait(*observer.host);
+    // The first item may be drawn highlighted, light on dark: the last two lines are the others.
+    ASSERT_GE(ink.size(), 2u);
+    const int32_t plain = ink[ink.size() - 2];
+    const int32_t bold = ink.back();
+    EXPECT_GT(bold * 10, plain * 12) << plain << " plain, " << bold << " bold";
+}
+
+// Texts and labels are shown as they are written, never read as markup: "<i></i>" shows its
+// seven characters.
+TEST(DynamicWindowTest, TextsAndLabelsAreShownAsPlainText) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicWindow window;
+    window.AddStatic("<i></i>", 0);
+    window.AddEdit("<i></i>", "", 100, 0, 1);
+    int32_t staticInk = 0;
+    int32_t labelInk = 0;
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        int32_t text[4] = {};
+        int32_t edit[4] = {};
+        ASSERT_TRUE(probe.GetControlGeometry(0, text));
+        ASSERT_TRUE(probe.GetControlGeometry(1, edit));
+        staticInk = probe.CountDarkPixels(text[0], text[1], text[2], text[3]);
+        labelInk = probe.CountDarkPixels(0, edit[1], edit[0], edit[3]);
+        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("plain-text").c_str()));
+        probe.Close();
+    });
+    window.ShowAndWait(*observer.host);
+    EXPECT_GT(staticInk, 20);
+    EXPECT_GT(labelInk, 20);
 }

@@ -229,6 +229,30 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogsHelpShowsTheHelpTextAndReturnLeads
     EXPECT_EQ(observer.windowsShown, 4);
 }
 
+// The INPUT dialog is as wide and high as an editor window of WIDTH 100 and HEIGHT 1, a hundred
+// characters and ten lines, however few its fields.
+TEST_F(ObjectEditorDialogTest, TheInputDialogIsAHundredCharactersWideAndTenLinesHigh) {
+    int32_t input[2] = {};
+    int32_t editor[2] = {};
+    observer.OnWindow([&input](GuiWindowProbe& window) {
+        input[0] = window.ClientWidth();
+        input[1] = window.ClientHeight();
+        EXPECT_TRUE(window.ClickButton("OK"));
+    });
+    observer.OnWindow([&editor](GuiWindowProbe& window) {
+        editor[0] = window.ClientWidth();
+        editor[1] = window.ClientHeight();
+        window.Close();
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; N = \"\"; INPUT EDIT N \"Name\"; INPUT NOW;"
+        "OBJ CREATE O POOL \"P\"; E = \"FRAME TITLE=Small\"; E(2) = \"BUTTON LABEL=Done EXIT\";"
+        "OBJ EDIT O DIALOG E WIDTH 100 HEIGHT 1;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(input[0], editor[0]);
+    EXPECT_EQ(input[1], editor[1]);
+}
+
 // LINES n gives an edit field of n lines; one line keeps a NUMBER field narrow, and the LINES of
 // a selection, which it does not use, does not reach the field after it.
 TEST_F(ObjectEditorDialogTest, TheInputDialogsEditLinesSetTheFieldsHeight) {
@@ -316,6 +340,9 @@ TEST_F(ObjectEditorDialogTest, TheBrowseButtonOfAFileFieldChoosesWithTheHostsCho
     });
     observer.OnWindow([&](GuiWindowProbe& chooser) {
         chooserShown = true;
+        // The name's own type and the suffix's (one here), text files, then all files.
+        EXPECT_TRUE(
+            chooser.OffersFileTypes("log Files (*.log)|Text Files (*.txt)|All Files (*.*)"));
         EXPECT_TRUE(chooser.ChooseFile(chosen.c_str()));
     });
     const std::string body =

@@ -88,6 +88,39 @@ TEST_F(MessagePaneTest, KeepsTheNewestThousandLines) {
     EXPECT_EQ(pane.Lines().size(), MessagePane::kLeastLineCount);
 }
 
+// The sizes follow the lines kept: a lower maximum and the drop of the widest line narrow the
+// pane, a wider line widens it.
+TEST_F(MessagePaneTest, TheSizesFollowTheLinesKept) {
+    const auto widthOf = [](const MessageLine& line) {
+        return static_cast<int32_t>(line.text.size()) * 7;
+    };
+    pane.AddLine(std::string(60, 'w'), 1);
+    for (int line = 0; line < 10; ++line) {
+        pane.AddLine("x", 2);
+    }
+    EXPECT_EQ(pane.TotalSize().height, 110);
+    pane.Configure(10);
+    EXPECT_EQ(pane.TotalSize().height, 100);
+    EXPECT_EQ(pane.TotalSize().width, widthOf(pane.Lines()[0]));
+
+    pane.AddLine(std::string(40, 'w'), 1);
+    pane.AddLine(std::string(30, 'w'), 1);
+    for (int line = 0; line < 8; ++line) {
+        pane.AddLine("x", 2);
+    }
+    ASSERT_EQ(pane.Lines().size(), 10u);
+    EXPECT_EQ(pane.TotalSize().width, widthOf(pane.Lines()[0]));
+    pane.AddLine("y", 2);
+    EXPECT_EQ(pane.TotalSize().width, widthOf(pane.Lines()[0])) << "the next widest is widest";
+    EXPECT_EQ(view.totalSize.width, pane.TotalSize().width);
+    pane.AddLine(std::string(50, 'w'), 3);
+    EXPECT_EQ(pane.TotalSize().width, widthOf(pane.Lines().back()));
+    pane.AddLine("z", 2);
+    EXPECT_EQ(pane.TotalSize().width, widthOf(pane.Lines()[8]));
+    EXPECT_EQ(pane.TotalSize().height, 100);
+    EXPECT_EQ(view.totalSize.height, 100);
+}
+
 TEST_F(MessagePaneTest, EveryLineScrollsToTheEnd) {
     for (int line = 0; line < 5; ++line) {
         pane.AddLine("short", 1);

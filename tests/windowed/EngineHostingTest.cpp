@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "gui/ScriptedObserver.h"
 #include "platform/dispatch/DispatchException.h"
 #include "programs/windowed/CFrelk.h"
 #include "programs/windowed/EngineEvents.h"
+#include "programs/windowed/ExecutionWindow.h"
 #include "programs/windowed/MessageColour.h"
+#include "support/BlockedThread.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
+#include "support/ThreadSeconds.h"
 #include "windowed/ColouredLines.h"
 #include "windowed/EngineServerRegistration.h"
 #include "windowed/RunRecorder.h"
@@ -41,6 +48,41 @@ TEST(EngineRun, CancelWhileLinesArriveStopsTheScript) {
     EXPECT_EQ(Messages(messages.begin(), messages.begin() + 3),
               (Messages{"1018 line 1", "1018 line 2", "1018 line 3"}));
     EXPECT_EQ(messages.back(), "1022 ");
+}
+
+// The engine's lines wait for the view only once ExecutionWindow::kMostQueued of them wait: a
+// script that logs is not held up line by line. The view takes them in order, in their colours.
+TEST(ExecutionWindow, QueuesLinesWithoutWaitingForTheViewUpToItsBound) {
+    RunRecorder view;
+    view.SetMaxLines(3);
+    ExecutionWindow window(view, view, false);
+    const size_t lines = ExecutionWindow::kMostQueued + 3;  // the last of message type 3
+    std::atomic<size_t> sent{0};
+    std::atomic<pid_t> engineThread{0};
+    std::thread engine([&] {
+        engineThread = CurrentThreadId();
+        for (size_t line = 1; line <= lines; ++line) {
+            window.OnLogMessage(static_cast<int32_t>(line % 4), "line " + std::to_string(line));
+            ++sent;
+        }
+        window.SendCommand(ScriptRunTarget::kRunEnded, QString());
+    });
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(sent == ExecutionWindow::kMostQueued && IsThreadBlocked(engineThread)) &&
+           std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(sent, ExecutionWindow::kMostQueued) << "the view has taken no line yet";
+    view.running = true;
+    EXPECT_TRUE(view.HandleMessagesUntilEnd(60000));
+    engine.join();
+    ASSERT_EQ(view.messages.size(), lines + 1);
+    EXPECT_EQ(view.messages[0], "1020 line 1");
+    EXPECT_EQ(view.messages[3], "1018 line 4");
+    EXPECT_EQ(view.messages[lines - 1], "1019 line " + std::to_string(lines));
+    EXPECT_EQ(ColouredLines(view), (Messages{"000080 line " + std::to_string(lines - 2),
+                                             "008000 line " + std::to_string(lines - 1),
+                                             "FF0000 line " + std::to_string(lines)}));
 }
 
 // Records the events of the engine on the calling thread.
@@ -145,6 +187,60 @@ TEST(EngineRun, TheEngineRunsAScriptIntoTheView) {
         (Messages{"1020 first", "1021 second", "1019 third", "1018 fourth", "info ", "1022 "}));
     EXPECT_EQ(ColouredLines(view),
               (Messages{"000080 first", "008000 second", "FF0000 third", "000000 fourth"}));
+}
+
+// Twenty thousand lines of a real script reach a shown view, in order and in their colours, the
+// view keeping its newest MaxLines: the view takes them in batches and draws at most ten times
+// a second, where drawing line by line took the user-interface thread minutes.
+TEST(EngineRun, ThousandsOfLinesReachAShownViewAtOnce) {
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    const std::string script = directory.Write(
+        "many.frk",
+        "FOR I = 1 TO 5000;\n  LOG \"note \" & I NOTE;\n  LOG \"success \" & I SUCCESS;\n"
+        "  LOG \"error \" & I ERROR;\n  LOG \"plain \" & I;\nNEXT;\n");
+    RunRecorder view;
+    view.SetMaxLines(1000);
+    view.resize(400, 300);
+    view.show();
+    const double cpuBefore = ThreadSeconds();
+    const Messages messages = view.Run("-q @\"" + script + "\"");
+    EXPECT_LT(ThreadSeconds() - cpuBefore, 10.0);
+    ASSERT_EQ(messages.size(), 20002u);
+    EXPECT_EQ(messages[4], "1020 note 2");
+    EXPECT_EQ(messages[19999], "1018 plain 5000");
+    const Messages lines = ColouredLines(view);
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines.front(), "000080 note 4751");
+    EXPECT_EQ(Messages(lines.end() - 4, lines.end()),
+              (Messages{"000080 note 5000", "008000 success 5000", "FF0000 error 5000",
+                        "000000 plain 5000"}));
+}
+
+// A windowed host runs a script on a thread of its own while the user-interface thread runs
+// the application's loop: the object editor the script opens is shown on that thread, worked
+// there, and the script goes on with what the user entered once the editor has ended.
+TEST(EngineRun, AScriptOpensTheObjectEditorFromItsOwnThread) {
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    const std::thread::id guiThread = std::this_thread::get_id();
+    observer.OnWindow([guiThread](platform::GuiWindowProbe& window) {
+        EXPECT_EQ(std::this_thread::get_id(), guiThread) << "the editor is the GUI thread's";
+        EXPECT_TRUE(window.ShowsText("Person"));
+        EXPECT_TRUE(window.TypeText(0, "Jones"));
+        EXPECT_TRUE(window.ClickButton("Done"));
+    });
+    const std::string script = directory.Write(
+        "edit.frk",
+        "CONSOLEMODE FALSE;\nOBJ CREATE O POOL \"P\" SET FIELD \"NAME\" TO \"Smith\";\n"
+        "D = \"FRAME TITLE=Person\"; D(2) = \"EDIT FIELD=NAME LABEL=Name\";\n"
+        "D(3) = \"BUTTON LABEL=Done EXIT\";\nOBJ EDIT O DIALOG D STATUS S;\n"
+        "OBJ GET O FIELD \"NAME\" TO N;\nLOG S & \" \" & N;\n");
+    RunRecorder view;
+    EXPECT_EQ(view.Run("-q @\"" + script + "\""), (Messages{"1018 OK Jones", "info ", "1022 "}));
+    EXPECT_EQ(observer.windowsShown, 1);
 }
 
 // A host that answers WinHost as FrelkApp does: it takes the offered lines and returns a status

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/PaintCounter.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -96,6 +99,25 @@ TEST_F(OutputViewTest, DrawingFollowsTheNewestLineAndKeysScroll) {
     EXPECT_EQ(Y(), bottom);
     QTest::keyClick(&view, Qt::Key_Home);
     EXPECT_EQ(Y(), 0);
+}
+
+// A stream of lines, each handed over in a turn of the event loop of its own, is drawn at most
+// every tenth of a second, not line by line; the newest line is drawn within that time.
+TEST_F(OutputViewTest, NewLinesAreDrawnAtMostTenTimesASecond) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    PaintCounter counter(*view.viewport());
+    QElapsedTimer clock;
+    clock.start();
+    for (int line = 1; line <= 2000; ++line) {
+        AddLines(1);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LE(counter.paints, 2 + clock.elapsed() / OutputView::kRedrawIntervalMs);
+    // A line is measured when it is drawn.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return view.GetLog().GetLines().back()->GetHeight() > 0; }, 20000));
+    EXPECT_EQ(Y(), view.GetTotalSize().height - view.viewport()->height());
+    EXPECT_GT(Y(), 0);
 }
 
 TEST_F(OutputViewTest, ResizingAndTheLogFontChangeTheScrolling) {

@@ -41,11 +41,17 @@ public:
     virtual void ClickAt(int32_t x, int32_t y) = 0;
     // The colour of the window's pixel as a screenshot shows it (0xRRGGBB); false outside it.
     virtual bool ReadPixel(int32_t x, int32_t y, uint32_t& rgb) const = 0;
+    // How many pixels of the rectangle (client coordinates) a screenshot shows dark, as black
+    // text leaves them: red, green and blue each below 0x60.
+    virtual int32_t CountDarkPixels(int32_t x, int32_t y, int32_t width, int32_t height) const = 0;
     virtual int32_t ClientWidth() const = 0;
     virtual int32_t ClientHeight() const = 0;
     // In a file chooser: chooses the file at the path and accepts it, as OK does; false when
     // the window is no file chooser.
     virtual bool ChooseFile(const char* path) = 0;
+    // In a file chooser: true when the list of file types it offers is the types, each as
+    // shown, joined by '|'; false also when the window is no file chooser.
+    virtual bool OffersFileTypes(const char* types) const = 0;
     // Closes the window as its close box does.
     virtual void Close() = 0;
 

@@ -5,23 +5,33 @@
 
 namespace mornik {
 
-namespace {
-
-std::string TimeStamp() {
+const std::string& MessagePane::TimeStamp() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S  ", &local);
+    if (now != stampTime) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        char text[64];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S  ", &local);
+        stamp = text;
+        stampTime = now;
+    }
     return stamp;
 }
-
-}  // namespace
 
 void MessagePane::Configure(size_t maximumLineCount) {
     maximumLines = std::clamp(maximumLineCount, kLeastLineCount, kMostLineCount);
     while (lines.size() > maximumLines) {
         lines.pop_front();
+    }
+    SumSizes();
+}
+
+void MessagePane::SumSizes() {
+    totalHeight = 0;
+    maximumWidth = 0;
+    for (const MessageLine& each : lines) {
+        totalHeight += each.size.height;
+        maximumWidth = std::max(maximumWidth, each.size.width);
     }
 }
 
@@ -45,7 +55,13 @@ void MessagePane::AddLine(std::string_view text, int32_t kind) {
     if (text.find_first_not_of(' ') == std::string_view::npos) {
         return;
     }
+    // The sizes follow each line added and dropped; only the drop of the widest line makes
+    // the pane look for the widest one anew.
+    bool widestDropped = false;
     if (lines.size() == maximumLines) {
+        const PaneSize dropped = lines.front().size;
+        totalHeight -= dropped.height;
+        widestDropped = dropped.width == maximumWidth;
         lines.pop_front();
     }
     MessageLine& line = lines.emplace_back();
@@ -55,11 +71,11 @@ void MessagePane::AddLine(std::string_view text, int32_t kind) {
     if (view != nullptr) {
         line.size = view->MeasureText(line.text);
     }
-    totalHeight = 0;
-    maximumWidth = 0;
-    for (const MessageLine& each : lines) {
-        totalHeight += each.size.height;
-        maximumWidth = std::max(maximumWidth, each.size.width);
+    if (widestDropped && line.size.width < maximumWidth) {
+        SumSizes();
+    } else {
+        totalHeight += line.size.height;
+        maximumWidth = std::max(maximumWidth, line.size.width);
     }
     if (view == nullptr) {
         return;

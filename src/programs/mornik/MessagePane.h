@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -42,12 +43,19 @@ public:
     static PaneColour ColourOf(int32_t kind);
 
 private:
+    // The local time as a line begins with it, made once a second.
+    const std::string& TimeStamp();
+    // Sums the heights and finds the widest line.
+    void SumSizes();
+
     std::deque<MessageLine> lines;
     size_t maximumLines = kMostLineCount;
     int32_t totalHeight = 0;
     int32_t maximumWidth = 0;
     PaneSize lineSize;
     MessagePaneView* view = nullptr;
+    std::time_t stampTime = -1;
+    std::string stamp;
 };
 
 }  // namespace mornik

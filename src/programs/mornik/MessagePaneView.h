@@ -35,7 +35,8 @@ public:
     // The scrolled area and the step of one line.
     virtual void SetScrollSizes(PaneSize total, PaneSize line) = 0;
     virtual void ScrollTo(PanePoint position) = 0;
-    // Repaints at once.
+    // Repaints: at once when the last painting is a tenth of a second old, else soon after,
+    // so that a long run of lines costs at most ten paintings a second.
     virtual void Repaint() = 0;
 };
 

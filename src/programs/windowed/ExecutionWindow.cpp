@@ -1,30 +1,67 @@
 #include "programs/windowed/ExecutionWindow.h"
 
 #include <QMetaObject>
-#include <algorithm>
+#include <utility>
 
 #include "programs/windowed/ScriptRunTarget.h"
 
 namespace {
 
-// Counts a message as handled when the last copy of its call goes: after the view has run it,
-// or when Qt drops it with a view that is gone.
-template <class Handoff>
-class HandledNotice {
+using Handoff = ExecutionWindow::Handoff;
+using Message = ExecutionWindow::Message;
+
+// The call that takes the queued messages on the view's thread and hands them to the view in
+// order. When Qt drops it unrun, its receiver has gone: the messages are dropped and every
+// wait for the view ends.
+class QueueTaker {
 public:
-    HandledNotice(std::shared_ptr<Handoff> handoff, uint64_t number)
-        : handoff(std::move(handoff)), number(number) {}
-    ~HandledNotice() {
-        std::lock_guard lock(handoff->mutex);
-        handoff->handled = std::max(handoff->handled, number);
-        handoff->changed.notify_all();
+    QueueTaker(std::shared_ptr<Handoff> handoff, ScriptRunTarget& view, QObject* window)
+        : handoff(std::move(handoff)), view(view), window(window) {}
+    ~QueueTaker() {
+        if (!ran) {
+            MarkViewGone();
+        }
     }
-    HandledNotice(const HandledNotice&) = delete;
-    HandledNotice& operator=(const HandledNotice&) = delete;
+    QueueTaker(const QueueTaker&) = delete;
+    QueueTaker& operator=(const QueueTaker&) = delete;
+
+    void Run() {
+        ran = true;
+        std::vector<Message> batch;
+        {
+            std::lock_guard lock(handoff->mutex);
+            batch.swap(handoff->queued);
+            handoff->takePosted = false;
+            handoff->changed.notify_all();
+        }
+        for (Message& message : batch) {
+            if (!window) {
+                MarkViewGone();
+                return;
+            }
+            if (message.info) {
+                view.OnApplicationInfo(*message.info);
+            } else {
+                view.OnRunCommand(message.commandId, message.text);
+            }
+            std::lock_guard lock(handoff->mutex);
+            ++handoff->handled;
+            handoff->changed.notify_all();
+        }
+    }
 
 private:
+    void MarkViewGone() {
+        std::lock_guard lock(handoff->mutex);
+        handoff->viewGone = true;
+        handoff->queued.clear();
+        handoff->changed.notify_all();
+    }
+
     std::shared_ptr<Handoff> handoff;
-    uint64_t number;
+    ScriptRunTarget& view;
+    QPointer<QObject> window;
+    bool ran = false;
 };
 
 }  // namespace
@@ -37,33 +74,47 @@ void ExecutionWindow::OnLogMessage(int32_t messageType, const std::string& logLi
     if (noLogView && commandId != ScriptRunTarget::kErrorLine) {
         return;
     }
-    SendCommand(commandId, QString::fromStdString(logLine));
+    Queue(Message{commandId, QString::fromStdString(logLine), nullptr});
 }
 
 void ExecutionWindow::OnWinHost(const std::string&, const std::string&, int32_t) {}
 
 void ExecutionWindow::SendCommand(int32_t commandId, const QString& text) {
-    ScriptRunTarget* view = &target;
-    Send([view, commandId, text] { view->OnRunCommand(commandId, text); });
+    WaitUntilHandled(Queue(Message{commandId, text, nullptr}));
 }
 
 void ExecutionWindow::SendApplicationInfo(const ApplicationInfo& info) {
-    ScriptRunTarget* view = &target;
-    Send([view, info] { view->OnApplicationInfo(info); });
+    WaitUntilHandled(Queue(Message{0, QString(), std::make_unique<ApplicationInfo>(info)}));
 }
 
-void ExecutionWindow::Send(std::function<void()> handle) {
+uint64_t ExecutionWindow::Queue(Message message) {
     QObject* window = targetWindow.data();
-    if (!window) {
-        return;
+    uint64_t number = 0;
+    {
+        std::unique_lock lock(handoff->mutex);
+        handoff->changed.wait(lock, [&] {
+            return handoff->queued.size() < kMostQueued || !handoff->waiting || handoff->viewGone;
+        });
+        if (handoff->viewGone || window == nullptr) {
+            return number;
+        }
+        handoff->queued.push_back(std::move(message));
+        number = ++sent;
+        if (handoff->takePosted) {
+            return number;
+        }
+        handoff->takePosted = true;
     }
-    const uint64_t number = ++sent;
-    auto notice = std::make_shared<HandledNotice<Handoff>>(handoff, number);
+    auto taker = std::make_shared<QueueTaker>(handoff, target, window);
     QMetaObject::invokeMethod(
-        window, [handle = std::move(handle), notice = std::move(notice)] { handle(); },
-        Qt::QueuedConnection);
+        window, [taker = std::move(taker)] { taker->Run(); }, Qt::QueuedConnection);
+    return number;
+}
+
+void ExecutionWindow::WaitUntilHandled(uint64_t number) {
     std::unique_lock lock(handoff->mutex);
-    handoff->changed.wait(lock, [&] { return handoff->handled >= number || !handoff->waiting; });
+    handoff->changed.wait(
+        lock, [&] { return handoff->handled >= number || !handoff->waiting || handoff->viewGone; });
 }
 
 void ExecutionWindow::StopWaitingForView() {

@@ -4,11 +4,12 @@
 #include <QPointer>
 #include <QString>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "programs/windowed/ApplicationInfo.h"
 #include "programs/windowed/EngineEvents.h"
@@ -16,12 +17,17 @@
 class ScriptRunTarget;
 
 // The hidden side of one run on the run's thread: receives the engine's events and hands the
-// log lines to the script view, waiting until the view has handled each. With "NoLogView" only
-// lines of message type 3 reach the view. WinHost requests are not answered.
+// log lines to the script view in batches, so that the script does not wait for the view line
+// by line. With "NoLogView" only lines of message type 3 reach the view. WinHost requests are
+// not answered.
 class ExecutionWindow final : public EngineEvents {
 public:
+    // The lines the view may have to take before a script that logs waits for it.
+    static constexpr size_t kMostQueued = 8192;
+
     ExecutionWindow(ScriptRunTarget& target, QObject& targetWindow, bool noLogView);
 
+    // Queues the line for the view; waits only while kMostQueued messages wait for the view.
     void OnLogMessage(int32_t messageType, const std::string& logLine) override;
     void OnWinHost(const std::string& command, const std::string& valueText,
                    int32_t listLineCount) override;
@@ -35,17 +41,30 @@ public:
     // that a view that waits for the run (while it cancels it) cannot hold the run up.
     void StopWaitingForView();
 
-private:
-    // What the sending thread and the view share: how many messages the view has handled or
-    // dropped, and whether to wait at all. It outlives the window while messages are queued.
+    // A message of the run to the view: a command with its text, or the application texts.
+    struct Message {
+        int32_t commandId = 0;
+        QString text;
+        std::unique_ptr<ApplicationInfo> info;  // the application texts, with no command
+    };
+
+    // What the sending thread and the view share: the messages the view has yet to take, how
+    // many it has handled or dropped, and whether to wait at all. It outlives the window while
+    // a call to the view is queued.
     struct Handoff {
         std::mutex mutex;
         std::condition_variable changed;
+        std::vector<Message> queued;
         uint64_t handled = 0;
+        bool takePosted = false;  // a call that takes the queued messages is on its way
         bool waiting = true;
+        bool viewGone = false;
     };
 
-    void Send(std::function<void()> handle);
+private:
+    // Queues the message, waking the view when no call to take it is on its way; its number.
+    uint64_t Queue(Message message);
+    void WaitUntilHandled(uint64_t number);
 
     ScriptRunTarget& target;
     QPointer<QObject> targetWindow;

@@ -14,6 +14,8 @@
 
 OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    redrawTimer.setSingleShot(true);
+    connect(&redrawTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
 }
 
 OutputView::~OutputView() = default;
@@ -30,7 +32,20 @@ void OutputView::Clear() {
 
 void OutputView::ScrollToEnd() {
     scrollToEndPending = true;
-    viewport()->update();
+    RedrawSoon();
+}
+
+void OutputView::RedrawSoon() {
+    if (redrawRequested) {
+        return;
+    }
+    redrawRequested = true;
+    const qint64 since = sinceDrawn.isValid() ? sinceDrawn.elapsed() : kRedrawIntervalMs;
+    if (since >= kRedrawIntervalMs) {
+        viewport()->update();
+    } else {
+        redrawTimer.start(static_cast<int>(kRedrawIntervalMs - since));
+    }
 }
 
 void OutputView::SetLogFont(const QString& name, int tenthsOfPoint) {
@@ -47,6 +62,8 @@ const QFont& OutputView::DrawingFont() const {
 }
 
 void OutputView::paintEvent(QPaintEvent* event) {
+    redrawRequested = false;
+    sinceDrawn.start();
     GiveTitleToFrame();
     const QFontMetrics metrics(font());
     characterWidth = metrics.averageCharWidth();

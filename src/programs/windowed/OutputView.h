@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +16,9 @@ class QPrinter;
 // The scrolling log window of the windowed hosts: draws the lines of its OutputLog top to
 // bottom, follows the newest line, scrolls by keys and scroll bars, reports clicks on link
 // pieces to OnItemClick and prints. The hosts' views derive from it and feed it text. The view
-// is its lines: it keeps the log's operations, finishing and clearing lines with a redraw.
+// is its lines: it keeps the log's operations, finishing and clearing lines with a redraw. The
+// lines that follow each other are drawn at most ten times a second, so that a script that logs
+// fast is not held up by drawing.
 class OutputView : public QAbstractScrollArea, private OutputLog {
     Q_OBJECT
 
@@ -31,6 +35,9 @@ public:
     void Clear();
     // Scrolls to the last line at the next drawing.
     void ScrollToEnd();
+
+    // The least time between two drawings that follow new lines.
+    static constexpr int kRedrawIntervalMs = 100;
 
     using OutputLog::SetLineFile;
     using OutputLog::SetMaxLines;
@@ -69,6 +76,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Draws at once when the last drawing is kRedrawIntervalMs old, else once it is.
+    void RedrawSoon();
     const QFont& DrawingFont() const;
     void UpdateScrollSizes();
     void ScrollTo(int x, int y);
@@ -82,5 +91,8 @@ private:
     OutputExtent total;
     bool laidOut = false;
     bool scrollToEndPending = false;
+    bool redrawRequested = false;
+    QElapsedTimer sinceDrawn;
+    QTimer redrawTimer;
     QString title = QStringLiteral("Log");
 };

@@ -7,7 +7,7 @@
 #include "programs/windowed/OutputTextItem.h"
 
 // The script view's side of a run: it receives the run's messages on the user-interface thread,
-// one at a time, while the run waits for each to be handled.
+// in the order sent, in batches that the run fills while the view works.
 class ScriptRunTarget {
 public:
     // The command ids of a run's messages.

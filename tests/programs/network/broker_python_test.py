@@ -30,13 +30,26 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def end_process(process):
+    """Kills the process unless it has ended, and reaps it: no program a test started outlives
+    the test, whether it passed or failed."""
+    if process.poll() is None:
+        process.kill()
+        process.wait()
+    if process.stdout is not None:
+        process.stdout.close()
+
+
 class Broker:
-    def __init__(self, *options):
+    """A broker on free ports, ended when the test that started it ends."""
+
+    def __init__(self, test, *options):
         self.server_port = free_port()
         self.client_port = free_port()
         self.process = subprocess.Popen(
             [FRELK_SERVICE, "-e", str(self.server_port), "-a", str(self.client_port), *options],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        test.addCleanup(end_process, self.process)
         self.lines = []
         self.wait_for("Client listener for port %d started" % self.client_port)
         self.wait_for("Service listener for port %d started" % self.server_port)
@@ -56,11 +69,12 @@ class Broker:
             self.lines += [line.decode() for line in complete]
 
     def stop(self):
+        """Asks the broker to end; its exit status."""
         self.process.terminate()
         try:
             return self.process.wait(WAIT)
         finally:
-            self.process.stdout.close()
+            end_process(self.process)
 
 
 def listening_socket(address, receive_buffer=None):
@@ -104,20 +118,31 @@ def thread_state(pid, task):
         return "S"
 
 
-def run_script(name, lines, background=False):
+def script_command(name, lines):
     path = os.path.join(WORK, name + ".frk")
     with open(path, "w") as script:
         script.write("\n".join(lines) + "\n")
-    command = [FRELK, "-q", "@" + path]
-    if background:
-        return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    return subprocess.run(command, capture_output=True, timeout=60).stdout.decode()
+    return [FRELK, "-q", "@" + path]
+
+
+def run_script(name, lines):
+    """The output of the script, run to its end (killed after a minute)."""
+    return subprocess.run(script_command(name, lines), capture_output=True,
+                          timeout=60).stdout.decode()
+
+
+def start_script(test, name, lines):
+    """The script's process, started beside the test and ended when the test ends."""
+    process = subprocess.Popen(script_command(name, lines), stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    test.addCleanup(end_process, process)
+    return process
 
 
 class BrokerTest(unittest.TestCase):
     def setUp(self):
         os.makedirs(WORK, exist_ok=True)
-        self.broker = Broker()
+        self.broker = Broker(self)
 
     def tearDown(self):
         self.assertEqual(self.broker.stop(), 0)
@@ -216,12 +241,12 @@ class BrokerTest(unittest.TestCase):
         data = os.path.join(WORK, "piece.bin")
         with open(data, "wb") as piece:
             piece.write(bytes(range(256)) * 15 + bytes(232))
-        provider = run_script("provider", [
+        provider = start_script(self, "provider", [
             'SERVICE START PORT %d NAME "files" GET WHAT CLIENT WHO STATUS S;'
             % self.broker.server_port,
             'LOG "start " & S & " " & WHO & " " & WHAT;',
             'SERVICE RETURN PUT WHAT, CONTENT FILE("%s") STATUS R;' % data,
-            'LOG "return " & R & " sent " & CONTENT;'], background=True)
+            'LOG "return " & R & " sent " & CONTENT;'])
         self.broker.wait_for("service 'files' connected")
         answer = wire.call(self.broker.client_port, "files", "", 15, [("what", ["one"])])
         with open(data, "rb") as piece:
@@ -236,7 +261,7 @@ class BrokerTest(unittest.TestCase):
         provider = wire.sign_on(self.broker.server_port, "py", "secret", ["Q"])
         self.addCleanup(provider.close)
         self.broker.wait_for("service 'py' connected")
-        caller = run_script("caller", [
+        caller = start_script(self, "caller", [
             'LIST Q = "first", "second";',
             'SERVICE CALL PORT %d NAME "py" PASSWORD "secret" PUT Q STATUS S;'
             % self.broker.client_port,
@@ -244,8 +269,7 @@ class BrokerTest(unittest.TestCase):
             'LOG "call " & S & " result " & R & " " & A(1) & "|" & A(2) & " vars " & NAMELIST;',
             'SERVICE CLEAR;',
             'SERVICE RESULT GET A OUTPUTVARS NAMELIST;',
-            'LOG "cleared " & LINES(A) & " vars " & LINES(NAMELIST);'],
-            background=True)
+            'LOG "cleared " & LINES(A) & " vars " & LINES(NAMELIST);'])
         self.assertEqual(provider.receive(), [1, b"Q", b"first", b"second", -1, b"127.0.0.1"])
         provider.send(wire.text("OK"), wire.long(1), wire.text("A"), wire.text("x"),
                       wire.binary(b"y"), wire.long(-1))
@@ -255,9 +279,9 @@ class BrokerTest(unittest.TestCase):
         self.assertIn("cleared 0 vars 0", output)
 
     def test_an_interrupt_ends_a_call_that_waits_for_its_answer(self):
-        caller = run_script("interrupted", [
+        caller = start_script(self, "interrupted", [
             'SERVICE CALL PORT %d NAME "nobody" TIMEOUT 60 STATUS S;' % self.broker.client_port,
-            'LOG "after " & S;'], background=True)
+            'LOG "after " & S;'])
         self.broker.wait_for("client 127.0.0.1 connected")
         caller.send_signal(signal.SIGINT)
         # Far sooner than the broker's 60 seconds.
@@ -290,13 +314,13 @@ class BrokerTest(unittest.TestCase):
         self.assertIn("silent", output)
 
     def test_script_provider_reports_unknown_variables_and_signs_on_anew(self):
-        provider = run_script("strict", [
+        provider = start_script(self, "strict", [
             'FOR ROUND = 1 TO 2;',
             '  SERVICE START PORT %d NAME "strict" GET KNOWN STATUS S;' % self.broker.server_port,
             '  LOG "start " & S & " known " & KNOWN;',
             '  SERVICE RETURN PUT KNOWN DISCONNECT STATUS R;',
             '  LOG "return " & R;',
-            'NEXT;'], background=True)
+            'NEXT;'])
         for round_number in (1, 2):
             self.broker.wait_for("service 'strict' connected", round_number)
             answer = wire.call(self.broker.client_port, "strict", "", 15,
@@ -308,7 +332,7 @@ class BrokerTest(unittest.TestCase):
         self.assertEqual(output.count("return OK"), 2)
 
     def test_buffer_fields_keep_their_bytes_past_a_zero(self):
-        provider = run_script("fields", [
+        provider = start_script(self, "fields", [
             'BUFFER "b" OPEN NEW FILE "%s" STATUS S;' % os.path.join(WORK, "fields.hash"),
             'BUFFER "b" FIELD "data";',
             # A field expression that comes out empty leaves the variable with its lines.
@@ -317,7 +341,7 @@ class BrokerTest(unittest.TestCase):
             'LOG "start " & S & " bytes " & X & " lines " & Y;',
             'SERVICE RETURN PUT X BUFFERFIELD("b", "data") STATUS R;',
             'LOG "return " & R & " bytes " & X;',
-            'BUFFER "b" CLOSE;'], background=True)
+            'BUFFER "b" CLOSE;'])
         self.broker.wait_for("service 'fields' connected")
         link = wire.greet(self.broker.client_port)
         link.send(wire.text("CALL"), wire.text("fields"), wire.text(""), wire.long(15),
@@ -336,7 +360,7 @@ class BrokerTest(unittest.TestCase):
         source = os.path.join(WORK, "zero.bin")
         with open(source, "wb") as bytes_file:
             bytes_file.write(b"ab\0cd")
-        caller = run_script("field-caller", [
+        caller = start_script(self, "field-caller", [
             'BUFFER "b" OPEN NEW FILE "%s" STATUS S;' % os.path.join(WORK, "caller.hash"),
             'BUFFER "b" FIELD "data";',
             'BUFFER "b" IMPORT "data" FROM "%s" STATUS S;' % source,
@@ -345,7 +369,7 @@ class BrokerTest(unittest.TestCase):
             'SERVICE RESULT GET Y BUFFERFIELD("b", "data") STATUS R;',
             'LOG "call " & S & " sent " & X & " result " & R & " got " & Y;',
             'BUFFER "b" EXPORT "data" TO "%s" STATUS E;' % os.path.join(WORK, "back.bin"),
-            'BUFFER "b" CLOSE;'], background=True)
+            'BUFFER "b" CLOSE;'])
         self.assertEqual(provider.receive(), [1, b"X", b"ab\0cd", -1, b"127.0.0.1"])
         provider.send(wire.text("OK"), wire.long(1), wire.text("Y"), wire.binary(b"\0z\0"),
                       wire.long(-1))
@@ -363,10 +387,10 @@ class BrokerTest(unittest.TestCase):
         with open(source, "wb") as sent:
             sent.write(b"\0sent\xff")
         target = os.path.join(WORK, "taken.bin")
-        caller = run_script("file-caller", [
+        caller = start_script(self, "file-caller", [
             'SERVICE CALL PORT %d NAME "files" PUT SRC FILE("%s"), DST FILE("%s") OUTPUT '
             'STATUS S;' % (self.broker.client_port, source, target),
-            'LOG "call " & S;'], background=True)
+            'LOG "call " & S;'])
         # A file for the answer is no part of the request.
         self.assertEqual(provider.receive(), [1, b"SRC", b"\0sent\xff", -1, b"127.0.0.1"])
         provider.send(wire.text("OK"), wire.long(1), wire.text("DST"), wire.binary(b"an\0swer"),
@@ -410,10 +434,10 @@ class ScriptCallerTest(unittest.TestCase):
         # there would be refused instead of reaching this listener.
         os.makedirs(WORK, exist_ok=True)
         with listening_socket("127.0.0.2") as listener:
-            caller = run_script("named-host", [
+            caller = start_script(self, "named-host", [
                 'SERVICE CALL HOST "127.0.0.2" PORT %d NAME "x" TIMEOUT 15 STATUS S;'
                 % listener.getsockname()[1],
-                'LOG "call " & S;'], background=True)
+                'LOG "call " & S;'])
             ready, _, _ = select.select([listener, caller.stdout], [], [], WAIT)
             self.assertIn(listener, ready, "the call did not come")
             listener.accept()[0].close()
@@ -434,11 +458,11 @@ class ScriptProviderTest(unittest.TestCase):
         with open(data, "wb") as large:
             large.write(contents)
         with listening_socket("127.0.0.1", 1 << 16) as listener:
-            provider = run_script("large-answer", [
+            provider = start_script(self, "large-answer", [
                 'SERVICE START PORT %d NAME "large" GET WHAT STATUS S;'
                 % listener.getsockname()[1],
                 'SERVICE RETURN PUT WHAT, CONTENT FILE("%s") DISCONNECT STATUS R;' % data,
-                'LOG "return " & R;'], background=True)
+                'LOG "return " & R;'])
             link = wire.accept_provider(listener, WAIT)
             self.addCleanup(link.close)
         self.assertEqual(link.receive()[:2], [wire.SIGN_ON, b"large"])
@@ -468,7 +492,7 @@ class ScriptProviderTest(unittest.TestCase):
             large.write(contents)
         with listening_socket("127.0.0.1", 1 << 16) as listener:
             port = listener.getsockname()[1]
-            provider = run_script("answer-then-next", [
+            provider = start_script(self, "answer-then-next", [
                 'SERVICE START PORT %d NAME "next" GET WHAT STATUS S;' % port,
                 'LOG "start " & S & " " & WHAT;',
                 'SERVICE RETURN PUT WHAT, CONTENT FILE("%s") STATUS R;' % data,
@@ -476,8 +500,7 @@ class ScriptProviderTest(unittest.TestCase):
                 'SERVICE START PORT %d NAME "next" GET WHAT STATUS S;' % port,
                 'LOG "start " & S & " " & WHAT;',
                 'SERVICE RETURN PUT WHAT DISCONNECT STATUS R;',
-                'LOG "return " & R;'], background=True)
-            self.addCleanup(provider.kill)
+                'LOG "return " & R;'])
             link = wire.accept_provider(listener, WAIT)
             self.addCleanup(link.close)
         self.assertEqual(link.receive()[:2], [wire.SIGN_ON, b"next"])
@@ -506,9 +529,8 @@ class ScriptProviderTest(unittest.TestCase):
         os.makedirs(WORK, exist_ok=True)
         with listening_socket("127.0.0.1") as listener:
             port = listener.getsockname()[1]
-            provider = run_script(name, [line.replace("PORT", "PORT %d" % port)
-                                         for line in lines], background=True)
-            self.addCleanup(provider.kill)
+            provider = start_script(self, name, [line.replace("PORT", "PORT %d" % port)
+                                                 for line in lines])
             link = wire.accept_provider(listener, WAIT)
             self.addCleanup(link.close)
         self.assertEqual(link.receive()[:2], [wire.SIGN_ON, name.encode()])
@@ -606,7 +628,7 @@ class ProgramTest(unittest.TestCase):
         self.assertNotIn(b"started", result.stdout + result.stderr)
 
     def test_quiet_leaves_out_connections_but_keeps_calls(self):
-        broker = Broker("-q")
+        broker = Broker(self, "-q")
         self.serve_one_call(broker, "quiet", "", [])
         self.assertEqual(broker.stop(), 0)
         self.assertIn("service 'quiet' called", "\n".join(broker.lines))
@@ -626,7 +648,7 @@ class ProgramTest(unittest.TestCase):
                 trace = os.path.join(WORK, "broker-%s.trc" % mask)
                 if os.path.exists(trace):
                     os.remove(trace)
-                broker = Broker("-z", mask, "#" + trace)
+                broker = Broker(self, "-z", mask, "#" + trace)
                 self.serve_one_call(broker, "traced", "secret", ["v"])
                 self.assertEqual(broker.stop(), 0)
                 written = ""
@@ -643,7 +665,7 @@ class ProgramTest(unittest.TestCase):
         trace = os.path.join(WORK, "call-timeout.trc")
         if os.path.exists(trace):
             os.remove(trace)
-        broker = Broker("-z", "E", "#" + trace)
+        broker = Broker(self, "-z", "E", "#" + trace)
         output = run_script("call-timeout", [
             'SERVICE CALL PORT %d NAME "absent" TIMEOUT 2 STATUS S;' % broker.client_port,
             'LOG "call " & S;'])
@@ -653,7 +675,7 @@ class ProgramTest(unittest.TestCase):
             self.assertIn("request=CALL service=absent wait_seconds=2", lines.read())
 
     def test_an_interrupt_ends_the_program_with_code_4(self):
-        broker = Broker()
+        broker = Broker(self)
         broker.process.send_signal(signal.SIGINT)
         self.assertEqual(broker.stop(), 4)
 

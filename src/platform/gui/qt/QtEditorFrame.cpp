@@ -20,7 +20,6 @@
 
 #include "platform/gui/EditorSurface.h"
 #include "platform/gui/GuiObserver.h"
-#include "platform/gui/qt/QtPictureMetrics.h"
 #include "platform/gui/qt/QtTextMetrics.h"
 #include "platform/gui/qt/QtWidgetProbe.h"
 
@@ -78,7 +77,7 @@ void QtEditorFrame::Open() {
 
 void QtEditorFrame::Rebuild() {
     const QtTextMetrics metrics(font());
-    pictures.Clear();
+    pictures->Clear();
     surface.Rebuild(metrics);
     PlacePictures();
     for (QWidget* widget : widgets) {
@@ -311,8 +310,7 @@ void QtEditorFrame::Follow() {
 }
 
 void QtEditorFrame::PlacePictures() {
-    QtPictureMetrics metrics(pictures);
-    surface.PlacePictures(metrics);
+    surface.PlacePictures(*pictures);
 }
 
 void QtEditorFrame::TellObserver() {
@@ -329,12 +327,8 @@ void QtEditorFrame::TellObserver() {
 
 void QtEditorFrame::PaintPictures(QPainter& painter) {
     for (const EditorPicture& shown : surface.GetPictures()) {
-        // A picture that could not be read keeps its place empty: it is not read again.
-        Picture* picture =
-            shown.shown ? pictures.Get(shown.file.c_str(), true, shown.type.c_str()) : nullptr;
-        if (picture != nullptr && picture->IsLoaded()) {
-            const DynamicRect& rect = shown.rect;
-            picture->Paint({rect.x, rect.y, rect.x + rect.width, rect.y + rect.height}, painter);
+        if (shown.shown) {
+            pictures->Paint(shown.file.c_str(), shown.type.c_str(), shown.rect, painter);
         }
     }
 }

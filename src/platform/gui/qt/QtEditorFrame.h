@@ -2,9 +2,10 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "documents/pictures/PictureCache.h"
+#include "platform/gui/qt/QtEditorPictures.h"
 
 class QPainter;
 
@@ -59,7 +60,7 @@ private:
     bool synchronising = false;
     std::vector<QWidget*> widgets;
     // The pictures of the frame shown, read anew when another frame is shown.
-    PictureCache pictures;
+    std::unique_ptr<QtEditorPictures> pictures = MakeEditorPictures();
 };
 
 }  // namespace platform

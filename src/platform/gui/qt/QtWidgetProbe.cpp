@@ -58,6 +58,20 @@ bool QtWidgetProbe::ChooseFile(const char* path) {
     return true;
 }
 
+bool QtWidgetProbe::OffersFileTypes(const char* types) const {
+    // The type list of Qt's own file dialog, which the choosers use.
+    const auto* chooser = qobject_cast<const QFileDialog*>(&top);
+    const auto* list = chooser ? chooser->findChild<QComboBox*>("fileTypeCombo") : nullptr;
+    if (list == nullptr) {
+        return false;
+    }
+    QStringList offered;
+    for (int index = 0; index < list->count(); ++index) {
+        offered.append(list->itemText(index));
+    }
+    return offered.join('|') == QString::fromUtf8(types);
+}
+
 bool QtWidgetProbe::ClickButton(const char* caption) {
     const QString wanted = QString::fromUtf8(caption);
     for (QAbstractButton* button : top.findChildren<QAbstractButton*>()) {
@@ -215,6 +229,22 @@ bool QtWidgetProbe::ReadPixel(int32_t x, int32_t y, uint32_t& rgb) const {
     }
     rgb = shown.pixel(x, y) & 0xFFFFFFu;
     return true;
+}
+
+int32_t QtWidgetProbe::CountDarkPixels(int32_t x, int32_t y, int32_t width, int32_t height) const {
+    constexpr int kDark = 0x60;
+    const QImage shown = top.grab().toImage();
+    const QRect area = QRect(x, y, width, height).intersected(shown.rect());
+    int32_t dark = 0;
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        for (int column = area.left(); column <= area.right(); ++column) {
+            const QRgb pixel = shown.pixel(column, row);
+            if (qRed(pixel) < kDark && qGreen(pixel) < kDark && qBlue(pixel) < kDark) {
+                ++dark;
+            }
+        }
+    }
+    return dark;
 }
 
 }  // namespace platform

@@ -24,9 +24,11 @@ public:
     int32_t FocusedControl() const override;
     void ClickAt(int32_t x, int32_t y) override;
     bool ReadPixel(int32_t x, int32_t y, uint32_t& rgb) const override;
+    int32_t CountDarkPixels(int32_t x, int32_t y, int32_t width, int32_t height) const override;
     int32_t ClientWidth() const override { return top.width(); }
     int32_t ClientHeight() const override { return top.height(); }
     bool ChooseFile(const char* path) override;
+    bool OffersFileTypes(const char* types) const override;
     void Close() override { top.close(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -37,20 +38,27 @@ MessagePane::Key KeyOf(int key) {
     }
 }
 
-// Draws the pane's lines on the view, shifted by its scroll position.
+// Draws the pane's lines that meet the exposed rectangle on the view, shifted by its scroll
+// position.
 class PanePainter : public MessagePaneCanvas {
 public:
-    PanePainter(QPainter& painter, QPoint scroll) : painter(painter), scroll(scroll) {}
+    PanePainter(QPainter& painter, QPoint scroll, const QRect& exposed)
+        : painter(painter), scroll(scroll), exposed(exposed) {}
 
     void DrawText(PanePoint at, const std::string& text, PaneColour colour) override {
+        const int top = at.y - scroll.y();
+        if (top > exposed.bottom() || top + painter.fontMetrics().height() < exposed.top()) {
+            return;
+        }
         painter.setPen(QColor(colour.red, colour.green, colour.blue));
-        painter.drawText(at.x - scroll.x(), at.y - scroll.y() + painter.fontMetrics().ascent(),
+        painter.drawText(at.x - scroll.x(), top + painter.fontMetrics().ascent(),
                          QString::fromStdString(text));
     }
 
 private:
     QPainter& painter;
     QPoint scroll;
+    QRect exposed;
 };
 
 }  // namespace
@@ -109,15 +117,24 @@ void CMornikView::ScrollTo(PanePoint position) {
     verticalScrollBar()->setValue(position.y);
 }
 
+// Statements run one after the other without a return to the event loop: the pane is painted
+// at once when its last painting is old enough, so that a long script shows its progress, and
+// otherwise once the loop runs again.
 void CMornikView::Repaint() {
-    viewport()->update();
+    if (!sincePainted.isValid() || sincePainted.elapsed() >= kRepaintIntervalMs) {
+        viewport()->repaint();
+    } else {
+        viewport()->update();
+    }
 }
 
-void CMornikView::paintEvent(QPaintEvent*) {
+void CMornikView::paintEvent(QPaintEvent* event) {
+    sincePainted.start();
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Qt::white);
     PanePainter canvas(painter,
-                       QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+                       QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()),
+                       event->rect());
     document->Pane().Draw(canvas);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <memory>
 
 #include "programs/mornik/CMornikDoc.h"
@@ -38,6 +39,8 @@ public:
     void SetScrollSizes(PaneSize total, PaneSize line) override;
     void ScrollTo(PanePoint position) override;
     void Repaint() override;
+    // The least time between two paintings that Repaint makes at once.
+    static constexpr int kRepaintIntervalMs = 100;
 
     // TableListOwner
     TableListView* OpenTableWindow(TableList& table) override;
@@ -55,6 +58,7 @@ private:
     QtTextMeasure tableMeasure;
     std::unique_ptr<CMornikDoc> document;
     PaneSize scrollTotal{100, 100};
+    QElapsedTimer sincePainted;
 };
 
 }  // namespace mornik

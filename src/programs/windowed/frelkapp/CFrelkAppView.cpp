@@ -37,18 +37,18 @@ void CFrelkAppView::AddColouredLine(const std::string& text, OutputColour colour
 
 void CFrelkAppView::DrainDisplayQueue() {
     CFrelkAppDoc& document = application.GetDocument();
-    while (std::optional<DisplayMessage> message = document.GetDisplayQueue().Take()) {
-        switch (message->kind) {
+    for (const DisplayMessage& message : document.GetDisplayQueue().TakeAll()) {
+        switch (message.kind) {
             case DisplayMessage::kLogLine:
-                AddColouredLine(message->text.empty() ? " " : message->text,
-                                MessageColour(message->messageType));
+                AddColouredLine(message.text.empty() ? " " : message.text,
+                                MessageColour(message.messageType));
                 break;
             case DisplayMessage::kRunEnded:
                 application.GetMainFrame().OnRunEnded();
                 AddColouredLine(std::string(kRunEndLength, '='), kBlue);
                 break;
             case DisplayMessage::kLoadControlFile:
-                document.LoadControlFile(message->text);
+                document.LoadControlFile(message.text);
                 break;
             default:
                 break;

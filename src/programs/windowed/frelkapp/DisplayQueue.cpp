@@ -25,14 +25,11 @@ void DisplayQueue::Post(int32_t kind, int32_t messageType, std::string text) {
     }
 }
 
-std::optional<DisplayMessage> DisplayQueue::Take() {
+std::deque<DisplayMessage> DisplayQueue::TakeAll() {
+    std::deque<DisplayMessage> taken;
     std::lock_guard lock(mutex);
-    if (records.empty()) {
-        return std::nullopt;
-    }
-    DisplayMessage first = std::move(records.front());
-    records.pop_front();
-    return first;
+    taken.swap(records);
+    return taken;
 }
 
 void DisplayQueue::DropOldestLogLine() {

@@ -4,7 +4,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 
 // What the background run hands to the view.
@@ -21,7 +20,8 @@ struct DisplayMessage {
 };
 
 // The records on their way from the background run to the view, under one lock. A Post into
-// an empty queue wakes the view, which then takes records on its own thread until none is left.
+// an empty queue wakes the view, which then takes all records on its own thread at once; what
+// comes meanwhile wakes it anew, so that the view stays live under a fast stream of lines.
 class DisplayQueue {
 public:
     // The records a view that does not take them can make the queue hold; beyond it the oldest
@@ -31,7 +31,8 @@ public:
     // Called on the posting thread, outside the lock.
     void SetWaker(std::function<void()> wakeView);
     void Post(int32_t kind, int32_t messageType, std::string text);
-    std::optional<DisplayMessage> Take();
+    // Every waiting record, oldest first; the queue is empty afterwards.
+    std::deque<DisplayMessage> TakeAll();
 
 private:
     void DropOldestLogLine();
