@@ -79,6 +79,37 @@ TEST(FrelkWinProgram, OpensRunsAndCancelsAScriptByKeys) {
     EXPECT_TRUE(program->IsRunning());
 }
 
+// A window that a script shows takes the keys from FrelkWin's own; cancelling the run ends it.
+TEST(FrelkWinProgram, AScriptsWindowTakesTheFocus) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
+    profile.SetString("Options", "NoExecute", "0");
+    const std::string script = directory.Write(
+        "places.frk",
+        "TREE \"t\" TITLE \"Places\";\nTREE \"t\" ADD \"World\";\nTREE \"t\" SHOW;\n");
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
+    ASSERT_TRUE(program->IsStarted());
+
+    ASSERT_TRUE(screen.Focus("FrelkWin"));
+    screen.Press({"ctrl+o"});
+    ASSERT_TRUE(screen.WaitForFocus("Open")) << "the program ended: " << !program->IsRunning();
+    screen.Type(script);
+    screen.Press({"Return"});
+    ASSERT_TRUE(screen.WaitForFocus("Places")) << "focused: " << screen.FocusedTitle();
+
+    ASSERT_TRUE(screen.Focus("FrelkWin"));
+    screen.Press({"ctrl+q"});
+    ASSERT_TRUE(screen.WaitForFocus(script));
+    screen.Press({"Return"});
+    EXPECT_TRUE(program->IsRunning());
+}
+
 // Registration needs no display and opens no window.
 TEST(FrelkWinProgram, RegistersAndUnregistersAsALocalServer) {
     TemporaryRegistry registry;

@@ -146,14 +146,16 @@ TEST(DynamicLayoutTest, ChoiceControlsAskForTheirItemsRoom) {
     const DynamicComboBox& combo = window.AddComboBox("Several", "", items, 150, 0);
     const DynamicListBox& shortList = window.AddListBox("One", 1, items, 150, 2, 0);
     const DynamicListBox& longList = window.AddListBox("One", 1, items, 150, 9, 0);
+    const DynamicListBox& noLines = window.AddListBox("One", 1, items, 150, 0, 0);
     const DynamicRadioGroup& radio = window.AddRadioGroup("One", 2, items, 0);
     window.Layout(kMetrics, 0);
     EXPECT_EQ(window.GetLabelColumnWidth(), 80);
     EXPECT_EQ(combo.PreferredWidth(kMetrics), 80 + 150 + 6);
     EXPECT_EQ(combo.GetRect().height, 16 + 6);
-    // At most one line more than there are items.
+    // At most one line more than there are items; no line at all for a list box of none.
     EXPECT_EQ(shortList.GetRect().height, 2 * 16 + 6);
     EXPECT_EQ(longList.GetRect().height, 4 * 16 + 6);
+    EXPECT_EQ(noLines.GetRect().height, 6);
     EXPECT_EQ(radio.PreferredWidth(kMetrics), 80 + 50 + 20 + 6);
     EXPECT_EQ(radio.GetRect().height, 3 * 16);
     EXPECT_EQ(radio.GetValue(), 2);
