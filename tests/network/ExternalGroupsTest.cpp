@@ -768,9 +768,7 @@ TEST(ExternalLinkClientTest, SignOnWithoutAnAnswerTimesOutUnconnected) {
     ASSERT_TRUE(listener.IsListening());
     std::promise<void> clientDone;
     std::thread host([&listener, done = clientDone.get_future()] {
-        pollfd entry{listener.Descriptor(), POLLIN, 0};
-        const int served =
-            poll(&entry, 1, 10000) == 1 ? accept(listener.Descriptor(), nullptr, nullptr) : -1;
+        const int served = listener.Accept(10000);
         done.wait_for(std::chrono::seconds(20));
         close(served);
     });
@@ -794,9 +792,7 @@ TEST(ExternalLinkClientTest, AnswersThatComeLateAreDroppedAndTheRequestFails) {
     std::promise<void> secondFailed;
     std::thread host(
         [&listener, first = firstFailed.get_future(), second = secondFailed.get_future()] {
-            pollfd entry{listener.Descriptor(), POLLIN, 0};
-            const int served =
-                poll(&entry, 1, 10000) == 1 ? accept(listener.Descriptor(), nullptr, nullptr) : -1;
+            const int served = listener.Accept(10000);
             RawGroupHost raw(served);
             if (raw.RequestArrives()) {
                 raw.SendSignOnAnswer();
@@ -849,9 +845,7 @@ TEST_F(ExternalGroupsTest, ALinkStatementsFailedRequestIsItsStatus) {
     const LoopbackListener listener;
     ASSERT_TRUE(listener.IsListening());
     std::thread host([&listener] {
-        pollfd entry{listener.Descriptor(), POLLIN, 0};
-        const int served =
-            poll(&entry, 1, 10000) == 1 ? accept(listener.Descriptor(), nullptr, nullptr) : -1;
+        const int served = listener.Accept(10000);
         RawGroupHost raw(served);
         if (raw.RequestArrives()) {
             raw.SendSignOnAnswer();

@@ -34,16 +34,17 @@ public:
     bool IsListening() const { return listening; }
     // Takes one connection within the time and closes it at once; false when none came.
     bool AcceptAndClose(int timeoutMs) const {
-        pollfd waiting{descriptor, POLLIN, 0};
-        if (poll(&waiting, 1, timeoutMs) != 1) {
-            return false;
-        }
-        const int connection = accept(descriptor, nullptr, nullptr);
+        const int connection = Accept(timeoutMs);
         if (connection < 0) {
             return false;
         }
         close(connection);
         return true;
+    }
+    // Takes one connection within the time; -1 when none came. The caller closes it.
+    int Accept(int timeoutMs) const {
+        pollfd waiting{descriptor, POLLIN, 0};
+        return poll(&waiting, 1, timeoutMs) == 1 ? accept(descriptor, nullptr, nullptr) : -1;
     }
     int Descriptor() const { return descriptor; }
     int Port() const { return port; }
