@@ -32,6 +32,15 @@ void SaveScreenshot(const QImage& screen, const char* name) {
     EXPECT_TRUE(screen.save(QString(FRELK_SCREENSHOTS "/") + name));
 }
 
+// Opens a script with Ctrl+O and the file dialog, which starts its run.
+void OpenScriptByKeys(VirtualScreen& screen, StartedProgram& program, const std::string& script) {
+    ASSERT_TRUE(screen.Focus("FrelkWin"));
+    screen.Press({"ctrl+o"});
+    ASSERT_TRUE(screen.WaitForFocus("Open")) << "the program ended: " << !program.IsRunning();
+    screen.Type(script);
+    screen.Press({"Return"});
+}
+
 // Ctrl+Q without a script does nothing; Ctrl+O opens a script, which runs and shows its log in
 // colour; Ctrl+Q then asks before it cancels the run.
 TEST(FrelkWinProgram, OpensRunsAndCancelsAScriptByKeys) {
@@ -54,10 +63,8 @@ TEST(FrelkWinProgram, OpensRunsAndCancelsAScriptByKeys) {
     ASSERT_TRUE(program->IsStarted());
 
     ASSERT_TRUE(screen.Focus("FrelkWin"));
-    screen.Press({"ctrl+q", "ctrl+o"});
-    ASSERT_TRUE(screen.WaitForFocus("Open")) << "the program ended: " << !program->IsRunning();
-    screen.Type(script);
-    screen.Press({"Return"});
+    screen.Press({"ctrl+q"});
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, script));
 
     // The run's navy and red lines appear on the screen.
     constexpr int kLinePixels = 50;
@@ -96,11 +103,7 @@ TEST(FrelkWinProgram, AScriptsWindowTakesTheFocus) {
     const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
     ASSERT_TRUE(program->IsStarted());
 
-    ASSERT_TRUE(screen.Focus("FrelkWin"));
-    screen.Press({"ctrl+o"});
-    ASSERT_TRUE(screen.WaitForFocus("Open")) << "the program ended: " << !program->IsRunning();
-    screen.Type(script);
-    screen.Press({"Return"});
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, script));
     ASSERT_TRUE(screen.WaitForFocus("Places")) << "focused: " << screen.FocusedTitle();
 
     ASSERT_TRUE(screen.Focus("FrelkWin"));
