@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -23,11 +24,13 @@
 #include "programs/windowed/frelkapp/CFrelkAppView.h"
 #include "programs/windowed/frelkapp/CMainFrame.h"
 #include "programs/windowed/frelkapp/FrelkAppCommands.h"
+#include "programs/windowed/frelkapp/QtFrelkAppPrompts.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
 #include "windowed/ColouredLines.h"
 #include "windowed/EngineServerRegistration.h"
 #include "windowed/MenuKeys.h"
+#include "windowed/WhenModalShows.h"
 
 namespace {
 
@@ -270,6 +273,31 @@ TEST_F(FrelkAppWindowTest, AFailedLogSaveIsReported) {
     prompts.saveAnswer = QString::fromStdString(directory.Path("x.log"));
     Command(FrelkAppCommands::kSaveLog)->trigger();
     EXPECT_EQ(directory.Read("x.log"), "line\r\n" + kRunEnd.substr(7) + "\r\n");
+}
+
+TEST_F(FrelkAppWindowTest, ALogOfItsEndLineAloneIsSaved) {
+    ASSERT_TRUE(StartWith("SCRIPT=/a.frk\nAUTORUN=TRUE\n"));
+    ASSERT_TRUE(WaitForRunEnds(1));
+    ASSERT_EQ(View().GetLineCount(), 1);
+    prompts.saveAnswer = QString::fromStdString(directory.Path("end.log"));
+    Frame().UpdateCommandStates();
+    Command(FrelkAppCommands::kSaveLog)->trigger();
+    EXPECT_EQ(directory.Read("end.log"), kRunEnd.substr(7) + "\r\n");
+}
+
+TEST(QtFrelkAppPromptsTest, TheLogIsSavedThroughADialogForLogFilesOrAnyFile) {
+    QStringList filters;
+    QString suffix;
+    const WhenModalShows cancel([&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        filters = files.nameFilters();
+        suffix = files.defaultSuffix();
+        files.reject();
+    });
+    QtFrelkAppPrompts prompts;
+    EXPECT_EQ(prompts.AskSaveLogFile(nullptr), QString());
+    EXPECT_EQ(filters, QStringList({"Log files (*.log)", "All files (*.*)"}));
+    EXPECT_EQ(suffix, "log");
 }
 
 // The engine built beside the test program runs the application the control file starts.

@@ -35,6 +35,7 @@
 #include "programs/windowed/frelkconsole/ServiceModel.h"
 #include "programs/windowed/frelkconsole/UiPrompts.h"
 #include "support/TemporaryRegistry.h"
+#include "windowed/WhenModalShows.h"
 
 namespace {
 
@@ -79,28 +80,6 @@ void Click(const QWidget& parent, const char* name) {
 void Type(const QWidget& parent, const char* name, const QString& text) {
     Child<QLineEdit>(parent, name).setText(text);
 }
-
-// Works the next modal dialog once it shows, from inside its event loop. The work must close
-// it; a dialog that never shows leaves the work undone, which the test's checks then find.
-class WhenModalShows {
-public:
-    explicit WhenModalShows(std::function<void(QDialog&)> work) : work(std::move(work)) {
-        QObject::connect(&poll, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                poll.stop();
-                this->work(*dialog);
-                done = true;
-            }
-        });
-        poll.start(5);
-    }
-    ~WhenModalShows() { EXPECT_TRUE(done) << "no dialog was shown"; }
-
-private:
-    std::function<void(QDialog&)> work;
-    QTimer poll;
-    bool done = false;
-};
 
 // The colour in the middle of an item's image: green running, red stopped.
 QColor ImageColour(const QTreeWidgetItem& item) {

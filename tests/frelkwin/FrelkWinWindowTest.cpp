@@ -302,6 +302,27 @@ TEST_F(FrelkWinWindow, PreferencesApplyToEveryViewAndRefuseANonNumber) {
     EXPECT_EQ(app->Preferences().fontSize, 90);
 }
 
+TEST_F(FrelkWinWindow, PreferencesSheetAcceptedUnchangedKeepsEveryValue) {
+    ASSERT_TRUE(Start());
+    PreferenceValues values;
+    values.maxLogLines = 77;
+    values.fontSize = 120;
+    values.silentMode = values.noHeaders = values.clearLog = values.timestamp = true;
+    values.startEmpty = values.noLogView = true;
+    values.enableLogging = values.noExecute = values.clearView = false;
+    values.logFilename = "/tmp/run.log";
+    values.editor = "vi";
+    values.fontname = "DejaVu Sans Mono";
+    values.includeDirectory = "/inc";
+    values.startCommand = "A = 1;";
+    values.traceFilename = "/tmp/t.trc";
+    values.traceFlags = "0000FFFF";
+    app->StorePreferences(values);
+    prompts.onModal = [](QDialog& sheet) { sheet.accept(); };
+    Frame().OnPreferences();
+    EXPECT_EQ(app->Preferences(), values);
+}
+
 // The menus answer to their own keys and to no others, and each key runs its command.
 TEST_F(FrelkWinWindow, EachKeyRunsItsCommand) {
     Prefer("NoHeaders", "1");

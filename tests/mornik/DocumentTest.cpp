@@ -1,6 +1,7 @@
 #include "programs/mornik/CMornikDoc.h"
 
 #include <gtest/gtest.h>
+#include <sqlext.h>
 
 #include <deque>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "MornikDatabaseTest.h"
 #include "programs/mornik/BatchRunner.h"
+#include "programs/mornik/DataTypeNames.h"
 #include "programs/mornik/MornikSettings.h"
 #include "programs/mornik/UserNotice.h"
 #include "support/TempDirectory.h"
@@ -107,6 +109,19 @@ TEST_P(DocumentTest, ConnectionOpensAndClosesWithNotices) {
     EXPECT_TRUE(LastLine().text.ends_with("  ODBC connection closed"));
     document.Catalog().FetchTables("", "", "staff");
     EXPECT_TRUE(document.Catalog().Entries().empty());
+}
+
+TEST_P(DocumentTest, AConnectionTakesTheTypeNamesOfTheSettings) {
+    DataTypeNames saved;
+    saved.SetName(SQL_VARCHAR, "TEXT");
+    saved.SetNotNullText("NN");
+    saved.SetNullText("NULL");
+    saved.SaveSettings(MornikSettings());
+    ASSERT_TRUE(document.OpenConnection(GetParam(), "", ""));
+    EXPECT_EQ(document.Types().NameOf(SQL_VARCHAR), "TEXT");
+    EXPECT_EQ(document.Types().NameOf(SQL_CHAR), "CHAR");
+    EXPECT_EQ(document.Types().NotNullText(), "NN");
+    EXPECT_EQ(document.Types().NullText(), "NULL");
 }
 
 TEST_P(DocumentTest, ExecutesStatementsAndBuildsTheResultOnce) {
