@@ -145,10 +145,13 @@ class GatewayTest(unittest.TestCase):
         self.assertNotIn("installed", sap.output())
 
     def test_an_empty_answer_to_the_registration_refuses_it(self):
-        sap = self.start_sap()
-        self.gateway.accept(answer=peer.frame())
-        self.assertEqual(sap.finish(), 0)
-        self.assertIn("SAP error: RfcAccept message: Registration not accepted", sap.output())
+        # So does a refusal that gives no reason.
+        for answer in (peer.frame(), peer.frame("ERROR")):
+            sap = self.start_sap()
+            self.gateway.accept(answer=answer)
+            self.assertEqual(sap.finish(), 0)
+            self.assertIn("SAP error: RfcAccept message: Registration not accepted",
+                          sap.output())
 
     def test_an_unknown_destination_is_logged_and_ends_the_program(self):
         sap = self.start_sap("-n", "MISSING")
