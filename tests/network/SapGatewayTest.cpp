@@ -381,7 +381,8 @@ TEST(RfcFrameTest, DecodesWhatItEncodesAndRefusesCutItems) {
 }
 
 // A gateway that hangs up between messages ends the connection; one that hangs up inside a
-// message, or stops sending in the middle of one, is a failure of the link that says so.
+// message, or stops sending in the middle of one, or announces a message too long to take, is a
+// failure of the link that says so.
 TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
     struct Case {
         const char* what;
@@ -390,8 +391,13 @@ TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
         int32_t result;
         std::string error;
     };
-    std::string lengthOf100(RfcFrame::kLengthBytes, '\0');
-    PutLe32(reinterpret_cast<uint8_t*>(lengthOf100.data()), 100);
+    const auto lengthWord = [](uint32_t length) {
+        std::string word(RfcFrame::kLengthBytes, '\0');
+        PutLe32(reinterpret_cast<uint8_t*>(word.data()), length);
+        return word;
+    };
+    const std::string lengthOf100 = lengthWord(100);
+    const uint32_t longest = 32 * 1024 * 1024;
     const Case cases[] = {
         {"closed between messages", "", true, kRfcClosed, ""},
         {"closed inside a message", lengthOf100 + std::string(10, 'x'), true, kRfcFailure,
@@ -400,6 +406,10 @@ TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
          "RfcDispatch: Connection closed by the gateway inside a message"},
         {"stalled inside a message", lengthOf100 + std::string(10, 'x'), false, kRfcFailure,
          "RfcDispatch: Message from the gateway not complete after 1 s"},
+        {"stalled inside the longest message", lengthWord(longest), false, kRfcFailure,
+         "RfcDispatch: Message from the gateway not complete after 1 s"},
+        {"longer than a message may be", lengthWord(longest + 1), false, kRfcFailure,
+         "RfcDispatch: Message from the gateway too long"},
     };
     for (const Case& gatewayCase : cases) {
         TempDirectory directory;
