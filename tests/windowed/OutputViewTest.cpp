@@ -167,6 +167,32 @@ TEST_F(OutputViewTest, ClicksOnLinksReachOnItemClick) {
     EXPECT_EQ(view.clicks.back(), "details left double 5 7");
 }
 
+// A link is underlined: some row of its pixels runs in its colour across the blank between its
+// words, which only the line under it can fill.
+TEST_F(OutputViewTest, LinksAreDrawnUnderlined) {
+    view.AddText("see ");
+    view.AddText("click here", kDefaultOutputColour, 1, 0);
+    view.NewLine();
+    const QImage image = Paint();
+    const OutputTextItem& link = view.GetLog().GetLines()[0]->GetPieces()[1];
+    const OutputRect& rect = link.GetRect();
+    const OutputColour colour = link.GetColour();
+    const QColor linkColour(RedOf(colour), GreenOf(colour), BlueOf(colour));
+    const auto rowIsLinkColour = [&](int y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            if (image.pixelColor(view.viewport()->mapTo(&view, QPoint(x, y))) != linkColour) {
+                return false;
+            }
+        }
+        return true;
+    };
+    bool underlined = false;
+    for (int y = rect.top; y <= rect.bottom && !underlined; ++y) {
+        underlined = rowIsLinkColour(y);
+    }
+    EXPECT_TRUE(underlined);
+}
+
 TEST_F(OutputViewTest, PrintingWritesEveryLineToAPdf) {
     TempDirectory directory;
     AddLines(150);
