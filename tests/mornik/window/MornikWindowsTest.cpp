@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <fstream>
@@ -55,6 +56,17 @@ class CancelOnError : public SqlErrorPrompt {
 public:
     bool ContinueAfter(const std::string&) override { return false; }
 };
+
+// Clicks the dialog's button that shows the text, as the user would.
+void Press(QWidget& dialog, const char* text) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text;
+}
 
 // The table window that a view opened.
 TableListWindow* TableWindowOf(QWidget& view) {
@@ -242,7 +254,7 @@ TEST_F(MornikWindowsTest, EachKeyRunsItsCommand) {
     prompts.steps.push_back([](QDialog& dialog) {
         auto& execute = dynamic_cast<ExecuteDialog&>(dialog);
         execute.editor.setPlainText("SELECT id, name FROM staff");
-        execute.ExecuteSql();
+        Press(execute, "&Execute SQL");
         return static_cast<int>(QDialog::Accepted);
     });
     press("F5");
@@ -308,6 +320,8 @@ TEST_F(MornikWindowsTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
 }
 
 TEST_F(MornikWindowsTest, TableLookupNeedsAChosenTable) {
+    TempDirectory directory;
+    const std::string statementFile = directory.Path("create.sql");
     CMornikView view(prompts);
     ASSERT_TRUE(view.Document().OpenConnection(kSource, "", ""));
     MornikSettings().WriteText("TableName", "sta%");
@@ -320,30 +334,34 @@ TEST_F(MornikWindowsTest, TableLookupNeedsAChosenTable) {
     EXPECT_TRUE(lookup.isVisible()) << "the dialog stays open";
     EXPECT_EQ(prompts.dialogsRun, 0);
 
-    lookup.FetchTables();
+    Press(lookup, "&Fetch table names from database");
     EXPECT_EQ(lookup.count.text(), "1 table(s)");
     EXPECT_EQ(lookup.tables.currentIndex(), -1) << "nothing chosen yet";
     lookup.tables.setCurrentIndex(0);
     emit lookup.tables.activated(0);
-    prompts.steps.push_back([](QDialog& dialog) {
+    prompts.steps.push_back([&](QDialog& dialog) {
         auto& columns = dynamic_cast<ColumnsDialog&>(dialog);
         EXPECT_EQ(columns.windowTitle(), "staff");
         EXPECT_EQ(columns.columns.count(), 2);
-        columns.MakeCreateTable();
+        Press(columns, "CREATE &TABLE");
         EXPECT_TRUE(columns.editor.toPlainText().isEmpty()) << "no column chosen";
         columns.columns.item(1)->setSelected(true);
-        columns.MakeSelect();
+        Press(columns, "SELECT &FROM");
         EXPECT_EQ(columns.editor.toPlainText().toStdString(), "SELECT name\n  FROM staff\n");
-        columns.SelectAll(true);
+        Press(columns, "Select all");
         columns.noBreaks.click();
-        columns.MakeCreateTable();
+        Press(columns, "CREATE &TABLE");
         EXPECT_EQ(columns.editor.toPlainText().toStdString(),
                   "CREATE TABLE staff (id INTEGER NOT NULL, name VARCHAR(40))\n");
+        prompts.files = {statementFile};
+        Press(columns, "&Save in file");
         return static_cast<int>(QDialog::Rejected);
     });
     lookup.showColumns->click();
     EXPECT_EQ(prompts.dialogsRun, 1);
     EXPECT_EQ(MornikSettings().ReadInteger("NoBreaks", 0), 1);
+    EXPECT_EQ(ReadFileBytes(statementFile),
+              "CREATE TABLE staff (id INTEGER NOT NULL, name VARCHAR(40))\n");
 }
 
 TEST_F(MornikWindowsTest, ExecuteDialogReadsAndSavesTheSourceFile) {
@@ -352,16 +370,18 @@ TEST_F(MornikWindowsTest, ExecuteDialogReadsAndSavesTheSourceFile) {
     std::ofstream(path, std::ios::binary) << "SELECT name\r\n  FROM staff;";
     CMornikView view(prompts);
     ExecuteDialog dialog(view.Document(), view, prompts, nullptr);
-    dialog.fileName.setText(QString::fromStdString(path));
+    prompts.files = {path};
+    Press(dialog, "...");
+    EXPECT_EQ(dialog.fileName.text().toStdString(), path);
     EXPECT_EQ(MornikSettings().ReadText("SqlFilename", ""), path);
-    dialog.ReadSource();
+    Press(dialog, "&Read source file");
     EXPECT_EQ(dialog.editor.Text(), "SELECT name\n  FROM staff;\n");
 
     dialog.editor.setPlainText("DELETE FROM staff;\nSELECT 1");
-    dialog.SaveSource();
+    Press(dialog, "&Save source file");
     EXPECT_EQ(ReadFileBytes(path), "DELETE FROM staff;\nSELECT 1\n");
     dialog.fileName.setText(QString::fromStdString(directory.Path("missing.sql")));
-    dialog.ReadSource();
+    Press(dialog, "&Read source file");
     EXPECT_EQ(dialog.editor.Text(), "DELETE FROM staff;\nSELECT 1\n") << "the script stays";
 }
 
@@ -377,6 +397,26 @@ TEST_F(MornikWindowsTest, DataTypeDialogKeepsItsBoxesOnEscape) {
     EXPECT_EQ(types.NameOf(12), "TEXT");
     EXPECT_EQ(types.NotNullText(), "NOT NULL CHECK");
     EXPECT_EQ(MornikSettings().ReadText("keyword12", ""), "TEXT");
+}
+
+TEST_F(MornikWindowsTest, DataTypeDialogButtonsSaveLoadAndResetTheNames) {
+    TempDirectory directory;
+    const std::string path = directory.Path("types.txt");
+    DataTypeNames types;
+    DataTypeDialog dialog(types, prompts, nullptr);
+    dialog.Box(12).setText("TEXT");
+    prompts.files = {path};
+    Press(dialog, "&Save to file");
+    EXPECT_NE(ReadFileBytes(path).find("\nVARCHAR=TEXT\n"), std::string::npos);
+    Press(dialog, "&Reset to defaults");
+    EXPECT_EQ(dialog.Box(12).text(), "VARCHAR");
+    prompts.files = {path};
+    Press(dialog, "&Load form file");
+    EXPECT_EQ(dialog.Box(12).text(), "TEXT");
+    prompts.files = {directory.Path("missing.txt")};
+    Press(dialog, "&Load form file");
+    EXPECT_EQ(prompts.warnings,
+              (std::vector<std::string>{"File IO error: No such file or directory"}));
 }
 
 }  // namespace

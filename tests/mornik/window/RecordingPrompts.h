@@ -4,13 +4,15 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "programs/mornik/window/WindowPrompts.h"
 
 // Prompts that answer from a script: each modal dialog is handed to the next step (none:
-// the dialog is cancelled), and warnings are written down instead of shown.
+// the dialog is cancelled), each file dialog chooses the next of the files, and warnings are
+// written down instead of shown.
 class RecordingPrompts : public mornik::WindowPrompts {
 public:
     using Step = std::function<int(QDialog&)>;
@@ -30,10 +32,17 @@ public:
         return step(dialog);
     }
     std::optional<std::string> ChooseFile(QWidget*, const mornik::FileChoice&) override {
-        return std::nullopt;
+        if (files.empty()) {
+            return std::nullopt;
+        }
+        std::string file = std::move(files.front());
+        files.pop_front();
+        return file;
     }
 
     std::deque<Step> steps;
+    // The files the next file dialogs choose (cancelled when none is left).
+    std::deque<std::string> files;
     std::vector<std::string> warnings;
     int dialogsRun = 0;
 };
