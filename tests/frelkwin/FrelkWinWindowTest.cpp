@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -302,7 +303,7 @@ TEST_F(FrelkWinWindow, PreferencesApplyToEveryViewAndRefuseANonNumber) {
     EXPECT_EQ(app->Preferences().fontSize, 90);
 }
 
-TEST_F(FrelkWinWindow, PreferencesSheetAcceptedUnchangedKeepsEveryValue) {
+TEST_F(FrelkWinWindow, PreferencesSheetLabelsItsFieldsAndKeepsEveryValue) {
     ASSERT_TRUE(Start());
     PreferenceValues values;
     values.maxLogLines = 77;
@@ -318,9 +319,23 @@ TEST_F(FrelkWinWindow, PreferencesSheetAcceptedUnchangedKeepsEveryValue) {
     values.traceFilename = "/tmp/t.trc";
     values.traceFlags = "0000FFFF";
     app->StorePreferences(values);
-    prompts.onModal = [](QDialog& sheet) { sheet.accept(); };
+    Lines labels;
+    prompts.onModal = [&labels](QDialog& sheet) {
+        for (const QLabel* label : sheet.findChildren<QLabel*>()) {
+            labels.push_back(label->text().toStdString());
+        }
+        sheet.accept();
+    };
     Frame().OnPreferences();
     EXPECT_EQ(app->Preferences(), values);
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (Lines{"(Trace flags must be 8 hexadecimal characters, like FFFFFFFF)",
+                             "Initial command line statements:", "Log window font size:",
+                             "Log window font:", "Max number of log lines:",
+                             "Save log lines in this file if logging to a file is enabled:",
+                             "Script editor program name:", "System trace activation flags:",
+                             "System trace output file (or empty if no trace generated):",
+                             "Top level directory for #include commands"}));
 }
 
 // The menus answer to their own keys and to no others, and each key runs its command.
