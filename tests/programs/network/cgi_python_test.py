@@ -232,6 +232,9 @@ class FrelkCgiTest(unittest.TestCase):
             self.assertEqual(self.call("/fcgi", "Get", self.token,
                                        self.cipher.scramble(["pears"]), method="POST"),
                              [["OK"], ["pears", "7"]])
+        # A request of 1 MiB is served; a longer one is refused.
+        status, _, _ = self.server.request("POST", "/fcgi", "Query&" + "0" * ((1 << 20) - 6))
+        self.assertEqual(status, 200)
         status, _, reply = self.server.request("POST", "/fcgi", "Query&" + "0" * (1 << 20))
         self.assertEqual((status, reply), (413, "Request too large\n"))
         status, _, reply = self.server.request("POST", "/fcgi", "")
