@@ -279,7 +279,8 @@ TEST_F(MornikWindowsTest, EachKeyRunsItsCommand) {
 }
 
 // Enter presses the default button of each dialog and Escape cancels it, wherever the focus
-// starts; the Execute dialog's default button runs the statements and leaves it open.
+// starts; the Execute dialog's default button runs the statements and leaves it open. Each
+// dialog's closing button closes it.
 TEST_F(MornikWindowsTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
     CMornikView view(prompts);
     DataTypeNames types;
@@ -287,17 +288,22 @@ TEST_F(MornikWindowsTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
         const char* name;
         std::function<std::unique_ptr<QDialog>()> make;
         bool closedByEnter;
+        const char* closingButton;
+        QDialog::DialogCode closingResult;
     };
     const Case cases[] = {
-        {"open", [] { return std::make_unique<OpenConnectionDialog>(nullptr); }, true},
-        {"error", [] { return std::make_unique<SqlErrorDialog>(nullptr, "failed"); }, true},
+        {"open", [] { return std::make_unique<OpenConnectionDialog>(nullptr); }, true, "&Cancel",
+         QDialog::Rejected},
+        {"error", [] { return std::make_unique<SqlErrorDialog>(nullptr, "failed"); }, true,
+         "Cancel", QDialog::Rejected},
         {"execute",
          [&] { return std::make_unique<ExecuteDialog>(view.Document(), view, prompts, nullptr); },
-         false},
+         false, "&Return", QDialog::Accepted},
         {"lookup",
          [&] { return std::make_unique<TableLookupDialog>(view.Document(), prompts, nullptr); },
-         false},
-        {"about", [] { return std::make_unique<AboutDialog>(nullptr); }, true},
+         false, "&Cancel", QDialog::Rejected},
+        {"about", [] { return std::make_unique<AboutDialog>(nullptr); }, true, "OK",
+         QDialog::Accepted},
     };
     for (const Case& dialogCase : cases) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
@@ -314,6 +320,11 @@ TEST_F(MornikWindowsTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
                     << dialogCase.name << " " << key;
             }
         }
+        const std::unique_ptr<QDialog> dialog = dialogCase.make();
+        dialog->show();
+        Press(*dialog, dialogCase.closingButton);
+        EXPECT_FALSE(dialog->isVisible()) << dialogCase.name;
+        EXPECT_EQ(dialog->result(), dialogCase.closingResult) << dialogCase.name;
     }
     EXPECT_EQ(prompts.warnings,
               (std::vector<std::string>{"Select error: You must select a table name"}));
