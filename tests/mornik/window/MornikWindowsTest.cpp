@@ -396,6 +396,36 @@ TEST_F(MornikWindowsTest, ExecuteDialogReadsAndSavesTheSourceFile) {
     EXPECT_EQ(dialog.editor.Text(), "DELETE FROM staff;\nSELECT 1\n") << "the script stays";
 }
 
+// A failed statement asks whether to go on with the next ones; the last one's rows open in a
+// table window.
+TEST_F(MornikWindowsTest, ExecuteDialogAsksWhetherToGoOnAfterAFailureAndShowsTheResult) {
+    CMornikView view(prompts);
+    ASSERT_TRUE(view.Document().OpenConnection(kSource, "", ""));
+    ExecuteDialog dialog(view.Document(), view, prompts, nullptr);
+    dialog.editor.setPlainText("SELECT * FROM nosuch;\nSELECT name FROM staff");
+    int asked = 0;
+    const auto answer = [&asked](QDialog::DialogCode code) {
+        return [&asked, code](QDialog& error) {
+            EXPECT_NE(dynamic_cast<SqlErrorDialog&>(error).message.text().indexOf("nosuch"), -1);
+            ++asked;
+            return static_cast<int>(code);
+        };
+    };
+    const auto lastKind = [&] { return view.Document().Pane().Lines().back().kind; };
+    prompts.steps.push_back(answer(QDialog::Rejected));
+    Press(dialog, "&Execute SQL");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(lastKind(), CMornikDoc::kErrorKind) << "the run ended at the failure";
+
+    prompts.steps.push_back(answer(QDialog::Accepted));
+    Press(dialog, "&Execute SQL");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(lastKind(), CMornikDoc::kNoticeKind);
+    Press(dialog, "Show SELECT &result");
+    ASSERT_NE(TableWindowOf(view), nullptr);
+    EXPECT_EQ(view.Document().ResultTable()->RowCount(), 1);
+}
+
 TEST_F(MornikWindowsTest, DataTypeDialogKeepsItsBoxesOnEscape) {
     DataTypeNames types;
     DataTypeDialog dialog(types, prompts, nullptr);
