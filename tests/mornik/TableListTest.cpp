@@ -22,12 +22,32 @@ class RecordingTableCanvas : public TableListCanvas {
 public:
     int32_t TextWidth(std::string_view text) const override { return measure.TextWidth(text); }
     int32_t TextHeight() const override { return measure.TextHeight(); }
-    void FillRectangle(const TableRect&, TableRgb) override {}
-    void DrawLine(TablePoint, TablePoint, TableRgb) override {}
+    void FillRectangle(const TableRect& area, TableRgb colour) override {
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            for (int32_t x = area.left; x < area.right; ++x) {
+                Set({x, y}, colour);
+            }
+        }
+    }
+    // Lines run across or down; the end point stays undrawn.
+    void DrawLine(TablePoint from, TablePoint to, TableRgb colour) override {
+        const int32_t dx = (to.x > from.x) - (to.x < from.x);
+        const int32_t dy = (to.y > from.y) - (to.y < from.y);
+        if (dx != 0 && dy != 0) {
+            ADD_FAILURE() << "a slanted line from " << from.x << "," << from.y;
+            return;
+        }
+        for (TablePoint at = from; at != to; at.x += dx, at.y += dy) {
+            Set(at, colour);
+        }
+    }
     void DrawText(TablePoint at, std::string_view text, TableRgb, const TableRect& clip) override {
         texts.push_back({at, std::string(text), clip});
     }
     void DrawPolygon(const std::vector<TablePoint>&, TableRgb) override { ++markers; }
+
+    // The colour of a pixel of the lines and fills (texts and markers left out).
+    TableRgb At(int32_t x, int32_t y) const { return pixels.at(y * kPixelsWide + x); }
 
     bool Drew(const std::string& text) const {
         return std::any_of(texts.begin(), texts.end(),
@@ -42,6 +62,18 @@ public:
     FixedMeasure measure;
     std::vector<Drawn> texts;
     int markers = 0;
+
+private:
+    static constexpr int32_t kPixelsWide = 400;
+    static constexpr int32_t kPixelsHigh = 300;
+
+    void Set(TablePoint at, TableRgb colour) {
+        if (at.x >= 0 && at.x < kPixelsWide && at.y >= 0 && at.y < kPixelsHigh) {
+            pixels[at.y * kPixelsWide + at.x] = colour;
+        }
+    }
+
+    std::vector<TableRgb> pixels = std::vector<TableRgb>(kPixelsWide * kPixelsHigh);
 };
 
 class FakeWindow : public TableListView {
@@ -152,6 +184,51 @@ TEST_F(TableListTest, StatusBoxesShowLargeCountsWhole) {
             [&](const RecordingTableCanvas::Drawn& each) { return each.text == text; });
         ASSERT_NE(drawn, canvas.texts.end()) << text;
         EXPECT_GE(drawn->clip.right - drawn->at.x, measure.TextWidth(text)) << text;
+    }
+}
+
+// The status boxes and the marker of an unmarked row are sunk (grey above and left, white below
+// and right), a marked row's marker is raised; a grey line over a white one divides the titles
+// and the status strip from the rows, and a grey line ends each row.
+TEST_F(TableListTest, BoxesAreSunkMarkedRowsRaisedAndLinesDivideTheParts) {
+    Fill(2, {"id", "name"});
+    table.Show(owner);
+    Paint();
+    table.Click({20, RowY(1)});
+    const RecordingTableCanvas canvas = Paint();
+    const TableListLayout& layout = table.Layout();
+    constexpr TableRgb grey = TableList::kGrey;
+    constexpr TableRgb white = TableList::kWhite;
+    const auto expectSunk = [&](const TableRect& box, TableRgb raisedEdge, TableRgb sunkEdge) {
+        EXPECT_EQ(canvas.At(box.left, box.top), raisedEdge) << box.left << "," << box.top;
+        EXPECT_EQ(canvas.At(box.right - 2, box.top), raisedEdge) << box.left << "," << box.top;
+        EXPECT_EQ(canvas.At(box.left, box.bottom - 1), raisedEdge) << box.left << "," << box.top;
+        EXPECT_EQ(canvas.At(box.right - 1, box.top), sunkEdge) << box.left << "," << box.top;
+        EXPECT_EQ(canvas.At(box.right - 1, box.bottom), sunkEdge) << box.left << "," << box.top;
+        EXPECT_EQ(canvas.At(box.left, box.bottom), sunkEdge) << box.left << "," << box.top;
+    };
+    for (const TableRect& box :
+         {layout.emptyBox, layout.totalBox, layout.firstBox, layout.selectedBox}) {
+        expectSunk(box, grey, white);
+    }
+    const int32_t markerRight = TableListLayout::kGap + layout.rowHeight;
+    const int32_t markerHeight = layout.textHeight + 1;
+    expectSunk({TableListLayout::kGap, 21, markerRight, 21 + markerHeight}, grey, white);
+    expectSunk({TableListLayout::kGap, 35, markerRight, 35 + markerHeight}, white, grey);
+    EXPECT_EQ(canvas.markers, 1);
+
+    for (const int32_t separator : {layout.rowHeight, layout.statusSeparator}) {
+        for (const int32_t x : {0, kWidth - 1}) {
+            EXPECT_EQ(canvas.At(x, separator + 1), grey) << separator;
+            EXPECT_EQ(canvas.At(x, separator + 4), white) << separator;
+        }
+    }
+    const TableListColumn& last = table.Columns().back();
+    for (const int32_t rowEnd : {21 + 13, 35 + 13}) {
+        EXPECT_EQ(canvas.At(layout.dataLeft, rowEnd), grey) << rowEnd;
+        EXPECT_EQ(canvas.At(last.x + last.drawnWidth - 1, rowEnd), grey) << rowEnd;
+        EXPECT_EQ(canvas.At(last.x + last.drawnWidth, rowEnd), TableList::kCellBackground)
+            << rowEnd;
     }
 }
 
