@@ -240,6 +240,7 @@ TEST_F(ServiceConsoleTest, TheTypeChoosesTheFieldsAndTheAdvancedOptions) {
 TEST_F(ServiceConsoleTest, InformationShowsTheServiceReadBackAndChangesNothing) {
     Install("FrelkService_#1", "broker",
             "\"/opt/FrelkService\" -b -c -m 99 -e 7001 -a 7002 +\"/var/log/b.log\"");
+    Install("FrelkService_#2", "job", "\"/opt/Frelk\" -b -f \"/srv/work dir\" @\"/srv/job.frk\"");
     OpenConsole();
     Click(*console, "info");
     EXPECT_THAT(prompts.warnings,
@@ -259,7 +260,19 @@ TEST_F(ServiceConsoleTest, InformationShowsTheServiceReadBackAndChangesNothing) 
         });
         Click(*console, "info");
     }
-    EXPECT_EQ(platform::ServiceManager::List().size(), 1u);
+    Select(1);
+    {
+        WhenModalShows information([](QDialog& dialog) {
+            EXPECT_TRUE(Child<QRadioButton>(dialog, "scriptType").isChecked());
+            EXPECT_EQ(Child<QLineEdit>(dialog, "displayName").text(), "job");
+            EXPECT_EQ(Child<QLineEdit>(dialog, "scriptFile").text(), "/srv/job.frk");
+            EXPECT_EQ(Child<QLineEdit>(dialog, "currentDirectory").text(), "/srv/work dir");
+            EXPECT_EQ(Child<QLineEdit>(dialog, "logFile").text(), "");
+            Click(dialog, "ok");
+        });
+        Click(*console, "info");
+    }
+    EXPECT_EQ(platform::ServiceManager::List().size(), 2u);
 }
 
 TEST_F(ServiceConsoleTest, TheTimerShowsTheRunningStateAndOnlyAFailedStopSaysWhy) {
