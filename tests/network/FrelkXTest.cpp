@@ -161,6 +161,34 @@ TEST_F(FrelkXTest, ReportsFailedRequestsAsDispatchExceptions) {
     }
 }
 
+// The settings read back what was put, with their defaults before; Clear drops the current
+// variable alone, Reset every one; the texts about the control are fixed.
+TEST_F(FrelkXTest, PropertiesKeepTheirValuesAndClearDropsTheCurrentVariable) {
+    DispatchDriver fresh;
+    fresh.CreateDispatchBesideProgram("FrelkX");
+    EXPECT_EQ(fresh.GetProperty(fresh.MemberId("IpAddress")).AsString(), "127.0.0.1");
+    EXPECT_EQ(fresh.GetProperty(fresh.MemberId("IpPort")).AsI4(), 5502);
+    EXPECT_EQ(fresh.GetProperty(fresh.MemberId("Timeout")).AsI4(), 15);
+    fresh.SetProperty(fresh.MemberId("IpAddress"), "10.0.0.7");
+    fresh.SetProperty(fresh.MemberId("Timeout"), int32_t{40});
+    EXPECT_EQ(fresh.GetProperty(fresh.MemberId("IpAddress")).AsString(), "10.0.0.7");
+    EXPECT_EQ(fresh.GetProperty(fresh.MemberId("Timeout")).AsI4(), 40);
+    for (const char* name : {"Author", "Email"}) {
+        EXPECT_EQ(fresh.GetProperty(fresh.MemberId(name)).AsString(), "Frelk developers");
+    }
+    EXPECT_EQ(fresh.GetProperty(fresh.MemberId("Copyright")).AsString(),
+              "Copyright Frelk developers");
+
+    Put("First", {"1"});
+    Put("Second", {"2"});
+    EXPECT_EQ(control.GetProperty(kVariable).AsString(), "Second");
+    control.SetProperty(kVariable, "FIRST");
+    control.InvokeMethod(control.MemberId("Clear"));
+    EXPECT_EQ(control.GetProperty(kOutputVariables).AsString(), "Second");
+    control.InvokeMethod(kReset);
+    EXPECT_EQ(control.GetProperty(kOutputVariables).AsString(), "");
+}
+
 // The lines of the categories in the mask reach the sinks while the control is the receiver;
 // a mask of 0 ends them.
 TEST_F(FrelkXTest, TracesTheCategoriesOfTheMaskToItsSinks) {
