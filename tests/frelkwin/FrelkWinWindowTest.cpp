@@ -6,16 +6,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QUrl>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -336,6 +341,39 @@ TEST_F(FrelkWinWindow, PreferencesSheetLabelsItsFieldsAndKeepsEveryValue) {
                              "Script editor program name:", "System trace activation flags:",
                              "System trace output file (or empty if no trace generated):",
                              "Top level directory for #include commands"}));
+}
+
+// The toolbar holds the commands used most; View's entries hide it and the status bar, which
+// starts with "Ready". A script file dropped on the window opens in a window of its own.
+TEST_F(FrelkWinWindow, BarsShowAndHideAndADroppedScriptOpens) {
+    ASSERT_TRUE(Start());
+    Lines tools;
+    for (const QAction* action : Frame().findChild<QToolBar*>("Standard")->actions()) {
+        if (!action->isSeparator()) {
+            tools.push_back(action->text().toStdString());
+        }
+    }
+    EXPECT_EQ(tools, (Lines{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Execute\tF2", "Ca&ncel\tCtrl+Q",
+                            "&Save Log to File...\tCtrl+S", "Clear View\tDel"}));
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), "Ready");
+    QMenu& view = *MenuEntry(*Frame().menuBar(), "&View").menu();
+    MenuEntry(view, "&Toolbar").trigger();
+    MenuEntry(view, "&Status Bar").trigger();
+    EXPECT_TRUE(Frame().findChild<QToolBar*>("Standard")->isHidden());
+    EXPECT_TRUE(Frame().statusBar()->isHidden());
+
+    const std::string script = directory.Write("dropped.frk", "LOG \"dropped\" NOTE;\n");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(script))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    const size_t windows = Frame().AllViews().size();
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &drop);
+    ASSERT_EQ(Frame().AllViews().size(), windows + 1);
+    EXPECT_EQ(View().GetTitle().toStdString(), script);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !View().IsRunning(); }));
 }
 
 // The menus answer to their own keys and to no others, and each key runs its command.
