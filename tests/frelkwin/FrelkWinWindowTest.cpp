@@ -554,6 +554,28 @@ TEST_F(FrelkWinWindow, TheWindowMenuListsTheOpenWindows) {
     EXPECT_EQ(&View(), &first);
 }
 
+// The Script menu shows only while a window is open. Each new window opens a step further down
+// and right than the one before, the ninth at the top left again.
+TEST_F(FrelkWinWindow, NewWindowsCascadeAndTheScriptMenuNeedsOne) {
+    Prefer("StartEmpty", "1");
+    ASSERT_TRUE(Start());
+    const QAction& scriptMenu = MenuEntry(*Frame().menuBar(), "&Script");
+    EXPECT_FALSE(scriptMenu.isVisible());
+    for (int window = 0; window < 9; ++window) {
+        Frame().NewDocument();
+    }
+    EXPECT_TRUE(scriptMenu.isVisible());
+    const QList<QMdiSubWindow*> windows =
+        qobject_cast<QMdiArea*>(Frame().centralWidget())->subWindowList();
+    ASSERT_EQ(windows.size(), 9);
+    const int step = windows[1]->pos().x();
+    EXPECT_GT(step, 0);
+    for (int window = 0; window < 8; ++window) {
+        EXPECT_EQ(windows[window]->pos(), QPoint(window * step, window * step)) << window;
+    }
+    EXPECT_EQ(windows[8]->pos(), QPoint(0, 0));
+}
+
 TEST_F(FrelkWinWindow, ArrangeIconsLinesUpTheMinimisedWindowsAlongTheBottom) {
     ASSERT_TRUE(Start());
     Frame().NewDocument();
