@@ -35,6 +35,7 @@
 #include "programs/windowed/frelkconsole/ServiceModel.h"
 #include "programs/windowed/frelkconsole/UiPrompts.h"
 #include "support/TemporaryRegistry.h"
+#include "windowed/UnplacedWidgets.h"
 #include "windowed/WhenModalShows.h"
 
 namespace {
@@ -405,7 +406,8 @@ void PressOnShownDialog(QDialog& dialog, Qt::Key key, const char* focusedButton)
     QTest::keyClick(focus != nullptr ? focus : &dialog, key);
 }
 
-// Enter presses the dialog's default button, Escape cancels it, wherever the focus starts.
+// Enter presses the dialog's default button, Escape cancels it, wherever the focus starts; a
+// layout places each of its widgets.
 TEST_F(ServiceConsoleTest, EnterPressesTheDefaultButtonAndEscapeCancelsEveryDialog) {
     const std::string log = files.Write("shown.log", "a line\n");
     const auto advanced = [this](bool informationMode, int32_t type) {
@@ -447,6 +449,8 @@ TEST_F(ServiceConsoleTest, EnterPressesTheDefaultButtonAndEscapeCancelsEveryDial
         {"about", [this] { return std::make_unique<ConsoleAboutDialog>(model, nullptr); }, nullptr},
     };
     for (const Case& dialogCase : cases) {
+        EXPECT_EQ(UnplacedWidgets(*dialogCase.make()), std::vector<std::string>{})
+            << dialogCase.name;
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
             const std::unique_ptr<QDialog> dialog = dialogCase.make();
             PressOnShownDialog(*dialog, key, dialogCase.focusedButton);

@@ -39,6 +39,7 @@
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
 #include "windowed/MenuKeys.h"
+#include "windowed/UnplacedWidgets.h"
 
 namespace {
 
@@ -326,6 +327,7 @@ TEST_F(FrelkWinWindow, PreferencesSheetLabelsItsFieldsAndKeepsEveryValue) {
     app->StorePreferences(values);
     Lines labels;
     prompts.onModal = [&labels](QDialog& sheet) {
+        EXPECT_EQ(UnplacedWidgets(sheet), Lines{});
         for (const QLabel* label : sheet.findChildren<QLabel*>()) {
             labels.push_back(label->text().toStdString());
         }

@@ -28,6 +28,7 @@
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
 #include "windowed/MenuKeys.h"
+#include "windowed/UnplacedWidgets.h"
 
 namespace mornik {
 namespace {
@@ -280,7 +281,7 @@ TEST_F(MornikWindowsTest, EachKeyRunsItsCommand) {
 
 // Enter presses the default button of each dialog and Escape cancels it, wherever the focus
 // starts; the Execute dialog's default button runs the statements and leaves it open. Each
-// dialog's closing button closes it.
+// dialog's closing button closes it, and a layout places each of its widgets.
 TEST_F(MornikWindowsTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
     CMornikView view(prompts);
     DataTypeNames types;
@@ -306,6 +307,8 @@ TEST_F(MornikWindowsTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
          QDialog::Accepted},
     };
     for (const Case& dialogCase : cases) {
+        EXPECT_EQ(UnplacedWidgets(*dialogCase.make()), std::vector<std::string>{})
+            << dialogCase.name;
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
             const std::unique_ptr<QDialog> dialog = dialogCase.make();
             dialog->show();
@@ -353,6 +356,7 @@ TEST_F(MornikWindowsTest, TableLookupNeedsAChosenTable) {
     prompts.steps.push_back([&](QDialog& dialog) {
         auto& columns = dynamic_cast<ColumnsDialog&>(dialog);
         EXPECT_EQ(columns.windowTitle(), "staff");
+        EXPECT_EQ(UnplacedWidgets(columns), std::vector<std::string>{});
         EXPECT_EQ(columns.columns.count(), 2);
         Press(columns, "CREATE &TABLE");
         EXPECT_TRUE(columns.editor.toPlainText().isEmpty()) << "no column chosen";
@@ -445,6 +449,7 @@ TEST_F(MornikWindowsTest, DataTypeDialogButtonsSaveLoadAndResetTheNames) {
     const std::string path = directory.Path("types.txt");
     DataTypeNames types;
     DataTypeDialog dialog(types, prompts, nullptr);
+    EXPECT_EQ(UnplacedWidgets(dialog), std::vector<std::string>{});
     dialog.Box(12).setText("TEXT");
     prompts.files = {path};
     Press(dialog, "&Save to file");
