@@ -365,11 +365,12 @@ TEST_F(NtEventLogTest, StatementsThatGoInTheirWaitEndTheirWaiter) {
 }
 
 // One waiter watches at most 62 logs besides its two stop events: waits past those are left
-// out, and the others still call their procedures.
+// out, and so is a wait on a log that cannot be watched; the others still call their procedures.
 TEST_F(NtEventLogTest, WaitsPastTheMostOneWaiterWatchesAreLeftOut) {
     SourceKeepingEnvironment environment;
     {
         EventLogStatements statements(environment);
+        statements.AddWait(TextString("a\\b"), TextString("UNWATCHED"));
         for (int wait = 1; wait <= 63; ++wait) {
             statements.AddWait(TextString("Application"),
                                TextString(("P" + std::to_string(wait)).c_str()));
@@ -380,6 +381,7 @@ TEST_F(NtEventLogTest, WaitsPastTheMostOneWaiterWatchesAreLeftOut) {
             environment.events.AwaitPosted(std::chrono::seconds(20));
         EXPECT_EQ(posted.size(), 1u);
         EXPECT_EQ(std::count(posted.begin(), posted.end(), "P63"), 0);
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), "UNWATCHED"), 0);
         environment.events.source->EndWait();
     }
     EXPECT_TRUE(WorkTasksEnd(std::chrono::seconds(10)));
