@@ -253,6 +253,28 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogIsAHundredCharactersWideAndTenLines
     EXPECT_EQ(input[1], editor[1]);
 }
 
+// The INPUT dialog's fields are placed as a dialog definition places them: a label column of a
+// third, and a NUMBER field twelve characters wide.
+TEST_F(ObjectEditorDialogTest, TheInputDialogsFieldsArePlacedAsADefinitionsFields) {
+    int32_t input[4] = {};
+    int32_t editor[4] = {};
+    observer.OnWindow([&input](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.GetControlGeometry(0, input));
+        EXPECT_TRUE(window.ClickButton("OK"));
+    });
+    observer.OnWindow([&editor](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.GetControlGeometry(0, editor));
+        window.Close();
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; N = \"\"; INPUT EDIT N \"Count\" NUMBER; INPUT NOW;"
+        "OBJ CREATE O POOL \"P\"; E = \"FRAME TITLE=Small LABELPCT=33\";"
+        "E(2) = \"EDIT FIELD=N LABEL=Count NUMBER WIDTH=12 RIGHT\";"
+        "E(3) = \"BUTTON LABEL=Done EXIT\"; OBJ EDIT O DIALOG E WIDTH 100 HEIGHT 1;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(std::vector<int32_t>(input, input + 4), std::vector<int32_t>(editor, editor + 4));
+}
+
 // LINES n gives an edit field of n lines; one line keeps a NUMBER field narrow, and the LINES of
 // a selection, which it does not use, does not reach the field after it.
 TEST_F(ObjectEditorDialogTest, TheInputDialogsEditLinesSetTheFieldsHeight) {
