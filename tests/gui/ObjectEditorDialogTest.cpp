@@ -253,26 +253,39 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogIsAHundredCharactersWideAndTenLines
     EXPECT_EQ(input[1], editor[1]);
 }
 
-// The INPUT dialog's fields are placed as a dialog definition places them: a label column of a
-// third, and a NUMBER field twelve characters wide.
-TEST_F(ObjectEditorDialogTest, TheInputDialogsFieldsArePlacedAsADefinitionsFields) {
-    int32_t input[4] = {};
-    int32_t editor[4] = {};
-    observer.OnWindow([&input](GuiWindowProbe& window) {
-        EXPECT_TRUE(window.GetControlGeometry(0, input));
+// The INPUT dialog is laid out as a dialog definition lays out its controls: fields with a label
+// column of a third, a NUMBER field twelve characters wide, and OK and Cancel in the second and
+// third of four columns of a quarter each in a segment of their own.
+TEST_F(ObjectEditorDialogTest, TheInputDialogIsLaidOutAsADefinitionsFrame) {
+    const auto geometryOf = [](GuiWindowProbe& window) {
+        std::vector<int32_t> geometry;
+        for (int control = 0; control < 3; ++control) {
+            int32_t rect[4] = {};
+            EXPECT_TRUE(window.GetControlGeometry(control, rect));
+            geometry.insert(geometry.end(), rect, rect + 4);
+        }
+        return geometry;
+    };
+    std::vector<int32_t> input;
+    std::vector<int32_t> editor;
+    observer.OnWindow([&](GuiWindowProbe& window) {
+        input = geometryOf(window);
         EXPECT_TRUE(window.ClickButton("OK"));
     });
-    observer.OnWindow([&editor](GuiWindowProbe& window) {
-        EXPECT_TRUE(window.GetControlGeometry(0, editor));
+    observer.OnWindow([&](GuiWindowProbe& window) {
+        editor = geometryOf(window);
         window.Close();
     });
     const std::string body =
         "CONSOLEMODE FALSE; N = \"\"; INPUT EDIT N \"Count\" NUMBER; INPUT NOW;"
         "OBJ CREATE O POOL \"P\"; E = \"FRAME TITLE=Small LABELPCT=33\";"
         "E(2) = \"EDIT FIELD=N LABEL=Count NUMBER WIDTH=12 RIGHT\";"
-        "E(3) = \"BUTTON LABEL=Done EXIT\"; OBJ EDIT O DIALOG E WIDTH 100 HEIGHT 1;";
+        "E(3) = \"SEGMENT LABELPCT=33\"; E(4) = \"COLUMN WIDTH=25\";"
+        "E(5) = \"BUTTON LABEL=OK EXIT DEFAULT\"; E(6) = \"COLUMN WIDTH=25\";"
+        "E(7) = \"BUTTON LABEL=Cancel CANCEL\"; E(8) = \"COLUMN WIDTH=25\";"
+        "OBJ EDIT O DIALOG E WIDTH 100 HEIGHT 1;";
     ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
-    EXPECT_EQ(std::vector<int32_t>(input, input + 4), std::vector<int32_t>(editor, editor + 4));
+    EXPECT_EQ(input, editor);
 }
 
 // LINES n gives an edit field of n lines; one line keeps a NUMBER field narrow, and the LINES of
