@@ -254,12 +254,13 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogIsAHundredCharactersWideAndTenLines
 }
 
 // The INPUT dialog is laid out as a dialog definition lays out its controls: fields with a label
-// column of a third, a NUMBER field twelve characters wide, and OK and Cancel in the second and
-// third of four columns of a quarter each in a segment of their own.
+// column of a third, a NUMBER field twelve characters wide, LINES 3 three lines high, a LIST
+// twenty lines high, and OK and Cancel in the second and third of four columns of a quarter each
+// in a segment of their own.
 TEST_F(ObjectEditorDialogTest, TheInputDialogIsLaidOutAsADefinitionsFrame) {
     const auto geometryOf = [](GuiWindowProbe& window) {
         std::vector<int32_t> geometry;
-        for (int control = 0; control < 3; ++control) {
+        for (int control = 0; control < 5; ++control) {
             int32_t rect[4] = {};
             EXPECT_TRUE(window.GetControlGeometry(control, rect));
             geometry.insert(geometry.end(), rect, rect + 4);
@@ -277,12 +278,16 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogIsLaidOutAsADefinitionsFrame) {
         window.Close();
     });
     const std::string body =
-        "CONSOLEMODE FALSE; N = \"\"; INPUT EDIT N \"Count\" NUMBER; INPUT NOW;"
+        "CONSOLEMODE FALSE; N = \"\"; B = \"\"; S = \"\"; L = \"x\";"
+        "INPUT EDIT N \"Count\" NUMBER; INPUT EDIT B \"Notes\" LINES 3;"
+        "INPUT SELECT S \"Pick\" FROM L LIST; INPUT NOW;"
         "OBJ CREATE O POOL \"P\"; E = \"FRAME TITLE=Small LABELPCT=33\";"
         "E(2) = \"EDIT FIELD=N LABEL=Count NUMBER WIDTH=12 RIGHT\";"
-        "E(3) = \"SEGMENT LABELPCT=33\"; E(4) = \"COLUMN WIDTH=25\";"
-        "E(5) = \"BUTTON LABEL=OK EXIT DEFAULT\"; E(6) = \"COLUMN WIDTH=25\";"
-        "E(7) = \"BUTTON LABEL=Cancel CANCEL\"; E(8) = \"COLUMN WIDTH=25\";"
+        "E(3) = \"EDIT FIELD=B LABEL=Notes MULTILINE HEIGHT=30 RIGHT\";"
+        "E(4) = \"SELECT FIELD=S LABEL=Pick LIST HEIGHT=200 VALUES=x RIGHT\";"
+        "E(5) = \"SEGMENT LABELPCT=33\"; E(6) = \"COLUMN WIDTH=25\";"
+        "E(7) = \"BUTTON LABEL=OK EXIT DEFAULT\"; E(8) = \"COLUMN WIDTH=25\";"
+        "E(9) = \"BUTTON LABEL=Cancel CANCEL\"; E(10) = \"COLUMN WIDTH=25\";"
         "OBJ EDIT O DIALOG E WIDTH 100 HEIGHT 1;";
     ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
     EXPECT_EQ(input, editor);
