@@ -293,6 +293,31 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogIsLaidOutAsADefinitionsFrame) {
     EXPECT_EQ(input, editor);
 }
 
+// The help frame is laid out as a definition's frame of the help text, a line of space and
+// Return in the last of four quarter columns.
+TEST_F(ObjectEditorDialogTest, TheInputDialogsHelpFrameIsLaidOutAsADefinitionsFrame) {
+    int32_t help[4] = {};
+    int32_t editor[4] = {};
+    observer.OnWindow([](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickButton("Help")); });
+    observer.OnWindow([&help](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.GetControlGeometry(0, help));
+        EXPECT_TRUE(window.ClickButton("Return"));
+    });
+    observer.OnWindow([](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickButton("OK")); });
+    observer.OnWindow([&editor](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.GetControlGeometry(0, editor));
+        window.Close();
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; N = \"\"; INPUT HELP \"Give the name.\"; INPUT EDIT N \"Name\";"
+        "INPUT NOW; OBJ CREATE O POOL \"P\"; E = \"FRAME TITLE=Small LABELPCT=33\";"
+        "E(2) = \"TEXT LABEL='Give the name.'\"; E(3) = \"SPACE HEIGHT=10\";"
+        "E(4) = \"SEGMENT LABELPCT=33\"; E(5) = \"COLUMN WIDTH=25\"; E(6) = E(5); E(7) = E(5);"
+        "E(8) = \"BUTTON LABEL=Return RETURN DEFAULT\"; OBJ EDIT O DIALOG E WIDTH 100 HEIGHT 1;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(std::vector<int32_t>(help, help + 4), std::vector<int32_t>(editor, editor + 4));
+}
+
 // LINES n gives an edit field of n lines; one line keeps a NUMBER field narrow, and the LINES of
 // a selection, which it does not use, does not reach the field after it.
 TEST_F(ObjectEditorDialogTest, TheInputDialogsEditLinesSetTheFieldsHeight) {
