@@ -253,6 +253,71 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogIsAHundredCharactersWideAndTenLines
     EXPECT_EQ(input[1], editor[1]);
 }
 
+// The INPUT dialog is laid out as a dialog definition lays out its controls: fields with a label
+// column of a third, a NUMBER field twelve characters wide, LINES 3 three lines high, a LIST
+// twenty lines high, and OK and Cancel in the second and third of four columns of a quarter each
+// in a segment of their own.
+TEST_F(ObjectEditorDialogTest, TheInputDialogIsLaidOutAsADefinitionsFrame) {
+    const auto geometryOf = [](GuiWindowProbe& window) {
+        std::vector<int32_t> geometry;
+        for (int control = 0; control < 5; ++control) {
+            int32_t rect[4] = {};
+            EXPECT_TRUE(window.GetControlGeometry(control, rect));
+            geometry.insert(geometry.end(), rect, rect + 4);
+        }
+        return geometry;
+    };
+    std::vector<int32_t> input;
+    std::vector<int32_t> editor;
+    observer.OnWindow([&](GuiWindowProbe& window) {
+        input = geometryOf(window);
+        EXPECT_TRUE(window.ClickButton("OK"));
+    });
+    observer.OnWindow([&](GuiWindowProbe& window) {
+        editor = geometryOf(window);
+        window.Close();
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; N = \"\"; B = \"\"; S = \"\"; L = \"x\";"
+        "INPUT EDIT N \"Count\" NUMBER; INPUT EDIT B \"Notes\" LINES 3;"
+        "INPUT SELECT S \"Pick\" FROM L LIST; INPUT NOW;"
+        "OBJ CREATE O POOL \"P\"; E = \"FRAME TITLE=Small LABELPCT=33\";"
+        "E(2) = \"EDIT FIELD=N LABEL=Count NUMBER WIDTH=12 RIGHT\";"
+        "E(3) = \"EDIT FIELD=B LABEL=Notes MULTILINE HEIGHT=30 RIGHT\";"
+        "E(4) = \"SELECT FIELD=S LABEL=Pick LIST HEIGHT=200 VALUES=x RIGHT\";"
+        "E(5) = \"SEGMENT LABELPCT=33\"; E(6) = \"COLUMN WIDTH=25\";"
+        "E(7) = \"BUTTON LABEL=OK EXIT DEFAULT\"; E(8) = \"COLUMN WIDTH=25\";"
+        "E(9) = \"BUTTON LABEL=Cancel CANCEL\"; E(10) = \"COLUMN WIDTH=25\";"
+        "OBJ EDIT O DIALOG E WIDTH 100 HEIGHT 1;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(input, editor);
+}
+
+// The help frame is laid out as a definition's frame of the help text, a line of space and
+// Return in the last of four quarter columns.
+TEST_F(ObjectEditorDialogTest, TheInputDialogsHelpFrameIsLaidOutAsADefinitionsFrame) {
+    int32_t help[4] = {};
+    int32_t editor[4] = {};
+    observer.OnWindow([](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickButton("Help")); });
+    observer.OnWindow([&help](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.GetControlGeometry(0, help));
+        EXPECT_TRUE(window.ClickButton("Return"));
+    });
+    observer.OnWindow([](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickButton("OK")); });
+    observer.OnWindow([&editor](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.GetControlGeometry(0, editor));
+        window.Close();
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; N = \"\"; INPUT HELP \"Give the name.\"; INPUT EDIT N \"Name\";"
+        "INPUT NOW; OBJ CREATE O POOL \"P\"; E = \"FRAME TITLE=Small LABELPCT=33\";"
+        "E(2) = \"TEXT LABEL='Give the name.'\"; E(3) = \"SPACE HEIGHT=10\";"
+        "E(4) = \"SEGMENT LABELPCT=33\"; E(5) = \"COLUMN WIDTH=25\"; E(6) = E(5); E(7) = E(5);"
+        "E(8) = \"BUTTON LABEL=Return RETURN DEFAULT\"; OBJ EDIT O DIALOG E WIDTH 100 HEIGHT 1;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(std::vector<int32_t>(help, help + 4), std::vector<int32_t>(editor, editor + 4));
+}
+
 // LINES n gives an edit field of n lines; one line keeps a NUMBER field narrow, and the LINES of
 // a selection, which it does not use, does not reach the field after it.
 TEST_F(ObjectEditorDialogTest, TheInputDialogsEditLinesSetTheFieldsHeight) {

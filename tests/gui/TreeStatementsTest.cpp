@@ -103,7 +103,7 @@ TEST_F(TreeStatementsTest, AClickNameThatIsNoProcedureStopsTheProgram) {
 }
 
 // A right click without RCLICK items shows no menu; a dismissed menu keeps the window open; a
-// chosen caption calls its procedure.
+// chosen caption, the last or the first, calls its procedure.
 TEST_F(TreeStatementsTest, TheRightClickMenuCallsTheProcedureOfTheChosenCaption) {
     observer.OnWindow([this](GuiWindowProbe& window) {
         window.ClickItem("plain", GuiClick::Right);
@@ -113,14 +113,20 @@ TEST_F(TreeStatementsTest, TheRightClickMenuCallsTheProcedureOfTheChosenCaption)
     });
     observer.OnMenu([](GuiMenuProbe& menu) { menu.Dismiss(); });
     observer.OnMenu([](GuiMenuProbe& menu) { EXPECT_TRUE(menu.Choose("Delete")); });
+    // The close box, which calls nothing, ends the window should the choice not.
+    observer.OnWindow([](GuiWindowProbe& window) {
+        window.ClickItem("file", GuiClick::Right);
+        window.Close();
+    });
+    observer.OnMenu([](GuiMenuProbe& menu) { EXPECT_TRUE(menu.Choose("Open")); });
     const std::string body =
         "TREE \"t\" ADD \"plain\";"
         "TREE \"t\" ADD \"file\" RCLICK P1 AS \"Open\", P2 AS \"Delete\" SET V = \"v\";"
-        "TREE \"t\" SHOW;";
+        "TREE \"t\" SHOW; TREE \"t\" SHOW;";
     ASSERT_EQ(script.Run(WithProcedures(body).c_str()), 0) << script.message.GetText();
-    EXPECT_EQ(script.Variable("R").GetText(), "|2");
+    EXPECT_EQ(script.Variable("R").GetText(), "|2|1v");
     EXPECT_EQ(script.Variable("V").GetText(), "v");
-    EXPECT_EQ(observer.menusShown, 2);
+    EXPECT_EQ(observer.menusShown, 3);
 }
 
 // The SET and RCLICK clauses of an ADD belong to its own entry: the next entry has no menu and

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,13 +302,44 @@ bool AnyWorkTaskRuns() {
     return runs;
 }
 
-// An environment whose event loop only keeps the last source that joined it.
+// Waits until every work task has unlinked itself, which each does once its thread is done,
+// and forgets them; false when one still runs after the limit.
+bool WorkTasksEnd(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (AnyWorkTaskRuns() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool ended = !AnyWorkTaskRuns();
+    MultiTaskingBase::Empty();
+    return ended;
+}
+
+// An environment whose event loop only keeps the last source that joined it and the procedures
+// posted to it.
 class SourceKeepingEvents final : public NoBackgroundEvents {
 public:
     void AddEventSource(BackgroundEventSource& added) override { source = &added; }
     void RemoveEventSource(BackgroundEventSource&) override { source = nullptr; }
+    void PostEvent(const TextString& procedure, std::unique_ptr<BackgroundEventData> /*data*/,
+                   const TextString& /*text*/, int32_t /*value*/) override {
+        std::lock_guard guard(lock);
+        posted.emplace_back(procedure.GetText());
+        postedChanged.notify_all();
+    }
+
+    // The procedures posted so far, once one is or the limit passed.
+    std::vector<std::string> AwaitPosted(std::chrono::seconds limit) {
+        std::unique_lock guard(lock);
+        postedChanged.wait_for(guard, limit, [this] { return !posted.empty(); });
+        return posted;
+    }
 
     BackgroundEventSource* source = nullptr;
+
+private:
+    std::mutex lock;
+    std::condition_variable postedChanged;
+    std::vector<std::string> posted;
 };
 
 class SourceKeepingEnvironment final : public TestEnvironment {
@@ -327,13 +361,30 @@ TEST_F(NtEventLogTest, StatementsThatGoInTheirWaitEndTheirWaiter) {
         ASSERT_TRUE(AnyWorkTaskRuns());
     }
     EXPECT_EQ(environment.events.source, nullptr);
-    // The ended task unlinks itself once its thread is done.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (AnyWorkTaskRuns() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(WorkTasksEnd(std::chrono::seconds(10)));
+}
+
+// One waiter watches at most 62 logs besides its two stop events: waits past those are left
+// out, and so is a wait on a log that cannot be watched; the others still call their procedures.
+TEST_F(NtEventLogTest, WaitsPastTheMostOneWaiterWatchesAreLeftOut) {
+    SourceKeepingEnvironment environment;
+    {
+        EventLogStatements statements(environment);
+        statements.AddWait(TextString("a\\b"), TextString("UNWATCHED"));
+        for (int wait = 1; wait <= 63; ++wait) {
+            statements.AddWait(TextString("Application"),
+                               TextString(("P" + std::to_string(wait)).c_str()));
+        }
+        environment.events.source->BeginWait();
+        WriteEntry("Frelk", "new");
+        const std::vector<std::string> posted =
+            environment.events.AwaitPosted(std::chrono::seconds(20));
+        EXPECT_EQ(posted.size(), 1u);
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), "P63"), 0);
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), "UNWATCHED"), 0);
+        environment.events.source->EndWait();
     }
-    EXPECT_FALSE(AnyWorkTaskRuns());
-    MultiTaskingBase::Empty();
+    EXPECT_TRUE(WorkTasksEnd(std::chrono::seconds(10)));
 }
 
 // A log's name becomes the name of its files: one that would lead out of the store's directory
