@@ -3,6 +3,7 @@
 // the close box.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "gui/ScriptedObserver.h"
@@ -140,6 +141,83 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
     EXPECT_TRUE(colours.GetRoots()[1]->firstFlag);
     EXPECT_TRUE(colours.GetRoots()[2]->firstFlag);
     EXPECT_EQ(radio.GetValue(), 30);
+}
+
+// Every control's widget starts at the control's value; a password edit masks its text, and a
+// disabled button takes no click.
+TEST(DynamicWindowTest, TheWidgetsStartAtTheControlsValues) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicItemList colours;
+    colours.AddValue("red", 10).firstFlag = true;
+    colours.AddValue("green", 20);
+    colours.AddValue("blue", 30).firstFlag = true;
+    DynamicWindow window;
+    window.AddStatic("Values", 0);
+    window.AddEdit("Name", "Smith", 150, 0, 1);
+    window.AddEdit("Secret", "MWMW", 150, DynamicEdit::kPassword, 1);
+    window.AddEdit("Notes", "one\ntwo", 150, 0, 3);
+    window.AddNumberEdit("Count", 42, 4, 0);
+    window.AddComboBox("Colour", "pink", colours, 150, 0);
+    window.AddDropDownList("Size", 20, colours, 150, 0);
+    window.AddListBox("One", 30, colours, 150, 4, 0);
+    window.AddListBox("Several", 20, colours, 150, 4, DynamicListBox::kMultiple);
+    window.AddRadioGroup("Radio", 20, colours, 0);
+    window.AddCheckBox("Verbose", true, 0);
+    window.AddCheckBox("Quiet", false, 0);
+    window.AddFileEdit("Report", "old.txt", 150, "txt", "", 0);
+    CountingAction stop("Stop");
+    window.AddButton(stop, DynamicButton::kInButtonRow | DynamicControl::kDisabled);
+
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        const char* const shown[] = {"Values",  "Smith", nullptr,  "one\ntwo", "42",
+                                     "pink",    "green", "blue",   "red|blue", "green",
+                                     "Verbose", "",      "old.txt"};
+        for (int32_t index = 0; index < static_cast<int32_t>(std::size(shown)); ++index) {
+            if (shown[index] != nullptr) {
+                EXPECT_TRUE(probe.ControlShows(index, shown[index])) << index;
+            }
+        }
+        EXPECT_FALSE(probe.ControlShows(2, "MWMW"));
+        EXPECT_FALSE(probe.ControlShows(2, ""));
+        EXPECT_FALSE(probe.ClickButton("Stop"));
+        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("start-values").c_str()));
+        probe.Close();
+    });
+    window.ShowAndWait(*observer.host);
+    EXPECT_EQ(stop.clicks, 0);
+}
+
+// A window with a place given keeps it (with the width its layout needs); a centred one sits
+// in the middle of the screen's free area.
+TEST(DynamicWindowTest, AWindowTakesItsGivenPlaceOrTheMiddleOfTheScreen) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicWindow placed;
+    placed.SetPosition(40, 30, 400, 200);
+    placed.AddStatic("Placed", 0);
+    DynamicWindow centred;
+    centred.SetCentred();
+    centred.AddStatic("Centred", 0);
+    int32_t placedGeometry[4] = {};
+    int32_t centredGeometry[4] = {};
+    int32_t screen[4] = {};
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        probe.GetWindowGeometry(placedGeometry, screen);
+        probe.Close();
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        probe.GetWindowGeometry(centredGeometry, screen);
+        probe.Close();
+    });
+    placed.ShowAndWait(*observer.host);
+    centred.ShowAndWait(*observer.host);
+    EXPECT_EQ(placedGeometry[0], 40);
+    EXPECT_EQ(placedGeometry[1], 30);
+    EXPECT_EQ(placedGeometry[2], 410);
+    // Within the frame the platform may draw around the client area.
+    EXPECT_NEAR(2 * centredGeometry[0] + centredGeometry[2], 2 * screen[0] + screen[2], 10);
+    EXPECT_NEAR(2 * centredGeometry[1] + centredGeometry[3], 2 * screen[1] + screen[3], 10);
 }
 
 // The "..." button opens a chooser at the field's text; the chosen path replaces it. A

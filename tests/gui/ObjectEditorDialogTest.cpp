@@ -297,6 +297,28 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogsFileFieldIsNoNumberField) {
     EXPECT_EQ(script.Variable("F").GetText(), "run-7.log");
 }
 
+// A choice in a list brings the rest of the frame up to date at once: a button that needs one
+// entry chosen becomes clickable.
+TEST_F(ObjectEditorDialogTest, ChoosingInAListEnablesTheButtonThatNeedsTheChoice) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_FALSE(window.ClickButton("Take"));
+        EXPECT_TRUE(window.SelectItem(0, "B"));
+        if (!window.ClickButton("Take")) {
+            ADD_FAILURE() << "Take stayed disabled";
+            window.Close();
+        }
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\";"
+        "D = \"FRAME TITLE=Pick\";"
+        "D(2) = \"SELECT FIELD=PICK LIST MULTILINE VALUES=\" & Q & \"A B C\" & Q;"
+        "D(3) = \"BUTTON LABEL=Take EXIT SINGLE=PICK\";"
+        "OBJ EDIT O DIALOG D STATUS S; OBJ GET O FIELD \"PICK\" TO P;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("S").GetText(), "OK");
+    EXPECT_EQ(script.Variable("P").GetText(), "B");
+}
+
 TEST_F(ObjectEditorDialogTest, CancelWithoutACancelVariableStopsTheProgram) {
     observer.OnWindow([](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickButton("Cancel")); });
     const std::string body =

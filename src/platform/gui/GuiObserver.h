@@ -32,6 +32,14 @@ public:
     // The geometry of the n-th child widget made for a control (x, y, width, height); false
     // when there is none.
     virtual bool GetControlGeometry(int32_t index, int32_t geometry[4]) const = 0;
+    // True when the widget made for the control at the index shows the text as its value: a
+    // static text or an edit its text as drawn (a password edit masks it), a drop-down its
+    // current text, a list box its selected items joined by '|', a group of radio buttons the
+    // checked one's caption, a check box its caption while checked.
+    virtual bool ControlShows(int32_t index, const char* text) const = 0;
+    // The client area's place on the screen and its size (x, y, width, height), and the part of
+    // the screen that windows may take.
+    virtual void GetWindowGeometry(int32_t window[4], int32_t screen[4]) const = 0;
     // Presses the key, with Shift or without, on the window's focus widget (else the window).
     virtual void PressKey(GuiKey key, bool shift) = 0;
     // The index of the widget made for a control that is the window's focus widget (which has

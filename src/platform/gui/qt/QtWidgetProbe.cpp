@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTreeWidget>
 
 namespace platform {
@@ -39,6 +40,52 @@ void SendMouse(QWidget& target, QEvent::Type type, Qt::MouseButton button, const
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
     QMouseEvent event(type, at, target.mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(&target, &event);
+}
+
+void WriteRect(const QRect& rect, int32_t geometry[4]) {
+    geometry[0] = rect.x();
+    geometry[1] = rect.y();
+    geometry[2] = rect.width();
+    geometry[3] = rect.height();
+}
+
+// The value a control's widget shows; see GuiWindowProbe::ControlShows.
+QString ShownValue(const QWidget& control) {
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        return label->text();
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(&control)) {
+        return combo->currentText();
+    }
+    if (const auto* list = qobject_cast<const QListWidget*>(&control)) {
+        QStringList selected;
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->isSelected()) {
+                selected.append(list->item(row)->text());
+            }
+        }
+        return selected.join('|');
+    }
+    if (const auto* lines = qobject_cast<const QPlainTextEdit*>(&control)) {
+        return lines->toPlainText();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) {
+        return button->isChecked() ? ButtonText(*button) : QString();
+    }
+    // A file field's row holds its edit; a radio group's widget its buttons.
+    const auto* line = qobject_cast<const QLineEdit*>(&control);
+    if (line == nullptr) {
+        line = control.findChild<QLineEdit*>();
+    }
+    if (line != nullptr) {
+        return line->displayText();
+    }
+    for (const QAbstractButton* button : control.findChildren<QAbstractButton*>()) {
+        if (button->isChecked()) {
+            return ButtonText(*button);
+        }
+    }
+    return QString();
 }
 
 }  // namespace
@@ -178,12 +225,20 @@ bool QtWidgetProbe::GetControlGeometry(int32_t index, int32_t geometry[4]) const
     if (index < 0 || static_cast<size_t>(index) >= controls.size()) {
         return false;
     }
-    const QRect rect = controls[static_cast<size_t>(index)]->geometry();
-    geometry[0] = rect.x();
-    geometry[1] = rect.y();
-    geometry[2] = rect.width();
-    geometry[3] = rect.height();
+    WriteRect(controls[static_cast<size_t>(index)]->geometry(), geometry);
     return true;
+}
+
+bool QtWidgetProbe::ControlShows(int32_t index, const char* text) const {
+    if (index < 0 || static_cast<size_t>(index) >= controls.size()) {
+        return false;
+    }
+    return ShownValue(*controls[static_cast<size_t>(index)]) == QString::fromUtf8(text);
+}
+
+void QtWidgetProbe::GetWindowGeometry(int32_t window[4], int32_t screen[4]) const {
+    WriteRect(top.geometry(), window);
+    WriteRect(top.screen()->availableGeometry(), screen);
 }
 
 void QtWidgetProbe::PressKey(GuiKey key, bool shift) {

@@ -20,6 +20,8 @@ public:
     bool SelectItem(int32_t controlIndex, const char* text) override;
     bool ShowsText(const char* text) const override;
     bool GetControlGeometry(int32_t index, int32_t geometry[4]) const override;
+    bool ControlShows(int32_t index, const char* text) const override;
+    void GetWindowGeometry(int32_t window[4], int32_t screen[4]) const override;
     void PressKey(GuiKey key, bool shift) override;
     int32_t FocusedControl() const override;
     void ClickAt(int32_t x, int32_t y) override;
