@@ -2,6 +2,7 @@
 // offscreen platform.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ constexpr const char* kObjectAndDefinition =
 
 std::string Script(const std::string& body) {
     return std::string("Q = CHR(34);") + kObjectAndDefinition + body;
+}
+
+// The text as a string expression of a script, each ' in it a double quote (the variable Q).
+std::string ScriptString(const std::string& text) {
+    std::string expression = "\"";
+    for (const char character : text) {
+        expression += character == '\'' ? std::string("\" & Q & \"") : std::string(1, character);
+    }
+    return expression + "\"";
 }
 
 }  // namespace
@@ -297,26 +307,53 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogsFileFieldIsNoNumberField) {
     EXPECT_EQ(script.Variable("F").GetText(), "run-7.log");
 }
 
-// A choice in a list brings the rest of the frame up to date at once: a button that needs one
-// entry chosen becomes clickable.
-TEST_F(ObjectEditorDialogTest, ChoosingInAListEnablesTheButtonThatNeedsTheChoice) {
-    observer.OnWindow([](GuiWindowProbe& window) {
-        EXPECT_FALSE(window.ClickButton("Take"));
-        EXPECT_TRUE(window.SelectItem(0, "B"));
-        if (!window.ClickButton("Take")) {
-            ADD_FAILURE() << "Take stayed disabled";
-            window.Close();
-        }
-    });
-    const std::string body =
-        "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\";"
-        "D = \"FRAME TITLE=Pick\";"
-        "D(2) = \"SELECT FIELD=PICK LIST MULTILINE VALUES=\" & Q & \"A B C\" & Q;"
-        "D(3) = \"BUTTON LABEL=Take EXIT SINGLE=PICK\";"
-        "OBJ EDIT O DIALOG D STATUS S; OBJ GET O FIELD \"PICK\" TO P;";
-    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
-    EXPECT_EQ(script.Variable("S").GetText(), "OK");
-    EXPECT_EQ(script.Variable("P").GetText(), "B");
+// What the user does in any kind of control is stored and brings the rest of the frame up to
+// date at once: a button whose condition the change meets becomes clickable. A choice from the
+// list of an editable drop-down is stored as chosen.
+TEST_F(ObjectEditorDialogTest, AChangeInAControlIsStoredAndEnablesTheButtonWhoseConditionItMeets) {
+    struct Case {
+        const char* control;
+        const char* condition;
+        std::function<bool(GuiWindowProbe&)> change;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"EDIT FIELD=A", "NONEMPTY=A", [](GuiWindowProbe& w) { return w.TypeText(0, "x"); }, "x"},
+        {"EDIT FIELD=A MULTILINE HEIGHT=20", "NONEMPTY=A",
+         [](GuiWindowProbe& w) { return w.TypeText(0, "one\ntwo"); }, "one"},
+        {"SELECT FIELD=A VALUES='x y'", "IF='A=Y'",
+         [](GuiWindowProbe& w) { return w.SelectItem(0, "y"); }, "y"},
+        {"SELECT FIELD=A COMBO VALUES='x y'", "IF='A=Y'",
+         [](GuiWindowProbe& w) { return w.SelectItem(0, "y"); }, "y"},
+        {"SELECT FIELD=A COMBO VALUES='x y'", "IF='A=Z'",
+         [](GuiWindowProbe& w) { return w.TypeText(0, "z"); }, "z"},
+        {"FLAG FIELD=A LABEL=Flag", "IF='A=TRUE'",
+         [](GuiWindowProbe& w) { return w.ClickButton("Flag"); }, "TRUE"},
+        {"SELECT FIELD=A RADIO VALUES='p q'", "IF='A=Q'",
+         [](GuiWindowProbe& w) { return w.ClickButton("q"); }, "q"},
+        {"SELECT FIELD=A LIST MULTILINE VALUES='x y z'", "SINGLE=A",
+         [](GuiWindowProbe& w) { return w.SelectItem(0, "y"); }, "y"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.control) + " " + test.condition);
+        observer.OnWindow([&test](GuiWindowProbe& window) {
+            EXPECT_FALSE(window.ClickButton("Take"));
+            EXPECT_TRUE(test.change(window));
+            if (!window.ClickButton("Take")) {
+                ADD_FAILURE() << "Take stayed disabled";
+                window.Close();
+            }
+        });
+        const std::string body =
+            "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\"; D = \"FRAME\";"
+            "D(2) = " +
+            ScriptString(test.control) +
+            "; D(3) = " + ScriptString(std::string("BUTTON LABEL=Take EXIT ") + test.condition) +
+            "; OBJ EDIT O DIALOG D STATUS S; OBJ GET O FIELD \"A\" TO A;";
+        ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+        EXPECT_EQ(script.Variable("S").GetText(), "OK");
+        EXPECT_STREQ(script.Variable("A").GetText(), test.stored);
+    }
 }
 
 TEST_F(ObjectEditorDialogTest, CancelWithoutACancelVariableStopsTheProgram) {
