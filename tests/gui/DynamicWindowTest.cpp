@@ -125,7 +125,7 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
     observer.OnWindow([](GuiWindowProbe& probe) {
         EXPECT_TRUE(probe.ShowsText("Several"));
         EXPECT_TRUE(probe.SelectItem(0, "green"));
-        EXPECT_TRUE(probe.SelectItem(1, "blue"));
+        EXPECT_TRUE(probe.SelectItem(1, "red"));
         EXPECT_TRUE(probe.SelectItem(2, "green"));
         EXPECT_TRUE(probe.SelectItem(2, "blue"));
         EXPECT_FALSE(probe.SelectItem(2, "black"));
@@ -135,7 +135,7 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
     });
     window.ShowAndWait(*observer.host);
     EXPECT_EQ(combo.GetTextValue(), "green");
-    EXPECT_EQ(size.GetValue(), 30);
+    EXPECT_EQ(size.GetValue(), 10);
     EXPECT_EQ(list.GetValue(), 20);
     EXPECT_FALSE(colours.GetRoots()[0]->firstFlag);
     EXPECT_TRUE(colours.GetRoots()[1]->firstFlag);
