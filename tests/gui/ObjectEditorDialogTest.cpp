@@ -356,6 +356,26 @@ TEST_F(ObjectEditorDialogTest, AChangeInAControlIsStoredAndEnablesTheButtonWhose
     }
 }
 
+// A double click on an entry of a value list chooses it and runs the list's action, which here
+// closes the window at once.
+TEST_F(ObjectEditorDialogTest, ADoubleClickInAValueListRunsItsAction) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ClickItem("y", platform::GuiClick::Double));
+        // Only a window still shown has a button to click.
+        EXPECT_FALSE(window.ClickButton("Stay"));
+        window.Close();
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\"; D = \"FRAME\";"
+        "D(2) = \"SELECT FIELD=A LIST VALUES=\" & Q & \"x y\" & Q & \" EXIT PARM=list\";"
+        "D(3) = \"BUTTON LABEL=Stay\";"
+        "OBJ EDIT O DIALOG D STATUS S PARM R; OBJ GET O FIELD \"A\" TO A;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("S").GetText(), "OK");
+    EXPECT_EQ(script.Variable("R").GetText(), "list");
+    EXPECT_EQ(script.Variable("A").GetText(), "y");
+}
+
 TEST_F(ObjectEditorDialogTest, CancelWithoutACancelVariableStopsTheProgram) {
     observer.OnWindow([](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickButton("Cancel")); });
     const std::string body =

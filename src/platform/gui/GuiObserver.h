@@ -18,7 +18,8 @@ public:
     virtual bool SaveScreenshot(const char* path) = 0;
     // Clicks the first enabled button with the caption; false when there is none.
     virtual bool ClickButton(const char* caption) = 0;
-    // Clicks the first tree item with the text at the item's centre; false when there is none.
+    // Clicks the first tree item with the text at the item's centre, else the first list box
+    // entry with it; false when there is none.
     virtual bool ClickItem(const char* text, GuiClick click) = 0;
     // Types the text into the n-th edit (from 0; a drop-down with an editable text counts as
     // one), replacing its text; false when there is none.

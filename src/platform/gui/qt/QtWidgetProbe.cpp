@@ -36,6 +36,16 @@ QTreeWidgetItem* FindItem(QWidget& top, const QString& text, QTreeWidget*& tree)
     return nullptr;
 }
 
+QListWidgetItem* FindListItem(QWidget& top, const QString& text) {
+    for (QListWidget* list : top.findChildren<QListWidget*>()) {
+        const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            return found.first();
+        }
+    }
+    return nullptr;
+}
+
 void SendMouse(QWidget& target, QEvent::Type type, Qt::MouseButton button, const QPoint& at) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
     QMouseEvent event(type, at, target.mapToGlobal(at), button, held, Qt::NoModifier);
@@ -133,14 +143,23 @@ bool QtWidgetProbe::ClickButton(const char* caption) {
 }
 
 bool QtWidgetProbe::ClickItem(const char* text, GuiClick click) {
+    const QString wanted = QString::fromUtf8(text);
+    QAbstractItemView* view = nullptr;
+    QRect place;
     QTreeWidget* tree = nullptr;
-    QTreeWidgetItem* item = FindItem(top, QString::fromUtf8(text), tree);
-    if (item == nullptr) {
+    if (QTreeWidgetItem* item = FindItem(top, wanted, tree)) {
+        tree->scrollToItem(item);
+        view = tree;
+        place = tree->visualItemRect(item);
+    } else if (QListWidgetItem* entry = FindListItem(top, wanted)) {
+        entry->listWidget()->scrollToItem(entry);
+        view = entry->listWidget();
+        place = view->visualRect(entry->listWidget()->indexFromItem(entry));
+    } else {
         return false;
     }
-    tree->scrollToItem(item);
-    QWidget& viewport = *tree->viewport();
-    const QPoint at = tree->visualItemRect(item).center();
+    QWidget& viewport = *view->viewport();
+    const QPoint at = place.center();
     if (click == GuiClick::Right) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport.mapToGlobal(at));
         QApplication::sendEvent(&viewport, &event);
