@@ -17,6 +17,7 @@
 #include "platform/gui/DynamicNumberEdit.h"
 #include "platform/gui/DynamicRadioGroup.h"
 #include "platform/gui/DynamicStatic.h"
+#include "platform/gui/DynamicTree.h"
 #include "platform/gui/DynamicWindow.h"
 #include "support/TempDirectory.h"
 
@@ -97,7 +98,14 @@ TEST(DynamicWindowTest, TheCloseBoxEndsTheShowWithTheResultCodeAsItIs) {
     DynamicWindow window;
     window.AddStatic("Nothing to do", DynamicStatic::kCentred);
     window.SetResultCode(3);
-    observer.OnWindow([](GuiWindowProbe& probe) { probe.Close(); });
+    observer.OnWindow([](GuiWindowProbe& probe) {
+        // The text is centred: the left third of its place stays blank.
+        int32_t text[4] = {};
+        ASSERT_TRUE(probe.GetControlGeometry(0, text));
+        EXPECT_GT(probe.CountDarkPixels(text[0], text[1], text[2], text[3]), 20);
+        EXPECT_EQ(probe.CountDarkPixels(text[0], text[1], text[2] / 3, text[3]), 0);
+        probe.Close();
+    });
     EXPECT_EQ(window.ShowAndWait(*observer.host), 3);
     // A second show makes a new window.
     EXPECT_EQ(window.ShowAndWait(*observer.host), 3);
@@ -218,6 +226,44 @@ TEST(DynamicWindowTest, AWindowTakesItsGivenPlaceOrTheMiddleOfTheScreen) {
     // Within the frame the platform may draw around the client area.
     EXPECT_NEAR(2 * centredGeometry[0] + centredGeometry[2], 2 * screen[0] + screen[2], 10);
     EXPECT_NEAR(2 * centredGeometry[1] + centredGeometry[3], 2 * screen[1] + screen[3], 10);
+}
+
+// A resizable window fits its controls to the new size (a filling tree covers it all); a window
+// of fixed size keeps its size.
+TEST(DynamicWindowTest, AResizableWindowRefitsItsControlsAndAFixedOneKeepsItsSize) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicItemList items;
+    items.AddItem("root", 0);
+    DynamicWindow resizable;
+    const DynamicTree& tree = resizable.AddTree(items, 200, 100, DynamicTree::kFill);
+    DynamicWindow fixed(1);
+    fixed.AddStatic("Fixed", 0);
+    int32_t treeGeometry[4] = {};
+    int32_t fixedSize[2] = {};
+    int32_t resizedFixedSize[2] = {};
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        probe.Resize(400, 300);
+        EXPECT_TRUE(probe.GetControlGeometry(0, treeGeometry));
+        probe.Close();
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        fixedSize[0] = probe.ClientWidth();
+        fixedSize[1] = probe.ClientHeight();
+        probe.Resize(fixedSize[0] + 100, fixedSize[1] + 100);
+        resizedFixedSize[0] = probe.ClientWidth();
+        resizedFixedSize[1] = probe.ClientHeight();
+        probe.Close();
+    });
+    resizable.ShowAndWait(*observer.host);
+    fixed.ShowAndWait(*observer.host);
+    EXPECT_EQ(treeGeometry[0], 0);
+    EXPECT_EQ(treeGeometry[1], 0);
+    EXPECT_EQ(treeGeometry[2], 400);
+    EXPECT_EQ(treeGeometry[3], 300);
+    EXPECT_EQ(tree.GetRect().width, 400);
+    EXPECT_EQ(resizedFixedSize[0], fixedSize[0]);
+    EXPECT_EQ(resizedFixedSize[1], fixedSize[1]);
 }
 
 // The "..." button opens a chooser at the field's text; the chosen path replaces it. A

@@ -61,6 +61,8 @@ public:
     // In a file chooser: true when the list of file types it offers is the types, each as
     // shown, joined by '|'; false also when the window is no file chooser.
     virtual bool OffersFileTypes(const char* types) const = 0;
+    // Resizes the client area as dragging the frame does; a window of fixed size keeps its own.
+    virtual void Resize(int32_t width, int32_t height) = 0;
     // Closes the window as its close box does.
     virtual void Close() = 0;
 

@@ -161,8 +161,11 @@ bool QtWidgetProbe::ClickItem(const char* text, GuiClick click) {
     QWidget& viewport = *view->viewport();
     const QPoint at = place.center();
     if (click == GuiClick::Right) {
+        // As the platform delivers it: the press, the menu request, the release.
+        SendMouse(viewport, QEvent::MouseButtonPress, Qt::RightButton, at);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport.mapToGlobal(at));
         QApplication::sendEvent(&viewport, &event);
+        SendMouse(viewport, QEvent::MouseButtonRelease, Qt::RightButton, at);
         return true;
     }
     SendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, at);
@@ -246,6 +249,10 @@ bool QtWidgetProbe::GetControlGeometry(int32_t index, int32_t geometry[4]) const
     }
     WriteRect(controls[static_cast<size_t>(index)]->geometry(), geometry);
     return true;
+}
+
+void QtWidgetProbe::Resize(int32_t width, int32_t height) {
+    top.resize(width, height);
 }
 
 bool QtWidgetProbe::ControlShows(int32_t index, const char* text) const {
