@@ -298,6 +298,33 @@ TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
     EXPECT_EQ(observer.windowsShown, 3);
 }
 
+// A file field for saving takes a new name, with the extension added when it has none, and an
+// existing file without asking whether to replace it.
+TEST(DynamicWindowTest, AFileFieldForSavingTakesNewAndExistingNames) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    TempDirectory directory;
+    const std::string existing = directory.Write("old.txt", "old\n");
+    DynamicWindow window(1);
+    DynamicFileEdit& field = window.AddFileEdit("Log", "", 200, "txt", "", 1);
+    std::string firstChoice;
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_TRUE(probe.ClickButton("..."));
+        firstChoice = field.GetValue();
+        EXPECT_TRUE(probe.ClickButton("..."));
+        probe.Close();
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_TRUE(probe.ChooseFile(directory.Path("new").c_str()));
+    });
+    observer.OnWindow(
+        [&](GuiWindowProbe& probe) { EXPECT_TRUE(probe.ChooseFile(existing.c_str())); });
+    window.ShowAndWait(*observer.host);
+    EXPECT_EQ(firstChoice, directory.Path("new.txt"));
+    EXPECT_EQ(field.GetValue(), existing);
+    EXPECT_EQ(observer.windowsShown, 3);
+}
+
 namespace {
 
 // The dark pixels of each row band of the rectangle that holds any, top to bottom: the lines of
