@@ -4,6 +4,8 @@
 
 namespace platform {
 
+enum class GuiMessageIcon;
+
 // How a probe clicks a tree item.
 enum class GuiClick { Left, Double, Right };
 
@@ -61,6 +63,8 @@ public:
     // In a file chooser: true when the list of file types it offers is the types, each as
     // shown, joined by '|'; false also when the window is no file chooser.
     virtual bool OffersFileTypes(const char* types) const = 0;
+    // In a message box: its icon; false when the window is no message box.
+    virtual bool GetMessageIcon(GuiMessageIcon& icon) const = 0;
     // Resizes the client area as dragging the frame does; a window of fixed size keeps its own.
     virtual void Resize(int32_t width, int32_t height) = 0;
     // Closes the window as its close box does.

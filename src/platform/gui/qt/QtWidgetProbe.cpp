@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTreeWidget>
+
+#include "platform/gui/GuiHost.h"
 
 namespace platform {
 
@@ -249,6 +252,26 @@ bool QtWidgetProbe::GetControlGeometry(int32_t index, int32_t geometry[4]) const
     }
     WriteRect(controls[static_cast<size_t>(index)]->geometry(), geometry);
     return true;
+}
+
+bool QtWidgetProbe::GetMessageIcon(GuiMessageIcon& icon) const {
+    const auto* box = qobject_cast<const QMessageBox*>(&top);
+    if (box == nullptr) {
+        return false;
+    }
+    switch (box->icon()) {
+        case QMessageBox::Critical:
+            icon = GuiMessageIcon::Error;
+            return true;
+        case QMessageBox::Warning:
+            icon = GuiMessageIcon::Exclamation;
+            return true;
+        case QMessageBox::Information:
+            icon = GuiMessageIcon::Information;
+            return true;
+        default:
+            return false;
+    }
 }
 
 void QtWidgetProbe::Resize(int32_t width, int32_t height) {

@@ -31,6 +31,7 @@ public:
     int32_t ClientHeight() const override { return top.height(); }
     bool ChooseFile(const char* path) override;
     bool OffersFileTypes(const char* types) const override;
+    bool GetMessageIcon(GuiMessageIcon& icon) const override;
     void Resize(int32_t width, int32_t height) override;
     void Close() override { top.close(); }
 
