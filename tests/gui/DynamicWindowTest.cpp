@@ -151,7 +151,8 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
     EXPECT_EQ(radio.GetValue(), 30);
 }
 
-// Every control's widget starts at the control's value; a password edit masks its text, and a
+// Every control's widget starts at the control's value (a drop-down at a number none of its
+// entries has at the first, a tree at its first item); a password edit masks its text, and a
 // disabled button takes no click.
 TEST(DynamicWindowTest, TheWidgetsStartAtTheControlsValues) {
     ScriptedObserver observer;
@@ -174,13 +175,18 @@ TEST(DynamicWindowTest, TheWidgetsStartAtTheControlsValues) {
     window.AddCheckBox("Verbose", true, 0);
     window.AddCheckBox("Quiet", false, 0);
     window.AddFileEdit("Report", "old.txt", 150, "txt", "", 0);
+    window.AddDropDownList("Unknown", 99, colours, 150, 0);
+    DynamicItemList places;
+    places.AddItem("World", 0);
+    places.AddItem("Europe", 1);
+    window.AddTree(places, 150, 60, 0);
     CountingAction stop("Stop");
     window.AddButton(stop, DynamicButton::kInButtonRow | DynamicControl::kDisabled);
 
     observer.OnWindow([&](GuiWindowProbe& probe) {
-        const char* const shown[] = {"Values",  "Smith", nullptr,  "one\ntwo", "42",
-                                     "pink",    "green", "blue",   "red|blue", "green",
-                                     "Verbose", "",      "old.txt"};
+        const char* const shown[] = {"Values",  "Smith", nullptr,   "one\ntwo", "42",
+                                     "pink",    "green", "blue",    "red|blue", "green",
+                                     "Verbose", "",      "old.txt", "red",      "World"};
         for (int32_t index = 0; index < static_cast<int32_t>(std::size(shown)); ++index) {
             if (shown[index] != nullptr) {
                 EXPECT_TRUE(probe.ControlShows(index, shown[index])) << index;

@@ -37,8 +37,8 @@ public:
     virtual bool GetControlGeometry(int32_t index, int32_t geometry[4]) const = 0;
     // True when the widget made for the control at the index shows the text as its value: a
     // static text or an edit its text as drawn (a password edit masks it), a drop-down its
-    // current text, a list box its selected items joined by '|', a group of radio buttons the
-    // checked one's caption, a check box its caption while checked.
+    // current text, a list box its selected items joined by '|', a tree its current item, a
+    // group of radio buttons the checked one's caption, a check box its caption while checked.
     virtual bool ControlShows(int32_t index, const char* text) const = 0;
     // The client area's place on the screen and its size (x, y, width, height), and the part of
     // the screen that windows may take.

@@ -70,6 +70,9 @@ QString ShownValue(const QWidget& control) {
     if (const auto* combo = qobject_cast<const QComboBox*>(&control)) {
         return combo->currentText();
     }
+    if (const auto* tree = qobject_cast<const QTreeWidget*>(&control)) {
+        return tree->currentItem() != nullptr ? tree->currentItem()->text(0) : QString();
+    }
     if (const auto* list = qobject_cast<const QListWidget*>(&control)) {
         QStringList selected;
         for (int row = 0; row < list->count(); ++row) {
