@@ -272,8 +272,8 @@ TEST(DynamicWindowTest, AResizableWindowRefitsItsControlsAndAFixedOneKeepsItsSiz
     EXPECT_EQ(resizedFixedSize[1], fixedSize[1]);
 }
 
-// The "..." button opens a chooser at the field's text; the chosen path replaces it. A
-// dismissed chooser leaves the text as it was.
+// The "..." button opens a chooser at the field's text (the next one at the file chosen); the
+// chosen path replaces the text. A dismissed chooser leaves the text as it was.
 TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
     ScriptedObserver observer;
     ASSERT_NE(observer.host, nullptr);
@@ -297,7 +297,10 @@ TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("file-chooser").c_str()));
         EXPECT_TRUE(probe.ChooseFile(chosen.c_str()));
     });
-    observer.OnWindow([&](GuiWindowProbe& probe) { probe.Close(); });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_TRUE(probe.ChooserSelects(chosen.c_str()));
+        probe.Close();
+    });
     window.ShowAndWait(*observer.host);
     EXPECT_TRUE(chooserShown);
     EXPECT_EQ(field.GetValue(), chosen);

@@ -60,6 +60,9 @@ public:
     // In a file chooser: chooses the file at the path and accepts it, as OK does; false when
     // the window is no file chooser.
     virtual bool ChooseFile(const char* path) = 0;
+    // In a file chooser: true when OK would take the file at the path, as the chooser's folder
+    // and name show it; false also when the window is no file chooser.
+    virtual bool ChooserSelects(const char* path) const = 0;
     // In a file chooser: true when the list of file types it offers is the types, each as
     // shown, joined by '|'; false also when the window is no file chooser.
     virtual bool OffersFileTypes(const char* types) const = 0;

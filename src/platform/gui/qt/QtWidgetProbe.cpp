@@ -121,6 +121,11 @@ bool QtWidgetProbe::ChooseFile(const char* path) {
     return true;
 }
 
+bool QtWidgetProbe::ChooserSelects(const char* path) const {
+    const auto* chooser = qobject_cast<const QFileDialog*>(&top);
+    return chooser != nullptr && chooser->selectedFiles() == QStringList{QString::fromUtf8(path)};
+}
+
 bool QtWidgetProbe::OffersFileTypes(const char* types) const {
     // The type list of Qt's own file dialog, which the choosers use.
     const auto* chooser = qobject_cast<const QFileDialog*>(&top);

@@ -30,6 +30,7 @@ public:
     int32_t ClientWidth() const override { return top.width(); }
     int32_t ClientHeight() const override { return top.height(); }
     bool ChooseFile(const char* path) override;
+    bool ChooserSelects(const char* path) const override;
     bool OffersFileTypes(const char* types) const override;
     bool GetMessageIcon(GuiMessageIcon& icon) const override;
     void Resize(int32_t width, int32_t height) override;
