@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/InterpreterCoreScript.h"
@@ -374,6 +375,66 @@ TEST_F(ObjectEditorDialogTest, ADoubleClickInAValueListRunsItsAction) {
     EXPECT_EQ(script.Variable("S").GetText(), "OK");
     EXPECT_EQ(script.Variable("R").GetText(), "list");
     EXPECT_EQ(script.Variable("A").GetText(), "y");
+}
+
+namespace {
+
+// The first and the last column of the window with dark pixels (-1 for none): where the text
+// it shows begins and ends.
+std::pair<int32_t, int32_t> InkColumns(const GuiWindowProbe& window) {
+    const int32_t width = window.ClientWidth();
+    const int32_t height = window.ClientHeight();
+    // The smallest count of columns from the left, or from the right, that holds ink.
+    const auto reach = [&](bool fromLeft) {
+        int32_t low = 0;
+        int32_t high = width;
+        while (low < high) {
+            const int32_t middle = (low + high) / 2;
+            const int32_t x = fromLeft ? 0 : width - (middle + 1);
+            if (window.CountDarkPixels(x, 0, middle + 1, height) > 0) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        return low;
+    };
+    const int32_t left = reach(true);
+    if (left == width) {
+        return {-1, -1};
+    }
+    return {left, width - 1 - reach(false)};
+}
+
+}  // namespace
+
+// A fixed text is painted from the left edge of its place, around its middle or up to its right
+// edge as its alignment asks; a text's place spans the frame, margins alike on both sides.
+TEST_F(ObjectEditorDialogTest, FixedTextsArePaintedWhereTheirAlignmentPutsThem) {
+    std::pair<int32_t, int32_t> ink[3];
+    int32_t width = 0;
+    const char* const alignments[] = {"", " CENTER", " RIGHT"};
+    for (int index = 0; index < 3; ++index) {
+        observer.OnWindow([&, index](GuiWindowProbe& window) {
+            width = window.ClientWidth();
+            ink[index] = InkColumns(window);
+            window.Close();
+        });
+        const std::string body = std::string(
+                                     "CONSOLEMODE FALSE; OBJ CREATE O POOL \"P\"; D = \"FRAME\";"
+                                     "D(2) = \"TEXT LABEL=MWMW") +
+                                 alignments[index] + "\"; OBJ EDIT O DIALOG D STATUS S;";
+        ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    }
+    const auto [left, leftEnd] = ink[0];
+    const auto [centre, centreEnd] = ink[1];
+    const auto [right, rightEnd] = ink[2];
+    ASSERT_GE(left, 0);
+    EXPECT_LT(leftEnd, width / 4);
+    EXPECT_NEAR(centre + centreEnd, width, 4);
+    EXPECT_NEAR(width - 1 - rightEnd, left, 3);
+    EXPECT_NEAR(centreEnd - centre, leftEnd - left, 1);
+    EXPECT_NEAR(rightEnd - right, leftEnd - left, 1);
 }
 
 TEST_F(ObjectEditorDialogTest, CancelWithoutACancelVariableStopsTheProgram) {
