@@ -437,6 +437,24 @@ TEST_F(ObjectEditorDialogTest, FixedTextsArePaintedWhereTheirAlignmentPutsThem) 
     EXPECT_NEAR(rightEnd - right, leftEnd - left, 1);
 }
 
+// A fixed text whose condition fails is painted grey, lighter than dark text.
+TEST_F(ObjectEditorDialogTest, AFixedTextWhoseConditionFailsIsPaintedGrey) {
+    int32_t ink[2] = {-1, -1};
+    for (int filled = 0; filled < 2; ++filled) {
+        observer.OnWindow([&ink, filled](GuiWindowProbe& window) {
+            ink[filled] = window.CountDarkPixels(0, 0, window.ClientWidth(), window.ClientHeight());
+            window.Close();
+        });
+        const std::string body = std::string("CONSOLEMODE FALSE; OBJ CREATE O POOL \"P\";") +
+                                 (filled != 0 ? "OBJ SET O FIELD \"A\" TO \"x\";" : "") +
+                                 "D = \"FRAME\"; D(2) = \"TEXT LABEL=MWMW NONEMPTY=A\";"
+                                 "OBJ EDIT O DIALOG D STATUS S;";
+        ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    }
+    EXPECT_EQ(ink[0], 0);
+    EXPECT_GT(ink[1], 20);
+}
+
 TEST_F(ObjectEditorDialogTest, CancelWithoutACancelVariableStopsTheProgram) {
     observer.OnWindow([](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickButton("Cancel")); });
     const std::string body =
