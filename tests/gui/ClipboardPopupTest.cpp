@@ -11,6 +11,7 @@
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
 
+using platform::GuiMessageIcon;
 using platform::GuiWindowProbe;
 
 TEST(ClipboardTest, WrittenLinesReadBackWithTheirEmptyLines) {
@@ -88,6 +89,34 @@ TEST(LogPopupTest, ShowsTheLineInAMessageBoxInWindowsModeOnly) {
     EXPECT_EQ(observer.windowsShown, 1);
     ASSERT_EQ(script.Run("CONSOLEMODE TRUE; LOG \"quiet\" POPUP;"), 0);
     EXPECT_EQ(observer.windowsShown, 1);
+}
+
+// The box's icon follows the line's type: a note warns, an error is an error, others inform.
+TEST(LogPopupTest, TheIconFollowsTheLineType) {
+    ScriptedObserver observer;
+    InterpreterCoreScript script;
+    struct Case {
+        const char* type;
+        GuiMessageIcon icon;
+    };
+    const Case cases[] = {{"NOTE", GuiMessageIcon::Exclamation},
+                          {"ERROR", GuiMessageIcon::Error},
+                          {"SUCCESS", GuiMessageIcon::Information},
+                          {"", GuiMessageIcon::Information}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.type);
+        bool isBox = false;
+        GuiMessageIcon icon = GuiMessageIcon::Information;
+        observer.OnWindow([&](GuiWindowProbe& box) {
+            isBox = box.GetMessageIcon(icon);
+            box.Close();
+        });
+        const std::string body =
+            std::string("CONSOLEMODE FALSE; LOG \"line\" ") + test.type + " POPUP;";
+        ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+        EXPECT_TRUE(isBox);
+        EXPECT_EQ(icon, test.icon);
+    }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // the close box.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "gui/ScriptedObserver.h"
@@ -16,6 +17,7 @@
 #include "platform/gui/DynamicNumberEdit.h"
 #include "platform/gui/DynamicRadioGroup.h"
 #include "platform/gui/DynamicStatic.h"
+#include "platform/gui/DynamicTree.h"
 #include "platform/gui/DynamicWindow.h"
 #include "support/TempDirectory.h"
 
@@ -96,7 +98,14 @@ TEST(DynamicWindowTest, TheCloseBoxEndsTheShowWithTheResultCodeAsItIs) {
     DynamicWindow window;
     window.AddStatic("Nothing to do", DynamicStatic::kCentred);
     window.SetResultCode(3);
-    observer.OnWindow([](GuiWindowProbe& probe) { probe.Close(); });
+    observer.OnWindow([](GuiWindowProbe& probe) {
+        // The text is centred: the left third of its place stays blank.
+        int32_t text[4] = {};
+        ASSERT_TRUE(probe.GetControlGeometry(0, text));
+        EXPECT_GT(probe.CountDarkPixels(text[0], text[1], text[2], text[3]), 20);
+        EXPECT_EQ(probe.CountDarkPixels(text[0], text[1], text[2] / 3, text[3]), 0);
+        probe.Close();
+    });
     EXPECT_EQ(window.ShowAndWait(*observer.host), 3);
     // A second show makes a new window.
     EXPECT_EQ(window.ShowAndWait(*observer.host), 3);
@@ -124,7 +133,7 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
     observer.OnWindow([](GuiWindowProbe& probe) {
         EXPECT_TRUE(probe.ShowsText("Several"));
         EXPECT_TRUE(probe.SelectItem(0, "green"));
-        EXPECT_TRUE(probe.SelectItem(1, "blue"));
+        EXPECT_TRUE(probe.SelectItem(1, "red"));
         EXPECT_TRUE(probe.SelectItem(2, "green"));
         EXPECT_TRUE(probe.SelectItem(2, "blue"));
         EXPECT_FALSE(probe.SelectItem(2, "black"));
@@ -134,7 +143,7 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
     });
     window.ShowAndWait(*observer.host);
     EXPECT_EQ(combo.GetTextValue(), "green");
-    EXPECT_EQ(size.GetValue(), 30);
+    EXPECT_EQ(size.GetValue(), 10);
     EXPECT_EQ(list.GetValue(), 20);
     EXPECT_FALSE(colours.GetRoots()[0]->firstFlag);
     EXPECT_TRUE(colours.GetRoots()[1]->firstFlag);
@@ -142,8 +151,129 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
     EXPECT_EQ(radio.GetValue(), 30);
 }
 
-// The "..." button opens a chooser at the field's text; the chosen path replaces it. A
-// dismissed chooser leaves the text as it was.
+// Every control's widget starts at the control's value (a drop-down at a number none of its
+// entries has at the first, a tree at its first item); a password edit masks its text, and a
+// disabled button takes no click.
+TEST(DynamicWindowTest, TheWidgetsStartAtTheControlsValues) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicItemList colours;
+    colours.AddValue("red", 10).firstFlag = true;
+    colours.AddValue("green", 20);
+    colours.AddValue("blue", 30).firstFlag = true;
+    DynamicWindow window;
+    window.AddStatic("Values", 0);
+    window.AddEdit("Name", "Smith", 150, 0, 1);
+    window.AddEdit("Secret", "MWMW", 150, DynamicEdit::kPassword, 1);
+    window.AddEdit("Notes", "one\ntwo", 150, 0, 3);
+    window.AddNumberEdit("Count", 42, 4, 0);
+    window.AddComboBox("Colour", "pink", colours, 150, 0);
+    window.AddDropDownList("Size", 20, colours, 150, 0);
+    window.AddListBox("One", 30, colours, 150, 4, 0);
+    window.AddListBox("Several", 20, colours, 150, 4, DynamicListBox::kMultiple);
+    window.AddRadioGroup("Radio", 20, colours, 0);
+    window.AddCheckBox("Verbose", true, 0);
+    window.AddCheckBox("Quiet", false, 0);
+    window.AddFileEdit("Report", "old.txt", 150, "txt", "", 0);
+    window.AddDropDownList("Unknown", 99, colours, 150, 0);
+    DynamicItemList places;
+    places.AddItem("World", 0);
+    places.AddItem("Europe", 1);
+    window.AddTree(places, 150, 60, 0);
+    CountingAction stop("Stop");
+    window.AddButton(stop, DynamicButton::kInButtonRow | DynamicControl::kDisabled);
+
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        const char* const shown[] = {"Values",  "Smith", nullptr,   "one\ntwo", "42",
+                                     "pink",    "green", "blue",    "red|blue", "green",
+                                     "Verbose", "",      "old.txt", "red",      "World"};
+        for (int32_t index = 0; index < static_cast<int32_t>(std::size(shown)); ++index) {
+            if (shown[index] != nullptr) {
+                EXPECT_TRUE(probe.ControlShows(index, shown[index])) << index;
+            }
+        }
+        EXPECT_FALSE(probe.ControlShows(2, "MWMW"));
+        EXPECT_FALSE(probe.ControlShows(2, ""));
+        EXPECT_FALSE(probe.ClickButton("Stop"));
+        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("start-values").c_str()));
+        probe.Close();
+    });
+    window.ShowAndWait(*observer.host);
+    EXPECT_EQ(stop.clicks, 0);
+}
+
+// A window with a place given keeps it (with the width its layout needs); a centred one sits
+// in the middle of the screen's free area.
+TEST(DynamicWindowTest, AWindowTakesItsGivenPlaceOrTheMiddleOfTheScreen) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicWindow placed;
+    placed.SetPosition(40, 30, 400, 200);
+    placed.AddStatic("Placed", 0);
+    DynamicWindow centred;
+    centred.SetCentred();
+    centred.AddStatic("Centred", 0);
+    int32_t placedGeometry[4] = {};
+    int32_t centredGeometry[4] = {};
+    int32_t screen[4] = {};
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        probe.GetWindowGeometry(placedGeometry, screen);
+        probe.Close();
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        probe.GetWindowGeometry(centredGeometry, screen);
+        probe.Close();
+    });
+    placed.ShowAndWait(*observer.host);
+    centred.ShowAndWait(*observer.host);
+    EXPECT_EQ(placedGeometry[0], 40);
+    EXPECT_EQ(placedGeometry[1], 30);
+    EXPECT_EQ(placedGeometry[2], 410);
+    // Within the frame the platform may draw around the client area.
+    EXPECT_NEAR(2 * centredGeometry[0] + centredGeometry[2], 2 * screen[0] + screen[2], 10);
+    EXPECT_NEAR(2 * centredGeometry[1] + centredGeometry[3], 2 * screen[1] + screen[3], 10);
+}
+
+// A resizable window fits its controls to the new size (a filling tree covers it all); a window
+// of fixed size keeps its size.
+TEST(DynamicWindowTest, AResizableWindowRefitsItsControlsAndAFixedOneKeepsItsSize) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    DynamicItemList items;
+    items.AddItem("root", 0);
+    DynamicWindow resizable;
+    const DynamicTree& tree = resizable.AddTree(items, 200, 100, DynamicTree::kFill);
+    DynamicWindow fixed(1);
+    fixed.AddStatic("Fixed", 0);
+    int32_t treeGeometry[4] = {};
+    int32_t fixedSize[2] = {};
+    int32_t resizedFixedSize[2] = {};
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        probe.Resize(400, 300);
+        EXPECT_TRUE(probe.GetControlGeometry(0, treeGeometry));
+        probe.Close();
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        fixedSize[0] = probe.ClientWidth();
+        fixedSize[1] = probe.ClientHeight();
+        probe.Resize(fixedSize[0] + 100, fixedSize[1] + 100);
+        resizedFixedSize[0] = probe.ClientWidth();
+        resizedFixedSize[1] = probe.ClientHeight();
+        probe.Close();
+    });
+    resizable.ShowAndWait(*observer.host);
+    fixed.ShowAndWait(*observer.host);
+    EXPECT_EQ(treeGeometry[0], 0);
+    EXPECT_EQ(treeGeometry[1], 0);
+    EXPECT_EQ(treeGeometry[2], 400);
+    EXPECT_EQ(treeGeometry[3], 300);
+    EXPECT_EQ(tree.GetRect().width, 400);
+    EXPECT_EQ(resizedFixedSize[0], fixedSize[0]);
+    EXPECT_EQ(resizedFixedSize[1], fixedSize[1]);
+}
+
+// The "..." button opens a chooser at the field's text (the next one at the file chosen); the
+// chosen path replaces the text. A dismissed chooser leaves the text as it was.
 TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
     ScriptedObserver observer;
     ASSERT_NE(observer.host, nullptr);
@@ -167,10 +297,40 @@ TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("file-chooser").c_str()));
         EXPECT_TRUE(probe.ChooseFile(chosen.c_str()));
     });
-    observer.OnWindow([&](GuiWindowProbe& probe) { probe.Close(); });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_TRUE(probe.ChooserSelects(chosen.c_str()));
+        probe.Close();
+    });
     window.ShowAndWait(*observer.host);
     EXPECT_TRUE(chooserShown);
     EXPECT_EQ(field.GetValue(), chosen);
+    EXPECT_EQ(observer.windowsShown, 3);
+}
+
+// A file field for saving takes a new name, with the extension added when it has none, and an
+// existing file without asking whether to replace it.
+TEST(DynamicWindowTest, AFileFieldForSavingTakesNewAndExistingNames) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    TempDirectory directory;
+    const std::string existing = directory.Write("old.txt", "old\n");
+    DynamicWindow window(1);
+    DynamicFileEdit& field = window.AddFileEdit("Log", "", 200, "txt", "", 1);
+    std::string firstChoice;
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_TRUE(probe.ClickButton("..."));
+        firstChoice = field.GetValue();
+        EXPECT_TRUE(probe.ClickButton("..."));
+        probe.Close();
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_TRUE(probe.ChooseFile(directory.Path("new").c_str()));
+    });
+    observer.OnWindow(
+        [&](GuiWindowProbe& probe) { EXPECT_TRUE(probe.ChooseFile(existing.c_str())); });
+    window.ShowAndWait(*observer.host);
+    EXPECT_EQ(firstChoice, directory.Path("new.txt"));
+    EXPECT_EQ(field.GetValue(), existing);
     EXPECT_EQ(observer.windowsShown, 3);
 }
 

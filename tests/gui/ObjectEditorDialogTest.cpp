@@ -2,7 +2,9 @@
 // offscreen platform.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/InterpreterCoreScript.h"
@@ -39,6 +41,15 @@ constexpr const char* kObjectAndDefinition =
 
 std::string Script(const std::string& body) {
     return std::string("Q = CHR(34);") + kObjectAndDefinition + body;
+}
+
+// The text as a string expression of a script, each ' in it a double quote (the variable Q).
+std::string ScriptString(const std::string& text) {
+    std::string expression = "\"";
+    for (const char character : text) {
+        expression += character == '\'' ? std::string("\" & Q & \"") : std::string(1, character);
+    }
+    return expression + "\"";
 }
 
 }  // namespace
@@ -360,6 +371,153 @@ TEST_F(ObjectEditorDialogTest, TheInputDialogsFileFieldIsNoNumberField) {
         "INPUT EDIT A \"Count\" NUMBER; INPUT EDIT F \"Log\" FILE NUMBER; INPUT NOW;";
     ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
     EXPECT_EQ(script.Variable("F").GetText(), "run-7.log");
+}
+
+// What the user does in any kind of control is stored and brings the rest of the frame up to
+// date at once: a button whose condition the change meets becomes clickable. A choice from the
+// list of an editable drop-down is stored as chosen.
+TEST_F(ObjectEditorDialogTest, AChangeInAControlIsStoredAndEnablesTheButtonWhoseConditionItMeets) {
+    struct Case {
+        const char* control;
+        const char* condition;
+        std::function<bool(GuiWindowProbe&)> change;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"EDIT FIELD=A", "NONEMPTY=A", [](GuiWindowProbe& w) { return w.TypeText(0, "x"); }, "x"},
+        {"EDIT FIELD=A MULTILINE HEIGHT=20", "NONEMPTY=A",
+         [](GuiWindowProbe& w) { return w.TypeText(0, "one\ntwo"); }, "one"},
+        {"SELECT FIELD=A VALUES='x y'", "IF='A=Y'",
+         [](GuiWindowProbe& w) { return w.SelectItem(0, "y"); }, "y"},
+        {"SELECT FIELD=A COMBO VALUES='x y'", "IF='A=Y'",
+         [](GuiWindowProbe& w) { return w.SelectItem(0, "y"); }, "y"},
+        {"SELECT FIELD=A COMBO VALUES='x y'", "IF='A=Z'",
+         [](GuiWindowProbe& w) { return w.TypeText(0, "z"); }, "z"},
+        {"FLAG FIELD=A LABEL=Flag", "IF='A=TRUE'",
+         [](GuiWindowProbe& w) { return w.ClickButton("Flag"); }, "TRUE"},
+        {"SELECT FIELD=A RADIO VALUES='p q'", "IF='A=Q'",
+         [](GuiWindowProbe& w) { return w.ClickButton("q"); }, "q"},
+        {"SELECT FIELD=A LIST MULTILINE VALUES='x y z'", "SINGLE=A",
+         [](GuiWindowProbe& w) { return w.SelectItem(0, "y"); }, "y"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.control) + " " + test.condition);
+        observer.OnWindow([&test](GuiWindowProbe& window) {
+            EXPECT_FALSE(window.ClickButton("Take"));
+            EXPECT_TRUE(test.change(window));
+            if (!window.ClickButton("Take")) {
+                ADD_FAILURE() << "Take stayed disabled";
+                window.Close();
+            }
+        });
+        const std::string body =
+            "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\"; D = \"FRAME\";"
+            "D(2) = " +
+            ScriptString(test.control) +
+            "; D(3) = " + ScriptString(std::string("BUTTON LABEL=Take EXIT ") + test.condition) +
+            "; OBJ EDIT O DIALOG D STATUS S; OBJ GET O FIELD \"A\" TO A;";
+        ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+        EXPECT_EQ(script.Variable("S").GetText(), "OK");
+        EXPECT_STREQ(script.Variable("A").GetText(), test.stored);
+    }
+}
+
+// A double click on an entry of a value list chooses it and runs the list's action, which here
+// closes the window at once.
+TEST_F(ObjectEditorDialogTest, ADoubleClickInAValueListRunsItsAction) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ClickItem("y", platform::GuiClick::Double));
+        // Only a window still shown has a button to click.
+        EXPECT_FALSE(window.ClickButton("Stay"));
+        window.Close();
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\"; D = \"FRAME\";"
+        "D(2) = \"SELECT FIELD=A LIST VALUES=\" & Q & \"x y\" & Q & \" EXIT PARM=list\";"
+        "D(3) = \"BUTTON LABEL=Stay\";"
+        "OBJ EDIT O DIALOG D STATUS S PARM R; OBJ GET O FIELD \"A\" TO A;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("S").GetText(), "OK");
+    EXPECT_EQ(script.Variable("R").GetText(), "list");
+    EXPECT_EQ(script.Variable("A").GetText(), "y");
+}
+
+namespace {
+
+// The first and the last column of the window with dark pixels (-1 for none): where the text
+// it shows begins and ends.
+std::pair<int32_t, int32_t> InkColumns(const GuiWindowProbe& window) {
+    const int32_t width = window.ClientWidth();
+    const int32_t height = window.ClientHeight();
+    // The smallest count of columns from the left, or from the right, that holds ink.
+    const auto reach = [&](bool fromLeft) {
+        int32_t low = 0;
+        int32_t high = width;
+        while (low < high) {
+            const int32_t middle = (low + high) / 2;
+            const int32_t x = fromLeft ? 0 : width - (middle + 1);
+            if (window.CountDarkPixels(x, 0, middle + 1, height) > 0) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        return low;
+    };
+    const int32_t left = reach(true);
+    if (left == width) {
+        return {-1, -1};
+    }
+    return {left, width - 1 - reach(false)};
+}
+
+}  // namespace
+
+// A fixed text is painted from the left edge of its place, around its middle or up to its right
+// edge as its alignment asks; a text's place spans the frame, margins alike on both sides.
+TEST_F(ObjectEditorDialogTest, FixedTextsArePaintedWhereTheirAlignmentPutsThem) {
+    std::pair<int32_t, int32_t> ink[3];
+    int32_t width = 0;
+    const char* const alignments[] = {"", " CENTER", " RIGHT"};
+    for (int index = 0; index < 3; ++index) {
+        observer.OnWindow([&, index](GuiWindowProbe& window) {
+            width = window.ClientWidth();
+            ink[index] = InkColumns(window);
+            window.Close();
+        });
+        const std::string body = std::string(
+                                     "CONSOLEMODE FALSE; OBJ CREATE O POOL \"P\"; D = \"FRAME\";"
+                                     "D(2) = \"TEXT LABEL=MWMW") +
+                                 alignments[index] + "\"; OBJ EDIT O DIALOG D STATUS S;";
+        ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    }
+    const auto [left, leftEnd] = ink[0];
+    const auto [centre, centreEnd] = ink[1];
+    const auto [right, rightEnd] = ink[2];
+    ASSERT_GE(left, 0);
+    EXPECT_LT(leftEnd, width / 4);
+    EXPECT_NEAR(centre + centreEnd, width, 4);
+    EXPECT_NEAR(width - 1 - rightEnd, left, 3);
+    EXPECT_NEAR(centreEnd - centre, leftEnd - left, 1);
+    EXPECT_NEAR(rightEnd - right, leftEnd - left, 1);
+}
+
+// A fixed text whose condition fails is painted grey, lighter than dark text.
+TEST_F(ObjectEditorDialogTest, AFixedTextWhoseConditionFailsIsPaintedGrey) {
+    int32_t ink[2] = {-1, -1};
+    for (int filled = 0; filled < 2; ++filled) {
+        observer.OnWindow([&ink, filled](GuiWindowProbe& window) {
+            ink[filled] = window.CountDarkPixels(0, 0, window.ClientWidth(), window.ClientHeight());
+            window.Close();
+        });
+        const std::string body = std::string("CONSOLEMODE FALSE; OBJ CREATE O POOL \"P\";") +
+                                 (filled != 0 ? "OBJ SET O FIELD \"A\" TO \"x\";" : "") +
+                                 "D = \"FRAME\"; D(2) = \"TEXT LABEL=MWMW NONEMPTY=A\";"
+                                 "OBJ EDIT O DIALOG D STATUS S;";
+        ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    }
+    EXPECT_EQ(ink[0], 0);
+    EXPECT_GT(ink[1], 20);
 }
 
 TEST_F(ObjectEditorDialogTest, CancelWithoutACancelVariableStopsTheProgram) {

@@ -129,6 +129,21 @@ TEST_F(TreeStatementsTest, TheRightClickMenuCallsTheProcedureOfTheChosenCaption)
     EXPECT_EQ(observer.menusShown, 3);
 }
 
+// A right click opens the menu only: the entry's click procedure waits for a left click.
+TEST_F(TreeStatementsTest, ARightClickIsNoClick) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ClickItem("x", GuiClick::Right));
+        window.Close();
+    });
+    ASSERT_EQ(script.Run(WithProcedures("TREE \"t\" ADD \"x\" CLICK P1 RCLICK P2 AS \"Menu\";"
+                                        "TREE \"t\" SHOW;")
+                             .c_str()),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Variable("R").GetText(), "");
+    EXPECT_EQ(observer.menusShown, 1);
+}
+
 // The SET and RCLICK clauses of an ADD belong to its own entry: the next entry has no menu and
 // sets nothing when clicked.
 TEST_F(TreeStatementsTest, TheSetAndRightClickClausesBelongToTheirOwnEntry) {
@@ -184,11 +199,14 @@ TEST_F(TreeStatementsTest, TheCloseBoxAndConsoleModeCallNothing) {
 }
 
 // A stop of the program while a window is shown closes it (no user needs to), the script's
-// wait ends and the run stops with the stop's reason; a message box and a chooser close too.
+// wait ends and the run stops with the stop's reason; a message box, an editor and a menu close
+// too.
 TEST_F(TreeStatementsTest, AStopClosesWhatIsShownAndEndsTheRun) {
     struct Case {
         const char* name;
         std::string body;
+        // The stop comes while the menu of a right click on "x" is shown.
+        bool fromMenu = false;
     };
     const Case cases[] = {
         {"tree", "TREE \"t\" ADD \"x\" CLICK P1; TREE \"t\" SHOW; R = \"after\";"},
@@ -198,6 +216,8 @@ TEST_F(TreeStatementsTest, AStopClosesWhatIsShownAndEndsTheRun) {
         {"object editor",
          "OBJ CREATE O POOL \"P\"; D = \"FRAME\"; D(2) = \"BUTTON LABEL=Done EXIT\";"
          "OBJ EDIT O DIALOG D; R = \"after\";"},
+        {"menu", "TREE \"t\" ADD \"x\" RCLICK P1 AS \"Open\"; TREE \"t\" SHOW; R = \"after\";",
+         true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -212,9 +232,14 @@ TEST_F(TreeStatementsTest, AStopClosesWhatIsShownAndEndsTheRun) {
                 std::_Exit(1);
             }
         });
-        observer.OnWindow([this](GuiWindowProbe&) {
-            script.RunLanguage().StopProgram(1, "*CONSOLE INTERRUPT*");
-        });
+        const auto stop = [this] { script.RunLanguage().StopProgram(1, "*CONSOLE INTERRUPT*"); };
+        if (test.fromMenu) {
+            observer.OnWindow(
+                [](GuiWindowProbe& window) { window.ClickItem("x", GuiClick::Right); });
+            observer.OnMenu([stop](GuiMenuProbe&) { stop(); });
+        } else {
+            observer.OnWindow([stop](GuiWindowProbe&) { stop(); });
+        }
         EXPECT_EQ(script.Run(WithProcedures(test.body).c_str()), 1);
         {
             std::lock_guard lock(mutex);

@@ -4,6 +4,8 @@
 
 namespace platform {
 
+enum class GuiMessageIcon;
+
 // How a probe clicks a tree item.
 enum class GuiClick { Left, Double, Right };
 
@@ -18,7 +20,8 @@ public:
     virtual bool SaveScreenshot(const char* path) = 0;
     // Clicks the first enabled button with the caption; false when there is none.
     virtual bool ClickButton(const char* caption) = 0;
-    // Clicks the first tree item with the text at the item's centre; false when there is none.
+    // Clicks the first tree item with the text at the item's centre, else the first list box
+    // entry with it; false when there is none.
     virtual bool ClickItem(const char* text, GuiClick click) = 0;
     // Types the text into the n-th edit (from 0; a drop-down with an editable text counts as
     // one), replacing its text; false when there is none.
@@ -32,6 +35,14 @@ public:
     // The geometry of the n-th child widget made for a control (x, y, width, height); false
     // when there is none.
     virtual bool GetControlGeometry(int32_t index, int32_t geometry[4]) const = 0;
+    // True when the widget made for the control at the index shows the text as its value: a
+    // static text or an edit its text as drawn (a password edit masks it), a drop-down its
+    // current text, a list box its selected items joined by '|', a tree its current item, a
+    // group of radio buttons the checked one's caption, a check box its caption while checked.
+    virtual bool ControlShows(int32_t index, const char* text) const = 0;
+    // The client area's place on the screen and its size (x, y, width, height), and the part of
+    // the screen that windows may take.
+    virtual void GetWindowGeometry(int32_t window[4], int32_t screen[4]) const = 0;
     // Presses the key, with Shift or without, on the window's focus widget (else the window).
     virtual void PressKey(GuiKey key, bool shift) = 0;
     // The index of the widget made for a control that is the window's focus widget (which has
@@ -49,9 +60,16 @@ public:
     // In a file chooser: chooses the file at the path and accepts it, as OK does; false when
     // the window is no file chooser.
     virtual bool ChooseFile(const char* path) = 0;
+    // In a file chooser: true when OK would take the file at the path, as the chooser's folder
+    // and name show it; false also when the window is no file chooser.
+    virtual bool ChooserSelects(const char* path) const = 0;
     // In a file chooser: true when the list of file types it offers is the types, each as
     // shown, joined by '|'; false also when the window is no file chooser.
     virtual bool OffersFileTypes(const char* types) const = 0;
+    // In a message box: its icon; false when the window is no message box.
+    virtual bool GetMessageIcon(GuiMessageIcon& icon) const = 0;
+    // Resizes the client area as dragging the frame does; a window of fixed size keeps its own.
+    virtual void Resize(int32_t width, int32_t height) = 0;
     // Closes the window as its close box does.
     virtual void Close() = 0;
 

@@ -258,8 +258,13 @@ void QtEditorFrame::Synchronise() {
                 combo->clear();
                 combo->addItems(entries);
             }
-            combo->setCurrentIndex(state.current);
-            if (combo->isEditable() && Utf8(combo->currentText()) != state.text) {
+            // An editable drop-down that shows the editor's text already is left alone: a choice
+            // from its list reports the new text before the new entry, and setting the entry
+            // between the two would undo the choice.
+            if (!combo->isEditable()) {
+                combo->setCurrentIndex(state.current);
+            } else if (Utf8(combo->currentText()) != state.text) {
+                combo->setCurrentIndex(state.current);
                 combo->setEditText(Text(state.text));
             }
         } else if (auto* list = qobject_cast<QListWidget*>(widget)) {

@@ -10,9 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTreeWidget>
+
+#include "platform/gui/GuiHost.h"
 
 namespace platform {
 
@@ -35,10 +39,69 @@ QTreeWidgetItem* FindItem(QWidget& top, const QString& text, QTreeWidget*& tree)
     return nullptr;
 }
 
+QListWidgetItem* FindListItem(QWidget& top, const QString& text) {
+    for (QListWidget* list : top.findChildren<QListWidget*>()) {
+        const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            return found.first();
+        }
+    }
+    return nullptr;
+}
+
 void SendMouse(QWidget& target, QEvent::Type type, Qt::MouseButton button, const QPoint& at) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
     QMouseEvent event(type, at, target.mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(&target, &event);
+}
+
+void WriteRect(const QRect& rect, int32_t geometry[4]) {
+    geometry[0] = rect.x();
+    geometry[1] = rect.y();
+    geometry[2] = rect.width();
+    geometry[3] = rect.height();
+}
+
+// The value a control's widget shows; see GuiWindowProbe::ControlShows.
+QString ShownValue(const QWidget& control) {
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        return label->text();
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(&control)) {
+        return combo->currentText();
+    }
+    if (const auto* tree = qobject_cast<const QTreeWidget*>(&control)) {
+        return tree->currentItem() != nullptr ? tree->currentItem()->text(0) : QString();
+    }
+    if (const auto* list = qobject_cast<const QListWidget*>(&control)) {
+        QStringList selected;
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->isSelected()) {
+                selected.append(list->item(row)->text());
+            }
+        }
+        return selected.join('|');
+    }
+    if (const auto* lines = qobject_cast<const QPlainTextEdit*>(&control)) {
+        return lines->toPlainText();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) {
+        return button->isChecked() ? ButtonText(*button) : QString();
+    }
+    // A file field's row holds its edit; a radio group's widget its buttons.
+    const auto* line = qobject_cast<const QLineEdit*>(&control);
+    if (line == nullptr) {
+        line = control.findChild<QLineEdit*>();
+    }
+    if (line != nullptr) {
+        return line->displayText();
+    }
+    for (const QAbstractButton* button : control.findChildren<QAbstractButton*>()) {
+        if (button->isChecked()) {
+            return ButtonText(*button);
+        }
+    }
+    return QString();
 }
 
 }  // namespace
@@ -56,6 +119,11 @@ bool QtWidgetProbe::ChooseFile(const char* path) {
     // As its OK button does; the chooser checks the choice first.
     static_cast<QDialog*>(chooser)->accept();
     return true;
+}
+
+bool QtWidgetProbe::ChooserSelects(const char* path) const {
+    const auto* chooser = qobject_cast<const QFileDialog*>(&top);
+    return chooser != nullptr && chooser->selectedFiles() == QStringList{QString::fromUtf8(path)};
 }
 
 bool QtWidgetProbe::OffersFileTypes(const char* types) const {
@@ -86,17 +154,29 @@ bool QtWidgetProbe::ClickButton(const char* caption) {
 }
 
 bool QtWidgetProbe::ClickItem(const char* text, GuiClick click) {
+    const QString wanted = QString::fromUtf8(text);
+    QAbstractItemView* view = nullptr;
+    QRect place;
     QTreeWidget* tree = nullptr;
-    QTreeWidgetItem* item = FindItem(top, QString::fromUtf8(text), tree);
-    if (item == nullptr) {
+    if (QTreeWidgetItem* item = FindItem(top, wanted, tree)) {
+        tree->scrollToItem(item);
+        view = tree;
+        place = tree->visualItemRect(item);
+    } else if (QListWidgetItem* entry = FindListItem(top, wanted)) {
+        entry->listWidget()->scrollToItem(entry);
+        view = entry->listWidget();
+        place = view->visualRect(entry->listWidget()->indexFromItem(entry));
+    } else {
         return false;
     }
-    tree->scrollToItem(item);
-    QWidget& viewport = *tree->viewport();
-    const QPoint at = tree->visualItemRect(item).center();
+    QWidget& viewport = *view->viewport();
+    const QPoint at = place.center();
     if (click == GuiClick::Right) {
+        // As the platform delivers it: the press, the menu request, the release.
+        SendMouse(viewport, QEvent::MouseButtonPress, Qt::RightButton, at);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport.mapToGlobal(at));
         QApplication::sendEvent(&viewport, &event);
+        SendMouse(viewport, QEvent::MouseButtonRelease, Qt::RightButton, at);
         return true;
     }
     SendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, at);
@@ -178,12 +258,44 @@ bool QtWidgetProbe::GetControlGeometry(int32_t index, int32_t geometry[4]) const
     if (index < 0 || static_cast<size_t>(index) >= controls.size()) {
         return false;
     }
-    const QRect rect = controls[static_cast<size_t>(index)]->geometry();
-    geometry[0] = rect.x();
-    geometry[1] = rect.y();
-    geometry[2] = rect.width();
-    geometry[3] = rect.height();
+    WriteRect(controls[static_cast<size_t>(index)]->geometry(), geometry);
     return true;
+}
+
+bool QtWidgetProbe::GetMessageIcon(GuiMessageIcon& icon) const {
+    const auto* box = qobject_cast<const QMessageBox*>(&top);
+    if (box == nullptr) {
+        return false;
+    }
+    switch (box->icon()) {
+        case QMessageBox::Critical:
+            icon = GuiMessageIcon::Error;
+            return true;
+        case QMessageBox::Warning:
+            icon = GuiMessageIcon::Exclamation;
+            return true;
+        case QMessageBox::Information:
+            icon = GuiMessageIcon::Information;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void QtWidgetProbe::Resize(int32_t width, int32_t height) {
+    top.resize(width, height);
+}
+
+bool QtWidgetProbe::ControlShows(int32_t index, const char* text) const {
+    if (index < 0 || static_cast<size_t>(index) >= controls.size()) {
+        return false;
+    }
+    return ShownValue(*controls[static_cast<size_t>(index)]) == QString::fromUtf8(text);
+}
+
+void QtWidgetProbe::GetWindowGeometry(int32_t window[4], int32_t screen[4]) const {
+    WriteRect(top.geometry(), window);
+    WriteRect(top.screen()->availableGeometry(), screen);
 }
 
 void QtWidgetProbe::PressKey(GuiKey key, bool shift) {

@@ -20,6 +20,8 @@ public:
     bool SelectItem(int32_t controlIndex, const char* text) override;
     bool ShowsText(const char* text) const override;
     bool GetControlGeometry(int32_t index, int32_t geometry[4]) const override;
+    bool ControlShows(int32_t index, const char* text) const override;
+    void GetWindowGeometry(int32_t window[4], int32_t screen[4]) const override;
     void PressKey(GuiKey key, bool shift) override;
     int32_t FocusedControl() const override;
     void ClickAt(int32_t x, int32_t y) override;
@@ -28,7 +30,10 @@ public:
     int32_t ClientWidth() const override { return top.width(); }
     int32_t ClientHeight() const override { return top.height(); }
     bool ChooseFile(const char* path) override;
+    bool ChooserSelects(const char* path) const override;
     bool OffersFileTypes(const char* types) const override;
+    bool GetMessageIcon(GuiMessageIcon& icon) const override;
+    void Resize(int32_t width, int32_t height) override;
     void Close() override { top.close(); }
 
 private:
