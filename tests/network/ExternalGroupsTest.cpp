@@ -642,6 +642,19 @@ TEST_F(ExternalGroupsTest, EndingTheRunWithClientsSignedOnEndsTheirTasks) {
     EXPECT_TRUE(BecomesTrue([before] { return ThreadCount() <= before; })) << ThreadCount();
 }
 
+// A reconnect attempt that connects but whose sign-on the host refuses is no reconnection: the
+// owner hears of none.
+TEST_F(ExternalGroupsTest, AReconnectWhoseSignOnIsRefusedIsNotReported) {
+    NoticeCounter counter;
+    ExternalLinkClient client;
+    client.SetCallbacks(&counter, nullptr, nullptr, &NoticeCounter::Count);
+    TextString error;
+    EXPECT_FALSE(client.Connect("127.0.0.1", port, "G", "not the password", true, 1, error));
+    Export();
+    ASSERT_TRUE(BecomesTrue([&client] { return client.IsConnected(); }));
+    EXPECT_FALSE(counter.WaitFor(std::chrono::milliseconds(1000)));
+}
+
 // A host that takes the connection and closes it at once, without a word.
 TEST(ExternalLinkClientTest, HostClosingDuringSignOnIsAFailure) {
     const LoopbackListener listener;

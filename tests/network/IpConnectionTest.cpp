@@ -1439,6 +1439,73 @@ TEST(IpSimpleConnectionSocket, PartnerStoppedInsideAMessageIsClosedAfterTheLimit
     }
 }
 
+// A partner that goes on sending a message a piece at a time, each well within the limit, is
+// not closed however long the whole message takes.
+TEST(IpSimpleConnectionSocket, PartnerSendingAMessageSlowlyStays) {
+    DropQueuedMessages();
+    const int port = FreeLoopbackPort();
+    IpSimpleConnectionServer server;
+    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+    const int client = ConnectPlain(port);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
+    constexpr std::chrono::milliseconds kLimit(1500);
+    constexpr std::chrono::milliseconds kPause(150);
+    IpSimpleConnectionSocket socket;
+    socket.SetStalledMessageLimit(kLimit);
+    socket.Accept(server, kNoticeMessage, 0, 4096, 0);
+    const std::string piece = "slow";
+    std::string sent;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < kLimit * 2) {
+        ASSERT_TRUE(SendPlain(client, piece));
+        sent += piece;
+        const auto next = std::chrono::steady_clock::now() + kPause;
+        ASSERT_TRUE(PumpUntil([&] {
+            EXPECT_FALSE(socket.ReceiveData(true));
+            return std::chrono::steady_clock::now() >= next;
+        }));
+        ASSERT_FALSE(ClosedNow(client));
+    }
+    ASSERT_TRUE(SendLine(client, ""));
+    std::unique_ptr<IpConnectionData> whole;
+    ASSERT_TRUE(PumpUntil([&] { return (whole = socket.ReceiveData(true)) != nullptr; }));
+    TextString line;
+    whole->GetNextText(line);
+    EXPECT_EQ(std::string(line.GetText()), sent);
+    close(client);
+}
+
+// Only a served connection is watched for a stall: one this side made waits for the rest of its
+// partner's message however long it takes.
+TEST(IpSimpleConnectionSocket, OutgoingConnectionWaitsInsideAMessage) {
+    DropQueuedMessages();
+    LoopbackListener partner;
+    ASSERT_TRUE(partner.IsListening());
+    constexpr std::chrono::milliseconds kLimit(300);
+    IpSimpleConnectionSocket socket;
+    socket.SetStalledMessageLimit(kLimit);
+    socket.Connect("127.0.0.1", partner.Port(), kNoticeMessage, 0, 4096, 0);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnected)) << socket.GetErrorText().GetText();
+    const int served = partner.Accept(10000);
+    ASSERT_GE(served, 0);
+    ASSERT_TRUE(SendPlain(served, "par"));
+    const auto until = std::chrono::steady_clock::now() + kLimit * 3;
+    ASSERT_TRUE(PumpUntil([&] {
+        EXPECT_FALSE(socket.ReceiveData(true));
+        return std::chrono::steady_clock::now() >= until;
+    }));
+    ASSERT_FALSE(ClosedNow(served));
+    ASSERT_TRUE(SendLine(served, "t"));
+    std::unique_ptr<IpConnectionData> whole;
+    ASSERT_TRUE(PumpUntil([&] { return (whole = socket.ReceiveData(true)) != nullptr; }));
+    TextString line;
+    whole->GetNextText(line);
+    EXPECT_STREQ(line.GetText(), "part");
+    close(served);
+}
+
 // A connection closed while some of its messages still wait for the partner to take them sends
 // them, as far as the system takes them, before it ends the stream.
 TEST(IpSimpleConnectionSocket, CloseSendsWhatIsStillQueued) {
