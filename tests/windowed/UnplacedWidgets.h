@@ -40,11 +40,10 @@ inline std::vector<std::string> UnplacedWidgets(const QWidget& window) {
             if (!child->isWindow() && !hiddenOnPurpose && !sizeGrip &&
                 !placedIn(placedIn, layout, child)) {
                 const QVariant text = child->property("text");
-                unplaced.push_back(std::string(parent->metaObject()->className()) + " > " +
-                                   child->metaObject()->className() + " '" +
-                                   (text.isValid() ? text.toString() : child->objectName())
-                                       .toStdString() +
-                                   "'");
+                unplaced.push_back(
+                    std::string(parent->metaObject()->className()) + " > " +
+                    child->metaObject()->className() + " '" +
+                    (text.isValid() ? text.toString() : child->objectName()).toStdString() + "'");
             }
         }
     }
