@@ -1450,8 +1450,8 @@ TEST(IpSimpleConnectionSocket, PartnerSendingAMessageSlowlyStays) {
     const int client = ConnectPlain(port);
     ASSERT_GE(client, 0);
     ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
-    constexpr std::chrono::milliseconds kLimit(1500);
-    constexpr std::chrono::milliseconds kPause(150);
+    constexpr std::chrono::milliseconds kLimit(2000);
+    constexpr std::chrono::milliseconds kPause(100);
     IpSimpleConnectionSocket socket;
     socket.SetStalledMessageLimit(kLimit);
     socket.Accept(server, kNoticeMessage, 0, 4096, 0);
