@@ -422,6 +422,22 @@ TEST_F(ObjectEditorDialogTest, AChangeInAControlIsStoredAndEnablesTheButtonWhose
     }
 }
 
+// An editable drop-down opens at its field's value, also one that is none of its entries.
+TEST_F(ObjectEditorDialogTest, AnEditableDropDownOpensAtItsFieldsValue) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ControlShows(0, "pink"));
+        EXPECT_TRUE(window.ClickButton("Take"));
+    });
+    const char* body =
+        "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\"; D = \"FRAME\";"
+        "D(2) = \"SELECT FIELD=A COMBO VALUES=\" & Q & \"x y\" & Q;"
+        "D(3) = \"BUTTON LABEL=Take EXIT\"; OBJ SET O FIELD \"A\" TO \"pink\";"
+        "OBJ EDIT O DIALOG D STATUS S; OBJ GET O FIELD \"A\" TO A;";
+    ASSERT_EQ(script.Run(body), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("S").GetText(), "OK");
+    EXPECT_EQ(script.Variable("A").GetText(), "pink");
+}
+
 // A double click on an entry of a value list chooses it and runs the list's action, which here
 // closes the window at once.
 TEST_F(ObjectEditorDialogTest, ADoubleClickInAValueListRunsItsAction) {
