@@ -1344,16 +1344,26 @@ std::string ReadBytes(int descriptor, size_t count = std::string::npos) {
     return bytes;
 }
 
+// Starts the server on a free loopback port and waits until it listens; the port, or -1.
+int StartListening(IpSimpleConnectionServer& server) {
+    const int port = FreeLoopbackPort();
+    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
+    if (!PumpUntilNotice(IpNotifyTarget::kListening)) {
+        ADD_FAILURE() << server.GetErrorText().GetText();
+        return -1;
+    }
+    return port;
+}
+
 }  // namespace
 
 // A served connection reads what its partner sent before it was served at once: the first
 // message is there to take when the connection is told.
 TEST(IpSimpleConnectionSocket, ServedConnectionHandsOutWhatCameFirstAtOnce) {
     DropQueuedMessages();
-    const int port = FreeLoopbackPort();
     IpSimpleConnectionServer server;
-    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
-    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+    const int port = StartListening(server);
+    ASSERT_GE(port, 0);
     const int client = ConnectPlain(port);
     ASSERT_GE(client, 0);
     ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
@@ -1377,10 +1387,9 @@ TEST(IpSimpleConnectionSocket, ServedConnectionHandsOutWhatCameFirstAtOnce) {
 // does one whose owner has not taken the whole messages that came.
 TEST(IpSimpleConnectionSocket, PartnerStoppedInsideAMessageIsClosedAfterTheLimit) {
     DropQueuedMessages();
-    const int port = FreeLoopbackPort();
     IpSimpleConnectionServer server;
-    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
-    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+    const int port = StartListening(server);
+    ASSERT_GE(port, 0);
     constexpr std::chrono::milliseconds kLimit(300);
     const auto serve = [&server, port](IpSimpleConnectionSocket& socket) {
         const int client = ConnectPlain(port);
@@ -1443,10 +1452,9 @@ TEST(IpSimpleConnectionSocket, PartnerStoppedInsideAMessageIsClosedAfterTheLimit
 // not closed however long the whole message takes.
 TEST(IpSimpleConnectionSocket, PartnerSendingAMessageSlowlyStays) {
     DropQueuedMessages();
-    const int port = FreeLoopbackPort();
     IpSimpleConnectionServer server;
-    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
-    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+    const int port = StartListening(server);
+    ASSERT_GE(port, 0);
     const int client = ConnectPlain(port);
     ASSERT_GE(client, 0);
     ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kConnectionWaiting));
