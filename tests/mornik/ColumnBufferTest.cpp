@@ -78,7 +78,8 @@ TEST(MapSqlTypeTest, GivesCTypeAndBufferSize) {
         {SQL_TYPE_TIMESTAMP, 23, 0, SQL_C_TIMESTAMP, 16},
         {SQL_TINYINT, 3, 0, SQL_C_TINYINT, 1},
         {SQL_BIT, 1, 0, SQL_C_BIT, 1},
-        {SQL_BINARY, 8, 0, SQL_C_BINARY, 8},
+        // Binary values as long as the limit: SQLite describes every BLOB as BINARY(255).
+        {SQL_BINARY, 255, 0, SQL_C_BINARY, kMaxValueSize},
         {SQL_LONGVARBINARY, 0, 0, SQL_C_BINARY, kMaxValueSize},
     };
     for (const auto& c : cases) {
@@ -102,7 +103,7 @@ TEST(DbColumnTest, CharacterBuffersHaveRoomForTheNulAndStayWithinTheLimit) {
         SQLLEN announced;
     } cases[] = {
         {SQL_VARCHAR, 100, 401}, {SQL_WVARCHAR, 100, 401}, {SQL_NUMERIC, 15, 18},
-        {SQL_DECIMAL, 5, 8},     {SQL_BIGINT, 19, 21},     {SQL_VARBINARY, 8, 8},
+        {SQL_DECIMAL, 5, 8},     {SQL_BIGINT, 19, 21},     {SQL_VARBINARY, 8, kMaxValueSize},
     };
     DbColumnInfo info;
     for (const auto& c : cases) {
@@ -227,27 +228,6 @@ TEST(DbColumnTest, CutTextKeepsWholeCharactersAndCutNumbersAreTold) {
     FetchCutValue(number, "12345");
     EXPECT_TRUE(number.LimitLength());
     EXPECT_TRUE(number.HoldsNumberText());
-}
-
-TEST(WholeCharactersLengthTest, DropsACharacterThatTheEndCutsShort) {
-    const struct {
-        std::string_view text;
-        size_t length;
-    } cases[] = {
-        {"", 0},
-        {"abc", 3},
-        {"Gr\xc3\xbc\xc3", 4},
-        {"Gr\xc3\xbc", 4},
-        {"\xe2\x82\xac\xe2\x82", 3},
-        {"\xe2\x82\xac", 3},
-        {"a\xf0\x9f\x98", 1},
-        {"a\xf0\x9f\x98\x80", 5},
-        {"\x80\x80\x80\x80", 4},
-        {"ab\xf8", 3},  // starts no character
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(WholeCharactersLength(c.text), c.length) << c.text;
-    }
 }
 
 TEST(DbColumnTest, DatesAndTimesTakeTheirNumbersInOrder) {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "programs/mornik/ColumnConversions.h"
+#include "platform/odbc/OdbcValueRoom.h"
 #include "programs/mornik/DbCommand.h"
 #include "programs/mornik/DbEnvironment.h"
 #include "programs/mornik/MornikSettings.h"
@@ -167,8 +167,8 @@ std::string CMornikDoc::CellText(const DbColumn& column) const {
             column.ToText(value);
             value.resize(std::min(value.find('\0'), value.size()));
             if (value.size() > kMaxCellText) {
-                value.resize(
-                    WholeCharactersLength(std::string_view(value).substr(0, kMaxCellText)));
+                value.resize(platform::WholeCharactersLength(
+                    std::string_view(value).substr(0, kMaxCellText)));
             }
             return value;
         }

@@ -33,10 +33,6 @@ double LeadingDouble(std::string_view text);
 // for one reads as 0.
 bool ReadLeadingDouble(std::string_view text, double& value);
 
-// The length of the text without a UTF-8 character that its end cuts short: a text cut after so
-// many bytes ends with whole characters. Bytes that are not UTF-8 count as one character each.
-size_t WholeCharactersLength(std::string_view text);
-
 // Rewrites the fetched text of a DECIMAL column in place, keeping its length: a trailing point
 // goes, a sign moves to the front and the blanks after it become zeros.
 void NormalizeDecimalText(char* text, size_t length);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/odbc/OdbcValueRoom.h"
 #include "programs/mornik/ColumnConversions.h"
 
 namespace mornik {
@@ -128,7 +129,7 @@ bool DbColumn::LimitLength() {
     }
     indicator = info.bufferSize;
     if (info.cType == SQL_C_CHAR) {
-        indicator = static_cast<SQLLEN>(WholeCharactersLength(StoredText()));
+        indicator = static_cast<SQLLEN>(platform::WholeCharactersLength(StoredText()));
     }
     return true;
 }
@@ -309,7 +310,7 @@ bool DbColumn::SetTextValue(std::string_view text) {
     const size_t room = static_cast<size_t>(std::min(info.bufferSize, kMaxValueSize));
     size_t copied = std::min(text.size(), room);
     if (copied < text.size() && info.cType == SQL_C_CHAR) {
-        copied = WholeCharactersLength(text.substr(0, copied));
+        copied = platform::WholeCharactersLength(text.substr(0, copied));
     }
     std::copy_n(text.begin(), copied, block.begin());
     if (info.cType == SQL_C_CHAR) {
