@@ -244,6 +244,22 @@ TEST_P(BatchFormatTest, ValuesLongerThanTheirColumnAreCutWholeOrFail) {
     Execute("DROP TABLE loose");
 }
 
+// SQLite describes every BLOB as BINARY(255): a longer one comes whole, one beyond 32,700 bytes
+// fails the run rather than coming cut.
+TEST_P(BatchFormatTest, BinaryValuesComeWholeOrFail) {
+    ASSERT_TRUE(Execute("CREATE TABLE blobs (n INTEGER, b BLOB)"));
+    ASSERT_TRUE(Execute(
+        "INSERT INTO blobs VALUES (1, CAST(replace(hex(zeroblob(500)), '0', 'x') AS BLOB))"));
+    const std::string whole = "OK\r\n1," + std::string(1000, 'x') + ",\r\n";
+    const std::string exported = Run("/m SELECT n, b FROM blobs");
+    EXPECT_TRUE(exported == whole) << exported.size() << " bytes";
+    ASSERT_TRUE(Execute("INSERT INTO blobs VALUES (2, zeroblob(32701))"));
+    const std::string failed = Run("/m SELECT n, b FROM blobs ORDER BY n", false);
+    EXPECT_TRUE(failed == whole + "The value of column 2 (b) does not fit its buffer\r\n")
+        << failed.size() << " bytes";
+    Execute("DROP TABLE blobs");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, BatchFormatTest, ::testing::Values(OdbcTestDatabases::kSqlite));
 
 TEST(BatchRunTest, UnknownDataSourceEndsTheRun) {

@@ -216,7 +216,7 @@ TEST(DbColumnTest, CutTextKeepsWholeCharactersAndCutNumbersAreTold) {
     FetchCutValue(text, "a\u00e9\u00e9");
     EXPECT_TRUE(text.LimitLength());
     EXPECT_EQ(Text(text), "a\u00e9");
-    EXPECT_FALSE(text.HoldsNumberText());
+    EXPECT_FALSE(text.MustNotBeCut());
 
     info.sqlType = SQL_NUMERIC;
     info.precision = 2;
@@ -227,7 +227,7 @@ TEST(DbColumnTest, CutTextKeepsWholeCharactersAndCutNumbersAreTold) {
     EXPECT_EQ(Text(number), "-99.");
     FetchCutValue(number, "12345");
     EXPECT_TRUE(number.LimitLength());
-    EXPECT_TRUE(number.HoldsNumberText());
+    EXPECT_TRUE(number.MustNotBeCut());
 }
 
 TEST(DbColumnTest, DatesAndTimesTakeTheirNumbersInOrder) {

@@ -134,8 +134,8 @@ bool DbColumn::LimitLength() {
     return true;
 }
 
-bool DbColumn::HoldsNumberText() const {
-    return IsNumberAsText(info.sqlType);
+bool DbColumn::MustNotBeCut() const {
+    return info.cType == SQL_C_BINARY || IsNumberAsText(info.sqlType);
 }
 
 std::string_view DbColumn::StoredText() const {

@@ -54,8 +54,9 @@ public:
     // After a fetch: a value longer than the buffer, which the driver cut, keeps the bytes the
     // buffer holds, for text only its whole characters; true when it was cut.
     bool LimitLength();
-    // A NUMERIC, DECIMAL or BIGINT value that arrives as text: cut, it would be another number.
-    bool HoldsNumberText() const;
+    // A number that arrives as text (NUMERIC, DECIMAL, BIGINT) or binary data: cut, it would be
+    // another value.
+    bool MustNotBeCut() const;
 
     // Readers of the current value; each gives a cleared output and false for NULL.
     bool ToText(std::string& text) const;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr SQLSMALLINT kColumnNameSize = 128;
 
-std::string NumberTooLongMessage(const DbColumnInfo& column) {
+std::string TooLongMessage(const DbColumnInfo& column) {
     return "The value of column " + std::to_string(column.number) + " (" + column.name +
            ") does not fit its buffer";
 }
@@ -164,8 +164,8 @@ bool DbStatement::Fetch(std::string* message, DbColumn** truncated) {
     }
     for (const auto& column : columns) {
         if (column->LimitLength()) {
-            if (column->HoldsNumberText()) {
-                return FailFetch(NumberTooLongMessage(column->Info()), message);
+            if (column->MustNotBeCut()) {
+                return FailFetch(TooLongMessage(column->Info()), message);
             }
             if (truncated != nullptr) {
                 *truncated = column.get();
