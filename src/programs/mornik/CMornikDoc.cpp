@@ -172,10 +172,7 @@ std::string CMornikDoc::CellText(const DbColumn& column) const {
             }
             return value;
         }
-        case SQL_C_LONG:
-        case SQL_C_SHORT:
-        case SQL_C_BIT:
-        case SQL_C_TINYINT: {
+        case SQL_C_BIT: {
             int32_t value = 0;
             column.ToLong(value);
             return std::to_string(value);

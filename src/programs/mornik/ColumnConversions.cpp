@@ -205,6 +205,22 @@ bool MapSqlType(DbColumnInfo& description) {
     return true;
 }
 
+bool MapResultType(DbColumnInfo& description) {
+    if (!MapSqlType(description)) {
+        return false;
+    }
+    switch (description.sqlType) {
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+            description.cType = SQL_C_CHAR;
+            description.bufferSize = platform::kOdbcIntegerTextRoom;
+            return true;
+        default:
+            return true;
+    }
+}
+
 std::string FormatDouble(double value) {
     if (!std::isfinite(value)) {
         return ExponentForm(value);

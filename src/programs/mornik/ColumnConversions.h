@@ -11,6 +11,9 @@ namespace mornik {
 // Fills cType and bufferSize of the description from its sqlType and precision; false for an
 // SQL type the tool does not handle.
 bool MapSqlType(DbColumnInfo& description);
+// The same for a result column, whose integers come as text: a driver may deliver more than the
+// declared type holds (SQLite keeps any 64-bit integer in a SMALLINT or INTEGER column).
+bool MapResultType(DbColumnInfo& description);
 
 // The text of a REAL, FLOAT or DOUBLE value: at most 15 significant digits after a short
 // integer part, always with a point ("5.", "0.", "-2.5"), exponent form beyond 1e30.

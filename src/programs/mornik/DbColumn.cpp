@@ -20,9 +20,20 @@ namespace {
 // The least block a result column gets, whatever its type.
 constexpr size_t kLeastResultBlock = 4;
 
-// Numbers that the driver delivers as text: a cut one would read as another number.
-bool IsNumberAsText(int16_t sqlType) {
-    return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL || sqlType == SQL_BIGINT;
+// The exact number types, which a result column takes as text: a cut one would read as another
+// number.
+bool IsExactNumber(int16_t sqlType) {
+    switch (sqlType) {
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
+        case SQL_BIGINT:
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The bytes a value of the C type takes; 0 for the types whose size the column gives.
@@ -135,7 +146,7 @@ bool DbColumn::LimitLength() {
 }
 
 bool DbColumn::MustNotBeCut() const {
-    return info.cType == SQL_C_BINARY || IsNumberAsText(info.sqlType);
+    return info.cType == SQL_C_BINARY || (info.cType == SQL_C_CHAR && IsExactNumber(info.sqlType));
 }
 
 std::string_view DbColumn::StoredText() const {

@@ -54,8 +54,8 @@ public:
     // After a fetch: a value longer than the buffer, which the driver cut, keeps the bytes the
     // buffer holds, for text only its whole characters; true when it was cut.
     bool LimitLength();
-    // A number that arrives as text (NUMERIC, DECIMAL, BIGINT) or binary data: cut, it would be
-    // another value.
+    // A number that arrives as text (NUMERIC, DECIMAL, an integer) or binary data: cut, it would
+    // be another value.
     bool MustNotBeCut() const;
 
     // Readers of the current value; each gives a cleared output and false for NULL.

@@ -107,7 +107,7 @@ bool DbStatement::Describe(int32_t number, DbColumnInfo& description) {
     description.precision = static_cast<uint32_t>(std::min<SQLULEN>(precision, UINT32_MAX));
     description.scale = scale;
     description.nullable = nullable == SQL_NULLABLE;
-    return MapSqlType(description);
+    return MapResultType(description);
 }
 
 DbColumn* DbStatement::Bind(int32_t number, const DbColumnInfo* description) {
