@@ -140,18 +140,28 @@ TEST(DbColumnTest, NumericTooLongForItsBufferIsRefusedNotCut) {
     EXPECT_FALSE(decimal.SetFromText("12345.5"));
     EXPECT_TRUE(decimal.SetFromText("-12.5"));
     EXPECT_EQ(Text(decimal), "-12.50");
+
+    // More significant digits than the precision, or decimals beyond the scale, would be
+    // rounded away.
+    DbColumn fraction = Parameter(SQL_NUMERIC, 15, 15);
+    EXPECT_FALSE(fraction.SetFromText("1.123456789012345678"));
+    EXPECT_FALSE(fraction.SetFromText("0.30000000000000001"));
+    EXPECT_FALSE(fraction.SetFromText("0.0000000000000001"));
+    EXPECT_TRUE(fraction.SetFromText("0.000000000000001"));
+    EXPECT_EQ(Text(fraction), "0.000000000000001");
+    EXPECT_TRUE(fraction.SetFromText("0.123456789012345"));
+    EXPECT_FALSE(numeric.SetFromText("12.55"));
 }
 
-TEST(DbColumnTest, TextParameterIsPaddedWithBlanksAndCutAfterAWholeCharacter) {
+TEST(DbColumnTest, TextParameterIsPaddedWithBlanksAndRefusedBeyondItsBuffer) {
     DbColumn text = Parameter(SQL_CHAR, 2);
     ASSERT_TRUE(text.SetFromText("abc"));
     EXPECT_EQ(Bytes(text, 8), "abc     ");
     EXPECT_EQ(text.Indicator(), 3);
-    ASSERT_TRUE(text.SetFromText("abcdefghij"));
-    EXPECT_EQ(Text(text), "abcdefgh");
-    ASSERT_TRUE(text.SetFromText("a\u00e9\u00e9\u00e9\u00e9"));
-    EXPECT_EQ(Text(text), "a\u00e9\u00e9\u00e9");
+    ASSERT_TRUE(text.SetFromText("a\u00e9\u00e9\u00e9"));
     EXPECT_EQ(text.Indicator(), 7);
+    EXPECT_FALSE(text.SetFromText("a\u00e9\u00e9\u00e9\u00e9"));
+    EXPECT_TRUE(text.IsNull());
 }
 
 TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
@@ -180,6 +190,14 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
         {SQL_REAL, "-3.5", "-3.5"},
         {SQL_REAL, "1e39", nullptr},
         {SQL_NUMERIC, "1e999", nullptr},
+        // Dates and times are numbers by fields.
+        {SQL_DATE, "32767-65535-04", "32767-65535-04"},
+        {SQL_DATE, "70000-01-01", nullptr},
+        {SQL_DATE, "2001-65537-04", nullptr},
+        {SQL_TIME, "10:65536:00", nullptr},
+        {SQL_TIMESTAMP, "2001-10-04 09:56:17.999999999", "2001-10-04-09:56:17.999999999"},
+        {SQL_TIMESTAMP, "2001-10-04 09:56:17.12345678901234", nullptr},
+        {SQL_TIMESTAMP, "2001-10-04 09:70000:17", nullptr},
     };
     for (const auto& c : cases) {
         DbColumn parameter = Parameter(c.sqlType, 10);

@@ -281,6 +281,25 @@ int32_t LeadingInteger(std::string_view text) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+int32_t SignificantDigits(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && IsBlank(text[at])) {
+        ++at;
+    }
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        ++at;
+    }
+    const std::string_view rest = text.substr(at);
+    const std::string_view mantissa = rest.substr(0, rest.find_first_not_of("0123456789."));
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) {
+        return 0;
+    }
+    const std::string_view digits =
+        mantissa.substr(first, mantissa.find_last_of("123456789") + 1 - first);
+    return static_cast<int32_t>(std::count_if(digits.begin(), digits.end(), IsDigit));
+}
+
 bool ReadLeadingDouble(std::string_view text, double& value) {
     size_t at = 0;
     while (at < text.size() && IsBlank(text[at])) {

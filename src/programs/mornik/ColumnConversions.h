@@ -29,6 +29,10 @@ int32_t LeadingInteger(std::string_view text);
 // The same number saturated far beyond 32 bits only, so that a range check can refuse it.
 int64_t LeadingWideInteger(std::string_view text);
 
+// The digits of the text's leading number from its first non-zero digit to its last, an
+// exponent aside ("-0.0120" 2, "1.5e3" 2, "0" 0).
+int32_t SignificantDigits(std::string_view text);
+
 // The leading floating-point number of the text, 0 when there is none or it lies beyond the
 // range of a double.
 double LeadingDouble(std::string_view text);
