@@ -698,17 +698,18 @@ TEST(OdbcStatementsWithSqlite, LongValuesAreCutWholeAndReportedNumbersNeverCut) 
         "ODBC \"db\" SQL \"UPDATE shorts SET b = 'abcdefghijklmnopqrstuvwxyz' WHERE b = 2\";"
         "ODBC \"db\" SQL \"SELECT s, b FROM shorts ORDER BY d DESC\";"
         "ODBC \"db\" FETCH N ALL STATUS F6;");
-    EXPECT_EQ(script.Lines("F1"), "OK");
-    EXPECT_EQ(script.Lines("D"), "12345678.12");
-    EXPECT_EQ(script.Lines("F2"), "Column 's' data value truncated");
-    EXPECT_EQ(script.Lines("S2"), "a\u00e9|y");
-    EXPECT_EQ(script.Lines("D2"), "2|3");
-    EXPECT_EQ(script.Lines("F3"), "Column 's' data value truncated");
-    EXPECT_EQ(script.Lines("F4"), "OK");
-    EXPECT_EQ(script.Lines("B4"), "y");
-    EXPECT_EQ(script.Lines("F5"), "Column 's' data value truncated");
-    EXPECT_EQ(script.Lines("F6"), "Column 'b' number does not fit its buffer");
-    EXPECT_EQ(script.Lines("N"), "x;1|y;3") << "the rows before the failing one";
+    const std::string cut = "Column 's' data value truncated";
+    const std::pair<const char*, std::string> expected[] = {
+        {"F1", "OK"},     {"D", "12345678.12"},
+        {"F2", cut},      {"S2", "a\u00e9|y"},
+        {"D2", "2|3"},    {"F3", cut},
+        {"F4", "OK"},     {"B4", "y"},
+        {"F5", cut},      {"F6", "Column 'b' number does not fit its buffer"},
+        {"N", "x;1|y;3"},  // the rows before the failing one
+    };
+    for (const auto& [variable, lines] : expected) {
+        EXPECT_EQ(script.Lines(variable), lines) << variable;
+    }
 }
 
 // A BINARY field goes as its bytes; an empty one as a single blank, which every driver takes.
