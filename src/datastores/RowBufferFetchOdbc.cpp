@@ -5,6 +5,7 @@
 #include "datastores/ColumnTransfer.h"
 #include "datastores/RowBuffer.h"
 #include "datastores/hashfile/HashFileException.h"
+#include "datastores/odbc/OdbcColumnValue.h"
 #include "datastores/odbc/OdbcEnvironment.h"
 #include "datastores/odbc/OdbcStatement.h"
 
@@ -60,8 +61,11 @@ void RowBuffer::FetchOdbc(OdbcStatement& statement, bool named, bool all, int ma
     try {
         int rows = 0;
         TextString error;
-        while (statement.Fetch(&error, nullptr)) {
+        const OdbcColumnValue* truncated = nullptr;
+        const OdbcColumnValue* lastCut = nullptr;
+        while (statement.Fetch(&error, &truncated)) {
             ++rows;
+            lastCut = truncated != nullptr ? truncated : lastCut;
             ClearRow();
             for (const auto& transfer : transfers) {
                 if (!transfer->GetValue().IsNull()) {
@@ -72,11 +76,14 @@ void RowBuffer::FetchOdbc(OdbcStatement& statement, bool named, bool all, int ma
                 file->SaveInsert(force);
             }
             if (!all || (maxRows > 0 && rows >= maxRows)) {
-                return;
+                break;
             }
         }
+        // A failure outranks a cut value, and a cut value the end.
         if (error.IsNotEmpty()) {
             Report(status, error.GetText());
+        } else if (lastCut != nullptr && status != nullptr) {
+            lastCut->AssignTruncatedStatus(*status);
         } else if (rows == 0) {
             Report(status, "EOT");
         }

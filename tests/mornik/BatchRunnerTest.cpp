@@ -196,6 +196,34 @@ TEST_P(BatchRunTest, FailuresEndTheRunWithTheirMessage) {
               "Input field 1 does not fit its parameter\r\n");
 }
 
+// A field that its parameter cannot hold fails the run before the statement runs.
+TEST_P(BatchRunTest, InputFieldsBeyondTheirParameterFailTheRun) {
+    Execute("DROP TABLE IF EXISTS inputs");
+    ASSERT_TRUE(Execute("CREATE TABLE inputs (t TEXT, d DATE, s TIMESTAMP, n NUMERIC(30,20))"));
+    const struct {
+        const char* column;
+        const char* letter;
+        const char* fits;
+        std::string beyond;
+    } cases[] = {
+        {"t", "", "a", std::string(40000, 'x')},
+        {"d", "d", "2001-10-04", "70000-01-01"},
+        {"d", "d", "2001-10-04", "2001-65537-04"},
+        {"s", "s", "2001-10-04 09:56:17", "2001-10-04 09:56:17.12345678901234"},
+        {"n", "n", "1.5", "1.123456789012345678"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(directory.Path("in.txt")) << c.fits << "\n" << c.beyond << "\n";
+        EXPECT_EQ(Run("/e" + directory.Path("in.txt") + " /t" + c.letter +
+                          " /m INSERT INTO inputs (" + c.column + ") VALUES (?)",
+                      false),
+                  "OK\r\nInput field 1 does not fit its parameter\r\n")
+            << c.beyond.substr(0, 40);
+    }
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM inputs"), "5") << "only the fields that fit";
+    Execute("DROP TABLE inputs");
+}
+
 MORNIK_ON_EACH_DATABASE(BatchRunTest);
 
 // Formatting does not depend on the data source: these run on SQLite only.
@@ -242,6 +270,22 @@ TEST_P(BatchFormatTest, ValuesLongerThanTheirColumnAreCutWholeOrFail) {
     EXPECT_EQ(Run("/m SELECT t, b FROM loose ORDER BY t", false),
               "OK\r\na\u00e9,1,\r\nThe value of column 2 (b) does not fit its buffer\r\n");
     Execute("DROP TABLE loose");
+}
+
+// SQLite describes every BLOB as BINARY(255): a longer one comes whole, one beyond 32,700 bytes
+// fails the run rather than coming cut.
+TEST_P(BatchFormatTest, BinaryValuesComeWholeOrFail) {
+    ASSERT_TRUE(Execute("CREATE TABLE blobs (n INTEGER, b BLOB)"));
+    ASSERT_TRUE(Execute(
+        "INSERT INTO blobs VALUES (1, CAST(replace(hex(zeroblob(500)), '0', 'x') AS BLOB))"));
+    const std::string whole = "OK\r\n1," + std::string(1000, 'x') + ",\r\n";
+    const std::string exported = Run("/m SELECT n, b FROM blobs");
+    EXPECT_TRUE(exported == whole) << exported.size() << " bytes";
+    ASSERT_TRUE(Execute("INSERT INTO blobs VALUES (2, zeroblob(32701))"));
+    const std::string failed = Run("/m SELECT n, b FROM blobs ORDER BY n", false);
+    EXPECT_TRUE(failed == whole + "The value of column 2 (b) does not fit its buffer\r\n")
+        << failed.size() << " bytes";
+    Execute("DROP TABLE blobs");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, BatchFormatTest, ::testing::Values(OdbcTestDatabases::kSqlite));

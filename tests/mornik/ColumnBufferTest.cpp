@@ -78,7 +78,8 @@ TEST(MapSqlTypeTest, GivesCTypeAndBufferSize) {
         {SQL_TYPE_TIMESTAMP, 23, 0, SQL_C_TIMESTAMP, 16},
         {SQL_TINYINT, 3, 0, SQL_C_TINYINT, 1},
         {SQL_BIT, 1, 0, SQL_C_BIT, 1},
-        {SQL_BINARY, 8, 0, SQL_C_BINARY, 8},
+        // Binary values as long as the limit: SQLite describes every BLOB as BINARY(255).
+        {SQL_BINARY, 255, 0, SQL_C_BINARY, kMaxValueSize},
         {SQL_LONGVARBINARY, 0, 0, SQL_C_BINARY, kMaxValueSize},
     };
     for (const auto& c : cases) {
@@ -102,7 +103,7 @@ TEST(DbColumnTest, CharacterBuffersHaveRoomForTheNulAndStayWithinTheLimit) {
         SQLLEN announced;
     } cases[] = {
         {SQL_VARCHAR, 100, 401}, {SQL_WVARCHAR, 100, 401}, {SQL_NUMERIC, 15, 18},
-        {SQL_DECIMAL, 5, 8},     {SQL_BIGINT, 19, 21},     {SQL_VARBINARY, 8, 8},
+        {SQL_DECIMAL, 5, 8},     {SQL_BIGINT, 19, 21},     {SQL_VARBINARY, 8, kMaxValueSize},
     };
     DbColumnInfo info;
     for (const auto& c : cases) {
@@ -139,18 +140,28 @@ TEST(DbColumnTest, NumericTooLongForItsBufferIsRefusedNotCut) {
     EXPECT_FALSE(decimal.SetFromText("12345.5"));
     EXPECT_TRUE(decimal.SetFromText("-12.5"));
     EXPECT_EQ(Text(decimal), "-12.50");
+
+    // More significant digits than the precision, or decimals beyond the scale, would be
+    // rounded away.
+    DbColumn fraction = Parameter(SQL_NUMERIC, 15, 15);
+    EXPECT_FALSE(fraction.SetFromText("1.123456789012345678"));
+    EXPECT_FALSE(fraction.SetFromText("0.30000000000000001"));
+    EXPECT_FALSE(fraction.SetFromText("0.0000000000000001"));
+    EXPECT_TRUE(fraction.SetFromText("0.000000000000001"));
+    EXPECT_EQ(Text(fraction), "0.000000000000001");
+    EXPECT_TRUE(fraction.SetFromText("0.123456789012345"));
+    EXPECT_FALSE(numeric.SetFromText("12.55"));
 }
 
-TEST(DbColumnTest, TextParameterIsPaddedWithBlanksAndCutAfterAWholeCharacter) {
+TEST(DbColumnTest, TextParameterIsPaddedWithBlanksAndRefusedBeyondItsBuffer) {
     DbColumn text = Parameter(SQL_CHAR, 2);
     ASSERT_TRUE(text.SetFromText("abc"));
     EXPECT_EQ(Bytes(text, 8), "abc     ");
     EXPECT_EQ(text.Indicator(), 3);
-    ASSERT_TRUE(text.SetFromText("abcdefghij"));
-    EXPECT_EQ(Text(text), "abcdefgh");
-    ASSERT_TRUE(text.SetFromText("a\u00e9\u00e9\u00e9\u00e9"));
-    EXPECT_EQ(Text(text), "a\u00e9\u00e9\u00e9");
+    ASSERT_TRUE(text.SetFromText("a\u00e9\u00e9\u00e9"));
     EXPECT_EQ(text.Indicator(), 7);
+    EXPECT_FALSE(text.SetFromText("a\u00e9\u00e9\u00e9\u00e9"));
+    EXPECT_TRUE(text.IsNull());
 }
 
 TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
@@ -179,6 +190,14 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
         {SQL_REAL, "-3.5", "-3.5"},
         {SQL_REAL, "1e39", nullptr},
         {SQL_NUMERIC, "1e999", nullptr},
+        // Dates and times are numbers by fields.
+        {SQL_DATE, "32767-65535-04", "32767-65535-04"},
+        {SQL_DATE, "70000-01-01", nullptr},
+        {SQL_DATE, "2001-65537-04", nullptr},
+        {SQL_TIME, "10:65536:00", nullptr},
+        {SQL_TIMESTAMP, "2001-10-04 09:56:17.999999999", "2001-10-04-09:56:17.999999999"},
+        {SQL_TIMESTAMP, "2001-10-04 09:56:17.12345678901234", nullptr},
+        {SQL_TIMESTAMP, "2001-10-04 09:70000:17", nullptr},
     };
     for (const auto& c : cases) {
         DbColumn parameter = Parameter(c.sqlType, 10);
@@ -215,7 +234,7 @@ TEST(DbColumnTest, CutTextKeepsWholeCharactersAndCutNumbersAreTold) {
     FetchCutValue(text, "a\u00e9\u00e9");
     EXPECT_TRUE(text.LimitLength());
     EXPECT_EQ(Text(text), "a\u00e9");
-    EXPECT_FALSE(text.HoldsNumberText());
+    EXPECT_FALSE(text.MustNotBeCut());
 
     info.sqlType = SQL_NUMERIC;
     info.precision = 2;
@@ -226,28 +245,7 @@ TEST(DbColumnTest, CutTextKeepsWholeCharactersAndCutNumbersAreTold) {
     EXPECT_EQ(Text(number), "-99.");
     FetchCutValue(number, "12345");
     EXPECT_TRUE(number.LimitLength());
-    EXPECT_TRUE(number.HoldsNumberText());
-}
-
-TEST(WholeCharactersLengthTest, DropsACharacterThatTheEndCutsShort) {
-    const struct {
-        std::string_view text;
-        size_t length;
-    } cases[] = {
-        {"", 0},
-        {"abc", 3},
-        {"Gr\xc3\xbc\xc3", 4},
-        {"Gr\xc3\xbc", 4},
-        {"\xe2\x82\xac\xe2\x82", 3},
-        {"\xe2\x82\xac", 3},
-        {"a\xf0\x9f\x98", 1},
-        {"a\xf0\x9f\x98\x80", 5},
-        {"\x80\x80\x80\x80", 4},
-        {"ab\xf8", 3},  // starts no character
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(WholeCharactersLength(c.text), c.length) << c.text;
-    }
+    EXPECT_TRUE(number.MustNotBeCut());
 }
 
 TEST(DbColumnTest, DatesAndTimesTakeTheirNumbersInOrder) {

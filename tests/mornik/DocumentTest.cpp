@@ -71,6 +71,29 @@ protected:
 
     const MessageLine& LastLine() { return document.Pane().Lines().back(); }
 
+    // The rows of the query come the same in the result table and, with the delimiter ';', in
+    // a batch export.
+    void ExpectRowsInTableAndExport(const std::string& query,
+                                    const std::vector<std::vector<std::string>>& rows) {
+        ASSERT_TRUE(document.OpenConnection(GetParam(), "", ""));
+        document.ExecuteScript(query, prompt);
+        document.ShowResult(owner);
+        EXPECT_EQ(Cells(), rows);
+        EXPECT_TRUE(notice.warnings.empty());
+
+        TempDirectory directory;
+        const std::string output = directory.Path("out.txt");
+        EXPECT_TRUE(RunBatch("=" + output + " /s" + GetParam() + " /d; " + query));
+        std::string exported;
+        for (const std::vector<std::string>& row : rows) {
+            for (const std::string& cell : row) {
+                exported += cell + ";";
+            }
+            exported += "\r\n";
+        }
+        EXPECT_EQ(ReadFileBytes(output), exported);
+    }
+
     // The cells of the result table's rows.
     std::vector<std::vector<std::string>> Cells() {
         std::vector<std::vector<std::string>> cells;
@@ -227,25 +250,7 @@ TEST_P(DocumentTest, FullWidthValuesAreWholeInTheTableAndTheExport) {
          "Gr\u00fc\u00dfe\u20ac\u20ac\u20ac\u20ac\u20ac"},
         {"9223372036854775807", "99999999999999.9", "0.5", "abcde",
          "\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac"}};
-    const std::string query = "SELECT b, n, f, s, t FROM wide ORDER BY k";
-
-    ASSERT_TRUE(document.OpenConnection(GetParam(), "", ""));
-    document.ExecuteScript(query, prompt);
-    document.ShowResult(owner);
-    EXPECT_EQ(Cells(), rows);
-    EXPECT_TRUE(notice.warnings.empty());
-
-    TempDirectory directory;
-    const std::string output = directory.Path("out.txt");
-    EXPECT_TRUE(RunBatch("=" + output + " /s" + GetParam() + " /d; " + query));
-    std::string exported;
-    for (const std::vector<std::string>& row : rows) {
-        for (const std::string& cell : row) {
-            exported += cell + ";";
-        }
-        exported += "\r\n";
-    }
-    EXPECT_EQ(ReadFileBytes(output), exported);
+    ExpectRowsInTableAndExport("SELECT b, n, f, s, t FROM wide ORDER BY k", rows);
     Execute("DROP TABLE wide");
 
     // A cell shows at most 1024 bytes, cut after a whole character.
@@ -263,6 +268,32 @@ TEST_P(DocumentTest, FullWidthValuesAreWholeInTheTableAndTheExport) {
 }
 
 MORNIK_ON_EACH_DATABASE(DocumentTest);
+
+// SQLite keeps any 64-bit integer whatever the column's declared type: the value comes out
+// whole in the result table and in the export, or its row fails.
+class DocumentSqliteTest : public DocumentTest {};
+
+TEST_P(DocumentSqliteTest, IntegersBeyondTheirDeclaredTypeComeWholeOrFail) {
+    ASSERT_TRUE(
+        Execute("CREATE TABLE counts (k INTEGER PRIMARY KEY, i INTEGER, s SMALLINT, t TINYINT)"));
+    ASSERT_TRUE(Execute("INSERT INTO counts VALUES (5000000000, 1700000000123, 70000, -1)"));
+    ASSERT_TRUE(Execute("INSERT INTO counts VALUES (5000000001, 3000000000, -32769, 256)"));
+    const std::string query = "SELECT k, i, s, t FROM counts ORDER BY k";
+    ExpectRowsInTableAndExport(query, {{"5000000000", "1700000000123", "70000", "-1"},
+                                       {"5000000001", "3000000000", "-32769", "256"}});
+
+    TempDirectory directory;
+    const std::string output = directory.Path("out.txt");
+    ASSERT_TRUE(
+        Execute("INSERT INTO counts VALUES (5000000002, 'abcdefghijklmnopqrstuvwxyz', 0, 0)"));
+    EXPECT_FALSE(RunBatch("=" + output + " /s" + GetParam() + " /m " + query));
+    EXPECT_EQ(ReadFileBytes(output),
+              "OK\r\n5000000000,1700000000123,70000,-1,\r\n5000000001,3000000000,-32769,256,\r\n"
+              "The value of column 2 (i) does not fit its buffer\r\n");
+    Execute("DROP TABLE counts");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, DocumentSqliteTest, ::testing::Values(OdbcTestDatabases::kSqlite));
 
 // Read through a cursor two rows at a time: a fetch fails after two rows were delivered.
 class DocumentCursorTest : public DocumentTest {};

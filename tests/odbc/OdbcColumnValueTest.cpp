@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -28,14 +29,15 @@ std::string Text(const OdbcColumnValue& value) {
 }
 
 TEST(OdbcColumnValue, CharacterParametersArePaddedWithBlanksBeyondTheirLength) {
-    OdbcColumnValue value(Described(kSqlChar, 5), 0);
+    // Room for four bytes of UTF-8 per character.
+    OdbcColumnValue value(Described(kSqlChar, 2), 0);
     ASSERT_TRUE(value.SetText("ab"));
-    EXPECT_EQ(Held(value, 5), "ab   ");
+    EXPECT_EQ(Held(value, 8), "ab      ");
     EXPECT_EQ(value.GetLength(), 2);
 
-    ASSERT_TRUE(value.SetText("abcdefgh"));
-    EXPECT_EQ(Held(value, 5), "abcde");
-    EXPECT_EQ(value.GetLength(), 5);
+    ASSERT_TRUE(value.SetText("abcdefghij"));
+    EXPECT_EQ(Held(value, 8), "abcdefgh");
+    EXPECT_EQ(value.GetLength(), 8);
 
     // Binary data is held as it came, without blanks after it.
     OdbcColumnValue binary(Described(kSqlBinary, 4), 0);
@@ -259,16 +261,19 @@ TEST(OdbcColumnValue, SettersAndGettersConvertBetweenTheColumnTypes) {
     }
 }
 
-TEST(OdbcColumnValue, FetchedLengthsBeyondTheBufferAreClampedAndReported) {
-    OdbcColumnValue value(Described(kSqlVarchar, 4), 4);
+TEST(OdbcColumnValue, FetchedLengthsBeyondTheBufferAreClampedAfterAWholeCharacter) {
+    OdbcColumnValue value(Described(kSqlVarchar, 1), 4);
+    const std::string held = "a\u00e9\u00e9";  // what fits of it: "a", an e acute, a half
+    std::copy_n(held.begin(), 4, static_cast<char*>(value.GetData()));
     *value.GetLengthPointer() = 3;
     EXPECT_FALSE(value.ClampFetchedLength());
-    *value.GetLengthPointer() = 100;
+    *value.GetLengthPointer() = 5;
     EXPECT_TRUE(value.ClampFetchedLength());
-    EXPECT_EQ(value.GetLength(), 4);
+    EXPECT_EQ(value.GetLength(), 3);
+    EXPECT_EQ(Text(value), "a\u00e9");
     *value.GetLengthPointer() = -4;  // the driver knows no total length
     EXPECT_TRUE(value.ClampFetchedLength());
-    EXPECT_EQ(value.GetLength(), 4);
+    EXPECT_EQ(value.GetLength(), 3);
     *value.GetLengthPointer() = OdbcColumnValue::kNullLength;
     EXPECT_FALSE(value.ClampFetchedLength());
     EXPECT_TRUE(value.IsNull());

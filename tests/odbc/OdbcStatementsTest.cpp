@@ -518,6 +518,22 @@ TEST_P(OdbcStatements, ValueKindsAndTableTypes) {
     EXPECT_EQ(table.substr(table.size() - 6), "people") << table;
 }
 
+// Text columns have room for four bytes of UTF-8 per character.
+TEST_P(OdbcStatements, TextsOfManyByteCharactersComeWhole) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS words\";"
+        "ODBC \"db\" SQL \"CREATE TABLE words (w VARCHAR(5), n INTEGER)\";"
+        "ODBC \"db\" SQL \"INSERT INTO words VALUES (?, 1)\" VALUE \"Gr\u00fc\u00dfe\" STATUS I1;"
+        "ODBC \"db\" SQL \"INSERT INTO words VALUES (?, 2)\""
+        "  VALUE \"\u20ac\u20ac\u20ac\u20ac\u20ac\" STATUS I2;"
+        "ODBC \"db\" SQL \"SELECT w FROM words ORDER BY n\";"
+        "ODBC \"db\" FETCH W ALL STATUS F;");
+    EXPECT_EQ(Text("I1"), "OK");
+    EXPECT_EQ(Text("I2"), "OK");
+    EXPECT_EQ(Text("F"), "EOT");
+    EXPECT_EQ(Lines("W"), "Gr\u00fc\u00dfe|\u20ac\u20ac\u20ac\u20ac\u20ac");
+}
+
 TEST_P(OdbcStatements, DecimalsComeBackNormalised) {
     RunWithPeople(
         "ODBC \"db\" SQL \"DROP TABLE IF EXISTS amounts\";"
@@ -656,16 +672,44 @@ void RunOnSqlite(InterpreterCoreScript& script, const std::string& statements) {
     ASSERT_EQ(script.Run(text.c_str()), 0) << script.message.GetText();
 }
 
-TEST(OdbcStatementsWithSqlite, LongValuesAreCutAndReported) {
+// SQLite keeps values longer than their column and describes a DECIMAL as a VARCHAR of its
+// precision. A text is cut only beyond four bytes per character, after a whole character, and
+// the status of the statement says so to its end; a number is never cut: its row fails.
+TEST(OdbcStatementsWithSqlite, LongValuesAreCutWholeAndReportedNumbersNeverCut) {
     InterpreterCoreScript script;
-    RunOnSqlite(script,
-                "ODBC \"db\" SQL \"DROP TABLE IF EXISTS shorts\";"
-                "ODBC \"db\" SQL \"CREATE TABLE shorts (s VARCHAR(3))\";"
-                "ODBC \"db\" SQL \"INSERT INTO shorts VALUES (?)\" VALUE \"abcdefgh\";"
-                "ODBC \"db\" SQL \"SELECT s FROM shorts\";"
-                "ODBC \"db\" FETCH A STATUS F;");
-    EXPECT_EQ(script.Lines("F"), "Column 's' data value truncated");
-    EXPECT_EQ(script.Lines("A"), "abc");
+    RunOnSqlite(
+        script,
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS shorts\";"
+        "ODBC \"db\" SQL \"CREATE TABLE shorts (s VARCHAR(1), d DECIMAL(8,3), b BIGINT)\";"
+        "ODBC \"db\" SQL \"INSERT INTO shorts VALUES (?, 12345678.12, 1)\" VALUE \"x\";"
+        "ODBC \"db\" SQL \"INSERT INTO shorts VALUES (?, 2, 2)\" VALUE \"a\u00e9\u00e9\";"
+        "ODBC \"db\" SQL \"INSERT INTO shorts VALUES (?, 3, 3)\" VALUE \"y\";"
+        "ODBC \"db\" SQL \"SELECT s, d FROM shorts ORDER BY b\";"
+        "ODBC \"db\" FETCH S D STATUS F1;"
+        "ODBC \"db\" FETCH S2 D2 ALL STATUS F2;"
+        "ODBC \"db\" SQL \"SELECT s FROM shorts ORDER BY b\";"
+        "ODBC \"db\" FETCH OBJ ALL STATUS F3;"
+        "BUFFER \"s\" OPEN;"
+        "BUFFER \"s\" FIELD \"s\";"
+        "ODBC \"db\" SQL \"SELECT s FROM shorts ORDER BY b DESC\";"
+        "ODBC \"db\" FETCH BUFFER \"s\" STATUS F4;"
+        "B4 = BUFFERFIELD(\"s\", \"s\");"
+        "ODBC \"db\" FETCH BUFFER \"s\" STATUS F5;"
+        "ODBC \"db\" SQL \"UPDATE shorts SET b = 'abcdefghijklmnopqrstuvwxyz' WHERE b = 2\";"
+        "ODBC \"db\" SQL \"SELECT s, b FROM shorts ORDER BY d DESC\";"
+        "ODBC \"db\" FETCH N ALL STATUS F6;");
+    const std::string cut = "Column 's' data value truncated";
+    const std::pair<const char*, std::string> expected[] = {
+        {"F1", "OK"},     {"D", "12345678.12"},
+        {"F2", cut},      {"S2", "a\u00e9|y"},
+        {"D2", "2|3"},    {"F3", cut},
+        {"F4", "OK"},     {"B4", "y"},
+        {"F5", cut},      {"F6", "Column 'b' number does not fit its buffer"},
+        {"N", "x;1|y;3"},  // the rows before the failing one
+    };
+    for (const auto& [variable, lines] : expected) {
+        EXPECT_EQ(script.Lines(variable), lines) << variable;
+    }
 }
 
 // A BINARY field goes as its bytes; an empty one as a single blank, which every driver takes.

@@ -3,10 +3,17 @@
 #include <algorithm>
 
 #include "datastores/odbc/OdbcEnvironment.h"
+#include "platform/odbc/OdbcValueRoom.h"
 
 namespace {
 
 constexpr int32_t kGuidTextLength = 36;
+
+// The bytes a value delivered as text or bytes may take, within the maximum data length.
+int32_t ValueRoom(const OdbcColumnInfo& info) {
+    return platform::OdbcValueRoom(info.sqlType, info.precision, info.scale,
+                                   OdbcEnvironment::Instance().GetMaximumLength());
+}
 
 }  // namespace
 
@@ -18,13 +25,11 @@ bool OdbcColumnInfo::DeriveCType() {
         case kSqlWchar:
         case kSqlWvarchar:
         case kSqlWlongvarchar:
-            cType = kCChar;
-            bufferLength = precision;
-            return true;
         case kSqlNumeric:
         case kSqlDecimal:
+        case kSqlBigint:
             cType = kCChar;
-            bufferLength = precision + 2;
+            bufferLength = ValueRoom(*this);
             return true;
         case kSqlInteger:
             cType = kCLong;
@@ -66,24 +71,16 @@ bool OdbcColumnInfo::DeriveCType() {
             cType = kCTinyint;
             bufferLength = 1;
             return true;
-        case kSqlBigint:
-            cType = kCChar;
-            bufferLength = 20;
-            return true;
         case kSqlGuid:
             // As its text "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx".
             cType = kCChar;
             bufferLength = std::max(precision, kGuidTextLength);
             return true;
+        case kSqlBinary:
         case kSqlVarbinary:
         case kSqlLongvarbinary:
             cType = kCBinary;
-            bufferLength =
-                precision < 1 ? OdbcEnvironment::Instance().GetMaximumLength() : precision;
-            return true;
-        case kSqlBinary:
-            cType = kCBinary;
-            bufferLength = precision;
+            bufferLength = ValueRoom(*this);
             return true;
         default:
             cType = kNoCType;
@@ -93,4 +90,9 @@ bool OdbcColumnInfo::DeriveCType() {
 
 bool OdbcColumnInfo::IsCharacterSqlType() const {
     return sqlType == kSqlChar || sqlType == kSqlVarchar || sqlType == kSqlLongvarchar;
+}
+
+bool OdbcColumnInfo::IsNumberAsText() const {
+    return cType == kCChar &&
+           (sqlType == kSqlNumeric || sqlType == kSqlDecimal || sqlType == kSqlBigint);
 }

@@ -62,8 +62,11 @@ struct OdbcColumnInfo {
     int cType = kNoCType;
 
     // Sets the C type and buffer length that hold values of the SQL type; false (and no C
-    // type) for a type without one.
+    // type) for a type without one. Text has room for UTF-8, four bytes per character of the
+    // precision, and binary values for the maximum data length whatever their precision.
     bool DeriveCType();
     // CHAR, VARCHAR and LONGVARCHAR: the buffer keeps a byte for the terminator.
     bool IsCharacterSqlType() const;
+    // NUMERIC, DECIMAL and BIGINT, whose values come as text: a cut one would be another number.
+    bool IsNumberAsText() const;
 };

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "datastores/FormatDoubleText.h"
 #include "datastores/hashfile/FieldText.h"
 #include "datastores/odbc/OdbcEnvironment.h"
+#include "platform/odbc/OdbcValueRoom.h"
 
 namespace {
 
@@ -537,11 +539,22 @@ bool OdbcColumnValue::ClampFetchedLength() {
     constexpr long kNoTotal = -4;
     const int fixed = FixedSize(info.cType);
     const long limit = std::min<long>(fixed > 0 ? fixed : Capacity(), MaximumLength());
-    if (length == kNoTotal || length > limit) {
-        length = limit;
-        return true;
+    if (length != kNoTotal && length <= limit) {
+        return false;
     }
-    return false;
+    length = limit;
+    if (info.cType == kCChar && length > 0) {
+        const std::string_view held(reinterpret_cast<const char*>(data.data()),
+                                    static_cast<size_t>(length));
+        length = static_cast<long>(platform::WholeCharactersLength(held));
+    }
+    return true;
+}
+
+void OdbcColumnValue::AssignTruncatedStatus(TextString& status) const {
+    status.Assign("Column '");
+    status.Append(info.name);
+    status.Append("' data value truncated");
 }
 
 void OdbcColumnValue::NormaliseDecimal() {

@@ -47,9 +47,12 @@ public:
 
     // Fills the buffer for the next row: blanks for character buffers, zero bytes otherwise.
     void PrepareFetch();
-    // Brings a fetched indicator within the buffer and the maximum data length; true when the
-    // value was cut (also when the driver reports no total length).
+    // Brings a fetched indicator within the buffer and the maximum data length, a text after
+    // its last whole character; true when the value was cut (also when the driver reports no
+    // total length).
     bool ClampFetchedLength();
+    // The status of a fetch that cut this value: "Column '<name>' data value truncated".
+    void AssignTruncatedStatus(TextString& status) const;
     // Rewrites a fetched DECIMAL text to a zero-padded form with the sign first.
     void NormaliseDecimal();
     // Rewrites the bytes in place: "  -12.5" becomes "-0012.5", "+7" "07" and "12." "012".

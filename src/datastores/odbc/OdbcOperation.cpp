@@ -337,16 +337,17 @@ void OdbcOperation::BindResultColumns() {
 
 // ---- FETCH ----
 
-bool OdbcOperation::FetchRow(TextString& status) {
+bool OdbcOperation::FetchRow(TextString& status, bool& cut) {
     const OdbcColumnValue* truncated = nullptr;
     const bool fetched = statement.Fetch(&fetchError, &truncated);
     if (truncated != nullptr) {
-        status.Assign("Column '");
-        status.Append(truncated->GetName());
-        status.Append("' data value truncated");
+        truncated->AssignTruncatedStatus(status);
+        cut = true;
     }
-    if (!fetched) {
-        status.Assign(fetchError.IsEmpty() ? "EOT" : fetchError.GetText());
+    if (fetchError.IsNotEmpty()) {
+        status.Assign(fetchError.GetText());
+    } else if (!fetched && !cut) {
+        status.Assign("EOT");
     }
     return fetched;
 }
@@ -402,7 +403,8 @@ void OdbcOperation::Fetch(TextString& status, const OdbcFetchLayout& layout) {
         return;
     }
     int32_t rows = 0;
-    while (FetchRow(status)) {
+    bool cut = false;
+    while (FetchRow(status, cut)) {
         DistributeRow(layout, separator);
         ++rows;
         if (!layout.all || (layout.maximumRows > 0 && rows >= layout.maximumRows)) {
@@ -453,7 +455,8 @@ void OdbcOperation::FetchObj(TextString& status, const OdbcObjectTarget& target,
     const char* pool = target.poolName.IsEmpty() ? kDefaultPool : target.poolName.GetText();
     const char* tagName = target.tagName.IsEmpty() ? nullptr : target.tagName.GetText();
     int32_t rows = 0;
-    while (FetchRow(status)) {
+    bool cut = false;
+    while (FetchRow(status, cut)) {
         const int32_t id =
             store.CreateObject(pool, target.parentId, tagName, target.tagValue.GetText(), nullptr);
         if (id == 0) {

@@ -97,8 +97,10 @@ private:
     bool CheckValueLengths(TextString& status) const;
     void AddValueParameters(OdbcSqlCommand& command, const TextString& nullText, int& number);
     void BindResultColumns();
-    // Fetches the next row; false at the end or on failure, with the status set.
-    bool FetchRow(TextString& status);
+    // Fetches the next row; false at the end or on failure. The status tells a failure, else a
+    // value cut in this or an earlier row of the statement (cut is set then; the cut outranks
+    // the end), else the end.
+    bool FetchRow(TextString& status, bool& cut);
     // The column's text: its value, or for null the null text.
     void ColumnText(const OdbcResultColumn& column, const TextString& nullText,
                     TextString& text) const;

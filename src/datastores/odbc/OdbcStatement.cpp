@@ -184,8 +184,20 @@ bool OdbcStatement::Fetch(TextString* error, const OdbcColumnValue** truncated) 
         return false;
     }
     for (const auto& column : columns) {
-        if (column->ClampFetchedLength() && truncated != nullptr) {
-            *truncated = column.get();
+        if (column->ClampFetchedLength()) {
+            // A cut number would read as another one: the row fails instead.
+            if (column->GetDescription().IsNumberAsText()) {
+                if (error != nullptr) {
+                    error->Assign("Column '");
+                    error->Append(column->GetName());
+                    error->Append("' number does not fit its buffer");
+                }
+                end = true;
+                return false;
+            }
+            if (truncated != nullptr) {
+                *truncated = column.get();
+            }
         }
         column->NormaliseDecimal();
     }

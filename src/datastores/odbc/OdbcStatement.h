@@ -37,8 +37,9 @@ public:
     // is not yet; null on failure.
     OdbcColumnValue* Bind(int number, const OdbcColumnInfo* description);
     // The next row into the bound columns. False at the end (no error text) and on failure
-    // (the error text). A value cut to its buffer or to the maximum data length is given as the
-    // truncated column.
+    // (the error text), also for a number longer than its buffer, which is never cut. A text or
+    // binary value cut to its buffer or to the maximum data length is given as the truncated
+    // column.
     bool Fetch(TextString* error, const OdbcColumnValue** truncated);
 
     // ---- For the connection ----

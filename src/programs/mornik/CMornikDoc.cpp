@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "programs/mornik/ColumnConversions.h"
+#include "platform/odbc/OdbcValueRoom.h"
 #include "programs/mornik/DbCommand.h"
 #include "programs/mornik/DbEnvironment.h"
 #include "programs/mornik/MornikSettings.h"
@@ -167,15 +167,12 @@ std::string CMornikDoc::CellText(const DbColumn& column) const {
             column.ToText(value);
             value.resize(std::min(value.find('\0'), value.size()));
             if (value.size() > kMaxCellText) {
-                value.resize(
-                    WholeCharactersLength(std::string_view(value).substr(0, kMaxCellText)));
+                value.resize(platform::WholeCharactersLength(
+                    std::string_view(value).substr(0, kMaxCellText)));
             }
             return value;
         }
-        case SQL_C_LONG:
-        case SQL_C_SHORT:
-        case SQL_C_BIT:
-        case SQL_C_TINYINT: {
+        case SQL_C_BIT: {
             int32_t value = 0;
             column.ToLong(value);
             return std::to_string(value);

@@ -9,23 +9,17 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/odbc/OdbcValueRoom.h"
+
 namespace mornik {
 
 namespace {
 
-// UTF-8 takes up to four bytes for one character of a column's precision.
-constexpr int64_t kBytesPerCharacter = 4;
-// The longest text of a BIGINT: a sign and nineteen digits, or twenty digits unsigned.
-constexpr int64_t kBigintTextLength = 20;
 // FormatDouble rounds to this many decimals and keeps at most this many significant digits.
 constexpr int kRoundedDecimals = 12;
 constexpr size_t kSignificantDigits = 15;
 // Beyond this position of the point the exponent form is written.
 constexpr int kLargestPointPosition = 30;
-
-int32_t ClampedSize(int64_t size) {
-    return static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -122,24 +116,6 @@ std::string PlainForm(bool negative, const RoundedDigits& rounded) {
     return text;
 }
 
-// The longest text of a number of the precision and scale: its sign, the digits before the
-// point (at least a zero, as in "-0.5"), the point and the decimals (a point alone for none).
-int64_t NumberTextLength(int64_t precision, int16_t scale) {
-    const int64_t integerDigits = std::max<int64_t>(precision - scale, 1);
-    return 1 + integerDigits + 1 + std::max<int64_t>(scale, 0);
-}
-
-// The bytes a UTF-8 character takes, told by its first byte; 1 for a byte that starts none.
-size_t SequenceLength(unsigned char first) {
-    if (first >= 0xF0 && first <= 0xF7) {
-        return 4;
-    }
-    if (first >= 0xE0) {
-        return first <= 0xEF ? 3 : 1;
-    }
-    return first >= 0xC0 ? 2 : 1;
-}
-
 // The power of ten of a number's first significant digit, plus one ("123.4" 3, "0.05" -1,
 // "1e5" 6); saturated far beyond any double.
 int64_t DecimalExponent(std::string_view number) {
@@ -160,9 +136,11 @@ int64_t DecimalExponent(std::string_view number) {
 }  // namespace
 
 bool MapSqlType(DbColumnInfo& description) {
-    const int64_t precision = description.precision;
     int32_t cType = SQL_C_CHAR;
-    int64_t size = 0;
+    // Text, numbers as text and binary values take the room their values need; the other types
+    // have their fixed size.
+    int32_t size = platform::OdbcValueRoom(description.sqlType, description.precision,
+                                           description.scale, kMaxValueSize);
     switch (description.sqlType) {
         case SQL_CHAR:
         case SQL_VARCHAR:
@@ -170,14 +148,9 @@ bool MapSqlType(DbColumnInfo& description) {
         case SQL_WCHAR:
         case SQL_WVARCHAR:
         case SQL_WLONGVARCHAR:
-            size = precision * kBytesPerCharacter;
-            break;
         case SQL_NUMERIC:
         case SQL_DECIMAL:
-            size = NumberTextLength(precision, description.scale);
-            break;
         case SQL_BIGINT:
-            size = kBigintTextLength;
             break;
         case SQL_INTEGER:
             cType = SQL_C_LONG;
@@ -220,20 +193,32 @@ bool MapSqlType(DbColumnInfo& description) {
             size = 1;
             break;
         case SQL_BINARY:
-            cType = SQL_C_BINARY;
-            size = precision;
-            break;
         case SQL_VARBINARY:
         case SQL_LONGVARBINARY:
             cType = SQL_C_BINARY;
-            size = precision > 0 ? precision : kMaxValueSize;
             break;
         default:
             return false;
     }
     description.cType = cType;
-    description.bufferSize = ClampedSize(size);
+    description.bufferSize = size;
     return true;
+}
+
+bool MapResultType(DbColumnInfo& description) {
+    if (!MapSqlType(description)) {
+        return false;
+    }
+    switch (description.sqlType) {
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+            description.cType = SQL_C_CHAR;
+            description.bufferSize = platform::kOdbcIntegerTextRoom;
+            return true;
+        default:
+            return true;
+    }
 }
 
 std::string FormatDouble(double value) {
@@ -296,6 +281,25 @@ int32_t LeadingInteger(std::string_view text) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+int32_t SignificantDigits(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && IsBlank(text[at])) {
+        ++at;
+    }
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        ++at;
+    }
+    const std::string_view rest = text.substr(at);
+    const std::string_view mantissa = rest.substr(0, rest.find_first_not_of("0123456789."));
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) {
+        return 0;
+    }
+    const std::string_view digits =
+        mantissa.substr(first, mantissa.find_last_of("123456789") + 1 - first);
+    return static_cast<int32_t>(std::count_if(digits.begin(), digits.end(), IsDigit));
+}
+
 bool ReadLeadingDouble(std::string_view text, double& value) {
     size_t at = 0;
     while (at < text.size() && IsBlank(text[at])) {
@@ -318,17 +322,6 @@ double LeadingDouble(std::string_view text) {
     double value = 0;
     ReadLeadingDouble(text, value);
     return value;
-}
-
-size_t WholeCharactersLength(std::string_view text) {
-    constexpr size_t kLongestSequence = 4;
-    for (size_t back = 1; back < kLongestSequence && back <= text.size(); ++back) {
-        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
-        if ((byte & 0xC0) != 0x80) {
-            return SequenceLength(byte) > back ? text.size() - back : text.size();
-        }
-    }
-    return text.size();
 }
 
 void NormalizeDecimalText(char* text, size_t length) {

@@ -11,6 +11,9 @@ namespace mornik {
 // Fills cType and bufferSize of the description from its sqlType and precision; false for an
 // SQL type the tool does not handle.
 bool MapSqlType(DbColumnInfo& description);
+// The same for a result column, whose integers come as text: a driver may deliver more than the
+// declared type holds (SQLite keeps any 64-bit integer in a SMALLINT or INTEGER column).
+bool MapResultType(DbColumnInfo& description);
 
 // The text of a REAL, FLOAT or DOUBLE value: at most 15 significant digits after a short
 // integer part, always with a point ("5.", "0.", "-2.5"), exponent form beyond 1e30.
@@ -26,16 +29,16 @@ int32_t LeadingInteger(std::string_view text);
 // The same number saturated far beyond 32 bits only, so that a range check can refuse it.
 int64_t LeadingWideInteger(std::string_view text);
 
+// The digits of the text's leading number from its first non-zero digit to its last, an
+// exponent aside ("-0.0120" 2, "1.5e3" 2, "0" 0).
+int32_t SignificantDigits(std::string_view text);
+
 // The leading floating-point number of the text, 0 when there is none or it lies beyond the
 // range of a double.
 double LeadingDouble(std::string_view text);
 // The same number; false (and 0) when it lies beyond the range of a double. A number too small
 // for one reads as 0.
 bool ReadLeadingDouble(std::string_view text, double& value);
-
-// The length of the text without a UTF-8 character that its end cuts short: a text cut after so
-// many bytes ends with whole characters. Bytes that are not UTF-8 count as one character each.
-size_t WholeCharactersLength(std::string_view text);
 
 // Rewrites the fetched text of a DECIMAL column in place, keeping its length: a trailing point
 // goes, a sign moves to the front and the blanks after it become zeros.

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/odbc/OdbcValueRoom.h"
 #include "programs/mornik/ColumnConversions.h"
 
 namespace mornik {
@@ -18,10 +19,25 @@ namespace {
 
 // The least block a result column gets, whatever its type.
 constexpr size_t kLeastResultBlock = 4;
+// The largest year and fraction (nanoseconds of a second) a date or time stamp field holds; the
+// other fields of dates and times hold 16 bits.
+constexpr int32_t kMaxYear = std::numeric_limits<SQLSMALLINT>::max();
+constexpr int32_t kMaxFraction = 999'999'999;
 
-// Numbers that the driver delivers as text: a cut one would read as another number.
-bool IsNumberAsText(int16_t sqlType) {
-    return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL || sqlType == SQL_BIGINT;
+// The exact number types, which a result column takes as text: a cut one would read as another
+// number.
+bool IsExactNumber(int16_t sqlType) {
+    switch (sqlType) {
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
+        case SQL_BIGINT:
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The bytes a value of the C type takes; 0 for the types whose size the column gives.
@@ -82,6 +98,15 @@ DbTime TimeOf(const SQL_TIMESTAMP_STRUCT& stamp) {
             static_cast<int16_t>(stamp.second)};
 }
 
+// The next number of a date or time text into its field; false when the field cannot hold it.
+template <typename T>
+bool ScanField(std::string_view& text, T& field,
+               int32_t limit = std::numeric_limits<uint16_t>::max()) {
+    const int32_t number = ScanNumber(text);
+    field = static_cast<T>(number);
+    return number <= limit;
+}
+
 std::string Printed(const char* format, auto... values) {
     char text[64];
     std::snprintf(text, sizeof text, format, values...);
@@ -128,13 +153,13 @@ bool DbColumn::LimitLength() {
     }
     indicator = info.bufferSize;
     if (info.cType == SQL_C_CHAR) {
-        indicator = static_cast<SQLLEN>(WholeCharactersLength(StoredText()));
+        indicator = static_cast<SQLLEN>(platform::WholeCharactersLength(StoredText()));
     }
     return true;
 }
 
-bool DbColumn::HoldsNumberText() const {
-    return IsNumberAsText(info.sqlType);
+bool DbColumn::MustNotBeCut() const {
+    return info.cType == SQL_C_BINARY || (info.cType == SQL_C_CHAR && IsExactNumber(info.sqlType));
 }
 
 std::string_view DbColumn::StoredText() const {
@@ -305,35 +330,45 @@ bool DbColumn::ToTimestamp(DbTimestamp& timestamp) const {
     }
 }
 
+bool DbColumn::Refuse() {
+    SetNull();
+    return false;
+}
+
+// The text as it is; one longer than the buffer is refused rather than stored cut.
 bool DbColumn::SetTextValue(std::string_view text) {
     const size_t room = static_cast<size_t>(std::min(info.bufferSize, kMaxValueSize));
-    size_t copied = std::min(text.size(), room);
-    if (copied < text.size() && info.cType == SQL_C_CHAR) {
-        copied = WholeCharactersLength(text.substr(0, copied));
+    if (text.size() > room) {
+        return Refuse();
     }
-    std::copy_n(text.begin(), copied, block.begin());
+    std::copy(text.begin(), text.end(), block.begin());
     if (info.cType == SQL_C_CHAR) {
-        std::fill(block.begin() + copied, block.begin() + info.bufferSize, ' ');
+        std::fill(block.begin() + static_cast<std::ptrdiff_t>(text.size()),
+                  block.begin() + info.bufferSize, ' ');
     }
-    indicator = static_cast<SQLLEN>(copied);
+    indicator = static_cast<SQLLEN>(text.size());
     return true;
 }
 
 // The number of the text, zero-padded to the precision with the scale's decimals. A number
-// that does not fit the buffer is refused: a cut number would store another value.
+// that does not fit the buffer, or has more significant digits than the precision or decimals
+// beyond the scale, is refused: it would store another value.
 bool DbColumn::SetNumericText(std::string_view text) {
     double number = 0;
     const bool read = ReadLeadingDouble(text, number);
     const int width = static_cast<int>(info.precision);
     const int decimals = std::clamp<int>(info.scale, 0, kMaxValueSize);
     const int length = std::snprintf(nullptr, 0, "%0*.*f", width, decimals, number);
-    if (!read || length < 0 || length > info.bufferSize) {
-        SetNull();
-        return false;
+    if (!read || length < 0 || length > info.bufferSize ||
+        SignificantDigits(text) > static_cast<int64_t>(info.precision)) {
+        return Refuse();
     }
     std::string written(static_cast<size_t>(length) + 1, '\0');
     std::snprintf(written.data(), written.size(), "%0*.*f", width, decimals, number);
     written.pop_back();
+    if (LeadingDouble(written) != number) {
+        return Refuse();
+    }
     return SetTextValue(written);
 }
 
@@ -343,8 +378,7 @@ template <typename T>
 bool DbColumn::SetInteger(std::string_view text) {
     const int64_t number = LeadingWideInteger(text);
     if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max()) {
-        SetNull();
-        return false;
+        return Refuse();
     }
     Store<T>(static_cast<T>(number));
     return true;
@@ -355,8 +389,7 @@ template <typename T>
 bool DbColumn::SetFloatingPoint(std::string_view text) {
     double number = 0;
     if (!ReadLeadingDouble(text, number) || std::fabs(number) > std::numeric_limits<T>::max()) {
-        SetNull();
-        return false;
+        return Refuse();
     }
     Store<T>(static_cast<T>(number));
     return true;
@@ -384,35 +417,35 @@ bool DbColumn::SetFromText(std::string_view text) {
             return SetInteger<unsigned char>(text);
         case SQL_C_DATE: {
             SQL_DATE_STRUCT date{};
-            date.year = static_cast<SQLSMALLINT>(ScanNumber(text));
-            date.month = static_cast<SQLUSMALLINT>(ScanNumber(text));
-            date.day = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            if (!ScanField(text, date.year, kMaxYear) || !ScanField(text, date.month) ||
+                !ScanField(text, date.day)) {
+                return Refuse();
+            }
             Store(date);
             return true;
         }
         case SQL_C_TIME: {
             SQL_TIME_STRUCT time{};
-            time.hour = static_cast<SQLUSMALLINT>(ScanNumber(text));
-            time.minute = static_cast<SQLUSMALLINT>(ScanNumber(text));
-            time.second = static_cast<SQLUSMALLINT>(ScanNumber(text));
+            if (!ScanField(text, time.hour) || !ScanField(text, time.minute) ||
+                !ScanField(text, time.second)) {
+                return Refuse();
+            }
             Store(time);
             return true;
         }
         case SQL_C_TIMESTAMP: {
             SQL_TIMESTAMP_STRUCT stamp{};
-            stamp.year = static_cast<SQLSMALLINT>(ScanNumber(text));
-            stamp.month = static_cast<SQLUSMALLINT>(ScanNumber(text));
-            stamp.day = static_cast<SQLUSMALLINT>(ScanNumber(text));
-            stamp.hour = static_cast<SQLUSMALLINT>(ScanNumber(text));
-            stamp.minute = static_cast<SQLUSMALLINT>(ScanNumber(text));
-            stamp.second = static_cast<SQLUSMALLINT>(ScanNumber(text));
-            stamp.fraction = static_cast<SQLUINTEGER>(ScanNumber(text));
+            if (!ScanField(text, stamp.year, kMaxYear) || !ScanField(text, stamp.month) ||
+                !ScanField(text, stamp.day) || !ScanField(text, stamp.hour) ||
+                !ScanField(text, stamp.minute) || !ScanField(text, stamp.second) ||
+                !ScanField(text, stamp.fraction, kMaxFraction)) {
+                return Refuse();
+            }
             Store(stamp);
             return true;
         }
         default:
-            SetNull();
-            return false;
+            return Refuse();
     }
 }
 

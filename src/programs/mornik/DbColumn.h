@@ -54,8 +54,9 @@ public:
     // After a fetch: a value longer than the buffer, which the driver cut, keeps the bytes the
     // buffer holds, for text only its whole characters; true when it was cut.
     bool LimitLength();
-    // A NUMERIC, DECIMAL or BIGINT value that arrives as text: cut, it would be another number.
-    bool HoldsNumberText() const;
+    // A number that arrives as text (NUMERIC, DECIMAL, an integer) or binary data: cut, it would
+    // be another value.
+    bool MustNotBeCut() const;
 
     // Readers of the current value; each gives a cleared output and false for NULL.
     bool ToText(std::string& text) const;
@@ -66,10 +67,11 @@ public:
     bool ToTime(DbTime& time) const;
     bool ToTimestamp(DbTimestamp& timestamp) const;
 
-    // Stores a parameter value read from the text. False when the C type takes no text, and
-    // when the number of a numeric parameter is beyond its type's range or a number written
-    // for a NUMERIC or DECIMAL parameter does not fit its buffer (the parameter is then NULL
-    // rather than another number).
+    // Stores a parameter value read from the text. False, and the parameter NULL rather than
+    // another value, when the C type takes no text, a text is longer than the buffer, the
+    // number of a numeric parameter is beyond its type's range, a number for a NUMERIC or
+    // DECIMAL parameter does not fit its buffer, precision or scale, or a number of a date or
+    // time is beyond its field.
     bool SetFromText(std::string_view text);
 
     // Rewrites a fetched DECIMAL text as NormalizeDecimalText says.
@@ -84,6 +86,8 @@ private:
     // The value of a numeric, date or time buffer as a number (a date as yyyymmdd, a time as
     // hhmmss); none for the other C types.
     std::optional<double> StoredNumber() const;
+    // Makes the parameter NULL; false.
+    bool Refuse();
     bool SetTextValue(std::string_view text);
     template <typename T>
     bool SetInteger(std::string_view text);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr SQLSMALLINT kColumnNameSize = 128;
 
-std::string NumberTooLongMessage(const DbColumnInfo& column) {
+std::string TooLongMessage(const DbColumnInfo& column) {
     return "The value of column " + std::to_string(column.number) + " (" + column.name +
            ") does not fit its buffer";
 }
@@ -107,7 +107,7 @@ bool DbStatement::Describe(int32_t number, DbColumnInfo& description) {
     description.precision = static_cast<uint32_t>(std::min<SQLULEN>(precision, UINT32_MAX));
     description.scale = scale;
     description.nullable = nullable == SQL_NULLABLE;
-    return MapSqlType(description);
+    return MapResultType(description);
 }
 
 DbColumn* DbStatement::Bind(int32_t number, const DbColumnInfo* description) {
@@ -164,8 +164,8 @@ bool DbStatement::Fetch(std::string* message, DbColumn** truncated) {
     }
     for (const auto& column : columns) {
         if (column->LimitLength()) {
-            if (column->HoldsNumberText()) {
-                return FailFetch(NumberTooLongMessage(column->Info()), message);
+            if (column->MustNotBeCut()) {
+                return FailFetch(TooLongMessage(column->Info()), message);
             }
             if (truncated != nullptr) {
                 *truncated = column.get();

@@ -39,8 +39,8 @@ public:
     // before is returned as it is. None on failure.
     DbColumn* Bind(int32_t number, const DbColumnInfo* description = nullptr);
     // The next row into the bound columns. On a failure the message receives its text: the
-    // driver's, or that a number does not fit its buffer (it is never cut); truncated receives
-    // the (last) column whose text or binary value was longer than its buffer.
+    // driver's, or that a number or binary value does not fit its buffer (neither is ever cut);
+    // truncated receives the (last) column whose text was longer than its buffer.
     bool Fetch(std::string* message = nullptr, DbColumn** truncated = nullptr);
 
 private:
