@@ -229,6 +229,28 @@ TEST_F(MornikWindowsTest, SqlCommandsFollowTheConnection) {
     EXPECT_FALSE(frame.isVisible());
 }
 
+// On a first start the dialog opens with the focus in the data source box: the name typed at
+// once and Enter open the connection.
+TEST_F(MornikWindowsTest, TheSourceNameTypedIntoTheOpenDialogOpensTheConnection) {
+    CMornikView view(prompts);
+    prompts.steps.push_back([](QDialog& dialog) {
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr) {
+            ADD_FAILURE() << "no focus";
+            return static_cast<int>(QDialog::Rejected);
+        }
+        QTest::keyClicks(focused, kSource);
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+        return dialog.result();
+    });
+    view.OpenConnection();
+    EXPECT_TRUE(view.Document().IsConnected()) << ::testing::PrintToString(prompts.warnings);
+}
+
 // The menus answer to their own keys alone, and each key runs its command.
 TEST_F(MornikWindowsTest, EachKeyRunsItsCommand) {
     MornikSettings().WriteText("ODBCsource", kSource);
@@ -363,7 +385,10 @@ TEST_F(MornikWindowsTest, TableLookupNeedsAChosenTable) {
         columns.columns.item(1)->setSelected(true);
         Press(columns, "SELECT &FROM");
         EXPECT_EQ(columns.editor.toPlainText().toStdString(), "SELECT name\n  FROM staff\n");
+        Press(columns, "&Deselect all");
+        EXPECT_EQ(columns.columns.selectedItems().size(), 0);
         Press(columns, "Select all");
+        EXPECT_EQ(columns.columns.selectedItems().size(), 2) << "every column is marked";
         columns.noBreaks.click();
         Press(columns, "CREATE &TABLE");
         EXPECT_EQ(columns.editor.toPlainText().toStdString(),

@@ -119,6 +119,9 @@ OpenConnectionDialog::OpenConnectionDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    // The buttons were made first and would otherwise take the focus: the user types the
+    // source name at once.
+    source.setFocus();
 }
 
 SqlErrorDialog::SqlErrorDialog(QWidget* parent, const std::string& text)
