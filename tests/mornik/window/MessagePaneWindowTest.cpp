@@ -44,5 +44,30 @@ TEST(MessagePaneWindow, ALongRunOfLinesIsPaintedAsItGoesAtMostTenTimesASecond) {
     EXPECT_TRUE(pane.Lines().back().text.ends_with("  line " + std::to_string(line)));
 }
 
+// A line that comes within a tenth of a second of the last painting, with nothing after it, is
+// painted soon after: the pane does not wait for a next line.
+TEST(MessagePaneWindow, ALineRightAfterAPaintingIsPaintedSoonAfter) {
+    RecordingPrompts prompts;
+    CMornikView view(prompts);
+    view.resize(600, 800);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    PaintCounter counter(*view.viewport());
+    MessagePane& pane = view.Document().Pane();
+    // On a machine so slow that the line comes later, it is painted at once; another try.
+    int paintedBefore = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        view.viewport()->repaint();
+        paintedBefore = counter.paints;
+        pane.AddLine("quick line " + std::to_string(attempt), 2);
+        if (counter.paints == paintedBefore) {
+            break;
+        }
+    }
+    ASSERT_EQ(counter.paints, paintedBefore) << "every line came a tenth of a second late";
+    ASSERT_EQ(view.verticalScrollBar()->maximum(), 0) << "a scroll would paint of its own";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > paintedBefore; }, 10000));
+}
+
 }  // namespace
 }  // namespace mornik
