@@ -438,6 +438,24 @@ TEST_F(ObjectEditorDialogTest, AnEditableDropDownOpensAtItsFieldsValue) {
     EXPECT_EQ(script.Variable("A").GetText(), "pink");
 }
 
+// An editable drop-down whose field holds one of its entries stands at that entry, not only at
+// its text: Down moves on to the entry after it.
+TEST_F(ObjectEditorDialogTest, AnEditableDropDownStandsAtItsFieldsEntry) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ControlShows(0, "y"));
+        window.PressKey(platform::GuiKey::Down, false);
+        EXPECT_TRUE(window.ControlShows(0, "z"));
+        EXPECT_TRUE(window.ClickButton("Take"));
+    });
+    const char* body =
+        "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\"; D = \"FRAME\";"
+        "D(2) = \"SELECT FIELD=A COMBO VALUES=\" & Q & \"x y z\" & Q;"
+        "D(3) = \"BUTTON LABEL=Take EXIT\"; OBJ SET O FIELD \"A\" TO \"y\";"
+        "OBJ EDIT O DIALOG D STATUS S; OBJ GET O FIELD \"A\" TO A;";
+    ASSERT_EQ(script.Run(body), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("A").GetText(), "z");
+}
+
 // A double click on an entry of a value list chooses it and runs the list's action, which here
 // closes the window at once.
 TEST_F(ObjectEditorDialogTest, ADoubleClickInAValueListRunsItsAction) {
