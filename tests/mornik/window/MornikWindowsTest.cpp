@@ -229,26 +229,30 @@ TEST_F(MornikWindowsTest, SqlCommandsFollowTheConnection) {
     EXPECT_FALSE(frame.isVisible());
 }
 
-// On a first start the dialog opens with the focus in the data source box: the name typed at
-// once and Enter open the connection.
-TEST_F(MornikWindowsTest, TheSourceNameTypedIntoTheOpenDialogOpensTheConnection) {
-    CMornikView view(prompts);
-    prompts.steps.push_back([](QDialog& dialog) {
-        dialog.show();
-        dialog.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        QWidget* focused = QApplication::focusWidget();
-        if (focused == nullptr) {
-            ADD_FAILURE() << "no focus";
-            return static_cast<int>(QDialog::Rejected);
-        }
-        QTest::keyClicks(focused, kSource);
-        QTest::keyClick(focused, Qt::Key_Return);
-        EXPECT_FALSE(dialog.isVisible());
-        return dialog.result();
-    });
-    view.OpenConnection();
-    EXPECT_TRUE(view.Document().IsConnected()) << ::testing::PrintToString(prompts.warnings);
+// The dialog opens with the focus in the data source box: on a first start the name typed at
+// once and Enter open the connection, and Enter alone opens the source offered.
+TEST_F(MornikWindowsTest, EnterInTheOpenDialogOpensTheSourceInItsBox) {
+    for (const char* typed : {kSource, ""}) {
+        MornikSettings().WriteText("ODBCsource", *typed != 0 ? "" : kSource);
+        CMornikView view(prompts);
+        prompts.steps.push_back([typed](QDialog& dialog) {
+            dialog.show();
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QWidget* focused = QApplication::focusWidget();
+            if (focused == nullptr) {
+                ADD_FAILURE() << "no focus";
+                return static_cast<int>(QDialog::Rejected);
+            }
+            QTest::keyClicks(focused, typed);
+            QTest::keyClick(focused, Qt::Key_Return);
+            EXPECT_FALSE(dialog.isVisible()) << typed;
+            return dialog.result();
+        });
+        view.OpenConnection();
+        EXPECT_TRUE(view.Document().IsConnected())
+            << typed << ::testing::PrintToString(prompts.warnings);
+    }
 }
 
 // The menus answer to their own keys alone, and each key runs its command.
