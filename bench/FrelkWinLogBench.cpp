@@ -1,6 +1,7 @@
-// FrelkWin's script window runs a script that logs "line 1" to "line N", offscreen.
+// FrelkWin's script window runs a script that logs "line 1" to "line N", offscreen, and keeps
+// the last KEPT of them (the MaxLogLines preference).
 //
-//     frelkwin_log_bench SCRIPT N
+//     frelkwin_log_bench SCRIPT N KEPT
 #include <stdlib.h>
 
 #include <QApplication>
@@ -14,13 +15,15 @@
 #include "programs/windowed/frelkwin/FrelkWinPrompts.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        return ReportFailure("usage: frelkwin_log_bench SCRIPT N");
+    if (argc != 4) {
+        return ReportFailure("usage: frelkwin_log_bench SCRIPT N KEPT");
     }
     const std::string script = argv[1];
     const long lines = atol(argv[2]);
     QApplication application(argc, argv);
-    RegistryProfileStore(CFrelkWinApp::kProfileKey).SetString("Options", "NoExecute", "0");
+    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
+    profile.SetString("Options", "NoExecute", "0");
+    profile.SetString("Options", "MaxLogLines", argv[3]);
     ScreenPrompts prompts;
     CFrelkWinApp app(prompts);
     if (!app.InitInstance({})) {

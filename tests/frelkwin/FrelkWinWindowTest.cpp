@@ -198,6 +198,22 @@ TEST_F(FrelkWinWindow, CopyJoinsTheLinesWithCrLf) {
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), " one\r\n \r\n three");
 }
 
+// With "Clear View at Execute" on, each run starts in an empty log; with it off, the runs'
+// lines follow one another.
+TEST_F(FrelkWinWindow, ClearViewDecidesWhetherARunKeepsTheLogOfTheRunsBefore) {
+    Prefer("NoExecute", "0");
+    Prefer("NoHeaders", "1");
+    const std::string script = directory.Write("once.frk", "LOG \"ran\";\n");
+    for (const bool clear : {true, false}) {
+        Prefer("ClearView", clear ? "1" : "0");
+        ASSERT_TRUE(Start());
+        CFrelkWinView& view = OpenAndWait(script);
+        view.OnExecute();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !view.IsRunning(); }));
+        EXPECT_EQ(LinesOf(view), clear ? Lines{" ran"} : (Lines{" ran", " ran"})) << clear;
+    }
+}
+
 TEST_F(FrelkWinWindow, UnreadableEnginePropertiesEndTheStartWithABox) {
     // The fake engine, told so, answers none of the engine's own texts but its version.
     ASSERT_EQ(setenv("FRELK_FAKE_ENGINE_TEXTLESS", "1", 1), 0);

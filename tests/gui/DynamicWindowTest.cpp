@@ -3,6 +3,7 @@
 // the close box.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -355,6 +356,36 @@ std::vector<int32_t> DarkPixelsByTextLine(const GuiWindowProbe& probe, const int
 }
 
 }  // namespace
+
+// A window shows a text through its title, a label, a button or a tree item, and shows no
+// text it does not hold.
+TEST(DynamicWindowTest, TheProbeSeesTheTextsAWindowShowsAndNoOthers) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    CountingAction button("abc");
+    DynamicItemList items;
+    items.AddItem("abc", 0);
+    const struct {
+        const char* shownBy;
+        std::function<void(DynamicWindow&)> build;
+    } cases[] = {
+        {"title", [](DynamicWindow& window) { window.SetTitle("abc"); }},
+        {"label", [](DynamicWindow& window) { window.AddStatic("abc", 0); }},
+        {"button", [&](DynamicWindow& window) { window.AddButton(button, 0); }},
+        {"tree item", [&](DynamicWindow& window) { window.AddTree(items, 100, 60, 0); }},
+    };
+    for (const auto& c : cases) {
+        DynamicWindow window;
+        c.build(window);
+        observer.OnWindow([&](GuiWindowProbe& probe) {
+            EXPECT_TRUE(probe.ShowsText("abc")) << c.shownBy;
+            EXPECT_FALSE(probe.ShowsText("xyz")) << c.shownBy;
+            probe.Close();
+        });
+        window.ShowAndWait(*observer.host);
+    }
+    EXPECT_EQ(observer.windowsShown, 4);
+}
 
 // A tree item with the bold flag is drawn in bold: more ink than the same text without it.
 TEST(DynamicWindowTest, BoldTreeItemsAreDrawnBold) {

@@ -422,20 +422,33 @@ TEST_F(ObjectEditorDialogTest, AChangeInAControlIsStoredAndEnablesTheButtonWhose
     }
 }
 
-// An editable drop-down opens at its field's value, also one that is none of its entries.
-TEST_F(ObjectEditorDialogTest, AnEditableDropDownOpensAtItsFieldsValue) {
-    observer.OnWindow([](GuiWindowProbe& window) {
-        EXPECT_TRUE(window.ControlShows(0, "pink"));
-        EXPECT_TRUE(window.ClickButton("Take"));
-    });
-    const char* body =
-        "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\"; D = \"FRAME\";"
-        "D(2) = \"SELECT FIELD=A COMBO VALUES=\" & Q & \"x y\" & Q;"
-        "D(3) = \"BUTTON LABEL=Take EXIT\"; OBJ SET O FIELD \"A\" TO \"pink\";"
-        "OBJ EDIT O DIALOG D STATUS S; OBJ GET O FIELD \"A\" TO A;";
-    ASSERT_EQ(script.Run(body), 0) << script.message.GetText();
-    EXPECT_EQ(script.Variable("S").GetText(), "OK");
-    EXPECT_EQ(script.Variable("A").GetText(), "pink");
+// An editable drop-down opens at its field's value, also one that is none of its entries; at
+// one of its entries it stands at that entry, not only at its text: Down moves on to the next.
+TEST_F(ObjectEditorDialogTest, AnEditableDropDownOpensAtItsFieldsValueAndEntry) {
+    const struct {
+        const char* value;
+        bool pressDown;
+        const char* stored;
+    } cases[] = {{"pink", false, "pink"}, {"y", true, "z"}};
+    for (const auto& c : cases) {
+        observer.OnWindow([&](GuiWindowProbe& window) {
+            EXPECT_TRUE(window.ControlShows(0, c.value));
+            if (c.pressDown) {
+                window.PressKey(platform::GuiKey::Down, false);
+            }
+            EXPECT_TRUE(window.ControlShows(0, c.stored));
+            EXPECT_TRUE(window.ClickButton("Take"));
+        });
+        const std::string body =
+            std::string(
+                "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\"; D = \"FRAME\";"
+                "D(2) = \"SELECT FIELD=A COMBO VALUES=\" & Q & \"x y z\" & Q;"
+                "D(3) = \"BUTTON LABEL=Take EXIT\"; OBJ SET O FIELD \"A\" TO \"") +
+            c.value + "\"; OBJ EDIT O DIALOG D STATUS S; OBJ GET O FIELD \"A\" TO A;";
+        ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+        EXPECT_EQ(script.Variable("S").GetText(), "OK") << c.value;
+        EXPECT_EQ(script.Variable("A").GetText(), c.stored) << c.value;
+    }
 }
 
 // A double click on an entry of a value list chooses it and runs the list's action, which here

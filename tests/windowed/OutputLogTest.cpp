@@ -218,4 +218,75 @@ TEST(OutputLog, LayoutStacksLinesAndFindsLinksByTheirRectangles) {
     }
 }
 
+// A line is measured once, when it is first measured after it came; the log keeps the sum of
+// the heights and the widest width as lines come and go, and a line dropped before it was
+// measured is never measured. After ForgetSizes every line is measured anew.
+TEST(OutputLog, EachLineIsMeasuredOnceAndTheSizesFollowTheLinesThatGo) {
+    OutputLog log;
+    log.SetMaxLines(3);
+    const auto add = [&log](const char* text) {
+        log.AddText(text);
+        log.NewLine();
+    };
+    add("widest line");
+    add("ab");
+    GridCanvas canvas;
+    OutputExtent extent = log.Measure(canvas);
+    EXPECT_EQ(canvas.drawn, (std::vector<std::string>{"widest line@0,0", "ab@0,0"}));
+    EXPECT_EQ(extent.width, 88);
+    EXPECT_EQ(extent.height, 20);
+
+    canvas.drawn.clear();
+    for (const char* text : {"gone before measured", "abc", "abcd", "x"}) {
+        add(text);
+    }
+    extent = log.Measure(canvas);
+    EXPECT_EQ(canvas.drawn, (std::vector<std::string>{"abc@0,0", "abcd@0,0", "x@0,0"}));
+    EXPECT_EQ(extent.width, 32) << "the widest line went";
+    EXPECT_EQ(extent.height, 30);
+    canvas.drawn.clear();
+    EXPECT_EQ(log.Measure(canvas).height, 30);
+    EXPECT_EQ(canvas.drawn, std::vector<std::string>{});
+
+    log.NewLine();
+    extent = log.Measure(canvas);
+    EXPECT_EQ(extent.width, 32);
+    EXPECT_EQ(extent.height, 20) << "an empty line has no height";
+
+    log.ForgetSizes();
+    canvas.drawn.clear();
+    EXPECT_EQ(log.Measure(canvas).height, 20);
+    EXPECT_EQ(canvas.drawn, (std::vector<std::string>{"abcd@0,0", "x@0,0"}));
+
+    log.Clear();
+    extent = log.Measure(canvas);
+    EXPECT_EQ(extent.width, 0);
+    EXPECT_EQ(extent.height, 0);
+}
+
+// Only the lines that reach into the band are drawn, at their places below the first line kept;
+// links are found on the lines drawn at a point's height.
+TEST(OutputLog, DrawingABandDrawsItsLinesAndFindsTheirLinks) {
+    OutputLog log;
+    log.SetMaxLines(5);
+    for (int line = 0; line < 7; ++line) {
+        log.AddText("line");
+        log.AddNumber(line, kDefaultOutputColour, line, 0);
+        log.NewLine();
+    }
+    GridCanvas canvas;
+    ASSERT_EQ(log.Measure(canvas).height, 50);
+    canvas.drawn.clear();
+    log.Draw(canvas, 15, 30);
+    EXPECT_EQ(canvas.drawn, (std::vector<std::string>{"line@0,10", "3@32,10", "line@0,20",
+                                                      "4@32,20", "line@0,30", "5@32,30"}));
+
+    // The canvas origin is (-4, -20): line 3, at 10 in the log, lies from -10 to 0.
+    const OutputTextItem* link = log.HitTest(30, -5);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetValue1(), 3);
+    EXPECT_EQ(log.HitTest(10, 5), nullptr) << "on line 4, but not on its link";
+    EXPECT_EQ(log.HitTest(30, -15), nullptr) << "line 2 was not drawn";
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "support/PaintCounter.h"
 #include "support/TempDirectory.h"
+#include "support/ThreadSeconds.h"
 
 namespace {
 
@@ -118,6 +119,29 @@ TEST_F(OutputViewTest, NewLinesAreDrawnAtMostTenTimesASecond) {
         QTest::qWaitFor([&] { return view.GetLog().GetLines().back()->GetHeight() > 0; }, 20000));
     EXPECT_EQ(Y(), view.GetTotalSize().height - view.viewport()->height());
     EXPECT_GT(Y(), 0);
+}
+
+// A paint measures the lines that came since the last one and draws those it shows, so that a
+// log of fifty thousand lines paints a new line about as fast as a short log does.
+TEST_F(OutputViewTest, APaintMeasuresTheNewLinesAndDrawsTheShownOnes) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    view.SetMaxLines(50000);
+    AddLines(50000);
+    view.viewport()->repaint();
+    const int bottom = view.GetTotalSize().height - view.viewport()->height();
+    ASSERT_EQ(Y(), bottom);
+    const double start = ThreadSeconds();
+    for (int paint = 0; paint < 20; ++paint) {
+        AddLines(1);
+        view.viewport()->repaint();
+    }
+    EXPECT_LT(ThreadSeconds() - start, 0.5);
+    EXPECT_EQ(view.GetTotalSize().height - view.viewport()->height(), bottom);
+    EXPECT_EQ(Y(), bottom);
+    const auto& lines = view.GetLog().GetLines();
+    EXPECT_EQ(lines.back()->GetPieces()[0].GetRect().bottom, view.viewport()->height())
+        << "the newest line is drawn at the bottom";
+    EXPECT_EQ(lines.front()->GetPieces()[0].GetRect().right, -1) << "the first line is not drawn";
 }
 
 TEST_F(OutputViewTest, ResizingAndTheLogFontChangeTheScrolling) {

@@ -10,7 +10,7 @@ enum class GuiMessageIcon;
 enum class GuiClick { Left, Double, Right };
 
 // A key a probe presses.
-enum class GuiKey { Tab, Enter };
+enum class GuiKey { Tab, Enter, Down };
 
 // A window, message box or menu as a probe sees it on the GUI thread: tests look at it and
 // work it as a user would.

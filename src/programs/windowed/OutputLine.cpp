@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "programs/windowed/OutputCanvas.h"
+
 void OutputLine::Layout(OutputCanvas& canvas, int y) {
     int x = 0;
     height = 0;
@@ -11,6 +13,16 @@ void OutputLine::Layout(OutputCanvas& canvas, int y) {
         height = std::max(height, piece.GetHeight());
     }
     width = x;
+}
+
+void OutputLine::Measure(OutputCanvas& canvas) {
+    width = 0;
+    height = 0;
+    for (const OutputTextItem& piece : pieces) {
+        const OutputTextSize size = canvas.DrawPiece(piece, width, 0);
+        width += size.width;
+        height = std::max(height, size.height);
+    }
 }
 
 void OutputLine::Write(std::string& out) const {

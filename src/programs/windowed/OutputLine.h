@@ -12,6 +12,7 @@ public:
     explicit OutputLine(std::vector<OutputTextItem> pieces) : pieces(std::move(pieces)) {}
 
     void Layout(OutputCanvas& canvas, int y) override;
+    void Measure(OutputCanvas& canvas) override;
     void Write(std::string& out) const override;
     void AppendText(std::string& text) const override;
     const OutputTextItem* HitTest(int x, int y) const override;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstddef>
 #include <fstream>
 
 #include "foundation/TimeStamp.h"
 #include "platform/files/ReplaceFileContents.h"
+#include "programs/windowed/OutputCanvas.h"
 
 void OutputLog::AddText(std::string_view text, OutputColour colour, int32_t value1,
                         int32_t value2) {
@@ -60,8 +63,17 @@ void OutputLog::NewLine() {
         AppendToLineFile(line);
     }
     while (GetLineCount() > maxLines) {
-        lines.pop_front();
+        DropOldestLine();
     }
+}
+
+// The measured lines are the first ones, so the oldest line is one of them while any is.
+void OutputLog::DropOldestLine() {
+    if (measuredLines > 0) {
+        --measuredLines;
+        widestDropped = widestDropped || lines.front()->GetWidth() >= widestWidth;
+    }
+    lines.pop_front();
 }
 
 void OutputLog::AppendToLineFile(const OutputLine& line) const {
@@ -75,6 +87,7 @@ void OutputLog::Clear() {
     lines.clear();
     pending.clear();
     lineCursor = kNoLine;
+    ForgetSizes();
 }
 
 void OutputLog::SetMaxLines(int32_t n) {
@@ -98,19 +111,82 @@ bool OutputLog::SaveToFile(const std::string& path) const {
     return platform::ReplaceFileContents(path, bytes);
 }
 
-OutputExtent OutputLog::LayOut(OutputCanvas& canvas) {
-    OutputExtent extent;
-    for (const auto& line : lines) {
-        line->Layout(canvas, extent.height);
-        extent.height += line->GetHeight();
-        extent.width = std::max(extent.width, line->GetWidth());
-    }
-    return extent;
+void OutputLog::ForgetSizes() {
+    measuredLines = 0;
+    measuredBottom = 0;
+    widestWidth = 0;
+    widestDropped = false;
 }
 
-const OutputTextItem* OutputLog::HitTest(int x, int y) const {
+OutputExtent OutputLog::Measure(OutputCanvas& canvas) {
+    if (widestDropped) {
+        widestDropped = false;
+        widestWidth = 0;
+        for (size_t index = 0; index < measuredLines; ++index) {
+            widestWidth = std::max(widestWidth, lines[index]->GetWidth());
+        }
+    }
+    while (measuredLines < lines.size()) {
+        OutputLine& line = *lines[measuredLines];
+        line.Measure(canvas);
+        PlaceMeasuredLine(line);
+    }
+    return MeasuredExtent();
+}
+
+void OutputLog::PlaceMeasuredLine(OutputLine& line) {
+    line.SetTop(measuredBottom);
+    measuredBottom += line.GetHeight();
+    widestWidth = std::max(widestWidth, line.GetWidth());
+    ++measuredLines;
+}
+
+OutputExtent OutputLog::MeasuredExtent() const {
+    const int64_t height = measuredLines > 0 ? measuredBottom - lines.front()->GetTop() : 0;
+    return {widestWidth, static_cast<int>(std::min<int64_t>(height, INT_MAX))};
+}
+
+int64_t OutputLog::TopInLog(const OutputLine& line) const {
+    return line.GetTop() - lines.front()->GetTop();
+}
+
+size_t OutputLog::FirstLineReaching(int64_t y) const {
+    const auto measuredEnd = lines.begin() + static_cast<std::ptrdiff_t>(measuredLines);
+    const auto first = std::partition_point(lines.begin(), measuredEnd, [&](const auto& line) {
+        return TopInLog(*line) + line->GetHeight() < y;
+    });
+    return static_cast<size_t>(first - lines.begin());
+}
+
+void OutputLog::Draw(OutputCanvas& canvas, int top, int bottom) {
+    drawnOriginY = canvas.OriginY();
+    for (size_t index = FirstLineReaching(top); index < measuredLines; ++index) {
+        OutputLine& line = *lines[index];
+        const int64_t lineTop = TopInLog(line);
+        if (lineTop > bottom) {
+            break;
+        }
+        line.Layout(canvas, static_cast<int>(lineTop));
+    }
+}
+
+OutputExtent OutputLog::LayOut(OutputCanvas& canvas) {
+    ForgetSizes();
+    drawnOriginY = canvas.OriginY();
     for (const auto& line : lines) {
-        if (const OutputTextItem* piece = line->HitTest(x, y)) {
+        line->Layout(canvas, static_cast<int>(measuredBottom));
+        PlaceMeasuredLine(*line);
+    }
+    return MeasuredExtent();
+}
+
+// A piece's rectangle includes its bottom edge, so a point on the border of two lines may
+// belong to both.
+const OutputTextItem* OutputLog::HitTest(int x, int y) const {
+    const int64_t inLog = static_cast<int64_t>(y) - drawnOriginY;
+    for (size_t index = FirstLineReaching(inLog);
+         index < measuredLines && TopInLog(*lines[index]) <= inLog; ++index) {
+        if (const OutputTextItem* piece = lines[index]->HitTest(x, y)) {
             return piece;
         }
     }

@@ -54,6 +54,7 @@ void OutputView::SetLogFont(const QString& name, int tenthsOfPoint) {
         font.setPointSizeF(tenthsOfPoint / 10.0);
     }
     logFont = font;
+    ForgetSizes();
     viewport()->update();
 }
 
@@ -68,9 +69,9 @@ void OutputView::paintEvent(QPaintEvent* event) {
     const QFontMetrics metrics(font());
     characterWidth = metrics.averageCharWidth();
     lineHeight = metrics.height();
-    // The lines are measured first, so that a scroll to the end is drawn at once.
+    // The new lines are measured first, so that a scroll to the end is drawn at once.
     OutputPainterCanvas measuring(DrawingFont());
-    total = LayOut(measuring);
+    total = Measure(measuring);
     UpdateScrollSizes();
     laidOut = true;
     if (scrollToEndPending) {
@@ -78,9 +79,11 @@ void OutputView::paintEvent(QPaintEvent* event) {
         ScrollTo(0, std::max(0, total.height - viewport()->height()));
     }
     QPainter painter(viewport());
-    OutputPainterCanvas canvas(DrawingFont(), &painter, -horizontalScrollBar()->value(),
-                               -verticalScrollBar()->value(), event->rect());
-    LayOut(canvas);
+    const QRect& exposed = event->rect();
+    const int top = verticalScrollBar()->value();
+    OutputPainterCanvas canvas(DrawingFont(), &painter, -horizontalScrollBar()->value(), -top,
+                               exposed);
+    Draw(canvas, top + exposed.top(), top + exposed.bottom());
 }
 
 void OutputView::UpdateScrollSizes() {
@@ -192,6 +195,7 @@ void OutputView::Print(QPrinter& printer) {
     OutputPrintCanvas canvas(printer, painter);
     LayOut(canvas);
     painter.end();
-    // The pieces now know where they went on paper; the screen puts them back.
+    // The lines now have the printer's sizes and places; the screen measures them anew.
+    ForgetSizes();
     viewport()->update();
 }

@@ -14,11 +14,11 @@
 class QPrinter;
 
 // The scrolling log window of the windowed hosts: draws the lines of its OutputLog top to
-// bottom, follows the newest line, scrolls by keys and scroll bars, reports clicks on link
-// pieces to OnItemClick and prints. The hosts' views derive from it and feed it text. The view
-// is its lines: it keeps the log's operations, finishing and clearing lines with a redraw. The
-// lines that follow each other are drawn at most ten times a second, so that a script that logs
-// fast is not held up by drawing.
+// bottom (measuring each line once, drawing only those it shows), follows the newest line, scrolls
+// by keys and scroll bars, reports clicks on link pieces to OnItemClick and prints. The hosts'
+// views derive from it and feed it text. The view is its lines: it keeps the log's operations,
+// finishing and clearing lines with a redraw. The lines that follow each other are drawn at most
+// ten times a second, so that a script that logs fast is not held up by drawing.
 class OutputView : public QAbstractScrollArea, private OutputLog {
     Q_OBJECT
 

@@ -229,6 +229,32 @@ TEST_F(MornikWindowsTest, SqlCommandsFollowTheConnection) {
     EXPECT_FALSE(frame.isVisible());
 }
 
+// The dialog opens with the focus in the data source box: on a first start the name typed at
+// once and Enter open the connection, and Enter alone opens the source offered.
+TEST_F(MornikWindowsTest, EnterInTheOpenDialogOpensTheSourceInItsBox) {
+    for (const char* typed : {kSource, ""}) {
+        MornikSettings().WriteText("ODBCsource", *typed != 0 ? "" : kSource);
+        CMornikView view(prompts);
+        prompts.steps.push_back([typed](QDialog& dialog) {
+            dialog.show();
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QWidget* focused = QApplication::focusWidget();
+            if (focused == nullptr) {
+                ADD_FAILURE() << "no focus";
+                return static_cast<int>(QDialog::Rejected);
+            }
+            QTest::keyClicks(focused, typed);
+            QTest::keyClick(focused, Qt::Key_Return);
+            EXPECT_FALSE(dialog.isVisible()) << typed;
+            return dialog.result();
+        });
+        view.OpenConnection();
+        EXPECT_TRUE(view.Document().IsConnected())
+            << typed << ::testing::PrintToString(prompts.warnings);
+    }
+}
+
 // The menus answer to their own keys alone, and each key runs its command.
 TEST_F(MornikWindowsTest, EachKeyRunsItsCommand) {
     MornikSettings().WriteText("ODBCsource", kSource);
@@ -363,7 +389,10 @@ TEST_F(MornikWindowsTest, TableLookupNeedsAChosenTable) {
         columns.columns.item(1)->setSelected(true);
         Press(columns, "SELECT &FROM");
         EXPECT_EQ(columns.editor.toPlainText().toStdString(), "SELECT name\n  FROM staff\n");
+        Press(columns, "&Deselect all");
+        EXPECT_EQ(columns.columns.selectedItems().size(), 0);
         Press(columns, "Select all");
+        EXPECT_EQ(columns.columns.selectedItems().size(), 2) << "every column is marked";
         columns.noBreaks.click();
         Press(columns, "CREATE &TABLE");
         EXPECT_EQ(columns.editor.toPlainText().toStdString(),

@@ -186,4 +186,17 @@ TEST(FrelkHexTest, FileErrorIsReportedWithTheFileName) {
     EXPECT_EQ(run.exitCode, 1);
 }
 
+// A run that fails before its output is open leaves what stands at the output path: here an
+// empty directory, over which no output file can be opened.
+TEST(FrelkHexTest, AFailureBeforeTheOutputIsOpenLeavesTheOutputPathAlone) {
+    TempDirectory directory;
+    const std::string input = directory.Write("in", "x");
+    const std::string output = directory.Path("out");
+    std::filesystem::create_directory(output);
+    const ProgramRun run = RunProgram(directory, kHex, {"FrelkHex", "-s", "-x", input, output});
+    EXPECT_EQ(run.out, "IO error: Is a directory [" + output + "]\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(output));
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTreeWidget>
+#include <utility>
 
 #include "platform/gui/GuiHost.h"
 
@@ -102,6 +103,19 @@ QString ShownValue(const QWidget& control) {
         }
     }
     return QString();
+}
+
+// The key's code and the text it types.
+std::pair<int, QString> KeyAndText(GuiKey key) {
+    switch (key) {
+        case GuiKey::Tab:
+            return {Qt::Key_Tab, QStringLiteral("\t")};
+        case GuiKey::Enter:
+            return {Qt::Key_Return, QStringLiteral("\r")};
+        case GuiKey::Down:
+            return {Qt::Key_Down, QString()};
+    }
+    return {Qt::Key_unknown, QString()};
 }
 
 }  // namespace
@@ -307,8 +321,7 @@ void QtWidgetProbe::PressKey(GuiKey key, bool shift) {
     }
     QWidget* focused = top.focusWidget();
     QWidget& target = focused != nullptr ? *focused : top;
-    const int code = key == GuiKey::Tab ? Qt::Key_Tab : Qt::Key_Return;
-    const QString typed = key == GuiKey::Tab ? QStringLiteral("\t") : QStringLiteral("\r");
+    const auto [code, typed] = KeyAndText(key);
     const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
     QKeyEvent press(QEvent::KeyPress, code, modifiers, typed);
     QApplication::sendEvent(&target, &press);

@@ -96,6 +96,9 @@ void StatementEditor::keyPressEvent(QKeyEvent* event) {
 OpenConnectionDialog::OpenConnectionDialog(QWidget* parent)
     : MornikDialog(parent, "Open ODBC connection") {
     source.setEditable(true);
+    // Without the completion of the typed text, which would take an Enter that completes a
+    // selected name for itself: Enter opens the source in the box.
+    source.setCompleter(nullptr);
     source.setInsertPolicy(QComboBox::InsertAlphabetically);
     QStringList names;
     while (const std::optional<std::string> name = DbEnvironment::Instance().NextDataSource()) {
@@ -119,6 +122,9 @@ OpenConnectionDialog::OpenConnectionDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    // The buttons were made first and would otherwise take the focus: the user types the
+    // source name at once.
+    source.setFocus();
 }
 
 SqlErrorDialog::SqlErrorDialog(QWidget* parent, const std::string& text)
