@@ -173,11 +173,18 @@ TEST(FtpListParserTest, RefusesOtherLines) {
 }
 
 TEST(FtpReplyTextTest, PassivePortAndQuotedDirectory) {
+    // The first address number with one, two and three digits.
+    const std::pair<const char*, unsigned> accepted[] = {
+        {"227 Entering Passive Mode (8,8,8,8,195,80)", 50000},
+        {"227 =10,0,0,2,255,255", 65535},
+        {"227 Entering Passive Mode (127,0,0,1,4,1).", 1025},
+    };
     unsigned port = 0;
-    EXPECT_TRUE(FtpReplyText::ReadPassivePort("227 Entering Passive Mode (127,0,0,1,4,1).", port));
-    EXPECT_EQ(port, 1025u);
-    EXPECT_TRUE(FtpReplyText::ReadPassivePort("227 =10,0,0,2,255,255", port));
-    EXPECT_EQ(port, 65535u);
+    for (const auto& [line, expected] : accepted) {
+        port = 0;
+        EXPECT_TRUE(FtpReplyText::ReadPassivePort(line, port)) << line;
+        EXPECT_EQ(port, expected) << line;
+    }
     for (const char* bad :
          {"227", "227 (127,0,0,1,4)", "227 (127,0,0,1,256,1)", "227 (1,2,3,4,0,0)",
           "227 no numbers", "227 (127,0,0,1,4,)", "227 (127,0,0,1,4294967297,1)"}) {
