@@ -37,8 +37,6 @@ constexpr Expected kExpected[] = {
      "Illegal answer to can-update request received from host"},
 };
 
-constexpr int kTimedOut = 10060;
-
 const Expected* FindExpected(int32_t pending) {
     for (const Expected& expected : kExpected) {
         if (expected.pending == pending) {
@@ -154,14 +152,16 @@ void ExternalLinkTask::Reply(bool success, const char* text, std::unique_ptr<Str
 // reconnect period; a request that has gone out leaves its answer to be dropped when it comes.
 void ExternalLinkTask::OnAnswerTimeOut() {
     platform::MessageLoop::Current().KillTimer(0, kAnswerTimer);
-    if (pending == LinkRequest::kConnect || !connection.IsConnected()) {
+    // A sign-on is part of making the link: its time-out is the connect's.
+    const bool linked = pending != LinkRequest::kConnect && connection.IsConnected();
+    TextString text;
+    GetTimeOutMessage(text, linked);
+    if (!linked) {
         connection.Close();
         client.SetConnected(false);
         pending = LinkRequest::kNone;
         signingOnAgain = false;
         reconnecting = false;
-        TextString text;
-        GetIpErrorMessage(text, kTimedOut);
         Reply(false, text.GetText());
         StartReconnectTimer();
         return;
@@ -170,7 +170,7 @@ void ExternalLinkTask::OnAnswerTimeOut() {
         ++lateAnswers;
         pending = LinkRequest::kNone;
     }
-    Reply(false, kRequestTimedOut);
+    Reply(false, text.GetText());
 }
 
 void ExternalLinkTask::OnNotification(IpConnectionNotification& event) {

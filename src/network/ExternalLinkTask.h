@@ -24,7 +24,6 @@ public:
     static constexpr std::uint32_t kNotifyMessage = 40004;
     static constexpr std::uint64_t kReconnectTimer = 40010;
     static constexpr std::uint64_t kAnswerTimer = 40011;
-    static constexpr const char* kRequestTimedOut = "No answer from the host in time";
 
     explicit ExternalLinkTask(ExternalLinkClient& client) : client(client) {}
 
