@@ -141,11 +141,11 @@ void ExternalLinkTask::SendRequest(LinkRequest& request) {
 }
 
 void ExternalLinkTask::Reply(bool success, const char* text, std::unique_ptr<StringList> list,
-                             bool answered) {
+                             bool answered, LinkFieldValues values) {
     platform::MessageLoop::Current().KillTimer(0, kAnswerTimer);
     const std::uint64_t sequence = waitingSequence;
     waitingSequence = 0;
-    client.Answer(sequence, success, success || answered, text, std::move(list));
+    client.Answer(sequence, success, success || answered, text, std::move(list), std::move(values));
 }
 
 // A sign-on that has not come through leaves the link unconnected, to be tried again after the
@@ -267,14 +267,17 @@ void ExternalLinkTask::OnMessage(std::unique_ptr<IpConnectionData> data) {
     }
 }
 
-// The blocks of a successful sign-on reach the owner as field updates; a block's count is
-// bounded by the strings that are there.
+// The blocks of a successful sign-on reach the owner as field updates, or with the answer to a
+// caller that asked for them, so that they are in place before anything the caller does next;
+// a block's count is bounded by the strings that are there.
 void ExternalLinkTask::OnConnectAnswer(ExternalLinkMessage& answer) {
     TextString text;
     TextString flag;
     answer.GetNextString(text);
     answer.GetNextString(flag);
     const bool success = ExternalLinkMessage::IsTrue(flag.GetText());
+    const bool toCaller = kept.valuesInAnswer && !signingOnAgain;
+    LinkFieldValues values;
     const StringList* remaining = answer.GetList();
     while (success && remaining != nullptr && remaining->GetCount() >= 2) {
         TextString name;
@@ -287,7 +290,11 @@ void ExternalLinkTask::OnConnectAnswer(ExternalLinkMessage& answer) {
              ++taken) {
             lines->AddString(line.GetText());
         }
-        QueueFieldUpdate(name, std::move(lines));
+        if (toCaller) {
+            values.push_back(LinkFieldValue{name, std::move(lines)});
+        } else {
+            QueueFieldUpdate(name, std::move(lines));
+        }
     }
     // After a reconnect the owner hears of it once the link is signed on again, so that its
     // requests find the sign-on done.
@@ -300,7 +307,7 @@ void ExternalLinkTask::OnConnectAnswer(ExternalLinkMessage& answer) {
         }
         return;
     }
-    Reply(success, text.GetText());
+    Reply(success, text.GetText(), nullptr, false, std::move(values));
 }
 
 void ExternalLinkTask::QueueFieldUpdate(const TextString& name, std::unique_ptr<StringList> lines) {

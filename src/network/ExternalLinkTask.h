@@ -40,7 +40,7 @@ private:
     // Answers the request that waits, if any, and stops its timer. Answered: the host gave the
     // fitting answer (a success always is one).
     void Reply(bool success, const char* text, std::unique_ptr<StringList> list = nullptr,
-               bool answered = false);
+               bool answered = false, LinkFieldValues values = {});
     void OnAnswerTimeOut();
     void OnNotification(IpConnectionNotification& event);
     void OnConnected();
