@@ -1,5 +1,6 @@
 #include "network/CommandConnection.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "network/GetIpErrorMessage.h"
@@ -69,7 +70,11 @@ CommandConnection::Failure CommandConnection::SendBytes(std::string_view bytes) 
 }
 
 CommandConnection::Failure CommandConnection::ReadReply(ServerReply& reply) {
-    const int64_t deadline = NowMs() + timeoutMs;
+    return ReadReply(reply, timeoutMs);
+}
+
+CommandConnection::Failure CommandConnection::ReadReply(ServerReply& reply, int waitMs) {
+    const int64_t deadline = NowMs() + waitMs;
     std::string line;
     if (const Failure failure = ReadLine(line, deadline); failure != Failure::None) {
         return failure;
@@ -125,10 +130,8 @@ CommandConnection::Failure CommandConnection::ReadLine(std::string& line, int64_
 CommandConnection::Failure CommandConnection::Fill(int64_t deadlineMs) {
     input.erase(0, offset);
     offset = 0;
-    const int64_t left = deadlineMs - NowMs();
-    if (left <= 0) {
-        return Failure::TimedOut;
-    }
+    // Past the deadline, bytes that have come already are still taken.
+    const int64_t left = std::max<int64_t>(deadlineMs - NowMs(), 0);
     const size_t kept = input.size();
     input.resize(kept + kReadSize);
     size_t received = 0;

@@ -37,6 +37,8 @@ public:
     Failure SendCommand(std::string_view command);
     Failure SendBytes(std::string_view bytes);
     Failure ReadReply(ServerReply& reply);
+    // Waits for the reply at most the milliseconds given (0: takes only what has come).
+    Failure ReadReply(ServerReply& reply, int waitMs);
     void Close();
     // The connection's socket: for its local address, or to take over a connected descriptor.
     platform::StreamSocket& Socket() { return socket; }

@@ -53,7 +53,7 @@ void ExternalLinkClient::SetCallbacks(void* data, FieldChangedCallback changed, 
 
 bool ExternalLinkClient::Connect(const char* host, int port, const char* group,
                                  const char* password, bool update, int32_t reconnectSeconds,
-                                 TextString& error) {
+                                 TextString& error, LinkFieldValues* values) {
     if (IsConnected()) {
         Disconnect();
     }
@@ -66,8 +66,9 @@ bool ExternalLinkClient::Connect(const char* host, int port, const char* group,
     request->connect.password = password;
     request->connect.updateMode = update;
     request->connect.reconnectSeconds = reconnectSeconds;
+    request->connect.valuesInAnswer = values != nullptr;
     std::lock_guard guard(requestLock);
-    return PostAndWait(std::move(request), error, nullptr);
+    return PostAndWait(std::move(request), error, nullptr, nullptr, values);
 }
 
 void ExternalLinkClient::Disconnect() {
@@ -176,7 +177,8 @@ void ExternalLinkClient::Stop() {
 }
 
 void ExternalLinkClient::Answer(std::uint64_t sequence, bool success, bool answered,
-                                const char* text, std::unique_ptr<StringList> list) {
+                                const char* text, std::unique_ptr<StringList> list,
+                                LinkFieldValues values) {
     std::lock_guard guard(answerLock);
     if (sequence == 0 || sequence != answer.sequence || answer.answered) {
         return;
@@ -186,6 +188,7 @@ void ExternalLinkClient::Answer(std::uint64_t sequence, bool success, bool answe
     answer.answeredByHost = answered;
     answer.text = text;
     answer.list = std::move(list);
+    answer.values = std::move(values);
     answerReady.notify_all();
 }
 
@@ -236,7 +239,8 @@ std::unique_ptr<StringList> ExternalLinkClient::RequestList(
 }
 
 bool ExternalLinkClient::PostAndWait(std::unique_ptr<LinkRequest> request, TextString& text,
-                                     std::unique_ptr<StringList>* list, bool* answeredByHost) {
+                                     std::unique_ptr<StringList>* list, bool* answeredByHost,
+                                     LinkFieldValues* values) {
     request->sequence = ++lastSequence;
     {
         std::lock_guard guard(answerLock);
@@ -262,6 +266,10 @@ bool ExternalLinkClient::PostAndWait(std::unique_ptr<LinkRequest> request, TextS
         *list = std::move(answer.list);
     }
     answer.list.reset();
+    if (values != nullptr) {
+        *values = std::move(answer.values);
+    }
+    answer.values.clear();
     if (answeredByHost != nullptr) {
         *answeredByHost = answer.answeredByHost;
     }

@@ -11,10 +11,10 @@
 #include "foundation/StringList.h"
 #include "foundation/TextString.h"
 #include "network/LinkFieldCache.h"
+#include "network/LinkRequest.h"
 
 class ExternalLinkMessage;
 class ExternalLinkTask;
-struct LinkRequest;
 
 // The client end of the field-group conversation: one connection to a group host, signed on
 // to one group. Its operations are called on the caller's thread and wait for the link's own
@@ -52,8 +52,11 @@ public:
     // Disconnects first when connected. True when the host accepted the sign-on; the error
     // text receives the answer's text. A port of 0 or less means kDefaultPort. With reconnect
     // seconds above 0, a failed or lost connection is tried again every that many seconds.
+    // The field values of the sign-on come as field updates, or into the values when given,
+    // which then hold them before this returns (a reconnect's come as field updates).
     bool Connect(const char* host, int port, const char* group, const char* password,
-                 bool updateMode, int32_t reconnectSeconds, TextString& error);
+                 bool updateMode, int32_t reconnectSeconds, TextString& error,
+                 LinkFieldValues* values = nullptr);
     // When connected: closes the connection and ends the reconnecting.
     void Disconnect();
     bool IsConnected() const;
@@ -81,7 +84,7 @@ public:
     // answered: the host gave the answer that fits the request, also when it says no), the
     // connected state and the callbacks.
     void Answer(std::uint64_t sequence, bool success, bool answered, const char* text,
-                std::unique_ptr<StringList> list = nullptr);
+                std::unique_ptr<StringList> list = nullptr, LinkFieldValues values = {});
     void SetConnected(bool state);
     void ReportFieldChanged(const TextString& name, std::unique_ptr<StringList> lines);
     void ReportDisconnected();
@@ -96,6 +99,7 @@ private:
         bool answeredByHost = false;
         TextString text;
         std::unique_ptr<StringList> list;
+        LinkFieldValues values;
     };
 
     // A callback and the user data, as SetCallbacks left them.
@@ -111,7 +115,8 @@ private:
     // the answer time; a task that has stopped answering is given a little longer before the
     // wait fails.
     bool PostAndWait(std::unique_ptr<LinkRequest> request, TextString& text,
-                     std::unique_ptr<StringList>* list, bool* answeredByHost = nullptr);
+                     std::unique_ptr<StringList>* list, bool* answeredByHost = nullptr,
+                     LinkFieldValues* values = nullptr);
     std::unique_ptr<StringList> RequestList(int32_t pending,
                                             std::unique_ptr<ExternalLinkMessage> message,
                                             TextString* failure);

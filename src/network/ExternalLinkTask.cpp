@@ -37,8 +37,6 @@ constexpr Expected kExpected[] = {
      "Illegal answer to can-update request received from host"},
 };
 
-constexpr int kTimedOut = 10060;
-
 const Expected* FindExpected(int32_t pending) {
     for (const Expected& expected : kExpected) {
         if (expected.pending == pending) {
@@ -143,25 +141,27 @@ void ExternalLinkTask::SendRequest(LinkRequest& request) {
 }
 
 void ExternalLinkTask::Reply(bool success, const char* text, std::unique_ptr<StringList> list,
-                             bool answered) {
+                             bool answered, LinkFieldValues values) {
     platform::MessageLoop::Current().KillTimer(0, kAnswerTimer);
     const std::uint64_t sequence = waitingSequence;
     waitingSequence = 0;
-    client.Answer(sequence, success, success || answered, text, std::move(list));
+    client.Answer(sequence, success, success || answered, text, std::move(list), std::move(values));
 }
 
 // A sign-on that has not come through leaves the link unconnected, to be tried again after the
 // reconnect period; a request that has gone out leaves its answer to be dropped when it comes.
 void ExternalLinkTask::OnAnswerTimeOut() {
     platform::MessageLoop::Current().KillTimer(0, kAnswerTimer);
-    if (pending == LinkRequest::kConnect || !connection.IsConnected()) {
+    // A sign-on is part of making the link: its time-out is the connect's.
+    const bool linked = pending != LinkRequest::kConnect && connection.IsConnected();
+    TextString text;
+    GetTimeOutMessage(text, linked);
+    if (!linked) {
         connection.Close();
         client.SetConnected(false);
         pending = LinkRequest::kNone;
         signingOnAgain = false;
         reconnecting = false;
-        TextString text;
-        GetIpErrorMessage(text, kTimedOut);
         Reply(false, text.GetText());
         StartReconnectTimer();
         return;
@@ -170,7 +170,7 @@ void ExternalLinkTask::OnAnswerTimeOut() {
         ++lateAnswers;
         pending = LinkRequest::kNone;
     }
-    Reply(false, kRequestTimedOut);
+    Reply(false, text.GetText());
 }
 
 void ExternalLinkTask::OnNotification(IpConnectionNotification& event) {
@@ -267,14 +267,17 @@ void ExternalLinkTask::OnMessage(std::unique_ptr<IpConnectionData> data) {
     }
 }
 
-// The blocks of a successful sign-on reach the owner as field updates; a block's count is
-// bounded by the strings that are there.
+// The blocks of a successful sign-on reach the owner as field updates, or with the answer to a
+// caller that asked for them, so that they are in place before anything the caller does next;
+// a block's count is bounded by the strings that are there.
 void ExternalLinkTask::OnConnectAnswer(ExternalLinkMessage& answer) {
     TextString text;
     TextString flag;
     answer.GetNextString(text);
     answer.GetNextString(flag);
     const bool success = ExternalLinkMessage::IsTrue(flag.GetText());
+    const bool toCaller = kept.valuesInAnswer && !signingOnAgain;
+    LinkFieldValues values;
     const StringList* remaining = answer.GetList();
     while (success && remaining != nullptr && remaining->GetCount() >= 2) {
         TextString name;
@@ -287,7 +290,11 @@ void ExternalLinkTask::OnConnectAnswer(ExternalLinkMessage& answer) {
              ++taken) {
             lines->AddString(line.GetText());
         }
-        QueueFieldUpdate(name, std::move(lines));
+        if (toCaller) {
+            values.push_back(LinkFieldValue{name, std::move(lines)});
+        } else {
+            QueueFieldUpdate(name, std::move(lines));
+        }
     }
     // After a reconnect the owner hears of it once the link is signed on again, so that its
     // requests find the sign-on done.
@@ -300,7 +307,7 @@ void ExternalLinkTask::OnConnectAnswer(ExternalLinkMessage& answer) {
         }
         return;
     }
-    Reply(success, text.GetText());
+    Reply(success, text.GetText(), nullptr, false, std::move(values));
 }
 
 void ExternalLinkTask::QueueFieldUpdate(const TextString& name, std::unique_ptr<StringList> lines) {

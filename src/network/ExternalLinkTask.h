@@ -24,7 +24,6 @@ public:
     static constexpr std::uint32_t kNotifyMessage = 40004;
     static constexpr std::uint64_t kReconnectTimer = 40010;
     static constexpr std::uint64_t kAnswerTimer = 40011;
-    static constexpr const char* kRequestTimedOut = "No answer from the host in time";
 
     explicit ExternalLinkTask(ExternalLinkClient& client) : client(client) {}
 
@@ -41,7 +40,7 @@ private:
     // Answers the request that waits, if any, and stops its timer. Answered: the host gave the
     // fitting answer (a success always is one).
     void Reply(bool success, const char* text, std::unique_ptr<StringList> list = nullptr,
-               bool answered = false);
+               bool answered = false, LinkFieldValues values = {});
     void OnAnswerTimeOut();
     void OnNotification(IpConnectionNotification& event);
     void OnConnected();

@@ -39,6 +39,14 @@ constexpr ErrorText kErrorTexts[] = {
 
 }  // namespace
 
+void GetTimeOutMessage(TextString& text, bool connected) {
+    if (connected) {
+        text = "No answer from the host in time";
+    } else {
+        GetIpErrorMessage(text, platform::WSAETIMEDOUT);
+    }
+}
+
 void GetIpErrorMessage(TextString& text, int32_t code) {
     for (const ErrorText& known : kErrorTexts) {
         if (known.code == code) {

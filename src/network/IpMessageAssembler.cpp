@@ -15,6 +15,8 @@ void IpMessageAssembler::Append(const char* bytes, int length) {
 
 std::string& IpMessageAssembler::PendingInput() {
     Compact();
+    // The caller may change the bytes; a search for a line end starts afresh.
+    lineScanned = 0;
     return input;
 }
 
@@ -58,17 +60,9 @@ std::unique_ptr<IpConnectionData> IpMessageAssembler::TakeText() {
     }
     std::unique_ptr<IpConnectionData> lines;
     TextString line;
-    for (;;) {
-        size_t end = input.find('\n', offset);
-        if (end == std::string::npos) {
-            break;
-        }
+    for (size_t end = FindLineEnd(); end != std::string::npos; end = FindLineEnd()) {
         line.Clear();
-        for (size_t at = offset; at < end; ++at) {
-            if (input[at] != '\r') {
-                line.AppendChar(input[at]);
-            }
-        }
+        AppendWithoutCarriageReturns(std::string_view(input).substr(offset, end - offset), line);
         if (!lines) {
             lines = std::make_unique<IpConnectionData>();
         }
@@ -81,6 +75,25 @@ std::unique_ptr<IpConnectionData> IpMessageAssembler::TakeText() {
         return nullptr;
     }
     return lines;
+}
+
+// The search goes on where the last one stopped, so a long line that arrives in many pieces
+// has each of its bytes looked at once.
+size_t IpMessageAssembler::FindLineEnd() {
+    const size_t from = offset + lineScanned;
+    const size_t end = input.find('\n', from);
+    const size_t stop = end == std::string::npos ? input.size() : end + 1;
+    scannedBytes += stop - from;
+    lineScanned = end == std::string::npos ? input.size() - offset : 0;
+    return end;
+}
+
+void IpMessageAssembler::AppendWithoutCarriageReturns(std::string_view bytes, TextString& line) {
+    for (size_t cr = bytes.find('\r'); cr != std::string_view::npos; cr = bytes.find('\r')) {
+        line.AppendBytes(bytes.data(), static_cast<int>(cr));
+        bytes.remove_prefix(cr + 1);
+    }
+    line.AppendBytes(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 IpMessageAssembler::Step IpMessageAssembler::ParseHeader() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "network/IpConnectionData.h"
 
@@ -39,6 +40,9 @@ public:
     std::unique_ptr<IpConnectionData> TakeBinary();
     std::unique_ptr<IpConnectionData> TakeText();
     bool Failed() const { return failed; }
+    // The bytes text mode has looked at in search of line ends since the last reset: each byte
+    // once, however many pieces its line came in.
+    size_t ScannedBytes() const { return scannedBytes; }
 
 private:
     enum class Step { kWait, kGoOn, kComplete };
@@ -50,6 +54,9 @@ private:
     int32_t ReadInt32();
     void Fail();
     void Compact();
+    // The end of the line under way, or npos.
+    size_t FindLineEnd();
+    static void AppendWithoutCarriageReturns(std::string_view bytes, TextString& line);
 
     // Where the message under way stands; every message starts from these values.
     struct Frame {
@@ -60,6 +67,9 @@ private:
 
     std::string input;
     size_t offset = 0;
+    // The bytes after offset known to hold no line end.
+    size_t lineScanned = 0;
+    size_t scannedBytes = 0;
     std::unique_ptr<IpConnectionData> message;
     Frame frame;
     bool failed = false;

@@ -2,10 +2,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/ListItem.h"
+#include "foundation/StringList.h"
 #include "foundation/TextString.h"
 #include "network/ExternalLinkMessage.h"
+
+// A field's value as a sign-on gives it.
+struct LinkFieldValue {
+    TextString name;
+    std::unique_ptr<StringList> lines;
+};
+using LinkFieldValues = std::vector<LinkFieldValue>;
 
 // Where a link connects to and how it signs on; kept by the link's task for reconnecting.
 struct ConnectRequest {
@@ -15,6 +24,8 @@ struct ConnectRequest {
     TextString password;
     bool updateMode = false;
     int32_t reconnectSeconds = 0;
+    // The values of the first sign-on go back with its answer instead of as field updates.
+    bool valuesInAnswer = false;
 };
 
 // One request of a link's caller to the link's task.

@@ -15,7 +15,6 @@ constexpr std::uint32_t kCancelCommand = 40003;
 constexpr std::uint64_t kReplyTimer = 40004;
 // The windowing library's idle message, which the loop skips.
 constexpr std::uint32_t kIdleMessage = 874;
-constexpr int kTimedOut = 10060;
 const TextString kCancelled = "Server closed network connection";
 
 // Notifications of an ended conversation that were queued before its socket closed must not
@@ -69,7 +68,8 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
     }
     client->SetNotify(0, kNotifyMessage);
     client->Connect(host, port, simpleMode ? 0 : kMessagingKey);
-    loop.SetTimer(0, kReplyTimer, kReplyWaitMilliseconds);
+    loop.SetTimer(0, kReplyTimer, static_cast<std::uint32_t>(replyWait.count()));
+    bool connected = false;
     bool done = false;
     platform::Message message;
     while (!done) {
@@ -92,7 +92,7 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
         }
         if (message.message == platform::WM_TIMER && message.wParam == kReplyTimer &&
             message.window == 0) {
-            GetIpErrorMessage(answer, kTimedOut);
+            GetTimeOutMessage(answer, connected);
             break;
         }
         if (message.message != kNotifyMessage) {
@@ -105,6 +105,7 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
         }
         switch (event->kind) {
             case IpConnectionNotification::kConnected: {
+                connected = true;
                 auto outgoing = std::make_unique<IpConnectionData>();
                 TextString error;
                 if (!compose(*outgoing, error)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,14 +18,17 @@ class MessageConversation {
 public:
     static constexpr int32_t kMessagingKey = 0x5D2B91E;
     static constexpr int kDefaultPort = 5500;
-    // How long a reply is waited for; a server that never answers ends the wait with the
-    // socket's time-out text.
-    static constexpr std::uint32_t kReplyWaitMilliseconds = 60000;
+    // How long the connect and the reply together are waited for: a connect that does not
+    // come through ends the wait with the socket's time-out text, a server that took the
+    // connection and never answers with "No answer from the host in time".
+    static constexpr std::chrono::milliseconds kReplyWait{60000};
 
     // Fills the message to send; false ends the conversation with the error text, nothing sent.
     using Composer = std::function<bool(IpConnectionData& message, TextString& error)>;
 
-    explicit MessageConversation(bool simple) : simpleMode(simple) {}
+    // The reply wait is kReplyWait but where a test shortens it.
+    explicit MessageConversation(bool simple, std::chrono::milliseconds replyWait = kReplyWait)
+        : simpleMode(simple), replyWait(replyWait) {}
 
     // "OK" and the reply, or the failure text and no reply (also when the thread's message
     // loop or its socket cannot be made, for example with no descriptor left).
@@ -39,6 +43,7 @@ private:
                         std::unique_ptr<IpConnectionData>& reply);
 
     bool simpleMode;
+    std::chrono::milliseconds replyWait;
     std::atomic<platform::ThreadId> runningThread{0};
     std::atomic<bool> cancelled{false};
 };

@@ -538,51 +538,62 @@ TEST_F(ExternalGroupsTest, AChangeOfALinkedFieldReachesTheBoundFieldAndTheWatche
     store.DeleteObject(linked, false, nullptr, nullptr);
 }
 
+// A second run whose group M has a field L that two objects' fields C are linked to, once
+// LinkCopies has run.
+struct MirrorRun {
+    MirrorRun() {
+        ObjectStoreLock guard(store);
+        for (int32_t& copy : copies) {
+            copy = store.CreateObject("", 0, "C", nullptr, nullptr);
+        }
+    }
+    void LinkCopies() {
+        for (const int32_t copy : copies) {
+            groups.ObjLink(copy, "C", "M", "L");
+        }
+    }
+    void ChangeCopy(int32_t copy, const char* text) {
+        ObjectStoreLock guard(store);
+        EXPECT_TRUE(store.SetFieldValue(copy, "C", text, nullptr, true, 0));
+    }
+    std::string CopyText(int32_t copy) {
+        ObjectStoreLock guard(store);
+        StringList lines;
+        store.GetFieldLines(copy, "C", lines);
+        return Joined(lines);
+    }
+
+    ObjectStore store;
+    ExternalGroups groups{store};
+    int32_t copies[2] = {};
+};
+
 // A field of this run's group that mirrors a remote field in update mode: a change of one of
 // the objects' fields linked to it reaches the other one and the remote field, and so does a
 // change that a client of this run's group makes.
 TEST_F(ExternalGroupsTest, AMirroredFieldPassesChangesOnToTheRemoteField) {
     Export();
-    ObjectStore localStore;
-    ExternalGroups mirror(localStore);
-    int32_t copies[2] = {};
-    {
-        ObjectStoreLock guard(localStore);
-        for (int32_t& copy : copies) {
-            copy = localStore.CreateObject("", 0, "C", nullptr, nullptr);
-        }
-    }
-    const auto copyText = [&localStore](int32_t copy) {
-        ObjectStoreLock guard(localStore);
-        StringList lines;
-        localStore.GetFieldLines(copy, "C", lines);
-        return Joined(lines);
-    };
-    mirror.LinkConnect("l", "127.0.0.1", port, "G", "pw", true, 0, nullptr, nullptr);
-    mirror.LinkField("l", "L", "A", "M", nullptr);
-    for (const int32_t copy : copies) {
-        mirror.ObjLink(copy, "C", "M", "L");
-    }
-    {
-        ObjectStoreLock guard(localStore);
-        EXPECT_TRUE(localStore.SetFieldValue(copies[0], "C", "from a copy", nullptr, true, 0));
-    }
-    EXPECT_EQ(copyText(copies[1]), "from a copy");
-    ExternalLink* link = mirror.FindLink("l");
+    MirrorRun mirror;
+    mirror.groups.LinkConnect("l", "127.0.0.1", port, "G", "pw", true, 0, nullptr, nullptr);
+    mirror.groups.LinkField("l", "L", "A", "M", nullptr);
+    mirror.LinkCopies();
+    mirror.ChangeCopy(mirror.copies[0], "from a copy");
+    EXPECT_EQ(mirror.CopyText(mirror.copies[1]), "from a copy");
+    ExternalLink* link = mirror.groups.FindLink("l");
     ASSERT_NE(link, nullptr);
     // An answer on the link comes after the update it sent before.
     EXPECT_EQ(Joined(*link->GetClient().GetField("A")), "from a copy");
     EXPECT_EQ(FieldText("A"), "from a copy");
 
     const int mirrorPort = FreeLoopbackPort();
-    mirror.SetPort(mirrorPort);
-    ASSERT_EQ(mirror.Open("M", "pw"), "OK");
+    mirror.groups.SetPort(mirrorPort);
+    ASSERT_EQ(mirror.groups.Open("M", "pw"), "OK");
     ExternalLinkClient client;
     TextString error;
     ASSERT_TRUE(client.Connect("127.0.0.1", mirrorPort, "M", "pw", true, 0, error))
         << error.GetText();
     client.SetField(Lines({"from a client"}), "L", false);
-    EXPECT_EQ(copyText(copies[0]), "from a client");
+    EXPECT_EQ(mirror.CopyText(mirror.copies[0]), "from a client");
     EXPECT_EQ(Joined(*link->GetClient().GetField("A")), "from a client");
     EXPECT_EQ(FieldText("A"), "from a client");
 }
@@ -608,6 +619,28 @@ bool BecomesTrue(Condition condition) {
         std::this_thread::yield();
     }
     return true;
+}
+
+// The values a link's sign-on gives are the remote ones of that moment: they reach the fields
+// that mirror them before the connect returns, and a change the script makes afterwards is
+// newer and stays, however late the link's other work runs. The statements hold the statement
+// lock, as a script's do; stopping the link's client runs everything it has queued.
+TEST_F(ExternalGroupsTest, ALinksSignOnValuesDoNotOverwriteALaterChange) {
+    Export();
+    MirrorRun mirror;
+    {
+        std::lock_guard statements(mirror.groups.StatementLock());
+        mirror.groups.LinkField("l", "L", "A", "M", nullptr);
+        mirror.LinkCopies();
+        mirror.groups.LinkConnect("l", "127.0.0.1", port, "G", "pw", true, 0, nullptr, nullptr);
+        EXPECT_EQ(mirror.CopyText(mirror.copies[1]), "x|y");
+        mirror.ChangeCopy(mirror.copies[0], "from a copy");
+    }
+    ExternalLink* link = mirror.groups.FindLink("l");
+    ASSERT_NE(link, nullptr);
+    link->GetClient().Stop();
+    EXPECT_EQ(mirror.CopyText(mirror.copies[1]), "from a copy");
+    EXPECT_EQ(FieldText("A"), "from a copy");
 }
 
 TEST_F(ExternalGroupsTest, EndingTheRunWithClientsSignedOnEndsTheirTasks) {

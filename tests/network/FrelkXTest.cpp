@@ -9,6 +9,7 @@
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/dispatch/DispatchException.h"
 #include "programs/network/FrelkX/CFrelkCtl.h"
+#include "support/LoopbackListener.h"
 #include "support/RecordingCanvas.h"
 #include "support/TempDirectory.h"
 
@@ -28,6 +29,7 @@ constexpr platform::DispId kMoreLines = 8;
 constexpr platform::DispId kInputVariables = 9;
 constexpr platform::DispId kOutputVariables = 10;
 constexpr platform::DispId kLineCount = 11;
+constexpr platform::DispId kTimeout = 12;
 constexpr platform::DispId kVersion = 13;
 constexpr platform::DispId kReadFile = 18;
 constexpr platform::DispId kWriteFile = 19;
@@ -222,6 +224,25 @@ TEST_F(FrelkXTest, TracesTheCategoriesOfTheMaskToItsSinks) {
     CallServedBy(*provider, reply);
     EXPECT_EQ(sink->lines, Strings{});
     control.Object()->Unadvise(cookie);
+}
+
+// A broker that took the connection and never answers is given up after the request's wait
+// seconds and the margin, with the text of a missing answer, not of a connect that failed.
+TEST(FrelkXWaitTest, ABrokerThatNeverAnswersRunsOutOfTime) {
+    const LoopbackListener silent;
+    ASSERT_TRUE(silent.IsListening());
+    platform::ComponentModule module;
+    const DispatchDriver control(platform::MakeRef<CFrelkCtl>(module, std::chrono::milliseconds(0),
+                                                              std::chrono::milliseconds(0)));
+    control.SetProperty(kIpPort, silent.Port());
+    control.SetProperty(kTimeout, 1);
+    Variant arguments[] = {"svc", "pw"};
+    try {
+        control.InvokeMethod(kCall, arguments);
+        FAIL() << "the call succeeded";
+    } catch (const DispatchException& failure) {
+        EXPECT_STREQ(failure.what(), "No answer from the host in time");
+    }
 }
 
 TEST(FrelkXFaceTest, DrawsAFramedRectangleWithItsNameCentred) {

@@ -173,11 +173,18 @@ TEST(FtpListParserTest, RefusesOtherLines) {
 }
 
 TEST(FtpReplyTextTest, PassivePortAndQuotedDirectory) {
+    // The first address number with one, two and three digits.
+    const std::pair<const char*, unsigned> accepted[] = {
+        {"227 Entering Passive Mode (8,8,8,8,195,80)", 50000},
+        {"227 =10,0,0,2,255,255", 65535},
+        {"227 Entering Passive Mode (127,0,0,1,4,1).", 1025},
+    };
     unsigned port = 0;
-    EXPECT_TRUE(FtpReplyText::ReadPassivePort("227 Entering Passive Mode (127,0,0,1,4,1).", port));
-    EXPECT_EQ(port, 1025u);
-    EXPECT_TRUE(FtpReplyText::ReadPassivePort("227 =10,0,0,2,255,255", port));
-    EXPECT_EQ(port, 65535u);
+    for (const auto& [line, expected] : accepted) {
+        port = 0;
+        EXPECT_TRUE(FtpReplyText::ReadPassivePort(line, port)) << line;
+        EXPECT_EQ(port, expected) << line;
+    }
     for (const char* bad :
          {"227", "227 (127,0,0,1,4)", "227 (127,0,0,1,256,1)", "227 (1,2,3,4,0,0)",
           "227 no numbers", "227 (127,0,0,1,4,)", "227 (127,0,0,1,4294967297,1)"}) {
@@ -216,13 +223,17 @@ TEST(FtpClientTest, EveryOperationNeedsAConnection) {
 }
 
 // Plays a server that answers the login and one RETR, STOR or LIST in passive mode: it sends
-// the bytes over the data connection, or takes what the client sends (Stored), then gives the
-// final reply. Any other command succeeds.
+// the bytes over the data connection, or takes what the client sends (Stored), and gives the
+// final reply once the data connection has ended, or at once with its preliminary reply (while
+// the data connection still stands), or never. Any other command succeeds.
 class FakeTransfer {
 public:
-    FakeTransfer(std::function<void(FakeLineServer&)> playData, std::string finalReply)
+    enum class Final { AfterData, AtOnce, Never };
+
+    FakeTransfer(std::function<void(FakeLineServer&)> playData, std::string finalReply,
+                 Final final = Final::AfterData)
         : data(std::move(playData)),
-          control([this, finalReply](FakeLineServer& s) { Play(s, finalReply); }) {}
+          control([this, finalReply, final](FakeLineServer& s) { Play(s, finalReply, final); }) {}
     FakeTransfer(std::string bytes, std::string finalReply)
         : FakeTransfer(
               [bytes](FakeLineServer& s) {
@@ -244,7 +255,7 @@ public:
     }
 
 private:
-    void Play(FakeLineServer& s, const std::string& finalReply) {
+    void Play(FakeLineServer& s, const std::string& finalReply, Final final) {
         std::string line;
         s.Send("220 ready\r\n");
         while (s.ReadLine(line)) {
@@ -261,12 +272,21 @@ private:
                        std::to_string(port % 256) + ")\r\n");
             } else if (line.rfind("RETR", 0) == 0 || line.rfind("STOR", 0) == 0 ||
                        line.rfind("LIST", 0) == 0) {
-                s.Send("150 sending\r\n");
-                data.Received();
-                s.Send(finalReply + "\r\n");
+                PlayTransfer(s, finalReply, final);
             } else {
                 s.Send("250 ok\r\n");
             }
+        }
+    }
+    void PlayTransfer(FakeLineServer& s, const std::string& finalReply, Final final) {
+        if (final == Final::AtOnce) {
+            s.Send("150 sending\r\n" + finalReply + "\r\n");
+            return;
+        }
+        s.Send("150 sending\r\n");
+        if (final == Final::AfterData) {
+            data.Received();
+            s.Send(finalReply + "\r\n");
         }
     }
 
@@ -539,9 +559,11 @@ TEST(FtpClientTest, ADirectoryOrPassivePortReplyWithoutItsValueFails) {
     EXPECT_EQ(Text(client.GetErrorText()), "227 passive mode");
 }
 
-// A data connection the server never opens (active mode) or on which it neither sends nor
-// closes fails the transfer within the timeout with that reason, and the session reads the
-// server's reply on the transfer, so the next command gets its own.
+// A transfer whose data connection stalls (the server never opens it in active mode, or sends
+// part of the data and then nothing) fails once the time limit has passed, with that reason.
+// The limit is the whole wait: a server that gave its reply on the transfer meanwhile keeps the
+// session, so the next command gets its own reply; a silent one has had its time, and the
+// session ends without a second wait for that reply.
 TEST(FtpClientTest, AStalledDataConnectionFailsTheTransferWithinTheTimeout) {
     const std::string timedOut = "FTP server did not answer in time";
     FakeLineServer neverConnects =
@@ -563,22 +585,33 @@ TEST(FtpClientTest, AStalledDataConnectionFailsTheTransferWithinTheTimeout) {
         {"get", [](FtpClient& client) { return client.GetFile("f", "/dev/null", true); }},
         {"read lines",
          [](FtpClient& client) {
-             TextString line;
              EXPECT_TRUE(client.OpenRead("f"));
-             EXPECT_FALSE(client.ReadLine(line));
+             ReadAllLines(client);
              return client.CloseRead();
          }},
     };
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kLimit(1000);
     for (const auto& [name, transfer] : transfers) {
-        FakeTransfer stalled([](FakeLineServer& s) { s.ReadToEnd(); }, "426 aborted");
-        FtpClient client("127.0.0.1", stalled.Port(), "u", "p", nullptr, nullptr);
-        client.SetTimeout(300);
-        ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
-        EXPECT_FALSE(transfer(client)) << name;
-        EXPECT_EQ(Text(client.GetErrorText()), timedOut) << name;
-        TextString directory;
-        EXPECT_TRUE(client.GetCurrentDirectory(directory)) << name;
-        EXPECT_EQ(Text(directory), "/") << name;
+        for (const bool answered : {true, false}) {
+            FakeTransfer stalled(
+                [](FakeLineServer& s) {
+                    s.Send("part");
+                    s.ReadToEnd();
+                },
+                "426 aborted", answered ? FakeTransfer::Final::AtOnce : FakeTransfer::Final::Never);
+            FtpClient client("127.0.0.1", stalled.Port(), "u", "p", nullptr, nullptr);
+            client.SetTimeout(static_cast<int>(kLimit.count()));
+            ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+            const auto start = Clock::now();
+            EXPECT_FALSE(transfer(client)) << name;
+            EXPECT_LT(Clock::now() - start, 2 * kLimit) << name;
+            EXPECT_EQ(Text(client.GetErrorText()), timedOut) << name;
+            EXPECT_EQ(client.IsConnected(), answered) << name;
+            TextString directory;
+            EXPECT_EQ(client.GetCurrentDirectory(directory), answered) << name;
+            EXPECT_EQ(Text(directory), answered ? "/" : "") << name;
+        }
     }
 }
 

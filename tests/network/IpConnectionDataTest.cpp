@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,30 @@ TEST(IpMessageAssembler, TextModeTakesCompleteLinesAndKeepsTheRest) {
     message = assembler.TakeText();
     ASSERT_TRUE(message);
     EXPECT_EQ(Texts(*message), (std::vector<std::string>{"three", ""}));
+}
+
+// A line that arrives in many pieces has each byte looked at once for its end, not once per
+// piece after it: receiving it costs its length, not its length squared.
+TEST(IpMessageAssembler, ALineArrivingInPiecesIsScannedOnce) {
+    constexpr size_t kLineLength = 256 * 1024;
+    constexpr size_t kPiece = 100;
+    std::string line(kLineLength, 'x');
+    line[kLineLength / 2] = '\r';
+    const std::string stream = line + "\r\nnext\n";
+    IpMessageAssembler assembler;
+    std::vector<std::string> received;
+    for (size_t at = 0; at < stream.size(); at += kPiece) {
+        const size_t length = std::min(kPiece, stream.size() - at);
+        assembler.Append(stream.data() + at, static_cast<int>(length));
+        if (std::unique_ptr<IpConnectionData> message = assembler.TakeText()) {
+            for (std::string& text : Texts(*message)) {
+                received.push_back(std::move(text));
+            }
+        }
+    }
+    line.erase(kLineLength / 2, 1);
+    EXPECT_EQ(received, (std::vector<std::string>{line, "next"}));
+    EXPECT_EQ(assembler.ScannedBytes(), stream.size());
 }
 
 // A line may grow up to the message size limit while its end is still to come; one byte more

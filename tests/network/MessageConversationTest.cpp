@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -104,6 +105,19 @@ TEST(MessageConversation, CancelEndsTheWaitForTheReply) {
     EXPECT_STREQ(running.answer.GetText(), kClosed);
     EXPECT_FALSE(running.reply);
     EXPECT_EQ(running.quitCode, -1);
+}
+
+// A server that took the connection and the question and never answers: the wait ends with
+// the text of a missing answer, not of a connect that did not come through.
+TEST(MessageConversation, AServerThatNeverAnswersRunsOutOfTime) {
+    MessageConversation talk(false, std::chrono::milliseconds(1000));
+    SilentServerTalk running(talk);
+    ASSERT_TRUE(running.listener.IsListening());
+    running.Start();
+    ASSERT_TRUE(running.QuestionArrived());
+    running.Finish();
+    EXPECT_STREQ(running.answer.GetText(), "No answer from the host in time");
+    EXPECT_FALSE(running.reply);
 }
 
 // A conversation cancelled before it runs connects to nobody.

@@ -170,16 +170,22 @@ TEST_F(SnmpSessionTest, AnAnswerWithoutTheVariableAskedForFailsThatVariableAndTh
     EXPECT_EQ(Thrown([&] { session.Walk(TextString(".1.3.6.1.4.1.99"), 0); }),
               "SNMP AGENT error in field .1.3.6.1.4.1.99" + missing);
 
-    // An agent that answers every get with one variable: right for the first field only.
+    // An agent that answers every get with one variable: right for the first field only; the
+    // second has no value, not the other variable's.
     FakeSnmpAgent same(Answer({1, 3, 6, 1, 4, 1, 99, 1}, 0));
     SnmpSession& other = Open(same);
     other.AddField(TextString(".1.3.6.1.4.1.99.1"), 0);
     other.AddField(TextString(".1.3.6.1.4.1.99.2"), 0);
     other.Request(false);
-    EXPECT_FALSE(other.GetFields()[0]->HasFailed());
-    EXPECT_TRUE(other.GetFields()[1]->HasFailed());
-    EXPECT_EQ(other.GetFields()[1]->GetMessage().GetText(),
+    const SnmpField& right = *other.GetFields()[0];
+    const SnmpField& wrong = *other.GetFields()[1];
+    EXPECT_FALSE(right.HasFailed());
+    EXPECT_STREQ(right.GetValueText().GetText(), "2147483648");
+    EXPECT_TRUE(wrong.HasFailed());
+    EXPECT_EQ(wrong.GetMessage().GetText(),
               "SNMP AGENT error in field .1.3.6.1.4.1.99.2" + missing);
+    EXPECT_STREQ(wrong.GetValueText().GetText(), "");
+    EXPECT_EQ(wrong.GetValueKind(), 0);
 }
 
 // An agent whose identifiers never stop increasing: a walk without MAX ends at its limit of

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include "network/GetIpErrorMessage.h"
 #include "network/ftp/FtpListParser.h"
@@ -215,7 +216,11 @@ bool FtpClient::Exchange(std::string_view verb, std::string_view argument, Serve
 }
 
 bool FtpClient::Receive(ServerReply& reply) {
-    const CommandConnection::Failure failure = control.ReadReply(reply);
+    return Receive(reply, timeoutMs);
+}
+
+bool FtpClient::Receive(ServerReply& reply, int waitMs) {
+    const CommandConnection::Failure failure = control.ReadReply(reply, waitMs);
     if (failure != CommandConnection::Failure::None) {
         SetFailure(failure);
         return false;
@@ -273,6 +278,11 @@ void FtpClient::SetSocketError(int32_t code) {
     } else {
         GetIpErrorMessage(errorText, code);
     }
+}
+
+void FtpClient::SetDataError(int32_t code) {
+    SetSocketError(code);
+    transferStalled = code == platform::WSAETIMEDOUT;
 }
 
 bool FtpClient::GetCurrentDirectory(TextString& directory) {
@@ -392,6 +402,7 @@ bool FtpClient::ConnectPassive() {
 }
 
 bool FtpClient::OpenData(std::string_view verb, std::string_view argument, bool binary) {
+    transferStalled = false;
     if (!SetType(binary)) {
         return false;
     }
@@ -417,7 +428,7 @@ bool FtpClient::OpenData(std::string_view verb, std::string_view argument, bool 
     }
     if (!passive) {
         if (const int32_t code = listener.Accept(data, timeoutMs)) {
-            SetSocketError(code);
+            SetDataError(code);
             AbandonData();
             return false;
         }
@@ -427,8 +438,9 @@ bool FtpClient::OpenData(std::string_view verb, std::string_view argument, bool 
 
 bool FtpClient::FinishData() {
     data.Close();
+    const int waitMs = std::exchange(transferStalled, false) ? 0 : timeoutMs;
     ServerReply reply;
-    return connected && Receive(reply) && Expect(reply, kPositiveCompletion);
+    return connected && Receive(reply, waitMs) && Expect(reply, kPositiveCompletion);
 }
 
 // After a failure on the data connection: the server's reply on the transfer is read so that
@@ -447,7 +459,7 @@ bool FtpClient::ReceiveData(std::string& chunk) {
     const int32_t code = data.Receive(chunk.data(), chunk.size(), received, timeoutMs);
     chunk.resize(received);
     if (code != 0) {
-        SetSocketError(code);
+        SetDataError(code);
         return false;
     }
     return true;
@@ -455,7 +467,7 @@ bool FtpClient::ReceiveData(std::string& chunk) {
 
 bool FtpClient::SendData(std::string_view bytes) {
     if (const int32_t code = data.SendAll(bytes.data(), bytes.size(), timeoutMs)) {
-        SetSocketError(code);
+        SetDataError(code);
         return false;
     }
     return true;
@@ -760,7 +772,7 @@ void FtpClient::ReadChunk() {
     const int32_t code = data.Receive(readBuffer.data() + kept, kChunkSize, received, timeoutMs);
     readBuffer.resize(kept + received);
     if (code != 0) {
-        SetSocketError(code);
+        SetDataError(code);
         streamError = errorText;
         streamFailed = true;
         endFlag = true;

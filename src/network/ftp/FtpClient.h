@@ -88,6 +88,7 @@ private:
     bool Exchange(std::string_view verb, std::string_view argument, ServerReply& reply);
     // Reads a reply; false (error text set, connection closed) when the conversation broke.
     bool Receive(ServerReply& reply);
+    bool Receive(ServerReply& reply, int waitMs);
     // True when the reply code lies in the hundreds of the class (2: 2xx); otherwise the reply
     // becomes the error text.
     bool Expect(const ServerReply& reply, int replyClass);
@@ -96,13 +97,17 @@ private:
     void SetServerError(const ServerReply& reply);
     void SetFailure(CommandConnection::Failure failure);
     void SetSocketError(int32_t code);
+    // A failure on the data connection; a time-out there is a stalled transfer.
+    void SetDataError(int32_t code);
     bool LogIn();
     bool SetType(bool binary);
     // Opens the data connection for the command (RETR, STOR, LIST) and waits for the
     // server's preliminary reply.
     bool OpenData(std::string_view verb, std::string_view argument, bool binary);
     bool ConnectPassive();
-    // Closes the data connection and reads the server's reply on the transfer.
+    // Closes the data connection and reads the server's reply on the transfer. After a stall
+    // the server has had the whole time limit: only a reply that has come already is taken,
+    // and without one the session ends.
     bool FinishData();
     void AbandonData();
     bool ReceiveData(std::string& chunk);
@@ -138,6 +143,7 @@ private:
     int timeoutMs = CommandConnection::kDefaultTimeoutMs;
     CommandConnection control;
     platform::StreamSocket data;
+    bool transferStalled = false;
     Streaming streaming = Streaming::None;
     bool streamFailed = false;
     TextString streamError;

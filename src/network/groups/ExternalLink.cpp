@@ -57,10 +57,16 @@ void ExternalLink::Connect(const char* host, int port, const TextString& group,
         signOnPassword = ExternalLinkClient::kDefaultGroupPassword;
     }
     TextString error;
+    LinkFieldValues values;
     if (!client.Connect(host, port, FieldGroup::GroupNameOf(group.GetText()).GetText(),
-                        signOnPassword.GetText(), updateMode, reconnectSeconds, error)) {
+                        signOnPassword.GetText(), updateMode, reconnectSeconds, error, &values)) {
         SetStatus(status, error);
         return;
+    }
+    // Here, not as pushed values that wait for the statement's end: a change the script makes
+    // after this statement is newer than the sign-on, and must not be overwritten by it.
+    for (LinkFieldValue& value : values) {
+        PutFieldValue(value.name, std::move(value.lines));
     }
     if (fields != nullptr) {
         AppendToList(fields, *client.GetFieldNames(&error));
@@ -167,11 +173,16 @@ void ExternalLink::OnFieldChanged(void* link, const TextString& fieldName,
     static_cast<ExternalLink*>(link)->ApplyFieldChange(fieldName, std::move(lines));
 }
 
-// Between the script's statements: the copies of the field that mirrors the remote one take
-// the value, and the link's cache keeps it for the group's own clients and later bindings.
+// Between the script's statements.
 void ExternalLink::ApplyFieldChange(const TextString& fieldName,
                                     std::unique_ptr<StringList> lines) {
     std::lock_guard statementGuard(owner.StatementLock());
+    PutFieldValue(fieldName, std::move(lines));
+}
+
+// The copies of the field that mirrors the remote one take the value, and the link's cache
+// keeps it for the group's own clients and later bindings.
+void ExternalLink::PutFieldValue(const TextString& fieldName, std::unique_ptr<StringList> lines) {
     ObjectStoreLock storeGuard(owner.GetStore());
     for (GroupField* field : linkedFields) {
         if (field->GetRemoteName().IsEqual(fieldName.GetText(), false)) {

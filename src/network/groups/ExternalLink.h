@@ -42,6 +42,8 @@ private:
     static void OnFieldChanged(void* link, const TextString& fieldName,
                                std::unique_ptr<StringList> lines);
     void ApplyFieldChange(const TextString& fieldName, std::unique_ptr<StringList> lines);
+    // Under the statement lock.
+    void PutFieldValue(const TextString& fieldName, std::unique_ptr<StringList> lines);
 
     TextString name;
     ExternalGroups& owner;

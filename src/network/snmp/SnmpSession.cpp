@@ -118,7 +118,9 @@ void SnmpSession::RequestField(SnmpField& field, bool throwOnError) {
     } else {
         field.MarkValid();
     }
-    field.SetValue(response.binding);
+    // Another variable's value is never taken for this one's.
+    const bool ownVariable = response.binding.name == field.GetObjectId();
+    field.SetValue(ownVariable ? response.binding : platform::SnmpBinding());
     if (field.HasFailed() && throwOnError) {
         throw SnmpAccessException(field.GetMessage());
     }

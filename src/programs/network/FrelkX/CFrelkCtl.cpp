@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "foundation/ExternalFile.h"
@@ -26,11 +28,6 @@ constexpr std::uint64_t kGuardTimer = 4001;
 constexpr std::uint64_t kEndCommand = 32769;
 constexpr int kBlockSize = 4096;
 constexpr int32_t kGreeting = 0xCEFD2F;
-// The broker answers or times a request out within its wait seconds (at least its first 20);
-// a broker that does neither is given up this much later.
-constexpr int32_t kBrokerFirstDeadlineSeconds = 20;
-constexpr int32_t kGuardMarginSeconds = 30;
-constexpr int kTimedOut = 10060;
 constexpr int32_t kMaxFileBytes = static_cast<int32_t>(IpMessageAssembler::kMaxMessageSize / 2);
 constexpr const char* kVersion = "4.4";
 
@@ -41,7 +38,12 @@ std::string FileError(const ExternalFileException& failure, const std::string& f
 
 }  // namespace
 
-CFrelkCtl::CFrelkCtl(ComponentModule& module) : lock(module) {}
+CFrelkCtl::CFrelkCtl(ComponentModule& module)
+    : CFrelkCtl(module, kBrokerFirstDeadline, kGuardMargin) {}
+
+CFrelkCtl::CFrelkCtl(ComponentModule& module, std::chrono::milliseconds brokerFirstDeadline,
+                     std::chrono::milliseconds guardMargin)
+    : lock(module), brokerFirstDeadline(brokerFirstDeadline), guardMargin(guardMargin) {}
 
 CFrelkCtl::~CFrelkCtl() {
     DebugTracer::Process().RemoveReceiver(*this);
@@ -344,9 +346,13 @@ void CFrelkCtl::RunExchange() {
     connection->SetNotifyParameter(++exchangeSerial);
     exchangeState = 0;
     exchangeEnded = false;
-    const int32_t guardSeconds =
-        std::max(timeout, kBrokerFirstDeadlineSeconds) + kGuardMarginSeconds;
-    loop.SetTimer(0, kGuardTimer, static_cast<std::uint32_t>(guardSeconds) * 1000U);
+    const std::chrono::milliseconds guard =
+        std::max<std::chrono::milliseconds>(std::chrono::seconds(timeout), brokerFirstDeadline) +
+        guardMargin;
+    // The longest the timer takes, some 49 days, for the wait seconds of any number.
+    loop.SetTimer(0, kGuardTimer,
+                  static_cast<std::uint32_t>(std::min<std::int64_t>(
+                      guard.count(), std::numeric_limits<std::uint32_t>::max())));
     connection->Connect(ipAddress.c_str(), ipPort, kNotifyMessage, 0, kBlockSize,
                         loop.GetThreadId());
     // Messages of the thread that are not this exchange's wait for its end, in their order.
@@ -370,7 +376,7 @@ void CFrelkCtl::RunExchange() {
             EndExchange();
         } else if (message.message == WM_TIMER && message.wParam == kGuardTimer) {
             TextString text;
-            GetIpErrorMessage(text, kTimedOut);
+            GetTimeOutMessage(text, exchangeState > 0);
             status = text.GetText();
             EndExchange();
         } else {

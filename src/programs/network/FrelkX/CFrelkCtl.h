@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -25,7 +26,16 @@ public:
     static constexpr const char* kVersionIndependentProgId = "FrelkX";
     static constexpr uint32_t kTraceCategory = 0x4000000;
 
+    // The broker answers or times a request out within its wait seconds (at least its first
+    // deadline); a broker that does neither is given up the margin later: with "No answer from
+    // the host in time" once connected.
+    static constexpr std::chrono::milliseconds kBrokerFirstDeadline{20000};
+    static constexpr std::chrono::milliseconds kGuardMargin{30000};
+
     explicit CFrelkCtl(platform::ComponentModule& module);
+    // The same, with the deadline and margin where a test shortens them.
+    CFrelkCtl(platform::ComponentModule& module, std::chrono::milliseconds brokerFirstDeadline,
+              std::chrono::milliseconds guardMargin);
     ~CFrelkCtl() override;
 
     static const platform::DispatchTable<CFrelkCtl>& Members();
@@ -115,4 +125,6 @@ private:
     std::atomic<platform::ThreadId> exchangeThread{0};
     std::atomic<bool> cancelled{false};
     bool exchangeEnded = false;
+    std::chrono::milliseconds brokerFirstDeadline;
+    std::chrono::milliseconds guardMargin;
 };
