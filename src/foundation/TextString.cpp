@@ -412,7 +412,8 @@ namespace {
 // lies beyond is the binary representation's noise, and rounding (not cutting) it away gives
 // back the decimal number that was meant (123456.78, never 123456.779999999).
 constexpr int kFixedDecimals = 12;
-constexpr int kSignificantDigits = 15;
+// From this magnitude on, 12 decimals would make more than 15 significant digits.
+constexpr double kFewerDecimalsFrom = 1e3;
 
 // The digits of a value rounded to the given decimals without leading zeros, and the position
 // of the decimal point relative to them (the classic fixed-point conversion).
@@ -505,17 +506,18 @@ void RemoveTrailingZeros(std::string& text, size_t keep) {
     }
 }
 
-// The value's digits with 12 decimals, or fewer where its integer digits leave less than 12 of
-// the 15 significant ones; digits before the decimal point are never rounded away, so large
-// values keep their magnitude. One conversion rounds the binary value itself: rounding the
-// 12-decimal text again could round twice.
-FixedDigits ConvertRounded(double value, NumberBuffer& buffer) {
-    const FixedDigits fixed = ConvertFixed(value, kFixedDecimals, buffer);
-    const int decimals = std::max(kSignificantDigits - fixed.pointPosition, 0);
-    if (fixed.digits.empty() || decimals >= kFixedDecimals) {
-        return fixed;
+// The decimals a value is written with: 12, or fewer where its integer digits leave less than
+// 12 of the 15 significant ones; digits before the point are never rounded away, so large
+// values keep their magnitude. Converting the binary value once with these decimals rounds it
+// at the last digit kept (rounding a 12-decimal text again could round twice). Where the
+// rounding carries into a new integer digit, every digit after it is a zero.
+int DecimalsKept(double value) {
+    const double magnitude = std::abs(value);
+    int decimals = kFixedDecimals;
+    for (double limit = kFewerDecimalsFrom; decimals > 0 && magnitude >= limit; limit *= 10) {
+        --decimals;
     }
-    return ConvertFixed(value, decimals, buffer);
+    return decimals;
 }
 
 void RemoveLeadingZero(std::string& text) {
@@ -563,7 +565,7 @@ void TextString::AssignDouble(double value, int decimals, bool forcePoint, bool 
         return;
     }
     std::string newText;
-    const FixedDigits fixed = ConvertRounded(value, buffer);
+    const FixedDigits fixed = ConvertFixed(value, DecimalsKept(value), buffer);
     if (fixed.pointPosition < -kMaxPointPosition || fixed.pointPosition > kMaxPointPosition) {
         newText = ExponentForm(value);
     } else {
