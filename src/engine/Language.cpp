@@ -1,6 +1,8 @@
 #include "engine/Language.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "engine/EngineApp.h"
 #include "engine/OutputTarget.h"
@@ -36,6 +38,31 @@ bool IsIncludeLine(const TextString& line) {
 
 bool IsAbsolutePath(const TextString& path) {
     return path.GetAt(0) == '/' || path.GetAt(0) == '\\';
+}
+
+// A load error's message with the script line it was met in, in the form every load error
+// names its line.
+TextString MessageInLine(const char* message, int32_t lineNumber, const char* lineText) {
+    TextString text(message);
+    text.Append("\n     in line ");
+    text.AppendNumber(lineNumber);
+    text.Append(": ");
+    text.Append(lineText);
+    return text;
+}
+
+// Statements on the command line that are just the name of an existing file were meant as the
+// script: the error says how a script file is given.
+void AddScriptFileHint(const char* statements, TextString& message) {
+    TextString name(statements);
+    name.Trim();
+    std::error_code error;
+    if (!name.IsEmpty() &&
+        std::filesystem::is_regular_file(ExternalFile::SystemPath(name), error)) {
+        message.Append(" (a script file is given as @");
+        message.Append(name);
+        message.AppendChar(')');
+    }
 }
 
 // Sets the event when the run ends, whichever way it ends.
@@ -104,20 +131,21 @@ void Language::Load(const char* fileName, const char* statements) {
             program->AddSourceLine(0, statements, kCommandLineSource);
         }
         if (fileName != nullptr && *fileName != '\0') {
-            Include(fileName, fileName, false, true);
+            Include(fileName, fileName, false, nullptr);
         }
         program->Translate();
     } catch (const ProgramLanguageException& error) {
-        TextString message(error.GetMessage());
-        message.Append("\n     in line ");
-        message.AppendNumber(error.GetLineNumber());
-        message.Append(": ");
-        message.Append(error.GetLineText());
+        TextString message =
+            MessageInLine(error.GetMessage(), error.GetLineNumber(), error.GetLineText());
+        if (error.GetSourceName().IsEqual(kCommandLineSource)) {
+            AddScriptFileHint(statements, message);
+        }
         throw IncludeException(error.GetSourceName(), message);
     }
 }
 
-void Language::Include(const char* sourceName, const char* path, bool optional, bool topLevel) {
+void Language::Include(const char* sourceName, const char* path, bool optional,
+                       const IncludingLine* includedFrom) {
     ScriptFileReader reader(path);
     if (!optional) {
         reader.SetKey(ScriptFileReader::kEngineScriptKey);
@@ -131,16 +159,17 @@ void Language::Include(const char* sourceName, const char* path, bool optional, 
         if (resolvedPath.empty()) {
             resolvedPath = path;
         }
-        if (topLevel) {
+        if (includedFrom == nullptr) {
             environment->SetScriptFileName(resolvedPath.c_str());
         }
-        const OpenFile open(*this, sourceName, resolvedPath);
+        const OpenFile open(*this, sourceName, resolvedPath, includedFrom);
         ReadIncludedLines(reader, sourceName, lineCount);
         reader.CloseText();
         complete = true;
     } catch (const ExternalFileException& error) {
         if (!optional) {
-            throw IncludeException(error.GetFileName(), error.GetErrorText());
+            throw IncludeException(error.GetFileName(),
+                                   IncludeFailure(error.GetErrorText(), includedFrom));
         }
     }
     if (optional) {
@@ -151,15 +180,18 @@ void Language::Include(const char* sourceName, const char* path, bool optional, 
 
 // A file that includes itself, directly or through others, would be read without end.
 Language::OpenFile::OpenFile(Language& language, const char* sourceName,
-                             const std::string& resolvedPath)
+                             const std::string& resolvedPath, const IncludingLine* includedFrom)
     : includeStack(language.includeStack) {
     for (const std::string& open : includeStack) {
         if (open == resolvedPath) {
-            throw IncludeException(sourceName, "#INCLUDE of a file that is already being read");
+            throw IncludeException(
+                sourceName,
+                IncludeFailure("#INCLUDE of a file that is already being read", includedFrom));
         }
     }
     if (includeStack.size() > kMaxIncludeDepth) {
-        throw IncludeException(sourceName, "Too many nested #INCLUDE files");
+        throw IncludeException(sourceName,
+                               IncludeFailure("Too many nested #INCLUDE files", includedFrom));
     }
     includeStack.push_back(resolvedPath);
 }
@@ -182,16 +214,16 @@ void Language::ReadIncludedLines(ScriptFileReader& reader, const char* sourceNam
         }
         line.ReplaceControlChars(' ');
         if (line.GetAt(0) == '#' && IsIncludeLine(line)) {
-            IncludeFromLine(line);
+            IncludeFromLine({lineCount, line});
             continue;
         }
         program->AddSourceLine(lineCount, line, sourceName);
     }
 }
 
-void Language::IncludeFromLine(const TextString& line) {
+void Language::IncludeFromLine(const IncludingLine& line) {
     TextString rest;
-    line.GetFrom(kIncludeKeywordLength, rest);
+    line.text.GetFrom(kIncludeKeywordLength, rest);
     TextString name;
     TextString option;
     rest.TakeToken(name, ' ', false, nullptr, nullptr);
@@ -200,13 +232,20 @@ void Language::IncludeFromLine(const TextString& line) {
     const bool optional = option.IsEqual("OPTIONAL");
     const TextString& includeDirectory = application.GetIncludeDirectory();
     if (includeDirectory.IsEmpty() || IsAbsolutePath(name)) {
-        Include(name, name, optional, false);
+        Include(name, name, optional, &line);
         return;
     }
     ExternalFile located(name);
     located.SetDefaultDirectory(includeDirectory);
     const TextString path(located.GetFullName());
-    Include(name, path, optional, false);
+    Include(name, path, optional, &line);
+}
+
+TextString Language::IncludeFailure(const char* message, const IncludingLine* includedFrom) {
+    if (includedFrom == nullptr) {
+        return TextString(message);
+    }
+    return MessageInLine(message, includedFrom->number, includedFrom->text);
 }
 
 bool Language::Run(int32_t /*mode*/, TextString& errorText, bool debug) {

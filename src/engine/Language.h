@@ -70,11 +70,20 @@ protected:
     std::unique_ptr<SemanticProcedure> MakeAction(ActionClassId action) override;
 
 private:
+    // The script line that includes a file: a failure to read the file names it.
+    struct IncludingLine {
+        int32_t number;
+        const TextString& text;
+    };
+
     // Reads the file at path into the program, its lines named after sourceName (the name as
-    // the include line or the '@' option wrote it).
-    void Include(const char* sourceName, const char* path, bool optional, bool topLevel);
+    // the include line or the '@' option wrote it); includedFrom is null for the script itself.
+    void Include(const char* sourceName, const char* path, bool optional,
+                 const IncludingLine* includedFrom);
     void ReadIncludedLines(ScriptFileReader& reader, const char* sourceName, int32_t& lineCount);
-    void IncludeFromLine(const TextString& line);
+    void IncludeFromLine(const IncludingLine& line);
+    // The message of a failure to include a file, with the line that includes it.
+    static TextString IncludeFailure(const char* message, const IncludingLine* includedFrom);
     void WriteDebugListing();
     // True when the program ended with result 0; else its stop message is the error text.
     bool ExecuteProgram(TextString& errorText);
@@ -82,7 +91,8 @@ private:
     // Marks a file as being read while it lives; refuses a file that is being read already.
     class OpenFile {
     public:
-        OpenFile(Language& language, const char* sourceName, const std::string& resolvedPath);
+        OpenFile(Language& language, const char* sourceName, const std::string& resolvedPath,
+                 const IncludingLine* includedFrom);
         ~OpenFile();
         OpenFile(const OpenFile&) = delete;
         OpenFile& operator=(const OpenFile&) = delete;

@@ -408,27 +408,35 @@ void TextString::AppendFormatted(double value, const char* picture) {
 
 namespace {
 
-// The digits of a value rounded to 12 decimals without leading zeros, and the position of the
-// decimal point relative to them (the classic fixed-point conversion).
+// A number is written with at most 12 decimals and rounded at its 15th significant digit: what
+// lies beyond is the binary representation's noise, and rounding (not cutting) it away gives
+// back the decimal number that was meant (123456.78, never 123456.779999999).
+constexpr int kFixedDecimals = 12;
+// From this magnitude on, 12 decimals would make more than 15 significant digits.
+constexpr double kFewerDecimalsFrom = 1e3;
+
+// The digits of a value rounded to the given decimals without leading zeros, and the position
+// of the decimal point relative to them (the classic fixed-point conversion).
 struct FixedDigits {
     std::string_view digits;
     int pointPosition = 0;
     bool negative = false;
 };
 
-FixedDigits ConvertFixed(double value, NumberBuffer& buffer) {
-    constexpr int kFixedDecimals = 12;
+FixedDigits ConvertFixed(double value, int decimals, NumberBuffer& buffer) {
     const auto converted = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::fixed, kFixedDecimals);
+                                         std::chars_format::fixed, decimals);
     char* begin = buffer.data();
     char* end = converted.ptr;
     FixedDigits result;
     result.negative = *begin == '-';
     begin += result.negative ? 1 : 0;
-    char* point = std::find(begin, end, '.');
+    char* point = std::find(begin, end, '.');  // none with 0 decimals
     result.pointPosition = static_cast<int>(point - begin);
-    std::memmove(point, point + 1, end - point - 1);
-    --end;
+    if (point != end) {
+        std::memmove(point, point + 1, end - point - 1);
+        --end;
+    }
     while (begin < end && *begin == '0') {
         ++begin;
         --result.pointPosition;
@@ -498,25 +506,18 @@ void RemoveTrailingZeros(std::string& text, size_t keep) {
     }
 }
 
-// Digits beyond the fifteenth that are not zero are noise of the binary representation: the
-// text ends before the first of them. Digits before the decimal point are never cut, so large
-// values keep their magnitude.
-void CutNoiseDigits(std::string& text) {
-    constexpr int kSignificantDigits = 15;
-    const size_t point = text.find('.');
-    int digits = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (!IsDigit(text[i])) {
-            continue;
-        }
-        ++digits;
-        if (digits > kSignificantDigits && text[i] != '0' && point != std::string::npos &&
-            i > point) {
-            text.resize(i);
-            RemoveTrailingZeros(text, point + 1);
-            return;
-        }
+// The decimals a value is written with: 12, or fewer where its integer digits leave less than
+// 12 of the 15 significant ones; digits before the point are never rounded away, so large
+// values keep their magnitude. Converting the binary value once with these decimals rounds it
+// at the last digit kept (rounding a 12-decimal text again could round twice). Where the
+// rounding carries into a new integer digit, every digit after it is a zero.
+int DecimalsKept(double value) {
+    const double magnitude = std::abs(value);
+    int decimals = kFixedDecimals;
+    for (double limit = kFewerDecimalsFrom; decimals > 0 && magnitude >= limit; limit *= 10) {
+        --decimals;
     }
+    return decimals;
 }
 
 void RemoveLeadingZero(std::string& text) {
@@ -564,7 +565,7 @@ void TextString::AssignDouble(double value, int decimals, bool forcePoint, bool 
         return;
     }
     std::string newText;
-    const FixedDigits fixed = ConvertFixed(value, buffer);
+    const FixedDigits fixed = ConvertFixed(value, DecimalsKept(value), buffer);
     if (fixed.pointPosition < -kMaxPointPosition || fixed.pointPosition > kMaxPointPosition) {
         newText = ExponentForm(value);
     } else {
@@ -573,7 +574,6 @@ void TextString::AssignDouble(double value, int decimals, bool forcePoint, bool 
         if (newText.back() == '.') {
             newText.pop_back();
         }
-        CutNoiseDigits(newText);
     }
     if (!keepLeadingZero) {
         RemoveLeadingZero(newText);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
 namespace {
 
 struct NumberCase {
@@ -40,6 +45,63 @@ TEST(FormatDoubleTextTest, WritesNumbersAsTheEngineDoes) {
         EXPECT_STREQ(out.GetText(), c.expected)
             << c.value << " decimals " << c.decimals << " keep point " << c.keepPoint;
     }
+}
+
+// Digits past the fifteenth significant one are the binary representation's noise: they are
+// rounded away, never cut, so that the decimal number meant comes back.
+TEST(FormatDoubleTextTest, RoundsAtTheFifteenthSignificantDigit) {
+    const struct {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {123456.78, "123456.78"},
+        {9654.47, "9654.47"},
+        {1000000 + 0.99, "1000000.99"},
+        {-123456.78, "-123456.78"},
+        {99999999.99, "99999999.99"},
+        {1234.567890123456, "1234.56789012346"},
+        {999.9999999999999, "1000"},
+        {-99999.99999999999, "-100000"},
+        {123456789012345.67, "123456789012346"},
+        {1000000000000000.75, "1000000000000001"},
+        {1.0 / 3, "0.333333333333"},
+        {2.0 / 3, "0.666666666667"},
+        {0.1 + 0.2, "0.3"},
+        {1e-13, "0"},
+        {7.5, "7.5"},
+    };
+    for (const auto& c : cases) {
+        TextString out;
+        FormatDoubleText(c.value, out, 50, -1, false);
+        EXPECT_STREQ(out.GetText(), c.expected) << c.value;
+    }
+}
+
+// Amounts with two decimals, as a script adds them up, are written with the digits they were
+// read from, and a sum carried through its text from step to step does not drift.
+TEST(FormatDoubleTextTest, AmountsComeBackAsTheyWereWritten) {
+    std::mt19937_64 random(86);
+    // 5 to 8 digits before the point.
+    std::uniform_int_distribution<int64_t> cents(1'000'000, 9'999'999'999);
+    TextString out;
+    for (int i = 0; i < 10'000; ++i) {
+        const int64_t amount = cents(random) * (i % 2 == 0 ? 1 : -1);
+        char written[32];
+        std::snprintf(written, sizeof written, "%" PRId64 ".%02" PRId64, amount / 100,
+                      std::abs(amount % 100));
+        std::string expected(written);
+        expected.erase(expected.find_last_not_of('0') + 1);
+        if (expected.back() == '.') {
+            expected.pop_back();
+        }
+        FormatDoubleText(std::strtod(written, nullptr), out, 50, -1, false);
+        ASSERT_STREQ(out.GetText(), expected.c_str());
+    }
+    TextString sum("0");
+    for (int i = 0; i < 10'000; ++i) {
+        FormatDoubleText(std::strtod(sum.GetText(), nullptr) + 19.99, sum, 50, -1, false);
+    }
+    EXPECT_STREQ(sum.GetText(), "199900");
 }
 
 TEST(FormatDoubleTextTest, DropsTheLeadingZeroOnlyWhenAsked) {

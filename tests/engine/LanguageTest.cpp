@@ -92,18 +92,21 @@ TEST_F(LanguageTest, FilesThatCannotBeReadOrIncludeThemselvesAreLoadErrors) {
     WriteFile("self.frk", "LOG \"once\";\n#include " + PathOf("loop.frk") + "\n");
     WriteFile("loop.frk", "#include " + PathOf("self.frk") + "\n");
     const std::vector<std::string> cycle = RunQuietly("@" + PathOf("self.frk"), 1);
-    ASSERT_EQ(cycle.size(), 3u);
+    ASSERT_EQ(cycle.size(), 4u);
     EXPECT_EQ(cycle[1], "     filename: " + PathOf("self.frk"));
     EXPECT_EQ(cycle[2], "     message:  #INCLUDE of a file that is already being read");
+    EXPECT_EQ(cycle[3], "     in line 1: #include " + PathOf("self.frk"));
 
     for (int i = 0; i < 100; ++i) {
         WriteFile("chain" + std::to_string(i) + ".frk",
                   "#include " + PathOf("chain" + std::to_string(i + 1) + ".frk") + "\n");
     }
     const std::vector<std::string> deep = RunQuietly("@" + PathOf("chain0.frk"), 1);
-    ASSERT_EQ(deep.size(), 3u);
+    ASSERT_EQ(deep.size(), 4u);
     EXPECT_EQ(deep[2], "     message:  Too many nested #INCLUDE files");
+    EXPECT_THAT(deep[3], testing::StartsWith("     in line 1: #include " + PathOf("chain")));
 
+    // The script itself has no including line.
     const std::vector<std::string> missing = RunQuietly("@" + PathOf("missing.frk"), 1);
     ASSERT_EQ(missing.size(), 3u);
     EXPECT_THAT(missing[1], HasSubstr("missing.frk"));

@@ -229,7 +229,7 @@ TEST(TextStringAssign, DoubleText) {
         const char* expected;
     };
     for (const Case c : {
-             Case{1234.567890123456, -1, false, true, "1234.56789012345"},
+             Case{1234.567890123456, -1, false, true, "1234.56789012346"},
              Case{1e31, -1, false, true, "1.e+031"},
              Case{-1.25e40, -1, false, true, "-1.25e+040"},
              Case{1e-35, -1, false, true, "1.e-035"},

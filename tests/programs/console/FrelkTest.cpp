@@ -502,14 +502,36 @@ TEST_F(FrelkTest, ScriptSourcesThatAreNoRegularFilesAreRefused) {
     const struct {
         std::string source;
         std::string file;
+        std::string message;
     } cases[] = {
-        {"@/dev/zero", "/dev/zero"},
-        {"@" + fifo, fifo},
-        {"@" + includer, fifo},
+        {"@/dev/zero", "/dev/zero", "Not a regular file"},
+        {"@" + fifo, fifo, "Not a regular file"},
+        // An included file's error names the line that includes it.
+        {"@" + includer, fifo, "Not a regular file\n     in line 2: #INCLUDE " + fifo},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Run({"-q", c.source});
-        EXPECT_EQ(run.out, LoadError(c.file, "Not a regular file"));
+        EXPECT_EQ(run.out, LoadError(c.file, c.message));
+        EXPECT_EQ(run.exitCode, 1);
+    }
+}
+
+// Statements that are only the name of an existing file were meant as the script: the error
+// says how a script is given. Other statements keep the plain error.
+TEST_F(FrelkTest, AStatementThatNamesAFileSaysHowAScriptIsGiven) {
+    const std::string script = directory.Write("s.frk", "LOG 1;\n");
+    const std::string missing = directory.Path("t.frk");
+    const struct {
+        std::string statements;
+        std::string line;
+    } cases[] = {
+        {script, script + " (a script file is given as @" + script + ")"},
+        {missing, missing},
+        {script + " LOG 1;", script + " LOG 1;"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Run({"-q", c.statements});
+        EXPECT_EQ(run.out, LoadError("Command Line", "Syntax error\n     in line 0: " + c.line));
         EXPECT_EQ(run.exitCode, 1);
     }
 }
