@@ -1753,3 +1753,118 @@ TEST(IpSimpleConnectionSocket, RefusedLabelDropsTheBytesWithOneError) {
     EXPECT_TRUE(QueuedNotices().empty());
     close(served);
 }
+
+namespace {
+
+// Sends 64 KB messages until the system takes no more of them; what they came to.
+size_t SendUntilQueued(IpSimpleConnectionSocket& socket) {
+    const std::string chunk(64 * 1024, 'q');
+    size_t sent = 0;
+    for (int count = 0; count < 1024 && socket.GetUnsentBytes() == 0; ++count) {
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(chunk.c_str());
+        socket.SendData(std::move(message), true);
+        sent += chunk.size() + 2;
+    }
+    return sent;
+}
+
+// Reads what has come without waiting; false once the peer has closed.
+bool DrainNow(int descriptor) {
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t read = recv(descriptor, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (read == 0) {
+            return false;
+        }
+        if (read < 0) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+// What waits to be sent keeps a connection open only while its partner takes some of it: a
+// partner that takes nothing for the limit is closed, one that reads stays.
+TEST(IpSimpleConnectionSocket, PartnerThatTakesNothingOfTheOutputIsClosedAfterTheLimit) {
+    DropQueuedMessages();
+    IpSimpleConnectionServer server;
+    const int port = StartListening(server);
+    ASSERT_GE(port, 0);
+    // The reading partner's limit leaves room for a loaded machine's pauses between its reads.
+    const auto serve = [&server, port](IpSimpleConnectionSocket& socket,
+                                       std::chrono::milliseconds limit) {
+        const int client = ConnectPlain(port);
+        if (client >= 0 && PumpUntilNotice(IpNotifyTarget::kConnectionWaiting)) {
+            socket.SetStalledMessageLimit(limit);
+            socket.Accept(server, kNoticeMessage, 0, 4096, 0);
+        }
+        return client;
+    };
+    IpSimpleConnectionSocket reading;
+    IpSimpleConnectionSocket idle;
+    const int readingClient = serve(reading, std::chrono::seconds(20));
+    const int idleClient = serve(idle, std::chrono::milliseconds(300));
+    ASSERT_GE(readingClient, 0);
+    ASSERT_GE(idleClient, 0);
+    SendUntilQueued(reading);
+    SendUntilQueued(idle);
+    ASSERT_GT(reading.GetUnsentBytes(), 0u);
+    ASSERT_GT(idle.GetUnsentBytes(), 0u);
+
+    bool readingOpen = true;
+    EXPECT_TRUE(PumpUntil([&] {
+        readingOpen = readingOpen && DrainNow(readingClient);
+        return reading.GetUnsentBytes() == 0 && !idle.IsConnected();
+    }));
+    EXPECT_TRUE(readingOpen);
+    EXPECT_TRUE(reading.IsConnected());
+    EXPECT_EQ(reading.GetUnsentBytes(), 0u);
+    EXPECT_FALSE(idle.IsConnected());
+    EXPECT_STREQ(idle.GetErrorText().GetText(), "Network partner does not take the data sent");
+    close(readingClient);
+    close(idleClient);
+}
+
+// A connection made anew sends nothing that its connection before left unsent.
+TEST(IpSimpleConnectionSocket, ReusedConnectionSendsNothingOfTheOneBefore) {
+    DropQueuedMessages();
+    LoopbackListener first;
+    LoopbackListener second;
+    ASSERT_TRUE(first.IsListening());
+    ASSERT_TRUE(second.IsListening());
+    IpSimpleConnectionSocket socket;
+    const int firstServed = ConnectAndAccept(socket, first);
+    ASSERT_GE(firstServed, 0);
+    SendUntilQueued(socket);
+    ASSERT_GT(socket.GetUnsentBytes(), 0u);
+    socket.Close();
+
+    const int secondServed = ConnectAndAccept(socket, second);
+    ASSERT_GE(secondServed, 0);
+    auto message = std::make_unique<IpConnectionData>();
+    message->AddText("new");
+    socket.SendData(std::move(message), true);
+    EXPECT_EQ(ReadBytes(secondServed, 5), "new\r\n");
+    close(firstServed);
+    close(secondServed);
+}
+
+// A client that sends its message and ends its stream still gets the whole long answer: a
+// connection closed with output waiting sends it before the socket closes.
+TEST(IpListener, ConnectionClosedByItsPartnerSendsItsLastAnswerFirst) {
+    const int port = FreeLoopbackPort();
+    TaskWatch watch;
+    IpListener listener;
+    listener.SetSimpleMode(true);
+    ASSERT_TRUE(listener.Start(port, &WatchedEchoTask::Make, &watch, 0, nullptr));
+    const int client = ConnectPlain(port);
+    ASSERT_GE(client, 0);
+    const std::string line = std::string(8 * 1024 * 1024, 'e') + "\r\n";
+    ASSERT_TRUE(SendPlain(client, line));
+    shutdown(client, SHUT_WR);
+    EXPECT_EQ(ReadBytes(client).size(), line.size());
+    EXPECT_TRUE(watch.WaitFor([&] { return watch.ended; }));
+    close(client);
+}
