@@ -389,21 +389,31 @@ void IpSimpleConnectionSocket::OnStallTimer() {
     if (!socket || readingPaused || !everyMessageTaken || !input.HasMessageUnderWay()) {
         return;
     }
-    const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - lastBytesRead);
-    if (silent >= stalledMessageLimit) {
-        Abandon("Network partner stopped inside a message");
-        return;
-    }
-    stallTimerSet =
-        stallLoop->SetTimer(stallWindow, kStallTimer,
-                            static_cast<std::uint32_t>((stalledMessageLimit - silent).count()));
+    AbandonIfSilent(lastBytesRead, "Network partner stopped inside a message", kStallTimer,
+                    stallTimerSet);
 }
 
 void IpSimpleConnectionSocket::StopStallTimer() {
-    if (stallTimerSet) {
-        stallLoop->KillTimer(stallWindow, kStallTimer);
-        stallTimerSet = false;
+    StopTimer(kStallTimer, stallTimerSet);
+}
+
+void IpSimpleConnectionSocket::AbandonIfSilent(std::chrono::steady_clock::time_point lastSign,
+                                               const char* text, std::uint64_t timer,
+                                               bool& timerSet) {
+    const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - lastSign);
+    if (silent >= stalledMessageLimit) {
+        Abandon(text);
+        return;
+    }
+    timerSet = stallLoop->SetTimer(
+        stallWindow, timer, static_cast<std::uint32_t>((stalledMessageLimit - silent).count()));
+}
+
+void IpSimpleConnectionSocket::StopTimer(std::uint64_t timer, bool& timerSet) {
+    if (timerSet) {
+        stallLoop->KillTimer(stallWindow, timer);
+        timerSet = false;
     }
 }
 
@@ -429,20 +439,9 @@ void IpSimpleConnectionSocket::OnSendStallTimer() {
     if (!socket || output.QueuedBytes() == 0) {
         return;
     }
-    const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - output.LastProgress());
-    if (silent >= stalledMessageLimit) {
-        Abandon(kNotTaking);
-        return;
-    }
-    sendStallTimerSet =
-        stallLoop->SetTimer(stallWindow, kSendStallTimer,
-                            static_cast<std::uint32_t>((stalledMessageLimit - silent).count()));
+    AbandonIfSilent(output.LastProgress(), kNotTaking, kSendStallTimer, sendStallTimerSet);
 }
 
 void IpSimpleConnectionSocket::StopSendStallTimer() {
-    if (sendStallTimerSet) {
-        stallLoop->KillTimer(stallWindow, kSendStallTimer);
-        sendStallTimerSet = false;
-    }
+    StopTimer(kSendStallTimer, sendStallTimerSet);
 }

@@ -112,6 +112,11 @@ private:
     void OnSendStallTimer();
     void StopSendStallTimer();
     platform::MessageLoop& TimerLoop();
+    // A stall timer has run out: abandons the connection with the text when the partner has
+    // given no sign since the last one for the limit, else sets the timer for the rest.
+    void AbandonIfSilent(std::chrono::steady_clock::time_point lastSign, const char* text,
+                         std::uint64_t timer, bool& timerSet);
+    void StopTimer(std::uint64_t timer, bool& timerSet);
 
     TextString errorText;
     std::atomic<bool> connected{false};

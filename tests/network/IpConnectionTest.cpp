@@ -1355,6 +1355,18 @@ int StartListening(IpSimpleConnectionServer& server) {
     return port;
 }
 
+// Connects a plain client to the server's port and serves it on the socket with the stall
+// limit; the client's descriptor, or -1.
+int ServeClient(IpSimpleConnectionServer& server, int port, IpSimpleConnectionSocket& socket,
+                std::chrono::milliseconds limit) {
+    const int client = ConnectPlain(port);
+    if (client >= 0 && PumpUntilNotice(IpNotifyTarget::kConnectionWaiting)) {
+        socket.SetStalledMessageLimit(limit);
+        socket.Accept(server, kNoticeMessage, 0, 4096, 0);
+    }
+    return client;
+}
+
 }  // namespace
 
 // A served connection reads what its partner sent before it was served at once: the first
@@ -1392,12 +1404,7 @@ TEST(IpSimpleConnectionSocket, PartnerStoppedInsideAMessageIsClosedAfterTheLimit
     ASSERT_GE(port, 0);
     constexpr std::chrono::milliseconds kLimit(300);
     const auto serve = [&server, port](IpSimpleConnectionSocket& socket) {
-        const int client = ConnectPlain(port);
-        if (client >= 0 && PumpUntilNotice(IpNotifyTarget::kConnectionWaiting)) {
-            socket.SetStalledMessageLimit(kLimit);
-            socket.Accept(server, kNoticeMessage, 0, 4096, 0);
-        }
-        return client;
+        return ServeClient(server, port, socket, kLimit);
     };
     const auto text = [](const std::unique_ptr<IpConnectionData>& message) {
         TextString line;
@@ -1793,19 +1800,10 @@ TEST(IpSimpleConnectionSocket, PartnerThatTakesNothingOfTheOutputIsClosedAfterTh
     const int port = StartListening(server);
     ASSERT_GE(port, 0);
     // The reading partner's limit leaves room for a loaded machine's pauses between its reads.
-    const auto serve = [&server, port](IpSimpleConnectionSocket& socket,
-                                       std::chrono::milliseconds limit) {
-        const int client = ConnectPlain(port);
-        if (client >= 0 && PumpUntilNotice(IpNotifyTarget::kConnectionWaiting)) {
-            socket.SetStalledMessageLimit(limit);
-            socket.Accept(server, kNoticeMessage, 0, 4096, 0);
-        }
-        return client;
-    };
     IpSimpleConnectionSocket reading;
     IpSimpleConnectionSocket idle;
-    const int readingClient = serve(reading, std::chrono::seconds(20));
-    const int idleClient = serve(idle, std::chrono::milliseconds(300));
+    const int readingClient = ServeClient(server, port, reading, std::chrono::seconds(20));
+    const int idleClient = ServeClient(server, port, idle, std::chrono::milliseconds(300));
     ASSERT_GE(readingClient, 0);
     ASSERT_GE(idleClient, 0);
     SendUntilQueued(reading);
@@ -1857,14 +1855,16 @@ TEST(IpListener, ConnectionClosedByItsPartnerSendsItsLastAnswerFirst) {
     const int port = FreeLoopbackPort();
     TaskWatch watch;
     IpListener listener;
-    listener.SetSimpleMode(true);
     ASSERT_TRUE(listener.Start(port, &WatchedEchoTask::Make, &watch, 0, nullptr));
     const int client = ConnectPlain(port);
     ASSERT_GE(client, 0);
-    const std::string line = std::string(8 * 1024 * 1024, 'e') + "\r\n";
-    ASSERT_TRUE(SendPlain(client, line));
+    IpConnectionData message;
+    message.AddText(std::string(16 * 1024 * 1024, 'e').c_str());
+    const std::string clientLabel("\x7A\xC5\xB3\x06", 4);
+    const std::string serverLabel("\xB8\xD2\x94\x0C", 4);
+    ASSERT_TRUE(SendPlain(client, clientLabel + StreamOf(message)));
     shutdown(client, SHUT_WR);
-    EXPECT_EQ(ReadBytes(client).size(), line.size());
+    EXPECT_TRUE(ReadBytes(client) == serverLabel + StreamOf(message));
     EXPECT_TRUE(watch.WaitFor([&] { return watch.ended; }));
     close(client);
 }

@@ -10,6 +10,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/InterpreterCoreScript.h"
 #include "support/FreeLoopbackPort.h"
@@ -57,14 +58,14 @@ int ConnectWhenListening(int port) {
 // Everything the peer sends until it closes; what came when it stays open for a minute.
 std::string ReadToTheEnd(int descriptor) {
     std::string bytes;
-    char buffer[256];
+    std::vector<char> buffer(64 * 1024);
     pollfd reading{descriptor, POLLIN, 0};
     while (poll(&reading, 1, 60000) == 1) {
-        const ssize_t count = recv(descriptor, buffer, sizeof buffer, 0);
+        const ssize_t count = recv(descriptor, buffer.data(), buffer.size(), 0);
         if (count <= 0) {
             break;
         }
-        bytes.append(buffer, static_cast<size_t>(count));
+        bytes.append(buffer.data(), static_cast<size_t>(count));
     }
     return bytes;
 }
