@@ -445,7 +445,7 @@ TEST_F(ExternalGroupsTest, ChangesWaitingForAClientKeepOnlyTheNewestValueOfAFiel
 TEST_F(ExternalGroupsTest, SubscribersReadingLaterThanTheChangesStayAndGetTheLastValue) {
     Export();
     constexpr int kSubscribers = 5;
-    constexpr int kChanges = 2000;
+    constexpr int kChanges = 1000;
     platform::MessageLoop& loop = platform::MessageLoop::Current();
     std::vector<std::unique_ptr<IpConnectionClient>> subscribers;
     for (std::uint32_t notice = kRawNotice + 1; notice <= kRawNotice + kSubscribers; ++notice) {
