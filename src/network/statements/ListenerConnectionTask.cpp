@@ -92,5 +92,10 @@ void ListenerConnectionTask::SendReply(std::unique_ptr<IpConnectionData> reply) 
     if (!empty || !settings->simple) {
         Send(std::move(reply));
     }
-    NotifyWhenSent();
+    // Mostly the system takes the whole reply at once: the script need not wait for a report.
+    if (HasSentEverything()) {
+        OnSent();
+    } else {
+        NotifyWhenSent();
+    }
 }
