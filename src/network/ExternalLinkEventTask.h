@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/ListItem.h"
 #include "foundation/MultiTaskingWorkTask.h"
@@ -10,7 +13,10 @@
 class ExternalLinkClient;
 
 // Runs a link's callbacks, one queued event at a time in the order they came, so that no
-// callback runs on the thread that owns the connection.
+// callback runs on the thread that owns the connection. A field's value waits here at most
+// once: a newer value of the field takes the place of the one not yet reported, so a host that
+// pushes faster than the callbacks take its values makes the link hold no more than one value
+// per field.
 class ExternalLinkEventTask : public MultiTaskingWorkTask {
 public:
     struct Event : ListItem {
@@ -18,12 +24,12 @@ public:
         explicit Event(Kind kind) : kind(kind) {}
         Kind kind;
         TextString name;
-        std::unique_ptr<StringList> lines;
     };
 
     explicit ExternalLinkEventTask(ExternalLinkClient& client) : client(client) {}
 
     void Queue(std::unique_ptr<Event> event) { PostItem(std::move(event)); }
+    void QueueFieldUpdate(const TextString& name, std::unique_ptr<StringList> lines);
     // Ends the task after the events queued before, and waits for its end.
     static void StopAndWait(ExternalLinkEventTask* task);
 
@@ -31,5 +37,11 @@ protected:
     void RunTask() override;
 
 private:
+    // The waiting value of the field, taken for its report.
+    std::unique_ptr<StringList> TakeFieldValue(const TextString& name);
+
     ExternalLinkClient& client;
+    std::mutex valuesLock;
+    // The values not yet reported, by field name; each has its event in the queue.
+    std::unordered_map<std::string, std::unique_ptr<StringList>> waitingValues;
 };

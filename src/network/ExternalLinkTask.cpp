@@ -221,10 +221,15 @@ void ExternalLinkTask::OnMessage(std::unique_ptr<IpConnectionData> data) {
     TextString error;
     const int32_t code = answer.Decode(std::move(data), error);
     if (code == ExternalLinkMessage::kFieldUpdate) {
+        // A link in update mode asks for every value it uses: a push is of no use to it.
+        if (kept.updateMode) {
+            return;
+        }
         TextString name;
         answer.GetNextString(name);
         std::unique_ptr<StringList> lines = answer.TakeList();
-        QueueFieldUpdate(name, lines ? std::move(lines) : std::make_unique<StringList>());
+        eventTask->QueueFieldUpdate(name,
+                                    lines ? std::move(lines) : std::make_unique<StringList>());
         return;
     }
     if (lateAnswers > 0) {
@@ -293,7 +298,7 @@ void ExternalLinkTask::OnConnectAnswer(ExternalLinkMessage& answer) {
         if (toCaller) {
             values.push_back(LinkFieldValue{name, std::move(lines)});
         } else {
-            QueueFieldUpdate(name, std::move(lines));
+            eventTask->QueueFieldUpdate(name, std::move(lines));
         }
     }
     // After a reconnect the owner hears of it once the link is signed on again, so that its
@@ -308,14 +313,6 @@ void ExternalLinkTask::OnConnectAnswer(ExternalLinkMessage& answer) {
         return;
     }
     Reply(success, text.GetText(), nullptr, false, std::move(values));
-}
-
-void ExternalLinkTask::QueueFieldUpdate(const TextString& name, std::unique_ptr<StringList> lines) {
-    auto event =
-        std::make_unique<ExternalLinkEventTask::Event>(ExternalLinkEventTask::Event::kFieldUpdate);
-    event->name = name;
-    event->lines = std::move(lines);
-    eventTask->Queue(std::move(event));
 }
 
 void ExternalLinkTask::StartReconnectTimer() {

@@ -13,7 +13,8 @@ class ExternalLinkEventTask;
 
 // The background side of a link: owns the connection, whose notifications come to this task's
 // thread, serves the caller's requests one at a time, matches answers to them, queues pushed
-// updates to the event task and reconnects on its timer.
+// updates to the event task (in update mode it drops them: the link asks for what it uses) and
+// reconnects on its timer.
 //
 // A request that gets no answer within the client's answer time fails with a time-out. A
 // sign-on (with the connecting before it) that times out closes the connection; the host's late
@@ -47,7 +48,6 @@ private:
     void OnConnectionLost(const TextString& text, bool closedByHost);
     void OnMessage(std::unique_ptr<IpConnectionData> data);
     void OnConnectAnswer(ExternalLinkMessage& answer);
-    void QueueFieldUpdate(const TextString& name, std::unique_ptr<StringList> lines);
     void StartReconnectTimer();
 
     ExternalLinkClient& client;

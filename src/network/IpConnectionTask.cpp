@@ -54,6 +54,13 @@ bool IpConnectionTask::Start(IpSimpleConnectionServer& server) {
 }
 
 void IpConnectionTask::HandleNotification(int32_t code) {
+    if (lingering) {
+        // A partner that has ended its stream may still read what is sent to it. A report of
+        // an earlier send may still come while bytes wait.
+        lingerOver = lingerOver || code == IpNotifyTarget::kError ||
+                     (code == IpNotifyTarget::kSent && socket.GetUnsentBytes() == 0);
+        return;
+    }
     if (closing) {
         return;
     }
@@ -69,6 +76,9 @@ void IpConnectionTask::HandleNotification(int32_t code) {
             break;
         case IpNotifyTarget::kError:
             Close(socket.GetErrorText().GetText());
+            break;
+        case IpNotifyTarget::kSent:
+            OnSent();
             break;
         default:
             if (held) {
@@ -97,12 +107,20 @@ void IpConnectionTask::HandleCommand(std::int64_t command) {
     }
 }
 
-void IpConnectionTask::End() {
+bool IpConnectionTask::End() {
     if (!ended) {
         ended = true;
         OnTaskEnd();
     }
+    if (!lingering && socket.IsConnected() && socket.GetUnsentBytes() > 0) {
+        lingering = true;
+        socket.NotifyWhenSent();
+    }
+    if (lingering && !lingerOver) {
+        return false;
+    }
     socket.Close();
+    return true;
 }
 
 void IpConnectionTask::Send(std::unique_ptr<IpConnectionData> message) {
@@ -144,6 +162,8 @@ void IpConnectionTask::OnDisconnect() {}
 void IpConnectionTask::ProcessItem(ListItem*) {}
 
 void IpConnectionTask::OnCommand(std::int64_t) {}
+
+void IpConnectionTask::OnSent() {}
 
 void IpConnectionTask::ReleaseMessages() {
     held = false;

@@ -57,8 +57,10 @@ public:
     void HandleCommand(std::int64_t command);
     // Closed: the listener task ends the connection once the hook that closed it returns.
     bool IsClosing() const { return closing; }
-    // Runs the end hook; the listener task's last call.
-    void End();
+    // Runs the end hook, then closes the socket once what waits to be sent has gone out (or
+    // cannot go: an error, or the partner taking nothing for the stall limit). False while
+    // that is still under way; the listener task calls again after each notification.
+    bool End();
 
     // Sends in the task's mode; no message: nothing (the socket drops it).
     void Send(std::unique_ptr<IpConnectionData> message);
@@ -84,6 +86,16 @@ protected:
     virtual void ProcessItem(ListItem* item);
     // A command of the subclass's own.
     virtual void OnCommand(std::int64_t command);
+    // Everything sent before the last NotifyWhenSent has gone to the system.
+    virtual void OnSent();
+
+    // OnSent follows once what has been sent so far has gone out.
+    void NotifyWhenSent() { socket.NotifyWhenSent(); }
+    bool HasUnsentOutput() const { return socket.GetUnsentBytes() > 0; }
+    // Everything sent has gone to the system, on a connection that still stands.
+    bool HasSentEverything() const { return socket.IsConnected() && !HasUnsentOutput(); }
+    // Why the socket failed or ended, as the socket tells it; empty when it has not.
+    const TextString& GetSocketErrorText() const { return socket.GetErrorText(); }
 
     // While held, received messages wait (the socket stops reading at its bound); releasing
     // hands over the ones that came meanwhile.
@@ -107,6 +119,9 @@ private:
     // The partner closed while messages were held; told once they are released.
     bool partnerClosedWhileHeld = false;
     bool ended = false;
+    // Ended with output still to send; over once it has gone out or cannot.
+    bool lingering = false;
+    bool lingerOver = false;
     std::shared_ptr<IpConnectionCount> connectionCount;
     std::mutex itemsLock;
     LinkedList items;

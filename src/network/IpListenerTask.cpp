@@ -132,10 +132,9 @@ void IpListenerTask::ReportUnserved(const char* reason) const {
 }
 
 void IpListenerTask::EndIfClosing(Connections::iterator connection) {
-    if (!connection->second->IsClosing()) {
+    if (!connection->second->IsClosing() || !connection->second->End()) {
         return;
     }
-    connection->second->End();
     connections.erase(connection);
     EndWhenIdle();
 }

@@ -43,7 +43,7 @@ private:
     void ReportStart(const char* errorText);
     void StartConnection();
     void ReportUnserved(const char* reason) const;
-    // Ends the connection when its last hook closed it.
+    // Ends the connection when its last hook closed it, once its output has gone out.
     void EndIfClosing(Connections::iterator connection);
     void StopListening();
     void EndWhenIdle();

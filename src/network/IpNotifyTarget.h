@@ -16,6 +16,8 @@ public:
     static constexpr int32_t kPartnerClosed = 4;
     static constexpr int32_t kListening = 5;
     static constexpr int32_t kConnectionWaiting = 6;
+    // Everything sent has gone to the system (only when the owner asked for it).
+    static constexpr int32_t kSent = 7;
 
     // Starts afresh: nothing posted, nothing deferred. A notify thread of 0 means the calling
     // thread.

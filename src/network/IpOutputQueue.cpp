@@ -17,6 +17,9 @@ int32_t IpOutputQueue::Append(const char* newBytes, int length) {
     if (length <= 0) {
         return 0;
     }
+    if (QueuedBytes() == 0) {
+        lastProgress = std::chrono::steady_clock::now();
+    }
     bytes.append(newBytes, static_cast<size_t>(length));
     if (bytes.size() - sent >= static_cast<size_t>(blockSize)) {
         return Flush();
@@ -28,6 +31,7 @@ int32_t IpOutputQueue::Flush() {
     if (socket == nullptr || blocked) {
         return 0;
     }
+    const size_t sentBefore = sent;
     while (sent < bytes.size()) {
         size_t left = bytes.size() - sent;
         int piece = left > static_cast<size_t>(blockSize) ? blockSize : static_cast<int>(left);
@@ -41,6 +45,9 @@ int32_t IpOutputQueue::Flush() {
             return error;
         }
         sent += static_cast<size_t>(newSent);
+    }
+    if (sent != sentBefore) {
+        lastProgress = std::chrono::steady_clock::now();
     }
     if (sent == bytes.size()) {
         bytes.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,8 @@ class CAsyncSocket;
 // The bytes a connection has yet to send. Appending sends whenever a block's worth has
 // gathered; Flush sends what it can and stops when the socket would block (the socket's send
 // event resumes it). After a send error the queue stays blocked until it is reset.
+//
+// Resetting empties it: a connection made anew never sends what an earlier one left unsent.
 class IpOutputQueue {
 public:
     // Empties the queue and clears the blocked state; a block size of 0 keeps the old one.
@@ -20,6 +23,9 @@ public:
     bool IsBlocked() const { return blocked; }
     // The count of bytes appended and not sent yet.
     size_t QueuedBytes() const { return bytes.size() - sent; }
+    // When the queue last began to hold bytes or last got bytes out: the partner's last sign
+    // of taking what is sent.
+    std::chrono::steady_clock::time_point LastProgress() const { return lastProgress; }
 
 private:
     platform::CAsyncSocket* socket = nullptr;
@@ -27,4 +33,5 @@ private:
     std::string bytes;
     size_t sent = 0;
     bool blocked = false;
+    std::chrono::steady_clock::time_point lastProgress;
 };

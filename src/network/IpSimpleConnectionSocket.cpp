@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kName = "IpSimpleConnectionSocket";
 constexpr std::uint64_t kStallTimer = 1;
+constexpr std::uint64_t kSendStallTimer = 2;
+constexpr const char* kNotTaking = "Network partner does not take the data sent";
 
 }  // namespace
 
@@ -90,7 +92,7 @@ void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> messag
         return;
     }
     if (accepted && output.QueuedBytes() > kMaxQueuedOutput) {
-        Abandon("Network partner does not take the data sent");
+        Abandon(kNotTaking);
         return;
     }
     // A piece that cannot be coded is dropped with its report; the rest still goes.
@@ -137,7 +139,14 @@ void IpSimpleConnectionSocket::Flush() {
     int32_t error = output.Flush();
     if (error != 0) {
         ReportSocketError(error);
+        return;
     }
+    WatchOutput();
+}
+
+void IpSimpleConnectionSocket::NotifyWhenSent() {
+    notifyWhenSent = true;
+    WatchOutput();
 }
 
 void IpSimpleConnectionSocket::OnConnect(int32_t error) {
@@ -211,6 +220,8 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::Wi
 
 void IpSimpleConnectionSocket::DropSocket() {
     StopStallTimer();
+    StopSendStallTimer();
+    notifyWhenSent = false;
     output.Reset(nullptr, 0);
     socket.reset();
 }
@@ -350,16 +361,25 @@ void IpSimpleConnectionSocket::WatchForStall() {
     if (stallTimerSet || !socket) {
         return;
     }
+    stallTimerSet = TimerLoop().SetTimer(stallWindow, kStallTimer,
+                                         static_cast<std::uint32_t>(stalledMessageLimit.count()));
+}
+
+platform::MessageLoop& IpSimpleConnectionSocket::TimerLoop() {
     if (stallLoop == nullptr) {
         stallLoop = &platform::MessageLoop::Current();
         stallWindow = stallLoop->CreateWindow([this](const platform::Message& message) {
-            if (message.message == platform::WM_TIMER) {
+            if (message.message != platform::WM_TIMER) {
+                return;
+            }
+            if (message.wParam == kSendStallTimer) {
+                OnSendStallTimer();
+            } else {
                 OnStallTimer();
             }
         });
     }
-    stallTimerSet = stallLoop->SetTimer(stallWindow, kStallTimer,
-                                        static_cast<std::uint32_t>(stalledMessageLimit.count()));
+    return *stallLoop;
 }
 
 // A partner whose bytes wait unread, or whose whole messages wait for the owner, has not
@@ -369,20 +389,59 @@ void IpSimpleConnectionSocket::OnStallTimer() {
     if (!socket || readingPaused || !everyMessageTaken || !input.HasMessageUnderWay()) {
         return;
     }
-    const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - lastBytesRead);
-    if (silent >= stalledMessageLimit) {
-        Abandon("Network partner stopped inside a message");
-        return;
-    }
-    stallTimerSet =
-        stallLoop->SetTimer(stallWindow, kStallTimer,
-                            static_cast<std::uint32_t>((stalledMessageLimit - silent).count()));
+    AbandonIfSilent(lastBytesRead, "Network partner stopped inside a message", kStallTimer,
+                    stallTimerSet);
 }
 
 void IpSimpleConnectionSocket::StopStallTimer() {
-    if (stallTimerSet) {
-        stallLoop->KillTimer(stallWindow, kStallTimer);
-        stallTimerSet = false;
+    StopTimer(kStallTimer, stallTimerSet);
+}
+
+void IpSimpleConnectionSocket::AbandonIfSilent(std::chrono::steady_clock::time_point lastSign,
+                                               const char* text, std::uint64_t timer,
+                                               bool& timerSet) {
+    const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - lastSign);
+    if (silent >= stalledMessageLimit) {
+        Abandon(text);
+        return;
     }
+    timerSet = stallLoop->SetTimer(
+        stallWindow, timer, static_cast<std::uint32_t>((stalledMessageLimit - silent).count()));
+}
+
+void IpSimpleConnectionSocket::StopTimer(std::uint64_t timer, bool& timerSet) {
+    if (timerSet) {
+        stallLoop->KillTimer(stallWindow, timer);
+        timerSet = false;
+    }
+}
+
+void IpSimpleConnectionSocket::WatchOutput() {
+    if (output.QueuedBytes() > 0) {
+        if (!sendStallTimerSet && socket) {
+            sendStallTimerSet =
+                TimerLoop().SetTimer(stallWindow, kSendStallTimer,
+                                     static_cast<std::uint32_t>(stalledMessageLimit.count()));
+        }
+        return;
+    }
+    StopSendStallTimer();
+    if (notifyWhenSent) {
+        notifyWhenSent = false;
+        notify.Post(IpNotifyTarget::kSent);
+    }
+}
+
+// The partner has taken nothing of the waiting output since its last progress.
+void IpSimpleConnectionSocket::OnSendStallTimer() {
+    StopSendStallTimer();
+    if (!socket || output.QueuedBytes() == 0) {
+        return;
+    }
+    AbandonIfSilent(output.LastProgress(), kNotTaking, kSendStallTimer, sendStallTimerSet);
+}
+
+void IpSimpleConnectionSocket::StopSendStallTimer() {
+    StopTimer(kSendStallTimer, sendStallTimerSet);
 }

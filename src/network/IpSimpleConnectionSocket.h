@@ -33,7 +33,8 @@ class MessageLoop;
 // closes the connection, as the partner does not read; and an accepted connection whose
 // partner has sent part of a message and nothing more for kStalledMessageLimit is closed (one
 // that is idle between messages stays, and so does one whose owner has not taken every whole
-// message yet or whose reading is paused at the bound).
+// message yet or whose reading is paused at the bound). A connection whose partner takes
+// nothing of what waits to be sent for that time is closed too.
 class IpSimpleConnectionSocket {
 public:
     static constexpr size_t kMaxQueuedInput = 1024 * 1024;
@@ -57,6 +58,9 @@ public:
     std::unique_ptr<IpConnectionData> ReceiveData(bool textMode);
     void GetPeerName(TextString& address, int& port) const;
     void Flush();
+    // Posts kSent once everything sent so far has gone to the system, at once when nothing
+    // waits; once for each call. An owner that closes only after its last write waits for it.
+    void NotifyWhenSent();
 
     const TextString& GetErrorText() const { return errorText; }
     // Bytes of the messages sent that the system has not taken yet.
@@ -102,6 +106,17 @@ private:
     void WatchForStall();
     void OnStallTimer();
     void StopStallTimer();
+    // After each flush: tells a waiting owner that everything went out, or watches the
+    // partner's taking of what still waits.
+    void WatchOutput();
+    void OnSendStallTimer();
+    void StopSendStallTimer();
+    platform::MessageLoop& TimerLoop();
+    // A stall timer has run out: abandons the connection with the text when the partner has
+    // given no sign since the last one for the limit, else sets the timer for the rest.
+    void AbandonIfSilent(std::chrono::steady_clock::time_point lastSign, const char* text,
+                         std::uint64_t timer, bool& timerSet);
+    void StopTimer(std::uint64_t timer, bool& timerSet);
 
     TextString errorText;
     std::atomic<bool> connected{false};
@@ -122,8 +137,10 @@ private:
     bool everyMessageTaken = false;
     std::chrono::milliseconds stalledMessageLimit = kStalledMessageLimit;
     std::chrono::steady_clock::time_point lastBytesRead;
-    // The stall timer's window on the loop of the socket's thread, made when first needed.
+    // The stall timers' window on the loop of the socket's thread, made when first needed.
     platform::MessageLoop* stallLoop = nullptr;
     platform::WindowHandle stallWindow = 0;
     bool stallTimerSet = false;
+    bool sendStallTimerSet = false;
+    bool notifyWhenSent = false;
 };

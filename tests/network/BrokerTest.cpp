@@ -166,6 +166,24 @@ TEST_F(BrokerTest, ACallerLingeringAfterItsAnswerLeavesTheProviderAlone) {
     EXPECT_EQ(Received(*next), (Strings{"OK", "1", "out", "second", "-1"}));
 }
 
+// A caller that speaks again after its call is closed, but only once its answer has gone out:
+// a long answer reaches it whole.
+TEST_F(BrokerTest, ACallerClosedAfterItsAnswerGetsAllOfItFirst) {
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("svc", "");
+    std::unique_ptr<BrokerWirePeer> caller = Call("svc", "", 15, {});
+    EXPECT_EQ(Received(*provider).size(), 4U);
+    const std::string value(8 * 1024 * 1024, 'w');
+    Reply(*provider, value.c_str());
+    ASSERT_TRUE(WaitForLog("service 'svc' reply received"));
+    IpConnectionData again;
+    again << kGreeting;
+    caller->Send(again);
+    std::unique_ptr<IpConnectionData> answer = caller->Receive(120000);
+    ASSERT_TRUE(answer != nullptr);
+    EXPECT_TRUE(Elements(*answer) == (Strings{"OK", "1", "out", value, "-1"}));
+    EXPECT_TRUE(caller->WaitForClose());
+}
+
 TEST_F(BrokerTest, ClosesPeersThatBreakTheProtocol) {
     auto badGreeting = std::make_unique<BrokerWirePeer>(ServiceConnectionSocket::kCallerLinkKey);
     ASSERT_TRUE(badGreeting->Connect(clientPort));

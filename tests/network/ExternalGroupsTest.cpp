@@ -438,6 +438,75 @@ TEST_F(ExternalGroupsTest, ChangesWaitingForAClientKeepOnlyTheNewestValueOfAFiel
     EXPECT_LT(updates.size(), 3u + 20u);
 }
 
+// Subscribers that read later than a 10 KB field changes stay connected and end with its last
+// value: a client's next push goes out only once the one before has gone to the system, the
+// newest value of the field taking the place of those that wait. Each change is pushed on its
+// own while the subscribers read nothing: a reader's request comes after it.
+TEST_F(ExternalGroupsTest, SubscribersReadingLaterThanTheChangesStayAndGetTheLastValue) {
+    Export();
+    constexpr int kSubscribers = 5;
+    constexpr int kChanges = 1000;
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
+    std::vector<std::unique_ptr<IpConnectionClient>> subscribers;
+    for (std::uint32_t notice = kRawNotice + 1; notice <= kRawNotice + kSubscribers; ++notice) {
+        subscribers.push_back(std::make_unique<IpConnectionClient>());
+        IpConnectionClient& subscriber = *subscribers.back();
+        subscriber.SetNotify(0, notice);
+        subscriber.Connect("127.0.0.1", port, ExternalLinkClient::kCodingKey);
+        ASSERT_TRUE(NextEvent(subscriber));
+        ASSERT_EQ(Ask(subscriber, ExternalLinkMessage::kConnect, {"G", "pw", "FALSE"}).substr(0, 9),
+                  "3:OK|TRUE");
+    }
+    ExternalLinkClient reader;
+    TextString error;
+    ASSERT_TRUE(reader.Connect("127.0.0.1", port, "G", "pw", true, 0, error)) << error.GetText();
+    const std::string value(10 * 1024, 'v');
+    for (int change = 0; change < kChanges; ++change) {
+        ChangeField("A", (value + std::to_string(change)).c_str());
+        ASSERT_EQ(Joined(*reader.GetField("RO")), "r");
+    }
+    const std::string last = value + "last";
+    ChangeField("A", last.c_str());
+
+    std::vector<std::string> outcomes(kSubscribers);
+    const auto finished = [&outcomes] {
+        return std::none_of(outcomes.begin(), outcomes.end(),
+                            [](const std::string& outcome) { return outcome.empty(); });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    loop.SetTimer(0, kRawTimeout, 100);
+    platform::Message message;
+    while (!finished() && std::chrono::steady_clock::now() < deadline &&
+           loop.GetMessage(message) > 0) {
+        const std::uint32_t index = message.message - kRawNotice - 1;
+        if (index >= subscribers.size()) {
+            loop.DispatchMessage(message);
+            continue;
+        }
+        std::unique_ptr<IpConnectionNotification> event = subscribers[index]->Translate(message);
+        if (!event || !outcomes[index].empty()) {
+            continue;
+        }
+        if (event->kind != IpConnectionNotification::kMessage) {
+            outcomes[index] = "closed: " + std::string(event->text.GetText());
+            continue;
+        }
+        ExternalLinkMessage push;
+        TextString ignored;
+        TextString name;
+        if (push.Decode(std::move(event->message), ignored) != ExternalLinkMessage::kFieldUpdate ||
+            !push.GetNextString(name)) {
+            continue;
+        }
+        const std::unique_ptr<StringList> lines = push.TakeList();
+        if (lines && Joined(*lines) == last) {
+            outcomes[index] = "last value";
+        }
+    }
+    loop.KillTimer(0, kRawTimeout);
+    EXPECT_EQ(outcomes, std::vector<std::string>(kSubscribers, "last value"));
+}
+
 TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {
     ExternalLinkClient client;
     NoticeCounter counter;
@@ -715,17 +784,26 @@ public:
         return poll(&entry, 1, 10000) == 1 && recv(descriptor, buffer, sizeof buffer, 0) > 0;
     }
 
-    void SendSignOnAnswer() {
+    void SendSignOnAnswer() { SendSignOnAnswerAfterPushes("", 0); }
+
+    void SendAnswer(const ExternalLinkMessage& answer) { SendAll(Coded(*answer.Encode())); }
+
+    // Pushes of the field, "v0" up to the count less one, ahead of the sign-on's answer.
+    void SendSignOnAnswerAfterPushes(const char* field, int count) {
         uint8_t label[4];
         PutLe32(label, static_cast<uint32_t>(IpCodedConnection::kServerLabel));
         std::string bytes = Coded(reinterpret_cast<const char*>(label), sizeof label);
+        for (int push = 0; push < count; ++push) {
+            ExternalLinkMessage update;
+            update.MakeFieldUpdate(field);
+            update.AppendLines(*Lines({("v" + std::to_string(push)).c_str()}));
+            bytes += Coded(*update.Encode());
+        }
         ExternalLinkMessage answer;
         answer.MakeConnectAnswer("OK", true);
         bytes += Coded(*answer.Encode());
         SendAll(bytes);
     }
-
-    void SendAnswer(const ExternalLinkMessage& answer) { SendAll(Coded(*answer.Encode())); }
 
     void SendFieldAnswer(const char* line) {
         ExternalLinkMessage answer;
@@ -770,6 +848,60 @@ private:
     int descriptor;
     LineScrambler coder{ExternalLinkClient::kCodingKey, 0};
 };
+
+// Reports field updates once a gate opens (or after ten seconds).
+class GatedUpdateLog : public UpdateLog {
+public:
+    static void Record(void* log, const TextString& name, std::unique_ptr<StringList> lines) {
+        auto* self = static_cast<GatedUpdateLog*>(log);
+        self->gate.wait_for(std::chrono::seconds(10));
+        UpdateLog::Record(static_cast<UpdateLog*>(self), name, std::move(lines));
+    }
+    void Open() { opening.set_value(); }
+
+private:
+    std::promise<void> opening;
+    std::shared_future<void> gate = opening.get_future().share();
+};
+
+// A host that floods a link with pushes of a field while the link's callback is busy: a link in
+// update mode drops them, as it asks for the values it uses; one outside it keeps the newest
+// value of the field in place of those not yet reported.
+TEST(ExternalLinkClientTest, PushesWaitingForTheCallbackKeepOnlyTheNewestValueOfAField) {
+    constexpr int kPushes = 1000;
+    for (const bool updateMode : {true, false}) {
+        SCOPED_TRACE(updateMode);
+        const LoopbackListener listener;
+        ASSERT_TRUE(listener.IsListening());
+        std::thread host([&listener] {
+            const int served = listener.Accept(10000);
+            RawGroupHost raw(served);
+            if (raw.RequestArrives()) {
+                raw.SendSignOnAnswerAfterPushes("F", kPushes);
+            }
+            ClosedByPeer(served);
+            close(served);
+        });
+        GatedUpdateLog log;
+        ExternalLinkClient client;
+        client.SetCallbacks(&log, &GatedUpdateLog::Record, nullptr, nullptr);
+        TextString error;
+        EXPECT_TRUE(client.Connect("127.0.0.1", listener.Port(), "G", "pw", updateMode, 0, error))
+            << error.GetText();
+        log.Open();
+        // Every report of a push that came before the sign-on's answer is made by now.
+        client.Stop();
+        host.join();
+        const std::vector<std::string> reports = log.WaitFor(0);
+        if (updateMode) {
+            EXPECT_TRUE(reports.empty()) << reports.size();
+        } else {
+            EXPECT_LE(reports.size(), 2u);
+            ASSERT_FALSE(reports.empty());
+            EXPECT_EQ(reports.back(), "F=v" + std::to_string(kPushes - 1));
+        }
+    }
+}
 
 // A host that says closedown right after answering a can-update request, its connection left
 // open, takes the set-field request that follows on that connection and never answers it. The

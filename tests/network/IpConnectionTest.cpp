@@ -1355,6 +1355,18 @@ int StartListening(IpSimpleConnectionServer& server) {
     return port;
 }
 
+// Connects a plain client to the server's port and serves it on the socket with the stall
+// limit; the client's descriptor, or -1.
+int ServeClient(IpSimpleConnectionServer& server, int port, IpSimpleConnectionSocket& socket,
+                std::chrono::milliseconds limit) {
+    const int client = ConnectPlain(port);
+    if (client >= 0 && PumpUntilNotice(IpNotifyTarget::kConnectionWaiting)) {
+        socket.SetStalledMessageLimit(limit);
+        socket.Accept(server, kNoticeMessage, 0, 4096, 0);
+    }
+    return client;
+}
+
 }  // namespace
 
 // A served connection reads what its partner sent before it was served at once: the first
@@ -1392,12 +1404,7 @@ TEST(IpSimpleConnectionSocket, PartnerStoppedInsideAMessageIsClosedAfterTheLimit
     ASSERT_GE(port, 0);
     constexpr std::chrono::milliseconds kLimit(300);
     const auto serve = [&server, port](IpSimpleConnectionSocket& socket) {
-        const int client = ConnectPlain(port);
-        if (client >= 0 && PumpUntilNotice(IpNotifyTarget::kConnectionWaiting)) {
-            socket.SetStalledMessageLimit(kLimit);
-            socket.Accept(server, kNoticeMessage, 0, 4096, 0);
-        }
-        return client;
+        return ServeClient(server, port, socket, kLimit);
     };
     const auto text = [](const std::unique_ptr<IpConnectionData>& message) {
         TextString line;
@@ -1752,4 +1759,112 @@ TEST(IpSimpleConnectionSocket, RefusedLabelDropsTheBytesWithOneError) {
     EXPECT_FALSE(socket.ReceiveData(true));
     EXPECT_TRUE(QueuedNotices().empty());
     close(served);
+}
+
+namespace {
+
+// Sends 64 KB messages until the system takes no more of them; what they came to.
+size_t SendUntilQueued(IpSimpleConnectionSocket& socket) {
+    const std::string chunk(64 * 1024, 'q');
+    size_t sent = 0;
+    for (int count = 0; count < 1024 && socket.GetUnsentBytes() == 0; ++count) {
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(chunk.c_str());
+        socket.SendData(std::move(message), true);
+        sent += chunk.size() + 2;
+    }
+    return sent;
+}
+
+// Reads what has come without waiting; false once the peer has closed.
+bool DrainNow(int descriptor) {
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t read = recv(descriptor, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (read == 0) {
+            return false;
+        }
+        if (read < 0) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+// What waits to be sent keeps a connection open only while its partner takes some of it: a
+// partner that takes nothing for the limit is closed, one that reads stays.
+TEST(IpSimpleConnectionSocket, PartnerThatTakesNothingOfTheOutputIsClosedAfterTheLimit) {
+    DropQueuedMessages();
+    IpSimpleConnectionServer server;
+    const int port = StartListening(server);
+    ASSERT_GE(port, 0);
+    // The reading partner's limit leaves room for a loaded machine's pauses between its reads.
+    IpSimpleConnectionSocket reading;
+    IpSimpleConnectionSocket idle;
+    const int readingClient = ServeClient(server, port, reading, std::chrono::seconds(20));
+    const int idleClient = ServeClient(server, port, idle, std::chrono::milliseconds(300));
+    ASSERT_GE(readingClient, 0);
+    ASSERT_GE(idleClient, 0);
+    SendUntilQueued(reading);
+    SendUntilQueued(idle);
+    ASSERT_GT(reading.GetUnsentBytes(), 0u);
+    ASSERT_GT(idle.GetUnsentBytes(), 0u);
+
+    bool readingOpen = true;
+    EXPECT_TRUE(PumpUntil([&] {
+        readingOpen = readingOpen && DrainNow(readingClient);
+        return reading.GetUnsentBytes() == 0 && !idle.IsConnected();
+    }));
+    EXPECT_TRUE(readingOpen);
+    EXPECT_TRUE(reading.IsConnected());
+    EXPECT_EQ(reading.GetUnsentBytes(), 0u);
+    EXPECT_FALSE(idle.IsConnected());
+    EXPECT_STREQ(idle.GetErrorText().GetText(), "Network partner does not take the data sent");
+    close(readingClient);
+    close(idleClient);
+}
+
+// A connection made anew sends nothing that its connection before left unsent.
+TEST(IpSimpleConnectionSocket, ReusedConnectionSendsNothingOfTheOneBefore) {
+    DropQueuedMessages();
+    LoopbackListener first;
+    LoopbackListener second;
+    ASSERT_TRUE(first.IsListening());
+    ASSERT_TRUE(second.IsListening());
+    IpSimpleConnectionSocket socket;
+    const int firstServed = ConnectAndAccept(socket, first);
+    ASSERT_GE(firstServed, 0);
+    SendUntilQueued(socket);
+    ASSERT_GT(socket.GetUnsentBytes(), 0u);
+    socket.Close();
+
+    const int secondServed = ConnectAndAccept(socket, second);
+    ASSERT_GE(secondServed, 0);
+    auto message = std::make_unique<IpConnectionData>();
+    message->AddText("new");
+    socket.SendData(std::move(message), true);
+    EXPECT_EQ(ReadBytes(secondServed, 5), "new\r\n");
+    close(firstServed);
+    close(secondServed);
+}
+
+// A client that sends its message and ends its stream still gets the whole long answer: a
+// connection closed with output waiting sends it before the socket closes.
+TEST(IpListener, ConnectionClosedByItsPartnerSendsItsLastAnswerFirst) {
+    const int port = FreeLoopbackPort();
+    TaskWatch watch;
+    IpListener listener;
+    ASSERT_TRUE(listener.Start(port, &WatchedEchoTask::Make, &watch, 0, nullptr));
+    const int client = ConnectPlain(port);
+    ASSERT_GE(client, 0);
+    IpConnectionData message;
+    message.AddText(std::string(16 * 1024 * 1024, 'e').c_str());
+    const std::string clientLabel("\x7A\xC5\xB3\x06", 4);
+    const std::string serverLabel("\xB8\xD2\x94\x0C", 4);
+    ASSERT_TRUE(SendPlain(client, clientLabel + StreamOf(message)));
+    shutdown(client, SHUT_WR);
+    EXPECT_TRUE(ReadBytes(client) == serverLabel + StreamOf(message));
+    EXPECT_TRUE(watch.WaitFor([&] { return watch.ended; }));
+    close(client);
 }

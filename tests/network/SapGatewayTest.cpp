@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "foundation/LittleEndian.h"
@@ -428,6 +429,87 @@ TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
         ASSERT_NE(handle, 0) << gatewayCase.what;
         EXPECT_EQ(port.RfcDispatch(handle), gatewayCase.result) << gatewayCase.what;
         EXPECT_EQ(reported, gatewayCase.error) << gatewayCase.what;
+        port.RfcClose(handle);
+    }
+}
+
+// A gateway that takes the registration, sends one call of the function and then reads
+// nothing: it tells when the answer has begun to come, and closes once told.
+void ServeGatewayThatTakesNoAnswer(const LoopbackListener& listener, std::promise<void>& answering,
+                                   std::future<void> done) {
+    const int link = listener.Accept(30000);
+    if (link < 0) {
+        return;
+    }
+    char registration[4096];
+    pollfd waiting{link, POLLIN, 0};
+    if (poll(&waiting, 1, 30000) == 1 && recv(link, registration, sizeof registration, 0) > 0) {
+        const std::string sent =
+            RfcFrame().Add("OK").Encode() + RfcFrame().Add("CALL").Add("Z_BIG").Encode();
+        send(link, sent.data(), sent.size(), MSG_NOSIGNAL);
+        if (poll(&waiting, 1, 30000) == 1) {
+            answering.set_value();
+        }
+    }
+    done.wait_for(std::chrono::seconds(60));
+    close(link);
+}
+
+// An answer the gateway does not take ends the connection with the reason once the gateway has
+// taken nothing of it for the message time; a stop ends the send within moments.
+TEST(SocketRfcPortTest, AnAnswerTheGatewayDoesNotTakeEndsTheConnection) {
+    const std::string value(24 * 1024 * 1024, 'a');
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "not taken");
+        TempDirectory directory;
+        const LoopbackListener listener;
+        ASSERT_TRUE(listener.IsListening());
+        std::promise<void> answering;
+        std::promise<void> done;
+        std::thread gateway(ServeGatewayThatTakesNoAnswer, std::cref(listener), std::ref(answering),
+                            done.get_future());
+        const std::string destinations =
+            directory.Write("saprfc.ini", "FRELK 127.0.0.1 " + std::to_string(listener.Port()));
+        SocketRfcPort port(destinations, stop ? SocketRfcPort::kMessageTimeoutSeconds : 1);
+        std::string reported;
+        port.RfcEnvironment([&](const char* what) {
+            RfcErrorInfo error;
+            port.RfcLastError(error);
+            reported = std::string(what) + ": " + error.message;
+        });
+        port.RfcInstallFunction(
+            "Z_BIG",
+            [&](RfcHandle call) {
+                const RfcParameter exports[] = {{"BIG", const_cast<char*>(value.data()),
+                                                 static_cast<int32_t>(value.size()),
+                                                 RfcType::Character}};
+                return port.RfcSendData(call, exports, {});
+            },
+            "");
+        const std::string arguments[] = {"FrelkSap", "-DFRELK"};
+        const RfcHandle handle = port.RfcAccept(arguments);
+        ASSERT_NE(handle, 0);
+        std::chrono::steady_clock::time_point stopped;
+        std::thread stopper([&] {
+            if (stop && answering.get_future().wait_for(std::chrono::seconds(60)) ==
+                            std::future_status::ready) {
+                stopped = std::chrono::steady_clock::now();
+                port.RfcClose(kRfcAllConnections);
+            }
+        });
+        const int32_t result = port.RfcDispatch(handle);
+        const auto ended = std::chrono::steady_clock::now();
+        stopper.join();
+        done.set_value();
+        gateway.join();
+        if (stop) {
+            EXPECT_EQ(result, kRfcOk);
+            EXPECT_EQ(reported, "");
+            EXPECT_LT(ended - stopped, std::chrono::seconds(5));
+        } else {
+            EXPECT_EQ(result, kRfcFailure);
+            EXPECT_EQ(reported, "RfcDispatch: Gateway took nothing of the message for 1 s");
+        }
         port.RfcClose(handle);
     }
 }

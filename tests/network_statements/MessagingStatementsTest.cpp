@@ -10,6 +10,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/InterpreterCoreScript.h"
 #include "support/FreeLoopbackPort.h"
@@ -57,14 +58,14 @@ int ConnectWhenListening(int port) {
 // Everything the peer sends until it closes; what came when it stays open for a minute.
 std::string ReadToTheEnd(int descriptor) {
     std::string bytes;
-    char buffer[256];
+    std::vector<char> buffer(64 * 1024);
     pollfd reading{descriptor, POLLIN, 0};
     while (poll(&reading, 1, 60000) == 1) {
-        const ssize_t count = recv(descriptor, buffer, sizeof buffer, 0);
+        const ssize_t count = recv(descriptor, buffer.data(), buffer.size(), 0);
         if (count <= 0) {
             break;
         }
-        bytes.append(buffer, static_cast<size_t>(count));
+        bytes.append(buffer.data(), static_cast<size_t>(count));
     }
     return bytes;
 }
@@ -145,6 +146,60 @@ TEST(MessagingStatements, ClientThatEndsItsStreamGetsTheReply) {
     }
     listening.join();
     EXPECT_EQ(replied, "OK");
+}
+
+// A long reply goes out whole before a SIMPLE connection closes, and REPLY says OK only then: to
+// a client that reads as it comes, and to a SEND. A client that resets the connection halfway
+// makes the REPLY a failure.
+TEST(MessagingStatements, ALongSimpleReplyArrivesWholeAndItsStatusTellsWhetherItWent) {
+    const int port = FreeLoopbackPort();
+    const std::string portText = std::to_string(port);
+    const std::string line = "0123456789abcdef";
+    constexpr size_t kReplyBytes = 16 * 1000000;
+    InterpreterCoreScript script;
+    const std::string text = "LISTEN CALL \"P\" PORT \"" + portText +
+                             "\" SIMPLE; "
+                             "PROC P: GETMESSAGE M; REPLY REPEAT(M(1), 1000000) STATUS R; "
+                             "A = A & R & \"|\"; N = N + 1; IF N = 3 THEN LISTEN STOP; RETURN;";
+    std::string statuses;
+    std::thread listening([&] { statuses = script.Evaluate(text, "A"); });
+
+    const int reader = ConnectWhenListening(port);
+    ASSERT_GE(reader, 0);
+    const std::string request = line + "\r\n";
+    EXPECT_EQ(send(reader, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    const std::string reply = ReadToTheEnd(reader);
+    close(reader);
+    EXPECT_EQ(reply.size(), kReplyBytes + 2);
+    EXPECT_TRUE(reply.starts_with(line) && reply.ends_with(line + "\r\n"));
+
+    InterpreterCoreScript sender;
+    EXPECT_EQ(sender.Evaluate("SEND \"" + line + "\" SIMPLE PORT \"" + portText +
+                                  "\" REPLY Q STATUS S; V = S & \" \" & LENGTH(Q(1));",
+                              "V"),
+              "OK " + std::to_string(kReplyBytes));
+
+    // The client takes little at a time, and resets once the reply has begun.
+    const int resetting = ConnectWhenListening(port);
+    ASSERT_GE(resetting, 0);
+    const int small = 4096;
+    setsockopt(resetting, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    EXPECT_EQ(send(resetting, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    char first[16];
+    pollfd replying{resetting, POLLIN, 0};
+    EXPECT_EQ(poll(&replying, 1, 60000), 1);
+    EXPECT_GT(recv(resetting, first, sizeof first, 0), 0);
+    const linger reset{1, 0};
+    setsockopt(resetting, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(resetting);
+
+    listening.join();
+    const std::string failed = statuses.substr(statuses.rfind('|', statuses.size() - 2) + 1);
+    EXPECT_TRUE(statuses.starts_with("OK|OK|")) << statuses;
+    EXPECT_NE(failed, "OK|") << statuses;
+    EXPECT_NE(failed, "|") << statuses;
 }
 
 }  // namespace

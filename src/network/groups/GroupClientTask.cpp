@@ -64,27 +64,46 @@ void GroupClientTask::OnMessage(std::unique_ptr<IpConnectionData> message) {
 
 void GroupClientTask::OnCommand(std::int64_t command) {
     if (command == kSendUpdatesCommand) {
+        {
+            std::lock_guard guard(updatesLock);
+            sendPosted = false;
+        }
         SendUpdates();
     }
 }
 
+void GroupClientTask::OnSent() {
+    awaitingSent = false;
+    SendUpdates();
+}
+
+// One update after the other while the system takes them at once; the rest wait, newer values
+// taking the place of older ones, until the socket reports that its output has gone.
 void GroupClientTask::SendUpdates() {
-    {
-        std::lock_guard guard(updatesLock);
-        sendingUpdates.swap(waitingUpdates);
-        sendPosted = false;
-    }
     std::lock_guard guard(lock);
-    for (const Update& update : sendingUpdates) {
-        if (closing || updateMode) {
-            break;
+    while (!awaitingSent && !closing) {
+        Update update;
+        {
+            std::lock_guard updatesGuard(updatesLock);
+            if (updateMode) {
+                // A client in update mode asks for what it needs.
+                waitingUpdates.clear();
+            }
+            if (waitingUpdates.empty()) {
+                return;
+            }
+            update = std::move(waitingUpdates.front());
+            waitingUpdates.pop_front();
         }
         ExternalLinkMessage message;
         message.MakeFieldUpdate(update.fieldName.GetText());
         message.AppendLines(*update.lines);
         Send(message.Encode());
+        if (HasUnsentOutput()) {
+            awaitingSent = true;
+            NotifyWhenSent();
+        }
     }
-    sendingUpdates.clear();
 }
 
 void GroupClientTask::Answer(ExternalLinkMessage& request, int32_t code,

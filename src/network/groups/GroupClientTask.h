@@ -1,9 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "foundation/StringList.h"
 #include "network/ExternalLinkMessage.h"
@@ -17,7 +17,10 @@ class FieldGroup;
 //
 // The changes waiting to be sent are at most one per field of the group: a newer value of a
 // field takes the place of the one still waiting, so a script that changes a field faster than
-// the loop can send it holds no more than the group's values for each client.
+// the client reads it holds no more than the group's values for each client. A change goes out
+// only when what was sent before has gone to the system, so a client that reads slowly gets
+// fewer changes, each field's last value among them, and is never closed for it; one that takes
+// nothing for the stall limit is.
 class GroupClientTask : public IpConnectionTask {
 public:
     explicit GroupClientTask(ExternalGroups& owner) : owner(owner) {}
@@ -33,6 +36,7 @@ protected:
     void OnTaskEnd() override;
     void OnMessage(std::unique_ptr<IpConnectionData> message) override;
     void OnCommand(std::int64_t command) override;
+    void OnSent() override;
 
 private:
     static constexpr std::int64_t kSendUpdatesCommand = kFirstOwnCommand;
@@ -56,9 +60,9 @@ private:
     // From the start until the connection is up, and again once it has closed.
     std::atomic<bool> closing{true};
     std::mutex updatesLock;
-    std::vector<Update> waitingUpdates;
+    std::deque<Update> waitingUpdates;
     // The loop has been asked to send the waiting updates and has not taken them yet.
     bool sendPosted = false;
-    // The loop's own: the updates it sends, kept for their room.
-    std::vector<Update> sendingUpdates;
+    // The loop's own: an update went out and waits in the socket's output.
+    bool awaitingSent = false;
 };

@@ -104,8 +104,13 @@ void BrokerConnectionList::RemoveConnection(BrokerConnection* peer) {
         line.Append(" disconnected");
         Log(line);
     }
-    freeIds.push_back(removed->GetConnectionId());
-    count->RemoveTask();
+    ServiceConnectionSocket& socket = removed->GetSocket();
+    if (socket.IsConnected() && socket.GetUnsentBytes() > 0) {
+        socket.NotifyWhenSent();
+        closing.push_back(std::move(removed));
+        return;
+    }
+    Release(std::move(removed));
 }
 
 void BrokerConnectionList::RemoveAll() {
@@ -113,6 +118,16 @@ void BrokerConnectionList::RemoveAll() {
         peers.pop_front();
         count->RemoveTask();
     }
+    while (!closing.empty()) {
+        closing.pop_front();
+        count->RemoveTask();
+    }
+}
+
+void BrokerConnectionList::Release(std::unique_ptr<BrokerConnection> peer) {
+    freeIds.push_back(peer->GetConnectionId());
+    peer.reset();
+    count->RemoveTask();
 }
 
 // A peer's time-out may remove the provider that served it, so each peer is looked up again
@@ -171,11 +186,32 @@ bool BrokerConnectionList::Dispatch(std::uint32_t message, std::uint64_t code,
                                     std::int64_t serial) {
     BrokerConnection* peer = FindById(static_cast<int32_t>(message));
     if (peer == nullptr) {
-        return false;
+        return DispatchToClosing(message, code, serial);
     }
     // A notification of a removed peer whose id has been given to a new one is dropped.
     if (peer->GetSerial() == serial && !HandleNotification(*peer, static_cast<int32_t>(code))) {
         RemoveConnection(peer);
+    }
+    return true;
+}
+
+// A peer that has ended its stream may still read what is sent to it; a report of an earlier
+// send may still come while bytes wait.
+bool BrokerConnectionList::DispatchToClosing(std::uint32_t message, std::uint64_t code,
+                                             std::int64_t serial) {
+    auto found = std::find_if(closing.begin(), closing.end(), [&](const auto& peer) {
+        return peer->GetConnectionId() == static_cast<int32_t>(message) &&
+               peer->GetSerial() == serial;
+    });
+    if (found == closing.end()) {
+        return false;
+    }
+    const ServiceConnectionSocket& socket = (*found)->GetSocket();
+    if (code == IpNotifyTarget::kError ||
+        (code == IpNotifyTarget::kSent && socket.GetUnsentBytes() == 0)) {
+        std::unique_ptr<BrokerConnection> ended = std::move(*found);
+        closing.erase(found);
+        Release(std::move(ended));
     }
     return true;
 }

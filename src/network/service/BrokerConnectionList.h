@@ -16,6 +16,10 @@ class IpSimpleConnectionServer;
 // All peers of the broker: providers at the head, newest first; callers at the tail, oldest
 // first. Gives each peer a connection id (the thread message of its notifications), starting
 // at kFirstConnectionId and reusing freed ids oldest first. Lives on the broker's thread.
+//
+// A removed peer whose last messages have not all gone out yet stays open, apart from the
+// list, until they have (or cannot: an error, or the peer taking nothing for the stall limit);
+// it keeps its id and its place in the count meanwhile.
 class BrokerConnectionList {
 public:
     static constexpr int32_t kFirstConnectionId = 1002;
@@ -57,11 +61,17 @@ public:
 
 private:
     int32_t TakeConnectionId();
+    // Ends a removed peer: its id and its place in the count are free again.
+    void Release(std::unique_ptr<BrokerConnection> peer);
+    // A notification of a peer that closes once its output has gone; false when it is none.
+    bool DispatchToClosing(std::uint32_t message, std::uint64_t code, std::int64_t serial);
 
     Logger log;
     const bool quiet;
     Clock clock;
     std::list<std::unique_ptr<BrokerConnection>> peers;
+    // Removed peers whose output still goes out.
+    std::list<std::unique_ptr<BrokerConnection>> closing;
     std::deque<int32_t> freeIds;
     int32_t nextId = kFirstConnectionId;
     std::shared_ptr<IpConnectionCount> count;

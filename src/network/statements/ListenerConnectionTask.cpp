@@ -24,11 +24,18 @@ bool ListenerConnectionTask::OnConnectionStart() {
     return connections->Add(GetAddress());
 }
 
-// A reply that comes after the end finds its channel cancelled.
+// A reply that comes after the end finds its channel cancelled; one that was being sent has
+// not gone out, for the reason the socket gave.
 void ListenerConnectionTask::OnTaskEnd() {
     if (waitingReply) {
         waitingReply->Cancel();
         waitingReply.reset();
+    }
+    if (sendingReply) {
+        const TextString& reason = GetSocketErrorText();
+        sendingReply->Cancel(reason.IsNotEmpty() ? reason
+                                                 : TextString(ReplyChannel::kNotConnected));
+        sendingReply.reset();
     }
     connections->Remove(GetAddress());
 }
@@ -55,9 +62,21 @@ void ListenerConnectionTask::OnCommand(std::int64_t command) {
         return;
     }
     std::unique_ptr<IpConnectionData> reply = waitingReply->TakeReply();
-    waitingReply.reset();
+    sendingReply = std::move(waitingReply);
     SendReply(std::move(reply));
-    if (!IsClosing()) {
+}
+
+// The client's next message is taken, or a SIMPLE connection closed, only now: closing before
+// would cut a long reply.
+void ListenerConnectionTask::OnSent() {
+    if (!sendingReply) {
+        return;
+    }
+    sendingReply->Finish("OK");
+    sendingReply.reset();
+    if (settings->simple) {
+        Close("Simple reply sent");
+    } else {
         ReleaseMessages();
     }
 }
@@ -73,7 +92,10 @@ void ListenerConnectionTask::SendReply(std::unique_ptr<IpConnectionData> reply) 
     if (!empty || !settings->simple) {
         Send(std::move(reply));
     }
-    if (settings->simple) {
-        Close("Simple reply sent");
+    // Mostly the system takes the whole reply at once: the script need not wait for a report.
+    if (HasSentEverything()) {
+        OnSent();
+    } else {
+        NotifyWhenSent();
     }
 }

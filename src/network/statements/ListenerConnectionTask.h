@@ -10,8 +10,9 @@ class ReplyChannel;
 
 // One client of a LISTEN: every message it sends (after the listener's key, unless SIMPLE)
 // becomes a background event that calls the listener's procedure; the connection holds the
-// client's further messages until that procedure's reply has come, and sends it. One message
-// is served at a time.
+// client's further messages until that procedure's reply has come and gone out, and tells the
+// reply's channel when it has. One message is served at a time. A SIMPLE connection closes
+// once its reply has gone out.
 class ListenerConnectionTask : public IpConnectionTask {
 public:
     ListenerConnectionTask(std::shared_ptr<const ListenerSettings> settings,
@@ -22,6 +23,7 @@ protected:
     void OnTaskEnd() override;
     void OnMessage(std::unique_ptr<IpConnectionData> message) override;
     void OnCommand(std::int64_t command) override;
+    void OnSent() override;
 
 private:
     void SendReply(std::unique_ptr<IpConnectionData> reply);
@@ -29,4 +31,6 @@ private:
     std::shared_ptr<const ListenerSettings> settings;
     std::shared_ptr<ListenerConnections> connections;
     std::shared_ptr<ReplyChannel> waitingReply;
+    // The reply being sent, told once it has gone out.
+    std::shared_ptr<ReplyChannel> sendingReply;
 };

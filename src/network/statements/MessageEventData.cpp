@@ -20,7 +20,10 @@ std::unique_ptr<IpConnectionData> MessageEventData::TakeMessage(TextString& clie
 
 TextString MessageEventData::Reply(std::unique_ptr<IpConnectionData> lines) {
     replyOpen = false;
-    return channel->Reply(std::move(lines)) ? TextString("OK") : TextString("Client not connected");
+    if (!channel->Reply(std::move(lines))) {
+        return ReplyChannel::kNotConnected;
+    }
+    return channel->WaitUntilSent();
 }
 
 void MessageEventData::CloseReply() {

@@ -24,8 +24,9 @@ public:
     // The message (null once taken), with the client's address and the listening port.
     std::unique_ptr<IpConnectionData> TakeMessage(TextString& client, int32_t& port);
     bool IsReplyOpen() const { return replyOpen; }
-    // Sends the lines and closes the reply: "OK", or "Client not connected" when the client's
-    // connection has ended meanwhile.
+    // Sends the lines and closes the reply, waiting until they have gone out: "OK", "Client
+    // not connected" when the client's connection has ended meanwhile, or why they could not
+    // be sent.
     TextString Reply(std::unique_ptr<IpConnectionData> lines);
 
 private:

@@ -9,7 +9,17 @@ bool ReplyChannel::Reply(std::unique_ptr<IpConnectionData> message) {
         state = State::kReplied;
         reply = std::move(message);
     }
-    return IpConnectionTask::PostCommand(connection, kReplyCommand);
+    if (IpConnectionTask::PostCommand(connection, kReplyCommand)) {
+        return true;
+    }
+    Cancel();
+    return false;
+}
+
+TextString ReplyChannel::WaitUntilSent() {
+    std::unique_lock guard(lock);
+    finished.wait(guard, [this] { return state != State::kReplied; });
+    return outcome;
 }
 
 std::unique_ptr<IpConnectionData> ReplyChannel::TakeReply() {
@@ -17,9 +27,27 @@ std::unique_ptr<IpConnectionData> ReplyChannel::TakeReply() {
     return std::move(reply);
 }
 
-void ReplyChannel::Cancel() {
-    std::lock_guard guard(lock);
-    if (state == State::kWaiting) {
-        state = State::kCancelled;
+void ReplyChannel::Finish(const TextString& text) {
+    {
+        std::lock_guard guard(lock);
+        if (state != State::kReplied) {
+            return;
+        }
+        state = State::kFinished;
+        outcome = text;
     }
+    finished.notify_all();
+}
+
+void ReplyChannel::Cancel(const TextString& reason) {
+    {
+        std::lock_guard guard(lock);
+        if (state == State::kWaiting) {
+            state = State::kCancelled;
+        } else if (state == State::kReplied) {
+            state = State::kFinished;
+            outcome = reason;
+        }
+    }
+    finished.notify_all();
 }

@@ -48,23 +48,34 @@ int32_t StreamSocket::Connect(const char* host, unsigned port, int timeoutMs) {
 
 int32_t StreamSocket::SendAll(const char* bytes, size_t length, int timeoutMs) {
     while (length > 0) {
-        const ssize_t sent = send(descriptor, bytes, length, MSG_NOSIGNAL);
-        if (sent > 0) {
-            bytes += sent;
-            length -= static_cast<size_t>(sent);
+        size_t sent = 0;
+        if (const int32_t error = SendSome(bytes, length, sent, timeoutMs)) {
+            return error;
+        }
+        bytes += sent;
+        length -= sent;
+    }
+    return 0;
+}
+
+int32_t StreamSocket::SendSome(const char* bytes, size_t length, size_t& sent, int timeoutMs) {
+    sent = 0;
+    for (;;) {
+        const ssize_t count = send(descriptor, bytes, length, MSG_NOSIGNAL);
+        if (count >= 0) {
+            sent = static_cast<size_t>(count);
+            return 0;
+        }
+        if (errno == EINTR) {
             continue;
         }
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent < 0 && errno != EAGAIN) {
+        if (errno != EAGAIN) {
             return SocketErrorFromErrno(errno);
         }
         if (const int32_t error = WaitFor(POLLOUT, timeoutMs)) {
             return error;
         }
     }
-    return 0;
 }
 
 int32_t StreamSocket::Receive(char* buffer, size_t capacity, size_t& received, int timeoutMs) {

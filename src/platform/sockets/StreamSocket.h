@@ -23,6 +23,9 @@ public:
     int32_t Connect(const char* host, unsigned port, int timeoutMs);
     // Sends every byte; 0, or the error code (WSAETIMEDOUT when the peer stopped reading).
     int32_t SendAll(const char* bytes, size_t length, int timeoutMs);
+    // Sends what the system takes of the bytes, waiting at most the time for it to take any;
+    // sent tells how many. 0, or the error code (WSAETIMEDOUT when it took none in the time).
+    int32_t SendSome(const char* bytes, size_t length, size_t& sent, int timeoutMs);
     // Waits for bytes and reads what has come, at most capacity; received 0 means the peer
     // closed its side. 0, or the error code.
     int32_t Receive(char* buffer, size_t capacity, size_t& received, int timeoutMs);

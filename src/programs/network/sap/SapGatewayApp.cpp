@@ -155,13 +155,17 @@ int32_t SapGatewayApp::HandleFrelkCall(RfcHandle handle) {
     if (const int32_t code = rfc.RfcGetData(handle, importParameters, tables); code != kRfcOk) {
         return code;
     }
-    ForwardCall(imports, returnMessage, info);
+    const bool forwarded = ForwardCall(imports, returnMessage, info);
     const RfcParameter exports[] = {{"RETURNMSG", returnMessage, kTextLength, RfcType::Character}};
-    return rfc.RfcSendData(handle, exports, tables);
+    const int32_t sent = rfc.RfcSendData(handle, exports, tables);
+    if (forwarded && sent == kRfcOk) {
+        log("Data returned to client");
+    }
+    return sent;
 }
 
 // Every failure is logged and becomes the return message; the reply is sent in every case.
-void SapGatewayApp::ForwardCall(const CallImports& imports, char* returnMessage, RfcTable& info) {
+bool SapGatewayApp::ForwardCall(const CallImports& imports, char* returnMessage, RfcTable& info) {
     std::string failure;
     try {
         platform::DispatchDriver control;
@@ -176,8 +180,7 @@ void SapGatewayApp::ForwardCall(const CallImports& imports, char* returnMessage,
                                FieldText(imports.password, kTextLength)};
         control.InvokeMethod(Ids::kCall, arguments);
         WriteReplyRows(control, info, files);
-        log("Data returned to client");
-        return;
+        return true;
     } catch (const platform::DispatchException& error) {
         failure = std::string("FrelkX error: ") + error.what();
     } catch (const LocalSapException& error) {
@@ -187,6 +190,7 @@ void SapGatewayApp::ForwardCall(const CallImports& imports, char* returnMessage,
     }
     log(failure);
     SetField(returnMessage, kTextLength, failure);
+    return false;
 }
 
 void SapGatewayApp::PrepareControl(platform::DispatchDriver& control, const CallImports& imports) {

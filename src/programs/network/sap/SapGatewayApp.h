@@ -53,7 +53,8 @@ private:
         char password[kTextLength];
     };
 
-    void ForwardCall(const CallImports& imports, char* returnMessage, RfcTable& info);
+    // False when the call failed; its failure is then the return message.
+    bool ForwardCall(const CallImports& imports, char* returnMessage, RfcTable& info);
     void PrepareControl(platform::DispatchDriver& control, const CallImports& imports);
     void ReadInfoRows(platform::DispatchDriver& control, RfcTable& info, SapCallFiles& files);
     void WriteReplyRows(platform::DispatchDriver& control, RfcTable& info,

@@ -148,7 +148,14 @@ int32_t SocketRfcPort::RunCall(RfcHandle handle, Connection& connection, Call& c
     currentCall = &call;
     const int32_t result = function->second(handle);
     currentCall = nullptr;
-    if (call.answered || Open(handle) == nullptr) {
+    if (Open(handle) == nullptr) {
+        return kRfcOk;
+    }
+    // An answer cut short leaves the gateway in the middle of a message: the link ends.
+    if (call.answerFailed) {
+        return Fail("RfcDispatch", lastError.message);
+    }
+    if (call.answered) {
         return kRfcOk;
     }
     RfcFrame failure;
@@ -219,8 +226,12 @@ int32_t SocketRfcPort::RfcSendData(RfcHandle handle, std::span<const RfcParamete
                                        static_cast<size_t>(parameter.rowLength)));
         }
     }
+    if (!Send(*connection, reply)) {
+        currentCall->answerFailed = true;
+        return kRfcFailure;
+    }
     currentCall->answered = true;
-    return Send(*connection, reply) ? kRfcOk : kRfcFailure;
+    return kRfcOk;
 }
 
 void SocketRfcPort::RfcAbort(RfcHandle handle, const char* text) {
@@ -326,10 +337,28 @@ SocketRfcPort::ReadResult SocketRfcPort::ReadMessage(Connection& connection, Rfc
 
 bool SocketRfcPort::Send(Connection& connection, const RfcFrame& message) {
     const std::string bytes = message.Encode();
-    if (const int32_t error =
-            connection.socket.SendAll(bytes.data(), bytes.size(), kAnswerTimeoutMs)) {
-        SetError(SocketErrorText(error));
-        return false;
+    const int64_t stallMs = messageTimeoutSeconds * int64_t{1000};
+    int64_t lastProgress = NowMs();
+    for (size_t offset = 0; offset < bytes.size();) {
+        if (connection.generation != closeGeneration) {
+            SetError("SAP connection closed");
+            return false;
+        }
+        size_t sent = 0;
+        const int32_t error = connection.socket.SendSome(
+            bytes.data() + offset, bytes.size() - offset, sent, kCloseCheckMs);
+        if (error != 0 && error != platform::WSAETIMEDOUT) {
+            SetError(SocketErrorText(error));
+            return false;
+        }
+        if (sent > 0) {
+            offset += sent;
+            lastProgress = NowMs();
+        } else if (NowMs() - lastProgress >= stallMs) {
+            SetError("Gateway took nothing of the message for " +
+                     std::to_string(messageTimeoutSeconds) + " s");
+            return false;
+        }
     }
     return true;
 }

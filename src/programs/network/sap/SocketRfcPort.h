@@ -23,9 +23,11 @@ class SocketRfcPort final : public RfcPort {
 public:
     static constexpr int kConnectTimeoutMs = 20000;
     static constexpr int kAnswerTimeoutMs = 20000;
-    // A message that has begun must be complete within this time.
+    // A message that has begun must be complete within this time, and a gateway that takes
+    // nothing of a message sent to it for this time fails the send.
     static constexpr int kMessageTimeoutSeconds = 60;
-    // How often a wait for the next call looks whether its connection was closed.
+    // How often a wait for the next call, or for the gateway to take a message, looks whether
+    // its connection was closed.
     static constexpr int kCloseCheckMs = 200;
     static constexpr size_t kMaxImports = 64;
     static constexpr size_t kMaxTables = 16;
@@ -60,6 +62,8 @@ private:
         std::map<std::string, std::string, std::less<>> imports;
         std::map<std::string, std::vector<std::string>, std::less<>> tables;
         bool answered = false;
+        // The answer could not be sent: the connection cannot go on.
+        bool answerFailed = false;
     };
     enum class ReadResult { Message, Closed, Failed };
 
@@ -67,6 +71,8 @@ private:
     Connection* Open(RfcHandle handle);
     // The next message; waitForStart false bounds also the wait for its first byte.
     ReadResult ReadMessage(Connection& connection, RfcFrame& message, bool waitForStart);
+    // False, with the error set, when the gateway took nothing of the message for the message
+    // time, or the connection broke or was closed.
     bool Send(Connection& connection, const RfcFrame& message);
     bool ReadCall(const RfcFrame& message, Call& call);
     int32_t RunCall(RfcHandle handle, Connection& connection, Call& call);
