@@ -297,7 +297,10 @@ void Language::StopProgram(int32_t resultCode, const char* message) {
                 message);
     {
         std::lock_guard lock(programMutex);
-        stopMessage = message;
+        // The first stop gives a run that is refused its message, as it gives a running one.
+        if (!stopRequested.TestState()) {
+            stopMessage = message;
+        }
         if (program != nullptr) {
             program->StopProgram(resultCode, message);
         }

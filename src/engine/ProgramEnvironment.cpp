@@ -60,7 +60,7 @@ void ProgramEnvironment::ReadConsoleLine(const char* prompt, TextString& answer,
     }
     OutputTarget& output = application->GetOutput();
     output.Flush();
-    output.ReadLine(prompt, answer, hidden);
+    output.ReadLine(prompt, answer, hidden, &StopSignal());
 }
 
 uint32_t ProgramEnvironment::GetTraceMask() const {

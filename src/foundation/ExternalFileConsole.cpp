@@ -1,11 +1,15 @@
 #include "foundation/ExternalFileConsole.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/DebugTracer.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/TimeStamp.h"
+#include "platform/process/StandardInput.h"
 #include "platform/process/TerminalEchoOff.h"
 
 ExternalFileConsole::~ExternalFileConsole() {
@@ -116,25 +120,30 @@ void ExternalFileConsole::AppendToLog() {
 void ExternalFileConsole::ReadLine(TextString& out) {
     const std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!linePending) {
-        ReadInputLine("", out, false);
+        ReadInputLine("", out, false, nullptr);
         return;
     }
     const TextString prompt(std::move(pendingLine));
     pendingLine.Clear();
     linePending = false;
-    ReadInputLine(prompt, out, false);
+    ReadInputLine(prompt, out, false, nullptr);
 }
 
-void ExternalFileConsole::ReadInputLine(const char* prompt, TextString& out, bool hidden) {
+void ExternalFileConsole::ReadInputLine(const char* prompt, TextString& out, bool hidden,
+                                        platform::WaitObject* stop) {
     const std::lock_guard<std::recursive_mutex> lock(mutex);
     // Off before the prompt shows, so that nothing typed after it is echoed.
-    const platform::TerminalEchoOff quiet(hidden ? fileno(stdin) : -1);
+    const platform::TerminalEchoOff quiet(hidden ? STDIN_FILENO : -1);
     if (echo && prompt != nullptr && *prompt != 0) {
         std::fputs(prompt, stdout);
         std::fflush(stdout);
     }
     // The whole line, however long: a long input is never split into two.
-    if (!out.ReadLine(stdin)) {
+    std::string line;
+    if (platform::ReadStandardInputLine(line, TextString::kMaxLength, stop) ==
+        platform::InputLine::Read) {
+        out.AssignBytes(line.data(), static_cast<int>(line.size()));
+    } else {
         out.Clear();
     }
     // The Enter that ended the hidden typing was not echoed either.

@@ -6,6 +6,10 @@
 
 #include "foundation/TextString.h"
 
+namespace platform {
+class WaitObject;
+}
+
 // The console and log writer that every output line of a run passes through. Output is
 // gathered into lines; each complete line is echoed to standard output, handed to OutputLine
 // and appended to the log file, which is trimmed to its size limit once a day. Input lines are
@@ -37,12 +41,14 @@ public:
     // Reads one input line; an unfinished output line is its prompt (and is neither logged nor
     // passed to OutputLine).
     void ReadLine(TextString& out);
-    void ReadLine(const char* prompt, TextString& answer, bool hidden) {
-        ReadInputLine(prompt, answer, hidden);
-    }
     // Shows the prompt (with echo) and reads a whole line from standard input; with hidden
-    // the typing is not echoed when standard input is a terminal.
-    virtual void ReadInputLine(const char* prompt, TextString& out, bool hidden);
+    // the typing is not echoed when standard input is a terminal. The read ends with an empty
+    // answer when `stop` (null: none) is signalled before the line has come.
+    void ReadLine(const char* prompt, TextString& answer, bool hidden, platform::WaitObject* stop) {
+        ReadInputLine(prompt, answer, hidden, stop);
+    }
+    virtual void ReadInputLine(const char* prompt, TextString& out, bool hidden,
+                               platform::WaitObject* stop);
 
     // Empty: no log file.
     void SetLogFileName(const char* name);

@@ -132,7 +132,7 @@ int32_t MultiTaskingBase::RemoveWorkTask(MultiTaskingWorkTask* task) {
     return base->InternalRemove(task, base->workTasks, "MultiTaskingWorkTask",
                                 [](MultiTaskingWorkTask* running) {
                                     PostQuit(running->GetThreadId());
-                                    running->stopRequested.SetState();
+                                    running->RequestStop();
                                 });
 }
 
@@ -323,8 +323,8 @@ void MultiTaskingBase::InternalEmpty() {
     registryLock.WaitForState(INFINITE);
     RemoveEach(cworkTasks, &RemoveCWorkTask, false);
     RemoveEach(cuserTasks, &RemoveCUserTask, false);
-    RemoveEach(workTasks, &RemoveWorkTask, false);
     RemoveEach(userTasks, &RemoveUserTask, true);
+    RemoveEach(workTasks, &RemoveWorkTask, false);
     registryLock.SetState();
     FRELK_TRACE(DebugTracer::kTaskLibrary, kRegistryName, "InternalEmpty() end");
 }

@@ -52,8 +52,9 @@ public:
     static int32_t RemoveUserTask(MultiTaskingUserTask* task);
     static int32_t RemoveCWorkTask(CMultiTaskingWorkTask* task);
     static int32_t RemoveCUserTask(CMultiTaskingUserTask* task);
-    // Removes every task: window-thread work tasks, window-thread user tasks, work tasks, user
-    // tasks, each list from its head.
+    // Removes every task: window-thread work tasks, window-thread user tasks, user tasks, work
+    // tasks, each list from its head. User tasks go before work tasks, as a user task's end
+    // hook may end work tasks of its own (a link ends its event task).
     static void Empty();
 
     // Wait until a registered task has closed, without asking it to stop, and return the last

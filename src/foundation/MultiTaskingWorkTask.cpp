@@ -23,7 +23,17 @@ bool MultiTaskingWorkTask::PostItem(std::unique_ptr<ListItem> item) {
 }
 
 std::unique_ptr<ListItem> MultiTaskingWorkTask::TakeItem() {
+    if (IsStopRequested()) {
+        return nullptr;
+    }
     return items.Take();
+}
+
+// The stop is set before the wake: a TakeItem that the wake does not release (one that begins
+// later, or took an item meanwhile) sees the stop first.
+void MultiTaskingWorkTask::RequestStop() {
+    stopRequested.SetState();
+    items.Wake();
 }
 
 bool MultiTaskingWorkTask::HasItems() {

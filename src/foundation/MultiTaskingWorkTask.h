@@ -22,7 +22,8 @@ public:
     // is then deleted.
     bool PostThreadMessage(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam);
     bool PostItem(std::unique_ptr<ListItem> item);
-    // On the task's thread: the next item, waiting while there is none.
+    // On the task's thread: the next item, waiting while there is none; null once the task is
+    // asked to stop, so that a body that waits only for its items ends when it is removed.
     std::unique_ptr<ListItem> TakeItem();
     bool HasItems();
     // For the body's waits on several objects; valid while the task lives.
@@ -36,6 +37,9 @@ protected:
 
 private:
     friend class MultiTaskingBase;
+
+    // The registry's stop request: sets the stop and releases a TakeItem that waits.
+    void RequestStop();
 
     MultiTaskingEvent stopRequested;
     MultiTaskingQueue items;

@@ -13,6 +13,7 @@ bool ActionEnvironment::HasActiveChangeRules() const {
 }
 
 void ActionEnvironment::StopBackgroundWork() {
+    stopSignal.Set();
     std::lock_guard lock(familiesMutex);
     stopRequested = true;
     for (auto& [key, state] : families) {

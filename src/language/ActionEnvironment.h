@@ -11,6 +11,7 @@
 #include "language/BackgroundEvents.h"
 #include "language/FamilyState.h"
 #include "language/StatementOptions.h"
+#include "platform/tasking/EventObject.h"
 
 // What a statement, function or operator procedure may use besides its value stack: the
 // options of the statement being run (the record it begins with), the run's services, and the
@@ -46,7 +47,8 @@ public:
     // True when the engine runs as a service (-b), where nobody can answer a question.
     virtual bool IsBackgroundMode() const { return false; }
     // Shows the prompt on the console and reads one line of the user's answer (without echo
-    // of the typing when hidden and standard input is a terminal); empty at the end of input.
+    // of the typing when hidden and standard input is a terminal); empty at the end of input
+    // and once the program is asked to stop.
     virtual void ReadConsoleLine(const char* /*prompt*/, TextString& answer, bool /*hidden*/) {
         answer.Clear();
     }
@@ -96,6 +98,9 @@ public:
     // Asks every family to release the background work the program waits for, also every family
     // created later in the run. May be called from any thread.
     virtual void StopBackgroundWork();
+    // Signalled from the stop on, for good: a wait of the script's thread for something outside
+    // the run (a line of the console, a server's answer) waits for it too and ends with it.
+    platform::WaitObject& StopSignal() { return stopSignal; }
 
 protected:
     // Deletes the family states, the newest first. The implementation calls it in its
@@ -114,6 +119,7 @@ private:
     mutable std::mutex familiesMutex;
     std::vector<std::pair<const void*, std::unique_ptr<FamilyState>>> families;
     bool stopRequested = false;  // guarded by familiesMutex
+    platform::EventObject stopSignal{true, false};
     // The family Family found last, which statements of one family running in turn ask for
     // again; only the script's thread reads and sets it.
     const void* lastFamilyKey = nullptr;

@@ -269,6 +269,9 @@ inline void ProgramLanguageCode::RunStep(const ProgramElement& element, ProgramE
 
 void ProgramLanguageCode::StopProgram(int32_t code, const char* text) {
     std::lock_guard guard(stopLock);
+    if (stopFlag.load(std::memory_order_relaxed) != 0) {
+        return;
+    }
     message = text;
     resultCode = code;
     stopFlag.store(1, std::memory_order_release);

@@ -87,8 +87,9 @@ public:
     // its first step. The value stack is empty at the start and at the end of every run.
     int32_t Execute(TextString& message, int32_t stepLimit);
     // Asks the running program to stop once the operation that is running finishes. Any thread
-    // may ask, the running operations included; of several requests the last one's code and
-    // message are returned.
+    // may ask, the running operations included; of several requests the first one's code and
+    // message are returned, so that an operation that fails because of a stop (a wait or a
+    // window the stop ended) leaves the stop its reason.
     void StopProgram(int32_t resultCode, const char* message);
     // The environment of the language, which the running operations work in; it is asked for
     // once per run.

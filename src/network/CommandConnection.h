@@ -29,6 +29,8 @@ public:
     enum class Failure { None, Network, Closed, TimedOut, BadReply, LineBreak };
 
     void SetTimeout(int milliseconds) { timeoutMs = milliseconds; }
+    // What every wait also ends on, as a network failure (null: nothing); it must outlive them.
+    void SetStop(platform::WaitObject* stop) { socket.SetStop(stop); }
     // False with the error text of the socket layer ("The network could not make the
     // connection", "Invalid host address", ...).
     bool Connect(const char* host, int port, TextString& error);

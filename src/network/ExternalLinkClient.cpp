@@ -7,6 +7,7 @@
 #include "network/ExternalLinkTask.h"
 #include "network/GetIpErrorMessage.h"
 #include "network/LinkRequest.h"
+#include "platform/sockets/SocketError.h"
 
 namespace {
 
@@ -176,6 +177,12 @@ void ExternalLinkClient::Stop() {
     task = nullptr;
 }
 
+void ExternalLinkClient::Cancel() {
+    std::lock_guard guard(answerLock);
+    cancelled = true;
+    answerReady.notify_all();
+}
+
 void ExternalLinkClient::Answer(std::uint64_t sequence, bool success, bool answered,
                                 const char* text, std::unique_ptr<StringList> list,
                                 LinkFieldValues values) {
@@ -242,22 +249,32 @@ bool ExternalLinkClient::PostAndWait(std::unique_ptr<LinkRequest> request, TextS
                                      std::unique_ptr<StringList>* list, bool* answeredByHost,
                                      LinkFieldValues* values) {
     request->sequence = ++lastSequence;
-    {
-        std::lock_guard guard(answerLock);
-        answer = AnswerSlot();
-        answer.sequence = request->sequence;
-    }
     if (answeredByHost != nullptr) {
         *answeredByHost = false;
     }
+    std::unique_lock guard(answerLock);
+    if (cancelled) {
+        GetIpErrorMessage(text, platform::WSAEINTR);
+        return false;
+    }
+    answer = AnswerSlot();
+    answer.sequence = request->sequence;
+    // Posted under the answer lock: a Cancel, after which the task may be gone, comes before
+    // or after the post, never during it.
     if (task == nullptr || stopping || !task->PostItem(std::move(request))) {
+        answer.sequence = 0;
         text = kCannotPost;
         return false;
     }
-    std::unique_lock guard(answerLock);
-    if (!answerReady.wait_for(guard, answerWait + kTaskGrace, [this] { return answer.answered; })) {
+    if (!answerReady.wait_for(guard, answerWait + kTaskGrace,
+                              [this] { return answer.answered || cancelled; })) {
         answer.sequence = 0;
         GetIpErrorMessage(text, kTimedOut);
+        return false;
+    }
+    if (!answer.answered) {
+        answer.sequence = 0;
+        GetIpErrorMessage(text, platform::WSAEINTR);
         return false;
     }
     answer.sequence = 0;

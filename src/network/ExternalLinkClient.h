@@ -75,6 +75,10 @@ public:
     void StoreField(const char* name, std::unique_ptr<StringList> lines);
     // Disconnects and ends the link's tasks; the client serves no request afterwards.
     void Stop();
+    // Any thread, when the owner's program is stopped: the request that waits and every later
+    // one fail at once, without reaching the link's task again, which the owner ends (the
+    // program's stop removes every task).
+    void Cancel();
 
     std::uint32_t GetAnswerMilliseconds() const {
         return static_cast<std::uint32_t>(answerWait.count());
@@ -136,6 +140,8 @@ private:
     std::mutex answerLock;
     std::condition_variable answerReady;
     AnswerSlot answer;
+    // Set under the answer lock by Cancel.
+    bool cancelled = false;
     // Read by the owner's other threads (group clients, callbacks) while a Connect sets it.
     std::atomic<bool> updateMode{false};
     LinkFieldCache cache;

@@ -4,8 +4,7 @@
 #include "network/ExternalLinkClient.h"
 
 void ExternalLinkEventTask::StopAndWait(ExternalLinkEventTask* task) {
-    task->PostItem(std::make_unique<Event>(Event::kStop));
-    MultiTaskingBase::WaitForCompletion(task);
+    MultiTaskingBase::RemoveWorkTask(task);
 }
 
 void ExternalLinkEventTask::QueueFieldUpdate(const TextString& name,
@@ -53,8 +52,6 @@ void ExternalLinkEventTask::RunTask() {
             case Event::kReconnected:
                 client.ReportReconnected();
                 break;
-            case Event::kStop:
-                return;
         }
     }
 }

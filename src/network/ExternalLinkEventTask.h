@@ -20,7 +20,7 @@ class ExternalLinkClient;
 class ExternalLinkEventTask : public MultiTaskingWorkTask {
 public:
     struct Event : ListItem {
-        enum Kind { kFieldUpdate = 1, kDisconnected = 2, kReconnected = 3, kStop = 4 };
+        enum Kind { kFieldUpdate = 1, kDisconnected = 2, kReconnected = 3 };
         explicit Event(Kind kind) : kind(kind) {}
         Kind kind;
         TextString name;
@@ -30,7 +30,8 @@ public:
 
     void Queue(std::unique_ptr<Event> event) { PostItem(std::move(event)); }
     void QueueFieldUpdate(const TextString& name, std::unique_ptr<StringList> lines);
-    // Ends the task after the events queued before, and waits for its end.
+    // Ends the task, dropping the events still queued, and waits for its end. A task that the
+    // registry removed already (a stop of the program empties it) is left alone.
     static void StopAndWait(ExternalLinkEventTask* task);
 
 protected:

@@ -10,6 +10,7 @@ struct ErrorText {
 };
 
 constexpr ErrorText kErrorTexts[] = {
+    {10004, "A blocking operation was interrupted by a call to WSACancelBlockingCall"},
     {10014, "The nSockAddrLen argument is incorrect"},
     {10022, "Invalid host address"},
     {10024, "No more file descriptors are available"},

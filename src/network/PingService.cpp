@@ -3,11 +3,13 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "platform/sockets/Ipv4Address.h"
+#include "platform/tasking/WaitObject.h"
 
 namespace {
 
@@ -74,12 +76,13 @@ TextString PingService::StatusText(int32_t code) {
     return TextString();
 }
 
-bool PingService::Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, int32_t dataSize) {
+bool PingService::Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, int32_t dataSize,
+                      platform::WaitObject* stop) {
     replies = 0;
     totalTime = 0;
     for (int32_t attempt = 0; attempt < count; ++attempt) {
-        if (attempt > 0) {
-            std::this_thread::sleep_for(std::chrono::seconds(periodSeconds));
+        if (attempt > 0 && !Pause(periodSeconds, stop)) {
+            break;
         }
         int32_t roundTripMs = 0;
         if (!Echo(roundTripMs, timeoutMs, dataSize) || roundTripMs < 0) {
@@ -89,6 +92,17 @@ bool PingService::Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, i
         totalTime += roundTripMs;
     }
     return replies > 0;
+}
+
+bool PingService::Pause(int32_t seconds, platform::WaitObject* stop) {
+    if (stop == nullptr) {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        return true;
+    }
+    const int64_t milliseconds = std::min<int64_t>(int64_t{seconds} * 1000, platform::INFINITE - 1);
+    const std::array<platform::WaitObject*, 1> objects{stop};
+    return platform::WaitForMultiple(objects, static_cast<uint32_t>(milliseconds)) ==
+           platform::kWaitTimeout;
 }
 
 bool PingService::Resolve(in_addr& destination) const {

@@ -9,6 +9,10 @@
 #include "foundation/TextString.h"
 #include "platform/icmp/IcmpEcho.h"
 
+namespace platform {
+class WaitObject;
+}
+
 // One PING statement's host, counters and the text of its last failed attempt.
 class PingService {
 public:
@@ -21,8 +25,10 @@ public:
 
     explicit PingService(TextString host, EchoSender sender = SystemEcho);
 
-    // count attempts, periodSeconds apart; true when at least one reply came.
-    bool Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, int32_t dataSize);
+    // count attempts, periodSeconds apart; true when at least one reply came. A signalled stop
+    // (null: none) ends the pauses between them, and the attempts.
+    bool Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, int32_t dataSize,
+             platform::WaitObject* stop = nullptr);
     // One attempt; on failure the message says why.
     bool Echo(int32_t& roundTripMs, int32_t timeoutMs, int32_t dataSize);
 
@@ -37,6 +43,8 @@ public:
 private:
     static platform::IcmpEchoResult SystemEcho(const in_addr& destination, const std::string& data,
                                                uint32_t timeoutMs);
+    // The pause between attempts; false when the stop came first.
+    static bool Pause(int32_t seconds, platform::WaitObject* stop);
     bool Resolve(in_addr& destination) const;
 
     TextString host;

@@ -154,12 +154,13 @@ TEST_F(ExecutionTest, StepLimitCountsEveryStepAndStopsAfterTheOneBeyondIt) {
     }
 }
 
-TEST_F(ExecutionTest, StopEndsTheRunAfterItsStepWithTheLastRequest) {
-    EXPECT_EQ(Run("X STOP X"), 5);
-    EXPECT_STREQ(message.GetText(), "last");
+// The first request gives the reason: a step that fails because of a stop keeps its message.
+TEST_F(ExecutionTest, StopEndsTheRunAfterItsStepWithTheFirstRequest) {
+    EXPECT_EQ(Run("X STOP X"), 7);
+    EXPECT_STREQ(message.GetText(), "first");
     EXPECT_EQ(counted, 1);
 
-    EXPECT_EQ(program->Execute(message, 0), 5) << "a new run starts afresh";
+    EXPECT_EQ(program->Execute(message, 0), 7) << "a new run starts afresh";
     EXPECT_EQ(counted, 2);
 }
 

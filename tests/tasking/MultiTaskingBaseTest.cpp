@@ -306,6 +306,48 @@ TEST(MultiTaskingBase, RemovingATaskReleasesTakeEvent) {
     MultiTaskingBase::ClearEvents();
 }
 
+// A body that waits only for its items, as an event task of a link does, ends on its removal:
+// once blocked in TakeItem, and once with items still queued, which it drops.
+TEST(MultiTaskingBase, RemovingAWorkTaskEndsItsWaitForItems) {
+    for (const bool queued : {false, true}) {
+        Probe probe;
+        std::atomic<pid_t> bodyThread{0};
+        MultiTaskingEvent taking;
+        MultiTaskingEvent release;
+        auto* task = new BodyTask(probe, [&](BodyTask& running) {
+            bodyThread = CurrentThreadId();
+            taking.SetState();
+            release.WaitForState(INFINITE);
+            while (auto item = running.TakeItem()) {
+                probe.Log("item " + std::to_string(static_cast<Numbered&>(*item).number));
+            }
+            probe.Log("ended");
+        });
+        MultiTaskingBase::StartWorkTask(task);
+        ASSERT_TRUE(taking.WaitForState(20000));
+        if (queued) {
+            task->PostItem(std::make_unique<Numbered>(1));
+            task->PostItem(std::make_unique<Numbered>(2));
+        } else {
+            release.SetState();
+            ASSERT_TRUE(WaitUntilThreadBlocks(bodyThread, 20s));
+        }
+        auto removed =
+            std::async(std::launch::async, [task] { MultiTaskingBase::RemoveWorkTask(task); });
+        if (queued) {
+            // The stop is asked for while the body still waits to take its items.
+            const auto deadline = std::chrono::steady_clock::now() + 20s;
+            while (!task->IsStopRequested() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::yield();
+            }
+            release.SetState();
+        }
+        ASSERT_EQ(removed.wait_for(20s), std::future_status::ready) << queued;
+        EXPECT_EQ(probe.Log(), std::vector<std::string>{"ended"}) << queued;
+        EXPECT_TRUE(NoTasksRegistered());
+    }
+}
+
 TEST(MultiTaskingBase, EmptyRemovesTheKindsInOrder) {
     Probe probe;
     auto* user = new LoopTask(probe, "user");
@@ -320,7 +362,7 @@ TEST(MultiTaskingBase, EmptyRemovesTheKindsInOrder) {
 
     MultiTaskingBase::Empty();
     EXPECT_EQ(probe.Log(),
-              (std::vector<std::string>{"cwork ended", "cuser ended", "stopped", "user ended"}));
+              (std::vector<std::string>{"cwork ended", "cuser ended", "user ended", "stopped"}));
     EXPECT_EQ(probe.deleted, 4);
     EXPECT_TRUE(NoTasksRegistered());
 }

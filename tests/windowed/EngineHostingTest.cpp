@@ -243,6 +243,36 @@ TEST(EngineRun, AScriptOpensTheObjectEditorFromItsOwnThread) {
     EXPECT_EQ(observer.windowsShown, 1);
 }
 
+// The user cancels a run that shows a window (the INPUT dialog, a TREE): the user-interface
+// thread, the windows' thread, waits inside the cancel for the run, so the windows close at
+// once, and the run ends within a second, not after the cancel's wait for it has given up.
+TEST(EngineRun, CancelOfARunShowingAWindowEndsItAtOnce) {
+    TemporaryRegistry registry;
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    const char* const scripts[] = {
+        "-q -w N = \"\"; INPUT EDIT N \"Name\"; INPUT NOW; LOG \"never\";",
+        "-q -w TREE \"T\" ADD \"a\"; TREE \"T\" SHOW; LOG \"never\";",
+    };
+    for (const char* script : scripts) {
+        RunRecorder view;
+        std::chrono::steady_clock::duration cancelTook{};
+        observer.OnWindow([&view, &cancelTook](platform::GuiWindowProbe&) {
+            const auto cancelled = std::chrono::steady_clock::now();
+            view.task->Cancel();
+            cancelTook = std::chrono::steady_clock::now() - cancelled;
+        });
+        const Messages messages = view.Run(script);
+        EXPECT_LT(cancelTook, std::chrono::seconds(4)) << script;
+        ASSERT_FALSE(messages.empty()) << script;
+        EXPECT_EQ(messages.back(), "1022 ") << script;
+        for (const std::string& message : messages) {
+            EXPECT_EQ(message.find("never"), std::string::npos) << script;
+        }
+    }
+    EXPECT_EQ(observer.windowsShown, 2);
+}
+
 // A host that answers WinHost as FrelkApp does: it takes the offered lines and returns a status
 // and a result line naming them.
 class AnsweringHost final : public RecordedEvents {

@@ -104,6 +104,11 @@ FtpClient::~FtpClient() {
     Disconnect();
 }
 
+void FtpClient::SetStop(platform::WaitObject* stop) {
+    control.SetStop(stop);
+    data.SetStop(stop);
+}
+
 void FtpClient::SetTimeout(int milliseconds) {
     timeoutMs = milliseconds;
     control.SetTimeout(milliseconds);

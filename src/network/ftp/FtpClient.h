@@ -34,6 +34,9 @@ public:
 
     // The longest wait for a connection, a reply and each piece of data.
     void SetTimeout(int milliseconds);
+    // What every wait for the server also ends on, as a network failure (null: nothing); it
+    // must outlive the client's waits.
+    void SetStop(platform::WaitObject* stop);
 
     // Non-empty texts and a port of 0 or more replace the stored settings; then whatever was
     // open is closed and the session connects and logs in (anonymously without a user).

@@ -49,11 +49,24 @@ ExternalGroups::~ExternalGroups() {
             link->ReleaseLinkedFields();
         }
     }
-    links.clear();
+    std::vector<std::unique_ptr<ExternalLink>> ending;
+    {
+        std::lock_guard guard(linksLock);
+        ending.swap(links);
+    }
+    ending.clear();
     listener.Stop();
     CloseClients();
     ObjectStoreLock guard(store);
     groups.clear();
+}
+
+void ExternalGroups::StopBackgroundWork() {
+    std::lock_guard guard(linksLock);
+    linksCancelled = true;
+    for (const auto& link : links) {
+        link->GetClient().Cancel();
+    }
 }
 
 FieldGroup* ExternalGroups::FindGroup(const char* name) const {
@@ -192,8 +205,14 @@ ExternalLink& ExternalGroups::GetOrCreateLink(const char* linkName) {
     if (ExternalLink* link = FindLink(linkName)) {
         return *link;
     }
-    links.push_back(std::make_unique<ExternalLink>(NameOf(linkName), *this));
-    return *links.back();
+    auto made = std::make_unique<ExternalLink>(NameOf(linkName), *this);
+    ExternalLink& link = *made;
+    std::lock_guard guard(linksLock);
+    if (linksCancelled) {
+        link.GetClient().Cancel();
+    }
+    links.push_back(std::move(made));
+    return link;
 }
 
 void ExternalGroups::LinkConnect(const char* linkName, const char* host, int linkPort,
@@ -222,7 +241,10 @@ std::unique_ptr<ExternalLink> ExternalGroups::TakeLink(const char* linkName) {
         return nullptr;
     }
     std::unique_ptr<ExternalLink> taken = std::move(*found);
-    links.erase(found);
+    {
+        std::lock_guard guard(linksLock);
+        links.erase(found);
+    }
     std::lock_guard groupsGuard(groupsLock);
     ObjectStoreLock storeGuard(store);
     taken->ReleaseLinkedFields();

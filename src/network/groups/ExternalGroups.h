@@ -34,6 +34,9 @@ public:
     // Ends the links, the server and every client task, then lets go of the object fields.
     ~ExternalGroups() override;
 
+    // Any thread: every link's request that waits, and every later one, fails at once.
+    void StopBackgroundWork() override;
+
     std::mutex& StatementLock() { return statementLock; }
     std::mutex& GroupsLock() { return groupsLock; }
     ObjectStore& GetStore() { return store; }
@@ -88,7 +91,11 @@ private:
     std::vector<std::unique_ptr<FieldGroup>> groups;
     bool serverStarted = false;
     IpListener listener;
+    // The script's thread changes the list under the links lock, which a stop takes to reach
+    // the links from another thread.
+    std::mutex linksLock;
     std::vector<std::unique_ptr<ExternalLink>> links;
+    bool linksCancelled = false;
     std::mutex clientsLock;
     std::condition_variable clientsEnded;
     std::unordered_map<std::uint64_t, IpConnectionTask::Address> clients;

@@ -223,6 +223,7 @@ void Emailer::AddListPart(const MailLine& attachment) {
 bool Emailer::Deliver(TextString& error) {
     CommandConnection connection;
     connection.SetTimeout(timeoutMs);
+    connection.SetStop(stop);
     TextString connectError;
     if (!connection.Connect(server.GetText(), port, connectError)) {
         error = "Connect error: ";

@@ -36,6 +36,8 @@ public:
     void SetPort(int32_t number) { port = number; }
     // The longest wait for a connection and for each reply of the server.
     void SetTimeout(int milliseconds) { timeoutMs = milliseconds; }
+    // What every wait for the server also ends on (null: nothing); it must outlive the send.
+    void SetStop(platform::WaitObject* signal) { stop = signal; }
 
     void AddTo(const TextString& address);
     void AddCc(const TextString& address);
@@ -73,6 +75,7 @@ private:
     TextString boundary;
     int32_t port = 25;
     int timeoutMs = CommandConnection::kDefaultTimeoutMs;
+    platform::WaitObject* stop = nullptr;
     std::vector<TextString> toList;
     std::vector<TextString> ccList;
     std::vector<TextString> bodyList;

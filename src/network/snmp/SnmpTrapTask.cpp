@@ -44,6 +44,9 @@ void SnmpTrapTask::RunTask() {
 void SnmpTrapTask::TakeSettings() {
     while (HasItems()) {
         std::unique_ptr<ListItem> item = TakeItem();
+        if (!item) {
+            return;
+        }
         if (const auto* changed = dynamic_cast<const SnmpTrapSettings*>(item.get())) {
             settings.poolId = changed->poolId;
             settings.poolName = changed->poolName;

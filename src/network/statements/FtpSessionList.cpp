@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "language/ActionEnvironment.h"
+
 namespace {
 
 TextString SessionKey(const TextString& sessionName) {
@@ -16,6 +18,8 @@ TextString SessionKey(const TextString& sessionName) {
 FtpSession::FtpSession(const TextString& sessionName)
     : name(SessionKey(sessionName)),
       client(nullptr, FtpClient::kDefaultPort, nullptr, nullptr, nullptr, "FtpConnection") {}
+
+FtpSessionList::FtpSessionList(ActionEnvironment& environment) : stop(environment.StopSignal()) {}
 
 FtpSession* FtpSessionList::FindSession(const TextString& sessionName) const {
     const TextString key = SessionKey(sessionName);
@@ -32,6 +36,7 @@ FtpSession& FtpSessionList::FindOrCreateSession(const TextString& sessionName) {
         return *session;
     }
     sessions.push_back(std::make_unique<FtpSession>(sessionName));
+    sessions.back()->client.SetStop(&stop);
     return *sessions.back();
 }
 

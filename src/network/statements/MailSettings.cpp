@@ -1,5 +1,6 @@
 #include "network/statements/MailSettings.h"
 
+#include "language/ActionEnvironment.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
 #include "network/mail/Emailer.h"
@@ -33,8 +34,10 @@ void ForEachLine(ScriptVariable& variable, bool trimmed, Add add) {
 
 }  // namespace
 
-MailSettings::MailSettings()
-    : host(NtServiceControl::GetComputerNameText()), mailer("Frelk MAIL statement") {}
+MailSettings::MailSettings(ActionEnvironment& environment)
+    : host(NtServiceControl::GetComputerNameText()),
+      mailer("Frelk MAIL statement"),
+      stop(environment.StopSignal()) {}
 
 void MailSettings::SetServer(const TextString& serverName, int32_t portNumber,
                              const TextString& hostName, const TextString& loginName,
@@ -57,6 +60,7 @@ void MailSettings::AddAttachment(MailAttachment attachment) {
 
 TextString MailSettings::SendMail(const MailMessage& mail) {
     Emailer emailer;
+    emailer.SetStop(&stop);
     emailer.SetServer(server);
     emailer.SetPort(port);
     emailer.SetSenderAddress(login);

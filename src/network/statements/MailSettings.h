@@ -6,7 +6,11 @@
 #include "foundation/TextString.h"
 #include "language/FamilyState.h"
 
+class ActionEnvironment;
 class Emailer;
+namespace platform {
+class WaitObject;
+}
 class ScriptVariable;
 
 // One ATTACH clause of the MAIL TO statement under way: a local file, or the lines of a list
@@ -33,7 +37,8 @@ struct MailMessage {
 // and the attachments collected for the MAIL TO statement under way.
 class MailSettings : public FamilyState {
 public:
-    MailSettings();
+    // A send's waits end on the run's stop.
+    explicit MailSettings(ActionEnvironment& environment);
 
     // Empty texts and a port not above 0 keep the earlier settings; the server is always
     // taken.
@@ -56,5 +61,6 @@ private:
     TextString organization;
     TextString mailer;
     int32_t port = 25;
+    platform::WaitObject& stop;
     std::vector<MailAttachment> attachments;
 };

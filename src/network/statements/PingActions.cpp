@@ -30,7 +30,7 @@ void PingAction::Perform(ActionEnvironment& environment) {
     TextString host;
     PopText(host);
     PingService ping(host);
-    const bool answered = ping.Run(count, period, timeout, kDataSize);
+    const bool answered = ping.Run(count, period, timeout, kDataSize, &environment.StopSignal());
     if (replies != nullptr) {
         replies->SetInteger(ping.GetReplyCount());
     }

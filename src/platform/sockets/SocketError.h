@@ -7,6 +7,8 @@ namespace platform {
 
 // Socket error codes keep the numbers of Windows Sockets, so that callers compare against and
 // word the codes they know. A Linux error without such a number keeps its errno value.
+// A wait given up because its caller was stopped.
+inline constexpr int32_t WSAEINTR = 10004;
 inline constexpr int32_t WSAEFAULT = 10014;
 inline constexpr int32_t WSAEINVAL = 10022;
 inline constexpr int32_t WSAEMFILE = 10024;

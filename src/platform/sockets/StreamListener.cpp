@@ -43,17 +43,10 @@ int32_t StreamListener::Accept(StreamSocket& connection, int timeoutMs) {
     if (descriptor < 0) {
         return WSAENOTSOCK;
     }
-    pollfd watched{descriptor, POLLIN, 0};
     for (;;) {
-        const int ready = poll(&watched, 1, timeoutMs);
-        if (ready == 0) {
-            return WSAETIMEDOUT;
-        }
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready < 0) {
-            return SocketErrorFromErrno(errno);
+        if (const int32_t error =
+                WaitForSocket(descriptor, POLLIN, timeoutMs, connection.GetStop())) {
+            return error;
         }
         const int accepted = accept4(descriptor, nullptr, nullptr, SOCK_CLOEXEC);
         if (accepted >= 0) {

@@ -22,7 +22,7 @@ public:
     uint32_t GetAddress() const { return address; }
     unsigned GetPort() const { return port; }
     // Waits for a peer and hands its connection to the socket. 0, or the error code
-    // (WSAETIMEDOUT when no peer came in time).
+    // (WSAETIMEDOUT when no peer came in time, WSAEINTR when the socket's stop came first).
     int32_t Accept(StreamSocket& connection, int timeoutMs);
     void Close();
 

@@ -6,11 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <span>
 
 #include "platform/sockets/Ipv4Address.h"
 #include "platform/sockets/NoDelay.h"
 #include "platform/sockets/SocketError.h"
+#include "platform/tasking/DescriptorWait.h"
+#include "platform/tasking/WaitObject.h"
 
 namespace platform {
 
@@ -124,18 +128,25 @@ int32_t StreamSocket::WaitFor(short events, int timeoutMs) const {
     if (descriptor < 0) {
         return WSAENOTSOCK;
     }
-    pollfd watched{descriptor, events, 0};
-    for (;;) {
-        const int ready = poll(&watched, 1, timeoutMs);
-        if (ready > 0) {
+    return WaitForSocket(descriptor, events, timeoutMs, stop);
+}
+
+int32_t WaitForSocket(int descriptor, short events, int timeoutMs, WaitObject* stop) {
+    DescriptorWait socket(descriptor, events);
+    const std::array<WaitObject*, 2> objects{&socket, stop};
+    const std::span<WaitObject* const> waited =
+        stop != nullptr ? std::span(objects) : std::span(objects).first(1);
+    const int ready =
+        WaitForMultiple(waited, timeoutMs < 0 ? INFINITE : static_cast<uint32_t>(timeoutMs));
+    switch (ready) {
+        case 0:
             return 0;
-        }
-        if (ready == 0) {
+        case 1:
+            return WSAEINTR;
+        case kWaitTimeout:
             return WSAETIMEDOUT;
-        }
-        if (errno != EINTR) {
+        default:
             return SocketErrorFromErrno(errno);
-        }
     }
 }
 

@@ -7,11 +7,17 @@ struct sockaddr_in;
 
 namespace platform {
 
+class WaitObject;
+
+// Waits until the descriptor is ready for the poll events: 0, WSAETIMEDOUT when the time (below
+// 0: none) ran out, WSAEINTR when `stop` (null: none) was signalled first, else the error code.
+int32_t WaitForSocket(int descriptor, short events, int timeoutMs, WaitObject* stop);
+
 // A blocking IPv4 TCP connection for conversations that wait on the calling thread (mail and
 // file transfer clients). Every call that waits takes the longest time it may wait, so that a
 // peer that never answers cannot hold the caller. Errors are Windows Sockets codes (see
 // SocketError.h): WSAEINVAL for a host that does not resolve, WSAETIMEDOUT when the time ran
-// out.
+// out. A wait ends early, with WSAEINTR, when the socket's stop is signalled.
 class StreamSocket {
 public:
     StreamSocket() = default;
@@ -35,12 +41,16 @@ public:
     void Adopt(int connected);
     // The local address of the connection, in network byte order; false when not connected.
     bool GetLocalAddress(sockaddr_in& address) const;
+    // What every later wait of the socket also ends on (null: nothing); it must outlive them.
+    void SetStop(WaitObject* signal) { stop = signal; }
+    WaitObject* GetStop() const { return stop; }
 
 private:
     // 0 when the descriptor became ready for the events within the time, else the error code.
     int32_t WaitFor(short events, int timeoutMs) const;
 
     int descriptor = -1;
+    WaitObject* stop = nullptr;
 };
 
 }  // namespace platform

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/services/ServiceManager.h"
+#include "support/LoopbackListener.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
@@ -253,6 +254,52 @@ TEST_F(FrelkTest, InterruptEndsAScriptWaitingForAPeriodicTimer) {
     EXPECT_EQ(run.Wait(10s), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 6s);
     EXPECT_THAT(run.Output(), EndsWith("tick\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
+}
+
+// An interrupt reaches every wait of a run: a console prompt (standard input stays open and
+// silent) and a server that accepted the connection and never answers. The signal comes once
+// the run waits (its prompt shown, its connection made); the run ends within a second (the
+// bound leaves room for a loaded machine, below the six seconds after which the runner gives up
+// with exit code 4) and says why.
+TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
+    // The silent server's port stands for "PORT"; without a prompt, the run waits once its
+    // connection has come.
+    const struct {
+        const char* wait;
+        std::string script;
+        const char* prompt;
+    } cases[] = {
+        {"input prompt", "N = \"\"; INPUT EDIT N \"Name\"; INPUT NOW;", "Name: "},
+        {"value prompt", "LOG \"got \" & UNASSIGNED;", "UNASSIGNED: "},
+        {"link sign-on", "EXTERNAL LINK \"L\" CONNECT \"127.0.0.1\" PORT PORT STATUS S; SLEEP 30;",
+         nullptr},
+        {"mail greeting",
+         "MAIL SERVER \"127.0.0.1\" PORT PORT; MAIL TO \"a@example.com\" STATUS S;", nullptr},
+        {"ftp greeting", "FTP \"F\" CONNECT \"127.0.0.1\" PORT PORT STATUS S;", nullptr},
+    };
+    for (const auto& test : cases) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            const LoopbackListener silent;
+            ASSERT_TRUE(silent.IsListening());
+            std::string script = test.script;
+            if (const size_t at = script.find("PORT PORT"); at != std::string::npos) {
+                script.replace(at + 5, 4, std::to_string(silent.Port()));
+            }
+            BackgroundRun run(directory, {"Frelk", "-q", script});
+            if (test.prompt != nullptr) {
+                ASSERT_TRUE(run.WaitForOutput(test.prompt, 20s)) << test.wait << run.Output();
+            } else {
+                pollfd connection{silent.Descriptor(), POLLIN, 0};
+                ASSERT_EQ(poll(&connection, 1, 20000), 1) << test.wait << run.Output();
+            }
+            const auto interrupted = std::chrono::steady_clock::now();
+            run.Signal(signal);
+            EXPECT_EQ(run.Wait(20s), 1) << test.wait << " " << signal;
+            EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 4s) << test.wait;
+            EXPECT_THAT(run.Output(), EndsWith("PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"))
+                << test.wait;
+        }
+    }
 }
 
 // A pipe for a program's standard output that is full before the program starts, so that the
@@ -659,6 +706,23 @@ TEST_F(FrelkServiceTest, StoppingTheServiceCancelsTheScript) {
     EXPECT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
     EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32ExitCode, 1u);
     EXPECT_EQ(ReadFileBytes(log), "looping\nPROGRAM INTERRUPTED: Cancelled by user\n");
+}
+
+// A service whose script waits on a link (its host accepted and never answers) stops at once.
+TEST_F(FrelkServiceTest, StoppingAServiceWaitingOnALinkStopsIt) {
+    const LoopbackListener silent;
+    ASSERT_TRUE(silent.IsListening());
+    Install("-q \"EXTERNAL LINK \"\"L\"\" CONNECT \"\"127.0.0.1\"\" PORT " +
+            std::to_string(silent.Port()) + " STATUS S; SLEEP 30;\"");
+    platform::ServiceManager::Start("Frelk");
+    pollfd connection{silent.Descriptor(), POLLIN, 0};
+    ASSERT_EQ(poll(&connection, 1, 20000), 1) << ReadFileBytes(log);
+    const auto stopped = std::chrono::steady_clock::now();
+    platform::ServiceManager::Stop("Frelk");
+    EXPECT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 4s);
+    EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32ExitCode, 1u);
+    EXPECT_EQ(ReadFileBytes(log), "PROGRAM INTERRUPTED: Cancelled by user\n");
 }
 
 // A stop that comes while the service is still starting its script, before the engine has

@@ -264,26 +264,30 @@ void QtGuiHost::WriteClipboard(const char* text, size_t length) {
     });
 }
 
-// Posted, so that a stop on the GUI thread (from a handler of a shown window) ends the shows
-// once the handler has returned.
+// On the GUI thread the shows end at once: a windowed host stops a run from its user-interface
+// thread, the GUI thread, and then waits for the run, which waits for its window; a posted end
+// would come only after that wait. A window and an editor tell their waiter as they end; a
+// dialog's or a menu's own loop returns once this thread is back in it.
 void QtGuiHost::EndShows() {
     ++endSerial;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            for (QWidget* shown : QApplication::topLevelWidgets()) {
-                if (auto* frame = dynamic_cast<QtWindowFrame*>(shown)) {
-                    frame->EndShow();
-                } else if (auto* editor = dynamic_cast<QtEditorFrame*>(shown)) {
-                    editor->close();
-                } else if (auto* dialog = qobject_cast<QDialog*>(shown)) {
-                    dialog->reject();
-                } else if (auto* menu = qobject_cast<QMenu*>(shown)) {
-                    menu->close();
-                }
+    const auto endEveryShow = [] {
+        for (QWidget* shown : QApplication::topLevelWidgets()) {
+            if (auto* frame = dynamic_cast<QtWindowFrame*>(shown)) {
+                frame->EndShow();
+            } else if (auto* editor = dynamic_cast<QtEditorFrame*>(shown)) {
+                editor->close();
+            } else if (auto* dialog = qobject_cast<QDialog*>(shown)) {
+                dialog->reject();
+            } else if (auto* menu = qobject_cast<QMenu*>(shown)) {
+                menu->close();
             }
-        },
-        Qt::QueuedConnection);
+        }
+    };
+    if (OnGuiThread()) {
+        endEveryShow();
+    } else {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), endEveryShow, Qt::QueuedConnection);
+    }
 }
 
 void QtGuiHost::ClearClipboard() {
