@@ -114,7 +114,7 @@ TEST(ExternalFileConsole, ReadsWholeInputLinesWithThePendingOutputAsPrompt) {
     EXPECT_STREQ(in.GetText(), "answer");
     console.ReadLine(in);
     EXPECT_EQ(std::string(in.GetText()), longLine);
-    console.ReadLine("Last: ", in, true);
+    console.ReadLine("Last: ", in, true, nullptr);
     EXPECT_STREQ(in.GetText(), "last");
     console.ReadLine(in);
     EXPECT_STREQ(in.GetText(), "");
