@@ -3,8 +3,10 @@
 
 Every code block is fenced and names its kind after the opening fence. A block of kind "frk" is
 a script: it must load (`Frelk -x`). A block of kind "frk fails" shows a mistake: it must not
-load. Blocks of other kinds (sh, text, ini, ...) are commands, output and files that are not
-scripts, and are not run. An indented code block, which can name no kind, is refused.
+load. A block of kind "frk runs" is a script that runs (`Frelk -q`) to its end and writes what
+the block right after it, of kind "text", shows. Blocks of other kinds (sh, text, ini, ...) are
+commands, output and files that are not scripts, and are not run. An indented code block, which
+can name no kind, is refused.
 
     check_snippets.py FRELK DOCUMENT...
 """
@@ -19,6 +21,8 @@ FENCE = re.compile(r"^(\s*)(`{3,})\s*(.*?)\s*$")
 LIST_ITEM = re.compile(r"^(\s*)([-*+]|\d+\.)\s+")
 SCRIPT = "frk"
 FAILING_SCRIPT = "frk fails"
+RUNNING_SCRIPT = "frk runs"
+OUTPUT = "text"
 
 
 def code_blocks(path):
@@ -61,14 +65,26 @@ def code_blocks(path):
         previous_blank = False
 
 
-def loads(frelk, text, folder):
-    """Whether the script loads, and what Frelk wrote."""
+def run_script(frelk, options, text, folder):
+    """Whether Frelk, given the options and the script, ended with exit code 0, and what it
+    wrote."""
     script = os.path.join(folder, "snippet.frk")
     with open(script, "w", encoding="utf-8") as file:
         file.write(text)
-    run = subprocess.run([frelk, "-q", "-x", "@" + script], cwd=folder, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    run = subprocess.run([frelk] + options + ["@" + script], cwd=folder,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=120)
     return run.returncode == 0, run.stdout.decode(errors="replace")
+
+
+def check_run(frelk, text, shown, folder):
+    """The fault of a script that runs, against the output shown for it; None when it matches."""
+    ended, output = run_script(frelk, ["-q"], text, folder)
+    if not ended:
+        return f"the script does not run to its end:\n{text}{output}"
+    if output != shown:
+        return f"the script writes other output:\n{text}--- shown\n{shown}--- written\n{output}"
+    return None
 
 
 def main():
@@ -77,7 +93,8 @@ def main():
     scripts = 0
     with tempfile.TemporaryDirectory() as folder:
         for document in documents:
-            for line, kind, text in code_blocks(document):
+            blocks = list(code_blocks(document))
+            for index, (line, kind, text) in enumerate(blocks):
                 where = f"{document}:{line}"
                 if kind is None:
                     faults.append(f"{where}: an indented code block; fence it and name its kind")
@@ -85,9 +102,19 @@ def main():
                     faults.append(f"{where}: the block is not closed")
                 elif not kind:
                     faults.append(f"{where}: the block names no kind (frk, sh, text, ...)")
+                elif kind == RUNNING_SCRIPT:
+                    scripts += 1
+                    following = blocks[index + 1] if index + 1 < len(blocks) else None
+                    if following is None or following[1] != OUTPUT:
+                        faults.append(f"{where}: the script's output does not follow it in a "
+                                      "text block")
+                        continue
+                    fault = check_run(frelk, text, following[2], folder)
+                    if fault:
+                        faults.append(f"{where}: {fault}")
                 elif kind in (SCRIPT, FAILING_SCRIPT):
                     scripts += 1
-                    loaded, output = loads(frelk, text, folder)
+                    loaded, output = run_script(frelk, ["-q", "-x"], text, folder)
                     if kind == SCRIPT and not loaded:
                         faults.append(f"{where}: the script does not load:\n{text}{output}")
                     elif kind == FAILING_SCRIPT and loaded:
