@@ -882,6 +882,7 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     SetField(objectId, "KIND", "m");
     SetField(objectId, "NOCHOICE", "old");
     SetField(objectId, "SHAPE", "zzz");
+    SetField(objectId, "NORADIO", "kept");
     SetLines(objectId, "ONE", {"C", "B"});
     Open(
         "FRAME\n"
@@ -891,6 +892,7 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
         "SELECT FIELD=KIND COMBO LABELLED VALUES=\"k|Kilo| m|Mega|\"\n"
         "SELECT FIELD=NOCHOICE VALUES=\"\"\n"
         "SELECT FIELD=SHAPE RADIO VALUES=\"p q\"\n"
+        "SELECT RADIO= FIELD=NORADIO LABEL=\"No buttons\"\n"
         "SELECT FIELD=ONE LIST VALUES=\"A B C\"\n"
         "FLAG FIELD=FLAG1 LABEL=First\n"
         "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no\n"
@@ -909,6 +911,8 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     EXPECT_TRUE(Widget(WidgetWith("p")).checked);
     EXPECT_FALSE(Widget(WidgetWith("q")).checked);
     EXPECT_EQ(Field(objectId, "SHAPE"), "zzz");
+    // Radio buttons without values show their label alone and leave their field as it is.
+    EXPECT_EQ(Field(objectId, "NORADIO"), "kept");
     const EditorWidget& combo = Widget(WidgetOf(Kind::ComboBox));
     EXPECT_EQ(combo.text, "m");
     EXPECT_EQ(combo.current, 1);
