@@ -425,6 +425,8 @@ TEST_F(EditorTest, EachControlTakesItsHeightAndPlacesItsWidgetsAndTexts) {
     const Case cases[] = {
         {"SPACE", 22, {}, {}},
         {"SPACE HEIGHT=4", 12, {}, {}},
+        // Sizes beyond 10000 either way count as 10000.
+        {"SPACE HEIGHT=99999999999", 16006, {}, {}},
         {"IMAGE FILE=none.bmp HEIGHT=0", 7, {}, {}},
         {"BUTTON LABEL=Go", 38, {{8, 5, 624, 32}}, {}},
         {"TEXT LABEL=hi", 23, {}, {{kLeft, 8, 8, 5, 624, 17}}},
@@ -447,6 +449,7 @@ TEST_F(EditorTest, EachControlTakesItsHeightAndPlacesItsWidgetsAndTexts) {
          {{8, 6, 624, 25}},
          {{kLeft, 8, 8, 9, 624, 17}}},
         {"EDIT FIELD=A WIDTH=5", 31, {{8, 5, 48, 25}}, {}},
+        {"EDIT FIELD=A WIDTH=2699999999999999998", 31, {{8, 5, 624, 25}}, {}},
         {"EDIT FIELD=A FILE", 31, {{8, 5, 584, 25}, {600, 5, 32, 25}}, {}},
         {"SELECT FIELD=A VALUES=x", 31, {{8, 5, 624, 25}}, {}},
         {"SELECT FIELD=A VALUES=x WIDTH=5", 31, {{8, 5, 72, 25}}, {}},
