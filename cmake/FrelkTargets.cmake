@@ -44,9 +44,12 @@ endfunction()
 # time stamps masked and the exit code appended, with FOLDER/NAME.expected (see
 # tests/scripts/CompareScriptOutput.cmake). Scripts keep the files they write under the folder
 # that FRELK_TEST_TMP names; FRELK_PROGRAM names the console runner, for scripts that start it
-# (as a service, or as another process).
+# (as a service, or as another process). Each script has a registry of its own, so that what one
+# sets there (the install directory, services, event logs) never meets another running beside it.
 function(frelk_script_tests folder)
   file(GLOB scripts CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.frk")
+  set(registries "${CMAKE_BINARY_DIR}/test-tmp/script-registries")
+  file(MAKE_DIRECTORY "${registries}")
   foreach(script ${scripts})
     get_filename_component(name "${script}" NAME_WE)
     add_test(NAME script.${name}
@@ -55,7 +58,7 @@ function(frelk_script_tests folder)
               "-DACTUAL_FOLDER=${CMAKE_BINARY_DIR}/test-tmp/${folder}"
               -P "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CompareScriptOutput.cmake")
     set_tests_properties(script.${name} PROPERTIES LABELS scripts
-      ENVIRONMENT "FRELK_REGISTRY=${CMAKE_BINARY_DIR}/test-tmp/script-registry;FRELK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;FRELK_PROGRAM=$<TARGET_FILE:Frelk>")
+      ENVIRONMENT "FRELK_REGISTRY=${registries}/${name};FRELK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;FRELK_PROGRAM=$<TARGET_FILE:Frelk>")
   endforeach()
 endfunction()
 

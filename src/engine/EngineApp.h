@@ -73,6 +73,8 @@ public:
     OutputTarget& GetOutput() const { return *output; }
 
     TextString& GetErrorText() { return errorText; }
+    // Why the directory of option -f could not be entered; empty when it was (or none was named).
+    TextString& GetDirectoryError() { return directoryError; }
     ProgramInformation& GetProgramInformation() { return programInformation; }
     bool HasProgramHeader() const { return programHasHeader; }
     void SetProgramHasHeader(bool hasHeader) { programHasHeader = hasHeader; }
@@ -104,6 +106,7 @@ private:
     TextString traceFileName;
     uint32_t traceMask = 0xFFFFFFFF;
     TextString errorText;
+    TextString directoryError;
     bool runSucceeded = false;
     bool debugListing = false;
     bool windowsMode = false;

@@ -67,17 +67,18 @@ void DeleteLogFile(const char* name) {
     std::filesystem::remove(ExternalFile::SystemPath(file.GetFullName()), ignored);
 }
 
-// Carries out the settings of the engine command line that come before the run.
+// Carries out the settings of the engine command line that come before the run. A directory
+// that cannot be entered fails the run before its first statement (MyService::Main), and no log
+// file is cleared in the directory the run would wrongly stay in.
 void PrepareRun(EngineApp& application, const char* commandLine, bool consoleIoMode) {
     application.ParseCommandLine(commandLine);
     const EngineOptions& options = application.Options();
-    if (!TextString(options.currentDirectory->GetValue()).IsBlank()) {
-        ChangeCurrentDirectory(options.currentDirectory->GetValue());
-    }
+    const bool enteredDirectory = ChangeCurrentDirectory(options.currentDirectory->GetValue(),
+                                                         application.GetDirectoryError());
     application.SetIncludeDirectory(options.includeDirectory->GetValue());
     TextString logFile(options.logFile->GetValue());
     logFile.Trim();
-    if (options.clearLog->IsSet() && logFile.IsNotEmpty()) {
+    if (options.clearLog->IsSet() && logFile.IsNotEmpty() && enteredDirectory) {
         DeleteLogFile(logFile);
     }
     OutputTarget& output = application.GetOutput();

@@ -44,6 +44,10 @@ int32_t MyService::Main() {
                << "\n";
         WriteUsage();
         failed = true;
+    } else if (application.GetDirectoryError().IsNotEmpty()) {
+        output << "Error: the current directory cannot be set: "
+               << application.GetDirectoryError().GetText() << "\n";
+        failed = true;
     }
     StartTrace();
     application.SetBackground(options.background->IsSet());

@@ -908,7 +908,7 @@ void GetLastErrorText(TextString& out) {
     out.Trim();
 }
 
-bool ChangeCurrentDirectory(const char* directory) {
+bool ChangeCurrentDirectory(const char* directory, TextString& reason) {
     TextString text(directory);
     text.Trim();
     if (text.IsEmpty()) {
@@ -920,7 +920,8 @@ bool ChangeCurrentDirectory(const char* directory) {
     text.AppendChar('*');
     try {
         ExternalFile(text).ChangeDirectory();
-    } catch (const ExternalFileException&) {
+    } catch (const ExternalFileException& error) {
+        reason = error.QuotedText();
         return false;
     }
     return true;

@@ -304,8 +304,8 @@ private:
 void GetLastErrorText(TextString& out);
 
 // Makes the directory the process's current directory; an empty text does nothing. False when
-// it cannot be entered.
-bool ChangeCurrentDirectory(const char* directory);
+// it cannot be entered, with the reason and the directory in reason.
+bool ChangeCurrentDirectory(const char* directory, TextString& reason);
 
 // The 1-based number of the first pattern of the ";"-separated list that the name matches,
 // ignoring case; 0 for none.

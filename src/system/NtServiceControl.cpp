@@ -93,6 +93,14 @@ bool NtServiceControl::CreateNtService(const TextString& command, const TextStri
                                        const TextString& serviceName, const TextString& user,
                                        const TextString& domain, const TextString& password,
                                        bool automatic, TextString& error) {
+    return CreateNtServiceWithOutcome(command, displayName, serviceName, user, domain, password,
+                                      automatic, error) == CreateOutcome::kCreated;
+}
+
+NtServiceControl::CreateOutcome NtServiceControl::CreateNtServiceWithOutcome(
+    const TextString& command, const TextString& displayName, const TextString& serviceName,
+    const TextString& user, const TextString& domain, const TextString& password, bool automatic,
+    TextString& error) {
     platform::ServiceConfig config;
     config.serviceName = serviceName.GetText();
     config.displayName = displayName.GetText();
@@ -118,9 +126,10 @@ bool NtServiceControl::CreateNtService(const TextString& command, const TextStri
         } else {
             SetSystemError(failure, error);
         }
-        return false;
+        return failure.Code() == platform::kErrorServiceExists ? CreateOutcome::kNameTaken
+                                                               : CreateOutcome::kFailed;
     }
-    return true;
+    return CreateOutcome::kCreated;
 }
 
 bool NtServiceControl::DeleteNtService(const TextString& displayName, TextString& error) {

@@ -15,6 +15,14 @@ public:
                                 const TextString& serviceName, const TextString& user,
                                 const TextString& domain, const TextString& password,
                                 bool automatic, TextString& error);
+    // What a create came to, for callers that choose the service name themselves: a service
+    // name that a service has (perhaps one that another process defined since the name was
+    // chosen) apart from every other failure. The error text is set for both.
+    enum class CreateOutcome { kCreated, kNameTaken, kFailed };
+    static CreateOutcome CreateNtServiceWithOutcome(
+        const TextString& command, const TextString& displayName, const TextString& serviceName,
+        const TextString& user, const TextString& domain, const TextString& password,
+        bool automatic, TextString& error);
     static bool DeleteNtService(const TextString& displayName, TextString& error);
     static bool StartNtService(const TextString& displayName, TextString& error);
     static bool StopNtService(const TextString& displayName, TextString& error);

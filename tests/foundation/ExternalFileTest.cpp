@@ -416,19 +416,22 @@ TEST(ExternalFileDirectories, CreateEveryLevelAndRemoveTheTree) {
 
 TEST(ExternalFileDirectories, RelativePathsAndTheCurrentDirectory) {
     TempDirectory tree;
-    ASSERT_TRUE(ChangeCurrentDirectory(tree.Path().c_str()));
+    TextString reason;
+    ASSERT_TRUE(ChangeCurrentDirectory(tree.Path().c_str(), reason));
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(tree.Path("")).parent_path());
     EXPECT_TRUE(ExternalFile("a\\b\\").CreateDirectoryPath());
     EXPECT_TRUE(tree.Exists("a/b"));
 
-    EXPECT_TRUE(ChangeCurrentDirectory("  a/b  "));
+    EXPECT_TRUE(ChangeCurrentDirectory("  a/b  ", reason));
     ExternalFile here;
     ASSERT_TRUE(here.SetToCurrentDirectory());
     EXPECT_STREQ(here.GetName(), "b");
     EXPECT_STREQ(here.GetFullName(), tree.Path("a/b").c_str());
 
-    EXPECT_TRUE(ChangeCurrentDirectory(""));
-    EXPECT_FALSE(ChangeCurrentDirectory(tree.Path("none").c_str()));
+    EXPECT_TRUE(ChangeCurrentDirectory("", reason));
+    EXPECT_FALSE(ChangeCurrentDirectory(tree.Path("none").c_str(), reason));
+    EXPECT_EQ(std::string(reason.GetView()),
+              "No such file or directory: '" + tree.Path("none/") + "'");
     const ExternalFileException error =
         Thrown([&] { ExternalFile(tree.Path("none/x").c_str()).ChangeDirectory(); });
     EXPECT_STREQ(error.GetFileName(), tree.Path("none/").c_str());

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <thread>
 
 #include "platform/SystemError.h"
 #include "platform/registry/RegistryKey.h"
@@ -36,8 +39,39 @@ std::vector<std::string> ServiceNames() {
     return names;
 }
 
+// The process id that a shell wrote to the file, once it is there (waiting 10 s at most).
+pid_t PidWrittenTo(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        pid_t pid = 0;
+        std::ifstream(path) >> pid;
+        if (pid > 0 || std::chrono::steady_clock::now() > deadline) {
+            return pid;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Fails the test unless the process ends within 10 s (a zombie has ended), and kills it then.
+void ExpectEnds(pid_t pid) {
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ProcessStartTime(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "process " << pid << " still runs";
+            kill(pid, SIGKILL);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 class ServiceManagerTest : public testing::Test {
 protected:
+    std::string PidFile(const std::string& name) const {
+        return registry.Directory() + "/" + name + ".pid";
+    }
+
     TemporaryRegistry registry;
 };
 
@@ -107,6 +141,50 @@ TEST_F(ServiceManagerTest, StartFailsForProgramsThatCannotServe) {
     EXPECT_EQ(ErrorOf([] { ServiceManager::Start("Quitter"); }), kErrorServiceRequestTimeout);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(ServiceManager::QueryStatus("Quitter").currentState, kServiceStopped);
+}
+
+// A start that fails ends the program it launched with what that program started: one that
+// never reports after the response time (this case takes that long), one that ends at once.
+TEST_F(ServiceManagerTest, AFailedStartLeavesNoProcessBehind) {
+    const struct {
+        std::string name;
+        std::string script;
+    } cases[] = {
+        {"Silent", "sleep 271 & echo $! >" + PidFile("Silent") + "; exec sleep 272"},
+        {"Quitter", "sleep 273 & echo $! >" + PidFile("Quitter")},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ServiceManager::Create(Config(test.name, test.name, "/bin/sh -c \"" + test.script + "\""));
+        EXPECT_EQ(ErrorOf([&] { ServiceManager::Start(test.name); }), kErrorServiceRequestTimeout);
+        ExpectEnds(ServiceStatusFile(test.name).Read().value().pid);
+        ExpectEnds(PidWrittenTo(PidFile(test.name)));
+        EXPECT_EQ(ServiceManager::QueryStatus(test.name).currentState, kServiceStopped);
+    }
+}
+
+// Removing a running service ends it, and what it started.
+TEST_F(ServiceManagerTest, RemovingARunningServiceEndsItsProcesses) {
+    ServiceManager::Create(Config("Running", "Running"));
+    const std::string script = "sleep 274 & echo $! >" + PidFile("Running") + "; exec sleep 275";
+    const pid_t service = fork();
+    if (service == 0) {
+        setpgid(0, 0);
+        execl("/bin/sh", "sh", "-c", script.c_str(), nullptr);
+        _exit(127);
+    }
+    const pid_t started = PidWrittenTo(PidFile("Running"));
+    ServiceStatusRecord record;
+    record.status.currentState = kServiceRunning;
+    record.pid = service;
+    record.startTime = ProcessStartTime(service).value_or(0);
+    ServiceStatusFile("Running").Write(record);
+
+    ServiceManager::Delete("Running");
+    ExpectEnds(service);
+    ExpectEnds(started);
+    waitpid(service, nullptr, 0);
+    EXPECT_TRUE(ServiceManager::List().empty());
 }
 
 TEST_F(ServiceManagerTest, StatusOfAGoneProcessReadsStopped) {

@@ -425,6 +425,8 @@ TEST_F(EditorTest, EachControlTakesItsHeightAndPlacesItsWidgetsAndTexts) {
     const Case cases[] = {
         {"SPACE", 22, {}, {}},
         {"SPACE HEIGHT=4", 12, {}, {}},
+        // Sizes beyond 10000 either way count as 10000.
+        {"SPACE HEIGHT=99999999999", 16006, {}, {}},
         {"IMAGE FILE=none.bmp HEIGHT=0", 7, {}, {}},
         {"BUTTON LABEL=Go", 38, {{8, 5, 624, 32}}, {}},
         {"TEXT LABEL=hi", 23, {}, {{kLeft, 8, 8, 5, 624, 17}}},
@@ -447,6 +449,7 @@ TEST_F(EditorTest, EachControlTakesItsHeightAndPlacesItsWidgetsAndTexts) {
          {{8, 6, 624, 25}},
          {{kLeft, 8, 8, 9, 624, 17}}},
         {"EDIT FIELD=A WIDTH=5", 31, {{8, 5, 48, 25}}, {}},
+        {"EDIT FIELD=A WIDTH=2699999999999999998", 31, {{8, 5, 624, 25}}, {}},
         {"EDIT FIELD=A FILE", 31, {{8, 5, 584, 25}, {600, 5, 32, 25}}, {}},
         {"SELECT FIELD=A VALUES=x", 31, {{8, 5, 624, 25}}, {}},
         {"SELECT FIELD=A VALUES=x WIDTH=5", 31, {{8, 5, 72, 25}}, {}},
@@ -882,6 +885,7 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     SetField(objectId, "KIND", "m");
     SetField(objectId, "NOCHOICE", "old");
     SetField(objectId, "SHAPE", "zzz");
+    SetField(objectId, "NORADIO", "kept");
     SetLines(objectId, "ONE", {"C", "B"});
     Open(
         "FRAME\n"
@@ -891,6 +895,7 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
         "SELECT FIELD=KIND COMBO LABELLED VALUES=\"k|Kilo| m|Mega|\"\n"
         "SELECT FIELD=NOCHOICE VALUES=\"\"\n"
         "SELECT FIELD=SHAPE RADIO VALUES=\"p q\"\n"
+        "SELECT RADIO= FIELD=NORADIO LABEL=\"No buttons\"\n"
         "SELECT FIELD=ONE LIST VALUES=\"A B C\"\n"
         "FLAG FIELD=FLAG1 LABEL=First\n"
         "FLAG FIELD=FLAG2 LABEL=Second TRUE=yes FALSE=no\n"
@@ -909,6 +914,8 @@ TEST_F(EditorTest, ChoicesShowAndStoreTheirEntries) {
     EXPECT_TRUE(Widget(WidgetWith("p")).checked);
     EXPECT_FALSE(Widget(WidgetWith("q")).checked);
     EXPECT_EQ(Field(objectId, "SHAPE"), "zzz");
+    // Radio buttons without values show their label alone and leave their field as it is.
+    EXPECT_EQ(Field(objectId, "NORADIO"), "kept");
     const EditorWidget& combo = Widget(WidgetOf(Kind::ComboBox));
     EXPECT_EQ(combo.text, "m");
     EXPECT_EQ(combo.current, 1);

@@ -82,6 +82,9 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // Runs in the forked program process, which may only make async-signal-safe calls.
 [[noreturn]] void ExecProgram(const char* path, char* const* arguments, char* const* environment,
                               int reportFd) {
+    // The program leads a process group of its own, so that it can be ended with every process
+    // it starts.
+    setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -1,6 +1,7 @@
 #include "platform/services/ServiceManager.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -104,14 +105,19 @@ void DeleteKeyTree(const std::string& path) {
     RegistryKey::Delete(kMachine, path);
 }
 
+// True while the process that wrote the record runs; an exited one that was not yet reaped,
+// or a later process that reuses its id, does not.
+bool IsRunning(const ServiceStatusRecord& record) {
+    return ProcessStartTime(record.pid) == record.startTime;
+}
+
 // A status reported by a process that has gone since means the service stopped.
 ServiceStatus EffectiveStatus(const std::optional<ServiceStatusRecord>& record) {
     if (!record) {
         return ServiceStatus{};
     }
     ServiceStatus status = record->status;
-    if (status.currentState != kServiceStopped &&
-        ProcessStartTime(record->pid) != record->startTime) {
+    if (status.currentState != kServiceStopped && !IsRunning(*record)) {
         status = ServiceStatus{};
         status.serviceType = record->status.serviceType;
         status.win32ExitCode = kErrorProcessAborted;
@@ -130,6 +136,30 @@ bool WaitFor(const std::function<bool()>& done) {
         std::this_thread::sleep_for(kPollInterval);
     }
     return true;
+}
+
+// Kills the process group that the record's process leads (the service with every process it
+// started), and waits until that process is gone.
+void KillProcessGroup(const ServiceStatusRecord& record) {
+    // Never the group of init, every process (-1) or this process's own group, should a status
+    // file say so.
+    if (record.pid <= 1 || record.pid == getpgrp()) {
+        return;
+    }
+    kill(-record.pid, SIGKILL);
+    WaitFor([&] { return !IsRunning(record); });
+}
+
+// Ends the service's processes: a running service (one that has not reported that it stopped)
+// is given the stop control and the time to end its work, then its process group is killed,
+// with the service itself if it has not ended.
+void EndServiceProcesses(const std::optional<ServiceStatusRecord>& record) {
+    if (EffectiveStatus(record).currentState == kServiceStopped) {
+        return;
+    }
+    kill(record->pid, SIGTERM);
+    WaitFor([&] { return !IsRunning(*record); });
+    KillProcessGroup(*record);
 }
 
 pid_t LaunchService(const ServiceConfig& config) {
@@ -186,8 +216,10 @@ void ServiceManager::Create(const ServiceConfig& config) {
 
 void ServiceManager::Delete(std::string_view serviceName) {
     const ServiceConfig config = QueryConfig(serviceName);
+    const ServiceStatusFile file(config.serviceName);
+    EndServiceProcesses(file.Read());
     DeleteKeyTree(ServiceKeyPath(config.serviceName));
-    ServiceStatusFile(config.serviceName).Remove();
+    file.Remove();
 }
 
 std::vector<ServiceConfig> ServiceManager::List() {
@@ -222,31 +254,31 @@ void ServiceManager::Start(std::string_view serviceName) {
         throw SystemError(kErrorServiceDisabled);
     }
     const ServiceStatusFile file(config.serviceName);
-    pid_t pid = 0;
+    ServiceStatusRecord pending;
     {
         // Held until the first record is written, so the service's own reports come after it.
         const ServiceStatusFile::Lock lock(file);
         if (EffectiveStatus(file.Read()).currentState != kServiceStopped) {
             throw SystemError(kErrorServiceAlreadyRunning);
         }
-        pid = LaunchService(config);
-        ServiceStatusRecord pending;
+        pending.pid = LaunchService(config);
         pending.status.serviceType = kServiceWin32OwnProcess;
         pending.status.currentState = kServiceStartPending;
         pending.status.waitHint = kStartWaitHintMilliseconds;
-        pending.pid = pid;
-        pending.startTime = ProcessStartTime(pid).value_or(0);
+        pending.startTime = ProcessStartTime(pending.pid).value_or(0);
         file.Write(pending);
     }
     bool connected = false;
     WaitFor([&] {
         const std::optional<ServiceStatusRecord> record = file.Read();
         connected =
-            record && record->pid == pid &&
+            record && record->pid == pending.pid &&
             (record->status.currentState != kServiceStartPending || record->status.checkPoint != 0);
         return connected || EffectiveStatus(record).currentState == kServiceStopped;
     });
     if (!connected) {
+        // A program that does not report to the manager is no service: nothing of it stays.
+        KillProcessGroup(pending);
         throw SystemError(kErrorServiceRequestTimeout);
     }
 }

@@ -23,10 +23,11 @@ struct ServiceConfig {
 // The service manager. The service database is the registry key
 // HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services: one sub key per service with the
 // values "DisplayName", "ImagePath", "Start" and "ObjectName". A started service is a detached
-// process that finds its name in FRELK_SERVICE_NAME and keeps its status in a status file
-// (ServiceStatusFile); a stop control is SIGTERM to that process. A service whose process is
-// gone reads as stopped. Service names compare without regard to case. Failures throw
-// SystemError with the Windows code.
+// process, leading its own process group, that finds its name in FRELK_SERVICE_NAME and keeps
+// its status in a status file (ServiceStatusFile); a stop control is SIGTERM to that process.
+// Only a program that reports to the manager (through ServiceDispatcher) can be a service. A
+// service whose process is gone reads as stopped. Service names compare without regard to
+// case. Failures throw SystemError with the Windows code.
 class ServiceManager {
 public:
     static constexpr const char* kServicesKey = "SYSTEM\\CurrentControlSet\\Services";
@@ -40,7 +41,8 @@ public:
     // service's display or service name; 123 for an invalid service name. An empty display
     // name means the service name.
     static void Create(const ServiceConfig& config);
-    // Removes the service from the database; a running process is left to end by itself.
+    // Ends a service that has not stopped (the stop control, then a kill of its process group
+    // once it has ended or when it does not end in time) and removes it from the database.
     static void Delete(std::string_view serviceName);
     // Every installed service, sorted by service name without regard to case.
     static std::vector<ServiceConfig> List();
@@ -50,7 +52,7 @@ public:
 
     // Starts the service's process and returns once it has connected (its dispatcher runs).
     // 1058 disabled, 1056 already running, 2/5/193 the program cannot be run, 1053 the process
-    // ended or did not connect in time.
+    // ended or did not connect in time; a start that fails kills the process group it launched.
     static void Start(std::string_view serviceName);
     // Sends the stop control and returns the status once the service has taken it (stop
     // pending or stopped). 1062 when the service is not running, 1053 when it did not react.

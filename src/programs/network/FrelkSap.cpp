@@ -1,7 +1,5 @@
 // The SAP gateway: serves the RFC function Z_FRELKX by calling services at the broker.
 
-#include <unistd.h>
-
 #include <signal.h>
 #include <cstdio>
 #include <cstdlib>
@@ -88,9 +86,8 @@ int main(int argc, char** argv) {
     if (!ReadProgramCommandLine(options, argc, argv)) {
         return 1;
     }
-    if (gatewayOptions.currentDirectory->IsSet() &&
-        chdir(gatewayOptions.currentDirectory->GetValue()) != 0) {
-        // The gateway runs on in the directory it was started in.
+    if (!EnterOptionDirectory(*gatewayOptions.currentDirectory)) {
+        return 1;
     }
     ExternalFileConsole console;
     PrepareLog(gatewayOptions, console);

@@ -1,7 +1,5 @@
 // The service broker: matches the calls of callers to the scripts that offer services.
 
-#include <unistd.h>
-
 #include <signal.h>
 #include <cstdio>
 #include <cstdlib>
@@ -102,9 +100,8 @@ int main(int argc, char** argv) {
     if (!ReadProgramCommandLine(options, argc, argv)) {
         return 1;
     }
-    if (brokerOptions.currentDirectory->IsSet() &&
-        chdir(brokerOptions.currentDirectory->GetValue()) != 0) {
-        // The broker runs on in the directory it was started in.
+    if (!EnterOptionDirectory(*brokerOptions.currentDirectory)) {
+        return 1;
     }
     ExternalFileConsole console;
     PrepareLog(brokerOptions, console);

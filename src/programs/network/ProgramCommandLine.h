@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/CommandLineOptions.h"
+#include "foundation/ExternalFile.h"
 #include "foundation/TextString.h"
 
 // Reads the program's arguments into its options. A command line that cannot be read is not
@@ -20,5 +21,18 @@ inline bool ReadProgramCommandLine(CommandLineOptions& options, int argc, char**
     options.GetUsageText(usage);
     std::fprintf(stderr, "Error: illegal options specified: %s\n%s", parseError.GetText(),
                  usage.GetText());
+    return false;
+}
+
+// Makes the directory of the option (-f) the current directory. A directory that cannot be
+// entered ends the program before it starts its work, so that it never works in the directory
+// it was started from instead: the error goes to standard error, and the answer is false, on
+// which the program ends with exit status 1.
+inline bool EnterOptionDirectory(const CommandLineOption& option) {
+    TextString reason;
+    if (ChangeCurrentDirectory(option.GetValue(), reason)) {
+        return true;
+    }
+    std::fprintf(stderr, "Error: the current directory cannot be set: %s\n", reason.GetText());
     return false;
 }

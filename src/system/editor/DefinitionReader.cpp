@@ -1,5 +1,7 @@
 #include "system/editor/DefinitionReader.h"
 
+#include <algorithm>
+
 #include "foundation/DecimalNumber.h"
 #include "language/TextLine.h"
 
@@ -132,7 +134,7 @@ int32_t DefinitionReader::GetNumber(const char* keyword, int32_t defaultNumber) 
         return defaultNumber;
     }
     option->used = true;
-    return DecimalNumber(option->value.c_str());
+    return std::clamp<int32_t>(DecimalNumber(option->value.c_str()), -kMaxNumber, kMaxNumber);
 }
 
 bool DefinitionReader::HasKeyword(const char* keyword) {

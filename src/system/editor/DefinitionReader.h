@@ -22,12 +22,17 @@ public:
     // Splits the command into its name and keywords; false with the error text set on a
     // repeated keyword.
     bool SplitKeywords();
+    // Sizes and percentages beyond it mean nothing on a screen, and would overflow the pixel
+    // arithmetic of the layout.
+    static constexpr int32_t kMaxNumber = 10000;
+
     bool IsCommand(const char* name) const { return command == name; }
     const std::string& GetCommand() const { return command; }
 
     // The keyword's value; the default when the keyword is absent.
     std::string GetText(const char* keyword, const char* defaultText = "");
-    // The value's leading decimal digits (0 for none); the default when the keyword is absent.
+    // The value's leading decimal digits (0 for none), kept within kMaxNumber either way; the
+    // default when the keyword is absent.
     int32_t GetNumber(const char* keyword, int32_t defaultNumber);
     bool HasKeyword(const char* keyword);
     // False, with the error text set, when a keyword was never asked for.

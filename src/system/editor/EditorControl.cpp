@@ -579,7 +579,8 @@ std::string EditorControl::ReadDisplayValue() {
 }
 
 void EditorControl::LoadValue() {
-    if (window == nullptr || binder == nullptr) {
+    // A choice without entries (radio buttons without values) has no widget to show a value in.
+    if (window == nullptr || binder == nullptr || mainWidget == kNone) {
         return;
     }
     StoreObjectInterface* target = TargetObject();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -63,7 +64,10 @@ public:
     int32_t LineHeight() const { return lineHeight; }
     int32_t Gap() const { return gap; }
     int32_t AddWidget(platform::EditorWidget widget, EditorControl& control);
-    platform::EditorWidget& Widget(int32_t index) { return widgets[static_cast<size_t>(index)]; }
+    platform::EditorWidget& Widget(int32_t index) {
+        assert(index >= 0 && static_cast<size_t>(index) < widgets.size());
+        return widgets[static_cast<size_t>(index)];
+    }
     // Lays the text out in the width from left at top (flags: centre, right), as high as its
     // lines; the index of the painted text.
     int32_t AddText(int32_t left, int32_t top, int32_t width, const std::string& text,

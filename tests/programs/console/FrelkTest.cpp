@@ -598,6 +598,35 @@ TEST_F(FrelkTest, AScriptLineLongerThanALineMayBeIsRefused) {
     EXPECT_EQ(run.exitCode, 1);
 }
 
+// A directory of -f that cannot be entered ends the run before its first statement: nothing is
+// deleted where the runner was started, by the script or by clearing the log.
+TEST_F(FrelkTest, ADirectoryThatCannotBeEnteredEndsTheRunAtOnce) {
+    const std::string started = directory.MakeDirectory("started");
+    directory.Write("started/old.tmp", "kept");
+    directory.Write("started/run.log", "kept\n");
+    const std::string file = directory.Write("plain", "");
+    const struct {
+        std::string directory;
+        std::string reason;
+    } cases[] = {
+        {directory.Path("no-such-inbox"), "No such file or directory"},
+        {file, "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run =
+            RunProgram(directory, "/bin/sh",
+                       {"sh", "-c", "cd \"$0\" && exec \"$@\"", started, kRunner, "-q", "-c",
+                        "+run.log", "-f", c.directory, "DELETE \"*.tmp\" STATUS S; LOG S;"});
+        const std::string error = "Error: the current directory cannot be set: " + c.reason +
+                                  ": '" + c.directory + "/'\n";
+        EXPECT_EQ(run.out, error);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(directory.Exists("started/old.tmp"));
+        EXPECT_EQ(directory.Read("started/run.log"), "kept\n" + error);
+        directory.Write("started/run.log", "kept\n");
+    }
+}
+
 TEST_F(FrelkTest, StatementsAndScriptsRunToTheirEnd) {
     directory.Write("hello.frk", "LOG \"from the file\";\n");
     const ProgramRun run = RunProgram(

@@ -627,6 +627,23 @@ class ProgramTest(unittest.TestCase):
         self.assertIn(b"Error: illegal options specified: ", result.stderr)
         self.assertNotIn(b"started", result.stdout + result.stderr)
 
+    def test_a_directory_that_cannot_be_entered_ends_the_program(self):
+        started = os.path.join(WORK, "started-in")
+        os.makedirs(started, exist_ok=True)
+        log = os.path.join(started, "broker.log")
+        with open(log, "w") as kept:
+            kept.write("kept\n")
+        missing = os.path.join(WORK, "no-such-directory")
+        result = subprocess.run([FRELK_SERVICE, "-c", "+broker.log", "-f", missing,
+                                 "-e", str(free_port()), "-a", str(free_port())],
+                                cwd=started, capture_output=True, timeout=WAIT)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         "Error: the current directory cannot be set: No such file or directory:"
+                         " '%s/'\n" % missing)
+        with open(log) as kept:
+            self.assertEqual(kept.read(), "kept\n")
+
     def test_quiet_leaves_out_connections_but_keeps_calls(self):
         broker = Broker(self, "-q")
         self.serve_one_call(broker, "quiet", "", [])

@@ -166,6 +166,14 @@ class GatewayTest(unittest.TestCase):
         self.assertIn(b"Error: illegal options specified: ", result.stderr)
         self.assertNotIn(b"Version:", result.stdout + result.stderr)
 
+    def test_a_directory_that_cannot_be_entered_ends_the_program(self):
+        missing = os.path.join(self.work, "no-such-directory")
+        result = subprocess.run([FRELK_SAP, "-f", missing], capture_output=True, timeout=WAIT)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         "Error: the current directory cannot be set: No such file or directory:"
+                         " '%s/'\n" % missing)
+
     def test_a_broken_call_fails_alone_and_a_broken_message_ends_the_connection(self):
         sap = self.start_sap()
         self.gateway.accept()
