@@ -279,6 +279,9 @@ TEST_F(ServiceConsoleTest, InformationShowsTheServiceReadBackAndChangesNothing) 
 TEST_F(ServiceConsoleTest, TheTimerShowsTheRunningStateAndOnlyAFailedStopSaysWhy) {
     Install("FrelkService_#1", "watched", "/bin/true");
     OpenConsole();
+    // The check box row lies below the list, clear of it.
+    EXPECT_GT(Child<QCheckBox>(*console, "refreshOnTimer").geometry().top(),
+              Tree().geometry().bottom());
     ASSERT_EQ(Tree().topLevelItemCount(), 1);
     EXPECT_EQ(ImageColour(Item(0)), kStoppedColour);
     EXPECT_FALSE(Item(0).font(0).bold());

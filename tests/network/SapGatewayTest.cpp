@@ -272,10 +272,13 @@ TEST_F(SapGatewayTest, AControlFailureBecomesTheReturnMessage) {
         {}, [](platform::DispatchDriver&) { throw platform::DispatchException(platform::E_FAIL); });
     broken.ServeConnection();
     SapGatewayApp gateway = MakeGateway();
-    rfc.calls = {call};
+    // A host that does not resolve fails on its own, not as a refusal at the default host.
+    ScriptedRfc::Call unresolved = call;
+    unresolved.host = "nowhere.invalid";
+    rfc.calls = {call, unresolved};
     gateway.ServeConnection();
 
-    ASSERT_EQ(rfc.replies.size(), 2u);
+    ASSERT_EQ(rfc.replies.size(), 3u);
     // Without a control the rows go back as they came.
     EXPECT_TRUE(rfc.replies[0].returnMessage.starts_with("FrelkX error: "));
     EXPECT_EQ(rfc.replies[0].rows.size(), 3u);
@@ -283,6 +286,7 @@ TEST_F(SapGatewayTest, AControlFailureBecomesTheReturnMessage) {
     EXPECT_EQ(rfc.replies[1].returnMessage, Padded(refused));
     EXPECT_EQ(rfc.replies[1].rows, Strings{});
     EXPECT_TRUE(Logged(refused));
+    EXPECT_EQ(rfc.replies[2].returnMessage, Padded("FrelkX error: Invalid host address"));
     EXPECT_TRUE(TemporaryDirectoryEmpty());
 }
 
