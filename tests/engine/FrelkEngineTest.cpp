@@ -168,7 +168,8 @@ TEST_F(FrelkEngineTest, CurrentDirectoryOptionEntersTheDirectory) {
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(directory.Root()));
     std::filesystem::current_path(before);
 
-    EXPECT_EQ(engine->Execute("-q -a -f /no/such/directory"), 0);
+    EXPECT_EQ(engine->Execute("-q -a -f /no/such/directory"), 1)
+        << "a directory that cannot be entered ends the run";
     EXPECT_EQ(std::filesystem::current_path(), before);
 }
 
