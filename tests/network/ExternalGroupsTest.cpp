@@ -889,7 +889,12 @@ TEST(ExternalLinkClientTest, PushesWaitingForTheCallbackKeepOnlyTheNewestValueOf
         EXPECT_TRUE(client.Connect("127.0.0.1", listener.Port(), "G", "pw", updateMode, 0, error))
             << error.GetText();
         log.Open();
-        // Every report of a push that came before the sign-on's answer is made by now.
+        // The pushes came before the sign-on's answer, so their reports wait in the link by now.
+        // A stop drops what still waits: outside update mode the last value is awaited first.
+        const std::string last = "F=v" + std::to_string(kPushes - 1);
+        if (!updateMode) {
+            log.WaitForUpdate(last);
+        }
         client.Stop();
         host.join();
         const std::vector<std::string> reports = log.WaitFor(0);
@@ -898,7 +903,7 @@ TEST(ExternalLinkClientTest, PushesWaitingForTheCallbackKeepOnlyTheNewestValueOf
         } else {
             EXPECT_LE(reports.size(), 2u);
             ASSERT_FALSE(reports.empty());
-            EXPECT_EQ(reports.back(), "F=v" + std::to_string(kPushes - 1));
+            EXPECT_EQ(reports.back(), last);
         }
     }
 }
