@@ -121,6 +121,23 @@ TEST_F(OutputViewTest, NewLinesAreDrawnAtMostTenTimesASecond) {
     EXPECT_GT(Y(), 0);
 }
 
+// A paint that scrolls to the newest line draws from there itself and asks for no other paint:
+// one asked for would come at once, past the interval, and while lines keep coming each such
+// paint would scroll again and ask for the next.
+TEST_F(OutputViewTest, APaintThatScrollsAsksForNoOtherPaint) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    PaintCounter counter(*view.viewport());
+    AddLines(100);
+    view.viewport()->repaint();
+    ASSERT_GT(Y(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.askedWhilePainting, 0);
+    // A scroll by key still draws.
+    counter.paints = 0;
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 20000));
+}
+
 // A paint measures the lines that came since the last one and draws those it shows, so that a
 // log of fifty thousand lines paints a new line about as fast as a short log does.
 TEST_F(OutputViewTest, APaintMeasuresTheNewLinesAndDrawsTheShownOnes) {

@@ -65,6 +65,7 @@ const QFont& OutputView::DrawingFont() const {
 void OutputView::paintEvent(QPaintEvent* event) {
     redrawRequested = false;
     sinceDrawn.start();
+    paintingWholeView = event->rect().contains(viewport()->rect());
     GiveTitleToFrame();
     const QFontMetrics metrics(font());
     characterWidth = metrics.averageCharWidth();
@@ -84,6 +85,16 @@ void OutputView::paintEvent(QPaintEvent* event) {
     OutputPainterCanvas canvas(DrawingFont(), &painter, -horizontalScrollBar()->value(), -top,
                                exposed);
     Draw(canvas, top + exposed.top(), top + exposed.bottom());
+    paintingWholeView = false;
+}
+
+void OutputView::scrollContentsBy(int, int) {
+    // A paint of the whole view that scrolls draws from the new place itself. Another paint
+    // asked for here would come at once, past the redraw interval, and while lines keep coming
+    // each such paint scrolls again and asks for the next.
+    if (!paintingWholeView) {
+        viewport()->update();
+    }
 }
 
 void OutputView::UpdateScrollSizes() {

@@ -69,6 +69,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -92,6 +93,7 @@ private:
     bool laidOut = false;
     bool scrollToEndPending = false;
     bool redrawRequested = false;
+    bool paintingWholeView = false;
     QElapsedTimer sinceDrawn;
     QTimer redrawTimer;
     QString title = QStringLiteral("Log");
