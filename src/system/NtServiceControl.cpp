@@ -1,6 +1,7 @@
 #include "system/NtServiceControl.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/SystemError.h"
@@ -13,6 +14,31 @@ namespace {
 // A computer name is at most 15 characters.
 constexpr size_t kMaxComputerNameBytes = 15;
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+constexpr const char* kGeneratedNamePrefix = "FrelkService_#";
+// Each further attempt follows a name found taken.
+constexpr int kMaxGeneratedNameAttempts = 100;
+
+TextString GeneratedServiceName(int32_t number) {
+    TextString name(kGeneratedNamePrefix);
+    name.Append(std::to_string(number).c_str());
+    return name;
+}
+
+// The first number n from `from` on for which "FrelkService_#n" names no installed service
+// (case-sensitive).
+int32_t FreeServiceNumber(const std::vector<NtServiceInfo>& services, int32_t from) {
+    for (int32_t number = from;; ++number) {
+        const TextString name = GeneratedServiceName(number);
+        bool taken = false;
+        for (const NtServiceInfo& service : services) {
+            taken = taken || service.serviceName == name.GetText();
+        }
+        if (!taken) {
+            return number;
+        }
+    }
+}
 
 int32_t StateOf(uint32_t state) {
     switch (state) {
@@ -95,6 +121,28 @@ bool NtServiceControl::CreateNtService(const TextString& command, const TextStri
                                        bool automatic, TextString& error) {
     return CreateNtServiceWithOutcome(command, displayName, serviceName, user, domain, password,
                                       automatic, error) == CreateOutcome::kCreated;
+}
+
+bool NtServiceControl::CreateNtServiceUnderGeneratedName(
+    const TextString& command, const TextString& displayName, const TextString& user,
+    const TextString& domain, const TextString& password, bool automatic, TextString& serviceName,
+    TextString& error) {
+    int32_t from = 1;
+    for (int attempt = 0; attempt < kMaxGeneratedNameAttempts; ++attempt) {
+        std::vector<NtServiceInfo> services;
+        if (!ListNtServices(services, error)) {
+            return false;
+        }
+        const int32_t number = FreeServiceNumber(services, from);
+        serviceName = GeneratedServiceName(number);
+        const CreateOutcome outcome = CreateNtServiceWithOutcome(
+            command, displayName, serviceName, user, domain, password, automatic, error);
+        if (outcome != CreateOutcome::kNameTaken) {
+            return outcome == CreateOutcome::kCreated;
+        }
+        from = number + 1;
+    }
+    return false;
 }
 
 NtServiceControl::CreateOutcome NtServiceControl::CreateNtServiceWithOutcome(

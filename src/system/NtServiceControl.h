@@ -15,14 +15,15 @@ public:
                                 const TextString& serviceName, const TextString& user,
                                 const TextString& domain, const TextString& password,
                                 bool automatic, TextString& error);
-    // What a create came to, for callers that choose the service name themselves: a service
-    // name that a service has (perhaps one that another process defined since the name was
-    // chosen) apart from every other failure. The error text is set for both.
-    enum class CreateOutcome { kCreated, kNameTaken, kFailed };
-    static CreateOutcome CreateNtServiceWithOutcome(
-        const TextString& command, const TextString& displayName, const TextString& serviceName,
-        const TextString& user, const TextString& domain, const TextString& password,
-        bool automatic, TextString& error);
+    // Defines the service under the first name "FrelkService_#n" that no service has and sets
+    // serviceName to it. Another process may define that name between the listing and the
+    // definition (or hold it as a key that is no service): the definition then takes the next
+    // free one after it.
+    static bool CreateNtServiceUnderGeneratedName(const TextString& command,
+                                                  const TextString& displayName,
+                                                  const TextString& user, const TextString& domain,
+                                                  const TextString& password, bool automatic,
+                                                  TextString& serviceName, TextString& error);
     static bool DeleteNtService(const TextString& displayName, TextString& error);
     static bool StartNtService(const TextString& displayName, TextString& error);
     static bool StopNtService(const TextString& displayName, TextString& error);
@@ -42,4 +43,13 @@ public:
     // The domain of the current account: local accounts belong to the computer.
     static TextString GetUserDomain();
     static TextString GetComputerNameText();
+
+private:
+    // A service name that a service has (perhaps one that another process defined since the
+    // name was chosen) apart from every other failure. The error text is set for both.
+    enum class CreateOutcome { kCreated, kNameTaken, kFailed };
+    static CreateOutcome CreateNtServiceWithOutcome(
+        const TextString& command, const TextString& displayName, const TextString& serviceName,
+        const TextString& user, const TextString& domain, const TextString& password,
+        bool automatic, TextString& error);
 };

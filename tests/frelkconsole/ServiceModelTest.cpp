@@ -298,6 +298,17 @@ TEST_F(ConsoleServiceModelTest, NewServiceTakesTheFirstFreeNumber) {
     EXPECT_EQ(created.imagePath, BuildServiceCommandLine(fields, model.runnerPath).GetText());
 }
 
+// Another process may define a service after the console listed them: its name is passed over.
+TEST_F(ConsoleServiceModelTest, NewServicePassesOverANameTakenSinceTheListing) {
+    model.FillServiceTree(tree);
+    Install("FrelkService_#1", "defined elsewhere");
+    ServiceDefinition fields;
+    fields.displayName = "mine";
+    fields.serviceType = kBrokerService;
+    EXPECT_STREQ(Create(fields), "");
+    EXPECT_EQ(platform::ServiceManager::QueryConfig("FrelkService_#2").displayName, "mine");
+}
+
 TEST_F(ConsoleServiceModelTest, CreationRefusesIncompleteFields) {
     Install("FrelkService_#1", "taken");
     model.FillServiceTree(tree);

@@ -1,7 +1,6 @@
 // The NTSERVICE statements and the service functions. None of them stops the program: a
 // statement's failure only reaches its STATUS variable, a function answers "FALSE",
 // "UNDEFINED" or an empty text.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,58 +10,10 @@
 
 namespace {
 
-using CreateOutcome = NtServiceControl::CreateOutcome;
-
-constexpr const char* kGeneratedNamePrefix = "FrelkService_#";
-// Each further attempt follows a name found taken.
-constexpr int kMaxGeneratedNameAttempts = 100;
-
 void SetStatus(ScriptVariable* status, bool succeeded, const TextString& error) {
     if (status != nullptr) {
         status->SetText(succeeded ? TextString("OK") : error);
     }
-}
-
-TextString GeneratedServiceName(int32_t number) {
-    TextString name(kGeneratedNamePrefix);
-    name.Append(std::to_string(number).c_str());
-    return name;
-}
-
-// The first number n from `from` on for which "FrelkService_#n" names no installed service
-// (case-sensitive).
-int32_t FreeServiceNumber(const std::vector<NtServiceInfo>& services, int32_t from) {
-    for (int32_t number = from;; ++number) {
-        const TextString name = GeneratedServiceName(number);
-        bool taken = false;
-        for (const NtServiceInfo& service : services) {
-            taken = taken || service.serviceName == name.GetText();
-        }
-        if (!taken) {
-            return number;
-        }
-    }
-}
-
-// Defines the service under the first free generated name. Another process may define that
-// name between the listing and the definition (or hold it as a key that is no service): the
-// definition then takes the next free one after it.
-bool DefineUnderGeneratedName(const std::function<CreateOutcome(const TextString&)>& create,
-                              TextString& error) {
-    int32_t from = 1;
-    for (int attempt = 0; attempt < kMaxGeneratedNameAttempts; ++attempt) {
-        std::vector<NtServiceInfo> services;
-        if (!NtServiceControl::ListNtServices(services, error)) {
-            return false;
-        }
-        const int32_t number = FreeServiceNumber(services, from);
-        const CreateOutcome outcome = create(GeneratedServiceName(number));
-        if (outcome != CreateOutcome::kNameTaken) {
-            return outcome == CreateOutcome::kCreated;
-        }
-        from = number + 1;
-    }
-    return false;
 }
 
 // The service of this name (display name, or service name for byDisplayName false).
@@ -99,12 +50,12 @@ void NtServiceDefineAction::Perform(ActionEnvironment& environment) {
         domain = NtServiceControl::GetUserDomain();
     }
     TextString error;
-    const auto create = [&](const TextString& name) {
-        return NtServiceControl::CreateNtServiceWithOutcome(command, displayName, name, user,
-                                                            domain, password, automatic, error);
-    };
-    const bool created = serviceName.IsNotEmpty() ? create(serviceName) == CreateOutcome::kCreated
-                                                  : DefineUnderGeneratedName(create, error);
+    const bool created =
+        serviceName.IsNotEmpty()
+            ? NtServiceControl::CreateNtService(command, displayName, serviceName, user, domain,
+                                                password, automatic, error)
+            : NtServiceControl::CreateNtServiceUnderGeneratedName(
+                  command, displayName, user, domain, password, automatic, serviceName, error);
     SetStatus(status, created, error);
 }
 

@@ -113,12 +113,11 @@ bool ServiceModel::CreateConsoleService(const ServiceDefinition& fields,
         }
     }
     service.logFile.Trim();
-    service.serviceName = UnusedServiceName();
     const TextString commandLine =
         BuildServiceCommandLine(service, ProgramPathOf(service.serviceType));
-    return NtServiceControl::CreateNtService(commandLine, service.displayName, service.serviceName,
-                                             account.user, account.domain, account.password,
-                                             service.startAtServerStartup, error);
+    return NtServiceControl::CreateNtServiceUnderGeneratedName(
+        commandLine, service.displayName, account.user, account.domain, account.password,
+        service.startAtServerStartup, service.serviceName, error);
 }
 
 bool ServiceModel::DeleteService(const TextString& displayName, TextString& error) {
@@ -170,15 +169,4 @@ bool ServiceModel::IsListed(TextString ServiceDefinition::*name, const TextStrin
         }
     }
     return false;
-}
-
-TextString ServiceModel::UnusedServiceName() const {
-    // At most one number per listed service is taken, so one of the first n + 1 is free.
-    for (size_t number = 1;; ++number) {
-        TextString name(kServiceNamePrefix);
-        name.Append(std::to_string(number).c_str());
-        if (!IsListed(&ServiceDefinition::serviceName, name)) {
-            return name;
-        }
-    }
 }

@@ -58,7 +58,6 @@ public:
 private:
     // Whether a listed definition has exactly this text in the name (case-sensitive).
     bool IsListed(TextString ServiceDefinition::*name, const TextString& text) const;
-    TextString UnusedServiceName() const;
 
     TextString errorText;
     std::vector<std::unique_ptr<ServiceDefinition>> definitions;
