@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,9 @@ TEST(FormatDoubleTest, WritesFifteenDigitsAndAlwaysAPoint) {
         {1e30, "1.e+030"},
         {1e29, "99999999999999991433150857216."},
         {123456789012345678.0, "123456789012345680."},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatDouble(c.value), c.text) << c.value;

@@ -222,8 +222,12 @@ bool MapResultType(DbColumnInfo& description) {
 }
 
 std::string FormatDouble(double value) {
-    if (!std::isfinite(value)) {
-        return ExponentForm(value);
+    // As the engine writes them.
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
     }
     const RoundedDigits rounded = RoundToDecimals(std::fabs(value));
     if (rounded.digits.empty()) {

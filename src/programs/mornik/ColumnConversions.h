@@ -16,7 +16,8 @@ bool MapSqlType(DbColumnInfo& description);
 bool MapResultType(DbColumnInfo& description);
 
 // The text of a REAL, FLOAT or DOUBLE value: at most 15 significant digits after a short
-// integer part, always with a point ("5.", "0.", "-2.5"), exponent form beyond 1e30.
+// integer part, always with a point ("5.", "0.", "-2.5"), exponent form beyond 1e30; "inf",
+// "-inf" and "nan" as the engine writes them.
 std::string FormatDouble(double value);
 
 // The next run of digits at or after the cursor as a number (0 when there is none); the
