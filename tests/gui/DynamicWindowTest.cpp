@@ -137,6 +137,7 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
         EXPECT_TRUE(probe.SelectItem(1, "red"));
         EXPECT_TRUE(probe.SelectItem(2, "green"));
         EXPECT_TRUE(probe.SelectItem(2, "blue"));
+        EXPECT_TRUE(probe.SelectItem(2, "red"));
         EXPECT_FALSE(probe.SelectItem(2, "black"));
         EXPECT_TRUE(probe.ClickButton("blue"));
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("choices").c_str()));
@@ -145,8 +146,9 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
     window.ShowAndWait(*observer.host);
     EXPECT_EQ(combo.GetTextValue(), "green");
     EXPECT_EQ(size.GetValue(), 10);
-    EXPECT_EQ(list.GetValue(), 20);
-    EXPECT_FALSE(colours.GetRoots()[0]->firstFlag);
+    // A list of several choices takes the number of its first chosen entry.
+    EXPECT_EQ(list.GetValue(), 10);
+    EXPECT_TRUE(colours.GetRoots()[0]->firstFlag);
     EXPECT_TRUE(colours.GetRoots()[1]->firstFlag);
     EXPECT_TRUE(colours.GetRoots()[2]->firstFlag);
     EXPECT_EQ(radio.GetValue(), 30);
