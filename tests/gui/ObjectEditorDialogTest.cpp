@@ -2,6 +2,7 @@
 // offscreen platform.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -132,11 +133,14 @@ TEST_F(ObjectEditorDialogTest, TheSizeAndFontClausesShapeTheEditorWindow) {
     };
     std::vector<int32_t> widths(clauses.size());
     std::vector<int32_t> heights(clauses.size());
+    std::vector<std::array<int32_t, 4>> frames(clauses.size());
+    int32_t screen[4] = {};
     std::string body = "E = \"FRAME TITLE=Small NAME=M\"; E(2) = \"BUTTON LABEL=Done EXIT\";";
     for (size_t i = 0; i < clauses.size(); ++i) {
-        observer.OnWindow([&widths, &heights, i](GuiWindowProbe& window) {
+        observer.OnWindow([&, i](GuiWindowProbe& window) {
             widths[i] = window.ClientWidth();
             heights[i] = window.ClientHeight();
+            window.GetWindowGeometry(frames[i].data(), screen);
             window.Close();
         });
         body += "OBJ EDIT O DIALOG E " + clauses[i] + ";";
@@ -156,6 +160,11 @@ TEST_F(ObjectEditorDialogTest, TheSizeAndFontClausesShapeTheEditorWindow) {
     EXPECT_NE(widths[11], widths[10]);
     EXPECT_EQ(widths[12], widths[10]);
     EXPECT_LT(widths[13], widths[0]);
+    // Each opens in the middle of the screen's free area; the platform may draw a frame around.
+    for (size_t i = 0; i < clauses.size(); ++i) {
+        EXPECT_NEAR(2 * frames[i][0] + frames[i][2], 2 * screen[0] + screen[2], 10) << clauses[i];
+        EXPECT_NEAR(2 * frames[i][1] + frames[i][3], 2 * screen[1] + screen[3], 10) << clauses[i];
+    }
 }
 
 TEST_F(ObjectEditorDialogTest, TheInputDialogStoresTheValuesOnOK) {
