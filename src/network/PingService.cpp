@@ -63,8 +63,9 @@ PingService::PingService(TextString host, EchoSender sender)
     : host(std::move(host)), sender(std::move(sender)) {}
 
 platform::IcmpEchoResult PingService::SystemEcho(const in_addr& destination,
-                                                 const std::string& data, uint32_t timeoutMs) {
-    return platform::SendIcmpEcho(destination, data, timeoutMs, kTimeToLive);
+                                                 const std::string& data, uint32_t timeoutMs,
+                                                 platform::WaitObject* stop) {
+    return platform::SendIcmpEcho(destination, data, timeoutMs, kTimeToLive, stop);
 }
 
 TextString PingService::StatusText(int32_t code) {
@@ -85,7 +86,7 @@ bool PingService::Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, i
             break;
         }
         int32_t roundTripMs = 0;
-        if (!Echo(roundTripMs, timeoutMs, dataSize) || roundTripMs < 0) {
+        if (!Echo(roundTripMs, timeoutMs, dataSize, stop) || roundTripMs < 0) {
             continue;
         }
         ++replies;
@@ -122,7 +123,8 @@ bool PingService::Resolve(in_addr& destination) const {
     return true;
 }
 
-bool PingService::Echo(int32_t& roundTripMs, int32_t timeoutMs, int32_t dataSize) {
+bool PingService::Echo(int32_t& roundTripMs, int32_t timeoutMs, int32_t dataSize,
+                       platform::WaitObject* stop) {
     in_addr destination{};
     if (!Resolve(destination)) {
         message = "Invalid address or hostname";
@@ -130,7 +132,7 @@ bool PingService::Echo(int32_t& roundTripMs, int32_t timeoutMs, int32_t dataSize
     }
     const platform::IcmpEchoResult result =
         sender(destination, RequestData(std::clamp(dataSize, 0, kLargestData)),
-               static_cast<uint32_t>(timeoutMs));
+               static_cast<uint32_t>(timeoutMs), stop);
     if (result.status == platform::kIcmpSuccess) {
         roundTripMs = result.roundTripMs;
         return true;

@@ -1,16 +1,17 @@
 #include "platform/snmp/SnmpManagerSession.h"
 
+#include <poll.h>
+
 #include <algorithm>
-#include <array>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
-#include <span>
 #include <vector>
 
 #include "platform/snmp/NetSnmpLibrary.h"
 #include "platform/snmp/SnmpVariables.h"
-#include "platform/tasking/DescriptorWait.h"
-#include "platform/tasking/WaitObject.h"
+#include "platform/sockets/SocketError.h"
+#include "platform/sockets/StreamSocket.h"
 
 namespace platform {
 
@@ -19,8 +20,8 @@ namespace {
 constexpr long kMicrosecondsPerMillisecond = 1000;
 
 // How long the library lets the request wait before it repeats it or gives it up, rounded up so
-// that its time-out handling never comes early.
-uint32_t TimeToNextRepeat(void* session, int descriptor) {
+// that its time-out handling never comes early; -1 for no limit.
+int TimeToNextRepeat(void* session, int descriptor) {
     const NetSnmpLibrary& snmp = NetSnmp();
     netsnmp_large_fd_set descriptors;
     snmp.netsnmp_large_fd_set_init(&descriptors, descriptor + 1);
@@ -31,11 +32,11 @@ uint32_t TimeToNextRepeat(void* session, int descriptor) {
                                       NETSNMP_SELECT_NOALARMS);
     snmp.netsnmp_large_fd_set_cleanup(&descriptors);
     if (block != 0) {
-        return INFINITE;
+        return -1;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
         std::chrono::seconds(left.tv_sec) + std::chrono::microseconds(left.tv_usec));
-    return static_cast<uint32_t>(std::min<int64_t>(wait.count(), INFINITE - 1));
+    return static_cast<int>(std::min<int64_t>(wait.count(), INT_MAX));
 }
 
 }  // namespace
@@ -107,21 +108,19 @@ int SnmpManagerSession::OnReport(int operation, snmp_session* library, int reque
 SnmpManagerSession::Outcome SnmpManagerSession::AwaitReport() {
     const NetSnmpLibrary& snmp = NetSnmp();
     const int descriptor = snmp.snmp_sess_transport(session)->sock;
-    DescriptorWait readable(descriptor);
-    const std::array<WaitObject*, 2> objects{stop, &readable};
-    const std::span<WaitObject* const> watched =
-        stop != nullptr ? std::span(objects) : std::span(objects).subspan(1);
     while (!reported) {
-        const int index = WaitForMultiple(watched, TimeToNextRepeat(session, descriptor));
-        if (index == kWaitTimeout) {
-            snmp.snmp_sess_timeout(session);
-        } else if (index == kWaitFailed) {
-            return Outcome::Failed;
-        } else if (watched[index] == stop) {
-            return Outcome::Stopped;
-        } else {
-            // An unreadable datagram is dropped; the request waits on.
-            ReadSnmpSession(session, descriptor);
+        switch (WaitForSocket(descriptor, POLLIN, TimeToNextRepeat(session, descriptor), stop)) {
+            case 0:
+                // An unreadable datagram is dropped; the request waits on.
+                ReadSnmpSession(session, descriptor);
+                break;
+            case WSAETIMEDOUT:
+                snmp.snmp_sess_timeout(session);
+                break;
+            case WSAEINTR:
+                return Outcome::Stopped;
+            default:
+                return Outcome::Failed;
         }
     }
     return Outcome::Answered;
