@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "platform/sockets/Ipv4Address.h"
+#include "platform/sockets/SocketError.h"
 #include "platform/tasking/WaitObject.h"
 
 namespace {
@@ -106,28 +108,27 @@ bool PingService::Pause(int32_t seconds, platform::WaitObject* stop) {
            platform::kWaitTimeout;
 }
 
-bool PingService::Resolve(in_addr& destination) const {
+int32_t PingService::Resolve(in_addr& destination, platform::WaitObject* stop) const {
     if (host.IsEmpty()) {
-        return false;
+        return platform::WSAEINVAL;
     }
     // The limited broadcast address is taken as it stands, every other text is resolved.
     if (host == "255.255.255.255") {
         destination.s_addr = INADDR_BROADCAST;
-        return true;
+        return 0;
     }
     sockaddr_in address{};
-    if (!platform::ResolveIpv4Address(host.GetText(), 0, address)) {
-        return false;
-    }
+    const int32_t error = platform::ResolveIpv4Address(host.GetText(), 0, address, stop);
     destination = address.sin_addr;
-    return true;
+    return error;
 }
 
 bool PingService::Echo(int32_t& roundTripMs, int32_t timeoutMs, int32_t dataSize,
                        platform::WaitObject* stop) {
     in_addr destination{};
-    if (!Resolve(destination)) {
-        message = "Invalid address or hostname";
+    if (const int32_t error = Resolve(destination, stop)) {
+        message = error == platform::WSAEINTR ? TextString(std::strerror(EINTR))
+                                              : TextString("Invalid address or hostname");
         return false;
     }
     const platform::IcmpEchoResult result =

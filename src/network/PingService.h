@@ -48,7 +48,8 @@ private:
                                                uint32_t timeoutMs, platform::WaitObject* stop);
     // The pause between attempts; false when the stop came first.
     static bool Pause(int32_t seconds, platform::WaitObject* stop);
-    bool Resolve(in_addr& destination) const;
+    // 0, WSAEINVAL when the host does not resolve, WSAEINTR when the stop came first.
+    int32_t Resolve(in_addr& destination, platform::WaitObject* stop) const;
 
     TextString host;
     EchoSender sender;

@@ -24,9 +24,12 @@ StreamSocket::~StreamSocket() {
 
 int32_t StreamSocket::Connect(const char* host, unsigned port, int timeoutMs) {
     Close();
-    sockaddr_in address;
-    if (host == nullptr || *host == 0 || !ResolveIpv4Address(host, port, address)) {
+    if (host == nullptr || *host == 0) {
         return WSAEINVAL;
+    }
+    sockaddr_in address;
+    if (const int32_t error = ResolveIpv4Address(host, port, address, stop)) {
+        return error;
     }
     descriptor = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (descriptor < 0) {
