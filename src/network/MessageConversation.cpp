@@ -1,10 +1,13 @@
 #include "network/MessageConversation.h"
 
+#include <arpa/inet.h>
+
 #include <system_error>
 #include <vector>
 
 #include "network/GetIpErrorMessage.h"
 #include "network/IpConnectionClient.h"
+#include "platform/sockets/Ipv4Address.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/tasking/MessageLoop.h"
 
@@ -62,12 +65,21 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
         runningThread = 0;
         return kCancelled;
     }
+    std::string target;
+    if (const int32_t error = LookUpHost(host, target)) {
+        runningThread = 0;
+        if (error == platform::WSAEINTR) {
+            return kCancelled;
+        }
+        GetIpErrorMessage(answer, error);
+        return answer;
+    }
     auto client = std::make_unique<IpConnectionClient>();
     if (simpleMode) {
         client->SetSimpleMode();
     }
     client->SetNotify(0, kNotifyMessage);
-    client->Connect(host, port, simpleMode ? 0 : kMessagingKey);
+    client->Connect(target.c_str(), port, simpleMode ? 0 : kMessagingKey);
     loop.SetTimer(0, kReplyTimer, static_cast<std::uint32_t>(replyWait.count()));
     bool connected = false;
     bool done = false;
@@ -134,6 +146,20 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
     client.reset();
     DropStaleNotifications(loop);
     return answer;
+}
+
+int32_t MessageConversation::LookUpHost(const char* host, std::string& target) const {
+    target = host != nullptr ? host : "";
+    if (stop == nullptr || target.empty()) {
+        return 0;
+    }
+    sockaddr_in address;
+    if (const int32_t error = platform::ResolveIpv4Address(host, 0, address, stop)) {
+        return error;
+    }
+    char dotted[INET_ADDRSTRLEN];
+    target = inet_ntop(AF_INET, &address.sin_addr, dotted, sizeof dotted);
+    return 0;
 }
 
 void MessageConversation::Cancel() {

@@ -5,10 +5,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "foundation/TextString.h"
 #include "network/IpConnectionData.h"
 #include "platform/tasking/Message.h"
+
+namespace platform {
+class WaitObject;
+}
 
 // One question and answer with a LISTEN server, on the calling thread: connects, sends the
 // message that the composer builds once the connection is up, and waits in a message loop of
@@ -37,13 +42,20 @@ public:
     // Any thread: ends the conversation, also one that has not begun to run, with the text
     // of a closed connection.
     void Cancel();
+    // A signalled stop (null: none) ends the lookup of the host's name as Cancel would; it must
+    // outlive the runs.
+    void SetStop(platform::WaitObject* signal) { stop = signal; }
 
 private:
+    // The address to connect to: with a stop, the host's name is looked up here beside it (0,
+    // or the error, WSAEINTR when the stop came first); without, the socket looks it up.
+    int32_t LookUpHost(const char* host, std::string& target) const;
     TextString Converse(const char* host, int port, const Composer& compose,
                         std::unique_ptr<IpConnectionData>& reply);
 
     bool simpleMode;
     std::chrono::milliseconds replyWait;
+    platform::WaitObject* stop = nullptr;
     std::atomic<platform::ThreadId> runningThread{0};
     std::atomic<bool> cancelled{false};
 };

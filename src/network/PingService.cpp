@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "platform/sockets/Ipv4Address.h"
+#include "platform/sockets/SocketError.h"
 #include "platform/tasking/WaitObject.h"
 
 namespace {
@@ -63,8 +65,9 @@ PingService::PingService(TextString host, EchoSender sender)
     : host(std::move(host)), sender(std::move(sender)) {}
 
 platform::IcmpEchoResult PingService::SystemEcho(const in_addr& destination,
-                                                 const std::string& data, uint32_t timeoutMs) {
-    return platform::SendIcmpEcho(destination, data, timeoutMs, kTimeToLive);
+                                                 const std::string& data, uint32_t timeoutMs,
+                                                 platform::WaitObject* stop) {
+    return platform::SendIcmpEcho(destination, data, timeoutMs, kTimeToLive, stop);
 }
 
 TextString PingService::StatusText(int32_t code) {
@@ -85,7 +88,7 @@ bool PingService::Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, i
             break;
         }
         int32_t roundTripMs = 0;
-        if (!Echo(roundTripMs, timeoutMs, dataSize) || roundTripMs < 0) {
+        if (!Echo(roundTripMs, timeoutMs, dataSize, stop) || roundTripMs < 0) {
             continue;
         }
         ++replies;
@@ -105,32 +108,32 @@ bool PingService::Pause(int32_t seconds, platform::WaitObject* stop) {
            platform::kWaitTimeout;
 }
 
-bool PingService::Resolve(in_addr& destination) const {
+int32_t PingService::Resolve(in_addr& destination, platform::WaitObject* stop) const {
     if (host.IsEmpty()) {
-        return false;
+        return platform::WSAEINVAL;
     }
     // The limited broadcast address is taken as it stands, every other text is resolved.
     if (host == "255.255.255.255") {
         destination.s_addr = INADDR_BROADCAST;
-        return true;
+        return 0;
     }
     sockaddr_in address{};
-    if (!platform::ResolveIpv4Address(host.GetText(), 0, address)) {
-        return false;
-    }
+    const int32_t error = platform::ResolveIpv4Address(host.GetText(), 0, address, stop);
     destination = address.sin_addr;
-    return true;
+    return error;
 }
 
-bool PingService::Echo(int32_t& roundTripMs, int32_t timeoutMs, int32_t dataSize) {
+bool PingService::Echo(int32_t& roundTripMs, int32_t timeoutMs, int32_t dataSize,
+                       platform::WaitObject* stop) {
     in_addr destination{};
-    if (!Resolve(destination)) {
-        message = "Invalid address or hostname";
+    if (const int32_t error = Resolve(destination, stop)) {
+        message = error == platform::WSAEINTR ? TextString(std::strerror(EINTR))
+                                              : TextString("Invalid address or hostname");
         return false;
     }
     const platform::IcmpEchoResult result =
         sender(destination, RequestData(std::clamp(dataSize, 0, kLargestData)),
-               static_cast<uint32_t>(timeoutMs));
+               static_cast<uint32_t>(timeoutMs), stop);
     if (result.status == platform::kIcmpSuccess) {
         roundTripMs = result.roundTripMs;
         return true;

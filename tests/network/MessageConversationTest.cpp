@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/tasking/EventObject.h"
 #include "platform/tasking/MessageLoop.h"
 #include "support/LoopbackListener.h"
 
@@ -120,25 +121,32 @@ TEST(MessageConversation, AServerThatNeverAnswersRunsOutOfTime) {
     EXPECT_FALSE(running.reply);
 }
 
-// A conversation cancelled before it runs connects to nobody.
-TEST(MessageConversation, CancelBeforeTheRunEndsItUnstarted) {
-    LoopbackListener listener;
-    ASSERT_TRUE(listener.IsListening());
-    MessageConversation talk(false);
-    talk.Cancel();
-    bool composed = false;
-    std::unique_ptr<IpConnectionData> reply;
-    const TextString answer = talk.Run(
-        "127.0.0.1", listener.Port(),
-        [&composed](IpConnectionData&, TextString&) {
-            composed = true;
-            return true;
-        },
-        reply);
-    EXPECT_STREQ(answer.GetText(), kClosed);
-    EXPECT_FALSE(composed);
-    pollfd waiting{listener.Descriptor(), POLLIN, 0};
-    EXPECT_EQ(poll(&waiting, 1, 0), 0);
+// A conversation cancelled before it runs connects to nobody; so does one whose stop is
+// signalled, which ends it already while its host's name is looked up.
+TEST(MessageConversation, CancelOrStopBeforeTheRunEndsItUnstarted) {
+    for (const bool stopped : {false, true}) {
+        LoopbackListener listener;
+        ASSERT_TRUE(listener.IsListening());
+        MessageConversation talk(false, std::chrono::milliseconds(1000));
+        platform::EventObject stop(true, stopped);
+        talk.SetStop(&stop);
+        if (!stopped) {
+            talk.Cancel();
+        }
+        bool composed = false;
+        std::unique_ptr<IpConnectionData> reply;
+        const TextString answer = talk.Run(
+            stopped ? "localhost" : "127.0.0.1", listener.Port(),
+            [&composed](IpConnectionData&, TextString&) {
+                composed = true;
+                return true;
+            },
+            reply);
+        EXPECT_STREQ(answer.GetText(), kClosed) << stopped;
+        EXPECT_FALSE(composed) << stopped;
+        pollfd waiting{listener.Descriptor(), POLLIN, 0};
+        EXPECT_EQ(poll(&waiting, 1, 0), 0) << stopped;
+    }
 }
 
 // A request to quit the thread's loop ends the conversation and stays queued, with its code,

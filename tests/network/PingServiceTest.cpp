@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network/PingService.h"
+#include "platform/tasking/EventObject.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ struct FakeEcho {
     std::vector<uint32_t> timeouts;
 
     PingService::EchoSender Sender() {
-        return [this](const in_addr& destination, const std::string& bytes, uint32_t timeoutMs) {
+        return [this](const in_addr& destination, const std::string& bytes, uint32_t timeoutMs,
+                      platform::WaitObject*) {
             char text[INET_ADDRSTRLEN];
             destinations.push_back(inet_ntop(AF_INET, &destination, text, sizeof text));
             data.push_back(bytes);
@@ -153,6 +155,18 @@ TEST(PingServiceTest, LoopbackAnswersARealEcho) {
     PingService ping(TextString("127.0.0.1"));
     EXPECT_TRUE(ping.Run(1, 1, 5000, 32)) << ping.GetMessage().GetText();
     EXPECT_EQ(ping.GetReplyCount(), 1);
+}
+
+// A stop ends the wait for the echo's reply, here before loopback's reply, which comes at once,
+// can end it; the attempts after it are not made.
+TEST(PingServiceTest, AStopEndsTheWaitForARealEcho) {
+    platform::EventObject stop(true, true);
+    PingService ping(TextString("127.0.0.1"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ping.Run(3, 5, 5000, 32, &stop));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(ping.GetReplyCount(), 0);
+    EXPECT_STREQ(ping.GetMessage().GetText(), std::strerror(EINTR));
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 
 // A TCP socket listening on a loopback port, the given one or one the system chooses;
 // connections wait in its backlog until the test accepts them, or stay there when it never does.
+// With SOCK_DGRAM a UDP socket bound to the port instead, at which datagrams wait unread.
 // Closed with the object.
 class LoopbackListener {
 public:
-    explicit LoopbackListener(int fixedPort = 0) {
+    explicit LoopbackListener(int fixedPort = 0, int type = SOCK_STREAM)
+        : descriptor(socket(AF_INET, type | SOCK_CLOEXEC, 0)) {
         if (fixedPort != 0) {
             // A fixed port may still be in TIME_WAIT from an earlier run.
             const int reuse = 1;
@@ -23,7 +25,7 @@ public:
         address.sin_port = htons(static_cast<uint16_t>(fixedPort));
         socklen_t length = sizeof address;
         listening = bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                    listen(descriptor, 4) == 0 &&
+                    (type != SOCK_STREAM || listen(descriptor, 4) == 0) &&
                     getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) == 0;
         port = ntohs(address.sin_port);
     }
@@ -50,7 +52,7 @@ public:
     int Port() const { return port; }
 
 private:
-    int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int descriptor;
     bool listening = false;
     int port = 0;
 };

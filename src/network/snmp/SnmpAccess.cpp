@@ -21,10 +21,11 @@ SnmpAccess::SnmpAccess() {
 }
 
 SnmpSession& SnmpAccess::OpenSession(const TextString& address, const TextString& community,
-                                     int32_t timeoutMs, int32_t retries) {
+                                     int32_t timeoutMs, int32_t retries,
+                                     platform::WaitObject* stop) {
     std::string reason;
     std::unique_ptr<platform::SnmpManagerSession> session = platform::SnmpManagerSession::Open(
-        address.GetText(), community.GetText(), timeoutMs, retries, reason);
+        address.GetText(), community.GetText(), timeoutMs, retries, stop, reason);
     if (session == nullptr) {
         TextString text("Cannot open SNMP session to agent: ");
         text.Append(reason.c_str());

@@ -21,9 +21,11 @@ public:
     // Throws "Cannot perform startup of SNMP interface" when the SNMP library cannot be used.
     SnmpAccess();
 
-    // Throws "Cannot open SNMP session to agent: " and the reason.
+    // Throws "Cannot open SNMP session to agent: " and the reason. A signalled stop (null: none)
+    // ends the session's waits for the agent.
     SnmpSession& OpenSession(const TextString& address, const TextString& community,
-                             int32_t timeoutMs, int32_t retries);
+                             int32_t timeoutMs, int32_t retries,
+                             platform::WaitObject* stop = nullptr);
 
     // Throws "SNMP Session error: " and the reason when the trap port cannot be opened.
     void OpenTrapSession();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "network/GetIpErrorMessage.h"
 #include "network/snmp/SnmpAccessException.h"
 #include "network/snmp/SnmpValue.h"
+#include "platform/sockets/SocketError.h"
 
 namespace {
 
@@ -76,6 +78,11 @@ TextString SnmpManagerFailureText(SnmpManagerSession::Outcome outcome, const std
             return TextString("Timeout");
         case SnmpManagerSession::Outcome::SocketError:
             return TextString("Windows Socket error");
+        case SnmpManagerSession::Outcome::Stopped: {
+            TextString text;
+            GetIpErrorMessage(text, platform::WSAEINTR);
+            return text;
+        }
         default:
             return TextString(reason.c_str());
     }

@@ -31,7 +31,9 @@ constexpr SnmpStatements::Label kTrapLabels[SnmpTrapLabels::kCount] = {
 }  // namespace
 
 SnmpStatements::SnmpStatements(ActionEnvironment& environment)
-    : store(environment.Family<ObjectStoreState>().GetStore()), traps(store) {
+    : store(environment.Family<ObjectStoreState>().GetStore()),
+      stop(environment.StopSignal()),
+      traps(store) {
     for (int label = 0; label < kLabelCount; ++label) {
         labels[label] = kLabelKeys[label];
     }
@@ -120,7 +122,7 @@ SnmpSession* SnmpStatements::OpenAgentSession(int32_t agentId, TextString& statu
     const int32_t timeoutMs = DecimalNumber(FieldText(agentId, kTimeout));
     return &access.OpenSession(FieldText(agentId, kIpaddr), FieldText(agentId, kContext),
                                timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs,
-                               retries > 0 ? retries : kDefaultRetries);
+                               retries > 0 ? retries : kDefaultRetries, &stop);
 }
 
 void SnmpStatements::WriteResult(int32_t id, const SnmpField& field) {

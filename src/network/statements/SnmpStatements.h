@@ -16,6 +16,10 @@ class SnmpAccess;
 class SnmpField;
 class SnmpSession;
 
+namespace platform {
+class WaitObject;
+}
+
 // The SNMP statements of a run: agents and their variables as objects of the store, GET and
 // WALK against the agents, the trap queue with its task, and the names (labels) of the fields
 // and ID values the objects are written with. Every failure ends as a status text.
@@ -81,6 +85,8 @@ private:
     SnmpTrapLabels TrapLabels() const;
 
     ObjectStore& store;
+    // The run's stop, which ends a wait for an agent.
+    platform::WaitObject& stop;
     std::array<TextString, kLabelCount> labels;
     SnmpTrapQueue traps;
 };

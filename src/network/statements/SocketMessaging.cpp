@@ -17,6 +17,7 @@ constexpr std::chrono::seconds kConnectionsEndWait{10};
 
 SocketMessaging::SocketMessaging(ActionEnvironment& environment)
     : events(environment.GetBackgroundEvents()),
+      stop(environment.StopSignal()),
       connections(std::make_shared<ListenerConnections>(events)) {
     events.AddEventSource(*this);
 }
@@ -66,6 +67,7 @@ bool SocketMessaging::IsListening() {
 TextString SocketMessaging::Send(const IpConnectionData& message, const char* host, int32_t port,
                                  bool simple, std::unique_ptr<IpConnectionData>& reply) {
     MessageConversation conversation(simple);
+    conversation.SetStop(&stop);
     {
         std::lock_guard guard(sendLock);
         sending = &conversation;

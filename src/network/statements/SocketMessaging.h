@@ -15,6 +15,10 @@ class ListenerConnections;
 class MessageConversation;
 class SocketListener;
 
+namespace platform {
+class WaitObject;
+}
+
 // The messaging of one run: the active listeners, whose clients' messages become background
 // events, and the SEND in progress. The script waits for events while a listener is active.
 class SocketMessaging final : public FamilyState, public BackgroundEventSource {
@@ -39,6 +43,8 @@ public:
 
 private:
     BackgroundEvents& events;
+    // The run's stop, which ends a SEND's lookup of its host.
+    platform::WaitObject& stop;
     std::shared_ptr<ListenerConnections> connections;
     std::mutex listenersLock;
     std::vector<std::unique_ptr<SocketListener>> listeners;

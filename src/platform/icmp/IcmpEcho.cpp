@@ -13,6 +13,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sockets/SocketError.h"
+#include "platform/sockets/StreamSocket.h"
+
 namespace platform {
 
 namespace {
@@ -185,7 +188,7 @@ uint16_t NextSequence() {
 }  // namespace
 
 IcmpEchoResult SendIcmpEcho(const in_addr& destination, const std::string& data, uint32_t timeoutMs,
-                            int timeToLive) {
+                            int timeToLive, WaitObject* stop) {
     IcmpEchoResult result;
     IcmpSocket socket;
     if (socket.descriptor < 0) {
@@ -216,15 +219,22 @@ IcmpEchoResult SendIcmpEcho(const in_addr& destination, const std::string& data,
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd ready{socket.descriptor, POLLIN, 0};
-        if (left.count() < 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+        const int32_t waited =
+            left.count() < 0
+                ? WSAETIMEDOUT
+                : WaitForSocket(socket.descriptor, POLLIN, static_cast<int>(left.count()), stop);
+        if (waited == WSAEINTR) {
+            result.status = -1;
+            result.systemError = EINTR;
+            return result;
+        }
+        if (waited != 0) {
             result.status = kIcmpRequestTimedOut;
             return result;
         }
-        int32_t status = -1;
-        if ((ready.revents & POLLERR) != 0) {
-            status = QueuedErrorStatus(socket.descriptor);
-        } else {
+        // A datagram socket reports the ICMP errors about the request in its error queue.
+        int32_t status = socket.raw ? -1 : QueuedErrorStatus(socket.descriptor);
+        if (status < 0) {
             const ssize_t size =
                 ::recv(socket.descriptor, packet.data(), packet.size(), MSG_DONTWAIT);
             if (size > 0) {

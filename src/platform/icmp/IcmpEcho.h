@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class WaitObject;
+
 // Status codes of an echo attempt, as the ICMP echo service of the Windows platform numbers
 // them; callers turn them into texts.
 enum IcmpStatus : int32_t {
@@ -34,9 +36,9 @@ struct IcmpEchoResult {
 };
 
 // Sends one ICMP echo request with the data and waits up to timeoutMs for its reply or an ICMP
-// error about it. Uses an unprivileged ICMP datagram socket where the system allows it, else a
-// raw socket.
+// error about it; a signalled stop (null: none) ends the wait at once, as status -1 with EINTR.
+// Uses an unprivileged ICMP datagram socket where the system allows it, else a raw socket.
 IcmpEchoResult SendIcmpEcho(const in_addr& destination, const std::string& data, uint32_t timeoutMs,
-                            int timeToLive);
+                            int timeToLive, WaitObject* stop);
 
 }  // namespace platform

@@ -20,6 +20,15 @@ const NetSnmpLibrary& NetSnmp() {
     return LoadedLibrary<NetSnmpLibrary>::Get().EntryPoints();
 }
 
+void ReadSnmpSession(void* session, int descriptor) {
+    const NetSnmpLibrary& snmp = NetSnmp();
+    netsnmp_large_fd_set descriptors;
+    snmp.netsnmp_large_fd_set_init(&descriptors, descriptor + 1);
+    snmp.netsnmp_large_fd_setfd(descriptor, &descriptors);
+    snmp.snmp_sess_read2(session, &descriptors);
+    snmp.netsnmp_large_fd_set_cleanup(&descriptors);
+}
+
 bool StartNetSnmp() {
     if (!LoadedLibrary<NetSnmpLibrary>::Get().Library().IsUsable()) {
         return false;

@@ -22,15 +22,19 @@ namespace platform {
     X(netsnmp_transport_open_server)  \
     X(snmp_add_null_var)              \
     X(snmp_api_errstring)             \
+    X(snmp_clone_pdu)                 \
     X(snmp_free_pdu)                  \
     X(snmp_pdu_create)                \
     X(snmp_sess_add)                  \
+    X(snmp_sess_async_send)           \
     X(snmp_sess_close)                \
     X(snmp_sess_error)                \
     X(snmp_sess_init)                 \
     X(snmp_sess_open)                 \
     X(snmp_sess_read2)                \
-    X(snmp_sess_synch_response)
+    X(snmp_sess_select_info2_flags)   \
+    X(snmp_sess_timeout)              \
+    X(snmp_sess_transport)
 
 struct NetSnmpLibrary {
     static constexpr const char* kLibraryName = "libnetsnmp.so.40";
@@ -47,5 +51,8 @@ struct NetSnmpLibrary {
 bool StartNetSnmp();
 // The entry points; valid once StartNetSnmp returned true.
 const NetSnmpLibrary& NetSnmp();
+// Lets the session read the datagram waiting at its socket, which hands what it holds to the
+// session's callbacks.
+void ReadSnmpSession(void* session, int descriptor);
 
 }  // namespace platform

@@ -127,13 +127,8 @@ bool SnmpTrapReceiver::ReadWaiting() {
     if (::poll(&readable, 1, 0) != 1 || (readable.revents & POLLIN) == 0) {
         return false;
     }
-    const NetSnmpLibrary& snmp = NetSnmp();
-    netsnmp_large_fd_set descriptors;
-    snmp.netsnmp_large_fd_set_init(&descriptors, descriptor + 1);
-    snmp.netsnmp_large_fd_setfd(descriptor, &descriptors);
     // A datagram that is no trap, or not SNMP at all, is read and dropped all the same.
-    snmp.snmp_sess_read2(session, &descriptors);
-    snmp.netsnmp_large_fd_set_cleanup(&descriptors);
+    ReadSnmpSession(session, descriptor);
     return true;
 }
 

@@ -24,9 +24,12 @@ StreamSocket::~StreamSocket() {
 
 int32_t StreamSocket::Connect(const char* host, unsigned port, int timeoutMs) {
     Close();
-    sockaddr_in address;
-    if (host == nullptr || *host == 0 || !ResolveIpv4Address(host, port, address)) {
+    if (host == nullptr || *host == 0) {
         return WSAEINVAL;
+    }
+    sockaddr_in address;
+    if (const int32_t error = ResolveIpv4Address(host, port, address, stop)) {
+        return error;
     }
     descriptor = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (descriptor < 0) {
@@ -132,22 +135,20 @@ int32_t StreamSocket::WaitFor(short events, int timeoutMs) const {
 }
 
 int32_t WaitForSocket(int descriptor, short events, int timeoutMs, WaitObject* stop) {
+    // The stop comes first, so that it ends the wait also while the socket is ready.
     DescriptorWait socket(descriptor, events);
-    const std::array<WaitObject*, 2> objects{&socket, stop};
+    const std::array<WaitObject*, 2> objects{stop, &socket};
     const std::span<WaitObject* const> waited =
-        stop != nullptr ? std::span(objects) : std::span(objects).first(1);
+        stop != nullptr ? std::span(objects) : std::span(objects).last(1);
     const int ready =
         WaitForMultiple(waited, timeoutMs < 0 ? INFINITE : static_cast<uint32_t>(timeoutMs));
-    switch (ready) {
-        case 0:
-            return 0;
-        case 1:
-            return WSAEINTR;
-        case kWaitTimeout:
-            return WSAETIMEDOUT;
-        default:
-            return SocketErrorFromErrno(errno);
+    if (ready == kWaitTimeout) {
+        return WSAETIMEDOUT;
     }
+    if (ready < 0) {
+        return SocketErrorFromErrno(errno);
+    }
+    return waited[static_cast<size_t>(ready)] == stop ? WSAEINTR : 0;
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@ namespace platform {
 class WaitObject;
 
 // Waits until the descriptor is ready for the poll events: 0, WSAETIMEDOUT when the time (below
-// 0: none) ran out, WSAEINTR when `stop` (null: none) was signalled first, else the error code.
+// 0: none) ran out, WSAEINTR once `stop` (null: none) is signalled, else the error code.
 int32_t WaitForSocket(int descriptor, short events, int timeoutMs, WaitObject* stop);
 
 // A blocking IPv4 TCP connection for conversations that wait on the calling thread (mail and

@@ -257,40 +257,51 @@ TEST_F(FrelkTest, InterruptEndsAScriptWaitingForAPeriodicTimer) {
 }
 
 // An interrupt reaches every wait of a run: a console prompt (standard input stays open and
-// silent) and a server that accepted the connection and never answers. The signal comes once
-// the run waits (its prompt shown, its connection made); the run ends within a second (the
-// bound leaves room for a loaded machine, below the six seconds after which the runner gives up
-// with exit code 4) and says why.
+// silent), a server that accepted the connection and never answers, and an SNMP agent whose
+// port takes the request and never answers. The signal comes once the run waits (its prompt
+// shown, its connection or request come); the run ends within a second (the bound leaves room
+// for a loaded machine, below the six seconds after which the runner gives up with exit code 4)
+// and says why.
 TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
-    // The silent server's port stands for "PORT"; without a prompt, the run waits once its
-    // connection has come.
+    // The silent server's port stands for "{port}"; without a prompt, the run waits once its
+    // connection or its datagram has come.
+    const std::string snmpGet =
+        "SNMP INIT AGENT A IPADDR \"127.0.0.1:{port}\" TIMEOUT 20000; "
+        "SNMP INIT A FIELD F OID \"1.3.6.1.2.1.1.1.0\"; ";
     const struct {
         const char* wait;
         std::string script;
         const char* prompt;
+        int socketType;
     } cases[] = {
-        {"input prompt", "N = \"\"; INPUT EDIT N \"Name\"; INPUT NOW;", "Name: "},
-        {"value prompt", "LOG \"got \" & UNASSIGNED;", "UNASSIGNED: "},
-        {"link sign-on", "EXTERNAL LINK \"L\" CONNECT \"127.0.0.1\" PORT PORT STATUS S; SLEEP 30;",
-         nullptr},
+        {"input prompt", "N = \"\"; INPUT EDIT N \"Name\"; INPUT NOW;", "Name: ", SOCK_STREAM},
+        {"value prompt", "LOG \"got \" & UNASSIGNED;", "UNASSIGNED: ", SOCK_STREAM},
+        {"link sign-on",
+         "EXTERNAL LINK \"L\" CONNECT \"127.0.0.1\" PORT {port} STATUS S; SLEEP 30;", nullptr,
+         SOCK_STREAM},
         {"mail greeting",
-         "MAIL SERVER \"127.0.0.1\" PORT PORT; MAIL TO \"a@example.com\" STATUS S;", nullptr},
-        {"ftp greeting", "FTP \"F\" CONNECT \"127.0.0.1\" PORT PORT STATUS S;", nullptr},
+         "MAIL SERVER \"127.0.0.1\" PORT {port}; MAIL TO \"a@example.com\" STATUS S;", nullptr,
+         SOCK_STREAM},
+        {"ftp greeting", "FTP \"F\" CONNECT \"127.0.0.1\" PORT {port} STATUS S;", nullptr,
+         SOCK_STREAM},
+        {"snmp get", snmpGet + "SNMP GET A STATUS S;", nullptr, SOCK_DGRAM},
+        {"snmp walk", snmpGet + "SNMP WALK A PREFIX \"1.3.6.1.2.1\" STATUS S;", nullptr,
+         SOCK_DGRAM},
     };
     for (const auto& test : cases) {
         for (const int signal : {SIGINT, SIGTERM}) {
-            const LoopbackListener silent;
+            const LoopbackListener silent(0, test.socketType);
             ASSERT_TRUE(silent.IsListening());
             std::string script = test.script;
-            if (const size_t at = script.find("PORT PORT"); at != std::string::npos) {
-                script.replace(at + 5, 4, std::to_string(silent.Port()));
+            if (const size_t at = script.find("{port}"); at != std::string::npos) {
+                script.replace(at, 6, std::to_string(silent.Port()));
             }
             BackgroundRun run(directory, {"Frelk", "-q", script});
             if (test.prompt != nullptr) {
                 ASSERT_TRUE(run.WaitForOutput(test.prompt, 20s)) << test.wait << run.Output();
             } else {
-                pollfd connection{silent.Descriptor(), POLLIN, 0};
-                ASSERT_EQ(poll(&connection, 1, 20000), 1) << test.wait << run.Output();
+                pollfd waiting{silent.Descriptor(), POLLIN, 0};
+                ASSERT_EQ(poll(&waiting, 1, 20000), 1) << test.wait << run.Output();
             }
             const auto interrupted = std::chrono::steady_clock::now();
             run.Signal(signal);
