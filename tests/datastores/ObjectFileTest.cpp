@@ -945,6 +945,17 @@ TEST_F(ObjectFileTest, CorruptFilesAreRefusedWithoutFollowingThemForever) {
     EXPECT_EQ(Failure([&] { ShapeAfterLoad(path); }),
               "Object file format error - reading illegal block number " + std::to_string(master));
     EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(BlockOffset(4) + 100));
+    // A header that counts blocks beyond the file's end: an update that adds a block fails
+    // without writing the blocks the file lacks.
+    restore();
+    Patch(path, 20, 100000);
+    ObjectPool& loaded = Pool("v");
+    Request(path, loaded).Load();
+    Create("v", 0, "b");
+    EXPECT_EQ(Failure([&] { Request(path, loaded).Update(); }),
+              "Internal system error - free block 100001 is not correct format - file is "
+              "corrupted");
+    EXPECT_LT(std::filesystem::file_size(path), good.size() + 10 * ObjectFile::kBlockSize);
 }
 
 // Every word inside a chain's data reads back as written; a word before it or reaching past

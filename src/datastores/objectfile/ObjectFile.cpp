@@ -316,6 +316,12 @@ int32_t ObjectFile::AllocateBlock() {
         if (n > kMaxBlocks) {
             Fail("Object file is full");
         }
+        // A new block follows the file's last one; a header that counts blocks beyond the end
+        // of a cut file would have the gap written out as zeros, up to gigabytes of them.
+        if (int64_t{BlockOffset(n)} > file.GetBinaryLength()) {
+            Fail("Internal system error - free block ", n,
+                 " is not correct format - file is corrupted");
+        }
         SetHeaderWord(kHighestBlockOffset, n);
         block.fill(0);
         block[kBlockKindOffset] = kFreeBlock;
