@@ -256,13 +256,31 @@ TEST_F(FrelkTest, InterruptEndsAScriptWaitingForAPeriodicTimer) {
     EXPECT_THAT(run.Output(), EndsWith("tick\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
 }
 
+// The accepted connection's other end is closed, after what it sent: its last process has
+// ended (waits 10 s at most). Closes the connection.
+void ExpectClosedByPeer(int connection, const char* what) {
+    ASSERT_GE(connection, 0) << what;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    ssize_t received = 1;
+    while (received > 0 && std::chrono::steady_clock::now() < deadline) {
+        pollfd readable{connection, POLLIN, 0};
+        if (poll(&readable, 1, 100) == 1) {
+            char bytes[4096];
+            received = recv(connection, bytes, sizeof bytes, 0);
+        }
+    }
+    EXPECT_LE(received, 0) << what << ": the other end is still open";
+    close(connection);
+}
+
 // An interrupt reaches every wait of a run: a console prompt (standard input stays open and
-// silent) and a server that accepted the connection and never answers. The signal comes once
-// the run waits (its prompt shown, its connection made); the run ends within a second (the
-// bound leaves room for a loaded machine, below the six seconds after which the runner gives up
-// with exit code 4) and says why.
+// silent), a server that accepted the connection and never answers, and a service that never
+// reports to the service manager. The signal comes once the run waits (its prompt shown, its
+// connection made); the run ends within a second (the bound leaves room for a loaded machine,
+// below the six seconds after which the runner gives up with exit code 4) and says why. A
+// connection of the run's own or of what it started is ended with it.
 TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
-    // The silent server's port stands for "PORT"; without a prompt, the run waits once its
+    // The silent server's port stands for "{port}"; without a prompt, the run waits once its
     // connection has come.
     const struct {
         const char* wait;
@@ -271,19 +289,23 @@ TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
     } cases[] = {
         {"input prompt", "N = \"\"; INPUT EDIT N \"Name\"; INPUT NOW;", "Name: "},
         {"value prompt", "LOG \"got \" & UNASSIGNED;", "UNASSIGNED: "},
-        {"link sign-on", "EXTERNAL LINK \"L\" CONNECT \"127.0.0.1\" PORT PORT STATUS S; SLEEP 30;",
-         nullptr},
+        {"link sign-on",
+         "EXTERNAL LINK \"L\" CONNECT \"127.0.0.1\" PORT {port} STATUS S; SLEEP 30;", nullptr},
         {"mail greeting",
-         "MAIL SERVER \"127.0.0.1\" PORT PORT; MAIL TO \"a@example.com\" STATUS S;", nullptr},
-        {"ftp greeting", "FTP \"F\" CONNECT \"127.0.0.1\" PORT PORT STATUS S;", nullptr},
+         "MAIL SERVER \"127.0.0.1\" PORT {port}; MAIL TO \"a@example.com\" STATUS S;", nullptr},
+        {"ftp greeting", "FTP \"F\" CONNECT \"127.0.0.1\" PORT {port} STATUS S;", nullptr},
+        {"service start",
+         "NTSERVICE REMOVE \"S\"; NTSERVICE DEFINE \"S\" COMMAND \"bash -c \"\"exec "
+         "3<>/dev/tcp/127.0.0.1/{port}; exec sleep 271\"\"\"; NTSERVICE START \"S\" STATUS S;",
+         nullptr},
     };
     for (const auto& test : cases) {
         for (const int signal : {SIGINT, SIGTERM}) {
             const LoopbackListener silent;
             ASSERT_TRUE(silent.IsListening());
             std::string script = test.script;
-            if (const size_t at = script.find("PORT PORT"); at != std::string::npos) {
-                script.replace(at + 5, 4, std::to_string(silent.Port()));
+            if (const size_t at = script.find("{port}"); at != std::string::npos) {
+                script.replace(at, 6, std::to_string(silent.Port()));
             }
             BackgroundRun run(directory, {"Frelk", "-q", script});
             if (test.prompt != nullptr) {
@@ -298,6 +320,9 @@ TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
             EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 4s) << test.wait;
             EXPECT_THAT(run.Output(), EndsWith("PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"))
                 << test.wait;
+            if (test.prompt == nullptr) {
+                ExpectClosedByPeer(silent.Accept(0), test.wait);
+            }
         }
     }
 }
