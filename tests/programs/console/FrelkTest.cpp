@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -274,14 +275,15 @@ void ExpectClosedByPeer(int connection, const char* what) {
 }
 
 // An interrupt reaches every wait of a run: a console prompt (standard input stays open and
-// silent), a server that accepted the connection and never answers, and a service that never
-// reports to the service manager. The signal comes once the run waits (its prompt shown, its
-// connection made); the run ends within a second (the bound leaves room for a loaded machine,
-// below the six seconds after which the runner gives up with exit code 4) and says why. A
-// connection of the run's own or of what it started is ended with it.
+// silent), a server that accepted the connection and never answers, a service that never
+// reports to the service manager, and a cache file that another holds locked. The signal comes
+// once the run waits (its prompt or line shown, its connection made); the run ends within a second
+// (the bound leaves room for a loaded machine, below the six seconds after which the runner gives
+// up with exit code 4) and says why. A connection of the run's own or of what it started is ended
+// with it.
 TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
-    // The silent server's port stands for "{port}"; without a prompt, the run waits once its
-    // connection has come.
+    // The silent server's port stands for "{port}", the locked cache file for "{cache}";
+    // without a prompt, the run waits once its connection has come.
     const struct {
         const char* wait;
         std::string script;
@@ -298,14 +300,22 @@ TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
          "NTSERVICE REMOVE \"S\"; NTSERVICE DEFINE \"S\" COMMAND \"bash -c \"\"exec "
          "3<>/dev/tcp/127.0.0.1/{port}; exec sleep 271\"\"\"; NTSERVICE START \"S\" STATUS S;",
          nullptr},
+        {"cache lock", "LOG \"locked\"; CACHE \"{cache}\" PUT \"r\" STATUS S;", "locked\n"},
     };
+    const std::string cache = directory.Path("held.cache");
+    const int held = open(cache.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
     for (const auto& test : cases) {
         for (const int signal : {SIGINT, SIGTERM}) {
             const LoopbackListener silent;
             ASSERT_TRUE(silent.IsListening());
             std::string script = test.script;
-            if (const size_t at = script.find("{port}"); at != std::string::npos) {
-                script.replace(at, 6, std::to_string(silent.Port()));
+            for (const auto& [placeholder, text] :
+                 {std::pair<std::string, std::string>{"{port}", std::to_string(silent.Port())},
+                  {"{cache}", cache}}) {
+                if (const size_t at = script.find(placeholder); at != std::string::npos) {
+                    script.replace(at, placeholder.size(), text);
+                }
             }
             BackgroundRun run(directory, {"Frelk", "-q", script});
             if (test.prompt != nullptr) {
@@ -325,6 +335,7 @@ TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
             }
         }
     }
+    close(held);
 }
 
 // A pipe for a program's standard output that is full before the program starts, so that the
