@@ -164,10 +164,11 @@ TEST_F(ServiceManagerTest, AFailedStartLeavesNoProcessBehind) {
     }
 }
 
-// Stands for a running service of that name: a process leading its own group that runs the
-// shell script, recorded as running. The script writes the id of a process it started to the
-// name's pid file.
-pid_t StartRunningService(const std::string& name, const std::string& script) {
+// Stands for a service of that name in the state (running by default): a process leading its
+// own group that runs the shell script, recorded in the state. The script writes the id of a
+// process it started to the name's pid file.
+pid_t StartRecordedService(const std::string& name, const std::string& script,
+                           uint32_t state = kServiceRunning) {
     ServiceManager::Create(Config(name, name));
     const pid_t service = fork();
     if (service == 0) {
@@ -176,7 +177,7 @@ pid_t StartRunningService(const std::string& name, const std::string& script) {
         _exit(127);
     }
     ServiceStatusRecord record;
-    record.status.currentState = kServiceRunning;
+    record.status.currentState = state;
     record.pid = service;
     record.startTime = ProcessStartTime(service).value_or(0);
     ServiceStatusFile(name).Write(record);
@@ -185,7 +186,7 @@ pid_t StartRunningService(const std::string& name, const std::string& script) {
 
 // Removing a running service ends it, and what it started.
 TEST_F(ServiceManagerTest, RemovingARunningServiceEndsItsProcesses) {
-    const pid_t service = StartRunningService(
+    const pid_t service = StartRecordedService(
         "Running", "sleep 274 & echo $! >" + PidFile("Running") + "; exec sleep 275");
     const pid_t started = PidWrittenTo(PidFile("Running"));
 
@@ -213,7 +214,7 @@ TEST_F(ServiceManagerTest, AStopEndsTheWaitsForAServiceAtOnce) {
     }));
     ExpectEnds(ServiceStatusFile("Silent").Read().value().pid);
 
-    const pid_t service = StartRunningService(
+    const pid_t service = StartRecordedService(
         "Deaf", "trap '' TERM; sleep 276 & echo $! >" + PidFile("Deaf") + "; exec sleep 277");
     const pid_t started = PidWrittenTo(PidFile("Deaf"));
     EXPECT_TRUE(within([&] {
@@ -224,6 +225,24 @@ TEST_F(ServiceManagerTest, AStopEndsTheWaitsForAServiceAtOnce) {
     ExpectEnds(service);
     ExpectEnds(started);
     waitpid(service, nullptr, 0);
+}
+
+// A start given up while the service still starts ends it with what it started; a service
+// that runs already is left running.
+TEST_F(ServiceManagerTest, EndingAStartEndsOnlyAServiceStillStarting) {
+    const pid_t starting = StartRecordedService(
+        "Starting", "sleep 278 & echo $! >" + PidFile("Starting") + "; exec sleep 279",
+        kServiceStartPending);
+    const pid_t started = PidWrittenTo(PidFile("Starting"));
+    const pid_t running = StartRecordedService("Running", "exec sleep 280");
+    ServiceManager::EndStart("Starting");
+    ServiceManager::EndStart("Running");
+    ExpectEnds(starting);
+    ExpectEnds(started);
+    waitpid(starting, nullptr, 0);
+    EXPECT_EQ(ServiceManager::QueryStatus("Running").currentState, kServiceRunning);
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
 }
 
 TEST_F(ServiceManagerTest, StatusOfAGoneProcessReadsStopped) {
