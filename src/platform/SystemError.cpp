@@ -61,6 +61,8 @@ std::string SystemErrorText(int32_t code) {
                    "implement the service.";
         case kErrorIoDevice:
             return "The request could not be performed because of an I/O device error.";
+        case kErrorCancelled:
+            return "The operation was canceled by the user.";
         default:
             return "Unknown error " + std::to_string(code) + ".";
     }

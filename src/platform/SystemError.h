@@ -34,6 +34,7 @@ enum SystemErrorCode : int32_t {
     kErrorDuplicateServiceName = 1078,
     kErrorServiceNotInExe = 1083,
     kErrorIoDevice = 1117,
+    kErrorCancelled = 1223,
 };
 
 // The message text of a code, as the system words it; unknown codes get a generic text.

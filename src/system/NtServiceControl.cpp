@@ -2,18 +2,18 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/SystemError.h"
 #include "platform/services/ServiceManager.h"
 #include "platform/sockets/LocalHost.h"
 #include "platform/system/SystemFacts.h"
+#include "platform/tasking/WaitObject.h"
 
 namespace {
 
 // A computer name is at most 15 characters.
 constexpr size_t kMaxComputerNameBytes = 15;
-constexpr auto kPollInterval = std::chrono::milliseconds(50);
+constexpr uint32_t kPollIntervalMilliseconds = 50;
 
 constexpr const char* kGeneratedNamePrefix = "FrelkService_#";
 // Each further attempt follows a name found taken.
@@ -86,14 +86,20 @@ NtServiceInfo InfoOf(const platform::ServiceConfig& config, TextString& error) {
 
 // Polls the status while it stays in the pending state and the service keeps advancing its
 // check point. A service advances it once per wait hint, so a check that falls just before
-// the step would miss it: the service is given two wait hints for each step.
-uint32_t PollWhilePending(const std::string& serviceName, uint32_t pending) {
+// the step would miss it: the service is given two wait hints for each step. The stop object
+// (if any) ends the polling at once, with stopped set.
+uint32_t PollWhilePending(const std::string& serviceName, uint32_t pending,
+                          platform::WaitObject* stop, bool& stopped) {
     using Clock = std::chrono::steady_clock;
+    stopped = false;
     platform::ServiceStatus status = platform::ServiceManager::QueryStatus(serviceName);
     uint32_t checkPoint = status.checkPoint;
     auto deadline = Clock::now() + 2 * std::chrono::milliseconds(status.waitHint);
     while (status.currentState == pending) {
-        std::this_thread::sleep_for(kPollInterval);
+        if (!platform::PauseUnlessStopped(kPollIntervalMilliseconds, stop)) {
+            stopped = true;
+            break;
+        }
         try {
             status = platform::ServiceManager::QueryStatus(serviceName);
         } catch (const platform::SystemError&) {
@@ -180,13 +186,14 @@ NtServiceControl::CreateOutcome NtServiceControl::CreateNtServiceWithOutcome(
     return CreateOutcome::kCreated;
 }
 
-bool NtServiceControl::DeleteNtService(const TextString& displayName, TextString& error) {
+bool NtServiceControl::DeleteNtService(const TextString& displayName, TextString& error,
+                                       platform::WaitObject* stop) {
     NtServiceInfo info;
     if (!FindNtService(displayName, info, true, error)) {
         return false;
     }
     try {
-        platform::ServiceManager::Delete(info.serviceName.GetText());
+        platform::ServiceManager::Delete(info.serviceName.GetText(), stop);
     } catch (const platform::SystemError& failure) {
         SetSystemError(failure, error);
         return false;
@@ -194,7 +201,8 @@ bool NtServiceControl::DeleteNtService(const TextString& displayName, TextString
     return true;
 }
 
-bool NtServiceControl::StartNtService(const TextString& displayName, TextString& error) {
+bool NtServiceControl::StartNtService(const TextString& displayName, TextString& error,
+                                      platform::WaitObject* stop) {
     NtServiceInfo info;
     if (!FindNtService(displayName, info, true, error)) {
         return false;
@@ -205,10 +213,16 @@ bool NtServiceControl::StartNtService(const TextString& displayName, TextString&
     }
     const std::string serviceName = info.serviceName.GetText();
     try {
-        platform::ServiceManager::Start(serviceName);
-        if (PollWhilePending(serviceName, platform::kServiceStartPending) !=
-            platform::kServiceRunning) {
-            error = TextString("Service failed to start");
+        platform::ServiceManager::Start(serviceName, stop);
+        bool stopped = false;
+        const uint32_t state =
+            PollWhilePending(serviceName, platform::kServiceStartPending, stop, stopped);
+        if (state != platform::kServiceRunning) {
+            // A start given up while the service still starts leaves nothing of it.
+            platform::ServiceManager::EndStart(serviceName);
+            error = stopped
+                        ? TextString(platform::SystemErrorText(platform::kErrorCancelled).c_str())
+                        : TextString("Service failed to start");
             return false;
         }
     } catch (const platform::SystemError& failure) {
@@ -218,12 +232,13 @@ bool NtServiceControl::StartNtService(const TextString& displayName, TextString&
     return true;
 }
 
-bool NtServiceControl::StopNtService(const TextString& displayName, TextString& error) {
-    return StopNtServiceWithOutcome(displayName, error) == StopOutcome::kStopped;
+bool NtServiceControl::StopNtService(const TextString& displayName, TextString& error,
+                                     platform::WaitObject* stop) {
+    return StopNtServiceWithOutcome(displayName, error, stop) == StopOutcome::kStopped;
 }
 
 NtServiceControl::StopOutcome NtServiceControl::StopNtServiceWithOutcome(
-    const TextString& displayName, TextString& error) {
+    const TextString& displayName, TextString& error, platform::WaitObject* stop) {
     NtServiceInfo info;
     if (!FindNtService(displayName, info, true, error)) {
         return StopOutcome::kFailed;
@@ -235,11 +250,12 @@ NtServiceControl::StopOutcome NtServiceControl::StopNtServiceWithOutcome(
     const std::string serviceName = info.serviceName.GetText();
     try {
         try {
-            platform::ServiceManager::Stop(serviceName);
+            platform::ServiceManager::Stop(serviceName, stop);
         } catch (const platform::SystemError&) {
             // The result of the stop control itself is not what counts, the state is.
         }
-        if (PollWhilePending(serviceName, platform::kServiceStopPending) !=
+        bool stopped = false;
+        if (PollWhilePending(serviceName, platform::kServiceStopPending, stop, stopped) !=
             platform::kServiceStopped) {
             error = TextString("Service failed to stop");
             return StopOutcome::kFailed;

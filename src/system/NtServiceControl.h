@@ -5,9 +5,16 @@
 #include "foundation/TextString.h"
 #include "system/NtServiceInfo.h"
 
+namespace platform {
+class WaitObject;
+}
+
 // The service manager and account operations of the NTSERVICE statements and the service
 // functions. Every operation returns true on success; on failure the error text holds the
 // system's text for the failure or one of the fixed texts ("Service already started", ...).
+// The operations that wait for a service end their wait at once when the stop object (if any)
+// is signalled: a start then ends what it launched, a stop leaves the service stopping, a
+// removal ends the service's processes without waiting for them.
 class NtServiceControl {
 public:
     static bool IsManagerAvailable();
@@ -24,13 +31,19 @@ public:
                                                   const TextString& user, const TextString& domain,
                                                   const TextString& password, bool automatic,
                                                   TextString& serviceName, TextString& error);
-    static bool DeleteNtService(const TextString& displayName, TextString& error);
-    static bool StartNtService(const TextString& displayName, TextString& error);
-    static bool StopNtService(const TextString& displayName, TextString& error);
+    static bool DeleteNtService(const TextString& displayName, TextString& error,
+                                platform::WaitObject* stop = nullptr);
+    // A start that does not come to running (the service stalls while starting, or the stop
+    // comes first) ends the processes it launched.
+    static bool StartNtService(const TextString& displayName, TextString& error,
+                               platform::WaitObject* stop = nullptr);
+    static bool StopNtService(const TextString& displayName, TextString& error,
+                              platform::WaitObject* stop = nullptr);
     // What a stop came to, for callers that treat a service found stopped already apart from a
     // failure. The error text is set for both of those.
     enum class StopOutcome { kStopped, kAlreadyStopped, kFailed };
-    static StopOutcome StopNtServiceWithOutcome(const TextString& displayName, TextString& error);
+    static StopOutcome StopNtServiceWithOutcome(const TextString& displayName, TextString& error,
+                                                platform::WaitObject* stop = nullptr);
     // In the manager's enumeration order.
     static bool ListNtServices(std::vector<NtServiceInfo>& services, TextString& error);
     // The first service whose display name (byDisplayName) or service name equals the name

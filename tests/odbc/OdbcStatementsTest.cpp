@@ -1,9 +1,12 @@
 // The ODBC statements run as scripts against each data source of the test program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "OdbcTestDatabases.h"
 #include "datastores/objects/ObjectStoreState.h"
@@ -640,6 +643,58 @@ TEST_P(OdbcStatements, FailuresGoToTheStatusAndNeverStopTheProgram) {
     // The values of a statement on an unknown name go with it.
     EXPECT_EQ(Text("E8"), "ODBC internal name 'nobody' not currently connected to database");
     EXPECT_EQ(Text("V"), "own");
+}
+
+// A stop of the run, as a console interrupt makes it, cancels the driver call that the run
+// waits in: a statement that runs for about 30 s, or a fetch through a cursor whose rows come
+// one by one. The run ends at once with the stop's message; nothing after the statement runs.
+TEST_P(OdbcStatements, AStopCancelsTheCallTheRunWaitsIn) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* source;
+        std::string body;
+        ActionClassId stoppedIn;
+    };
+    std::vector<Case> cases;
+    if (IsPostgres()) {
+        cases = {{OdbcTestDatabases::kPostgres, "ODBC \"db\" SQL \"SELECT pg_sleep(30)\";",
+                  ActionClassId::OdbcSqlAction},
+                 {OdbcTestDatabases::kPostgresCursor,
+                  "ODBC \"db\" SQL \"SELECT pg_sleep(0.1) FROM generate_series(1, 300)\";"
+                  "ODBC \"db\" FETCH A ALL;",
+                  ActionClassId::OdbcFetchAction}};
+    } else {
+        cases = {{OdbcTestDatabases::kSqlite,
+                  "ODBC \"db\" SQL \"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c"
+                  " WHERE x < 100000000) SELECT COUNT(*) FROM c\";",
+                  ActionClassId::OdbcSqlAction}};
+    }
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.source);
+        InterpreterCoreScript script;
+        std::thread stopper;
+        std::chrono::steady_clock::time_point stopped;
+        script.Before(test.stoppedIn, [&](ActionEnvironment&) {
+            stopper = std::thread([&] {
+                // Aimed at the call under way; a stop that came before it ends the run the same.
+                std::this_thread::sleep_for(300ms);
+                stopped = std::chrono::steady_clock::now();
+                script.RunLanguage().StopProgram(1, "*CONSOLE INTERRUPT*");
+            });
+        });
+        const std::string text = "ODBC \"db\" CONNECT SOURCE \"" + std::string(test.source) +
+                                 "\" STATUS C;" + test.body + "R = \"after\";";
+        EXPECT_EQ(script.Run(text.c_str()), 1);
+        const auto ended = std::chrono::steady_clock::now();
+        ASSERT_TRUE(stopper.joinable());
+        stopper.join();
+        EXPECT_LT(ended - stopped, 4s);
+        EXPECT_NE(std::string(script.message.GetText()).find("*CONSOLE INTERRUPT*"),
+                  std::string::npos)
+            << script.message.GetText();
+        EXPECT_EQ(script.Variable("C").GetText(), "OK");
+        EXPECT_EQ(script.Variable("R").GetText(), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, OdbcStatements,

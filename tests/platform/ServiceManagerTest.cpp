@@ -14,6 +14,7 @@
 #include "platform/registry/RegistryKey.h"
 #include "platform/services/ProcessStartTime.h"
 #include "platform/services/ServiceStatusFile.h"
+#include "platform/tasking/EventObject.h"
 #include "support/SystemErrorOf.h"
 #include "support/TemporaryRegistry.h"
 
@@ -163,28 +164,85 @@ TEST_F(ServiceManagerTest, AFailedStartLeavesNoProcessBehind) {
     }
 }
 
-// Removing a running service ends it, and what it started.
-TEST_F(ServiceManagerTest, RemovingARunningServiceEndsItsProcesses) {
-    ServiceManager::Create(Config("Running", "Running"));
-    const std::string script = "sleep 274 & echo $! >" + PidFile("Running") + "; exec sleep 275";
+// Stands for a service of that name in the state (running by default): a process leading its
+// own group that runs the shell script, recorded in the state. The script writes the id of a
+// process it started to the name's pid file.
+pid_t StartRecordedService(const std::string& name, const std::string& script,
+                           uint32_t state = kServiceRunning) {
+    ServiceManager::Create(Config(name, name));
     const pid_t service = fork();
     if (service == 0) {
         setpgid(0, 0);
         execl("/bin/sh", "sh", "-c", script.c_str(), nullptr);
         _exit(127);
     }
-    const pid_t started = PidWrittenTo(PidFile("Running"));
     ServiceStatusRecord record;
-    record.status.currentState = kServiceRunning;
+    record.status.currentState = state;
     record.pid = service;
     record.startTime = ProcessStartTime(service).value_or(0);
-    ServiceStatusFile("Running").Write(record);
+    ServiceStatusFile(name).Write(record);
+    return service;
+}
+
+// Removing a running service ends it, and what it started.
+TEST_F(ServiceManagerTest, RemovingARunningServiceEndsItsProcesses) {
+    const pid_t service = StartRecordedService(
+        "Running", "sleep 274 & echo $! >" + PidFile("Running") + "; exec sleep 275");
+    const pid_t started = PidWrittenTo(PidFile("Running"));
 
     ServiceManager::Delete("Running");
     ExpectEnds(service);
     ExpectEnds(started);
     waitpid(service, nullptr, 0);
     EXPECT_TRUE(ServiceManager::List().empty());
+}
+
+// A signalled stop object ends each wait for a service at once: a start of a program that never
+// reports ends what it launched, a stop control that the service ignores is left with it, and
+// a removal ends the service's processes without the time for its work.
+TEST_F(ServiceManagerTest, AStopEndsTheWaitsForAServiceAtOnce) {
+    EventObject stop(true, true);
+    const auto within = [](const std::function<void()>& operation) {
+        const auto began = std::chrono::steady_clock::now();
+        operation();
+        return std::chrono::steady_clock::now() - began < std::chrono::seconds(5);
+    };
+
+    ServiceManager::Create(Config("Silent", "Silent", "sleep 271"));
+    EXPECT_TRUE(within([&] {
+        EXPECT_EQ(ErrorOf([&] { ServiceManager::Start("Silent", &stop); }), kErrorCancelled);
+    }));
+    ExpectEnds(ServiceStatusFile("Silent").Read().value().pid);
+
+    const pid_t service = StartRecordedService(
+        "Deaf", "trap '' TERM; sleep 276 & echo $! >" + PidFile("Deaf") + "; exec sleep 277");
+    const pid_t started = PidWrittenTo(PidFile("Deaf"));
+    EXPECT_TRUE(within([&] {
+        EXPECT_EQ(ErrorOf([&] { ServiceManager::Stop("Deaf", &stop); }), kErrorCancelled);
+    }));
+    EXPECT_TRUE(ProcessStartTime(service).has_value());
+    EXPECT_TRUE(within([&] { ServiceManager::Delete("Deaf", &stop); }));
+    ExpectEnds(service);
+    ExpectEnds(started);
+    waitpid(service, nullptr, 0);
+}
+
+// A start given up while the service still starts ends it with what it started; a service
+// that runs already is left running.
+TEST_F(ServiceManagerTest, EndingAStartEndsOnlyAServiceStillStarting) {
+    const pid_t starting = StartRecordedService(
+        "Starting", "sleep 278 & echo $! >" + PidFile("Starting") + "; exec sleep 279",
+        kServiceStartPending);
+    const pid_t started = PidWrittenTo(PidFile("Starting"));
+    const pid_t running = StartRecordedService("Running", "exec sleep 280");
+    ServiceManager::EndStart("Starting");
+    ServiceManager::EndStart("Running");
+    ExpectEnds(starting);
+    ExpectEnds(started);
+    waitpid(starting, nullptr, 0);
+    EXPECT_EQ(ServiceManager::QueryStatus("Running").currentState, kServiceRunning);
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
 }
 
 TEST_F(ServiceManagerTest, StatusOfAGoneProcessReadsStopped) {

@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "datastores/cache/CacheFileException.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/ReplaceFileContents.h"
+#include "platform/tasking/WaitObject.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr int kUpdatedHeaderBytes = 32;
 
 // How long an operation waits for another process to release the file.
 constexpr auto kLockWait = std::chrono::seconds(15);
-constexpr auto kLockPoll = std::chrono::milliseconds(10);
+constexpr uint32_t kLockPollMilliseconds = 10;
 
 int32_t ReadInt(const char* bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -98,8 +98,8 @@ void AppendRecord(std::string& out, const TextString& data, int32_t time, int32_
 // (which releases the lock) when it ends.
 class CacheFile::Session {
 public:
-    explicit Session(const TextString& fileName) : fileName(fileName) {
-        OpenLocked();
+    Session(const TextString& fileName, platform::WaitObject* stop) : fileName(fileName) {
+        OpenLocked(stop);
         try {
             ReadHeader();
         } catch (const CacheFileException&) {
@@ -200,7 +200,7 @@ public:
 private:
     // Opens the file and locks it. A process that replaced the file while this one waited for
     // the lock leaves this one holding the old file; it then opens the new one.
-    void OpenLocked() {
+    void OpenLocked(platform::WaitObject* stop) {
         const auto deadline = std::chrono::steady_clock::now() + kLockWait;
         const std::string path = fileName.GetText();
         for (;;) {
@@ -209,11 +209,11 @@ private:
                 Fail("Cannot open file");
             }
             while (!platform::TryLockFile(fd, true)) {
-                if (std::chrono::steady_clock::now() >= deadline) {
+                if (std::chrono::steady_clock::now() >= deadline ||
+                    !platform::PauseUnlessStopped(kLockPollMilliseconds, stop)) {
                     ::close(fd);
                     Fail("Cannot lock file");
                 }
-                std::this_thread::sleep_for(kLockPoll);
             }
             struct stat opened;
             struct stat named;
@@ -260,14 +260,14 @@ void CacheFile::Put(const char* data, int32_t length, int32_t time, int32_t seco
     if (data == nullptr || length < 0) {
         length = 0;
     }
-    Session(fileName).Append(data, length, time, secondNumber);
+    Session(fileName, stop).Append(data, length, time, secondNumber);
 }
 
 bool CacheFile::ReadFirst(TextString& data, int32_t& time, int32_t& secondNumber) {
     data.Clear();
     time = 0;
     secondNumber = 0;
-    Session session(fileName);
+    Session session(fileName, stop);
     if (session.Count() <= 0) {
         return false;
     }
@@ -276,7 +276,7 @@ bool CacheFile::ReadFirst(TextString& data, int32_t& time, int32_t& secondNumber
 }
 
 void CacheFile::Accept() {
-    Session session(fileName);
+    Session session(fileName, stop);
     const int32_t count = session.Count();
     if (count < 1) {
         return;
@@ -295,17 +295,17 @@ void CacheFile::Accept() {
 }
 
 void CacheFile::Clear() {
-    Session(fileName).MakeEmpty();
+    Session(fileName, stop).MakeEmpty();
 }
 
 int32_t CacheFile::Count() {
-    return Session(fileName).Count();
+    return Session(fileName, stop).Count();
 }
 
 int32_t CacheFile::RemoveMatching(const TextString& pattern) {
     TextString upperPattern(pattern);
     upperPattern.MakeUpper();
-    Session session(fileName);
+    Session session(fileName, stop);
     const int32_t count = session.Count();
     std::string kept;
     int32_t keptCount = 0;

@@ -5,6 +5,10 @@
 
 #include "foundation/TextString.h"
 
+namespace platform {
+class WaitObject;
+}
+
 // A first-in first-out queue of text records kept in one binary file, through which scripts
 // hand records to each other. The file begins with a 36-byte header: the label
 // "CACHE_FILE_001.0000" and a zero byte, the offset of the first record (always 36), the end
@@ -13,7 +17,9 @@
 // data length n and n bytes of data. Integers are 32-bit little-endian.
 //
 // Every operation opens the file, takes an exclusive advisory lock on it, does its work and
-// closes it again, so processes of this system that share the file never interleave. A missing
+// closes it again, so processes of this system that share the file never interleave. The wait
+// for a lock that another process holds ends after 15 s, or at once when the stop object (if
+// any) is signalled. A missing
 // or empty file becomes an empty cache file; any other file that is not a cache file is left
 // alone and refused. Operations that drop records write the remaining queue to a new file that
 // then replaces the old one, so a failure halfway never loses a record.
@@ -24,7 +30,8 @@ public:
     static constexpr int32_t kHeaderSize = 36;
     static constexpr int32_t kRecordHeaderSize = 16;
 
-    explicit CacheFile(const TextString& fileName) : fileName(fileName) {}
+    explicit CacheFile(const TextString& fileName, platform::WaitObject* stop = nullptr)
+        : fileName(fileName), stop(stop) {}
 
     // Appends a record; a negative length counts as 0.
     void Put(const char* data, int32_t length, int32_t time, int32_t secondNumber);
@@ -44,4 +51,5 @@ private:
     class Session;
 
     TextString fileName;
+    platform::WaitObject* stop;
 };

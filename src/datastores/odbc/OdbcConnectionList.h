@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "datastores/odbc/OdbcCancelOnStop.h"
 #include "datastores/odbc/OdbcOperation.h"
 #include "foundation/TextString.h"
 #include "language/FamilyState.h"
@@ -22,11 +23,15 @@ struct OdbcSqlValue {
 // being run collect for it: the SQL values of an SQL statement and the variables of a FETCH.
 //
 // Ending the program closes its connections without commit or rollback and releases its use
-// of the process's ODBC environment.
+// of the process's ODBC environment. A stop of the program cancels the statement it waits for.
 class OdbcConnectionList : public FamilyState {
 public:
     OdbcConnectionList() = default;
     ~OdbcConnectionList() override;
+
+    void StopBackgroundWork() override { cancelOnStop.Stop(); }
+    // What the stop cancels, for each statement of the connections.
+    OdbcCancelOnStop& CancelOnStop() { return cancelOnStop; }
 
     // Adds a connection; the first one makes the program a user of the ODBC environment.
     OdbcOperation& Register(std::unique_ptr<OdbcOperation> operation);
@@ -51,6 +56,8 @@ public:
     void SetValueKind(int kind) { valueKind = kind; }
 
 private:
+    // Declared first: the statements of the connections use it until they are closed.
+    OdbcCancelOnStop cancelOnStop;
     std::vector<std::unique_ptr<OdbcOperation>> connections;
     std::vector<OdbcSqlValue> sqlValues;
     std::vector<ScriptVariable*> fetchVariables;

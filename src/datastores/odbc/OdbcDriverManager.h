@@ -13,6 +13,7 @@
     X(SQLAllocHandle)              \
     X(SQLBindCol)                  \
     X(SQLBindParameter)            \
+    X(SQLCancel)                   \
     X(SQLColumns)                  \
     X(SQLConnect)                  \
     X(SQLDataSources)              \

@@ -70,6 +70,7 @@ bool IsWanted(const HashField& field, bool keys, bool nonKeys) {
 
 OdbcOperation::OdbcOperation(const TextString& newName, OdbcConnectionList& list)
     : name(newName), list(&list) {
+    statement.SetCancelOnStop(&list.CancelOnStop());
     name.Trim();
     name.MakeUpper();
 }
@@ -486,6 +487,7 @@ void OdbcOperation::Tables(TextString& status, ScriptVariable& variable,
     variable.Clear();
     status.Assign("OK");
     OdbcStatement catalog;
+    catalog.SetCancelOnStop(&list->CancelOnStop());
     if (!connection.Tables(catalog, qualifier, owner, tableName, tableTypes)) {
         ReportLastError(status);
         return;
@@ -526,6 +528,7 @@ void OdbcOperation::Fields(TextString& status, ScriptVariable& variable,
     variable.Clear();
     status.Assign("OK");
     OdbcStatement catalog;
+    catalog.SetCancelOnStop(&list->CancelOnStop());
     if (!connection.Columns(catalog, qualifier, owner, tableName, TextString("%"))) {
         ReportLastError(status);
         return;

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "datastores/odbc/ODBC_Connection.h"
+#include "datastores/odbc/OdbcCancelOnStop.h"
 #include "datastores/odbc/OdbcDriverManager.h"
 #include "datastores/odbc/OdbcEnvironment.h"
 #include "datastores/odbc/OdbcSqlCommand.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kColumnNameSize = 128;
 constexpr SQLULEN kNumericSizeLimit = 15;
+constexpr const char* kStoppedText = "Statement cancelled: the program was stopped";
 
 SQLCHAR* OrNull(const TextString& text) {
     return text.IsEmpty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText()));
@@ -171,7 +173,14 @@ bool OdbcStatement::Fetch(TextString* error, const OdbcColumnValue** truncated) 
     for (const auto& column : columns) {
         column->PrepareFetch();
     }
-    const SQLRETURN result = DriverManager().SQLFetch(handle);
+    int result = SQL_ERROR;
+    if (!CallDriver([this] { return DriverManager().SQLFetch(handle); }, result)) {
+        if (error != nullptr) {
+            error->Assign(OdbcEnvironment::GetLastError());
+        }
+        end = true;
+        return false;
+    }
     if (result == SQL_NO_DATA) {
         end = true;
         return false;
@@ -237,40 +246,67 @@ bool OdbcStatement::BindParameters(OdbcSqlCommand& command) {
     return true;
 }
 
-bool OdbcStatement::Executed(int result) {
-    const bool succeeded = OdbcEnvironment::CheckResult(result, nullptr, handle);
+template <class Call>
+bool OdbcStatement::CallDriver(const Call& call, int& result) {
+    if (cancel == nullptr) {
+        result = call();
+        return true;
+    }
+    if (!cancel->Begin(handle)) {
+        OdbcEnvironment::SetLastError(kStoppedText);
+        return false;
+    }
+    result = call();
+    cancel->End();
+    return true;
+}
+
+template <class Call>
+bool OdbcStatement::Executed(const Call& call) {
+    int result = SQL_ERROR;
+    const bool succeeded =
+        CallDriver(call, result) && OdbcEnvironment::CheckResult(result, nullptr, handle);
     end = !succeeded;
     return succeeded;
 }
 
 bool OdbcStatement::ExecutePrepared() {
-    return Executed(DriverManager().SQLExecute(handle));
+    return Executed([this] { return DriverManager().SQLExecute(handle); });
 }
 
 bool OdbcStatement::ExecuteDirect(const TextString& text) {
-    const SQLRETURN result = DriverManager().SQLExecDirect(
-        handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText())), text.GetLength());
-    // A statement that changes no row (an UPDATE or DELETE that matched nothing) ran fine.
-    return Executed(result == SQL_NO_DATA ? SQL_SUCCESS : result);
+    return Executed([&] {
+        const SQLRETURN result = DriverManager().SQLExecDirect(
+            handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText())),
+            text.GetLength());
+        // A statement that changes no row (an UPDATE or DELETE that matched nothing) ran fine.
+        return result == SQL_NO_DATA ? SQL_SUCCESS : result;
+    });
 }
 
 bool OdbcStatement::CatalogTables(const TextString& qualifier, const TextString& owner,
                                   const TextString& name, const TextString& types) {
-    return Executed(DriverManager().SQLTables(handle, OrNull(qualifier), LengthOf(qualifier),
-                                              OrNull(owner), LengthOf(owner), OrNull(name),
-                                              LengthOf(name), OrNull(types), LengthOf(types)));
+    return Executed([&] {
+        return DriverManager().SQLTables(handle, OrNull(qualifier), LengthOf(qualifier),
+                                         OrNull(owner), LengthOf(owner), OrNull(name),
+                                         LengthOf(name), OrNull(types), LengthOf(types));
+    });
 }
 
 bool OdbcStatement::CatalogColumns(const TextString& qualifier, const TextString& owner,
                                    const TextString& table, const TextString& column) {
-    return Executed(DriverManager().SQLColumns(handle, OrNull(qualifier), LengthOf(qualifier),
-                                               OrNull(owner), LengthOf(owner), OrNull(table),
-                                               LengthOf(table), OrNull(column), LengthOf(column)));
+    return Executed([&] {
+        return DriverManager().SQLColumns(handle, OrNull(qualifier), LengthOf(qualifier),
+                                          OrNull(owner), LengthOf(owner), OrNull(table),
+                                          LengthOf(table), OrNull(column), LengthOf(column));
+    });
 }
 
 bool OdbcStatement::CatalogPrimaryKeys(const TextString& qualifier, const TextString& owner,
                                        const TextString& table) {
-    return Executed(DriverManager().SQLPrimaryKeys(handle, OrNull(qualifier), LengthOf(qualifier),
-                                                   OrNull(owner), LengthOf(owner), OrNull(table),
-                                                   LengthOf(table)));
+    return Executed([&] {
+        return DriverManager().SQLPrimaryKeys(handle, OrNull(qualifier), LengthOf(qualifier),
+                                              OrNull(owner), LengthOf(owner), OrNull(table),
+                                              LengthOf(table));
+    });
 }

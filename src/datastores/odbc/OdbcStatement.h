@@ -7,6 +7,7 @@
 #include "foundation/TextString.h"
 
 class ODBC_Connection;
+class OdbcCancelOnStop;
 class OdbcSqlCommand;
 
 // A statement handle on a connection, with the result columns bound to it. The end flag is set
@@ -23,6 +24,9 @@ public:
     // Frees the handle and the bound columns.
     void Close();
     ODBC_Connection* GetConnection() const { return connection; }
+    // The run's stop cancels the statement's calls that wait for the data source (executes and
+    // fetches), and fails those that would begin after it; none when null.
+    void SetCancelOnStop(OdbcCancelOnStop* newCancel) { cancel = newCancel; }
     bool IsAtEnd() const { return end; }
 
     // 0 on failure or when not attached.
@@ -56,11 +60,16 @@ public:
                             const TextString& table);
 
 private:
-    bool Executed(int result);
+    // Makes the driver call, unless the run has stopped (false then, with the error text).
+    template <class Call>
+    bool CallDriver(const Call& call, int& result);
+    template <class Call>
+    bool Executed(const Call& call);
     OdbcColumnValue* FindBound(int number) const;
 
     void* handle = nullptr;
     bool end = true;
     ODBC_Connection* connection = nullptr;
+    OdbcCancelOnStop* cancel = nullptr;
     std::vector<std::unique_ptr<OdbcColumnValue>> columns;
 };

@@ -45,7 +45,8 @@ void CachePutAction::Perform(ActionEnvironment& environment) {
     }
     SetClauseText(status, "OK");
     try {
-        CacheFile(fileName).Put(record.GetText(), record.GetLength(), time, 0);
+        CacheFile(fileName, &environment.StopSignal())
+            .Put(record.GetText(), record.GetLength(), time, 0);
     } catch (const CacheFileException& failure) {
         ReportFailure(status, failure);
     }
@@ -69,7 +70,8 @@ void CacheGetAction::Perform(ActionEnvironment& environment) {
         TextString data;
         int32_t time = 0;
         int32_t secondNumber = 0;
-        const bool found = CacheFile(fileName).ReadFirst(data, time, secondNumber);
+        const bool found =
+            CacheFile(fileName, &environment.StopSignal()).ReadFirst(data, time, secondNumber);
         SetClauseText(status, found ? "OK" : "EMPTY");
         if (found && target != nullptr) {
             target->SetText(TextString(data.GetText()));
@@ -89,7 +91,7 @@ void CacheAcceptAction::Perform(ActionEnvironment& environment) {
     PopText(fileName);
     SetClauseText(status, "OK");
     try {
-        CacheFile(fileName).Accept();
+        CacheFile(fileName, &environment.StopSignal()).Accept();
     } catch (const CacheFileException& failure) {
         ReportFailure(status, failure);
     }
@@ -102,7 +104,7 @@ void CacheClearAction::Perform(ActionEnvironment& environment) {
     PopText(fileName);
     SetClauseText(status, "OK");
     try {
-        CacheFile(fileName).Clear();
+        CacheFile(fileName, &environment.StopSignal()).Clear();
     } catch (const CacheFileException& failure) {
         ReportFailure(status, failure);
     }
@@ -119,7 +121,7 @@ void CacheRemoveAction::Perform(ActionEnvironment& environment) {
     SetClauseText(status, "OK");
     int32_t removed = 0;
     try {
-        removed = CacheFile(fileName).RemoveMatching(pattern);
+        removed = CacheFile(fileName, &environment.StopSignal()).RemoveMatching(pattern);
     } catch (const CacheFileException& failure) {
         ReportFailure(status, failure);
     }
@@ -129,12 +131,12 @@ void CacheRemoveAction::Perform(ActionEnvironment& environment) {
 }
 
 // CACHELINES(name): the number of records; 0 when the file cannot be used.
-void CachelinesAction::Perform(ActionEnvironment& /*environment*/) {
+void CachelinesAction::Perform(ActionEnvironment& environment) {
     TextString fileName;
     PopText(fileName);
     int32_t count = 0;
     try {
-        count = CacheFile(fileName).Count();
+        count = CacheFile(fileName, &environment.StopSignal()).Count();
     } catch (const CacheFileException&) {
         count = 0;
     }

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include "platform/SystemError.h"
 #include "platform/registry/EnvironmentExpansion.h"
@@ -18,13 +17,14 @@
 #include "platform/services/DetachedProcess.h"
 #include "platform/services/ProcessStartTime.h"
 #include "platform/services/ServiceStatusFile.h"
+#include "platform/tasking/WaitObject.h"
 
 namespace platform {
 
 namespace {
 
 constexpr RegistryHive kMachine = RegistryHive::kLocalMachine;
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
+constexpr uint32_t kPollIntervalMilliseconds = 10;
 // What the status shows between the start and the process's first report.
 constexpr uint32_t kStartWaitHintMilliseconds = 2000;
 
@@ -125,17 +125,22 @@ ServiceStatus EffectiveStatus(const std::optional<ServiceStatusRecord>& record) 
     return status;
 }
 
-// Polls until done returns true; false when the time runs out first.
-bool WaitFor(const std::function<bool()>& done) {
+enum class WaitOutcome { kDone, kTimedOut, kStopped };
+
+// Polls until done returns true, the response time runs out or the stop object (if any) is
+// signalled.
+WaitOutcome WaitFor(const std::function<bool()>& done, WaitObject* stop = nullptr) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(ServiceManager::kResponseTimeoutMilliseconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
+            return WaitOutcome::kTimedOut;
         }
-        std::this_thread::sleep_for(kPollInterval);
+        if (!PauseUnlessStopped(kPollIntervalMilliseconds, stop)) {
+            return WaitOutcome::kStopped;
+        }
     }
-    return true;
+    return WaitOutcome::kDone;
 }
 
 // Kills the process group that the record's process leads (the service with every process it
@@ -151,14 +156,14 @@ void KillProcessGroup(const ServiceStatusRecord& record) {
 }
 
 // Ends the service's processes: a running service (one that has not reported that it stopped)
-// is given the stop control and the time to end its work, then its process group is killed,
-// with the service itself if it has not ended.
-void EndServiceProcesses(const std::optional<ServiceStatusRecord>& record) {
+// is given the stop control and the time to end its work (cut short by the stop object), then
+// its process group is killed, with the service itself if it has not ended.
+void EndServiceProcesses(const std::optional<ServiceStatusRecord>& record, WaitObject* stop) {
     if (EffectiveStatus(record).currentState == kServiceStopped) {
         return;
     }
     kill(record->pid, SIGTERM);
-    WaitFor([&] { return !IsRunning(*record); });
+    WaitFor([&] { return !IsRunning(*record); }, stop);
     KillProcessGroup(*record);
 }
 
@@ -214,10 +219,10 @@ void ServiceManager::Create(const ServiceConfig& config) {
     }
 }
 
-void ServiceManager::Delete(std::string_view serviceName) {
+void ServiceManager::Delete(std::string_view serviceName, WaitObject* stop) {
     const ServiceConfig config = QueryConfig(serviceName);
     const ServiceStatusFile file(config.serviceName);
-    EndServiceProcesses(file.Read());
+    EndServiceProcesses(file.Read(), stop);
     DeleteKeyTree(ServiceKeyPath(config.serviceName));
     file.Remove();
 }
@@ -248,7 +253,7 @@ ServiceStatus ServiceManager::QueryStatus(std::string_view serviceName) {
     return EffectiveStatus(ServiceStatusFile(config.serviceName).Read());
 }
 
-void ServiceManager::Start(std::string_view serviceName) {
+void ServiceManager::Start(std::string_view serviceName, WaitObject* stop) {
     const ServiceConfig config = QueryConfig(serviceName);
     if (config.startType == kServiceDisabled) {
         throw SystemError(kErrorServiceDisabled);
@@ -269,21 +274,36 @@ void ServiceManager::Start(std::string_view serviceName) {
         file.Write(pending);
     }
     bool connected = false;
-    WaitFor([&] {
-        const std::optional<ServiceStatusRecord> record = file.Read();
-        connected =
-            record && record->pid == pending.pid &&
-            (record->status.currentState != kServiceStartPending || record->status.checkPoint != 0);
-        return connected || EffectiveStatus(record).currentState == kServiceStopped;
-    });
+    const WaitOutcome outcome = WaitFor(
+        [&] {
+            const std::optional<ServiceStatusRecord> record = file.Read();
+            connected = record && record->pid == pending.pid &&
+                        (record->status.currentState != kServiceStartPending ||
+                         record->status.checkPoint != 0);
+            return connected || EffectiveStatus(record).currentState == kServiceStopped;
+        },
+        stop);
     if (!connected) {
-        // A program that does not report to the manager is no service: nothing of it stays.
+        // A program that does not report to the manager is no service, and a start given up
+        // leaves none: nothing of it stays.
         KillProcessGroup(pending);
-        throw SystemError(kErrorServiceRequestTimeout);
+        throw SystemError(outcome == WaitOutcome::kStopped ? kErrorCancelled
+                                                           : kErrorServiceRequestTimeout);
     }
 }
 
-ServiceStatus ServiceManager::Stop(std::string_view serviceName) {
+void ServiceManager::EndStart(std::string_view serviceName) {
+    const ServiceConfig config = QueryConfig(serviceName);
+    const ServiceStatusFile file(config.serviceName);
+    // Under the lock of the service's reports, so that it cannot report running meanwhile.
+    const ServiceStatusFile::Lock lock(file);
+    const std::optional<ServiceStatusRecord> record = file.Read();
+    if (EffectiveStatus(record).currentState == kServiceStartPending) {
+        KillProcessGroup(*record);
+    }
+}
+
+ServiceStatus ServiceManager::Stop(std::string_view serviceName, WaitObject* stop) {
     const ServiceConfig config = QueryConfig(serviceName);
     const ServiceStatusFile file(config.serviceName);
     const std::optional<ServiceStatusRecord> record = file.Read();
@@ -294,14 +314,22 @@ ServiceStatus ServiceManager::Stop(std::string_view serviceName) {
         throw SystemError(SystemErrorFromErrno(errno));
     }
     ServiceStatus status;
-    const bool reacted = WaitFor([&] {
-        status = EffectiveStatus(file.Read());
-        return status.currentState == kServiceStopPending || status.currentState == kServiceStopped;
-    });
-    if (!reacted) {
-        throw SystemError(kErrorServiceRequestTimeout);
+    const WaitOutcome outcome = WaitFor(
+        [&] {
+            status = EffectiveStatus(file.Read());
+            return status.currentState == kServiceStopPending ||
+                   status.currentState == kServiceStopped;
+        },
+        stop);
+    switch (outcome) {
+        case WaitOutcome::kDone:
+            return status;
+        case WaitOutcome::kTimedOut:
+            throw SystemError(kErrorServiceRequestTimeout);
+        case WaitOutcome::kStopped:
+            break;
     }
-    return status;
+    throw SystemError(kErrorCancelled);
 }
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class WaitObject;
+
 // One installed service.
 struct ServiceConfig {
     std::string serviceName;
@@ -28,6 +30,9 @@ struct ServiceConfig {
 // Only a program that reports to the manager (through ServiceDispatcher) can be a service. A
 // service whose process is gone reads as stopped. Service names compare without regard to
 // case. Failures throw SystemError with the Windows code.
+//
+// The operations that wait for a service take an optional stop object: once it is signalled
+// the wait ends at once (what that leaves is told with each).
 class ServiceManager {
 public:
     static constexpr const char* kServicesKey = "SYSTEM\\CurrentControlSet\\Services";
@@ -42,8 +47,9 @@ public:
     // name means the service name.
     static void Create(const ServiceConfig& config);
     // Ends a service that has not stopped (the stop control, then a kill of its process group
-    // once it has ended or when it does not end in time) and removes it from the database.
-    static void Delete(std::string_view serviceName);
+    // once it has ended or when it does not end in time, or at once on the stop) and removes it
+    // from the database.
+    static void Delete(std::string_view serviceName, WaitObject* stop = nullptr);
     // Every installed service, sorted by service name without regard to case.
     static std::vector<ServiceConfig> List();
     // 1060 when there is no such service.
@@ -52,11 +58,16 @@ public:
 
     // Starts the service's process and returns once it has connected (its dispatcher runs).
     // 1058 disabled, 1056 already running, 2/5/193 the program cannot be run, 1053 the process
-    // ended or did not connect in time; a start that fails kills the process group it launched.
-    static void Start(std::string_view serviceName);
+    // ended or did not connect in time, 1223 the stop came first; a start that fails kills the
+    // process group it launched.
+    static void Start(std::string_view serviceName, WaitObject* stop = nullptr);
     // Sends the stop control and returns the status once the service has taken it (stop
-    // pending or stopped). 1062 when the service is not running, 1053 when it did not react.
-    static ServiceStatus Stop(std::string_view serviceName);
+    // pending or stopped). 1062 when the service is not running, 1053 when it did not react,
+    // 1223 when the stop came first (the service has the control and goes on stopping).
+    static ServiceStatus Stop(std::string_view serviceName, WaitObject* stop = nullptr);
+    // Kills the process group of a service that is still starting: a start that its caller
+    // gives up. Nothing happens to a service that runs or has stopped.
+    static void EndStart(std::string_view serviceName);
 };
 
 }  // namespace platform

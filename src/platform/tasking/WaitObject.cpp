@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <thread>
 
 namespace platform {
 
@@ -64,6 +65,15 @@ int WaitForMultiple(std::span<WaitObject* const> objects, std::uint32_t timeoutM
             return kWaitTimeout;
         }
     }
+}
+
+bool PauseUnlessStopped(std::uint32_t timeoutMs, WaitObject* stop) {
+    if (stop == nullptr) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return true;
+    }
+    WaitObject* const objects[] = {stop};
+    return WaitForMultiple(objects, timeoutMs) == kWaitTimeout;
 }
 
 }  // namespace platform

@@ -32,4 +32,7 @@ public:
 // no descriptor, the list is empty or longer than kMaximumWaitObjects, or polling fails.
 int WaitForMultiple(std::span<WaitObject* const> objects, std::uint32_t timeoutMs);
 
+// Waits timeoutMs, or less when the stop object (if any) is signalled first; false then.
+bool PauseUnlessStopped(std::uint32_t timeoutMs, WaitObject* stop);
+
 }  // namespace platform

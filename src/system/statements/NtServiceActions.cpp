@@ -64,7 +64,9 @@ void NtServiceRemoveAction::Perform(ActionEnvironment& environment) {
     TextString displayName;
     PopText(displayName);
     TextString error;
-    SetStatus(status, NtServiceControl::DeleteNtService(displayName, error), error);
+    SetStatus(status,
+              NtServiceControl::DeleteNtService(displayName, error, &environment.StopSignal()),
+              error);
 }
 
 void NtServiceStartAction::Perform(ActionEnvironment& environment) {
@@ -72,7 +74,9 @@ void NtServiceStartAction::Perform(ActionEnvironment& environment) {
     TextString displayName;
     PopText(displayName);
     TextString error;
-    SetStatus(status, NtServiceControl::StartNtService(displayName, error), error);
+    SetStatus(status,
+              NtServiceControl::StartNtService(displayName, error, &environment.StopSignal()),
+              error);
 }
 
 void NtServiceStopAction::Perform(ActionEnvironment& environment) {
@@ -80,7 +84,9 @@ void NtServiceStopAction::Perform(ActionEnvironment& environment) {
     TextString displayName;
     PopText(displayName);
     TextString error;
-    SetStatus(status, NtServiceControl::StopNtService(displayName, error), error);
+    SetStatus(status,
+              NtServiceControl::StopNtService(displayName, error, &environment.StopSignal()),
+              error);
 }
 
 void NtServiceListAction::Perform(ActionEnvironment& environment) {

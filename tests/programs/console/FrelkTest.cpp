@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -256,15 +257,34 @@ TEST_F(FrelkTest, InterruptEndsAScriptWaitingForAPeriodicTimer) {
     EXPECT_THAT(run.Output(), EndsWith("tick\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"));
 }
 
+// The accepted connection's other end is closed, after what it sent: its last process has
+// ended (waits 10 s at most). Closes the connection.
+void ExpectClosedByPeer(int connection, const char* what) {
+    ASSERT_GE(connection, 0) << what;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    ssize_t received = 1;
+    while (received > 0 && std::chrono::steady_clock::now() < deadline) {
+        pollfd readable{connection, POLLIN, 0};
+        if (poll(&readable, 1, 100) == 1) {
+            char bytes[4096];
+            received = recv(connection, bytes, sizeof bytes, 0);
+        }
+    }
+    EXPECT_LE(received, 0) << what << ": the other end is still open";
+    close(connection);
+}
+
 // An interrupt reaches every wait of a run: a console prompt (standard input stays open and
-// silent), a server that accepted the connection and never answers, and an SNMP agent whose
-// port takes the request and never answers. The signal comes once the run waits (its prompt
-// shown, its connection or request come); the run ends within a second (the bound leaves room
-// for a loaded machine, below the six seconds after which the runner gives up with exit code 4)
-// and says why.
+// silent), a server that accepted the connection and never answers, an SNMP agent whose port
+// takes the request and never answers, a service that never reports to the service manager,
+// and a cache file that another holds locked. The signal comes once the run waits (its prompt
+// or line shown, its connection or request come); the run ends within a second (the bound
+// leaves room for a loaded machine, below the six seconds after which the runner gives up with
+// exit code 4) and says why. A connection of the run's own or of what it started is ended with
+// it.
 TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
-    // The silent server's port stands for "{port}"; without a prompt, the run waits once its
-    // connection or its datagram has come.
+    // The silent server's port stands for "{port}", the locked cache file for "{cache}";
+    // without a prompt, the run waits once its connection or its datagram has come.
     const std::string snmpGet =
         "SNMP INIT AGENT A IPADDR \"127.0.0.1:{port}\" TIMEOUT 20000; "
         "SNMP INIT A FIELD F OID \"1.3.6.1.2.1.1.1.0\"; ";
@@ -287,14 +307,27 @@ TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
         {"snmp get", snmpGet + "SNMP GET A STATUS S;", nullptr, SOCK_DGRAM},
         {"snmp walk", snmpGet + "SNMP WALK A PREFIX \"1.3.6.1.2.1\" STATUS S;", nullptr,
          SOCK_DGRAM},
+        {"service start",
+         "NTSERVICE REMOVE \"S\"; NTSERVICE DEFINE \"S\" COMMAND \"bash -c \"\"exec "
+         "3<>/dev/tcp/127.0.0.1/{port}; exec sleep 271\"\"\"; NTSERVICE START \"S\" STATUS S;",
+         nullptr, SOCK_STREAM},
+        {"cache lock", "LOG \"locked\"; CACHE \"{cache}\" PUT \"r\" STATUS S;", "locked\n",
+         SOCK_STREAM},
     };
+    const std::string cache = directory.Path("held.cache");
+    const int held = open(cache.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
     for (const auto& test : cases) {
         for (const int signal : {SIGINT, SIGTERM}) {
             const LoopbackListener silent(0, test.socketType);
             ASSERT_TRUE(silent.IsListening());
             std::string script = test.script;
-            if (const size_t at = script.find("{port}"); at != std::string::npos) {
-                script.replace(at, 6, std::to_string(silent.Port()));
+            for (const auto& [placeholder, text] :
+                 {std::pair<std::string, std::string>{"{port}", std::to_string(silent.Port())},
+                  {"{cache}", cache}}) {
+                if (const size_t at = script.find(placeholder); at != std::string::npos) {
+                    script.replace(at, placeholder.size(), text);
+                }
             }
             BackgroundRun run(directory, {"Frelk", "-q", script});
             if (test.prompt != nullptr) {
@@ -309,8 +342,12 @@ TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
             EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 4s) << test.wait;
             EXPECT_THAT(run.Output(), EndsWith("PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n"))
                 << test.wait;
+            if (test.prompt == nullptr && test.socketType == SOCK_STREAM) {
+                ExpectClosedByPeer(silent.Accept(0), test.wait);
+            }
         }
     }
+    close(held);
 }
 
 // A pipe for a program's standard output that is full before the program starts, so that the
