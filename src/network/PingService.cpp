@@ -3,11 +3,8 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "platform/sockets/Ipv4Address.h"
 #include "platform/sockets/SocketError.h"
@@ -98,14 +95,8 @@ bool PingService::Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, i
 }
 
 bool PingService::Pause(int32_t seconds, platform::WaitObject* stop) {
-    if (stop == nullptr) {
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        return true;
-    }
     const int64_t milliseconds = std::min<int64_t>(int64_t{seconds} * 1000, platform::INFINITE - 1);
-    const std::array<platform::WaitObject*, 1> objects{stop};
-    return platform::WaitForMultiple(objects, static_cast<uint32_t>(milliseconds)) ==
-           platform::kWaitTimeout;
+    return platform::PauseUnlessStopped(static_cast<uint32_t>(milliseconds), stop);
 }
 
 int32_t PingService::Resolve(in_addr& destination, platform::WaitObject* stop) const {
