@@ -197,9 +197,10 @@ TEST_P(OdbcStatements, LongColumnNamesComeBackWhole) {
     EXPECT_STREQ(value.GetText(), "5");
 }
 
+// The fields take the columns' texts without trailing blanks.
 TEST_P(OdbcStatements, FetchObjMakesOneObjectPerRow) {
     RunWithPeople(
-        "ODBC \"db\" SQL \"SELECT id, name FROM people ORDER BY id\";"
+        "ODBC \"db\" SQL \"SELECT id, name || '  ' AS name FROM people ORDER BY id\";"
         "ODBC \"db\" FETCH OBJ ALL TAGNAME \"kind\" TAGVALUE \"person\" NULL \"?\" STATUS F;");
     EXPECT_EQ(Text("F"), "EOT");
     ObjectStore& store = interpreter.Environment().Family<ObjectStoreState>().GetStore();
