@@ -1,6 +1,7 @@
 #include "datastores/ColumnTransfer.h"
 
 #include <cstring>
+#include <limits>
 
 #include "datastores/hashfile/FieldStructs.h"
 #include "datastores/hashfile/HashField.h"
@@ -29,48 +30,75 @@ std::unique_ptr<ColumnTransfer> ColumnTransfer::Make(HashField& field, const Odb
     }
 }
 
-void CharColumnTransfer::Transfer() {
+namespace {
+
+// The value as a 32-bit integer; false when it is not one whole.
+bool GetInteger32(const OdbcColumnValue& value, int32_t& number) {
+    int64_t whole = 0;
+    if (!value.GetWholeNumber(whole) || whole < std::numeric_limits<int32_t>::min() ||
+        whole > std::numeric_limits<int32_t>::max()) {
+        return false;
+    }
+    number = static_cast<int32_t>(whole);
+    return true;
+}
+
+}  // namespace
+
+bool CharColumnTransfer::Transfer() {
     value.GetText(text);
     text.TrimRight();
     field.SetText(text);
+    return true;
 }
 
-void HugeColumnTransfer::Transfer() {
-    value.GetText(text);
-    field.SetText(text);
+bool HugeColumnTransfer::Transfer() {
+    int64_t number = 0;
+    if (!value.GetWholeNumber(number)) {
+        return false;
+    }
+    field.SetHuge(number);
+    return true;
 }
 
-void IntegerColumnTransfer::Transfer() {
+bool IntegerColumnTransfer::Transfer() {
     int32_t number = 0;
-    value.GetLong(number);
+    if (!GetInteger32(value, number)) {
+        return false;
+    }
     field.SetInteger(number);
+    return true;
 }
 
-void FloatColumnTransfer::Transfer() {
+bool FloatColumnTransfer::Transfer() {
     double number = 0;
     value.GetDouble(number);
     field.SetDouble(number);
+    return true;
 }
 
-void TimestampColumnTransfer::Transfer() {
+bool TimestampColumnTransfer::Transfer() {
     TimestampStruct stamp;
     value.GetTimestamp(stamp);
     field.SetTimestamp(stamp);
+    return true;
 }
 
-void TimeColumnTransfer::Transfer() {
+bool TimeColumnTransfer::Transfer() {
     TimeStruct time;
     value.GetTime(time);
     field.SetTime(time);
+    return true;
 }
 
-void DateColumnTransfer::Transfer() {
+bool DateColumnTransfer::Transfer() {
     DateStruct date;
     value.GetDate(date);
     field.SetDate(date);
+    return true;
 }
 
-void BinaryColumnTransfer::Transfer() {
+bool BinaryColumnTransfer::Transfer() {
     uint8_t bytes[16] = {};
     switch (info.sqlType) {
         case kSqlInteger:
@@ -78,10 +106,12 @@ void BinaryColumnTransfer::Transfer() {
         case kSqlBit:
         case kSqlTinyint: {
             int32_t number = 0;
-            value.GetLong(number);
+            if (!GetInteger32(value, number)) {
+                return false;
+            }
             PutLe32(bytes, static_cast<uint32_t>(number));
             field.SetRaw(bytes, 4);
-            return;
+            return true;
         }
         case kSqlReal:
         case kSqlDouble: {
@@ -93,28 +123,28 @@ void BinaryColumnTransfer::Transfer() {
             PutLe32(bytes, static_cast<uint32_t>(bits));
             PutLe32(bytes + 4, static_cast<uint32_t>(bits >> 32));
             field.SetRaw(bytes, 8);
-            return;
+            return true;
         }
         case kSqlDate: {
             DateStruct date;
             value.GetDate(date);
             StoreDate(bytes, date);
             field.SetRaw(bytes, 6);
-            return;
+            return true;
         }
         case kSqlTime: {
             TimeStruct time;
             value.GetTime(time);
             StoreTime(bytes, time);
             field.SetRaw(bytes, 6);
-            return;
+            return true;
         }
         case kSqlTimestamp: {
             TimestampStruct stamp;
             value.GetTimestamp(stamp);
             StoreTimestamp(bytes, stamp);
             field.SetRaw(bytes, 16);
-            return;
+            return true;
         }
         default: {
             value.GetText(text);
@@ -123,7 +153,7 @@ void BinaryColumnTransfer::Transfer() {
             } else {
                 field.SetRaw(text.GetText(), text.GetLength());
             }
-            return;
+            return true;
         }
     }
 }

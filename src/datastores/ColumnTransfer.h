@@ -23,7 +23,8 @@ public:
                                                 const OdbcColumnInfo& info);
 
     const OdbcColumnValue& GetValue() const { return value; }
-    virtual void Transfer() = 0;
+    // False, having stored nothing, when the field cannot hold the value whole.
+    virtual bool Transfer() = 0;
 
 protected:
     HashField& field;
@@ -36,47 +37,47 @@ protected:
 class CharColumnTransfer : public ColumnTransfer {
 public:
     using ColumnTransfer::ColumnTransfer;
-    void Transfer() override;
+    bool Transfer() override;
 };
 
 class HugeColumnTransfer : public ColumnTransfer {
 public:
     using ColumnTransfer::ColumnTransfer;
-    void Transfer() override;
+    bool Transfer() override;
 };
 
 class IntegerColumnTransfer : public ColumnTransfer {
 public:
     using ColumnTransfer::ColumnTransfer;
-    void Transfer() override;
+    bool Transfer() override;
 };
 
 class FloatColumnTransfer : public ColumnTransfer {
 public:
     using ColumnTransfer::ColumnTransfer;
-    void Transfer() override;
+    bool Transfer() override;
 };
 
 class TimestampColumnTransfer : public ColumnTransfer {
 public:
     using ColumnTransfer::ColumnTransfer;
-    void Transfer() override;
+    bool Transfer() override;
 };
 
 class TimeColumnTransfer : public ColumnTransfer {
 public:
     using ColumnTransfer::ColumnTransfer;
-    void Transfer() override;
+    bool Transfer() override;
 };
 
 class DateColumnTransfer : public ColumnTransfer {
 public:
     using ColumnTransfer::ColumnTransfer;
-    void Transfer() override;
+    bool Transfer() override;
 };
 
 class BinaryColumnTransfer : public ColumnTransfer {
 public:
     using ColumnTransfer::ColumnTransfer;
-    void Transfer() override;
+    bool Transfer() override;
 };

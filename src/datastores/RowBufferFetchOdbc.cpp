@@ -25,6 +25,26 @@ void ReportUnsupported(TextString* status, const TextString& column) {
     }
 }
 
+// A field that cannot hold its column's value whole (an INTEGER field and a value beyond 32
+// bits or with decimals) fails the fetch: a value changed to fit would be another one.
+void ReportNotFitting(TextString* status, const ColumnTransfer& transfer) {
+    if (status != nullptr) {
+        status->Assign("Column '");
+        status->Append(transfer.GetValue().GetName());
+        status->Append("' value does not fit its field");
+    }
+}
+
+// Moves the row's values into the fields; the transfer that refused its value, else null.
+const ColumnTransfer* TransferRow(const std::vector<std::unique_ptr<ColumnTransfer>>& transfers) {
+    for (const auto& transfer : transfers) {
+        if (!transfer->GetValue().IsNull() && !transfer->Transfer()) {
+            return transfer.get();
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void RowBuffer::FetchOdbc(OdbcStatement& statement, bool named, bool all, int maxRows, bool force,
@@ -67,10 +87,10 @@ void RowBuffer::FetchOdbc(OdbcStatement& statement, bool named, bool all, int ma
             ++rows;
             lastCut = truncated != nullptr ? truncated : lastCut;
             ClearRow();
-            for (const auto& transfer : transfers) {
-                if (!transfer->GetValue().IsNull()) {
-                    transfer->Transfer();
-                }
+            if (const ColumnTransfer* refused = TransferRow(transfers)) {
+                ClearRow();
+                ReportNotFitting(status, *refused);
+                return;
             }
             if (all || maxRows > 1) {
                 file->SaveInsert(force);

@@ -147,6 +147,10 @@ void Action::StopWithoutEnvironment() {
     StopProgramWithError(msg::Fill(msg::Get().noEnvironment, GetName().GetView()));
 }
 
+void Action::StopForLackOfMemory() {
+    StopProgramWithError(msg::Fill(msg::Get().outOfMemory, GetName().GetView()));
+}
+
 void Action::ThrowMissingValue() const {
     throw StackValueError{msg::Fill(msg::Get().missingStackValue, GetName().GetView())};
 }
@@ -164,7 +168,7 @@ int32_t Action::ExtractLevelNumberFromStack() {
     if (value.GetType() != ProgramValue::kNumber) {
         return 0;
     }
-    return value.HasNumber() ? Truncated(value.GetNumber()) : ReadNumberOf(value);
+    return Truncated(value.HasNumber() ? value.GetNumber() : ReadWithoutBlanksOf(value));
 }
 
 const TextString& Action::PoppedText(ProgramValue& value) {
@@ -224,14 +228,14 @@ TextString& Action::TopAsText() {
     return top->OwnText();
 }
 
-int32_t Action::ReadNumberOf(ProgramValue& value) {
+double Action::ReadWithoutBlanksOf(ProgramValue& value) {
     const TextString& text = PoppedText(value);
     if (text.Find(' ') < 0) {
-        return Truncated(ReadDecimal(text.GetView()));
+        return ReadDecimal(text.GetView());
     }
     TextString withoutBlanks(text);
     withoutBlanks.RemoveChar(' ');
-    return Truncated(ReadDecimal(withoutBlanks.GetView()));
+    return ReadDecimal(withoutBlanks.GetView());
 }
 
 double Action::ReadRealOf(ProgramValue& value) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "foundation/TextString.h"
@@ -55,6 +56,8 @@ public:
             Perform(environment);
         } catch (const StackValueError& error) {
             StopProgramWithError(error.message);
+        } catch (const std::bad_alloc&) {
+            StopForLackOfMemory();
         }
     }
     // The statement procedure, function or option setter of the action class.
@@ -95,7 +98,19 @@ public:
     int32_t PopNumber() {
         ProgramValue& value = PopChecked();
         const ProgramValue* holder = NumberHolder(value);
-        return holder != nullptr ? Truncated(holder->GetNumber()) : ReadNumberOf(value);
+        return Truncated(holder != nullptr ? holder->GetNumber() : ReadWithoutBlanksOf(value));
+    }
+    // The same reading without the 32-bit range: the whole number a double holds, exact to
+    // 2^53 and beyond as the double has it; NaN gives 0, an infinity stays.
+    double PopWholeNumber() {
+        ProgramValue& value = PopChecked();
+        const ProgramValue* holder = NumberHolder(value);
+        // A kept number is whole already.
+        if (holder != nullptr) {
+            return holder->GetNumber();
+        }
+        const double number = ReadWithoutBlanksOf(value);
+        return std::isnan(number) ? 0.0 : std::trunc(number);
     }
     // The text PopText would give, read where it lies: it stays valid until the next push or
     // the next change of the variable it belongs to.
@@ -220,10 +235,12 @@ private:
     [[noreturn]] void ThrowMissingValue() const;
     [[noreturn]] void ThrowNotAVariable() const;
     [[gnu::cold, gnu::noinline]] void StopWithoutEnvironment();
+    // Memory ran out inside the procedure: the run ends with its message, never the process.
+    [[gnu::cold, gnu::noinline]] void StopForLackOfMemory();
     // The text of a popped value as PopText gives it.
     const TextString& PoppedText(ProgramValue& value);
     // The readings of a popped value's text that PopNumber, PopDouble and PopBool make.
-    int32_t ReadNumberOf(ProgramValue& value);
+    double ReadWithoutBlanksOf(ProgramValue& value);
     double ReadRealOf(ProgramValue& value);
     bool ReadTruthOf(ProgramValue& value);
     // A whole number below ProgramValue::kWholeNumberLimit in size, its digits as its text.

@@ -49,6 +49,7 @@ struct LanguageMessages {
     NationalText missingStackValue{"Missing value on the program stack in action *1*"};
     NationalText notAVariable{"No variable on the program stack in action *1*"};
     NationalText noEnvironment{"No program environment for action *1*"};
+    NationalText outOfMemory{"Out of memory in action *1*"};
 
     // Made on first use: made during static initialisation, they could outlive the registry of
     // national texts at exit.

@@ -66,6 +66,9 @@ public:
     // Counts the variable as set, so that reading it asks nobody, without changing its lines.
     void MarkSet() { isSet = true; }
 
+    // The highest line number that setting a line past the end of a list may make: the empty
+    // lines in between cost memory, and a number meant as a key (an id, a time) would fill it.
+    static constexpr int32_t kMaxLineNumber = 1000000;
     // Appends empty lines until there are n, then sets line n; nothing when n < 1.
     void SetLineText(int32_t n, const TextString& text);
     // Unlink a line, copy its text out and delete it; a missing line clears the text.

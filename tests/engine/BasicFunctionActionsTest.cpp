@@ -26,6 +26,32 @@ TEST(BasicFunctionActions, Numbers) {
     });
 }
 
+// Millisecond times and database ids pass 2^31: INT and MOD are exact for every whole number a
+// double holds, on each path the operands may take (literals, texts, variables).
+TEST(BasicFunctionActions, IntAndModBeyondThirtyTwoBits) {
+    ExpectResults({
+        {"INT(3000000000.5)", "3000000000"},
+        {"INT(-3000000000.5)", "-3000000000"},
+        {"INT(\"1 700 000 000 123.9\")", "1700000000123"},
+        {"INT(9007199254740991)", "9007199254740991"},
+        {"MOD(1700000000123, 1000)", "123"},
+        {"MOD(\"1700000000123\", 1000)", "123"},
+        {"MOD(-1700000000123, 1000)", "-123"},
+        {"MOD(1700000000123.9, 1000)", "123"},
+        {"MOD(9007199254740991, 10)", "1"},
+        {"MOD(7, 5000000000)", "7"},
+        {"MOD(5000000000, 0)", "0"},
+    });
+    InterpreterCoreScript script;
+    ASSERT_EQ(script.Run("T = 1700000000123; D = 1000; R = MOD(T, D); S = MOD(T, 1000) + 1;"
+                         "U = INT(T / 7);"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("R"), "123");
+    EXPECT_EQ(script.Lines("S"), "124");
+    EXPECT_EQ(script.Lines("U"), "242857142874");
+}
+
 TEST(BasicFunctionActions, CharactersAndHexadecimal) {
     ExpectResults({
         {"CHR(65)", "A"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 #include "engine/InterpreterCoreScript.h"
 
 namespace {
@@ -29,6 +32,29 @@ TEST(ListActionsTest, RemovingFromAListNeverSetStops) {
               0)
         << script.message.GetText();
     EXPECT_TRUE(script.Variable("T2").IsSet());
+}
+
+// A line number meant as a key (an id, a millisecond time) would fill the list with empty lines
+// until memory runs out: past the list's end a line above the limit stops the run instead.
+TEST(ListActionsTest, ALineNumberPastTheLimitStops) {
+    InterpreterCoreScript script;
+    EXPECT_EQ(script.Evaluate("LIST P = \"a\"; P(1700000000123) = \"1.20\"; R = \"reached\";", "R"),
+              "<Line 1700000000123 of P is beyond the limit of list lines (1000000)>");
+    EXPECT_EQ(script.Evaluate("P(1000001) = \"x\"; R = \"reached\";", "R"),
+              "<Line 1000001 of P is beyond the limit of list lines (1000000)>");
+    ASSERT_EQ(script.Run("P(1000000) = \"x\"; P(-5000000000) = \"y\"; N = LINES(P);"), 0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("N"), "1000000");
+}
+
+// Memory that runs out inside a statement ends the run with a message, never the process.
+TEST(ListActionsTest, RunningOutOfMemoryEndsTheRun) {
+    InterpreterCoreScript script;
+    script.StandIn(ActionClassId::ClearAction,
+                   [](Action&, ActionEnvironment&) { throw std::bad_alloc(); });
+    EXPECT_EQ(script.Evaluate("R = \"before\"; CLEAR R; R = \"after\";", "R"),
+              "<Out of memory in action ClearAction>");
+    EXPECT_EQ(script.Variable("R").GetText().GetText(), std::string("before"));
 }
 
 }  // namespace

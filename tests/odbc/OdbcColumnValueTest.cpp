@@ -202,16 +202,11 @@ TEST(OdbcColumnValue, SettersAndGettersConvertBetweenTheColumnTypes) {
         double real;
     } cases[] = {
         {kSqlSmallint, [](auto& v) { return v.SetLong(-1234); }, "-1234", -1234, -1234},
-        {kSqlSmallint, [](auto& v) { return v.SetLong(70000); }, "4464", 4464, 4464},
         {kSqlReal, [](auto& v) { return v.SetLong(3); }, "3.", 3, 3},
         {kSqlReal, [](auto& v) { return v.SetDouble(-2.5); }, "-2.5", -2, -2.5},
         {kSqlBit, [](auto& v) { return v.SetLong(1); }, "1", 1, 1},
-        {kSqlTinyint, [](auto& v) { return v.SetLong(300); }, "44", 44, 44},
         {kSqlDouble, [](auto& v) { return v.SetLong(7); }, "7.", 7, 7},
         {kSqlInteger, [](auto& v) { return v.SetDouble(-7.9); }, "-7", -7, -7},
-        {kSqlInteger, [](auto& v) { return v.SetDouble(1e12); }, "2147483647", 2147483647,
-         2147483647},
-        {kSqlInteger, [](auto& v) { return v.SetDouble(std::nan("")); }, "0", 0, 0},
         {kSqlChar, [](auto& v) { return v.SetLong(-5); }, "-5", -5, -5},
         {kSqlChar, [](auto& v) { return v.SetText("42abc"); }, "42abc", 42, 42},
         {kSqlChar, [&](auto& v) { return v.SetDate(date); }, "2024-02-03", 2024, 2024},
@@ -243,7 +238,7 @@ TEST(OdbcColumnValue, SettersAndGettersConvertBetweenTheColumnTypes) {
         EXPECT_DOUBLE_EQ(real, c.real) << c.text;
     }
 
-    // A value that the column's type cannot take leaves the column null.
+    // A value that the column's type cannot take, or not whole, leaves the column null.
     const struct {
         int sqlType;
         std::function<bool(OdbcColumnValue&)> set;
@@ -252,6 +247,17 @@ TEST(OdbcColumnValue, SettersAndGettersConvertBetweenTheColumnTypes) {
         {kSqlSmallint, [&](auto& v) { return v.SetDate(date); }},
         {kSqlBit, [&](auto& v) { return v.SetTime(time); }},
         {kSqlInteger, [&](auto& v) { return v.SetTimestamp(stamp); }},
+        {kSqlSmallint, [](auto& v) { return v.SetLong(70000); }},
+        {kSqlTinyint, [](auto& v) { return v.SetLong(300); }},
+        {kSqlTinyint, [](auto& v) { return v.SetLong(-1); }},
+        {kSqlInteger, [](auto& v) { return v.SetDouble(1e12); }},
+        {kSqlInteger, [](auto& v) { return v.SetDouble(std::nan("")); }},
+        {kSqlSmallint, [](auto& v) { return v.SetText("3.75"); }},
+        {kSqlInteger, [](auto& v) { return v.SetText("5000000000"); }},
+        {kSqlReal, [](auto& v) { return v.SetText("1e39"); }},
+        {kSqlDouble, [](auto& v) { return v.SetText("1e400"); }},
+        {kSqlDate, [](auto& v) { return v.SetText("70000-01-01"); }},
+        {kSqlTime, [](auto& v) { return v.SetText("65537:00:00"); }},
     };
     for (const auto& r : refused) {
         OdbcColumnValue value(Described(r.sqlType, 4), 0);

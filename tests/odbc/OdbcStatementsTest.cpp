@@ -602,6 +602,56 @@ TEST_P(OdbcStatements, ValuesLongerThanTheMaximumLengthAreRefused) {
     EXPECT_EQ(Text("N2"), "40960");
 }
 
+// A VALUE is bound whole or the statement is not run: an INTEGER beyond 32 bits goes as a
+// 64-bit integer; one that no parameter holds whole, and dates, times and floats whose numbers
+// exceed their fields, are refused by number.
+TEST_P(OdbcStatements, ValuesAreBoundWholeOrRefused) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS wide\";"
+        "ODBC \"db\" SQL \"CREATE TABLE wide (n BIGINT, d DATE, t TIME, f FLOAT,"
+        "  s TIMESTAMP)\";"
+        "ODBC \"db\" SQL \"INSERT INTO wide (n) VALUES (?)\" VALUE 5000000000 AS INTEGER"
+        "  STATUS I1;"
+        "ODBC \"db\" SQL \"INSERT INTO wide (n) VALUES (?)\" VALUE \"2147483648\" AS INTEGER"
+        "  STATUS I2;"
+        "ODBC \"db\" SQL \"INSERT INTO wide (n) VALUES (?)\" VALUE \"-2147483649.00\" AS INTEGER"
+        "  STATUS I3;"
+        "FOR V IN \"3.75\", \"1e3\", \"99999999999999999999\";"
+        "  ODBC \"db\" SQL \"INSERT INTO wide (n) VALUES (?)\" VALUE V AS INTEGER STATUS S;"
+        "  R = R & S & \"|\";"
+        "NEXT;"
+        "ODBC \"db\" SQL \"INSERT INTO wide (n, d) VALUES (?, ?)\" VALUE 1 AS INTEGER,"
+        "  \"70000-01-01\" AS DATE STATUS D1;"
+        "ODBC \"db\" SQL \"INSERT INTO wide (d) VALUES (?)\" VALUE \"2001-65537-04\" AS DATE"
+        "  STATUS D2;"
+        "ODBC \"db\" SQL \"INSERT INTO wide (t) VALUES (?)\" VALUE \"65537:00:00\" AS TIME"
+        "  STATUS T1;"
+        "ODBC \"db\" SQL \"INSERT INTO wide (f) VALUES (?)\" VALUE \"1e400\" AS FLOAT STATUS F1;"
+        "ODBC \"db\" SQL \"INSERT INTO wide (s) VALUES (?)\""
+        "  VALUE \"2001-01-04 10:00:00.1234567891\" AS TIMESTAMP STATUS TS1;"
+        "ODBC \"db\" SQL \"INSERT INTO wide (s) VALUES (?)\""
+        "  VALUE \"2001-01-04 10:00:00.1234567890\" AS TIMESTAMP STATUS TS2;"
+        "ODBC \"db\" SQL \"SELECT n FROM wide WHERE n IS NOT NULL ORDER BY n\";"
+        "ODBC \"db\" FETCH N ALL;"
+        "ODBC \"db\" SQL \"SELECT COUNT(*) FROM wide\";"
+        "ODBC \"db\" FETCH CNT;");
+    const std::string refused = " does not fit its parameter";
+    ExpectTexts({
+        {"I1", "OK"},
+        {"I2", "OK"},
+        {"I3", "OK"},
+        {"R", "Value 1" + refused + "|Value 1" + refused + "|Value 1" + refused + "|"},
+        {"D1", "Value 2" + refused},
+        {"D2", "Value 1" + refused},
+        {"T1", "Value 1" + refused},
+        {"F1", "Value 1" + refused},
+        {"TS1", "Value 1" + refused},
+        {"TS2", "OK"},
+        {"CNT", "4"},
+    });
+    EXPECT_EQ(Lines("N"), "-2147483649|2147483648|5000000000");
+}
+
 TEST_P(OdbcStatements, FailuresGoToTheStatusAndNeverStopTheProgram) {
     RunWithPeople(
         "ODBC \"db\" SQL \"SELECT * FROM missing_table\" STATUS E1;"
@@ -766,6 +816,61 @@ TEST(OdbcStatementsWithSqlite, LongValuesAreCutWholeAndReportedNumbersNeverCut) 
     for (const auto& [variable, lines] : expected) {
         EXPECT_EQ(script.Lines(variable), lines) << variable;
     }
+}
+
+// SQLite keeps any number in any column: integer columns come whole as their text (never in a
+// buffer of the declared type's size), REAL as a double, into variables, objects and buffers;
+// a buffer field that cannot hold a value whole fails the fetch.
+TEST(OdbcStatementsWithSqlite, IntegerColumnsComeWholeWhateverTheyHold) {
+    InterpreterCoreScript script;
+    RunOnSqlite(
+        script,
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS held\";"
+        "ODBC \"db\" SQL \"CREATE TABLE held (k INTEGER PRIMARY KEY, s SMALLINT, t TINYINT,"
+        "  i INTEGER, r REAL)\";"
+        "ODBC \"db\" SQL \"INSERT INTO held VALUES (?, 70000, -1, 3.75, 1984.62)\""
+        "  VALUE 5000000000 AS INTEGER STATUS I1;"
+        "ODBC \"db\" SQL \"INSERT INTO held VALUES (1700000000123, 1, 2, 3, 4)\" STATUS I2;"
+        "ODBC \"db\" SQL \"SELECT k, s, t, i, r FROM held ORDER BY k\";"
+        "ODBC \"db\" FETCH A ALL STATUS F1;"
+        "ODBC \"db\" SQL \"SELECT k, s, t, i, r FROM held ORDER BY k\";"
+        "ODBC \"db\" FETCH OBJ STATUS F2;"
+        "BUFFER \"w\" OPEN; BUFFER \"w\" FIELD \"k\" HUGE; BUFFER \"w\" FIELD \"s\" INTEGER;"
+        "ODBC \"db\" SQL \"SELECT k, s FROM held ORDER BY k\";"
+        "ODBC \"db\" FETCH BUFFER \"w\" NAMED STATUS F3;"
+        "B = BUFFERFIELD(\"w\", \"k\") & \"/\" & BUFFERFIELD(\"w\", \"s\");"
+        "BUFFER \"n\" OPEN; BUFFER \"n\" FIELD \"k\" INTEGER;"
+        "ODBC \"db\" SQL \"SELECT k FROM held ORDER BY k\";"
+        "ODBC \"db\" FETCH BUFFER \"n\" STATUS F4;"
+        "BUFFER \"f\" OPEN; BUFFER \"f\" FIELD \"i\" INTEGER;"
+        "ODBC \"db\" SQL \"SELECT i FROM held ORDER BY k\";"
+        "ODBC \"db\" FETCH BUFFER \"f\" STATUS F5;");
+    const std::pair<const char*, std::string> expected[] = {
+        {"I1", "OK"},
+        {"I2", "OK"},
+        {"F1", "EOT"},
+        {"A", "5000000000;70000;-1;3.75;1984.62|1700000000123;1;2;3;4."},
+        {"F2", "OK"},
+        {"F3", "OK"},
+        {"B", "5000000000/70000"},
+        {"F4", "Column 'k' value does not fit its field"},
+        {"F5", "Column 'i' value does not fit its field"},
+    };
+    for (const auto& [variable, lines] : expected) {
+        EXPECT_EQ(script.Lines(variable), lines) << variable;
+    }
+    ObjectStore& store = script.Environment().Family<ObjectStoreState>().GetStore();
+    StringList ids;
+    store.GetObjects("ODBC_POOL", 0, ids, nullptr, nullptr, false, false, false);
+    ASSERT_EQ(ids.GetCount(), 1);
+    const int32_t id = ObjectStore::IdFromText(static_cast<const TextItem*>(ids.GetFirst())->text);
+    std::string fields;
+    for (const char* name : {"k", "s", "t", "i", "r"}) {
+        TextString text;
+        store.GetFieldText(id, name, text);
+        fields += std::string(text.GetText()) + " ";
+    }
+    EXPECT_EQ(fields, "5000000000 70000 -1 3.75 1984.62 ");
 }
 
 // A BINARY field goes as its bytes; an empty one as a single blank, which every driver takes.

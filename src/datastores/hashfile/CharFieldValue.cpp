@@ -112,16 +112,13 @@ bool CharFieldValue::GetDouble(double& out) const {
 }
 
 bool CharFieldValue::GetTime(TimeStruct& out) const {
-    out = ParseTimeText(Value().GetText());
-    return true;
+    return ParseTimeText(Value().GetText(), out);
 }
 
 bool CharFieldValue::GetDate(DateStruct& out) const {
-    out = ParseDateText(Value().GetText());
-    return true;
+    return ParseDateText(Value().GetText(), out);
 }
 
 bool CharFieldValue::GetTimestamp(TimestampStruct& out) const {
-    out = ParseTimestampText(Value().GetText());
-    return true;
+    return ParseTimestampText(Value().GetText(), out);
 }

@@ -4,7 +4,8 @@
 #include "datastores/hashfile/FieldText.h"
 
 bool DateFieldValue::SetText(const TextString& text) {
-    return SetDate(ParseDateText(text.GetText()));
+    DateStruct value;
+    return ParseDateText(text.GetText(), value) && SetDate(value);
 }
 
 bool DateFieldValue::SetDate(const DateStruct& date) {

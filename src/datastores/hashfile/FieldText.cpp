@@ -17,27 +17,64 @@ bool IsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The largest numbers the fields of a date, time or timestamp hold: a signed 16-bit year, the
+// other fields unsigned 16 bits, the fraction in nanoseconds.
+constexpr uint32_t kMaxYear = std::numeric_limits<int16_t>::max();
+constexpr uint32_t kMaxTimeField = std::numeric_limits<uint16_t>::max();
+constexpr int kFractionDigits = 9;
+
 // The value of the next run of digits at or after p, which moves past it; 0 when none is left.
-uint32_t NextNumber(const char*& p) {
+// False when the number is above the limit: then the value is the limit.
+bool NextNumber(const char*& p, uint32_t limit, uint32_t& value) {
     while (*p != 0 && !IsDigit(*p)) {
         ++p;
     }
-    uint32_t value = 0;
+    uint64_t number = 0;
     while (IsDigit(*p)) {
-        value = value * 10 + static_cast<uint32_t>(*p - '0');
+        number =
+            std::min<uint64_t>(number * 10 + static_cast<uint64_t>(*p - '0'), uint64_t{limit} + 1);
         ++p;
     }
-    return value;
+    value = static_cast<uint32_t>(std::min<uint64_t>(number, limit));
+    return number <= limit;
+}
+
+// The three numbers of a date (or of a time) from p onwards, which moves past them.
+bool ReadDateNumbers(const char*& p, DateStruct& date) {
+    uint32_t year = 0;
+    uint32_t month = 0;
+    uint32_t day = 0;
+    bool fits = NextNumber(p, kMaxYear, year);
+    fits = NextNumber(p, kMaxTimeField, month) && fits;
+    fits = NextNumber(p, kMaxTimeField, day) && fits;
+    date.year = static_cast<int16_t>(year);
+    date.month = static_cast<uint16_t>(month);
+    date.day = static_cast<uint16_t>(day);
+    return fits;
+}
+
+bool ReadTimeNumbers(const char*& p, TimeStruct& time) {
+    uint32_t numbers[3];
+    bool fits = true;
+    for (uint32_t& number : numbers) {
+        fits = NextNumber(p, kMaxTimeField, number) && fits;
+    }
+    time.hour = static_cast<uint16_t>(numbers[0]);
+    time.minute = static_cast<uint16_t>(numbers[1]);
+    time.second = static_cast<uint16_t>(numbers[2]);
+    return fits;
 }
 
 // The fraction after the six numbers of a timestamp: trimmed, one leading non-digit dropped,
-// trimmed again, padded with nine zeros, and the first nine characters read.
-uint32_t FractionOf(const char* rest) {
+// trimmed again, padded with nine zeros, and the first nine characters read. False when digits
+// beyond the nanoseconds would be lost (trailing zeros lose nothing).
+bool FractionOf(const char* rest, uint32_t& fraction) {
+    fraction = 0;
     while (IsSpace(*rest)) {
         ++rest;
     }
     if (*rest == 0) {
-        return 0;
+        return true;
     }
     if (!IsDigit(*rest)) {
         ++rest;
@@ -45,16 +82,26 @@ uint32_t FractionOf(const char* rest) {
     while (IsSpace(*rest)) {
         ++rest;
     }
-    char digits[10] = "000000000";
-    for (int i = 0; i < 9 && rest[i] != 0; ++i) {
-        digits[i] = rest[i];
+    char digits[kFractionDigits + 1] = "000000000";
+    int count = 0;
+    for (; count < kFractionDigits && rest[count] != 0; ++count) {
+        digits[count] = rest[count];
     }
-    return static_cast<uint32_t>(LeadingInteger(digits));
+    fraction = static_cast<uint32_t>(LeadingInteger(digits));
+    if (count < kFractionDigits || !IsDigit(rest[count - 1])) {
+        return true;
+    }
+    for (const char* beyond = rest + count; IsDigit(*beyond); ++beyond) {
+        if (*beyond != '0') {
+            return false;
+        }
+    }
+    return true;
 }
 
-}  // namespace
-
-int64_t LeadingInteger(const char* text) {
+// The leading integer after blanks and an optional sign, clamped to the 64-bit range; returns
+// where its digits end and tells whether it was clamped.
+const char* ScanLeadingInteger(const char* text, int64_t& value, bool& clamped) {
     const char* p = text;
     while (IsSpace(*p)) {
         ++p;
@@ -63,13 +110,50 @@ int64_t LeadingInteger(const char* text) {
     if (*p == '+' || *p == '-') {
         ++p;
     }
-    uint64_t value = 0;
+    uint64_t magnitude = 0;
     const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    clamped = false;
     for (; IsDigit(*p); ++p) {
         const uint64_t digit = static_cast<uint64_t>(*p - '0');
-        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+        if (magnitude > (limit - digit) / 10) {
+            clamped = true;
+            magnitude = limit;
+        } else {
+            magnitude = magnitude * 10 + digit;
+        }
     }
-    return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
+    value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    return p;
+}
+
+bool IsExponentAt(const char* p) {
+    if (*p != 'e' && *p != 'E') {
+        return false;
+    }
+    const char* digits = p + 1 + ((p[1] == '+' || p[1] == '-') ? 1 : 0);
+    return IsDigit(*digits);
+}
+
+}  // namespace
+
+int64_t LeadingInteger(const char* text) {
+    int64_t value = 0;
+    bool clamped = false;
+    ScanLeadingInteger(text, value, clamped);
+    return value;
+}
+
+bool WholeLeadingInteger(const char* text, int64_t& value) {
+    bool clamped = false;
+    const char* p = ScanLeadingInteger(text, value, clamped);
+    if (*p == '.') {
+        for (++p; *p == '0'; ++p) {
+        }
+        if (IsDigit(*p)) {
+            return false;
+        }
+    }
+    return !clamped && !IsExponentAt(p);
 }
 
 int32_t LeadingInteger32(const char* text) {
@@ -110,32 +194,27 @@ int64_t TruncateDouble(double value) {
     return static_cast<int64_t>(value);
 }
 
-TimeStruct ParseTimeText(const char* text) {
-    TimeStruct time;
-    time.hour = static_cast<uint16_t>(NextNumber(text));
-    time.minute = static_cast<uint16_t>(NextNumber(text));
-    time.second = static_cast<uint16_t>(NextNumber(text));
-    return time;
+bool ParseTimeText(const char* text, TimeStruct& time) {
+    return ReadTimeNumbers(text, time);
 }
 
-DateStruct ParseDateText(const char* text) {
+bool ParseDateText(const char* text, DateStruct& date) {
+    return ReadDateNumbers(text, date);
+}
+
+bool ParseTimestampText(const char* text, TimestampStruct& stamp) {
     DateStruct date;
-    date.year = static_cast<int16_t>(NextNumber(text));
-    date.month = static_cast<uint16_t>(NextNumber(text));
-    date.day = static_cast<uint16_t>(NextNumber(text));
-    return date;
-}
-
-TimestampStruct ParseTimestampText(const char* text) {
-    TimestampStruct stamp;
-    stamp.year = static_cast<int16_t>(NextNumber(text));
-    stamp.month = static_cast<uint16_t>(NextNumber(text));
-    stamp.day = static_cast<uint16_t>(NextNumber(text));
-    stamp.hour = static_cast<uint16_t>(NextNumber(text));
-    stamp.minute = static_cast<uint16_t>(NextNumber(text));
-    stamp.second = static_cast<uint16_t>(NextNumber(text));
-    stamp.fraction = FractionOf(text);
-    return stamp;
+    TimeStruct time;
+    bool fits = ReadDateNumbers(text, date);
+    fits = ReadTimeNumbers(text, time) && fits;
+    fits = FractionOf(text, stamp.fraction) && fits;
+    stamp.year = date.year;
+    stamp.month = date.month;
+    stamp.day = date.day;
+    stamp.hour = time.hour;
+    stamp.minute = time.minute;
+    stamp.second = time.second;
+    return fits;
 }
 
 void FormatTime(const TimeStruct& time, TextString& out) {

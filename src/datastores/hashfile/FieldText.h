@@ -11,6 +11,9 @@
 // The leading decimal integer after blanks and an optional sign, as atol reads it, clamped to
 // the 64-bit range; 0 when there is none.
 int64_t LeadingInteger(const char* text);
+// The same reading, false when the integer is not the leading number whole: beyond the 64-bit
+// range, or followed by decimals other than zeros or by an exponent ("3.75", "1e3").
+bool WholeLeadingInteger(const char* text, int64_t& value);
 // The leading 32-bit integer: LeadingInteger clamped to 32 bits.
 int32_t LeadingInteger32(const char* text);
 // The leading floating-point number as atof reads it; 0 when there is none.
@@ -18,11 +21,14 @@ double LeadingDouble(const char* text);
 // Truncates toward zero; NaN and values outside the 64-bit range give the lowest value.
 int64_t TruncateDouble(double value);
 
-// Times and dates from texts: each number is the next run of digits, a missing one is 0.
-TimeStruct ParseTimeText(const char* text);
-DateStruct ParseDateText(const char* text);
+// Times and dates from texts: each number is the next run of digits, a missing one is 0. False
+// when a number is above what its field holds (a year above 32767, another number above
+// 65535, a fraction finer than a nanosecond): the field then holds its largest number, which
+// the caller refuses, never stores.
+bool ParseTimeText(const char* text, TimeStruct& time);
+bool ParseDateText(const char* text, DateStruct& date);
 // Six numbers, then a fraction of a second in nanoseconds (".5" is half a second).
-TimestampStruct ParseTimestampText(const char* text);
+bool ParseTimestampText(const char* text, TimestampStruct& stamp);
 
 void FormatTime(const TimeStruct& time, TextString& out);
 void FormatDate(const DateStruct& date, TextString& out);

@@ -4,7 +4,8 @@
 #include "datastores/hashfile/FieldText.h"
 
 bool TimeFieldValue::SetText(const TextString& text) {
-    return SetTime(ParseTimeText(text.GetText()));
+    TimeStruct value;
+    return ParseTimeText(text.GetText(), value) && SetTime(value);
 }
 
 bool TimeFieldValue::SetTime(const TimeStruct& time) {

@@ -4,7 +4,8 @@
 #include "datastores/hashfile/FieldText.h"
 
 bool TimestampFieldValue::SetText(const TextString& text) {
-    return SetTimestamp(ParseTimestampText(text.GetText()));
+    TimestampStruct value;
+    return ParseTimestampText(text.GetText(), value) && SetTimestamp(value);
 }
 
 bool TimestampFieldValue::SetTime(const TimeStruct& time) {

@@ -88,11 +88,41 @@ bool OdbcColumnInfo::DeriveCType() {
     }
 }
 
+bool OdbcColumnInfo::DeriveResultCType() {
+    if (!DeriveCType()) {
+        return false;
+    }
+    switch (sqlType) {
+        case kSqlInteger:
+        case kSqlSmallint:
+        case kSqlTinyint:
+            cType = kCChar;
+            bufferLength = platform::kOdbcIntegerTextRoom;
+            break;
+        case kSqlReal:
+            cType = kCDouble;
+            bufferLength = 8;
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
 bool OdbcColumnInfo::IsCharacterSqlType() const {
     return sqlType == kSqlChar || sqlType == kSqlVarchar || sqlType == kSqlLongvarchar;
 }
 
 bool OdbcColumnInfo::IsNumberAsText() const {
-    return cType == kCChar &&
-           (sqlType == kSqlNumeric || sqlType == kSqlDecimal || sqlType == kSqlBigint);
+    switch (sqlType) {
+        case kSqlNumeric:
+        case kSqlDecimal:
+        case kSqlBigint:
+        case kSqlInteger:
+        case kSqlSmallint:
+        case kSqlTinyint:
+            return cType == kCChar;
+        default:
+            return false;
+    }
 }

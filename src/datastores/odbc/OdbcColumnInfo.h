@@ -65,8 +65,13 @@ struct OdbcColumnInfo {
     // type) for a type without one. Text has room for UTF-8, four bytes per character of the
     // precision, and binary values for the maximum data length whatever their precision.
     bool DeriveCType();
+    // The same for a result column, read whole whatever the column holds: a database may keep
+    // more than the declared type (SQLite keeps 5000000000 or 3.75 in an INTEGER column), so
+    // the integer types come as their text and REAL as a double, never in a smaller buffer.
+    bool DeriveResultCType();
     // CHAR, VARCHAR and LONGVARCHAR: the buffer keeps a byte for the terminator.
     bool IsCharacterSqlType() const;
-    // NUMERIC, DECIMAL and BIGINT, whose values come as text: a cut one would be another number.
+    // NUMERIC, DECIMAL and the integer types when their values come as text: a cut one would
+    // be another number.
     bool IsNumberAsText() const;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -51,22 +52,6 @@ int32_t Truncate(double value) {
         return 0;
     }
     return static_cast<int32_t>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
-}
-
-// Numbers of a date or time text: each found by skipping what is not a digit, then reading the
-// digits; a missing number stays 0.
-void ReadNumbers(const char* text, int count, long* numbers, int wanted) {
-    int position = 0;
-    for (int n = 0; n < wanted; ++n) {
-        numbers[n] = 0;
-        while (position < count && (text[position] < '0' || text[position] > '9')) {
-            ++position;
-        }
-        while (position < count && text[position] >= '0' && text[position] <= '9') {
-            numbers[n] = std::min(numbers[n] * 10 + (text[position] - '0'), 999999999L);
-            ++position;
-        }
-    }
 }
 
 template <class... Arguments>
@@ -127,6 +112,15 @@ void OdbcColumnValue::StoreTyped(const T& value) {
     static_assert(std::is_trivially_copyable_v<T>);
     std::memcpy(data.data(), &value, sizeof value);
     length = static_cast<int>(sizeof value);
+}
+
+template <class T>
+bool OdbcColumnValue::StoreWithin(int32_t value) {
+    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) {
+        return Fail();
+    }
+    StoreTyped(static_cast<T>(value));
+    return true;
 }
 
 template <class T>
@@ -257,6 +251,37 @@ bool OdbcColumnValue::GetDouble(double& out) const {
     }
 }
 
+bool OdbcColumnValue::GetWholeNumber(int64_t& out) const {
+    out = 0;
+    if (IsNull()) {
+        return false;
+    }
+    switch (info.cType) {
+        case kCChar: {
+            TextString text;
+            GetText(text);
+            return WholeLeadingInteger(text.GetText(), out);
+        }
+        case kCFloat:
+        case kCDouble: {
+            constexpr double kTwoTo63 = 9223372036854775808.0;
+            double number = 0;
+            GetDouble(number);
+            if (number != std::trunc(number) || !(std::fabs(number) < kTwoTo63)) {
+                return false;
+            }
+            out = static_cast<int64_t>(number);
+            return true;
+        }
+        default: {
+            int32_t number = 0;
+            const bool read = GetLong(number);
+            out = number;
+            return read;
+        }
+    }
+}
+
 bool OdbcColumnValue::GetDate(DateStruct& out) const {
     out = {};
     TimestampStruct stamp;
@@ -332,26 +357,41 @@ bool OdbcColumnValue::SetText(const char* bytes, int count) {
         case kCLong:
         case kCShort:
         case kCBit:
-        case kCTinyint:
-            return SetLong(static_cast<int32_t>(std::atol(std::string(bytes, count).c_str())));
+        case kCTinyint: {
+            // A number changed to fit would store another value: it is refused instead.
+            int64_t number = 0;
+            if (!WholeLeadingInteger(std::string(bytes, count).c_str(), number) ||
+                number < std::numeric_limits<int32_t>::min() ||
+                number > std::numeric_limits<int32_t>::max()) {
+                return Fail();
+            }
+            return SetLong(static_cast<int32_t>(number));
+        }
         case kCFloat:
-        case kCDouble:
-            return SetDouble(std::atof(std::string(bytes, count).c_str()));
+        case kCDouble: {
+            const double number = std::atof(std::string(bytes, count).c_str());
+            const double largest = info.cType == kCFloat ? std::numeric_limits<float>::max()
+                                                         : std::numeric_limits<double>::max();
+            if (!(std::fabs(number) <= largest)) {
+                return Fail();
+            }
+            return SetDouble(number);
+        }
         case kCDate: {
-            long numbers[3];
-            ReadNumbers(bytes, count, numbers, 3);
-            return SetDate({static_cast<int16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),
-                            static_cast<uint16_t>(numbers[2])});
+            DateStruct date;
+            return ParseDateText(std::string(bytes, count).c_str(), date) ? SetDate(date) : Fail();
         }
         case kCTime: {
-            long numbers[3];
-            ReadNumbers(bytes, count, numbers, 3);
-            return SetTime({static_cast<uint16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),
-                            static_cast<uint16_t>(numbers[2])});
+            TimeStruct time;
+            return ParseTimeText(std::string(bytes, count).c_str(), time) ? SetTime(time) : Fail();
         }
-        case kCTimestamp:
+        case kCTimestamp: {
             // The digits after the seconds are a decimal fraction: ".25" is a quarter second.
-            return SetTimestamp(ParseTimestampText(std::string(bytes, count).c_str()));
+            TimestampStruct stamp;
+            return ParseTimestampText(std::string(bytes, count).c_str(), stamp)
+                       ? SetTimestamp(stamp)
+                       : Fail();
+        }
         default:
             return Fail();
     }
@@ -367,17 +407,11 @@ bool OdbcColumnValue::SetLong(int32_t value) {
         case kCLong:
             StoreTyped(value);
             return true;
-        case kCShort: {
-            const auto shortValue = static_cast<int16_t>(value);
-            StoreTyped(shortValue);
-            return true;
-        }
+        case kCShort:
+            return StoreWithin<int16_t>(value);
         case kCBit:
-        case kCTinyint: {
-            const auto byte = static_cast<uint8_t>(value);
-            StoreTyped(byte);
-            return true;
-        }
+        case kCTinyint:
+            return StoreWithin<uint8_t>(value);
         case kCFloat: {
             const auto floatValue = static_cast<float>(value);
             StoreTyped(floatValue);
@@ -426,7 +460,11 @@ bool OdbcColumnValue::SetDouble(double value) {
         case kCTinyint:
         case kCDate:
         case kCTime:
-            return SetLong(Truncate(value));
+            // Cut toward zero as an integer reading; a number beyond 32 bits is refused.
+            if (!(std::fabs(value) < 2147483648.0)) {
+                return Fail();
+            }
+            return SetLong(static_cast<int32_t>(value));
         default:
             return Fail();
     }

@@ -31,6 +31,9 @@ public:
     bool GetText(TextString& out) const;
     bool GetLong(int32_t& out) const;
     bool GetDouble(double& out) const;
+    // The value as a whole 64-bit number (a date or time as GetLong reads it); false when it
+    // is NULL or no such number: a text or double with decimals or beyond the range.
+    bool GetWholeNumber(int64_t& out) const;
     bool GetDate(DateStruct& out) const;
     bool GetTime(TimeStruct& out) const;
     bool GetTimestamp(TimestampStruct& out) const;
@@ -68,6 +71,9 @@ private:
     // Stores the value's bytes, as many as its type has.
     template <class T>
     void StoreTyped(const T& value);
+    // The value in the smaller type; refused (NULL) where that would change it.
+    template <class T>
+    bool StoreWithin(int32_t value);
     template <class T>
     T Load() const;
     bool Fail() {

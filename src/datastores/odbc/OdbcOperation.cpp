@@ -1,8 +1,10 @@
 #include "datastores/odbc/OdbcOperation.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "datastores/RowBuffer.h"
+#include "datastores/hashfile/FieldText.h"
 #include "datastores/objects/ObjectStore.h"
 #include "datastores/odbc/OdbcConnectionList.h"
 #include "datastores/odbc/OdbcEnvironment.h"
@@ -60,6 +62,20 @@ int SqlTypeOfKind(int kind) {
         default:
             return kSqlChar;
     }
+}
+
+// The digits of an INTEGER value beyond the 32-bit range, which goes as a BIGINT; false for a
+// value that a 32-bit parameter takes or refuses.
+bool WideIntegerDigits(const TextString& text, TextString& digits) {
+    int64_t number = 0;
+    if (!WholeLeadingInteger(text.GetText(), number) ||
+        (number >= std::numeric_limits<int32_t>::min() &&
+         number <= std::numeric_limits<int32_t>::max())) {
+        return false;
+    }
+    digits.Clear();
+    digits.AppendInt64(number);
+    return true;
 }
 
 bool IsWanted(const HashField& field, bool keys, bool nonKeys) {
@@ -187,7 +203,9 @@ void OdbcOperation::ExecuteSql(TextString& status, const TextString& nullText,
         }
         AddBufferParameters(command, *buffer, keys, nonKeys, number);
     }
-    AddValueParameters(command, nullText, number);
+    if (!AddValueParameters(command, nullText, number, status)) {
+        return;
+    }
     resultColumns.clear();
     resultColumnCount = 0;
     if (connection.Execute(command, statement)) {
@@ -312,17 +330,30 @@ bool OdbcOperation::CheckValueLengths(TextString& status) const {
     return true;
 }
 
-void OdbcOperation::AddValueParameters(OdbcSqlCommand& command, const TextString& nullText,
-                                       int& number) {
+bool OdbcOperation::AddValueParameters(OdbcSqlCommand& command, const TextString& nullText,
+                                       int& number, TextString& status) {
+    int32_t valueNumber = 0;
+    TextString digits;
     for (const OdbcSqlValue& value : list->GetSqlValues()) {
-        OdbcColumnValue& parameter = *command.AddParameter(
-            ++number, ParameterDescriptionOf(SqlTypeOfKind(value.kind), value.text.GetLength()));
+        ++valueNumber;
+        int sqlType = SqlTypeOfKind(value.kind);
+        const TextString* text = &value.text;
+        if (value.kind == OdbcSqlValue::kInteger && WideIntegerDigits(value.text, digits)) {
+            sqlType = kSqlBigint;
+            text = &digits;
+        }
+        OdbcColumnValue& parameter =
+            *command.AddParameter(++number, ParameterDescriptionOf(sqlType, text->GetLength()));
         if (nullText.IsNotEmpty() && value.text.IsEqual(nullText.GetText())) {
             parameter.SetNull();
-        } else {
-            parameter.SetText(value.text);
+        } else if (!parameter.SetText(*text)) {
+            status.Assign("Value ");
+            status.AppendNumber(valueNumber);
+            status.Append(" does not fit its parameter");
+            return false;
         }
     }
+    return true;
 }
 
 void OdbcOperation::BindResultColumns() {

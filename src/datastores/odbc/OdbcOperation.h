@@ -95,7 +95,9 @@ private:
     // False, with the status set, when a character value is longer than the maximum data
     // length: it could only be sent cut.
     bool CheckValueLengths(TextString& status) const;
-    void AddValueParameters(OdbcSqlCommand& command, const TextString& nullText, int& number);
+    // False, with the status naming the value, when a value does not fit its parameter whole.
+    bool AddValueParameters(OdbcSqlCommand& command, const TextString& nullText, int& number,
+                            TextString& status);
     void BindResultColumns();
     // Fetches the next row; false at the end or on failure. The status tells a failure, else a
     // value cut in this or an earlier row of the statement (cut is set then; the cut outranks

@@ -126,7 +126,7 @@ bool OdbcStatement::Describe(OdbcColumnInfo& description, int number) {
         static_cast<int32_t>(std::min<SQLULEN>(precision, static_cast<SQLULEN>(INT32_MAX)));
     description.scale = scale;
     description.nullable = nullable == SQL_NULLABLE;
-    if (!description.DeriveCType()) {
+    if (!description.DeriveResultCType()) {
         OdbcEnvironment::SetLastError("Unsupported data format");
         return false;
     }

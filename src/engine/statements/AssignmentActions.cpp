@@ -168,6 +168,19 @@ int32_t GroupDecimals(const TextString& text) {
     return places < 0 ? -1 : static_cast<int32_t>(std::min(places, 30L));
 }
 
+[[gnu::cold]] void StopAtLineBeyondLimit(Action& action, const ScriptVariable& list, double line) {
+    TextString number;
+    number.AssignDouble(line, -1, false, true);
+    TextString message("Line ");
+    message.Append(number);
+    message.Append(" of ");
+    message.Append(list.GetName());
+    message.Append(" is beyond the limit of list lines (");
+    message.AppendNumber(ScriptVariable::kMaxLineNumber);
+    message.Append(")");
+    action.StopProgramWithError(message.GetText());
+}
+
 }  // namespace
 
 // name = value
@@ -180,12 +193,21 @@ void AssignAction::Perform(ActionEnvironment& /*environment*/) {
     PopReference()->SetText(text);
 }
 
-// name(n) = value: lines up to n are made as needed; nothing happens for n below 1.
+// name(n) = value: lines up to n are made as needed; nothing happens for n below 1. A line past
+// the end beyond ScriptVariable::kMaxLineNumber stops the program.
 void AssignElementAction::Perform(ActionEnvironment& /*environment*/) {
     TextString text;
     PopText(text);
-    const int32_t line = PopNumber();
-    PopReference()->SetLineText(line, text);
+    const double line = PopWholeNumber();
+    ScriptVariable* variable = PopReference();
+    if (!(line >= 1)) {
+        return;
+    }
+    if (line > variable->GetLineCount() && line > ScriptVariable::kMaxLineNumber) {
+        StopAtLineBeyondLimit(*this, *variable, line);
+        return;
+    }
+    variable->SetLineText(static_cast<int32_t>(line), text);
 }
 
 // name(n) in an expression: line n, empty outside the lines.

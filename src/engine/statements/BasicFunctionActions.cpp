@@ -82,8 +82,9 @@ void EmptyAction::Perform(ActionEnvironment& /*environment*/) {
     PushBool(PopReference()->IsEmptyValue());
 }
 
+// Every whole number a double holds comes back as it is, also beyond the 32-bit range.
 void IntAction::Perform(ActionEnvironment& /*environment*/) {
-    PushInteger(PopNumber());
+    PushDouble(PopWholeNumber());
 }
 
 void FracAction::Perform(ActionEnvironment& /*environment*/) {
@@ -96,20 +97,21 @@ void AbsAction::Perform(ActionEnvironment& /*environment*/) {
     PushDouble(std::fabs(PopDouble()));
 }
 
-// The remainder takes the sign of the dividend. Computed in 64 bits, so that the one quotient
-// beyond the 32-bit range (-2147483648 / -1) cannot trap.
+// The remainder takes the sign of the dividend. Both operands are read whole, beyond the 32-bit
+// range too, and fmod is exact for every pair of doubles, so a millisecond time or a database id
+// keeps its true remainder.
 void ModAction::Perform(ActionEnvironment& /*environment*/) {
-    const int32_t divisor = PopNumber();
-    const int32_t dividend = PopNumber();
+    const double divisor = PopWholeNumber();
+    const double dividend = PopWholeNumber();
     PerformOnNumbers(*this, dividend, divisor);
 }
 
-// Both numbers truncated as PopNumber truncates a kept number.
+// The executor hands over kept numbers, which are whole; the truncation keeps the integer
+// reading for any other caller.
 void ModAction::PerformOnNumbers(Action& action, double left, double right) {
-    const int32_t divisor = Truncated(right);
-    const int32_t dividend = Truncated(left);
-    action.PushInteger(
-        divisor == 0 ? 0 : static_cast<int32_t>(static_cast<int64_t>(dividend) % divisor));
+    const double divisor = std::trunc(right);
+    const double dividend = std::trunc(left);
+    action.PushDouble(divisor == 0 ? 0.0 : std::fmod(dividend, divisor));
 }
 
 void ChrAction::Perform(ActionEnvironment& /*environment*/) {

@@ -47,10 +47,7 @@ int32_t TruncateToInt32(double value) {
 
 // The integer reading of the operand, as PopNumber reads it but 64 bits wide.
 int64_t PopTimeValue(Action& action) {
-    TextString text;
-    action.PopText(text);
-    text.RemoveChar(' ');
-    return TruncateToInt64(Action::ReadReal(std::string_view(text.GetText(), text.GetLength())));
+    return TruncateToInt64(action.PopWholeNumber());
 }
 
 void PushTimeValue(Action& action, int64_t value) {

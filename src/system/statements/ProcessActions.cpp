@@ -1,6 +1,7 @@
 // The statements that start programs and change the engine process's surroundings: EXEC,
 // COMMANDLINE, ENV SET and ENV, CURRENTDIR and SLEEP.
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "foundation/ExternalFile.h"
@@ -121,6 +122,12 @@ void EnvAction::Perform(ActionEnvironment& environment) {
         TextString message;
         GetLastErrorText(message);
         SetClauseText(status, message.GetText());
+        return;
+    }
+    // The C library reads TZ again only when told: without this, times written after the
+    // change would keep the old zone until something happened to read a date.
+    if (name.IsEqual("TZ")) {
+        tzset();
     }
 }
 
