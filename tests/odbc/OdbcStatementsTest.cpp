@@ -550,6 +550,18 @@ TEST_P(OdbcStatements, DecimalsComeBackNormalised) {
     EXPECT_EQ(Text("A"), IsPostgres() ? "-3.50" : "-3.5");
 }
 
+// A REAL comes as a double: the number the database gives, not a float's nearest neighbour.
+TEST_P(OdbcStatements, RealsComeAsTheDatabaseGivesThem) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS reals\";"
+        "ODBC \"db\" SQL \"CREATE TABLE reals (r REAL)\";"
+        "ODBC \"db\" SQL \"INSERT INTO reals VALUES (1984.62)\";"
+        "ODBC \"db\" SQL \"SELECT r FROM reals\";"
+        "ODBC \"db\" FETCH R1 STATUS F;");
+    EXPECT_EQ(Text("F"), "OK");
+    EXPECT_EQ(Text("R1"), "1984.62");
+}
+
 TEST_P(OdbcStatements, TimestampValuesKeepTheirSecondsAndFraction) {
     RunWithPeople(
         "ODBC \"db\" SQL \"DROP TABLE IF EXISTS stamps\";"
