@@ -177,7 +177,10 @@ void RowBuffer::SetFieldText(const TextString& field, const TextString& value, T
         ReportField(status, "Field \"", field, "\" not found");
         return;
     }
-    target->SetText(value);
+    // A number or time beyond what the field holds is refused: the field keeps its value.
+    if (!target->SetText(value)) {
+        ReportField(status, "Value does not fit field \"", field, "\"");
+    }
 }
 
 void RowBuffer::Save(bool insert, bool update, bool force, TextString* status) {

@@ -54,7 +54,6 @@ TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
         {kIntegerField, "\t\r 12", "12"},
         {kHugeField, "-9000000000", "-9000000000"},
         {kHugeField, "9223372036854775800", "9223372036854775800"},
-        {kHugeField, "99999999999999999999", "9223372036854775807"},
         {kFloatField, "  12abc", "12"},
         {kFloatField, "2.5e1", "25"},
         {kFloatField, "-x", "0"},
@@ -64,7 +63,7 @@ TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
         {kDateField, "2024/1/5", "2024-01-05"},
         {kTimestampField, "2024-01-05 10:20:30.5", "2024-01-05-10:20:30.500000000"},
         {kTimestampField, "2024-01-05 10:20:30.000000005", "2024-01-05-10:20:30.000000005"},
-        {kTimestampField, "2024-01-05 10:20:30.1234567899", "2024-01-05-10:20:30.123456789"},
+        {kTimestampField, "2024-01-05 10:20:30.1234567890", "2024-01-05-10:20:30.123456789"},
         {kTimestampField, "2024-01-05 10:20:30", "2024-01-05-10:20:30.000000000"},
         {kTimestampField, "2024-01-05 10:20:30 . 25", "2024-01-05-10:20:30.250000000"},
         {kBinaryField, "ab  ", "ab  "},
@@ -76,6 +75,29 @@ TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
         EXPECT_FALSE(field.IsNull());
         EXPECT_EQ(TextOf(field), c.shown) << HashFieldTypeName(c.type) << " " << c.text;
     }
+}
+
+// A number or time beyond what its field holds is refused, never stored changed to fit.
+TEST(HashFieldTest, TextsBeyondTheFieldAreRefused) {
+    const struct {
+        int type;
+        const char* text;
+    } cases[] = {
+        {kIntegerField, "2147483648"},
+        {kIntegerField, "-5000000000"},
+        {kHugeField, "99999999999999999999"},
+        {kDateField, "70000-01-01"},
+        {kDateField, "2001-65537-04"},
+        {kTimeField, "65537:00:00"},
+        {kTimestampField, "2024-01-05 10:20:30.1234567899"},
+    };
+    for (const auto& c : cases) {
+        HashField field = MakeField(c.type);
+        EXPECT_FALSE(field.SetText(c.text)) << HashFieldTypeName(c.type) << " " << c.text;
+    }
+    HashField integer = MakeField(kIntegerField);
+    EXPECT_TRUE(integer.SetText("2147483647"));
+    EXPECT_EQ(TextOf(integer), "2147483647");
 }
 
 TEST(HashFieldTest, ConversionsThatDoNotApplyLeaveTheFieldNull) {
@@ -113,22 +135,23 @@ TEST(HashFieldTest, TimesDatesAndStampsConvertIntoEachOther) {
     EXPECT_EQ(TextOf(text), "2024-02-03");
 }
 
-TEST(HashFieldTest, NumbersBeyondTheirRangeConvertWithoutFault) {
+// A number no field of the type holds is refused without fault: the field keeps its value.
+TEST(HashFieldTest, NumbersBeyondTheirRangeAreRefusedWithoutFault) {
     HashField integer = MakeField(kIntegerField);
-    integer.SetDouble(1e300);
-    integer.SetDouble(std::nan(""));
-    integer.SetText("99999999999999999999999");
-    EXPECT_EQ(TextOf(integer), "2147483647");
+    integer.SetInteger(5);
+    EXPECT_FALSE(integer.SetDouble(1e300));
+    EXPECT_FALSE(integer.SetDouble(std::nan("")));
+    EXPECT_FALSE(integer.SetText("99999999999999999999999"));
+    EXPECT_FALSE(integer.SetHuge(int64_t{1} << 32));
+    EXPECT_EQ(TextOf(integer), "5");
     HashField huge = MakeField(kHugeField);
-    huge.SetDouble(-2.9);
+    EXPECT_TRUE(huge.SetDouble(-2.9));
     EXPECT_EQ(TextOf(huge), "-2");
-    // A number no 64-bit integer holds becomes the smallest one, as does a number that is none.
     for (const double beyond : {9223372036854775808.0, -1e300, std::nan("")}) {
-        huge.SetDouble(beyond);
-        EXPECT_EQ(TextOf(huge), "-9223372036854775808") << beyond;
+        EXPECT_FALSE(huge.SetDouble(beyond)) << beyond;
     }
-    huge.SetText("-99999999999999999999999");
-    EXPECT_EQ(TextOf(huge), "-9223372036854775808");
+    EXPECT_FALSE(huge.SetText("-99999999999999999999999"));
+    EXPECT_EQ(TextOf(huge), "-2");
 }
 
 TEST(HashFieldTest, TextFieldsFormatTranslateAndReplace) {

@@ -280,6 +280,17 @@ TEST_F(RowBufferTest, FieldsMoveToAndFromFiles) {
     EXPECT_STREQ(status.GetText(), "Field \"none\" not defined");
 }
 
+// A number beyond the field is reported and not stored: the field keeps its value.
+TEST_F(RowBufferTest, AValueBeyondItsFieldIsRefused) {
+    buffer->SetFieldText("id", "7", &status);
+    EXPECT_STREQ(status.GetText(), "OK");
+    buffer->SetFieldText("id", "5000000000", &status);
+    EXPECT_STREQ(status.GetText(), "Value does not fit field \"id\"");
+    TextString text;
+    buffer->GetFieldText("id", text);
+    EXPECT_STREQ(text.GetText(), "7");
+}
+
 TEST_F(RowBufferTest, UnknownFieldsAreReportedNotGuessed) {
     TextString text("stale");
     buffer->GetFieldText("none", text);

@@ -63,6 +63,26 @@ TEST_F(SystemStatements, MultiStringValuesGiveOneLinePerString) {
     EXPECT_EQ(script.Lines("T2"), "OK");
 }
 
+// A DWORD holds 32 bits, read signed or unsigned: a number beyond them is refused, never written
+// wrapped, and the value keeps what it held.
+TEST_F(SystemStatements, DwordValuesBeyondThirtyTwoBitsAreRefused) {
+    ASSERT_EQ(Run(R"(
+        K = "HKEY_CURRENT_USER\Software\Test";
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "7" STATUS S1;
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "5000000000" STATUS S2;
+        REGISTRY GET K VALUE "d" INTO D;
+        REGISTRY SET K VALUE "u" FORMAT "DWORD" FROM "4294967295" STATUS S3;
+        REGISTRY SET K VALUE "n" FORMAT "DWORD" FROM "-2147483649" STATUS S4;
+    )"),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("S1"), "OK");
+    EXPECT_EQ(script.Lines("S2"), "Value does not fit a DWORD");
+    EXPECT_EQ(script.Lines("D"), "7");
+    EXPECT_EQ(script.Lines("S3"), "OK");
+    EXPECT_EQ(script.Lines("S4"), "Value does not fit a DWORD");
+}
+
 // Values of types that no statement writes, as other programs leave them, are named by type.
 TEST_F(SystemStatements, RegistryGetNamesTheTypesOfValuesOthersWrote) {
     bool created = false;

@@ -136,10 +136,13 @@ bool IsExponentAt(const char* p) {
 
 }  // namespace
 
-int64_t LeadingInteger(const char* text) {
+int64_t LeadingInteger(const char* text, bool* clamped) {
     int64_t value = 0;
-    bool clamped = false;
-    ScanLeadingInteger(text, value, clamped);
+    bool beyond = false;
+    ScanLeadingInteger(text, value, beyond);
+    if (clamped != nullptr) {
+        *clamped = beyond;
+    }
     return value;
 }
 

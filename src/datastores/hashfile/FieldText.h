@@ -9,8 +9,8 @@
 // Number and date readings of field texts, independent of the process locale.
 
 // The leading decimal integer after blanks and an optional sign, as atol reads it, clamped to
-// the 64-bit range; 0 when there is none.
-int64_t LeadingInteger(const char* text);
+// the 64-bit range (clamped, when given, tells whether it was); 0 when there is none.
+int64_t LeadingInteger(const char* text, bool* clamped = nullptr);
 // The same reading, false when the integer is not the leading number whole: beyond the 64-bit
 // range, or followed by decimals other than zeros or by an exponent ("3.75", "1e3").
 bool WholeLeadingInteger(const char* text, int64_t& value);

@@ -12,8 +12,11 @@ bool HugeFieldValue::Put(int64_t value) {
     return true;
 }
 
+// A number beyond 64 bits is refused, never stored as the range's end.
 bool HugeFieldValue::SetText(const TextString& text) {
-    return Put(LeadingInteger(text.GetText()));
+    bool clamped = false;
+    const int64_t value = LeadingInteger(text.GetText(), &clamped);
+    return !clamped && Put(value);
 }
 
 bool HugeFieldValue::SetInteger(int32_t value) {
@@ -25,7 +28,11 @@ bool HugeFieldValue::SetHuge(int64_t value) {
 }
 
 bool HugeFieldValue::SetDouble(double value) {
-    return Put(TruncateDouble(value));
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (!(value >= -kTwoTo63 && value < kTwoTo63)) {
+        return false;
+    }
+    return Put(static_cast<int64_t>(value));
 }
 
 bool HugeFieldValue::GetText(TextString& out) const {

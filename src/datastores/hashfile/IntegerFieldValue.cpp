@@ -1,5 +1,7 @@
 #include "datastores/hashfile/IntegerFieldValue.h"
 
+#include <limits>
+
 #include "datastores/hashfile/FieldText.h"
 #include "foundation/LittleEndian.h"
 
@@ -12,8 +14,9 @@ bool IntegerFieldValue::Put(int32_t value) {
     return true;
 }
 
+// The field holds 32 bits: a number beyond them is refused, never stored changed.
 bool IntegerFieldValue::SetText(const TextString& text) {
-    return Put(LeadingInteger32(text.GetText()));
+    return SetHuge(LeadingInteger(text.GetText()));
 }
 
 bool IntegerFieldValue::SetInteger(int32_t value) {
@@ -21,7 +24,11 @@ bool IntegerFieldValue::SetInteger(int32_t value) {
 }
 
 bool IntegerFieldValue::SetHuge(int64_t value) {
-    return Put(static_cast<int32_t>(static_cast<uint32_t>(value)));
+    if (value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
+        return false;
+    }
+    return Put(static_cast<int32_t>(value));
 }
 
 bool IntegerFieldValue::SetDouble(double value) {

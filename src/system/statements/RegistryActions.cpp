@@ -1,9 +1,10 @@
 // The registry statements: REGSAVE and REGISTRY GET, SET, CREATE and DELETE. No REGISTRY
 // statement stops the program: a failure only reaches the STATUS variable when one is given.
-#include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "datastores/RowBufferSet.h"
+#include "datastores/hashfile/FieldText.h"
 #include "datastores/hashfile/HashField.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/StringList.h"
@@ -143,8 +144,9 @@ void ReadValue(const TextString& path, const TextString& valueName, ScriptVariab
 }
 
 // The value SET writes: the FORMAT decides its type and how the source (the buffer field, else
-// the LIST variable, else the FROM text) becomes its bytes.
-void BuildValue(const TextString& format, const HashField* field, ScriptVariable* list,
+// the LIST variable, else the FROM text) becomes its bytes. False for a number that a DWORD does
+// not hold (its 32 bits read signed or unsigned): it is refused, never written changed.
+bool BuildValue(const TextString& format, const HashField* field, ScriptVariable* list,
                 const TextString& from, RegistryValue& value) {
     const bool binary = format.IsEqual("BINARY", false);
     TextString source;
@@ -162,13 +164,13 @@ void BuildValue(const TextString& format, const HashField* field, ScriptVariable
     if (binary) {
         value.SetBinary(source.GetText(), source.GetLength(), RegistryValue::kBinary);
     } else if (format.IsEqual("DWORD", false)) {
-        int32_t number = 0;
-        if (field != nullptr) {
-            field->GetInteger(number);
-        } else {
-            number = static_cast<int32_t>(std::atol(source.GetText()));
+        bool clamped = false;
+        const int64_t number = LeadingInteger(source.GetText(), &clamped);
+        if (clamped || number < std::numeric_limits<int32_t>::min() ||
+            number > std::numeric_limits<uint32_t>::max()) {
+            return false;
         }
-        value.SetDword(number);
+        value.SetDword(static_cast<int32_t>(static_cast<uint32_t>(number)));
     } else if (format.IsEqual("EXPAND_SZ", false)) {
         value.SetExpandString(source.GetText());
     } else if (format.IsEqual("MULTI_SZ", false)) {
@@ -182,6 +184,7 @@ void BuildValue(const TextString& format, const HashField* field, ScriptVariable
     } else {
         value.SetString(source.GetText());
     }
+    return true;
 }
 
 }  // namespace
@@ -274,7 +277,10 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
         }
     }
     RegistryValue value;
-    BuildValue(format, field, list, from, value);
+    if (!BuildValue(format, field, list, from, value)) {
+        SetClauseText(status, "Value does not fit a DWORD");
+        return;
+    }
     try {
         RegistryAccess::SetValue(clauses.path.GetText(), clauses.valueName.GetText(), value, "",
                                  !mustBeNew, mustExist);
