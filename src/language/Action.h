@@ -195,6 +195,15 @@ public:
         PushWholeNumber(ProgramValue::kNumber, levelNumber);
     }
 
+    // A time or another number read 64 bits wide: truncated toward zero within +-9.2e18, which
+    // leaves room to add a period to it; NaN gives 0.
+    static int64_t Truncated64(double value) {
+        constexpr double kLimit = 9.2e18;
+        if (std::isnan(value)) {
+            return 0;
+        }
+        return static_cast<int64_t>(std::fmax(-kLimit, std::fmin(kLimit, std::trunc(value))));
+    }
     // Truncation toward zero that cannot overflow: values beyond the 32-bit range give its
     // nearest end, NaN gives 0.
     static int32_t Truncated(double value) {

@@ -62,6 +62,11 @@ TEST(PostProcessing, NextTimerAndClear) {
                               "PROC P: X = 1; RETURN;",
                               "R"),
               "0[]");
+    // A time after 2038 stays as it is, never moved to the 32-bit end.
+    EXPECT_EQ(script.Evaluate("TIMER AT 4102444800 CALL P; R = NEXTTIMER; TIMER CLEAR;"
+                              "PROC P: X = 1; RETURN;",
+                              "R"),
+              "4102444800");
 }
 
 // A source of one event, posted from another thread while the script is busy, that is waited

@@ -29,7 +29,7 @@ void ReportFailure(ScriptVariable* status, const CacheFileException& failure) {
 }  // namespace
 
 // CACHE name PUT text [STATUS s] [TIME t]: a TIME that reads as 0 (absent, empty, not a number)
-// stamps the record with the current time.
+// stamps the record with the current time; one beyond the record's 32 bits is refused.
 void CachePutAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = TakeStatus(environment);
     TextString timeText;
@@ -39,7 +39,12 @@ void CachePutAction::Perform(ActionEnvironment& environment) {
     TextString fileName;
     PopText(fileName);
     const double given = std::atof(timeText.GetText());
-    auto time = given > INT32_MIN && given < INT32_MAX ? static_cast<int32_t>(given) : 0;
+    // The record keeps a 32-bit time: a time beyond it is refused, never moved.
+    if (!(given > INT32_MIN && given < INT32_MAX)) {
+        SetClauseText(status, "Time does not fit the cache record");
+        return;
+    }
+    auto time = static_cast<int32_t>(given);
     if (time == 0) {
         time = static_cast<int32_t>(std::time(nullptr));
     }

@@ -133,7 +133,7 @@ void FilesizemAction::Perform(ActionEnvironment& /*environment*/) {
     PushInteger(ExternalFile(path.GetText()).GetSizeMegabytes());
 }
 
-// FILESIZEB(path): the size in bytes; a file of 2 GB or more shows the largest 32-bit number.
+// FILESIZEB(path): the size in bytes, whole also for a file of 2 GB or more.
 void FilesizbmAction::Perform(ActionEnvironment& /*environment*/) {
     TextString path;
     PopText(path);
@@ -144,7 +144,7 @@ void FilesizbmAction::Perform(ActionEnvironment& /*environment*/) {
     uint32_t high = 0;
     uint32_t low = 0;
     ExternalFile(path.GetText()).GetSizeParts(high, low);
-    PushInteger(high != 0 || low > INT32_MAX ? INT32_MAX : static_cast<int32_t>(low));
+    PushDouble(static_cast<double>((uint64_t{high} << 32) | low));
 }
 
 // FILEVERSION(path): the product version; empty for a file without version information.

@@ -29,25 +29,9 @@ int64_t CurrentTimeValue() {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-// The double truncated toward zero, within the 64-bit range (0 for not-a-number).
-int64_t TruncateToInt64(double value) {
-    constexpr double kLimit = 9.2e18;
-    if (std::isnan(value)) {
-        return 0;
-    }
-    return static_cast<int64_t>(std::fmax(-kLimit, std::fmin(kLimit, std::trunc(value))));
-}
-
-int32_t TruncateToInt32(double value) {
-    const int64_t wide = TruncateToInt64(value);
-    return static_cast<int32_t>(
-        std::fmax(std::numeric_limits<int32_t>::min(),
-                  std::fmin(std::numeric_limits<int32_t>::max(), static_cast<double>(wide))));
-}
-
 // The integer reading of the operand, as PopNumber reads it but 64 bits wide.
 int64_t PopTimeValue(Action& action) {
-    return TruncateToInt64(action.PopWholeNumber());
+    return Action::Truncated64(action.PopWholeNumber());
 }
 
 void PushTimeValue(Action& action, int64_t value) {
@@ -185,7 +169,7 @@ void TimeAction::Perform(ActionEnvironment& environment) {
         for (const ListItem* item = arguments->GetFirst();
              item != nullptr && count < kMaxTimeArguments; item = item->GetNext(), ++count) {
             const char* text = static_cast<const TextItem*>(item)->GetText();
-            numbers[count] = TruncateToInt32(Action::ReadReal(text));
+            numbers[count] = Action::Truncated(Action::ReadReal(text));
             if (count == 0) {
                 single = text;
             }

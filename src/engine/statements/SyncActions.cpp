@@ -1,10 +1,10 @@
 // SYNC: makes one directory tree match another through the script's synchroniser.
-#include <cstdlib>
 
 #include "engine/EngineApp.h"
 #include "engine/OutputTarget.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/ScriptDirectorySync.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFileException.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
@@ -57,7 +57,7 @@ void SyncAction::Perform(ActionEnvironment& environment) {
     sync.SetKeepNew(keepNew);
     sync.SetBothWays(bothWays);
     sync.SetAccept(accept);
-    sync.SetSlip(std::atoi(slip.GetText()));
+    sync.SetSlip(DecimalNumber(slip));
     sync.SetDiscardEvents(true);
     try {
         sync.Run(to.GetText(), from.GetText());

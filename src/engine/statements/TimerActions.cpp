@@ -17,18 +17,20 @@
 
 namespace {
 
-// An option's number of seconds: its leading decimal number, truncated toward zero; 0 when it
+// An option's time: its leading decimal number, truncated toward zero, 64 bits wide; 0 when it
 // has none.
-int64_t TakeSeconds(TextString& option) {
+int64_t TakeTime(TextString& option) {
     TextString text;
     option.MoveTo(text);
-    const double value = Action::ReadReal(std::string_view(text.GetText(), text.GetLength()));
-    if (std::isnan(value)) {
-        return 0;
-    }
-    constexpr double kLowest = std::numeric_limits<int32_t>::min();
-    constexpr double kHighest = std::numeric_limits<int32_t>::max();
-    return static_cast<int64_t>(std::clamp(std::trunc(value), kLowest, kHighest));
+    return Action::Truncated64(
+        Action::ReadReal(std::string_view(text.GetText(), text.GetLength())));
+}
+
+// An option's number of seconds, a period: the same reading within the 32-bit range (68 years).
+int64_t TakeSeconds(TextString& option) {
+    constexpr int64_t kLowest = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kHighest = std::numeric_limits<int32_t>::max();
+    return std::clamp(TakeTime(option), kLowest, kHighest);
 }
 
 PostProcessing& PostProcessingOf(ActionEnvironment& environment) {
@@ -41,14 +43,15 @@ PostProcessing& PostProcessingOf(ActionEnvironment& environment) {
 void TimerAtAction::Perform(ActionEnvironment& environment) {
     TextString weekdays;
     weekdays = environment.TakeText(OptionIndex::TimerAtWeekdaysAction);
-    const int64_t until = TakeSeconds(environment.optionTexts[OptionIndex::TimerAtUntilAction]);
+    const int64_t until = TakeTime(environment.optionTexts[OptionIndex::TimerAtUntilAction]);
     const int64_t period = TakeSeconds(environment.optionTexts[OptionIndex::TimerAtEveryAction]);
     const int64_t late = TakeSeconds(environment.optionTexts[OptionIndex::TimerAtLateAction]);
     const bool skip = InternalTimerEvent::SkipsLateTriggers(
         environment.TakeFlag(OptionIndex::TimerAtSkipAction), period);
     std::shared_ptr<const LinkedList> setVariables = environment.Family<TimerSetLists>().Take();
     ScriptVariable* procedure = PopReference();
-    const int32_t at = PopNumber();
+    // Times are read 64 bits wide: one after 2038 is never moved to the 32-bit end.
+    const int64_t at = Action::Truncated64(PopWholeNumber());
     PostProcessingOf(environment)
         .SetTimerAtAction(procedure->GetName(), at, until, weekdays, period,
                           std::move(setVariables), skip, late);

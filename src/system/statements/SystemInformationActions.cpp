@@ -20,13 +20,14 @@ constexpr const char* kProcessorKey =
 constexpr const char* kServicesKey = "HKEY_LOCAL_MACHINE\\Software\\KELVARO\\Services";
 constexpr size_t kMaxComputerNameBytes = 15;
 
-// Sizes beyond the 32-bit range of script numbers show as its largest value.
-int32_t ClampToInteger(uint64_t value) {
-    return static_cast<int32_t>(std::min<uint64_t>(value, INT32_MAX));
+// Sizes are pushed whole, also beyond the 32-bit range (a disk's bytes, a machine's memory):
+// a double holds them exactly up to 8 PB.
+void PushSize(Action& action, uint64_t value) {
+    action.PushDouble(static_cast<double>(value));
 }
 
-int32_t Megabytes(uint64_t bytes) {
-    return ClampToInteger(bytes >> 20);
+uint64_t Megabytes(uint64_t bytes) {
+    return bytes >> 20;
 }
 
 const char* DriveKindName(platform::DriveKind kind) {
@@ -109,25 +110,25 @@ DiskSpace PopDiskSpace(Action& action) {
 // FREESIZE(path): kilobytes free for the caller, rounded to the nearest.
 void FreesizeAction::Perform(ActionEnvironment& /*environment*/) {
     const DiskSpace space = PopDiskSpace(*this);
-    PushInteger(ClampToInteger((space.freeBytes + 512) / 1024));
+    PushSize(*this, (space.freeBytes + 512) / 1024);
 }
 
 // FREESIZEM(path): megabytes free for the caller, rounded to the nearest.
 void FreesizemAction::Perform(ActionEnvironment& /*environment*/) {
     const DiskSpace space = PopDiskSpace(*this);
-    PushInteger(ClampToInteger((space.freeBytes + 524288) / 1048576));
+    PushSize(*this, (space.freeBytes + 524288) / 1048576);
 }
 
 // TOTALSIZE(root): the disk's size in bytes.
 void TotalsizeAction::Perform(ActionEnvironment& /*environment*/) {
     const DiskSpace space = PopDiskSpace(*this);
-    PushInteger(ClampToInteger(space.totalBytes));
+    PushSize(*this, space.totalBytes);
 }
 
 // TOTALSIZEM(root): the disk's size in whole megabytes.
 void TotalsizemAction::Perform(ActionEnvironment& /*environment*/) {
     const DiskSpace space = PopDiskSpace(*this);
-    PushInteger(Megabytes(space.totalBytes));
+    PushSize(*this, Megabytes(space.totalBytes));
 }
 
 // OPSYS: the system's name, its major and minor version and a blank ("LINUX 6.1 ").
@@ -173,19 +174,19 @@ void IpaddrAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 void MemoryAction::Perform(ActionEnvironment& /*environment*/) {
-    PushInteger(Megabytes(platform::ReadMemoryFacts().totalPhysical));
+    PushSize(*this, Megabytes(platform::ReadMemoryFacts().totalPhysical));
 }
 
 void VirtualAction::Perform(ActionEnvironment& /*environment*/) {
-    PushInteger(Megabytes(platform::ReadMemoryFacts().totalPageFile));
+    PushSize(*this, Megabytes(platform::ReadMemoryFacts().totalPageFile));
 }
 
 void FreememoryAction::Perform(ActionEnvironment& /*environment*/) {
-    PushInteger(Megabytes(platform::ReadMemoryFacts().freePhysical));
+    PushSize(*this, Megabytes(platform::ReadMemoryFacts().freePhysical));
 }
 
 void FreevirtualAction::Perform(ActionEnvironment& /*environment*/) {
-    PushInteger(Megabytes(platform::ReadMemoryFacts().freePageFile));
+    PushSize(*this, Megabytes(platform::ReadMemoryFacts().freePageFile));
 }
 
 // CPU: the processor's description; "Undefined" when the registry holds none.
