@@ -27,4 +27,15 @@ TEST(StreamSocketTest, AStopEndsTheConnectAlsoWhileTheNameIsLookedUp) {
     EXPECT_EQ(unstopped.Connect("localhost", static_cast<unsigned>(listener.Port()), kWaitMs), 0);
 }
 
+// A port beyond 16 bits is refused, never cut to another port (70000 would be 4464).
+TEST(StreamSocketTest, APortBeyondSixteenBitsIsRefused) {
+    const LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    const unsigned wrapped = static_cast<unsigned>(listener.Port()) + 65536;
+    platform::StreamSocket socket;
+    EXPECT_EQ(socket.Connect("127.0.0.1", wrapped, kWaitMs), platform::WSAEINVAL);
+    pollfd waiting{listener.Descriptor(), POLLIN, 0};
+    EXPECT_EQ(poll(&waiting, 1, 0), 0);
+}
+
 }  // namespace

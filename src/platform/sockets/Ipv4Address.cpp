@@ -20,6 +20,9 @@ namespace platform {
 
 namespace {
 
+// A port beyond it would be cut to its 16 bits: another port than the one asked for.
+constexpr unsigned kLargestPort = 65535;
+
 // The address for the port without its host, or with the host when it is empty or dotted;
 // false when the host is a name to look up.
 bool FillWithoutLookup(const char* host, unsigned port, sockaddr_in& address) {
@@ -58,11 +61,15 @@ struct NameLookup {
 }  // namespace
 
 bool ResolveIpv4Address(const char* host, unsigned port, sockaddr_in& address) {
-    return FillWithoutLookup(host, port, address) || LookUpName(host, address.sin_addr);
+    return port <= kLargestPort &&
+           (FillWithoutLookup(host, port, address) || LookUpName(host, address.sin_addr));
 }
 
 int32_t ResolveIpv4Address(const char* host, unsigned port, sockaddr_in& address,
                            WaitObject* stop) {
+    if (port > kLargestPort) {
+        return WSAEINVAL;
+    }
     if (FillWithoutLookup(host, port, address)) {
         return 0;
     }
