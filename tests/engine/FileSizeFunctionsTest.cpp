@@ -30,4 +30,24 @@ TEST(FileSizeFunctions, LargeFilesKeepTheirSizes) {
     }
 }
 
+// TRUNCATE holds the part it keeps in memory, up to 2 GB: a larger size than that is refused
+// and the file stays, never cut to 2 GB; a size above the file's leaves it as it is.
+TEST(FileSizeFunctions, TruncateBeyondTwoGigabytesIsRefused) {
+    TempDirectory tree;
+    const std::string path = tree.Write("big.bin", "");
+    std::filesystem::resize_file(path, 3ull << 30);
+    InterpreterCoreScript script;
+    const std::string file = "\"" + path + "\"";
+    ASSERT_EQ(script.Run(("TRUNCATE " + file + " SIZE 2500000000 STATUS S1; A = FILESIZEB(" + file +
+                          "); TRUNCATE " + file + " SIZE 5000000000 STATUS S2; B = FILESIZEB(" +
+                          file + ");")
+                             .c_str()),
+              0)
+        << script.message.GetText();
+    EXPECT_EQ(script.Lines("S1"), "TRUNCATE keeps at most 2147483647 bytes");
+    EXPECT_EQ(script.Lines("A"), "3221225472");
+    EXPECT_EQ(script.Lines("S2"), "OK");
+    EXPECT_EQ(script.Lines("B"), "3221225472");
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // The FILE statements over named handles, and FILEFLAG, FILETRANSLATE, TRUNCATE and
 // SHOWHELP/WINHELP on one file by its path. None of them stops the program: a failure shows in
 // the STATUS variable only (and, for a handle, in the handle until it is opened again).
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -17,6 +19,13 @@
 #include "platform/process/ExecProcess.h"
 
 namespace {
+
+uint64_t FileSize(ExternalFile& file) {
+    uint32_t high = 0;
+    uint32_t low = 0;
+    file.GetSizeParts(high, low);
+    return (uint64_t{high} << 32) | low;
+}
 
 struct ReadOptions {
     ScriptVariable* status;
@@ -231,14 +240,23 @@ void FiletranslateAction::Perform(ActionEnvironment& environment) {
 // with TEXT cut to whole lines.
 void TruncateAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::TruncateStatusAction);
-    const int32_t size = DecimalNumber(environment.TakeText(OptionIndex::TruncateSizeAction));
+    const int64_t size =
+        std::strtoll(environment.TakeText(OptionIndex::TruncateSizeAction).GetText(), nullptr, 10);
     const bool wholeLines = environment.TakeFlag(OptionIndex::TruncateTextAction);
     const bool fromEnd = environment.TakeFlag(OptionIndex::TruncateTopAction);
     TextString path;
     PopText(path);
     SetClauseText(status, "OK");
     try {
-        ExternalFile(path.GetText()).Truncate(size < 0 ? 0 : size, fromEnd, wholeLines);
+        ExternalFile file(path.GetText());
+        // The kept part is held in memory, up to 2 GB: a larger part is refused, never cut to it.
+        if (size > INT32_MAX) {
+            if (static_cast<uint64_t>(size) < FileSize(file)) {
+                SetClauseText(status, "TRUNCATE keeps at most 2147483647 bytes");
+            }
+            return;
+        }
+        file.Truncate(size < 0 ? 0 : static_cast<int>(size), fromEnd, wholeLines);
     } catch (const ExternalFileException& failure) {
         SetClauseText(status, failure.BracketedText());
     }

@@ -98,8 +98,7 @@ void AbsAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 // The remainder takes the sign of the dividend. Both operands are read whole, beyond the 32-bit
-// range too, and fmod is exact for every pair of doubles, so a millisecond time or a database id
-// keeps its true remainder.
+// range too, so a millisecond time or a database id keeps its true remainder.
 void ModAction::Perform(ActionEnvironment& /*environment*/) {
     const double divisor = PopWholeNumber();
     const double dividend = PopWholeNumber();
@@ -111,7 +110,19 @@ void ModAction::Perform(ActionEnvironment& /*environment*/) {
 void ModAction::PerformOnNumbers(Action& action, double left, double right) {
     const double divisor = std::trunc(right);
     const double dividend = std::trunc(left);
-    action.PushDouble(divisor == 0 ? 0.0 : std::fmod(dividend, divisor));
+    if (divisor == 0) {
+        action.PushInteger(0);
+        return;
+    }
+    // 64-bit integers as the common case (the bound keeps -2^63 % -1, which traps, out); fmod,
+    // exact for every pair of doubles, beyond them.
+    constexpr double kWithin = 9.2e18;
+    if (std::fabs(dividend) < kWithin && std::fabs(divisor) < kWithin) {
+        action.PushDouble(
+            static_cast<double>(static_cast<int64_t>(dividend) % static_cast<int64_t>(divisor)));
+        return;
+    }
+    action.PushDouble(std::fmod(dividend, divisor));
 }
 
 void ChrAction::Perform(ActionEnvironment& /*environment*/) {
