@@ -36,6 +36,8 @@ TEST(StreamSocketTest, APortBeyondSixteenBitsIsRefused) {
     EXPECT_EQ(socket.Connect("127.0.0.1", wrapped, kWaitMs), platform::WSAEINVAL);
     pollfd waiting{listener.Descriptor(), POLLIN, 0};
     EXPECT_EQ(poll(&waiting, 1, 0), 0);
+    platform::StreamSocket highest;
+    EXPECT_NE(highest.Connect("127.0.0.1", 65535, kWaitMs), platform::WSAEINVAL);
 }
 
 }  // namespace
