@@ -856,7 +856,14 @@ TEST(OdbcStatementsWithSqlite, IntegerColumnsComeWholeWhateverTheyHold) {
         "ODBC \"db\" FETCH BUFFER \"n\" STATUS F4;"
         "BUFFER \"f\" OPEN; BUFFER \"f\" FIELD \"i\" INTEGER;"
         "ODBC \"db\" SQL \"SELECT i FROM held ORDER BY k\";"
-        "ODBC \"db\" FETCH BUFFER \"f\" STATUS F5;");
+        "ODBC \"db\" FETCH BUFFER \"f\" STATUS F5;"
+        "BUFFER \"h\" OPEN; BUFFER \"h\" FIELD \"i\" HUGE;"
+        "ODBC \"db\" SQL \"SELECT i FROM held ORDER BY k\";"
+        "ODBC \"db\" FETCH BUFFER \"h\" STATUS F6;"
+        "ODBC \"db\" SQL \"UPDATE held SET s = 'abcdefghijklmnopqrstuvwxyz' WHERE k = "
+        "1700000000123\";"
+        "ODBC \"db\" SQL \"SELECT s FROM held ORDER BY k\";"
+        "ODBC \"db\" FETCH S ALL STATUS F7;");
     const std::pair<const char*, std::string> expected[] = {
         {"I1", "OK"},
         {"I2", "OK"},
@@ -867,6 +874,10 @@ TEST(OdbcStatementsWithSqlite, IntegerColumnsComeWholeWhateverTheyHold) {
         {"B", "5000000000/70000"},
         {"F4", "Column 'k' value does not fit its field"},
         {"F5", "Column 'i' value does not fit its field"},
+        {"F6", "Column 'i' value does not fit its field"},
+        // A text beyond an integer column's room is never cut: its row fails.
+        {"F7", "Column 's' number does not fit its buffer"},
+        {"S", "70000"},
     };
     for (const auto& [variable, lines] : expected) {
         EXPECT_EQ(script.Lines(variable), lines) << variable;
