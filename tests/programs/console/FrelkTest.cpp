@@ -326,24 +326,29 @@ private:
 
 // A command that COMMANDLINE waits for holds the runner's terminal while it runs: it reads what
 // is typed there, a Ctrl-C typed there ends it and the run, and a Ctrl-Z stops it only as the
-// terminal would stop the runner (here never: a session leader's group is orphaned).
+// terminal would stop the runner (here never: a session leader's group is orphaned). Once it
+// has ended, the runner has the terminal back for its own prompt.
 TEST_F(FrelkTest, ACommandHoldsTheRunnersTerminalWhileItRuns) {
     const struct {
         const char* keys;
-        const char* shown;
-        int exitCode;
-    } cases[] = {
-        {"typed\n", "got typed\r\nafter\r\n", 0},
-        {"\x03", "PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\r\n", 1},
-        {"\x1atyped\n", "got typed\r\nafter\r\n", 0},
-    };
+        bool interrupted;
+    } cases[] = {{"typed\n", false}, {"\x03", true}, {"\x1atyped\n", false}};
     for (const auto& c : cases) {
-        TerminalRun run(
-            {"Frelk", "-q", "COMMANDLINE \"echo ready; read x; echo got $x\"; LOG \"after\";"});
+        TerminalRun run({"Frelk", "-q",
+                         "COMMANDLINE \"echo ready; read x; echo got $x\"; N = \"\";"
+                         "INPUT EDIT N \"Name\"; INPUT NOW; LOG \"after \" & N;"});
         ASSERT_TRUE(run.WaitForOutput("ready\r\n", 20s)) << run.Shown();
         run.Type(c.keys);
-        EXPECT_EQ(run.Wait(20s), c.exitCode) << c.keys;
-        EXPECT_THAT(run.Shown(), EndsWith(c.shown));
+        if (c.interrupted) {
+            EXPECT_EQ(run.Wait(20s), 1);
+            EXPECT_THAT(run.Shown(), EndsWith("PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\r\n"));
+            continue;
+        }
+        ASSERT_TRUE(run.WaitForOutput("Name: ", 20s)) << c.keys << run.Shown();
+        run.Type("me\n");
+        EXPECT_EQ(run.Wait(20s), 0) << c.keys;
+        EXPECT_THAT(run.Shown(), HasSubstr("got typed\r\n"));
+        EXPECT_THAT(run.Shown(), EndsWith("after me\r\n"));
     }
 }
 
