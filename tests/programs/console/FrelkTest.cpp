@@ -924,39 +924,39 @@ TEST_F(FrelkServiceTest, StoppingTheServiceCancelsTheScript) {
     EXPECT_EQ(ReadFileBytes(log), "looping\nPROGRAM INTERRUPTED: Cancelled by user\n");
 }
 
-// A service whose script waits on a link (its host accepted and never answers) stops at once.
-TEST_F(FrelkServiceTest, StoppingAServiceWaitingOnALinkStopsIt) {
-    const LoopbackListener silent;
-    ASSERT_TRUE(silent.IsListening());
-    Install("-q \"EXTERNAL LINK \"\"L\"\" CONNECT \"\"127.0.0.1\"\" PORT " +
-            std::to_string(silent.Port()) + " STATUS S; SLEEP 30;\"");
-    platform::ServiceManager::Start("Frelk");
-    pollfd connection{silent.Descriptor(), POLLIN, 0};
-    ASSERT_EQ(poll(&connection, 1, 20000), 1) << ReadFileBytes(log);
-    const auto stopped = std::chrono::steady_clock::now();
-    platform::ServiceManager::Stop("Frelk");
-    EXPECT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 4s);
-    EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32ExitCode, 1u);
-    EXPECT_EQ(ReadFileBytes(log), "PROGRAM INTERRUPTED: Cancelled by user\n");
-}
-
-// A service whose script waits in EXEC for a command stops at once, and so does the command,
-// with the child its shell waits for (both hold a connection to the test).
-TEST_F(FrelkServiceTest, StoppingAServiceWaitingInExecEndsTheCommand) {
-    const LoopbackListener silent;
-    ASSERT_TRUE(silent.IsListening());
-    Install("-q \"EXEC \"\"bash -c \"\"\"\"exec 3<>/dev/tcp/127.0.0.1/" +
-            std::to_string(silent.Port()) + "; sleep 20.5; echo x\"\"\"\"\"\" STATUS S;\"");
-    platform::ServiceManager::Start("Frelk");
-    pollfd connection{silent.Descriptor(), POLLIN, 0};
-    ASSERT_EQ(poll(&connection, 1, 20000), 1) << ReadFileBytes(log);
-    const auto stopped = std::chrono::steady_clock::now();
-    platform::ServiceManager::Stop("Frelk");
-    EXPECT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 4s);
-    EXPECT_EQ(ReadFileBytes(log), "PROGRAM INTERRUPTED: Cancelled by user\n");
-    ExpectClosedByPeer(silent.Accept(0), "exec");
+// A service whose script waits on a peer stops at once, with everything of its run: on a link
+// whose host accepted and never answers, in EXEC for a command whose shell waits for a child
+// (both hold a connection to the test).
+TEST_F(FrelkServiceTest, StoppingAServiceWaitingOnAPeerStopsItAtOnce) {
+    const struct {
+        const char* wait;
+        std::string script;
+    } cases[] = {
+        {"link",
+         "EXTERNAL LINK \"\"L\"\" CONNECT \"\"127.0.0.1\"\" PORT {port} STATUS S; SLEEP 30;"},
+        {"exec",
+         "EXEC \"\"bash -c \"\"\"\"exec 3<>/dev/tcp/127.0.0.1/{port}; sleep 20.5; echo "
+         "x\"\"\"\"\"\" STATUS S;"},
+    };
+    for (const auto& test : cases) {
+        const LoopbackListener silent;
+        ASSERT_TRUE(silent.IsListening());
+        std::string script = test.script;
+        script.replace(script.find("{port}"), 6, std::to_string(silent.Port()));
+        Install("-q \"" + script + "\"");
+        platform::ServiceManager::Start("Frelk");
+        pollfd connection{silent.Descriptor(), POLLIN, 0};
+        ASSERT_EQ(poll(&connection, 1, 20000), 1) << test.wait << ReadFileBytes(log);
+        const auto stopped = std::chrono::steady_clock::now();
+        platform::ServiceManager::Stop("Frelk");
+        EXPECT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, 4s) << test.wait;
+        EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32ExitCode, 1u);
+        EXPECT_EQ(ReadFileBytes(log), "PROGRAM INTERRUPTED: Cancelled by user\n");
+        ExpectClosedByPeer(silent.Accept(0), test.wait);
+        platform::ServiceManager::Delete("Frelk");
+        std::filesystem::remove(log);
+    }
 }
 
 // A stop that comes while the service is still starting its script, before the engine has
