@@ -165,19 +165,14 @@ TEST_F(ServiceManagerTest, AFailedStartLeavesNoProcessBehind) {
 }
 
 // Stands for a service of that name in the state (running by default): a process leading its
-// own group (and its own session, as a launched service, when asked) that runs the shell
-// script, recorded in the state. The script writes the id of a process it started to the name's
-// pid file.
+// own group that runs the shell script, recorded in the state. The script writes the id of a
+// process it started to the name's pid file.
 pid_t StartRecordedService(const std::string& name, const std::string& script,
-                           uint32_t state = kServiceRunning, bool ownSession = false) {
+                           uint32_t state = kServiceRunning) {
     ServiceManager::Create(Config(name, name));
     const pid_t service = fork();
     if (service == 0) {
-        if (ownSession) {
-            setsid();
-        } else {
-            setpgid(0, 0);
-        }
+        setpgid(0, 0);
         execl("/bin/sh", "sh", "-c", script.c_str(), nullptr);
         _exit(127);
     }
@@ -200,28 +195,6 @@ TEST_F(ServiceManagerTest, RemovingARunningServiceEndsItsProcesses) {
     ExpectEnds(started);
     waitpid(service, nullptr, 0);
     EXPECT_TRUE(ServiceManager::List().empty());
-}
-
-// Removing a service ends also what it started in process groups of its own, as a script's
-// commands run.
-TEST_F(ServiceManagerTest, RemovingAServiceEndsTheGroupsItStarted) {
-    const std::string ownGroup =
-        "/usr/bin/python3 -c 'import os; os.setpgid(0, 0); os.execvp(\"sleep\", [\"sleep\", "
-        "\"285\"])'";
-    const pid_t service = StartRecordedService(
-        "Grouping", ownGroup + " & echo $! >" + PidFile("Grouping") + "; exec sleep 286",
-        kServiceRunning, true);
-    const pid_t started = PidWrittenTo(PidFile("Grouping"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (getpgid(started) != started && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(getpgid(started), started);
-
-    ServiceManager::Delete("Grouping");
-    ExpectEnds(service);
-    ExpectEnds(started);
-    waitpid(service, nullptr, 0);
 }
 
 // A signalled stop object ends each wait for a service at once: a start of a program that never

@@ -3,13 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "platform/SystemError.h"
 #include "platform/registry/EnvironmentExpansion.h"
@@ -146,39 +144,27 @@ WaitOutcome WaitFor(const std::function<bool()>& done, WaitObject* stop = nullpt
 }
 
 // Kills the process group that the record's process leads (the service with every process it
-// started, also those in groups of their own in the sessions given or in its members' own, as a
-// script's commands are), and waits until that process is gone.
-void KillProcessGroup(const ServiceStatusRecord& record, std::vector<pid_t> sessions = {}) {
+// started), and waits until that process is gone.
+void KillProcessGroup(const ServiceStatusRecord& record) {
     // Never the group of init, every process (-1) or this process's own group, should a status
     // file say so.
     if (record.pid <= 1 || record.pid == getpgrp()) {
         return;
     }
-    // The group is the service's for sure only while the service lives.
-    if (IsRunning(record)) {
-        for (const pid_t session : GroupSessions(record.pid)) {
-            if (std::ranges::find(sessions, session) == sessions.end()) {
-                sessions.push_back(session);
-            }
-        }
-    }
-    KillGroupAndSessions(record.pid, sessions);
+    kill(-record.pid, SIGKILL);
     WaitFor([&] { return !IsRunning(record); });
 }
 
 // Ends the service's processes: a running service (one that has not reported that it stopped)
 // is given the stop control and the time to end its work (cut short by the stop object), then
-// its process group is killed, with the service itself if it has not ended, and what it
-// started in its session.
+// its process group is killed, with the service itself if it has not ended.
 void EndServiceProcesses(const std::optional<ServiceStatusRecord>& record, WaitObject* stop) {
     if (EffectiveStatus(record).currentState == kServiceStopped) {
         return;
     }
-    // Known only while the service's processes live.
-    std::vector<pid_t> sessions = GroupSessions(record->pid);
     kill(record->pid, SIGTERM);
     WaitFor([&] { return !IsRunning(*record); }, stop);
-    KillProcessGroup(*record, std::move(sessions));
+    KillProcessGroup(*record);
 }
 
 pid_t LaunchService(const ServiceConfig& config) {
