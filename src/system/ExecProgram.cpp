@@ -240,14 +240,14 @@ void ReadFramedOutput(platform::ExecProcess& process, FramedOutputReader& reader
 
 }  // namespace
 
-// Makes the program the one that a stop of the script interrupts, while the object lives.
+// Makes the program the one that a stop of the script ends, while the object lives.
 class ExecProgram::WaitedProgram {
 public:
     WaitedProgram(ExecProgram& owner, platform::ExecProcess& program) : owner(owner) {
         std::lock_guard lock(owner.waitedMutex);
         owner.waitedProgram = &program;
         if (owner.stopped) {
-            program.Interrupt();
+            program.End();
         }
     }
     ~WaitedProgram() {
@@ -270,15 +270,16 @@ void ExecProgram::StopBackgroundWork() {
         std::lock_guard lock(waitedMutex);
         stopped = true;
         if (waitedProgram != nullptr) {
-            waitedProgram->Interrupt();
+            waitedProgram->End();
         }
     }
     stopSignalled.notify_all();
 }
 
-// A Ctrl-C of the console ends the program and reaches this process at the same moment, but its
-// handler runs on a thread of its own: the script goes on only once the interrupt has stopped it
-// or has been handled otherwise, so that it starts nothing more meanwhile.
+// A Ctrl-C of the console that ended the program reaches this process as well (from the
+// terminal, or passed on by the program's wait), but its handler runs on a thread of its own:
+// the script goes on only once the interrupt has stopped it or has been handled otherwise, so
+// that it starts nothing more meanwhile.
 void ExecProgram::AwaitConsoleInterrupt(int exitCode) {
     if (exitCode <= 128) {
         return;
@@ -293,7 +294,8 @@ void ExecProgram::AwaitConsoleInterrupt(int exitCode) {
 
 int ExecProgram::RunCommandInterpreter(const TextString& command) {
     platform::ExecProcess interpreter;
-    if (interpreter.Start({"/bin/sh", "-c", command.GetText()}, "", false, false) != 0) {
+    if (interpreter.Start({"/bin/sh", "-c", command.GetText()}, "", false,
+                          platform::ExecProcess::Grouping::OwnGroup) != 0) {
         return -1;
     }
     const WaitedProgram waited(*this, interpreter);
@@ -313,9 +315,11 @@ int ExecProgram::Run(const TextString& launcher, const TextString& command, cons
     } else {
         commandLine = command;
     }
+    using Grouping = platform::ExecProcess::Grouping;
     platform::ExecProcess process;
-    const int error = process.Start(SplitWords(commandLine), directory.GetText(), piped,
-                                    noWait || (piped && newConsole));
+    const int error =
+        process.Start(SplitWords(commandLine), directory.GetText(), piped,
+                      noWait || (piped && newConsole) ? Grouping::OwnSession : Grouping::OwnGroup);
     if (error != 0) {
         ThrowSystemFailure(error, commandLine);
     }

@@ -47,11 +47,13 @@ public:
 
     // Runs the command through the system's command interpreter (/bin/sh -c) and waits for it:
     // its exit code, 128 plus the number of the signal that ended it, or -1 when the
-    // interpreter cannot be run. Unlike system(), the run goes on receiving console interrupts;
-    // the interpreter is in the run's process group, so a Ctrl-C of the console reaches both.
+    // interpreter cannot be run. Unlike system(), the run goes on receiving console interrupts.
     int RunCommandInterpreter(const TextString& command);
 
-    // A stop of the script interrupts the program it waits for, and any it starts afterwards.
+    // A program the script waits for leads a process group of its own (the launch program's
+    // command is in it too): a stop of the script ends that group at once, with everything the
+    // program started in it, and so any such program it starts afterwards. A program started
+    // without waiting stays.
     void StopBackgroundWork() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,14 +166,19 @@ TEST_F(ServiceManagerTest, AFailedStartLeavesNoProcessBehind) {
 }
 
 // Stands for a service of that name in the state (running by default): a process leading its
-// own group that runs the shell script, recorded in the state. The script writes the id of a
-// process it started to the name's pid file.
+// own group (and its own session, as a launched service, when asked) that runs the shell script,
+// recorded in the state. The script writes the id of a process it started to the name's pid
+// file.
 pid_t StartRecordedService(const std::string& name, const std::string& script,
-                           uint32_t state = kServiceRunning) {
+                           uint32_t state = kServiceRunning, bool ownSession = false) {
     ServiceManager::Create(Config(name, name));
     const pid_t service = fork();
     if (service == 0) {
-        setpgid(0, 0);
+        if (ownSession) {
+            setsid();
+        } else {
+            setpgid(0, 0);
+        }
         execl("/bin/sh", "sh", "-c", script.c_str(), nullptr);
         _exit(127);
     }
@@ -195,6 +201,37 @@ TEST_F(ServiceManagerTest, RemovingARunningServiceEndsItsProcesses) {
     ExpectEnds(started);
     waitpid(service, nullptr, 0);
     EXPECT_TRUE(ServiceManager::List().empty());
+}
+
+// Removing a service ends also what it started in process groups of its own, as a script's
+// commands run, and nothing outside its session.
+TEST_F(ServiceManagerTest, RemovingAServiceEndsTheGroupsItStarted) {
+    const std::string ownGroup =
+        "/usr/bin/python3 -c 'import os; os.setpgid(0, 0); os.execvp(\"sleep\", [\"sleep\", "
+        "\"285\"])'";
+    const pid_t service = StartRecordedService(
+        "Grouping", ownGroup + " & echo $! >" + PidFile("Grouping") + "; exec sleep 286",
+        kServiceRunning, true);
+    const pid_t started = PidWrittenTo(PidFile("Grouping"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (getpgid(started) != started && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(getpgid(started), started);
+    const pid_t outsider = fork();
+    if (outsider == 0) {
+        setpgid(0, 0);
+        execl("/bin/sleep", "sleep", "287", nullptr);
+        _exit(127);
+    }
+
+    ServiceManager::Delete("Grouping");
+    ExpectEnds(service);
+    ExpectEnds(started);
+    waitpid(service, nullptr, 0);
+    EXPECT_EQ(kill(outsider, 0), 0) << "a process outside the service's session was ended";
+    kill(outsider, SIGKILL);
+    waitpid(outsider, nullptr, 0);
 }
 
 // A signalled stop object ends each wait for a service at once: a start of a program that never

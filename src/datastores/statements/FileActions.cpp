@@ -289,7 +289,8 @@ void ShowhelpAction::Perform(ActionEnvironment& environment) {
         return;
     }
     platform::ExecProcess viewer;
-    const int error = viewer.Start({"xdg-open", path.GetText()}, "", false, true);
+    const int error = viewer.Start({"xdg-open", path.GetText()}, "", false,
+                                   platform::ExecProcess::Grouping::OwnSession);
     if (error != 0) {
         TextString text("Cannot show help file (xdg-open: ");
         text.Append(std::generic_category().message(error).c_str());

@@ -29,7 +29,7 @@ void CloseDescriptor(int& descriptor) {
 // that nothing this process ignores or blocks reaches the program.
 class SpawnAttributes {
 public:
-    explicit SpawnAttributes(bool newSession) {
+    explicit SpawnAttributes(ExecProcess::Grouping grouping) {
         posix_spawnattr_init(&attributes);
         sigset_t all;
         sigfillset(&all);
@@ -38,7 +38,10 @@ public:
         sigemptyset(&none);
         posix_spawnattr_setsigmask(&attributes, &none);
         short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-        if (newSession) {
+        if (grouping == ExecProcess::Grouping::OwnGroup) {
+            posix_spawnattr_setpgroup(&attributes, 0);
+            flags |= POSIX_SPAWN_SETPGROUP;
+        } else if (grouping == ExecProcess::Grouping::OwnSession) {
             flags |= POSIX_SPAWN_SETSID;
         }
         posix_spawnattr_setflags(&attributes, flags);
@@ -59,6 +62,24 @@ public:
 
     posix_spawn_file_actions_t actions;
 };
+
+// True when standard input is this process's terminal and its group is the terminal's
+// foreground.
+bool HoldsTerminal() {
+    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+// Makes the group the foreground of the terminal on standard input. A process outside the
+// foreground may do so only while it does not take SIGTTOU.
+void GiveTerminalTo(pid_t group) {
+    sigset_t terminalOutput;
+    sigemptyset(&terminalOutput);
+    sigaddset(&terminalOutput, SIGTTOU);
+    sigset_t former;
+    pthread_sigmask(SIG_BLOCK, &terminalOutput, &former);
+    tcsetpgrp(STDIN_FILENO, group);
+    pthread_sigmask(SIG_SETMASK, &former, nullptr);
+}
 
 // Writes the bytes to the non-blocking descriptor until all are written, the reader is gone or
 // the stop event is signalled; then closes the descriptor.
@@ -103,7 +124,7 @@ ExecProcess::~ExecProcess() {
 }
 
 int ExecProcess::Start(const std::vector<std::string>& words, const std::string& directory,
-                       bool piped, bool newSession) {
+                       bool piped, Grouping grouping) {
     if (words.empty()) {
         return EINVAL;
     }
@@ -125,7 +146,13 @@ int ExecProcess::Start(const std::vector<std::string>& words, const std::string&
     if (!directory.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions.actions, directory.c_str());
     }
-    SpawnAttributes attributes(newSession);
+    // The program takes the terminal before it runs, so that it never meets the terminal
+    // outside the foreground.
+    const bool lendTerminal = grouping == Grouping::OwnGroup && !piped && HoldsTerminal();
+    if (lendTerminal) {
+        posix_spawn_file_actions_addtcsetpgrp_np(&actions.actions, STDIN_FILENO);
+    }
+    SpawnAttributes attributes(grouping);
     std::vector<char*> arguments;
     arguments.reserve(words.size() + 1);
     for (const std::string& word : words) {
@@ -138,11 +165,17 @@ int ExecProcess::Start(const std::vector<std::string>& words, const std::string&
     CloseDescriptor(input[0]);
     CloseDescriptor(output[1]);
     if (error != 0) {
+        if (lendTerminal) {
+            // The program may have taken the terminal before it failed to run.
+            GiveTerminalTo(getpgrp());
+        }
         CloseDescriptor(input[1]);
         CloseDescriptor(output[0]);
         return error;
     }
     processId = child;
+    leadsGroup = grouping != Grouping::Shared;
+    holdsTerminal = lendTerminal;
     inputDescriptor = input[1];
     outputDescriptor = output[0];
     if (piped) {
@@ -204,14 +237,11 @@ int ExecProcess::Wait() {
         errno = ECHILD;
         return -1;
     }
-    // The ended program stays unreaped until no interrupt can be sent to it any more, so that
-    // its number cannot pass to another process meanwhile.
-    siginfo_t end{};
-    while (waitid(P_PID, static_cast<id_t>(program), &end, WEXITED | WNOWAIT) != 0 &&
-           errno == EINTR) {
-    }
+    // The ended program stays unreaped until nothing can be sent to it or its group any more,
+    // so that neither number can pass to another process meanwhile.
+    AwaitEnd(program);
     {
-        std::lock_guard lock(interruptMutex);
+        std::lock_guard lock(endMutex);
         processId = -1;
     }
     int status = 0;
@@ -221,6 +251,15 @@ int ExecProcess::Wait() {
     } while (ended < 0 && errno == EINTR);
     const int error = errno;
     CloseInput();
+    if (holdsTerminal) {
+        holdsTerminal = false;
+        GiveTerminalTo(getpgrp());
+        // The terminal would have sent the interrupt to this process too, had the program not
+        // held it.
+        if (ended == program && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) {
+            kill(getpid(), SIGINT);
+        }
+    }
     if (ended < 0) {
         errno = error;
         return -1;
@@ -231,10 +270,51 @@ int ExecProcess::Wait() {
     return WEXITSTATUS(status);
 }
 
-void ExecProcess::Interrupt() {
-    std::lock_guard lock(interruptMutex);
+void ExecProcess::AwaitEnd(pid_t program) {
+    const int events = WEXITED | WNOWAIT | (holdsTerminal ? WSTOPPED : 0);
+    for (;;) {
+        siginfo_t state{};
+        if (waitid(P_PID, static_cast<id_t>(program), &state, events) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (state.si_code != CLD_STOPPED) {
+            return;
+        }
+        SuspendWithProgram(program);
+    }
+}
+
+// A Ctrl-Z of the terminal stopped the program's group alone: the terminal comes back to this
+// process's group, which stops as the terminal would have stopped it (unless it is orphaned,
+// when the system lets it go on), and once it goes on in the foreground the program has the
+// terminal again and goes on too.
+void ExecProcess::SuspendWithProgram(pid_t program) {
+    siginfo_t stop{};
+    while (waitid(P_PID, static_cast<id_t>(program), &stop, WSTOPPED) != 0 && errno == EINTR) {
+    }
+    GiveTerminalTo(getpgrp());
+    // Held in this thread while it is sent, so that letting it through again stops this thread
+    // before its next step: it takes the signal itself, or another thread has begun the stop.
+    sigset_t terminalStop;
+    sigemptyset(&terminalStop);
+    sigaddset(&terminalStop, SIGTSTP);
+    sigset_t former;
+    pthread_sigmask(SIG_BLOCK, &terminalStop, &former);
+    kill(0, SIGTSTP);
+    pthread_sigmask(SIG_SETMASK, &former, nullptr);
+    if (HoldsTerminal()) {
+        GiveTerminalTo(program);
+    }
+    kill(-program, SIGCONT);
+}
+
+void ExecProcess::End() {
+    std::lock_guard lock(endMutex);
     if (processId > 0) {
-        kill(processId, SIGINT);
+        kill(leadsGroup ? -processId : processId, SIGKILL);
     }
 }
 

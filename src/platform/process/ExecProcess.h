@@ -14,6 +14,19 @@ namespace platform {
 // its standard output and its standard error.
 class ExecProcess {
 public:
+    // Where the program stands among the process groups of the caller's session.
+    enum class Grouping {
+        // In the caller's process group.
+        Shared,
+        // Leads a process group of its own, which End ends with everything the program started
+        // in it. While the caller's group is the foreground of the terminal that is its standard
+        // input, a program that shares that input is the foreground instead until it ends, so
+        // that it can read the terminal, and Wait gives the terminal back (see Wait).
+        OwnGroup,
+        // Leads a session of its own, without a terminal.
+        OwnSession,
+    };
+
     ExecProcess() = default;
     ExecProcess(const ExecProcess&) = delete;
     ExecProcess& operator=(const ExecProcess&) = delete;
@@ -21,10 +34,10 @@ public:
     ~ExecProcess();
 
     // Starts words[0], looked up along PATH when it holds no '/', with words as its argument
-    // vector, in the directory (the current one when empty), in a session of its own when
-    // newSession is set. Returns 0, or the errno value that tells why it could not start.
+    // vector, in the directory (the current one when empty). Returns 0, or the errno value that
+    // tells why it could not start.
     int Start(const std::vector<std::string>& words, const std::string& directory, bool piped,
-              bool newSession);
+              Grouping grouping);
 
     // Writes the bytes to the program's input on a thread of its own, so that a program that
     // writes before it has read everything cannot block the caller, then closes the input.
@@ -37,12 +50,16 @@ public:
     ssize_t ReadOutput(char* buffer, size_t size);
 
     // Waits without limit for the program to end: its exit code, or 128 plus the number of the
-    // signal that ended it; -1 with errno when the wait fails.
+    // signal that ended it; -1 with errno when the wait fails. A program that holds the
+    // terminal takes the terminal's signals in place of the caller's group: a Ctrl-C that ends
+    // it is passed on to the caller's process, and a Ctrl-Z that stops it stops the caller's
+    // group, which lets it go on when the group goes on. The terminal comes back to the
+    // caller's group when the program ends.
     int Wait();
 
-    // Sends the program an interrupt (SIGINT), as a Ctrl-C of the console would, unless it has
-    // ended. Any thread, also while another waits.
-    void Interrupt();
+    // Ends the program at once (SIGKILL), with its process group when it leads one, unless it
+    // has ended. Any thread, also while another waits.
+    void End();
 
     pid_t ProcessId() const { return processId; }
 
@@ -52,9 +69,13 @@ public:
 
 private:
     void CloseInput();
+    void AwaitEnd(pid_t program);
+    void SuspendWithProgram(pid_t program);
 
-    std::mutex interruptMutex;  // guards processId against a wait that ends meanwhile
+    std::mutex endMutex;  // guards processId against a wait that ends meanwhile
     pid_t processId = -1;
+    bool leadsGroup = false;
+    bool holdsTerminal = false;
     int inputDescriptor = -1;
     int outputDescriptor = -1;
     int processDescriptor = -1;  // becomes readable when the piped program ends

@@ -17,6 +17,7 @@
 #include "platform/services/DetachedProcess.h"
 #include "platform/services/ProcessStartTime.h"
 #include "platform/services/ServiceStatusFile.h"
+#include "platform/services/SessionProcesses.h"
 #include "platform/tasking/WaitObject.h"
 
 namespace platform {
@@ -144,7 +145,8 @@ WaitOutcome WaitFor(const std::function<bool()>& done, WaitObject* stop = nullpt
 }
 
 // Kills the process group that the record's process leads (the service with every process it
-// started), and waits until that process is gone.
+// started) and the session it leads as a launched service (with the commands its script waits
+// for, in groups of their own), and waits until that process is gone.
 void KillProcessGroup(const ServiceStatusRecord& record) {
     // Never the group of init, every process (-1) or this process's own group, should a status
     // file say so.
@@ -152,6 +154,7 @@ void KillProcessGroup(const ServiceStatusRecord& record) {
         return;
     }
     kill(-record.pid, SIGKILL);
+    KillSessionProcesses(record.pid);
     WaitFor([&] { return !IsRunning(record); });
 }
 

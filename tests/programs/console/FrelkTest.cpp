@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/syscall.h>
 
 #include <algorithm>
@@ -200,9 +201,8 @@ TEST_F(FrelkTest, InterruptEndsAnEndlessScriptWithExitCodeOne) {
     }
 }
 
-// An interrupt of the console reaches a command interpreter that COMMANDLINE waits for, and
-// the script as well: it stops there. A stop of the script alone (a termination request of the
-// runner) interrupts the command it waits for.
+// An interrupt of the console's process group, or a termination request of the runner alone,
+// stops the script where COMMANDLINE waits for a command, and the command ends with it.
 TEST_F(FrelkTest, InterruptDuringACommandlineStopsTheScript) {
     for (const bool wholeGroup : {true, false}) {
         BackgroundRun run(directory,
@@ -218,6 +218,137 @@ TEST_F(FrelkTest, InterruptDuringACommandlineStopsTheScript) {
         }
         EXPECT_EQ(run.Wait(20s), 1) << wholeGroup;
         EXPECT_EQ(run.Output(), "started\nPROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\n");
+    }
+}
+
+// Starts the runner as the leader of a session whose controlling terminal is a pseudo-terminal,
+// as a login shell is started, with its input and output on that terminal.
+class TerminalRun {
+public:
+    explicit TerminalRun(const std::vector<std::string>& arguments) {
+        int device = -1;
+        char name[128];
+        if (openpty(&terminal, &device, name, nullptr, nullptr) != 0) {
+            throw std::runtime_error("cannot open a pseudo-terminal");
+        }
+        close(device);
+        fcntl(terminal, F_SETFD, FD_CLOEXEC);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // Opened in the new session, the terminal becomes its controlling terminal.
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, name, O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        sigfillset(&signals);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(
+            &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        const int error =
+            posix_spawn(&child, kRunner.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) {
+            close(terminal);
+            throw std::runtime_error("cannot start " + kRunner);
+        }
+    }
+    ~TerminalRun() {
+        if (exitCode < 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        close(terminal);
+    }
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    // What the terminal showed so far.
+    const std::string& Shown() const { return shown; }
+
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (shown.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline || !ReadShown()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Type(const std::string& keys) const {
+        ASSERT_EQ(write(terminal, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    // The exit code, once everything the runner showed is read; -1 when it had not ended
+    // within the limit.
+    int Wait(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (ReadShown()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return -1;
+            }
+        }
+        exitCode = ExitCodeOf(WaitForChild(child, limit));
+        return exitCode;
+    }
+
+private:
+    // Reads what the terminal shows for a moment; false at its end (no process holds it open).
+    bool ReadShown() {
+        pollfd ready{terminal, POLLIN, 0};
+        if (poll(&ready, 1, 20) <= 0) {
+            return true;
+        }
+        char buffer[512];
+        const ssize_t count = read(terminal, buffer, sizeof buffer);
+        if (count <= 0) {
+            return false;
+        }
+        shown.append(buffer, static_cast<size_t>(count));
+        return true;
+    }
+
+    int terminal = -1;
+    pid_t child = -1;
+    int exitCode = -1;
+    std::string shown;
+};
+
+// A command that COMMANDLINE waits for holds the runner's terminal while it runs: it reads what
+// is typed there, a Ctrl-C typed there ends it and the run, and a Ctrl-Z stops it only as the
+// terminal would stop the runner (here never: a session leader's group is orphaned). Once it
+// has ended, the runner has the terminal back for its own prompt.
+TEST_F(FrelkTest, ACommandHoldsTheRunnersTerminalWhileItRuns) {
+    const struct {
+        const char* keys;
+        bool interrupted;
+    } cases[] = {{"typed\n", false}, {"\x03", true}, {"\x1atyped\n", false}};
+    for (const auto& c : cases) {
+        TerminalRun run({"Frelk", "-q",
+                         "COMMANDLINE \"echo ready; read x; echo got $x\"; N = \"\";"
+                         "INPUT EDIT N \"Name\"; INPUT NOW; LOG \"after \" & N;"});
+        ASSERT_TRUE(run.WaitForOutput("ready\r\n", 20s)) << run.Shown();
+        run.Type(c.keys);
+        if (c.interrupted) {
+            EXPECT_EQ(run.Wait(20s), 1);
+            EXPECT_THAT(run.Shown(), EndsWith("PROGRAM INTERRUPTED: *CONSOLE INTERRUPT*\r\n"));
+            continue;
+        }
+        ASSERT_TRUE(run.WaitForOutput("Name: ", 20s)) << c.keys << run.Shown();
+        run.Type("me\n");
+        EXPECT_EQ(run.Wait(20s), 0) << c.keys;
+        EXPECT_THAT(run.Shown(), HasSubstr("got typed\r\n"));
+        EXPECT_THAT(run.Shown(), EndsWith("after me\r\n"));
     }
 }
 
@@ -281,13 +412,14 @@ void ExpectClosedByPeer(int connection, const char* what) {
 // or line shown, its connection or request come); the run ends within a second (the bound
 // leaves room for a loaded machine, below the six seconds after which the runner gives up with
 // exit code 4) and says why. A connection of the run's own or of what it started is ended with
-// it.
+// it: a command it waited for ends with every process of it.
 TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
     // The silent server's port stands for "{port}", the locked cache file for "{cache}";
     // without a prompt, the run waits once its connection or its datagram has come.
     const std::string snmpGet =
         "SNMP INIT AGENT A IPADDR \"127.0.0.1:{port}\" TIMEOUT 20000; "
         "SNMP INIT A FIELD F OID \"1.3.6.1.2.1.1.1.0\"; ";
+    const std::string connectAndSleep = "exec 3<>/dev/tcp/127.0.0.1/{port}; sleep 20.5; echo x";
     const struct {
         const char* wait;
         std::string script;
@@ -312,6 +444,13 @@ TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
          "3<>/dev/tcp/127.0.0.1/{port}; exec sleep 271\"\"\"; NTSERVICE START \"S\" STATUS S;",
          nullptr, SOCK_STREAM},
         {"cache lock", "LOG \"locked\"; CACHE \"{cache}\" PUT \"r\" STATUS S;", "locked\n",
+         SOCK_STREAM},
+        // A command the run waits for, whose shell waits in turn for a child of its own.
+        {"commandline", "COMMANDLINE \"bash -c \"\"" + connectAndSleep + "\"\"\";", nullptr,
+         SOCK_STREAM},
+        {"exec", "EXEC \"bash -c \"\"" + connectAndSleep + "\"\"\" STATUS S;", nullptr,
+         SOCK_STREAM},
+        {"exec output", "EXEC \"bash -c \"\"" + connectAndSleep + "\"\"\" OUTPUT O;", nullptr,
          SOCK_STREAM},
     };
     const std::string cache = directory.Path("held.cache");
@@ -785,21 +924,39 @@ TEST_F(FrelkServiceTest, StoppingTheServiceCancelsTheScript) {
     EXPECT_EQ(ReadFileBytes(log), "looping\nPROGRAM INTERRUPTED: Cancelled by user\n");
 }
 
-// A service whose script waits on a link (its host accepted and never answers) stops at once.
-TEST_F(FrelkServiceTest, StoppingAServiceWaitingOnALinkStopsIt) {
-    const LoopbackListener silent;
-    ASSERT_TRUE(silent.IsListening());
-    Install("-q \"EXTERNAL LINK \"\"L\"\" CONNECT \"\"127.0.0.1\"\" PORT " +
-            std::to_string(silent.Port()) + " STATUS S; SLEEP 30;\"");
-    platform::ServiceManager::Start("Frelk");
-    pollfd connection{silent.Descriptor(), POLLIN, 0};
-    ASSERT_EQ(poll(&connection, 1, 20000), 1) << ReadFileBytes(log);
-    const auto stopped = std::chrono::steady_clock::now();
-    platform::ServiceManager::Stop("Frelk");
-    EXPECT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 4s);
-    EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32ExitCode, 1u);
-    EXPECT_EQ(ReadFileBytes(log), "PROGRAM INTERRUPTED: Cancelled by user\n");
+// A service whose script waits on a peer stops at once, with everything of its run: on a link
+// whose host accepted and never answers, in EXEC for a command whose shell waits for a child
+// (both hold a connection to the test).
+TEST_F(FrelkServiceTest, StoppingAServiceWaitingOnAPeerStopsItAtOnce) {
+    const struct {
+        const char* wait;
+        std::string script;
+    } cases[] = {
+        {"link",
+         "EXTERNAL LINK \"\"L\"\" CONNECT \"\"127.0.0.1\"\" PORT {port} STATUS S; SLEEP 30;"},
+        {"exec",
+         "EXEC \"\"bash -c \"\"\"\"exec 3<>/dev/tcp/127.0.0.1/{port}; sleep 20.5; echo "
+         "x\"\"\"\"\"\" STATUS S;"},
+    };
+    for (const auto& test : cases) {
+        const LoopbackListener silent;
+        ASSERT_TRUE(silent.IsListening());
+        std::string script = test.script;
+        script.replace(script.find("{port}"), 6, std::to_string(silent.Port()));
+        Install("-q \"" + script + "\"");
+        platform::ServiceManager::Start("Frelk");
+        pollfd connection{silent.Descriptor(), POLLIN, 0};
+        ASSERT_EQ(poll(&connection, 1, 20000), 1) << test.wait << ReadFileBytes(log);
+        const auto stopped = std::chrono::steady_clock::now();
+        platform::ServiceManager::Stop("Frelk");
+        EXPECT_EQ(WaitForState(platform::kServiceStopped), platform::kServiceStopped);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, 4s) << test.wait;
+        EXPECT_EQ(platform::ServiceManager::QueryStatus("Frelk").win32ExitCode, 1u);
+        EXPECT_EQ(ReadFileBytes(log), "PROGRAM INTERRUPTED: Cancelled by user\n");
+        ExpectClosedByPeer(silent.Accept(0), test.wait);
+        platform::ServiceManager::Delete("Frelk");
+        std::filesystem::remove(log);
+    }
 }
 
 // A stop that comes while the service is still starting its script, before the engine has

@@ -171,7 +171,8 @@ void CFrelkWinView::OnEditScript() {
     }
     words.push_back(document->GetScriptPath());
     platform::ExecProcess process;
-    if (const int error = process.Start(words, "", false, false); error != 0) {
+    if (const int error = process.Start(words, "", false, platform::ExecProcess::Grouping::Shared);
+        error != 0) {
         ShowError("Cannot start the script editor " + QString::fromStdString(words[0]) + ": " +
                   ErrnoText(error));
         return;
