@@ -84,7 +84,7 @@ TEST(DynamicWindowTest, AShownWindowIsWorkedAndEndsWithTheButtonsResultCode) {
             probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("dynamic-window").c_str()));
         EXPECT_TRUE(probe.ClickButton("OK"));
     });
-    EXPECT_EQ(window.ShowAndWait(*observer.host), 7);
+    EXPECT_EQ(window.ShowAndWait(*observer.host, observer.owner), 7);
     EXPECT_EQ(name.GetValue(), "Smith");
     EXPECT_EQ(count.GetValue(), 42);
     EXPECT_TRUE(verbose.IsChecked());
@@ -107,9 +107,9 @@ TEST(DynamicWindowTest, TheCloseBoxEndsTheShowWithTheResultCodeAsItIs) {
         EXPECT_EQ(probe.CountDarkPixels(text[0], text[1], text[2] / 3, text[3]), 0);
         probe.Close();
     });
-    EXPECT_EQ(window.ShowAndWait(*observer.host), 3);
+    EXPECT_EQ(window.ShowAndWait(*observer.host, observer.owner), 3);
     // A second show makes a new window.
-    EXPECT_EQ(window.ShowAndWait(*observer.host), 3);
+    EXPECT_EQ(window.ShowAndWait(*observer.host, observer.owner), 3);
     EXPECT_EQ(observer.windowsShown, 2);
 }
 
@@ -143,7 +143,7 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("choices").c_str()));
         probe.Close();
     });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(combo.GetTextValue(), "green");
     EXPECT_EQ(size.GetValue(), 10);
     // A list of several choices takes the number of its first chosen entry.
@@ -201,7 +201,7 @@ TEST(DynamicWindowTest, TheWidgetsStartAtTheControlsValues) {
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("start-values").c_str()));
         probe.Close();
     });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(stop.clicks, 0);
 }
 
@@ -227,8 +227,8 @@ TEST(DynamicWindowTest, AWindowTakesItsGivenPlaceOrTheMiddleOfTheScreen) {
         probe.GetWindowGeometry(centredGeometry, screen);
         probe.Close();
     });
-    placed.ShowAndWait(*observer.host);
-    centred.ShowAndWait(*observer.host);
+    placed.ShowAndWait(*observer.host, observer.owner);
+    centred.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(placedGeometry[0], 40);
     EXPECT_EQ(placedGeometry[1], 30);
     EXPECT_EQ(placedGeometry[2], 410);
@@ -264,8 +264,8 @@ TEST(DynamicWindowTest, AResizableWindowRefitsItsControlsAndAFixedOneKeepsItsSiz
         resizedFixedSize[1] = probe.ClientHeight();
         probe.Close();
     });
-    resizable.ShowAndWait(*observer.host);
-    fixed.ShowAndWait(*observer.host);
+    resizable.ShowAndWait(*observer.host, observer.owner);
+    fixed.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(treeGeometry[0], 0);
     EXPECT_EQ(treeGeometry[1], 0);
     EXPECT_EQ(treeGeometry[2], 400);
@@ -304,7 +304,7 @@ TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
         EXPECT_TRUE(probe.ChooserSelects(chosen.c_str()));
         probe.Close();
     });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_TRUE(chooserShown);
     EXPECT_EQ(field.GetValue(), chosen);
     EXPECT_EQ(observer.windowsShown, 3);
@@ -331,7 +331,7 @@ TEST(DynamicWindowTest, AFileFieldForSavingTakesNewAndExistingNames) {
     });
     observer.OnWindow(
         [&](GuiWindowProbe& probe) { EXPECT_TRUE(probe.ChooseFile(existing.c_str())); });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(firstChoice, directory.Path("new.txt"));
     EXPECT_EQ(field.GetValue(), existing);
     EXPECT_EQ(observer.windowsShown, 3);
@@ -384,7 +384,7 @@ TEST(DynamicWindowTest, TheProbeSeesTheTextsAWindowShowsAndNoOthers) {
             EXPECT_FALSE(probe.ShowsText("xyz")) << c.shownBy;
             probe.Close();
         });
-        window.ShowAndWait(*observer.host);
+        window.ShowAndWait(*observer.host, observer.owner);
     }
     EXPECT_EQ(observer.windowsShown, 4);
 }
@@ -407,7 +407,7 @@ TEST(DynamicWindowTest, BoldTreeItemsAreDrawnBold) {
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("bold-tree").c_str()));
         probe.Close();
     });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     // The first item may be drawn highlighted, light on dark: the last two lines are the others.
     ASSERT_GE(ink.size(), 2u);
     const int32_t plain = ink[ink.size() - 2];
@@ -435,7 +435,7 @@ TEST(DynamicWindowTest, TextsAndLabelsAreShownAsPlainText) {
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("plain-text").c_str()));
         probe.Close();
     });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_GT(staticInk, 20);
     EXPECT_GT(labelInk, 20);
 }
