@@ -286,6 +286,7 @@ void QtGuiHost::ShowMessage(const GuiShowOwner& owner, const char* caption, cons
             });
         }
         box->show();
+        box->activateWindow();
         return box;
     });
 }
