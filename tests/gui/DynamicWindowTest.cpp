@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "gui/ScriptedObserver.h"
@@ -15,7 +16,9 @@
 #include "platform/gui/DynamicFileEdit.h"
 #include "platform/gui/DynamicItemList.h"
 #include "platform/gui/DynamicListBox.h"
+#include "platform/gui/DynamicMenuItem.h"
 #include "platform/gui/DynamicNumberEdit.h"
+#include "platform/gui/DynamicPopupMenu.h"
 #include "platform/gui/DynamicRadioGroup.h"
 #include "platform/gui/DynamicStatic.h"
 #include "platform/gui/DynamicTree.h"
@@ -91,6 +94,38 @@ TEST(DynamicWindowTest, AShownWindowIsWorkedAndEndsWithTheButtonsResultCode) {
     EXPECT_EQ(apply.clicks, 1);
     EXPECT_EQ(ok.clicks, 1);
     EXPECT_EQ(observer.windowsShown, 1);
+}
+
+// The stop of one run ends that run's shows only, and for good: a window or a message box of
+// another run stays up and takes its button, and what the stopped run shows later does not
+// open.
+TEST(DynamicWindowTest, AStopEndsOnlyTheShowsOfItsOwnRun) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    GuiShowOwner stopped;
+    stopped.Stop();
+    const auto stopTheOtherRun = [&observer, &stopped](GuiWindowProbe& probe) {
+        observer.host->EndShows(stopped);
+        EXPECT_TRUE(probe.ClickButton("OK"));
+    };
+    DynamicWindow window;
+    CountingAction ok("OK", &window, 7);
+    window.AddButton(ok, DynamicButton::kDefault);
+    observer.OnWindow(stopTheOtherRun);
+    EXPECT_EQ(window.ShowAndWait(*observer.host, observer.owner), 7);
+    observer.OnWindow(stopTheOtherRun);
+    observer.host->ShowMessage(observer.owner, "Frelk message", "Still here");
+    EXPECT_EQ(observer.windowsShown, 2);
+
+    DynamicWindow later;
+    later.AddStatic("Never shown", 0);
+    later.ShowAndWait(*observer.host, stopped);
+    observer.host->ShowMessage(stopped, "Frelk message", "Never shown");
+    DynamicPopupMenu menu;
+    menu.Add(std::make_unique<DynamicMenuItem>("Open"));
+    EXPECT_EQ(menu.Track(*observer.host, stopped), nullptr);
+    EXPECT_EQ(observer.windowsShown, 2);
+    EXPECT_EQ(observer.menusShown, 0);
 }
 
 TEST(DynamicWindowTest, TheCloseBoxEndsTheShowWithTheResultCodeAsItIs) {
