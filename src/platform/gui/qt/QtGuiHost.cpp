@@ -168,9 +168,6 @@ ShowMark QtGuiHost::NextMark(const GuiShowOwner& owner) {
 // before it reads the newest show's serial: either the end the stop sends reaches the show or
 // the show sees the stop as it opens.
 void QtGuiHost::RunShow(const GuiShowOwner& owner, const OpenShow& open) {
-    if (owner.IsStopped()) {
-        return;
-    }
     const auto openMarked = [this, &owner, &open](std::function<void()> ended) {
         QWidget* shown = open(std::move(ended));
         MarkShow(*shown, NextMark(owner));
