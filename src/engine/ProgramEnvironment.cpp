@@ -219,9 +219,11 @@ void ProgramEnvironment::JoinVariableLines(const ScriptVariable& variable,
 // The waits of the families come first (SERVICE START, SER ... WAIT, then the background event
 // loop), so that nothing still waits on a task when the tasks are removed.
 void ProgramEnvironment::StopBackgroundWork() {
-    // A stop does not wait for a user to close what the script shows.
+    // A stop does not wait for a user to close what the script shows; what other runs of the
+    // process show stays.
+    ShowOwner().Stop();
     if (platform::GuiHost* host = platform::GuiHost::Opened()) {
-        host->EndShows();
+        host->EndShows(ShowOwner());
     }
     ActionEnvironment::StopBackgroundWork();
     MultiTaskingBase::Empty();

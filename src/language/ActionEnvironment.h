@@ -11,6 +11,7 @@
 #include "language/BackgroundEvents.h"
 #include "language/FamilyState.h"
 #include "language/StatementOptions.h"
+#include "platform/gui/GuiShowOwner.h"
 #include "platform/tasking/EventObject.h"
 
 // What a statement, function or operator procedure may use besides its value stack: the
@@ -101,6 +102,9 @@ public:
     // Signalled from the stop on, for good: a wait of the script's thread for something outside
     // the run (a line of the console, a server's answer) waits for it too and ends with it.
     platform::WaitObject& StopSignal() { return stopSignal; }
+    // The owner of every window, box and menu the run shows, so that the run's stop ends its
+    // own shows and no other run's.
+    platform::GuiShowOwner& ShowOwner() { return showOwner; }
 
 protected:
     // Deletes the family states, the newest first. The implementation calls it in its
@@ -120,6 +124,7 @@ private:
     std::vector<std::pair<const void*, std::unique_ptr<FamilyState>>> families;
     bool stopRequested = false;  // guarded by familiesMutex
     platform::EventObject stopSignal{true, false};
+    platform::GuiShowOwner showOwner;
     // The family Family found last, which statements of one family running in turn ask for
     // again; only the script's thread reads and sets it.
     const void* lastFamilyKey = nullptr;

@@ -17,7 +17,7 @@ TreeEntry& NamedTree::AddEntry(TreeDefinition& owner, TreeEntry::Settings settin
     return *entries.back();
 }
 
-void NamedTree::Show(platform::GuiHost& host) {
+void NamedTree::Show(platform::GuiHost& host, const platform::GuiShowOwner& owner) {
     picked = false;
     TreeWindow window(picked);
     window.SetCentred();
@@ -31,5 +31,5 @@ void NamedTree::Show(platform::GuiHost& host) {
         item.data = entry.get();
     }
     window.AddTree(items, kTreeWidth, kTreeHeight, platform::DynamicTree::kFill);
-    window.ShowAndWait(host);
+    window.ShowAndWait(host, owner);
 }

@@ -8,7 +8,8 @@
 
 namespace platform {
 class GuiHost;
-}
+class GuiShowOwner;
+}  // namespace platform
 
 // A tree of TREE statements: found by its name, trimmed of blanks and tabs and upper-cased.
 class NamedTree {
@@ -16,9 +17,9 @@ public:
     explicit NamedTree(TextString name) : name(std::move(name)) {}
 
     TreeEntry& AddEntry(TreeDefinition& owner, TreeEntry::Settings settings);
-    // Shows the tree in a window, centred, titled with the title or else the name, and waits
-    // until it closes.
-    void Show(platform::GuiHost& host);
+    // Shows the tree in a window of the owner's run, centred, titled with the title or else the
+    // name, and waits until it closes.
+    void Show(platform::GuiHost& host, const platform::GuiShowOwner& owner);
 
     const TextString& GetName() const { return name; }
     void SetTitle(const TextString& text) { title = text; }

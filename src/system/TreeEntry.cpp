@@ -41,7 +41,8 @@ bool TreeEntry::Queue(TreeEventKind kind, const TextString& caption, bool nested
     return true;
 }
 
-const TreeRightClickItem* TreeEntry::BuildRightClickMenu(platform::GuiHost& host) const {
+const TreeRightClickItem* TreeEntry::BuildRightClickMenu(
+    platform::GuiHost& host, const platform::GuiShowOwner& owner) const {
     if (rightClickItems.empty()) {
         return nullptr;
     }
@@ -51,7 +52,7 @@ const TreeRightClickItem* TreeEntry::BuildRightClickMenu(platform::GuiHost& host
         menuItems.push_back(
             &menu.Add(std::make_unique<platform::DynamicMenuItem>(item.caption.GetText())));
     }
-    const platform::DynamicMenuItem* chosen = menu.Track(host);
+    const platform::DynamicMenuItem* chosen = menu.Track(host, owner);
     for (size_t position = 0; position < menuItems.size(); ++position) {
         if (menuItems[position] == chosen) {
             return &rightClickItems[position];

@@ -14,7 +14,8 @@ class TreeDefinition;
 
 namespace platform {
 class GuiHost;
-}
+class GuiShowOwner;
+}  // namespace platform
 
 // What the user did to an entry of a shown tree.
 enum class TreeEventKind { Click, DoubleClick, Menu };
@@ -45,7 +46,8 @@ public:
     bool Queue(TreeEventKind kind, const TextString& caption, bool nested = false);
     // Shows the right-click menu and returns the chosen item; null when the entry has none or
     // the menu was dismissed.
-    const TreeRightClickItem* BuildRightClickMenu(platform::GuiHost& host) const;
+    const TreeRightClickItem* BuildRightClickMenu(platform::GuiHost& host,
+                                                  const platform::GuiShowOwner& owner) const;
     // Hands out the procedure of the event last queued, and forgets it; with one, the SET
     // variables are assigned first.
     ScriptVariable* TakePendingProcedure();

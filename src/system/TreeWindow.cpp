@@ -28,7 +28,8 @@ void TreeWindow::ItemRightClicked(platform::DynamicItem& item) {
     if (entry == nullptr || GetHost() == nullptr) {
         return;
     }
-    if (const TreeRightClickItem* chosen = entry->BuildRightClickMenu(*GetHost())) {
+    if (const TreeRightClickItem* chosen =
+            entry->BuildRightClickMenu(*GetHost(), *GetShowOwner())) {
         Picked(entry->Queue(TreeEventKind::Menu, chosen->caption));
     }
 }

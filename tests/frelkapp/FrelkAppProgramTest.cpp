@@ -53,4 +53,39 @@ TEST(FrelkAppProgram, RunsTheApplicationOfItsKeyAndExits) {
     EXPECT_EQ(program->WaitForExit(std::chrono::seconds(60)), 0);
 }
 
+// A script that shows message boxes in a loop: while a box waits for its OK, FrelkApp's own
+// window still takes Ctrl+Q, which closes the box and ends the run with the blue line.
+TEST(FrelkAppProgram, CancelEndsALoopOfMessageBoxes) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    const std::string script =
+        directory.Write("boxes.frk", "WHILE TRUE;\n  LOG \"stop me\" NOTE POPUP;\nWEND;\n");
+    const std::string control =
+        directory.Write("app.ctl", "TITLE=Tools\nSCRIPT=" + script + "\nNAME=Demo\nKEY=F2\n");
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_APP_PROGRAM, control});
+    ASSERT_TRUE(program->IsStarted());
+
+    ASSERT_TRUE(screen.Focus("Tools - Demo"));
+    screen.Press({"F2"});
+    ASSERT_TRUE(screen.WaitForFocus("Frelk message")) << "focused: " << screen.FocusedTitle();
+    if (const std::optional<QImage> box = screen.Grab()) {
+        QDir().mkpath(FRELK_SCREENSHOTS);
+        EXPECT_TRUE(box->save(FRELK_SCREENSHOTS "/frelkapp-message-box.png"));
+    }
+
+    ASSERT_TRUE(screen.Focus("Tools - Demo"));
+    screen.Press({"ctrl+q"});
+    const std::optional<QImage> cancelled =
+        screen.WaitForScreen([](const QImage& image) { return ShowsColour(image, kBlue); });
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_TRUE(cancelled->save(FRELK_SCREENSHOTS "/frelkapp-message-boxes-cancelled.png"));
+    EXPECT_FALSE(screen.Shows("Frelk message"));
+    EXPECT_TRUE(program->IsRunning());
+}
+
 }  // namespace

@@ -113,6 +113,106 @@ TEST(FrelkWinProgram, AScriptsWindowTakesTheFocus) {
     EXPECT_TRUE(program->IsRunning());
 }
 
+// Whether the toolbar's Cancel button is live, its square dark, rather than greyed out.
+bool CancelButtonIsLive(const QImage& screen) {
+    const QRect square(125, 28, 20, 20);
+    int dark = 0;
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        for (int x = square.left(); x <= square.right(); ++x) {
+            dark += qGray(screen.pixel(x, y)) < 64 ? 1 : 0;
+        }
+    }
+    return dark >= 100;
+}
+
+// A script that shows message boxes in a loop: while a box waits for its OK, FrelkWin's own
+// window still takes Ctrl+Q, whose Yes closes the box and ends the run.
+TEST(FrelkWinProgram, CancelEndsALoopOfMessageBoxes) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
+    profile.SetString("Options", "NoExecute", "0");
+    const std::string script =
+        directory.Write("boxes.frk", "WHILE TRUE;\n  LOG \"stop me\" NOTE POPUP;\nWEND;\n");
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
+    ASSERT_TRUE(program->IsStarted());
+
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, script));
+    ASSERT_TRUE(screen.WaitForFocus("Frelk message")) << "focused: " << screen.FocusedTitle();
+    screen.Press({"Return"});
+    ASSERT_TRUE(screen.WaitForFocus("Frelk message")) << "focused: " << screen.FocusedTitle();
+    const std::optional<QImage> box = screen.Grab();
+    ASSERT_TRUE(box.has_value());
+    SaveScreenshot(*box, "frelkwin-message-box.png");
+    EXPECT_TRUE(CancelButtonIsLive(*box));
+
+    ASSERT_TRUE(screen.Focus("FrelkWin"));
+    screen.Press({"ctrl+q"});
+    ASSERT_TRUE(screen.WaitForFocus(script)) << "focused: " << screen.FocusedTitle();
+    screen.Press({"Return"});
+    const std::optional<QImage> cancelled =
+        screen.WaitForScreen([](const QImage& image) { return !CancelButtonIsLive(image); });
+    ASSERT_TRUE(cancelled.has_value());
+    SaveScreenshot(*cancelled, "frelkwin-message-boxes-cancelled.png");
+    EXPECT_FALSE(screen.Shows("Frelk message"));
+    EXPECT_TRUE(program->IsRunning());
+}
+
+// Two script windows, each run showing a window: Ctrl+Q and Yes in the second window closes its
+// run's tree, and the first window's dialog stays; its OK reaches the first run, which logs its
+// green line.
+TEST(FrelkWinProgram, CancelInOneWindowLeavesAnotherWindowsRunAlone) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
+    profile.SetString("Options", "NoExecute", "0");
+    profile.SetString("Options", "Fontname", "DejaVu Sans");
+    profile.SetString("Options", "FontSize", "160");
+    const std::string asking = directory.Write(
+        "ask.frk", "N = \"\";\nINPUT EDIT N \"Name\";\nINPUT NOW;\nLOG \"answered\" SUCCESS;\n");
+    const std::string places = directory.Write(
+        "places.frk",
+        "TREE \"t\" TITLE \"Places\";\nTREE \"t\" ADD \"World\";\nTREE \"t\" SHOW;\n");
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
+    ASSERT_TRUE(program->IsStarted());
+
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, asking));
+    ASSERT_TRUE(screen.WaitForFocus("Frelk Input")) << "focused: " << screen.FocusedTitle();
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, places));
+    ASSERT_TRUE(screen.WaitForFocus("Places")) << "focused: " << screen.FocusedTitle();
+    if (const std::optional<QImage> both = screen.Grab()) {
+        SaveScreenshot(*both, "frelkwin-two-runs-showing.png");
+    }
+
+    ASSERT_TRUE(screen.Focus("FrelkWin"));
+    screen.Press({"ctrl+q"});
+    ASSERT_TRUE(screen.WaitForFocus(places)) << "focused: " << screen.FocusedTitle();
+    screen.Press({"Return"});
+    const std::optional<QImage> cancelled =
+        screen.WaitForScreen([&screen](const QImage&) { return !screen.Shows("Places"); });
+    ASSERT_TRUE(cancelled.has_value());
+    SaveScreenshot(*cancelled, "frelkwin-one-run-cancelled.png");
+    ASSERT_TRUE(screen.Focus("Frelk Input")) << "the other run's dialog was closed";
+    screen.Press({"Return"});
+    // The first script's window, second in the Window menu after the empty one.
+    ASSERT_TRUE(screen.Focus("FrelkWin"));
+    screen.Press({"alt+w", "2"});
+    const std::optional<QImage> answered = screen.WaitForScreen(
+        [](const QImage& image) { return CountPixels(image, qRgb(0, 128, 0)) >= 50; });
+    ASSERT_TRUE(answered.has_value());
+    SaveScreenshot(*answered, "frelkwin-other-run-answered.png");
+}
+
 // Registration needs no display and opens no window.
 TEST(FrelkWinProgram, RegistersAndUnregistersAsALocalServer) {
     TemporaryRegistry registry;

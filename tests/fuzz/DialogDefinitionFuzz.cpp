@@ -11,6 +11,7 @@
 #include "datastores/objects/ObjectStore.h"
 #include "foundation/LinkedList.h"
 #include "language/TextLine.h"
+#include "platform/gui/GuiShowOwner.h"
 #include "platform/gui/TextMetrics.h"
 #include "system/editor/EditorFrame.h"
 #include "system/editor/ObjectDialogDefinition.h"
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t objectId = store.CreateObject("P", 0, "NAME", "parent", nullptr);
     store.CreateObject("P", objectId, "NAME", "child", nullptr);
     {
-        ObjectEditor editor(80, 10, "", 90);
+        const platform::GuiShowOwner shows;
+        ObjectEditor editor(shows, 80, 10, "", 90);
         ObjectDialogDefinition definition(editor, store);
         const LinkedList lines = Lines(std::string_view(reinterpret_cast<const char*>(data), size));
         std::string error;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "gui/ScriptedObserver.h"
@@ -15,7 +16,9 @@
 #include "platform/gui/DynamicFileEdit.h"
 #include "platform/gui/DynamicItemList.h"
 #include "platform/gui/DynamicListBox.h"
+#include "platform/gui/DynamicMenuItem.h"
 #include "platform/gui/DynamicNumberEdit.h"
+#include "platform/gui/DynamicPopupMenu.h"
 #include "platform/gui/DynamicRadioGroup.h"
 #include "platform/gui/DynamicStatic.h"
 #include "platform/gui/DynamicTree.h"
@@ -84,13 +87,45 @@ TEST(DynamicWindowTest, AShownWindowIsWorkedAndEndsWithTheButtonsResultCode) {
             probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("dynamic-window").c_str()));
         EXPECT_TRUE(probe.ClickButton("OK"));
     });
-    EXPECT_EQ(window.ShowAndWait(*observer.host), 7);
+    EXPECT_EQ(window.ShowAndWait(*observer.host, observer.owner), 7);
     EXPECT_EQ(name.GetValue(), "Smith");
     EXPECT_EQ(count.GetValue(), 42);
     EXPECT_TRUE(verbose.IsChecked());
     EXPECT_EQ(apply.clicks, 1);
     EXPECT_EQ(ok.clicks, 1);
     EXPECT_EQ(observer.windowsShown, 1);
+}
+
+// The stop of one run ends that run's shows only, and for good: a window or a message box of
+// another run stays up and takes its button, and what the stopped run shows later does not
+// open.
+TEST(DynamicWindowTest, AStopEndsOnlyTheShowsOfItsOwnRun) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    GuiShowOwner stopped;
+    stopped.Stop();
+    const auto stopTheOtherRun = [&observer, &stopped](GuiWindowProbe& probe) {
+        observer.host->EndShows(stopped);
+        EXPECT_TRUE(probe.ClickButton("OK"));
+    };
+    DynamicWindow window;
+    CountingAction ok("OK", &window, 7);
+    window.AddButton(ok, DynamicButton::kDefault);
+    observer.OnWindow(stopTheOtherRun);
+    EXPECT_EQ(window.ShowAndWait(*observer.host, observer.owner), 7);
+    observer.OnWindow(stopTheOtherRun);
+    observer.host->ShowMessage(observer.owner, "Frelk message", "Still here");
+    EXPECT_EQ(observer.windowsShown, 2);
+
+    DynamicWindow later;
+    later.AddStatic("Never shown", 0);
+    later.ShowAndWait(*observer.host, stopped);
+    observer.host->ShowMessage(stopped, "Frelk message", "Never shown");
+    DynamicPopupMenu menu;
+    menu.Add(std::make_unique<DynamicMenuItem>("Open"));
+    EXPECT_EQ(menu.Track(*observer.host, stopped), nullptr);
+    EXPECT_EQ(observer.windowsShown, 2);
+    EXPECT_EQ(observer.menusShown, 0);
 }
 
 TEST(DynamicWindowTest, TheCloseBoxEndsTheShowWithTheResultCodeAsItIs) {
@@ -107,9 +142,9 @@ TEST(DynamicWindowTest, TheCloseBoxEndsTheShowWithTheResultCodeAsItIs) {
         EXPECT_EQ(probe.CountDarkPixels(text[0], text[1], text[2] / 3, text[3]), 0);
         probe.Close();
     });
-    EXPECT_EQ(window.ShowAndWait(*observer.host), 3);
+    EXPECT_EQ(window.ShowAndWait(*observer.host, observer.owner), 3);
     // A second show makes a new window.
-    EXPECT_EQ(window.ShowAndWait(*observer.host), 3);
+    EXPECT_EQ(window.ShowAndWait(*observer.host, observer.owner), 3);
     EXPECT_EQ(observer.windowsShown, 2);
 }
 
@@ -143,7 +178,7 @@ TEST(DynamicWindowTest, ChoiceControlsKeepTheChosenTextOrNumber) {
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("choices").c_str()));
         probe.Close();
     });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(combo.GetTextValue(), "green");
     EXPECT_EQ(size.GetValue(), 10);
     // A list of several choices takes the number of its first chosen entry.
@@ -201,7 +236,7 @@ TEST(DynamicWindowTest, TheWidgetsStartAtTheControlsValues) {
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("start-values").c_str()));
         probe.Close();
     });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(stop.clicks, 0);
 }
 
@@ -227,8 +262,8 @@ TEST(DynamicWindowTest, AWindowTakesItsGivenPlaceOrTheMiddleOfTheScreen) {
         probe.GetWindowGeometry(centredGeometry, screen);
         probe.Close();
     });
-    placed.ShowAndWait(*observer.host);
-    centred.ShowAndWait(*observer.host);
+    placed.ShowAndWait(*observer.host, observer.owner);
+    centred.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(placedGeometry[0], 40);
     EXPECT_EQ(placedGeometry[1], 30);
     EXPECT_EQ(placedGeometry[2], 410);
@@ -264,8 +299,8 @@ TEST(DynamicWindowTest, AResizableWindowRefitsItsControlsAndAFixedOneKeepsItsSiz
         resizedFixedSize[1] = probe.ClientHeight();
         probe.Close();
     });
-    resizable.ShowAndWait(*observer.host);
-    fixed.ShowAndWait(*observer.host);
+    resizable.ShowAndWait(*observer.host, observer.owner);
+    fixed.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(treeGeometry[0], 0);
     EXPECT_EQ(treeGeometry[1], 0);
     EXPECT_EQ(treeGeometry[2], 400);
@@ -304,7 +339,7 @@ TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
         EXPECT_TRUE(probe.ChooserSelects(chosen.c_str()));
         probe.Close();
     });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_TRUE(chooserShown);
     EXPECT_EQ(field.GetValue(), chosen);
     EXPECT_EQ(observer.windowsShown, 3);
@@ -331,7 +366,7 @@ TEST(DynamicWindowTest, AFileFieldForSavingTakesNewAndExistingNames) {
     });
     observer.OnWindow(
         [&](GuiWindowProbe& probe) { EXPECT_TRUE(probe.ChooseFile(existing.c_str())); });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(firstChoice, directory.Path("new.txt"));
     EXPECT_EQ(field.GetValue(), existing);
     EXPECT_EQ(observer.windowsShown, 3);
@@ -384,7 +419,7 @@ TEST(DynamicWindowTest, TheProbeSeesTheTextsAWindowShowsAndNoOthers) {
             EXPECT_FALSE(probe.ShowsText("xyz")) << c.shownBy;
             probe.Close();
         });
-        window.ShowAndWait(*observer.host);
+        window.ShowAndWait(*observer.host, observer.owner);
     }
     EXPECT_EQ(observer.windowsShown, 4);
 }
@@ -407,7 +442,7 @@ TEST(DynamicWindowTest, BoldTreeItemsAreDrawnBold) {
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("bold-tree").c_str()));
         probe.Close();
     });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     // The first item may be drawn highlighted, light on dark: the last two lines are the others.
     ASSERT_GE(ink.size(), 2u);
     const int32_t plain = ink[ink.size() - 2];
@@ -435,7 +470,7 @@ TEST(DynamicWindowTest, TextsAndLabelsAreShownAsPlainText) {
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("plain-text").c_str()));
         probe.Close();
     });
-    window.ShowAndWait(*observer.host);
+    window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_GT(staticInk, 20);
     EXPECT_GT(labelInk, 20);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/gui/GuiHost.h"
 #include "platform/gui/GuiObserver.h"
+#include "platform/gui/GuiShowOwner.h"
 
 // Works the windows and menus the host shows, one step per window or menu in the order they
 // appear (on the GUI thread). A window without a step left is closed, and a menu dismissed, so
@@ -73,6 +74,8 @@ public:
     }
 
     platform::GuiHost* host = nullptr;
+    // The run the windows a test shows itself belong to.
+    platform::GuiShowOwner owner;
     std::atomic<int> windowsShown{0};
     std::atomic<int> menusShown{0};
 

@@ -200,7 +200,7 @@ TEST_F(TreeStatementsTest, TheCloseBoxAndConsoleModeCallNothing) {
 
 // A stop of the program while a window is shown closes it (no user needs to), the script's
 // wait ends and the run stops with the stop's reason; a message box, an editor and a menu close
-// too.
+// too, and a box that the stopped statement goes on to show does not open.
 TEST_F(TreeStatementsTest, AStopClosesWhatIsShownAndEndsTheRun) {
     struct Case {
         const char* name;
@@ -211,7 +211,8 @@ TEST_F(TreeStatementsTest, AStopClosesWhatIsShownAndEndsTheRun) {
     const Case cases[] = {
         {"tree", "TREE \"t\" ADD \"x\" CLICK P1; TREE \"t\" SHOW; R = \"after\";"},
         {"message box",
-         "LIST T = \"+++POPUP shown\"; MASK \"m\" SOURCE VAR T; MASK \"m\" GENERATE VAR M;"
+         "LIST T = \"+++POPUP shown\", \"+++POPUP not shown\"; MASK \"m\" SOURCE VAR T;"
+         "MASK \"m\" GENERATE VAR M;"
          "R = \"after\";"},
         {"object editor",
          "OBJ CREATE O POOL \"P\"; D = \"FRAME\"; D(2) = \"BUTTON LABEL=Done EXIT\";"
@@ -240,7 +241,9 @@ TEST_F(TreeStatementsTest, AStopClosesWhatIsShownAndEndsTheRun) {
         } else {
             observer.OnWindow([stop](GuiWindowProbe&) { stop(); });
         }
+        const int shownBefore = observer.windowsShown;
         EXPECT_EQ(script.Run(WithProcedures(test.body).c_str()), 1);
+        EXPECT_EQ(observer.windowsShown, shownBefore + 1);
         {
             std::lock_guard lock(mutex);
             ended = true;

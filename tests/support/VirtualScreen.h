@@ -210,16 +210,17 @@ public:
     bool Focus(const std::string& title) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
-            const ProgramRun found =
-                Keyboard({"search", "--onlyvisible", "--name", "^" + RegexOf(title) + "$"});
-            const std::string window = found.out.substr(0, found.out.find('\n'));
-            if (found.exitCode == 0 && !window.empty()) {
+            const std::string window = ShownWindow(title);
+            if (!window.empty()) {
                 return Keyboard({"windowfocus", "--sync", window}).exitCode == 0;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     }
+
+    // Whether a window of this title is shown now.
+    bool Shows(const std::string& title) const { return !ShownWindow(title).empty(); }
 
     // Waits until the window of this title has the keyboard focus, as a box or dialog takes it
     // when it shows; false when it does not within 60 s.
@@ -273,6 +274,13 @@ private:
             number.append(buffer, static_cast<size_t>(got));
         }
         return number.substr(0, number.find('\n'));
+    }
+
+    // The id of a shown window of this title; empty when none is shown.
+    std::string ShownWindow(const std::string& title) const {
+        const ProgramRun found =
+            Keyboard({"search", "--onlyvisible", "--name", "^" + RegexOf(title) + "$"});
+        return found.exitCode == 0 ? found.out.substr(0, found.out.find('\n')) : "";
     }
 
     // The title as a regular expression that matches it alone.

@@ -16,6 +16,7 @@
 #include "foundation/LinkedList.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
+#include "platform/gui/GuiShowOwner.h"
 #include "platform/gui/PictureMetrics.h"
 #include "platform/gui/TextMetrics.h"
 #include "system/editor/EditorAction.h"
@@ -201,7 +202,8 @@ protected:
     int32_t objectId = 0;
     FixedMetrics metrics;
     FixedPictures pictures;
-    ObjectEditor editor{80, 10, "", 90};
+    platform::GuiShowOwner shows;
+    ObjectEditor editor{shows, 80, 10, "", 90};
     ObjectDialogDefinition definition{editor, store};
     LinkedList definitionLines;
     std::unique_ptr<ObjectEditorWindow> window;
@@ -261,7 +263,7 @@ TEST_F(EditorTest, DefinitionErrorsNameTheCommandAndItsFirstLine) {
         {"FRAME NAME=A\nBUTTON GOTO FRAME=b", "Object Edit Error: frame not found (B)"},
     };
     for (const Case& test : cases) {
-        ObjectEditor fresh(80, 10, "", 90);
+        ObjectEditor fresh(shows, 80, 10, "", 90);
         ObjectDialogDefinition reader(fresh, store);
         const LinkedList lines = Lines(test.definition);
         std::string error;
@@ -475,7 +477,7 @@ TEST_F(EditorTest, EachControlTakesItsHeightAndPlacesItsWidgetsAndTexts) {
         {"FLAG FIELD=A LABEL=F ALIGN", 22, {{214, 5, 418, 16}}, {}},
     };
     for (const Case& test : cases) {
-        ObjectEditor fresh(80, 10, "", 90);
+        ObjectEditor fresh(shows, 80, 10, "", 90);
         ObjectDialogDefinition reader(fresh, store);
         const LinkedList lines = Lines("FRAME\n" + test.control + "\nBUTTON LABEL=Below");
         std::string error;
@@ -587,7 +589,7 @@ TEST_F(EditorTest, PicturesFitTheirBoxesAndArePlacedByTheirFlags) {
         {"IMAGE FILE=wide.bmp HEIGHT=200 CENTER", {8, 87, 624, 156}},
     };
     for (const Case& test : cases) {
-        ObjectEditor fresh(80, 10, "", 90);
+        ObjectEditor fresh(shows, 80, 10, "", 90);
         ObjectDialogDefinition reader(fresh, store);
         const LinkedList lines = Lines(std::string("FRAME\n") + test.image);
         std::string error;
@@ -610,7 +612,7 @@ TEST_F(EditorTest, AChildListIsSixtyHighUnlessToldOtherwise) {
     AddChild("NAME", "one");
     std::vector<int32_t> heights;
     for (const char* height : {"", " HEIGHT=60", " HEIGHT=61", " HEIGHT=59"}) {
-        ObjectEditor fresh(80, 10, "", 90);
+        ObjectEditor fresh(shows, 80, 10, "", 90);
         ObjectDialogDefinition reader(fresh, store);
         const LinkedList lines = Lines(std::string("FRAME\nSELECTCHILD FIELD=NAME") + height);
         std::string error;
@@ -1374,7 +1376,7 @@ TEST_F(EditorTest, TheFirstActionKindInItsOrderIsTheControlsAction) {
         {"BUTTON LABEL=B PARM=kept", false, 0, "kept"},
     };
     for (const Case& test : cases) {
-        ObjectEditor fresh(80, 10, "", 90);
+        ObjectEditor fresh(shows, 80, 10, "", 90);
         ObjectDialogDefinition reader(fresh, store);
         const LinkedList lines = Lines(std::string("FRAME NAME=F\n") + test.button);
         std::string error;

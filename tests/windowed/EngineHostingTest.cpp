@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -243,9 +245,11 @@ TEST(EngineRun, AScriptOpensTheObjectEditorFromItsOwnThread) {
     EXPECT_EQ(observer.windowsShown, 1);
 }
 
-// The user cancels a run that shows a window (the INPUT dialog, a TREE): the user-interface
-// thread, the windows' thread, waits inside the cancel for the run, so the windows close at
-// once, and the run ends within a second, not after the cancel's wait for it has given up.
+// The user cancels a run that shows a window (the INPUT dialog, a TREE, a POPUP box that a
+// loop shows again and again): the user-interface thread, the windows' thread, waits inside the
+// cancel for the run, so the windows close at once, and the run ends within a second, not after
+// the cancel's wait for it has given up. The box is modal to nothing, so that the program's
+// Cancel can be reached while it is up.
 TEST(EngineRun, CancelOfARunShowingAWindowEndsItAtOnce) {
     TemporaryRegistry registry;
     ScriptedObserver observer;
@@ -253,11 +257,13 @@ TEST(EngineRun, CancelOfARunShowingAWindowEndsItAtOnce) {
     const char* const scripts[] = {
         "-q -w N = \"\"; INPUT EDIT N \"Name\"; INPUT NOW; LOG \"never\";",
         "-q -w TREE \"T\" ADD \"a\"; TREE \"T\" SHOW; LOG \"never\";",
+        "-q -w WHILE TRUE; LOG \"stop me\" NOTE POPUP; WEND; LOG \"never\";",
     };
     for (const char* script : scripts) {
         RunRecorder view;
         std::chrono::steady_clock::duration cancelTook{};
-        observer.OnWindow([&view, &cancelTook](platform::GuiWindowProbe&) {
+        observer.OnWindow([&view, &cancelTook, script](platform::GuiWindowProbe&) {
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << script;
             const auto cancelled = std::chrono::steady_clock::now();
             view.task->Cancel();
             cancelTook = std::chrono::steady_clock::now() - cancelled;
@@ -269,6 +275,50 @@ TEST(EngineRun, CancelOfARunShowingAWindowEndsItAtOnce) {
         for (const std::string& message : messages) {
             EXPECT_EQ(message.find("never"), std::string::npos) << script;
         }
+    }
+    EXPECT_EQ(observer.windowsShown, 3);
+}
+
+QWidget* ShownWindow(const QString& title) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowTitle() == title) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// Two runs of one process show windows at once, as two script windows of FrelkWin do: the user
+// cancels the run that shows a TREE, and the other run's INPUT dialog stays open; its OK
+// reaches that run's script, which goes on to its end.
+TEST(EngineRun, CancelOfOneRunLeavesTheWindowsOfAnotherAlone) {
+    TemporaryRegistry registry;
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    RunRecorder asking;
+    RunRecorder showingTree;
+    observer.OnWindow([&showingTree](platform::GuiWindowProbe& dialog) {
+        EXPECT_TRUE(dialog.ShowsText("Frelk Input"));
+        showingTree.Start("-q -w TREE \"T\" ADD \"a\"; TREE \"T\" SHOW; LOG \"never\";");
+    });
+    observer.OnWindow([&showingTree](platform::GuiWindowProbe& tree) {
+        EXPECT_TRUE(tree.ShowsText("a"));
+        showingTree.task->Cancel();
+        QWidget* dialog = ShownWindow("Frelk Input");
+        ASSERT_NE(dialog, nullptr) << "the other run's dialog was closed";
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == "OK") {
+                button->click();
+            }
+        }
+    });
+    EXPECT_EQ(asking.Run("-q -w N = \"\"; INPUT EDIT N \"Name\"; INPUT NOW; LOG \"answered\";"),
+              (Messages{"1018 answered", "info ", "1022 "}));
+    ASSERT_TRUE(showingTree.WaitForEnd());
+    ASSERT_FALSE(showingTree.messages.empty());
+    EXPECT_EQ(showingTree.messages.back(), "1022 ");
+    for (const std::string& message : showingTree.messages) {
+        EXPECT_EQ(message.find("never"), std::string::npos);
     }
     EXPECT_EQ(observer.windowsShown, 2);
 }

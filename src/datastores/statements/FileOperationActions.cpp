@@ -324,7 +324,7 @@ void LogAction::Perform(ActionEnvironment& environment) {
             } else if (!success && error) {
                 icon = platform::GuiMessageIcon::Error;
             }
-            host->ShowMessage(caption.GetText(), text.GetText(), icon);
+            host->ShowMessage(environment.ShowOwner(), caption.GetText(), text.GetText(), icon);
         }
     }
     environment.WriteOutputLine(type, text);

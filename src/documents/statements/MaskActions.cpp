@@ -134,7 +134,7 @@ public:
             action.StopProgramWithError(reason);
             return;
         }
-        host->ShowMessage(caption.GetText(), text.GetText());
+        host->ShowMessage(environment.ShowOwner(), caption.GetText(), text.GetText());
     }
 
 private:

@@ -13,8 +13,8 @@ DynamicMenuItem& DynamicPopupMenu::Add(std::unique_ptr<DynamicMenuItem> item) {
     return *items.back();
 }
 
-const DynamicMenuItem* DynamicPopupMenu::Track(GuiHost& host) const {
-    return Find(host.TrackPopupMenu(*this));
+const DynamicMenuItem* DynamicPopupMenu::Track(GuiHost& host, const GuiShowOwner& owner) const {
+    return Find(host.TrackPopupMenu(*this, owner));
 }
 
 const DynamicMenuItem* DynamicPopupMenu::Find(int32_t id) const {

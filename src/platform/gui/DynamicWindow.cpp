@@ -115,10 +115,12 @@ DynamicCheckBox& DynamicWindow::AddCheckBox(std::string text, bool checked, uint
     return Append<DynamicCheckBox>(flags, std::move(text), checked);
 }
 
-int32_t DynamicWindow::ShowAndWait(GuiHost& host) {
+int32_t DynamicWindow::ShowAndWait(GuiHost& host, const GuiShowOwner& owner) {
     this->host = &host;
-    const int32_t code = host.ShowWindow(*this);
+    this->owner = &owner;
+    const int32_t code = host.ShowWindow(*this, owner);
     this->host = nullptr;
+    this->owner = nullptr;
     return code;
 }
 

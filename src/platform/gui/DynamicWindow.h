@@ -25,6 +25,7 @@ class DynamicStatic;
 class DynamicTree;
 class DynamicWindowSite;
 class GuiHost;
+class GuiShowOwner;
 
 struct DynamicSize {
     int32_t width = 0;
@@ -75,8 +76,9 @@ public:
     DynamicRadioGroup& AddRadioGroup(std::string label, int32_t number,
                                      const DynamicItemList& items, uint32_t flags);
 
-    // Shows the window through the host and waits until the show ends; the result code.
-    int32_t ShowAndWait(GuiHost& host);
+    // Shows the window of the owner's run through the host and waits until the show ends; the
+    // result code.
+    int32_t ShowAndWait(GuiHost& host, const GuiShowOwner& owner);
     // Ends the show from a handler of the window.
     void EndShow();
 
@@ -104,8 +106,9 @@ public:
     void SetResultCode(int32_t code) { resultCode = code; }
 
 protected:
-    // The host of the current show; null outside a show.
+    // The host and the owner of the current show; null outside a show.
     GuiHost* GetHost() const { return host; }
+    const GuiShowOwner* GetShowOwner() const { return owner; }
 
 private:
     template <class Control, class... Arguments>
@@ -127,6 +130,7 @@ private:
     int32_t labelColumnWidth = 0;
     std::vector<std::unique_ptr<DynamicControl>> controls;
     GuiHost* host = nullptr;
+    const GuiShowOwner* owner = nullptr;
     DynamicWindowSite* site = nullptr;
 };
 

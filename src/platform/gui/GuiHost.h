@@ -9,6 +9,7 @@ class DynamicPopupMenu;
 class DynamicWindow;
 class EditorSurface;
 class GuiObserver;
+class GuiShowOwner;
 
 // The icon of a message box.
 enum class GuiMessageIcon { Information, Exclamation, Error };
@@ -25,7 +26,8 @@ protected:
 // Windows, message boxes, popup menus and the clipboard. The host lives in a library of its
 // own, loaded with its toolkit by the first Open, so that a run that shows nothing loads no
 // toolkit. It makes the application object on first use and runs every window on its GUI
-// thread; the calling thread waits until the window is closed.
+// thread; the calling thread waits until the window is closed. Each show names the run that
+// owns it, whose stop ends it; a show of an owner that is stopped does not stay open.
 //
 // The interface passes only plain values and this layer's objects, whose data the host reads
 // through their inline accessors and changes only through their virtual operations: the host
@@ -42,28 +44,31 @@ public:
     static GuiHost* Opened();
 
     // Shows the window and returns its result code once the show ended.
-    virtual int32_t ShowWindow(DynamicWindow& window) = 0;
+    virtual int32_t ShowWindow(DynamicWindow& window, const GuiShowOwner& owner) = 0;
     // Shows the menu at the cursor; the chosen item's command id, 0 when it was dismissed.
-    virtual int32_t TrackPopupMenu(const DynamicPopupMenu& menu) = 0;
-    // A modal message box with the icon and an OK button.
-    virtual void ShowMessage(const char* caption, const char* text,
+    virtual int32_t TrackPopupMenu(const DynamicPopupMenu& menu, const GuiShowOwner& owner) = 0;
+    // A message box with the icon and an OK button, which leaves the program's own windows
+    // usable (their commands may stop the run that waits for it).
+    virtual void ShowMessage(const GuiShowOwner& owner, const char* caption, const char* text,
                              GuiMessageIcon icon = GuiMessageIcon::Information) = 0;
     // Hands the clipboard's text to the sink (nothing when it holds no text).
     virtual void ReadClipboard(GuiTextSink& sink) = 0;
     virtual void WriteClipboard(const char* text, size_t length) = 0;
     virtual void ClearClipboard() = 0;
-    // Any thread: ends every show under way and one that is starting (windows, message boxes,
-    // menus, file choosers), as if the user had closed it; the waits for them end.
-    virtual void EndShows() = 0;
+    // Any thread, once the owner is stopped (GuiShowOwner::Stop): ends every show of the owner
+    // under way (windows, message boxes, menus, file choosers), as if the user had closed it;
+    // the waits for them end. The shows of other owners go on.
+    virtual void EndShows(const GuiShowOwner& owner) = 0;
     // The observer told of what is shown from now on; null for none.
     virtual void SetObserver(GuiObserver* observer) = 0;
     // Shows the object editor's window until the editor has ended or the window was closed.
-    virtual void ShowEditor(EditorSurface& surface) = 0;
+    virtual void ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) = 0;
     // A file chooser for an existing file, starting at startName, offering the filters of a
     // text of pairs "description|pattern|...||"; hands the chosen path to the sink and returns
     // true, false when it was dismissed.
-    virtual bool ChooseFile(const char* filterText, const char* defaultSuffix,
-                            const char* startName, GuiTextSink& chosen) = 0;
+    virtual bool ChooseFile(const GuiShowOwner& owner, const char* filterText,
+                            const char* defaultSuffix, const char* startName,
+                            GuiTextSink& chosen) = 0;
 
 protected:
     ~GuiHost() = default;

@@ -18,9 +18,10 @@ public:
 
 }  // namespace
 
-ObjectEditor::ObjectEditor(int32_t widthChars, int32_t heightLines, std::string fontName,
-                           int32_t fontSize)
-    : widthChars(widthChars),
+ObjectEditor::ObjectEditor(const platform::GuiShowOwner& owner, int32_t widthChars,
+                           int32_t heightLines, std::string fontName, int32_t fontSize)
+    : owner(owner),
+      widthChars(widthChars),
       heightLines(heightLines),
       fontName(std::move(fontName)),
       fontSize(fontSize) {}
@@ -67,14 +68,14 @@ bool ObjectEditor::Run(EditorFrame& start, StoreObjectInterface& object) {
     }
     ObjectEditorWindow window(*this, start, object);
     window.SetFileChooser(
-        [host](const std::string& filter, const std::string& suffix, std::string& name) {
+        [this, host](const std::string& filter, const std::string& suffix, std::string& name) {
             ChosenPath chosen;
-            if (!host->ChooseFile(filter.c_str(), suffix.c_str(), name.c_str(), chosen)) {
+            if (!host->ChooseFile(owner, filter.c_str(), suffix.c_str(), name.c_str(), chosen)) {
                 return false;
             }
             name = std::move(chosen.path);
             return true;
         });
-    host->ShowEditor(window);
+    host->ShowEditor(window, owner);
     return result != 0;
 }

@@ -12,7 +12,7 @@ class StoreObjectInterface;
 class TextString;
 
 namespace platform {
-class GuiHost;
+class GuiShowOwner;
 }
 
 // A failure of the editor's model, reported as "Object Edit Error: " and its message.
@@ -32,9 +32,10 @@ public:
     // Moves keep at most this many places to come back to.
     static constexpr size_t kReturnStackLimit = 120;
 
-    // Width in characters, height in lines; an empty font name takes the default font, whose
-    // size is in tenths of a point.
-    ObjectEditor(int32_t widthChars, int32_t heightLines, std::string fontName, int32_t fontSize);
+    // The editor of the owner's run. Width in characters, height in lines; an empty font name
+    // takes the default font, whose size is in tenths of a point.
+    ObjectEditor(const platform::GuiShowOwner& owner, int32_t widthChars, int32_t heightLines,
+                 std::string fontName, int32_t fontSize);
     ObjectEditor(const ObjectEditor&) = delete;
     ObjectEditor& operator=(const ObjectEditor&) = delete;
     ~ObjectEditor();
@@ -69,6 +70,7 @@ public:
     void ResetResult();
 
 private:
+    const platform::GuiShowOwner& owner;
     int32_t widthChars;
     int32_t heightLines;
     std::string fontName;

@@ -81,7 +81,7 @@ bool InputWindow::Show() {
 bool InputWindow::RunDialog() {
     InputValueStore values;
     InputValueStore helpValues;
-    ObjectEditor editor(kDialogWidth, kDialogLines, fontName, fontSize);
+    ObjectEditor editor(environment.ShowOwner(), kDialogWidth, kDialogLines, fontName, fontSize);
     EditorFrame& main = editor.AddFrame(title, kLabelPercent);
     AddButtonRow(main);
     for (const auto& item : items) {

@@ -69,8 +69,8 @@ void ObjEditAction::Perform(ActionEnvironment& environment) {
     }
     SetClauseText(status, "OK");
     const EditSettings settings = SettingsOf(width, height, font, size);
-    ObjectEditor editor(settings.width, settings.height * kLinesPerHeight, settings.font,
-                        settings.size);
+    ObjectEditor editor(environment.ShowOwner(), settings.width, settings.height * kLinesPerHeight,
+                        settings.font, settings.size);
     ObjectStore& store = environment.Family<ObjectStoreState>().GetStore();
     ObjectDialogDefinition dialog(editor, store);
     std::string error;

@@ -81,7 +81,7 @@ void TreeShowAction::Perform(ActionEnvironment& environment) {
             StopProgramWithError(reason);
             return;
         }
-        tree.Show(*host);
+        tree.Show(*host, environment.ShowOwner());
         procedure = trees.TakeEvent();
     }
     if (procedure == nullptr) {

@@ -10,8 +10,11 @@
 namespace platform {
 
 std::optional<QString> RunFileChooser(QWidget* parent, const FileChoice& choice,
-                                      GuiObserver* observer) {
+                                      GuiObserver* observer, const ShowMark& mark) {
     QFileDialog chooser(parent, choice.title);
+    if (mark.owner != 0) {
+        MarkShow(chooser, mark);
+    }
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     if (choice.forSaving) {
         chooser.setAcceptMode(QFileDialog::AcceptSave);

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/gui/qt/QtShowMark.h"
+
 class QWidget;
 
 namespace platform {
@@ -21,8 +23,9 @@ struct FileChoice {
 
 // Runs a modal, non-native file chooser (so that it works on every platform plugin, offscreen
 // included) and tells the observer of it; the chosen path, or nothing when it was dismissed.
+// A chooser with a mark is a show of its own; without one it belongs to its parent's show.
 std::optional<QString> RunFileChooser(QWidget* parent, const FileChoice& choice,
-                                      GuiObserver* observer);
+                                      GuiObserver* observer, const ShowMark& mark = {});
 
 // The name filters of a filter text of pairs "description|pattern|...", ended by "||".
 QStringList NameFiltersOf(const char* filterText);

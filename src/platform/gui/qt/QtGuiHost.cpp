@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "platform/gui/DisplayCheck.h"
 #include "platform/gui/DynamicPopupMenu.h"
 #include "platform/gui/DynamicWindow.h"
 #include "platform/gui/EditorSurface.h"
 #include "platform/gui/GuiObserver.h"
+#include "platform/gui/GuiShowOwner.h"
 #include "platform/gui/qt/QtEditorFrame.h"
 #include "platform/gui/qt/QtFileChooser.h"
 #include "platform/gui/qt/QtWidgetProbe.h"
@@ -98,6 +100,19 @@ private:
     QMenu& menu;
 };
 
+// Ends the show as if the user had closed it.
+void EndShow(QWidget& shown) {
+    if (auto* frame = dynamic_cast<QtWindowFrame*>(&shown)) {
+        frame->EndShow();
+    } else if (auto* editor = dynamic_cast<QtEditorFrame*>(&shown)) {
+        editor->close();
+    } else if (auto* dialog = qobject_cast<QDialog*>(&shown)) {
+        dialog->reject();
+    } else if (auto* menu = qobject_cast<QMenu*>(&shown)) {
+        menu->close();
+    }
+}
+
 }  // namespace
 
 QtGuiHost* QtGuiHost::Start(char* errorText, size_t size) {
@@ -145,61 +160,73 @@ void QtGuiHost::RunOnGuiThread(const std::function<void()>& work) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), work, Qt::BlockingQueuedConnection);
 }
 
-int32_t QtGuiHost::ShowWindow(DynamicWindow& window) {
-    const uint64_t serial = endSerial;
-    if (OnGuiThread()) {
-        QEventLoop loop;
-        auto* frame = new QtWindowFrame(window, observer, [&loop] { loop.quit(); });
-        frame->Open();
-        if (endSerial != serial) {
-            frame->EndShow();
-            return window.GetResultCode();
-        }
-        loop.exec();
-        return window.GetResultCode();
-    }
-    Completion closed;
-    RunOnGuiThread([this, &window, &closed, serial] {
-        auto* frame = new QtWindowFrame(window, observer, [&closed] { closed.Signal(); });
-        frame->Open();
-        if (endSerial != serial) {
-            frame->EndShow();
-        }
-    });
-    closed.Wait();
-    return window.GetResultCode();
+ShowMark QtGuiHost::NextMark(const GuiShowOwner& owner) {
+    return {reinterpret_cast<quintptr>(&owner), ++newestShow};
 }
 
-void QtGuiHost::ShowEditor(EditorSurface& surface) {
+// The show is marked before the owner's stop is looked at, and a stop marks the owner stopped
+// before it reads the newest show's serial: either the end the stop sends reaches the show or
+// the show sees the stop as it opens.
+void QtGuiHost::RunShow(const GuiShowOwner& owner, const OpenShow& open) {
+    const auto openMarked = [this, &owner, &open](std::function<void()> ended) {
+        QWidget* shown = open(std::move(ended));
+        MarkShow(*shown, NextMark(owner));
+        if (owner.IsStopped()) {
+            EndShow(*shown);
+        }
+    };
     if (OnGuiThread()) {
         QEventLoop loop;
-        auto* frame = new QtEditorFrame(surface, observer, [&loop] { loop.quit(); });
-        frame->Open();
-        loop.exec();
+        bool ended = false;
+        openMarked([&loop, &ended] {
+            ended = true;
+            loop.quit();
+        });
+        if (!ended) {
+            loop.exec();
+        }
         return;
     }
     Completion closed;
-    RunOnGuiThread([this, &surface, &closed] {
-        auto* frame = new QtEditorFrame(surface, observer, [&closed] { closed.Signal(); });
-        frame->Open();
-    });
+    RunOnGuiThread([&openMarked, &closed] { openMarked([&closed] { closed.Signal(); }); });
     closed.Wait();
 }
 
-bool QtGuiHost::ChooseFile(const char* filterText, const char* defaultSuffix, const char* startName,
-                           GuiTextSink& chosen) {
+int32_t QtGuiHost::ShowWindow(DynamicWindow& window, const GuiShowOwner& owner) {
+    RunShow(owner, [this, &window](std::function<void()> ended) {
+        auto* frame = new QtWindowFrame(window, observer, std::move(ended));
+        frame->Open();
+        return frame;
+    });
+    return window.GetResultCode();
+}
+
+void QtGuiHost::ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) {
+    RunShow(owner, [this, &surface](std::function<void()> ended) {
+        auto* frame = new QtEditorFrame(surface, observer, std::move(ended));
+        frame->Open();
+        return frame;
+    });
+}
+
+bool QtGuiHost::ChooseFile(const GuiShowOwner& owner, const char* filterText,
+                           const char* defaultSuffix, const char* startName, GuiTextSink& chosen) {
     bool taken = false;
-    const uint64_t serial = endSerial;
-    RunOnGuiThread([&, serial] {
-        if (endSerial != serial) {
+    RunOnGuiThread([&] {
+        const ShowMark mark = NextMark(owner);
+        if (owner.IsStopped()) {
             return;
         }
         FileChoice choice;
         choice.nameFilters = NameFiltersOf(filterText);
         choice.defaultSuffix = QString::fromUtf8(defaultSuffix);
         choice.startName = QString::fromUtf8(startName);
-        const std::optional<QString> path =
-            RunFileChooser(QApplication::activeWindow(), choice, observer);
+        // Over the owner's active window; never a child of another run's, which that run's
+        // stop would delete under the chooser.
+        QWidget* active = QApplication::activeWindow();
+        QWidget* parent =
+            active != nullptr && MarkOfShow(*active).owner == mark.owner ? active : nullptr;
+        const std::optional<QString> path = RunFileChooser(parent, choice, observer, mark);
         if (path) {
             const QByteArray bytes = path->toUtf8();
             chosen.Take(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -209,14 +236,15 @@ bool QtGuiHost::ChooseFile(const char* filterText, const char* defaultSuffix, co
     return taken;
 }
 
-int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu) {
+int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu, const GuiShowOwner& owner) {
     int32_t chosen = 0;
-    const uint64_t serial = endSerial;
-    RunOnGuiThread([this, &menu, &chosen, serial] {
-        if (endSerial != serial) {
+    RunOnGuiThread([this, &menu, &owner, &chosen] {
+        const ShowMark mark = NextMark(owner);
+        if (owner.IsStopped()) {
             return;
         }
         QMenu shown;
+        MarkShow(shown, mark);
         AppendItems(shown, menu.GetItems(), chosen);
         if (GuiObserver* told = observer) {
             QTimer::singleShot(0, &shown, [told, &shown] {
@@ -229,25 +257,34 @@ int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu) {
     return chosen;
 }
 
-void QtGuiHost::ShowMessage(const char* caption, const char* text, GuiMessageIcon icon) {
-    const uint64_t serial = endSerial;
-    RunOnGuiThread([this, caption, text, icon, serial] {
-        if (endSerial != serial) {
-            return;
-        }
-        QMessageBox box(icon == GuiMessageIcon::Error         ? QMessageBox::Critical
-                        : icon == GuiMessageIcon::Exclamation ? QMessageBox::Warning
-                                                              : QMessageBox::Information,
-                        QString::fromUtf8(caption), QString::fromUtf8(text), QMessageBox::Ok,
-                        QApplication::focusWidget());
+// The box is a window of its own, modal to nothing: while it waits for its OK, the program's
+// windows (a windowed host's Cancel among them) and the other runs' windows stay usable.
+void QtGuiHost::ShowMessage(const GuiShowOwner& owner, const char* caption, const char* text,
+                            GuiMessageIcon icon) {
+    RunShow(owner, [this, caption, text, icon](std::function<void()> ended) {
+        auto* box =
+            new QMessageBox(icon == GuiMessageIcon::Error         ? QMessageBox::Critical
+                            : icon == GuiMessageIcon::Exclamation ? QMessageBox::Warning
+                                                                  : QMessageBox::Information,
+                            QString::fromUtf8(caption), QString::fromUtf8(text), QMessageBox::Ok);
+        box->setWindowModality(Qt::NonModal);
+        // Once only: a stop may reject a box that has finished but is not yet deleted.
+        QObject::connect(box, &QDialog::finished, box, [box, ended = std::move(ended)]() mutable {
+            if (ended) {
+                box->deleteLater();
+                std::exchange(ended, nullptr)();
+            }
+        });
         if (GuiObserver* told = observer) {
-            QTimer::singleShot(0, &box, [told, &box] {
+            QTimer::singleShot(0, box, [told, box] {
                 const std::vector<QWidget*> none;
-                QtWidgetProbe probe(box, none);
+                QtWidgetProbe probe(*box, none);
                 told->WindowShown(probe);
             });
         }
-        box.exec();
+        box->show();
+        box->activateWindow();
+        return box;
     });
 }
 
@@ -266,27 +303,23 @@ void QtGuiHost::WriteClipboard(const char* text, size_t length) {
 
 // On the GUI thread the shows end at once: a windowed host stops a run from its user-interface
 // thread, the GUI thread, and then waits for the run, which waits for its window; a posted end
-// would come only after that wait. A window and an editor tell their waiter as they end; a
-// dialog's or a menu's own loop returns once this thread is back in it.
-void QtGuiHost::EndShows() {
-    ++endSerial;
-    const auto endEveryShow = [] {
+// would come only after that wait. A window, an editor and a message box tell their waiter as
+// they end; a menu's or a chooser's own loop returns once this thread is back in it.
+void QtGuiHost::EndShows(const GuiShowOwner& owner) {
+    const ShowMark newest{reinterpret_cast<quintptr>(&owner), newestShow};
+    const auto endOwnersShows = [newest] {
         for (QWidget* shown : QApplication::topLevelWidgets()) {
-            if (auto* frame = dynamic_cast<QtWindowFrame*>(shown)) {
-                frame->EndShow();
-            } else if (auto* editor = dynamic_cast<QtEditorFrame*>(shown)) {
-                editor->close();
-            } else if (auto* dialog = qobject_cast<QDialog*>(shown)) {
-                dialog->reject();
-            } else if (auto* menu = qobject_cast<QMenu*>(shown)) {
-                menu->close();
+            const ShowMark mark = MarkOfShow(*shown);
+            if (mark.owner == newest.owner && mark.serial <= newest.serial) {
+                EndShow(*shown);
             }
         }
     };
     if (OnGuiThread()) {
-        endEveryShow();
+        endOwnersShows();
     } else {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), endEveryShow, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), endOwnersShows,
+                                  Qt::QueuedConnection);
     }
 }
 

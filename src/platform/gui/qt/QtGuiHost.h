@@ -5,6 +5,9 @@
 #include <functional>
 
 #include "platform/gui/GuiHost.h"
+#include "platform/gui/qt/QtShowMark.h"
+
+class QWidget;
 
 namespace platform {
 
@@ -12,9 +15,12 @@ namespace platform {
 // that shows windows itself (a windowed host) makes it on its main thread and runs its loop
 // there; otherwise the first Start makes it on the calling thread, the script's, which then
 // runs a loop of its own while a window is shown. Every window, box, menu and clipboard access
-// runs on the GUI thread, and a caller on another thread waits for it. The application object
-// stays to the end of the process, so that no thread of the toolkit runs while the process
-// ends; the host ends the toolkit's pooled threads then.
+// runs on the GUI thread, and a caller on another thread waits for it; for a window, an editor
+// or a message box it waits without holding the GUI thread in a loop of its own, so that the
+// program's windows stay usable and their stop of a run never waits for a show that such a loop
+// holds up. Every show is marked with its owner (ShowMark). The application object stays to the
+// end of the process, so that no thread of the toolkit runs while the process ends; the host
+// ends the toolkit's pooled threads then.
 class QtGuiHost final : public GuiHost {
 public:
     // The host; null, with the reason in the buffer, when there is no display to show windows
@@ -26,29 +32,38 @@ public:
     QtGuiHost(const QtGuiHost&) = delete;
     QtGuiHost& operator=(const QtGuiHost&) = delete;
 
-    int32_t ShowWindow(DynamicWindow& window) override;
-    int32_t TrackPopupMenu(const DynamicPopupMenu& menu) override;
-    void ShowMessage(const char* caption, const char* text, GuiMessageIcon icon) override;
+    int32_t ShowWindow(DynamicWindow& window, const GuiShowOwner& owner) override;
+    int32_t TrackPopupMenu(const DynamicPopupMenu& menu, const GuiShowOwner& owner) override;
+    void ShowMessage(const GuiShowOwner& owner, const char* caption, const char* text,
+                     GuiMessageIcon icon) override;
     void ReadClipboard(GuiTextSink& sink) override;
     void WriteClipboard(const char* text, size_t length) override;
     void ClearClipboard() override;
-    void EndShows() override;
+    void EndShows(const GuiShowOwner& owner) override;
     void SetObserver(GuiObserver* observer) override { this->observer = observer; }
-    void ShowEditor(EditorSurface& surface) override;
-    bool ChooseFile(const char* filterText, const char* defaultSuffix, const char* startName,
-                    GuiTextSink& chosen) override;
+    void ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) override;
+    bool ChooseFile(const GuiShowOwner& owner, const char* filterText, const char* defaultSuffix,
+                    const char* startName, GuiTextSink& chosen) override;
 
 private:
     // How long the end of the process waits for the toolkit's pooled threads to end.
     static constexpr int kPoolEndMilliseconds = 10000;
 
+    // Makes and shows a show's widget on the GUI thread; the widget calls `ended` once, when
+    // the show has ended.
+    using OpenShow = std::function<QWidget*(std::function<void()> ended)>;
+
     static bool OnGuiThread();
     // Runs the work on the GUI thread and returns when it is done.
     static void RunOnGuiThread(const std::function<void()>& work);
+    // Opens the show on the GUI thread and waits until it has ended.
+    void RunShow(const GuiShowOwner& owner, const OpenShow& open);
+    // On the GUI thread: the mark of a show of the owner that opens now.
+    ShowMark NextMark(const GuiShowOwner& owner);
 
     std::atomic<GuiObserver*> observer{nullptr};
-    // Counts the EndShows calls: a show that began before one and opens after it ends at once.
-    std::atomic<uint64_t> endSerial{0};
+    // The serial of the newest show; only the GUI thread raises it.
+    std::atomic<uint64_t> newestShow{0};
 };
 
 }  // namespace platform
