@@ -39,7 +39,10 @@ EngineOptions EngineApp::DefineOptions() {
         '#', "tracefile", "Name of internal trace file. Used for debugging Frelk");
     defined.quiet =
         table.AddFlag("q", "Quiet mode, does not display start and stop messages in log");
-    defined.noLog = table.AddFlag("n", "No-log mode, nothing is written to the console log");
+    defined.noLog =
+        table.AddFlag("n",
+                      "No-log mode, log lines are not passed on to a host program (Frelk still "
+                      "writes them to the console, and the log file still gets them)");
     defined.clearLog = table.AddFlag("c", "Clear log output file at start of each run");
     defined.logSize = table.AddValueOption("m", "logsize", "Max size of output log file in bytes");
     defined.background =
@@ -69,6 +72,21 @@ void EngineApp::ParseCommandLine(const char* commandLine) {
     line.AppendChar(' ');
     line.Append(commandLine);
     optionsParsed = optionTable.Parse(line, errorText, usageRequested);
+    if (optionsParsed) {
+        optionsParsed = CheckLogSize();
+    }
+}
+
+// The log size is a count of bytes; a value that is no such number is refused rather than
+// read as 0, which would keep the log file from ever being cut.
+bool EngineApp::CheckLogSize() {
+    if (!options.logSize->IsSet() ||
+        TextString(options.logSize->GetValue()).IsNumeric(true, false, false, false)) {
+        return true;
+    }
+    errorText = "Illegal number in -m option: ";
+    errorText.Append(options.logSize->GetValue());
+    return false;
 }
 
 void EngineApp::SetTrace(const char* fileName, uint32_t mask) {

@@ -99,6 +99,8 @@ public:
 
 private:
     EngineOptions DefineOptions();
+    // False, with the error text set, when the value of -m is no number of bytes.
+    bool CheckLogSize();
 
     Frelk& comObject;
     CommandLineOptions optionTable;

@@ -41,11 +41,16 @@ bool IsAbsolutePath(const TextString& path) {
 }
 
 // A load error's message with the script line it was met in, in the form every load error
-// names its line.
-TextString MessageInLine(const char* message, int32_t lineNumber, const char* lineText) {
+// names its line; the file is named when it is not the one the error names.
+TextString MessageInLine(const char* message, int32_t lineNumber, const char* lineText,
+                         const char* fileName = nullptr) {
     TextString text(message);
     text.Append("\n     in line ");
     text.AppendNumber(lineNumber);
+    if (fileName != nullptr) {
+        text.Append(" of ");
+        text.Append(fileName);
+    }
     text.Append(": ");
     text.Append(lineText);
     return text;
@@ -214,7 +219,7 @@ void Language::ReadIncludedLines(ScriptFileReader& reader, const char* sourceNam
         }
         line.ReplaceControlChars(' ');
         if (line.GetAt(0) == '#' && IsIncludeLine(line)) {
-            IncludeFromLine({lineCount, line});
+            IncludeFromLine({sourceName, lineCount, line});
             continue;
         }
         program->AddSourceLine(lineCount, line, sourceName);
@@ -245,7 +250,8 @@ TextString Language::IncludeFailure(const char* message, const IncludingLine* in
     if (includedFrom == nullptr) {
         return TextString(message);
     }
-    return MessageInLine(message, includedFrom->number, includedFrom->text);
+    return MessageInLine(message, includedFrom->number, includedFrom->text,
+                         includedFrom->sourceName);
 }
 
 bool Language::Run(int32_t /*mode*/, TextString& errorText, bool debug) {

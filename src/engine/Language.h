@@ -70,8 +70,10 @@ protected:
     std::unique_ptr<SemanticProcedure> MakeAction(ActionClassId action) override;
 
 private:
-    // The script line that includes a file: a failure to read the file names it.
+    // The script line that includes a file, and the file it stands in: a failure to read the
+    // included file names both.
     struct IncludingLine {
+        const char* sourceName;
         int32_t number;
         const TextString& text;
     };
@@ -82,7 +84,7 @@ private:
                  const IncludingLine* includedFrom);
     void ReadIncludedLines(ScriptFileReader& reader, const char* sourceName, int32_t& lineCount);
     void IncludeFromLine(const IncludingLine& line);
-    // The message of a failure to include a file, with the line that includes it.
+    // The message of a failure to include a file, with the line and the file that include it.
     static TextString IncludeFailure(const char* message, const IncludingLine* includedFrom);
     void WriteDebugListing();
     // True when the program ended with result 0; else its stop message is the error text.

@@ -755,10 +755,18 @@ void ExternalFile::MakeTempName(const char* directory) {
     if (IsAnySeparator(base.GetLastChar())) {
         base.DeleteRight(1);
     }
+    // A name in a directory that is not there could never be created.
+    struct stat entry;
+    if (stat(SystemPath(base.IsEmpty() ? "/" : base.GetText()).c_str(), &entry) != 0) {
+        ThrowSystemError(base);
+    }
+    if (!S_ISDIR(entry.st_mode)) {
+        errno = ENOTDIR;
+        ThrowSystemError(base);
+    }
     TextString tempName;
     TextString path;
     // Any entry of the name takes it, a directory too.
-    struct stat entry;
     do {
         TempNameGenerator::Process().NextName(tempName);
         path.Assign(base);

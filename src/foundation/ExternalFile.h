@@ -151,7 +151,8 @@ public:
     bool SetToCurrentDirectory();
     // Gives the object the path of a file that does not exist yet: directory/T..._..._n.tmp.
     // Without a directory the private temporary directory serves: $TMPDIR, else
-    // /tmp/frelk-<uid>, created with access for the user only.
+    // /tmp/frelk-<uid>, created with access for the user only. Throws when the directory is
+    // not an existing directory.
     void MakeTempName(const char* directory);
 
     // ---- Information ----

@@ -52,6 +52,9 @@ TEST_F(FrelkEngineTest, EmptyCommandLineWritesBannerUsageAndEndMessageAndSucceed
     EXPECT_EQ(lines[5], "where:");
     EXPECT_EQ(lines[6], "    -h .... Help, print a description of the options and arguments");
     EXPECT_EQ(lines[10], "    -z traceflags .... Hex mask of active traces. Default is FFFFFFFF");
+    EXPECT_EQ(lines[13],
+              "    -n .... No-log mode, log lines are not passed on to a host program (Frelk still "
+              "writes them to the console, and the log file still gets them)");
     EXPECT_EQ(lines[22],
               "    -v p=value .... Set named parameter returned by USERPARM(\"p\") function");
     EXPECT_EQ(lines[25],
@@ -92,6 +95,9 @@ TEST_F(FrelkEngineTest, IllegalCommandLinesFailWithTheirErrorAndTheUsage) {
         {"-y", "Illegal option starting with: -y"},
         {"-q -Q", "Option specified more than once: -Q"},
         {"-v name", "Missing equal sign in -v option."},
+        {"-m abc", "Illegal number in -m option: abc"},
+        {"-m 100k", "Illegal number in -m option: 100k"},
+        {"-m -5", "Illegal number in -m option: -5"},
     };
     for (const auto& c : cases) {
         platform::ComponentModule caseModule;

@@ -95,7 +95,8 @@ TEST_F(LanguageTest, FilesThatCannotBeReadOrIncludeThemselvesAreLoadErrors) {
     ASSERT_EQ(cycle.size(), 4u);
     EXPECT_EQ(cycle[1], "     filename: " + PathOf("self.frk"));
     EXPECT_EQ(cycle[2], "     message:  #INCLUDE of a file that is already being read");
-    EXPECT_EQ(cycle[3], "     in line 1: #include " + PathOf("self.frk"));
+    EXPECT_EQ(cycle[3],
+              "     in line 1 of " + PathOf("loop.frk") + ": #include " + PathOf("self.frk"));
 
     for (int i = 0; i < 100; ++i) {
         WriteFile("chain" + std::to_string(i) + ".frk",
@@ -104,7 +105,16 @@ TEST_F(LanguageTest, FilesThatCannotBeReadOrIncludeThemselvesAreLoadErrors) {
     const std::vector<std::string> deep = RunQuietly("@" + PathOf("chain0.frk"), 1);
     ASSERT_EQ(deep.size(), 4u);
     EXPECT_EQ(deep[2], "     message:  Too many nested #INCLUDE files");
-    EXPECT_THAT(deep[3], testing::StartsWith("     in line 1: #include " + PathOf("chain")));
+    EXPECT_THAT(deep[3], testing::StartsWith("     in line 1 of " + PathOf("chain")));
+
+    // A missing file names the line that includes it and the file that line stands in.
+    WriteFile("outer.frk", "#include part.frk\n");
+    WriteFile("part.frk", "LOG \"part\";\n#include no_such.frk\n");
+    const std::vector<std::string> nested =
+        RunQuietly("-g " + directory.Root() + " @" + PathOf("outer.frk"), 1);
+    ASSERT_EQ(nested.size(), 4u);
+    EXPECT_EQ(nested[1], "     filename: " + PathOf("no_such.frk"));
+    EXPECT_EQ(nested[3], "     in line 2 of part.frk: #include no_such.frk");
 
     // The script itself has no including line.
     const std::vector<std::string> missing = RunQuietly("@" + PathOf("missing.frk"), 1);

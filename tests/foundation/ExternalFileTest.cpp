@@ -556,6 +556,32 @@ TEST(ExternalFileTempNames, NamesFollowTheFormatAndDoNotExist) {
     EXPECT_FALSE(file.FileExists());
 }
 
+// A name in a directory that is not there could never be created: the directory is named in
+// the error, whether it is missing or a file.
+TEST(ExternalFileTempNames, DirectoryThatIsNoDirectoryFails) {
+    TempDirectory tree;
+    tree.Write("file.txt", "x");
+    const struct {
+        std::string directory;
+        std::string named;
+        int error;
+    } cases[] = {
+        {tree.Path("none"), tree.Path("none"), ENOENT},
+        {tree.Path("none") + "/", tree.Path("none"), ENOENT},
+        {tree.Path("file.txt"), tree.Path("file.txt"), ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        const ExternalFileException error =
+            Thrown([&] { ExternalFile().MakeTempName(c.directory.c_str()); });
+        EXPECT_STREQ(error.GetFileName(), c.named.c_str());
+        EXPECT_STREQ(error.GetErrorText(), SystemText(c.error).c_str()) << c.directory;
+    }
+    setenv("TMPDIR", tree.Path("none").c_str(), 1);
+    EXPECT_STREQ(Thrown([] { ExternalFile().MakeTempName(nullptr); }).GetErrorText(),
+                 SystemText(ENOENT).c_str());
+    unsetenv("TMPDIR");
+}
+
 TEST(ExternalFileTempNames, DefaultDirectoryIsPrivate) {
     TempDirectory tree;
     setenv("TMPDIR", tree.Path("").c_str(), 1);

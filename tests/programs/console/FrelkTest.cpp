@@ -740,8 +740,9 @@ TEST_F(FrelkTest, ScriptSourcesThatAreNoRegularFilesAreRefused) {
     } cases[] = {
         {"@/dev/zero", "/dev/zero", "Not a regular file"},
         {"@" + fifo, fifo, "Not a regular file"},
-        // An included file's error names the line that includes it.
-        {"@" + includer, fifo, "Not a regular file\n     in line 2: #INCLUDE " + fifo},
+        // An included file's error names the line that includes it, and its file.
+        {"@" + includer, fifo,
+         "Not a regular file\n     in line 2 of " + includer + ": #INCLUDE " + fifo},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Run({"-q", c.source});
