@@ -197,17 +197,19 @@ TEST_P(DocumentTest, ExecutesStatementsAndBuildsTheResultOnce) {
 TEST_P(DocumentTest, CellsFollowTheColumnTypes) {
     ASSERT_TRUE(document.OpenConnection(GetParam(), "", ""));
     Execute("DROP TABLE IF EXISTS kinds");
+    ASSERT_TRUE(Execute(
+        "CREATE TABLE kinds (d DOUBLE PRECISION, r REAL, s SMALLINT, t TIMESTAMP, dt DATE)"));
     ASSERT_TRUE(
-        Execute("CREATE TABLE kinds (d DOUBLE PRECISION, s SMALLINT, t TIMESTAMP, dt DATE)"));
-    ASSERT_TRUE(
-        Execute("INSERT INTO kinds VALUES (1.5, -3, '2001-10-04 09:56:17.05', '2001-10-04')"));
-    ASSERT_TRUE(Execute("INSERT INTO kinds VALUES (NULL, NULL, NULL, NULL)"));
-    document.ExecuteScript("SELECT d, s, t, dt FROM kinds ORDER BY s", prompt);
+        Execute("INSERT INTO kinds VALUES (123456.78, 1984.62, -3, "
+                "'2001-10-04 09:56:17.05', '2001-10-04')"));
+    ASSERT_TRUE(Execute("INSERT INTO kinds VALUES (NULL, NULL, NULL, NULL, NULL)"));
+    document.ExecuteScript("SELECT d, r, s, t, dt FROM kinds ORDER BY s", prompt);
     document.ShowResult(owner);
     const std::vector<std::vector<std::string>> cells = Cells();
     ASSERT_EQ(cells.size(), 2u);
-    const std::vector<std::string> nulls(4, "[NULL]");
-    const std::vector<std::string> values{"            1.500000E+00", "-3",
+    const std::vector<std::string> nulls(5, "[NULL]");
+    // Numbers read as the export writes them, whole.
+    const std::vector<std::string> values{"123456.78", "1984.62", "-3",
                                           "2001-10-04 09:56:17.050000000", "2001-10-04"};
     // NULLs sort first in one database and last in the other.
     EXPECT_TRUE((cells == std::vector<std::vector<std::string>>{nulls, values}) ||

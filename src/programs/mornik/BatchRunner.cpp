@@ -10,6 +10,7 @@
 
 #include "foundation/FrelkBuildInfo.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/odbc/OdbcValueRoom.h"
 #include "programs/mornik/BatchOptions.h"
 #include "programs/mornik/ColumnConversions.h"
 #include "programs/mornik/DbCommand.h"
@@ -34,6 +35,13 @@ constexpr const char* kDefaultMapped = "[]{}";
 constexpr size_t kLongTextLength = 254;
 // The number of digits of a NUMERIC input field.
 constexpr int32_t kNumericPrecision = 15;
+// The column sizes of dates and times for the driver, the characters of their text forms: a
+// driver may cut a time stamp to the size it is told ("2001-10-04 09:56" of 16), so it is told
+// the whole form, "yyyy-mm-dd hh:mm:ss" and a point with every digit of the nanoseconds.
+constexpr uint32_t kDateTextLength = 10;
+constexpr uint32_t kTimeTextLength = 8;
+constexpr int16_t kFractionDigits = 9;
+constexpr uint32_t kTimestampTextLength = 20 + kFractionDigits;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -149,6 +157,17 @@ void MarkLineBreaks(std::vector<OutputColumn>& columns, std::string_view list) {
         }
         columns[current].breakBefore = true;
     }
+}
+
+bool HoldsCharacter(std::string_view set, std::string_view character) {
+    for (size_t at = 0; at < set.size();) {
+        const size_t length = platform::CharacterLength(set.substr(at));
+        if (set.substr(at, length) == character) {
+            return true;
+        }
+        at += length;
+    }
+    return false;
 }
 
 class BatchRun {
@@ -276,14 +295,11 @@ void BatchRun::WriteValue(const OutputColumn& column) {
         value = options.IsGiven('n') ? "NULL" : "";
     } else {
         column.column->ToText(value);
-        const std::string& blanked = options.Value('r');
-        std::replace_if(
-            value.begin(), value.end(),
-            [&blanked](char c) { return blanked.find(c) != std::string::npos; }, ' ');
+        BlankCharacters(value, options.Value('r'));
         ReplaceLineBreaks(value, options.Value('h'));
     }
     if (column.fixedWidth > 0) {
-        value.resize(column.fixedWidth, ' ');
+        FitToWidth(value, column.fixedWidth);
     }
     const bool quoted = options.IsGiven('q');
     const std::string_view quote =
@@ -366,6 +382,34 @@ void ReplaceLineBreaks(std::string& value, std::string_view replacement) {
     }
 }
 
+void BlankCharacters(std::string& value, std::string_view set) {
+    if (set.empty()) {
+        return;
+    }
+    // The value shrinks where a character of several bytes becomes a blank, so the bytes kept
+    // move towards the front, never past the ones still to be read.
+    size_t written = 0;
+    for (size_t at = 0; at < value.size();) {
+        const size_t length = platform::CharacterLength(std::string_view(value).substr(at));
+        if (HoldsCharacter(set, std::string_view(value).substr(at, length))) {
+            value[written++] = ' ';
+        } else {
+            for (size_t byte = 0; byte < length; ++byte) {
+                value[written++] = value[at + byte];
+            }
+        }
+        at += length;
+    }
+    value.resize(written);
+}
+
+void FitToWidth(std::string& value, size_t width) {
+    if (value.size() > width) {
+        value.resize(platform::WholeCharactersLength(std::string_view(value).substr(0, width)));
+    }
+    value.resize(width, ' ');
+}
+
 int32_t CountDecimals(std::string_view text, int32_t limit) {
     const size_t separator = text.find_first_of(".,");
     if (separator == std::string_view::npos) {
@@ -388,12 +432,16 @@ int32_t BindInputFields(DbCommand& command, InputLineReader& reader,
         switch (letter) {
             case 'd':
                 description.sqlType = SQL_DATE;
+                description.precision = kDateTextLength;
                 break;
             case 't':
                 description.sqlType = SQL_TIME;
+                description.precision = kTimeTextLength;
                 break;
             case 's':
                 description.sqlType = SQL_TIMESTAMP;
+                description.precision = kTimestampTextLength;
+                description.scale = kFractionDigits;
                 break;
             case 'i':
                 description.sqlType = SQL_INTEGER;
