@@ -83,10 +83,8 @@ TEST(DecimalTextTest, AmountsStayWhole) {
         for (int digits = round % 15; digits > 0; --digits) {
             limit *= 10;
         }
-        const int64_t cents =
-            static_cast<int64_t>(random() % limit) * (round % 2 == 0 ? 1 : -1);
-        EXPECT_EQ(DecimalText(static_cast<double>(cents) / 100).View(), AmountText(cents))
-            << cents;
+        const int64_t cents = static_cast<int64_t>(random() % limit) * (round % 2 == 0 ? 1 : -1);
+        EXPECT_EQ(DecimalText(static_cast<double>(cents) / 100).View(), AmountText(cents)) << cents;
     }
 }
 

@@ -89,10 +89,9 @@ DecimalText::DecimalText(double value) {
     // A whole number well inside the exact range of a double is written as its digits, which
     // is what the general conversion below gives for it, without its work.
     if (std::abs(value) < kExactWholeLimit && value == std::trunc(value)) {
-        length = std::to_chars(text.data(), text.data() + text.size(),
-                               static_cast<int64_t>(value))
-                     .ptr -
-                 text.data();
+        length =
+            std::to_chars(text.data(), text.data() + text.size(), static_cast<int64_t>(value)).ptr -
+            text.data();
         return;
     }
     FixedBuffer buffer;

@@ -120,6 +120,7 @@ bool MapResultType(DbColumnInfo& description) {
         case SQL_INTEGER:
         case SQL_SMALLINT:
         case SQL_TINYINT:
+        case SQL_BIT:
             description.cType = SQL_C_CHAR;
             description.bufferSize = platform::kOdbcIntegerTextRoom;
             return true;

@@ -11,8 +11,9 @@ namespace mornik {
 // Fills cType and bufferSize of the description from its sqlType and precision; false for an
 // SQL type the tool does not handle.
 bool MapSqlType(DbColumnInfo& description);
-// The same for a result column, whose integers come as text: a driver may deliver more than the
-// declared type holds (SQLite keeps any 64-bit integer in a SMALLINT or INTEGER column).
+// The same for a result column, whose integers and bits come as text: a driver may deliver more
+// than the declared type holds (SQLite keeps any 64-bit integer in a SMALLINT, INTEGER or BIT
+// column, and its driver turns every one but 0 into a bit of 1).
 bool MapResultType(DbColumnInfo& description);
 
 // The text of a REAL, FLOAT or DOUBLE value: the engine's number text (platform::DecimalText,

@@ -24,8 +24,8 @@ constexpr size_t kLeastResultBlock = 4;
 // hold 16 bits.
 constexpr int32_t kMaxYear = std::numeric_limits<SQLSMALLINT>::max();
 
-// The exact number types, which a result column takes as text: a cut one would read as another
-// number.
+// The exact number types and bits, which a result column takes as text: a cut one would read as
+// another number.
 bool IsExactNumber(int16_t sqlType) {
     switch (sqlType) {
         case SQL_NUMERIC:
@@ -34,6 +34,7 @@ bool IsExactNumber(int16_t sqlType) {
         case SQL_INTEGER:
         case SQL_SMALLINT:
         case SQL_TINYINT:
+        case SQL_BIT:
             return true;
         default:
             return false;
