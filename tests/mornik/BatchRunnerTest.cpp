@@ -311,6 +311,11 @@ TEST_P(BatchFormatTest, FormatsValuesAsTheOptionsSay) {
     const std::string utf8 = " SELECT name, note FROM staff WHERE id = 3";
     EXPECT_EQ(Run("/f4,3" + utf8), "M\u00fc ,\u00fc ,\r\n");
     EXPECT_EQ(Run("/f4,2 /r\u00fc" + utf8), "M \u00df,  ,\r\n");
+    // The widest field is the largest value; a wider one fails the run before any row.
+    EXPECT_EQ(Run("/f32700" + utf8).size(), 32700u + 1 + 2 + 1 + 2);
+    EXPECT_EQ(Run("/m /f1,32701" + utf8, false), "OK\r\nFixed width 32701 is beyond 32700\r\n");
+    EXPECT_EQ(Run("/m /f1,4294967297" + utf8, false),
+              "OK\r\nFixed width 4294967297 is beyond 32700\r\n");
 }
 
 TEST_P(BatchFormatTest, EchoesTheCommandLineMaskedAndTheDataSources) {

@@ -120,16 +120,23 @@ bool AppendStatementFile(std::string& statement, const std::string& fileName) {
     return !lines.LineTooLong();
 }
 
-void SetFixedWidths(std::vector<OutputColumn>& columns, std::string_view list) {
+// Gives the columns the widths of option f, one entry per column while both last; a width of 0
+// or less is none. Returns a width beyond the largest field, which no column takes (made
+// narrower it would move every later field of the line), else 0.
+int64_t SetFixedWidths(std::vector<OutputColumn>& columns, std::string_view list) {
     for (OutputColumn& column : columns) {
         if (list.empty()) {
-            return;
+            break;
         }
-        const int32_t width = LeadingInteger(list);
-        column.fixedWidth = static_cast<size_t>(std::clamp(width, 0, kMaxValueSize));
+        const int64_t width = LeadingWideInteger(list);
+        if (width > kMaxValueSize) {
+            return width;
+        }
+        column.fixedWidth = static_cast<size_t>(std::max<int64_t>(width, 0));
         const size_t comma = list.find(',');
         list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
     }
+    return 0;
 }
 
 void SkipSeparators(std::string_view& list) {
@@ -250,7 +257,11 @@ bool BatchRun::ExecuteOnce(const std::string& statementText, InputLineReader* re
     }
     std::vector<OutputColumn> columns = BindOutputColumns(statement);
     if (options.IsGiven('f')) {
-        SetFixedWidths(columns, options.Value('f'));
+        if (const int64_t width = SetFixedWidths(columns, options.Value('f')); width != 0) {
+            WriteStatus("Fixed width " + std::to_string(width) + " is beyond " +
+                        std::to_string(kMaxValueSize));
+            return false;
+        }
     }
     if (options.IsGiven('b')) {
         MarkLineBreaks(columns, options.Value('b'));
