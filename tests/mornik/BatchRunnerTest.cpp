@@ -17,6 +17,7 @@
 #include "programs/mornik/InputLineReader.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
+#include "support/ThreadSeconds.h"
 
 namespace mornik {
 namespace {
@@ -158,6 +159,47 @@ TEST(InputLineReaderTest, SkipsEmptyLinesAndRefusesOverlongOnes) {
     std::fclose(file);
     EXPECT_EQ(lines, (std::vector<std::string>{"17", "18"}));
     EXPECT_TRUE(reader.LineTooLong());
+}
+
+// A line of the longest kind, half a million fields, is read in one pass, not copied once per
+// field.
+TEST(InputLineReaderTest, ReadsALineOfManyFieldsInOnePass) {
+    constexpr size_t kFields = InputLineReader::kMaxLineBytes / 2;
+    std::string line;
+    for (size_t field = 0; field < kFields; ++field) {
+        line += "7,";
+    }
+    InputLineReader reader;
+    reader.SetLine(line);
+    constexpr double kSecondsAtMost = 5;
+    const double start = ThreadSeconds();
+    size_t count = 0;
+    std::string field;
+    constexpr size_t kFieldsBetweenClockReadings = 4096;
+    while (reader.NextField(field, false, "", ",")) {
+        if (++count % kFieldsBetweenClockReadings == 0 &&
+            ThreadSeconds() - start > kSecondsAtMost) {
+            break;
+        }
+    }
+    EXPECT_EQ(count, kFields + 1) << "the delimiter at the end gives one more field";
+    EXPECT_EQ(field, " ");
+}
+
+// ODBC numbers parameters in 16 bits: a line with more fields fails at the first field beyond.
+TEST(BatchInputTest, FieldsBeyondTheLastParameterNumberAreRefused) {
+    InputLineReader reader;
+    std::string line;
+    for (int field = 1; field <= 65536; ++field) {
+        line += std::to_string(field % 10) + ",";
+    }
+    reader.SetLine(line);
+    DbCommand command;
+    InputFieldFormat format;
+    format.delimiter = ",";
+    EXPECT_EQ(BindInputFields(command, reader, format), 65536);
+    ASSERT_EQ(command.Parameters().size(), 65535u);
+    EXPECT_EQ(command.Parameters().back()->Number(), 65535);
 }
 
 // Batch runs against each data source; their output files lie in a directory of the test.

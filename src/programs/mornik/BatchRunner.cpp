@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -436,6 +437,10 @@ int32_t BindInputFields(DbCommand& command, InputLineReader& reader,
     std::string field;
     for (int32_t number = 1; reader.NextField(field, format.quoted, format.quote, format.delimiter);
          ++number) {
+        // The driver numbers parameters in 16 bits: a field beyond would take another's place.
+        if (number > std::numeric_limits<SQLUSMALLINT>::max()) {
+            return number;
+        }
         const size_t place = static_cast<size_t>(number - 1);
         const char letter = place < format.typeLetters.size() ? format.typeLetters[place] : ' ';
         DbColumnInfo description;
