@@ -13,6 +13,7 @@
 #include "foundation/HexDigits.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/TextStringChars.h"
+#include "platform/text/DecimalText.h"
 
 namespace {
 
@@ -406,188 +407,52 @@ void TextString::AppendFormatted(double value, const char* picture) {
 
 // ---- AssignDouble ----
 
-namespace {
-
-// A number is written with at most 12 decimals and rounded at its 15th significant digit: what
-// lies beyond is the binary representation's noise, and rounding (not cutting) it away gives
-// back the decimal number that was meant (123456.78, never 123456.779999999).
-constexpr int kFixedDecimals = 12;
-// From this magnitude on, 12 decimals would make more than 15 significant digits.
-constexpr double kFewerDecimalsFrom = 1e3;
-
-// The digits of a value rounded to the given decimals without leading zeros, and the position
-// of the decimal point relative to them (the classic fixed-point conversion).
-struct FixedDigits {
-    std::string_view digits;
-    int pointPosition = 0;
-    bool negative = false;
-};
-
-FixedDigits ConvertFixed(double value, int decimals, NumberBuffer& buffer) {
-    const auto converted = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::fixed, decimals);
-    char* begin = buffer.data();
-    char* end = converted.ptr;
-    FixedDigits result;
-    result.negative = *begin == '-';
-    begin += result.negative ? 1 : 0;
-    char* point = std::find(begin, end, '.');  // none with 0 decimals
-    result.pointPosition = static_cast<int>(point - begin);
-    if (point != end) {
-        std::memmove(point, point + 1, end - point - 1);
-        --end;
-    }
-    while (begin < end && *begin == '0') {
-        ++begin;
-        --result.pointPosition;
-    }
-    result.digits = std::string_view(begin, end - begin);
-    if (result.digits.empty()) {
-        // Rounded to zero: the point position is the value's own magnitude.
-        result.pointPosition = 0;
-        if (value != 0) {
-            std::array<char, 32> scientific;
-            const auto sci = std::to_chars(scientific.data(), scientific.data() + scientific.size(),
-                                           value, std::chars_format::scientific);
-            const char* exponent = std::find(scientific.data(), sci.ptr, 'e') + 1;
-            std::from_chars(exponent + (*exponent == '+' ? 1 : 0), sci.ptr, result.pointPosition);
-            ++result.pointPosition;
-        }
-    }
-    return result;
-}
-
-// 16 significant digits in exponent form: trailing zeros of the mantissa removed, its point
-// kept, and a signed three-digit exponent ("1.e+031").
-std::string ExponentForm(double value) {
-    std::array<char, 40> buffer;
-    const auto converted = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::scientific, 15);
-    const std::string_view text(buffer.data(), converted.ptr - buffer.data());
-    const size_t e = text.find('e');
-    std::string_view mantissa = text.substr(0, e);
-    while (mantissa.back() == '0') {
-        mantissa.remove_suffix(1);
-    }
-    std::string_view exponentDigits = text.substr(e + 2);
-    std::string result(mantissa);
-    result += 'e';
-    result += text[e + 1];
-    result.append(exponentDigits.size() < 3 ? 3 - exponentDigits.size() : 0, '0');
-    result += exponentDigits;
-    return result;
-}
-
-std::string FixedForm(const FixedDigits& fixed) {
-    const int p = fixed.pointPosition;
-    std::string text;
-    // A value that rounds to zero (negative zero too) is written "0", never "-0".
-    if (fixed.negative && !fixed.digits.empty()) {
-        text += '-';
-    }
-    if (p > 0) {
-        for (int i = 0; i < p; ++i) {
-            text += i < static_cast<int>(fixed.digits.size()) ? fixed.digits[i] : '0';
-        }
-        text += '.';
-    } else {
-        text += "0.";
-        text.append(-p, '0');
-    }
-    if (p < static_cast<int>(fixed.digits.size())) {
-        text += fixed.digits.substr(std::max(p, 0));
-    }
-    return text;
-}
-
-void RemoveTrailingZeros(std::string& text, size_t keep) {
-    while (text.size() > keep && text.back() == '0') {
-        text.pop_back();
-    }
-}
-
-// The decimals a value is written with: 12, or fewer where its integer digits leave less than
-// 12 of the 15 significant ones; digits before the point are never rounded away, so large
-// values keep their magnitude. Converting the binary value once with these decimals rounds it
-// at the last digit kept (rounding a 12-decimal text again could round twice). Where the
-// rounding carries into a new integer digit, every digit after it is a zero.
-int DecimalsKept(double value) {
-    const double magnitude = std::abs(value);
-    int decimals = kFixedDecimals;
-    for (double limit = kFewerDecimalsFrom; decimals > 0 && magnitude >= limit; limit *= 10) {
-        --decimals;
-    }
-    return decimals;
-}
-
-void RemoveLeadingZero(std::string& text) {
-    const size_t zero = (!text.empty() && text[0] == '-') ? 1 : 0;
-    if (text.size() > zero + 1 && text[zero] == '0' && text[zero + 1] == '.') {
-        text.erase(zero, 1);
-    }
-}
-
-// Exactly decimals digits after the point (of the mantissa in exponent form).
-void FixDecimals(std::string& text, int decimals) {
-    constexpr int kMaxDecimals = 30;
-    decimals = std::min(decimals, kMaxDecimals);
-    const size_t exponent = text.find('e');
-    std::string mantissa = text.substr(0, exponent);
-    const std::string tail = exponent == std::string::npos ? "" : text.substr(exponent);
-    size_t point = mantissa.find('.');
-    if (point == std::string::npos) {
-        point = mantissa.size();
-        mantissa += '.';
-    }
-    mantissa.resize(point + 1 + decimals, '0');
-    text = mantissa + tail;
-}
-
-}  // namespace
-
 void TextString::AssignDouble(double value, int decimals, bool forcePoint, bool keepLeadingZero) {
-    constexpr int kMaxPointPosition = 30;
-    NumberBuffer buffer;
+    const platform::DecimalText number(value);
+    const std::string_view text = number.View();
     if (!std::isfinite(value)) {
-        const auto converted = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-        AssignBytes(buffer.data(), static_cast<int>(converted.ptr - buffer.data()));
+        AssignBytes(text.data(), static_cast<int>(text.size()));
         return;
     }
-    // A whole number well inside the exact range of a double is written as its digits, which
-    // is what the general conversion below gives for it, without its work.
-    constexpr double kExactWholeLimit = 1e15;
-    if (decimals < 0 && std::abs(value) < kExactWholeLimit && value == std::trunc(value)) {
-        Clear();
-        AppendInt64(static_cast<int64_t>(value));
-        if (forcePoint) {
-            AppendChar('.');
-        }
-        return;
+    // The options shape the mantissa; the exponent of an exponent form follows it unchanged.
+    constexpr size_t kMaxDecimals = 30;
+    std::array<char, platform::DecimalText::kRoom + kMaxDecimals + 2> shaped;
+    size_t length = 0;
+    const auto append = [&shaped, &length](std::string_view part) {
+        std::copy(part.begin(), part.end(), shaped.begin() + length);
+        length += part.size();
+    };
+    const size_t exponent = std::min(text.find('e'), text.size());
+    std::string_view mantissa = text.substr(0, exponent);
+    const size_t sign = mantissa.starts_with('-') ? 1 : 0;
+    append(mantissa.substr(0, sign));
+    mantissa.remove_prefix(sign);
+    if (!keepLeadingZero && mantissa.starts_with("0.")) {
+        mantissa.remove_prefix(1);
     }
-    std::string newText;
-    const FixedDigits fixed = ConvertFixed(value, DecimalsKept(value), buffer);
-    if (fixed.pointPosition < -kMaxPointPosition || fixed.pointPosition > kMaxPointPosition) {
-        newText = ExponentForm(value);
+    if (decimals < 0) {
+        append(mantissa);
     } else {
-        newText = FixedForm(fixed);
-        RemoveTrailingZeros(newText, 1);
-        if (newText.back() == '.') {
-            newText.pop_back();
-        }
+        // Exactly that many decimals: further digits dropped, missing ones zeros.
+        const size_t point = std::min(mantissa.find('.'), mantissa.size());
+        const std::string_view fraction = mantissa.substr(std::min(point + 1, mantissa.size()));
+        const size_t wanted = std::min(static_cast<size_t>(decimals), kMaxDecimals);
+        const size_t kept = std::min(wanted, fraction.size());
+        append(mantissa.substr(0, point));
+        append(".");
+        append(fraction.substr(0, kept));
+        std::fill_n(shaped.begin() + length, wanted - kept, '0');
+        length += wanted - kept;
     }
-    if (!keepLeadingZero) {
-        RemoveLeadingZero(newText);
-    }
-    if (decimals >= 0) {
-        FixDecimals(newText, decimals);
-    }
-    const bool hasPoint = newText.find('.') != std::string::npos;
-    if (!forcePoint && newText.back() == '.') {
-        newText.pop_back();
+    append(text.substr(exponent));
+    const bool hasPoint =
+        std::find(shaped.begin(), shaped.begin() + length, '.') != shaped.begin() + length;
+    if (!forcePoint && length > 0 && shaped[length - 1] == '.') {
+        --length;
     } else if (forcePoint && !hasPoint) {
-        newText += '.';
+        append(".");
     }
-    AssignBytes(newText.data(), static_cast<int>(newText.size()));
+    AssignBytes(shaped.data(), static_cast<int>(length));
 }
 
 // ---- Comparison and search ----

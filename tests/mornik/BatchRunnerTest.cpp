@@ -17,6 +17,7 @@
 #include "programs/mornik/InputLineReader.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
+#include "support/ThreadSeconds.h"
 
 namespace mornik {
 namespace {
@@ -81,6 +82,45 @@ TEST(BatchTextTest, LineBreaksAndDecimals) {
     EXPECT_EQ(CountDecimals("0.1234567890123456789", 15), 15);
 }
 
+// Blanks (option r) and fixed widths (option f) work on whole UTF-8 characters: no field is
+// left with a part of one.
+TEST(BatchTextTest, BlanksAndWidthsKeepWholeCharacters) {
+    const struct {
+        const char* value;
+        const char* set;
+        const char* blanked;
+    } blanks[] = {
+        {"M\u00fcller,\u00df", "\u00fc", "M ller,\u00df"},  // ß shares ü's first byte
+        {"Stra\u00dfe", "\u00df,", "Stra e"},
+        {"a,b;c", ";,", "a b c"},
+        {"\u20ac1", "\u20ac", " 1"},
+        {"x\xc3y", "\xc3", "x y"},     // a byte that starts no character is one
+        {"\u00fc", "\xc3", "\u00fc"},  // and no part of a whole one
+        {"abc", "", "abc"},
+    };
+    for (const auto& c : blanks) {
+        std::string value = c.value;
+        BlankCharacters(value, c.set);
+        EXPECT_EQ(value, c.blanked) << c.value;
+    }
+    const struct {
+        const char* value;
+        size_t width;
+        const char* fitted;
+    } widths[] = {
+        {"M\u00fcller", 6, "M\u00fclle"},
+        {"M\u00fcller", 2, "M "},
+        {"\u20acuro", 2, "  "},
+        {"ab", 4, "ab  "},
+        {"abcd", 4, "abcd"},
+    };
+    for (const auto& c : widths) {
+        std::string value = c.value;
+        FitToWidth(value, c.width);
+        EXPECT_EQ(value, c.fitted) << c.value << " in " << c.width;
+    }
+}
+
 std::vector<std::string> Fields(const std::string& line, bool quoted = false) {
     InputLineReader reader;
     reader.SetLine(line);
@@ -119,6 +159,47 @@ TEST(InputLineReaderTest, SkipsEmptyLinesAndRefusesOverlongOnes) {
     std::fclose(file);
     EXPECT_EQ(lines, (std::vector<std::string>{"17", "18"}));
     EXPECT_TRUE(reader.LineTooLong());
+}
+
+// A line of the longest kind, half a million fields, is read in one pass, not copied once per
+// field.
+TEST(InputLineReaderTest, ReadsALineOfManyFieldsInOnePass) {
+    constexpr size_t kFields = InputLineReader::kMaxLineBytes / 2;
+    std::string line;
+    for (size_t field = 0; field < kFields; ++field) {
+        line += "7,";
+    }
+    InputLineReader reader;
+    reader.SetLine(line);
+    constexpr double kSecondsAtMost = 5;
+    const double start = ThreadSeconds();
+    size_t count = 0;
+    std::string field;
+    constexpr size_t kFieldsBetweenClockReadings = 4096;
+    while (reader.NextField(field, false, "", ",")) {
+        if (++count % kFieldsBetweenClockReadings == 0 &&
+            ThreadSeconds() - start > kSecondsAtMost) {
+            break;
+        }
+    }
+    EXPECT_EQ(count, kFields + 1) << "the delimiter at the end gives one more field";
+    EXPECT_EQ(field, " ");
+}
+
+// ODBC numbers parameters in 16 bits: a line with more fields fails at the first field beyond.
+TEST(BatchInputTest, FieldsBeyondTheLastParameterNumberAreRefused) {
+    InputLineReader reader;
+    std::string line;
+    for (int field = 1; field <= 65536; ++field) {
+        line += std::to_string(field % 10) + ",";
+    }
+    reader.SetLine(line);
+    DbCommand command;
+    InputFieldFormat format;
+    format.delimiter = ",";
+    EXPECT_EQ(BindInputFields(command, reader, format), 65536);
+    ASSERT_EQ(command.Parameters().size(), 65535u);
+    EXPECT_EQ(command.Parameters().back()->Number(), 65535);
 }
 
 // Batch runs against each data source; their output files lie in a directory of the test.
@@ -224,6 +305,36 @@ TEST_P(BatchRunTest, InputFieldsBeyondTheirParameterFailTheRun) {
     Execute("DROP TABLE inputs");
 }
 
+// Numbers come out as they were stored, rounded at their 15th significant digit (a REAL at its
+// own precision), and a time stamp's fraction goes in as the part of a second it writes.
+TEST_P(BatchRunTest, NumbersAndTimeStampsComeWhole) {
+    Execute("DROP TABLE IF EXISTS amounts");
+    ASSERT_TRUE(Execute("CREATE TABLE amounts (k INTEGER, v DOUBLE PRECISION, r REAL)"));
+    ASSERT_TRUE(Execute("INSERT INTO amounts VALUES (1, 9654.47, 1984.62)"));
+    ASSERT_TRUE(Execute("INSERT INTO amounts VALUES (2, 123456.78, -0.5)"));
+    ASSERT_TRUE(Execute("INSERT INTO amounts VALUES (3, -23947.03, 3)"));
+    EXPECT_EQ(Run("SELECT v, r FROM amounts ORDER BY k"),
+              "9654.47,1984.62,\r\n123456.78,-0.5,\r\n-23947.03,3.,\r\n");
+    Execute("DROP TABLE amounts");
+
+    Execute("DROP TABLE IF EXISTS stamps");
+    ASSERT_TRUE(Execute("CREATE TABLE stamps (s TIMESTAMP, d DATE, t TIME)"));
+    // The SQLite driver keeps milliseconds, PostgreSQL microseconds.
+    std::ofstream(directory.Path("stamps.txt"))
+        << "2001-10-04 09:56:17.5,2001-10-04,09:56:17\n"
+        << (IsPostgres() ? "9999-12-31 23:59:59.999999" : "9999-12-31 23:59:59.999")
+        << ",NULL,NULL\n";
+    EXPECT_EQ(Run("/e" + directory.Path("stamps.txt") +
+                  " /tsdt /n /m INSERT INTO stamps VALUES (?, ?, ?)"),
+              "OK\r\nOK\r\n");
+    EXPECT_EQ(
+        Run("SELECT s, d, t FROM stamps ORDER BY s"),
+        std::string("2001-10-04-09:56:17.500000000,2001-10-04,09:56:17,\r\n") +
+            (IsPostgres() ? "9999-12-31-23:59:59.999999000" : "9999-12-31-23:59:59.999000000") +
+            ",,,\r\n");
+    Execute("DROP TABLE stamps");
+}
+
 MORNIK_ON_EACH_DATABASE(BatchRunTest);
 
 // Formatting does not depend on the data source: these run on SQLite only.
@@ -238,6 +349,15 @@ TEST_P(BatchFormatTest, FormatsValuesAsTheOptionsSay) {
     EXPECT_EQ(Run("/b2 /f3,4 /h+ /r," + query), "Smi,1   ,\r\n,\r\nTwo,2   ,\r\nx y,\r\n");
     EXPECT_EQ(Run("/q\"'\" /c SELECT name FROM staff WHERE id = 1"),
               ">name, 12, 160, 40, 0, nullable\r\n'Smith',\r\n");
+    ASSERT_TRUE(Execute("INSERT INTO staff VALUES (3, 'M\u00fc\u00dfig', '\u00fc')"));
+    const std::string utf8 = " SELECT name, note FROM staff WHERE id = 3";
+    EXPECT_EQ(Run("/f4,3" + utf8), "M\u00fc ,\u00fc ,\r\n");
+    EXPECT_EQ(Run("/f4,2 /r\u00fc" + utf8), "M \u00df,  ,\r\n");
+    // The widest field is the largest value; a wider one fails the run before any row.
+    EXPECT_EQ(Run("/f32700" + utf8).size(), 32700u + 1 + 2 + 1 + 2);
+    EXPECT_EQ(Run("/m /f1,32701" + utf8, false), "OK\r\nFixed width 32701 is beyond 32700\r\n");
+    EXPECT_EQ(Run("/m /f1,4294967297" + utf8, false),
+              "OK\r\nFixed width 4294967297 is beyond 32700\r\n");
 }
 
 TEST_P(BatchFormatTest, EchoesTheCommandLineMaskedAndTheDataSources) {

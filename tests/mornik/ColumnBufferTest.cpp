@@ -31,7 +31,7 @@ std::string Text(const DbColumn& column) {
     return text;
 }
 
-TEST(FormatDoubleTest, WritesFifteenDigitsAndAlwaysAPoint) {
+TEST(FormatDoubleTest, RoundsAtTheFifteenthDigitAndAlwaysWritesAPoint) {
     const struct {
         double value;
         const char* text;
@@ -41,9 +41,15 @@ TEST(FormatDoubleTest, WritesFifteenDigitsAndAlwaysAPoint) {
         {-2.5, "-2.5"},
         {0.1, "0.1"},
         {0.000123, "0.000123"},
-        {1234.567890123456789, "1234.56789012345"},
+        {9654.47, "9654.47"},
+        {123456.78, "123456.78"},
+        {61233.7, "61233.7"},
+        {-23947.03, "-23947.03"},
+        {1234.567890123456789, "1234.56789012346"},
+        {1234567890123456.7, "1234567890123457."},
         {0.1234567890126, "0.123456789013"},
         {-0.0000000000001, "0."},
+        {1e-40, "0."},
         {1e40, "1.e+040"},
         {-1.5e31, "-1.5e+031"},
         {1e30, "1.e+030"},
@@ -192,6 +198,7 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
         {SQL_DOUBLE, "1e999", nullptr},
         {SQL_DOUBLE, "-18e307", nullptr},
         {SQL_REAL, "-3.5", "-3.5"},
+        {SQL_REAL, "1984.62", "1984.62"},  // the float's decimal, not its binary digits
         {SQL_REAL, "1e39", nullptr},
         {SQL_NUMERIC, "1e999", nullptr},
         // Dates and times are numbers by fields.
@@ -201,6 +208,12 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
         {SQL_TIME, "10:65536:00", nullptr},
         {SQL_TIMESTAMP, "2001-10-04 09:56:17.999999999", "2001-10-04-09:56:17.999999999"},
         {SQL_TIMESTAMP, "2001-10-04 09:56:17.12345678901234", nullptr},
+        // The digits after the point are a fraction of a second, at most nanoseconds.
+        {SQL_TIMESTAMP, "2001-10-04 09:56:17.5", "2001-10-04-09:56:17.500000000"},
+        {SQL_TIMESTAMP, "9999-12-31 23:59:59.999999", "9999-12-31-23:59:59.999999000"},
+        {SQL_TIMESTAMP, "2001-10-04 09:56:17.000000001", "2001-10-04-09:56:17.000000001"},
+        {SQL_TIMESTAMP, "2001-10-04 09:56:17", "2001-10-04-09:56:17.000000000"},
+        {SQL_TIMESTAMP, "2001-10-04 09:56:17.5000000000", nullptr},
         {SQL_TIMESTAMP, "2001-10-04 09:70000:17", nullptr},
     };
     for (const auto& c : cases) {

@@ -197,17 +197,19 @@ TEST_P(DocumentTest, ExecutesStatementsAndBuildsTheResultOnce) {
 TEST_P(DocumentTest, CellsFollowTheColumnTypes) {
     ASSERT_TRUE(document.OpenConnection(GetParam(), "", ""));
     Execute("DROP TABLE IF EXISTS kinds");
+    ASSERT_TRUE(Execute(
+        "CREATE TABLE kinds (d DOUBLE PRECISION, r REAL, s SMALLINT, t TIMESTAMP, dt DATE)"));
     ASSERT_TRUE(
-        Execute("CREATE TABLE kinds (d DOUBLE PRECISION, s SMALLINT, t TIMESTAMP, dt DATE)"));
-    ASSERT_TRUE(
-        Execute("INSERT INTO kinds VALUES (1.5, -3, '2001-10-04 09:56:17.05', '2001-10-04')"));
-    ASSERT_TRUE(Execute("INSERT INTO kinds VALUES (NULL, NULL, NULL, NULL)"));
-    document.ExecuteScript("SELECT d, s, t, dt FROM kinds ORDER BY s", prompt);
+        Execute("INSERT INTO kinds VALUES (123456.78, 1984.62, -3, "
+                "'2001-10-04 09:56:17.05', '2001-10-04')"));
+    ASSERT_TRUE(Execute("INSERT INTO kinds VALUES (NULL, NULL, NULL, NULL, NULL)"));
+    document.ExecuteScript("SELECT d, r, s, t, dt FROM kinds ORDER BY s", prompt);
     document.ShowResult(owner);
     const std::vector<std::vector<std::string>> cells = Cells();
     ASSERT_EQ(cells.size(), 2u);
-    const std::vector<std::string> nulls(4, "[NULL]");
-    const std::vector<std::string> values{"            1.500000E+00", "-3",
+    const std::vector<std::string> nulls(5, "[NULL]");
+    // Numbers read as the export writes them, whole.
+    const std::vector<std::string> values{"123456.78", "1984.62", "-3",
                                           "2001-10-04 09:56:17.050000000", "2001-10-04"};
     // NULLs sort first in one database and last in the other.
     EXPECT_TRUE((cells == std::vector<std::vector<std::string>>{nulls, values}) ||
@@ -269,26 +271,27 @@ TEST_P(DocumentTest, FullWidthValuesAreWholeInTheTableAndTheExport) {
 
 MORNIK_ON_EACH_DATABASE(DocumentTest);
 
-// SQLite keeps any 64-bit integer whatever the column's declared type: the value comes out
-// whole in the result table and in the export, or its row fails.
+// SQLite keeps any 64-bit integer whatever the column's declared type (a BIT too): the value
+// comes out whole in the result table and in the export, or its row fails.
 class DocumentSqliteTest : public DocumentTest {};
 
 TEST_P(DocumentSqliteTest, IntegersBeyondTheirDeclaredTypeComeWholeOrFail) {
-    ASSERT_TRUE(
-        Execute("CREATE TABLE counts (k INTEGER PRIMARY KEY, i INTEGER, s SMALLINT, t TINYINT)"));
-    ASSERT_TRUE(Execute("INSERT INTO counts VALUES (5000000000, 1700000000123, 70000, -1)"));
-    ASSERT_TRUE(Execute("INSERT INTO counts VALUES (5000000001, 3000000000, -32769, 256)"));
-    const std::string query = "SELECT k, i, s, t FROM counts ORDER BY k";
-    ExpectRowsInTableAndExport(query, {{"5000000000", "1700000000123", "70000", "-1"},
-                                       {"5000000001", "3000000000", "-32769", "256"}});
+    ASSERT_TRUE(Execute(
+        "CREATE TABLE counts (k INTEGER PRIMARY KEY, i INTEGER, s SMALLINT, t TINYINT, b BIT)"));
+    ASSERT_TRUE(Execute("INSERT INTO counts VALUES (5000000000, 1700000000123, 70000, -1, 256)"));
+    ASSERT_TRUE(Execute("INSERT INTO counts VALUES (5000000001, 3000000000, -32769, 256, 2)"));
+    const std::string query = "SELECT k, i, s, t, b FROM counts ORDER BY k";
+    ExpectRowsInTableAndExport(query, {{"5000000000", "1700000000123", "70000", "-1", "256"},
+                                       {"5000000001", "3000000000", "-32769", "256", "2"}});
 
     TempDirectory directory;
     const std::string output = directory.Path("out.txt");
     ASSERT_TRUE(
-        Execute("INSERT INTO counts VALUES (5000000002, 'abcdefghijklmnopqrstuvwxyz', 0, 0)"));
+        Execute("INSERT INTO counts VALUES (5000000002, 'abcdefghijklmnopqrstuvwxyz', 0, 0, 0)"));
     EXPECT_FALSE(RunBatch("=" + output + " /s" + GetParam() + " /m " + query));
     EXPECT_EQ(ReadFileBytes(output),
-              "OK\r\n5000000000,1700000000123,70000,-1,\r\n5000000001,3000000000,-32769,256,\r\n"
+              "OK\r\n5000000000,1700000000123,70000,-1,256,\r\n"
+              "5000000001,3000000000,-32769,256,2,\r\n"
               "The value of column 2 (i) does not fit its buffer\r\n");
     Execute("DROP TABLE counts");
 }

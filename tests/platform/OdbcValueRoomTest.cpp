@@ -28,5 +28,30 @@ TEST(WholeCharactersLengthTest, DropsACharacterThatTheEndCutsShort) {
     }
 }
 
+TEST(CharacterLengthTest, TakesAWholeSequenceOrOneByte) {
+    const struct {
+        std::string_view text;
+        size_t length;
+    } cases[] = {
+        {"", 0},
+        {"ab", 1},
+        {"\xc3\xbc!", 2},
+        {"\xe2\x82\xac", 3},
+        {"\xf0\x9f\x98\x80", 4},
+        {"\xe2\x82", 1},  // cut short by the end
+        {"\xc3"
+         "a",
+         1},  // no continuation byte
+        {"\xf0\x9f\x98"
+         "a",
+         1},
+        {"\x80\x80", 1},  // a continuation byte alone
+        {"\xf8\x80", 1},  // starts no character
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CharacterLength(c.text), c.length) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace platform

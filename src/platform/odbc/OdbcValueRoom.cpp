@@ -70,4 +70,20 @@ size_t WholeCharactersLength(std::string_view text) {
     return text.size();
 }
 
+size_t CharacterLength(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    const size_t length = SequenceLength(static_cast<unsigned char>(text[0]));
+    if (length > text.size()) {
+        return 1;
+    }
+    for (size_t at = 1; at < length; ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return length;
+}
+
 }  // namespace platform

@@ -25,4 +25,8 @@ int32_t OdbcValueRoom(int sqlType, int64_t precision, int64_t scale, int32_t max
 // many bytes ends with whole characters. Bytes that are not UTF-8 count as one character each.
 size_t WholeCharactersLength(std::string_view text);
 
+// The bytes of the character that starts the text: a whole UTF-8 sequence, or one byte where
+// none starts (a byte that is not UTF-8 is a character of its own); 0 for an empty text.
+size_t CharacterLength(std::string_view text);
+
 }  // namespace platform

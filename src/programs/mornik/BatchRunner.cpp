@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "foundation/FrelkBuildInfo.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/odbc/OdbcValueRoom.h"
 #include "programs/mornik/BatchOptions.h"
 #include "programs/mornik/ColumnConversions.h"
 #include "programs/mornik/DbCommand.h"
@@ -34,6 +36,13 @@ constexpr const char* kDefaultMapped = "[]{}";
 constexpr size_t kLongTextLength = 254;
 // The number of digits of a NUMERIC input field.
 constexpr int32_t kNumericPrecision = 15;
+// The column sizes of dates and times for the driver, the characters of their text forms: a
+// driver may cut a time stamp to the size it is told ("2001-10-04 09:56" of 16), so it is told
+// the whole form, "yyyy-mm-dd hh:mm:ss" and a point with every digit of the nanoseconds.
+constexpr uint32_t kDateTextLength = 10;
+constexpr uint32_t kTimeTextLength = 8;
+constexpr int16_t kFractionDigits = 9;
+constexpr uint32_t kTimestampTextLength = 20 + kFractionDigits;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -112,16 +121,23 @@ bool AppendStatementFile(std::string& statement, const std::string& fileName) {
     return !lines.LineTooLong();
 }
 
-void SetFixedWidths(std::vector<OutputColumn>& columns, std::string_view list) {
+// Gives the columns the widths of option f, one entry per column while both last; a width of 0
+// or less is none. Returns a width beyond the largest field, which no column takes (made
+// narrower it would move every later field of the line), else 0.
+int64_t SetFixedWidths(std::vector<OutputColumn>& columns, std::string_view list) {
     for (OutputColumn& column : columns) {
         if (list.empty()) {
-            return;
+            break;
         }
-        const int32_t width = LeadingInteger(list);
-        column.fixedWidth = static_cast<size_t>(std::clamp(width, 0, kMaxValueSize));
+        const int64_t width = LeadingWideInteger(list);
+        if (width > kMaxValueSize) {
+            return width;
+        }
+        column.fixedWidth = static_cast<size_t>(std::max<int64_t>(width, 0));
         const size_t comma = list.find(',');
         list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
     }
+    return 0;
 }
 
 void SkipSeparators(std::string_view& list) {
@@ -149,6 +165,17 @@ void MarkLineBreaks(std::vector<OutputColumn>& columns, std::string_view list) {
         }
         columns[current].breakBefore = true;
     }
+}
+
+bool HoldsCharacter(std::string_view set, std::string_view character) {
+    for (size_t at = 0; at < set.size();) {
+        const size_t length = platform::CharacterLength(set.substr(at));
+        if (set.substr(at, length) == character) {
+            return true;
+        }
+        at += length;
+    }
+    return false;
 }
 
 class BatchRun {
@@ -231,7 +258,11 @@ bool BatchRun::ExecuteOnce(const std::string& statementText, InputLineReader* re
     }
     std::vector<OutputColumn> columns = BindOutputColumns(statement);
     if (options.IsGiven('f')) {
-        SetFixedWidths(columns, options.Value('f'));
+        if (const int64_t width = SetFixedWidths(columns, options.Value('f')); width != 0) {
+            WriteStatus("Fixed width " + std::to_string(width) + " is beyond " +
+                        std::to_string(kMaxValueSize));
+            return false;
+        }
     }
     if (options.IsGiven('b')) {
         MarkLineBreaks(columns, options.Value('b'));
@@ -276,14 +307,11 @@ void BatchRun::WriteValue(const OutputColumn& column) {
         value = options.IsGiven('n') ? "NULL" : "";
     } else {
         column.column->ToText(value);
-        const std::string& blanked = options.Value('r');
-        std::replace_if(
-            value.begin(), value.end(),
-            [&blanked](char c) { return blanked.find(c) != std::string::npos; }, ' ');
+        BlankCharacters(value, options.Value('r'));
         ReplaceLineBreaks(value, options.Value('h'));
     }
     if (column.fixedWidth > 0) {
-        value.resize(column.fixedWidth, ' ');
+        FitToWidth(value, column.fixedWidth);
     }
     const bool quoted = options.IsGiven('q');
     const std::string_view quote =
@@ -366,6 +394,34 @@ void ReplaceLineBreaks(std::string& value, std::string_view replacement) {
     }
 }
 
+void BlankCharacters(std::string& value, std::string_view set) {
+    if (set.empty()) {
+        return;
+    }
+    // The value shrinks where a character of several bytes becomes a blank, so the bytes kept
+    // move towards the front, never past the ones still to be read.
+    size_t written = 0;
+    for (size_t at = 0; at < value.size();) {
+        const size_t length = platform::CharacterLength(std::string_view(value).substr(at));
+        if (HoldsCharacter(set, std::string_view(value).substr(at, length))) {
+            value[written++] = ' ';
+        } else {
+            for (size_t byte = 0; byte < length; ++byte) {
+                value[written++] = value[at + byte];
+            }
+        }
+        at += length;
+    }
+    value.resize(written);
+}
+
+void FitToWidth(std::string& value, size_t width) {
+    if (value.size() > width) {
+        value.resize(platform::WholeCharactersLength(std::string_view(value).substr(0, width)));
+    }
+    value.resize(width, ' ');
+}
+
 int32_t CountDecimals(std::string_view text, int32_t limit) {
     const size_t separator = text.find_first_of(".,");
     if (separator == std::string_view::npos) {
@@ -381,6 +437,10 @@ int32_t BindInputFields(DbCommand& command, InputLineReader& reader,
     std::string field;
     for (int32_t number = 1; reader.NextField(field, format.quoted, format.quote, format.delimiter);
          ++number) {
+        // The driver numbers parameters in 16 bits: a field beyond would take another's place.
+        if (number > std::numeric_limits<SQLUSMALLINT>::max()) {
+            return number;
+        }
         const size_t place = static_cast<size_t>(number - 1);
         const char letter = place < format.typeLetters.size() ? format.typeLetters[place] : ' ';
         DbColumnInfo description;
@@ -388,12 +448,16 @@ int32_t BindInputFields(DbCommand& command, InputLineReader& reader,
         switch (letter) {
             case 'd':
                 description.sqlType = SQL_DATE;
+                description.precision = kDateTextLength;
                 break;
             case 't':
                 description.sqlType = SQL_TIME;
+                description.precision = kTimeTextLength;
                 break;
             case 's':
                 description.sqlType = SQL_TIMESTAMP;
+                description.precision = kTimestampTextLength;
+                description.scale = kFractionDigits;
                 break;
             case 'i':
                 description.sqlType = SQL_INTEGER;

@@ -18,6 +18,14 @@ bool RunBatch(std::string_view commandLine);
 // Replaces each line break of the value (CR, LF, CR LF or LF CR) by the replacement.
 void ReplaceLineBreaks(std::string& value, std::string_view replacement);
 
+// Replaces each character of the value that the set holds by one blank. Characters are whole
+// UTF-8 sequences on both sides; a byte that starts none is a character of its own.
+void BlankCharacters(std::string& value, std::string_view set);
+
+// Makes the value exactly width bytes long: a longer one is cut after its last whole
+// character, and blanks fill it up to the width.
+void FitToWidth(std::string& value, size_t width);
+
 // The digits after the first '.' or ',' of the text, at most the limit.
 int32_t CountDecimals(std::string_view text, int32_t limit);
 

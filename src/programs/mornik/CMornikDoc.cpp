@@ -172,18 +172,10 @@ std::string CMornikDoc::CellText(const DbColumn& column) const {
             }
             return value;
         }
-        case SQL_C_BIT: {
-            int32_t value = 0;
-            column.ToLong(value);
-            return std::to_string(value);
-        }
         case SQL_C_FLOAT:
-        case SQL_C_DOUBLE: {
-            double value = 0;
-            column.ToDouble(value);
-            std::snprintf(text, sizeof text, "%24E", value);
-            return text;
-        }
+        case SQL_C_DOUBLE:
+            // The export's text: six digits of an exponent form would show another number.
+            return TextOf(&column);
         case SQL_C_DATE: {
             DbDate date;
             column.ToDate(date);

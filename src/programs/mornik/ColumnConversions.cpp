@@ -6,20 +6,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 
 #include "platform/odbc/OdbcValueRoom.h"
+#include "platform/text/DecimalText.h"
 
 namespace mornik {
 
 namespace {
-
-// FormatDouble rounds to this many decimals and keeps at most this many significant digits.
-constexpr int kRoundedDecimals = 12;
-constexpr size_t kSignificantDigits = 15;
-// Beyond this position of the point the exponent form is written.
-constexpr int kLargestPointPosition = 30;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -27,93 +21,6 @@ bool IsDigit(char c) {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// The exponent form with 16 significant digits, a point in the mantissa and an exponent of at
-// least three digits ("1.e+040", "1.5e-031").
-std::string ExponentForm(double value) {
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.15e", value);
-    std::string_view text = digits;
-    const size_t exponentAt = text.find('e');
-    std::string mantissa(text.substr(0, exponentAt));
-    if (mantissa.find('.') != std::string::npos) {
-        while (mantissa.back() == '0') {
-            mantissa.pop_back();
-        }
-    }
-    const int exponent = std::atoi(digits + exponentAt + 1);
-    char exponentText[16];
-    std::snprintf(exponentText, sizeof exponentText, "e%c%03d", exponent < 0 ? '-' : '+',
-                  std::abs(exponent));
-    if (mantissa.find('.') == std::string::npos) {
-        mantissa += '.';
-    }
-    return mantissa + exponentText;
-}
-
-// The digits of the value rounded to twelve decimals, without sign and leading zeros, and the
-// position of the point among them (0 or less: that many zeros follow the point first).
-struct RoundedDigits {
-    std::string digits;
-    int pointPosition = 0;
-};
-
-RoundedDigits RoundToDecimals(double magnitude) {
-    std::string text(400, '\0');
-    const int length = std::snprintf(text.data(), text.size(), "%.*f", kRoundedDecimals, magnitude);
-    text.resize(static_cast<size_t>(std::max(length, 0)));
-    const size_t point = text.find('.');
-    std::string integerPart = text.substr(0, point);
-    std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
-    RoundedDigits rounded;
-    if (integerPart != "0") {
-        rounded.pointPosition = static_cast<int>(integerPart.size());
-        rounded.digits = integerPart + fraction;
-        return rounded;
-    }
-    const size_t firstDigit = fraction.find_first_not_of('0');
-    if (firstDigit == std::string::npos) {
-        return rounded;
-    }
-    rounded.pointPosition = -static_cast<int>(firstDigit);
-    rounded.digits = fraction.substr(firstDigit);
-    return rounded;
-}
-
-void RemoveTrailingZeros(std::string& text) {
-    while (!text.empty() && text.back() == '0') {
-        text.pop_back();
-    }
-}
-
-std::string PlainForm(bool negative, const RoundedDigits& rounded) {
-    std::string text = negative ? "-" : "";
-    const size_t integerDigits =
-        rounded.pointPosition > 0 ? static_cast<size_t>(rounded.pointPosition) : 1;
-    if (rounded.pointPosition > 0) {
-        text += rounded.digits.substr(0, integerDigits);
-        text += '.';
-        // Beyond fifteen digits before the point the fraction holds no significant digit.
-        if (integerDigits <= kSignificantDigits) {
-            text += rounded.digits.substr(integerDigits);
-        }
-    } else {
-        text += "0.";
-        text.append(static_cast<size_t>(-rounded.pointPosition), '0');
-        text += rounded.digits;
-    }
-    RemoveTrailingZeros(text);
-    const size_t point = text.find('.');
-    const size_t firstDigit = negative ? 1 : 0;
-    if (integerDigits <= kSignificantDigits && text.size() - firstDigit - 1 > kSignificantDigits) {
-        text.resize(firstDigit + kSignificantDigits + 1);
-        RemoveTrailingZeros(text);
-    }
-    if (text.size() == point + 1) {
-        text.pop_back();
-    }
-    return text;
 }
 
 // The power of ten of a number's first significant digit, plus one ("123.4" 3, "0.05" -1,
@@ -213,6 +120,7 @@ bool MapResultType(DbColumnInfo& description) {
         case SQL_INTEGER:
         case SQL_SMALLINT:
         case SQL_TINYINT:
+        case SQL_BIT:
             description.cType = SQL_C_CHAR;
             description.bufferSize = platform::kOdbcIntegerTextRoom;
             return true;
@@ -222,25 +130,15 @@ bool MapResultType(DbColumnInfo& description) {
 }
 
 std::string FormatDouble(double value) {
-    // As the engine writes them.
     if (std::isnan(value)) {
         return "nan";
     }
+    const platform::DecimalText number(value);
     if (std::isinf(value)) {
-        return value < 0 ? "-inf" : "inf";
+        return std::string(number.View());
     }
-    const RoundedDigits rounded = RoundToDecimals(std::fabs(value));
-    if (rounded.digits.empty()) {
-        return "0.";
-    }
-    if (rounded.pointPosition < -kLargestPointPosition ||
-        rounded.pointPosition > kLargestPointPosition) {
-        return ExponentForm(value);
-    }
-    std::string text = PlainForm(value < 0, rounded);
-    if (text.empty()) {
-        text = "0";
-    }
+    // A value that nothing is left of at 12 decimals is zero here, however small it is.
+    std::string text(number.RoundedAway() ? "0" : number.View());
     if (text.find('.') == std::string::npos) {
         text += '.';
     }
@@ -258,6 +156,26 @@ int32_t ScanNumber(std::string_view& cursor) {
         cursor.remove_prefix(1);
     }
     return static_cast<int32_t>(number);
+}
+
+bool ScanFraction(std::string_view& cursor, uint32_t& nanoseconds) {
+    constexpr size_t kNanosecondDigits = 9;
+    while (!cursor.empty() && !IsDigit(cursor.front())) {
+        cursor.remove_prefix(1);
+    }
+    nanoseconds = 0;
+    size_t digits = 0;
+    for (; !cursor.empty() && IsDigit(cursor.front()); cursor.remove_prefix(1), ++digits) {
+        if (digits == kNanosecondDigits) {
+            nanoseconds = 0;
+            return false;
+        }
+        nanoseconds = nanoseconds * 10 + static_cast<uint32_t>(cursor.front() - '0');
+    }
+    for (; digits < kNanosecondDigits; ++digits) {
+        nanoseconds *= 10;
+    }
+    return true;
 }
 
 int64_t LeadingWideInteger(std::string_view text) {

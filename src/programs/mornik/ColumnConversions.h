@@ -11,18 +11,24 @@ namespace mornik {
 // Fills cType and bufferSize of the description from its sqlType and precision; false for an
 // SQL type the tool does not handle.
 bool MapSqlType(DbColumnInfo& description);
-// The same for a result column, whose integers come as text: a driver may deliver more than the
-// declared type holds (SQLite keeps any 64-bit integer in a SMALLINT or INTEGER column).
+// The same for a result column, whose integers and bits come as text: a driver may deliver more
+// than the declared type holds (SQLite keeps any 64-bit integer in a SMALLINT, INTEGER or BIT
+// column, and its driver turns every one but 0 into a bit of 1).
 bool MapResultType(DbColumnInfo& description);
 
-// The text of a REAL, FLOAT or DOUBLE value: at most 15 significant digits after a short
-// integer part, always with a point ("5.", "0.", "-2.5"), exponent form beyond 1e30; "inf",
-// "-inf" and "nan" as the engine writes them.
+// The text of a REAL, FLOAT or DOUBLE value: the engine's number text (platform::DecimalText,
+// rounded at the 15th significant digit, exponent form beyond 1e30, "inf", "-inf" and "nan"),
+// always with a point ("5.", "0.", "-2.5"); "0." for what rounds to zero at 12 decimals.
 std::string FormatDouble(double value);
 
 // The next run of digits at or after the cursor as a number (0 when there is none); the
 // cursor is left after the digits. Signs count as any other non-digit.
 int32_t ScanNumber(std::string_view& cursor);
+
+// The next run of digits at or after the cursor as the fraction of a second they write after
+// a point, in nanoseconds ("5" 500000000, "000123" 123000, none 0); the cursor is left after
+// the digits. False (and 0) for more digits than nanoseconds hold.
+bool ScanFraction(std::string_view& cursor, uint32_t& nanoseconds);
 
 // The leading decimal integer of the text as the C library reads it (blanks and a sign first),
 // saturated at the limits of 32 bits.

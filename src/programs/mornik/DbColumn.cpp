@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/odbc/OdbcValueRoom.h"
+#include "platform/text/DecimalText.h"
 #include "programs/mornik/ColumnConversions.h"
 
 namespace mornik {
@@ -19,13 +20,12 @@ namespace {
 
 // The least block a result column gets, whatever its type.
 constexpr size_t kLeastResultBlock = 4;
-// The largest year and fraction (nanoseconds of a second) a date or time stamp field holds; the
-// other fields of dates and times hold 16 bits.
+// The largest year a date or time stamp field holds; the other fields of dates and times
+// hold 16 bits.
 constexpr int32_t kMaxYear = std::numeric_limits<SQLSMALLINT>::max();
-constexpr int32_t kMaxFraction = 999'999'999;
 
-// The exact number types, which a result column takes as text: a cut one would read as another
-// number.
+// The exact number types and bits, which a result column takes as text: a cut one would read as
+// another number.
 bool IsExactNumber(int16_t sqlType) {
     switch (sqlType) {
         case SQL_NUMERIC:
@@ -34,6 +34,7 @@ bool IsExactNumber(int16_t sqlType) {
         case SQL_INTEGER:
         case SQL_SMALLINT:
         case SQL_TINYINT:
+        case SQL_BIT:
             return true;
         default:
             return false;
@@ -191,7 +192,7 @@ bool DbColumn::ToText(std::string& text) const {
             text = Printed("%d", Stored<unsigned char>());
             return true;
         case SQL_C_FLOAT:
-            text = FormatDouble(Stored<float>());
+            text = FormatDouble(platform::DecimalValueOf(Stored<float>()));
             return true;
         case SQL_C_DOUBLE:
             text = FormatDouble(Stored<double>());
@@ -228,7 +229,7 @@ std::optional<double> DbColumn::StoredNumber() const {
         case SQL_C_TINYINT:
             return Stored<unsigned char>();
         case SQL_C_FLOAT:
-            return Stored<float>();
+            return platform::DecimalValueOf(Stored<float>());
         case SQL_C_DOUBLE:
             return Stored<double>();
         case SQL_C_DATE:
@@ -438,7 +439,7 @@ bool DbColumn::SetFromText(std::string_view text) {
             if (!ScanField(text, stamp.year, kMaxYear) || !ScanField(text, stamp.month) ||
                 !ScanField(text, stamp.day) || !ScanField(text, stamp.hour) ||
                 !ScanField(text, stamp.minute) || !ScanField(text, stamp.second) ||
-                !ScanField(text, stamp.fraction, kMaxFraction)) {
+                !ScanFraction(text, stamp.fraction)) {
                 return Refuse();
             }
             Store(stamp);

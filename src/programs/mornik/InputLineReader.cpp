@@ -1,5 +1,7 @@
 #include "programs/mornik/InputLineReader.h"
 
+#include <algorithm>
+
 #include "programs/mornik/MornikTexts.h"
 
 namespace mornik {
@@ -66,13 +68,15 @@ bool InputLineReader::NextField(std::string& field, bool quoted, std::string_vie
         field = " ";
         return true;
     }
-    const std::string_view rest = TrimmedBlanks(std::string_view(line).substr(position));
-    line.assign(rest);
-    position = 0;
+    // Blanks before the field and at the end of the line do not count. The line stays where it
+    // is, so that a line of many fields is read in one pass.
+    const size_t last = line.find_last_not_of(' ');
+    line.resize(last == std::string::npos ? 0 : last + 1);
+    position = std::min(line.find_first_not_of(' ', position), line.size());
     // In quoted input a field that begins with the quote runs to the closing one; any other
     // field ends at the delimiter, as in plain input.
-    if (quoted && !quote.empty() && line.starts_with(quote)) {
-        position = quote.size();
+    if (quoted && !quote.empty() && line.compare(position, quote.size(), quote) == 0) {
+        position += quote.size();
         const size_t closing = std::min(line.find(quote, position), line.size());
         field = line.substr(position, closing - position);
         position = closing;
@@ -82,8 +86,8 @@ bool InputLineReader::NextField(std::string& field, bool quoted, std::string_vie
         }
     } else {
         const size_t end =
-            delimiter.empty() ? line.size() : std::min(line.find(delimiter), line.size());
-        field = line.substr(0, end);
+            delimiter.empty() ? line.size() : std::min(line.find(delimiter, position), line.size());
+        field = line.substr(position, end - position);
         position = end;
         if (end < line.size()) {
             PassDelimiter(delimiter);
