@@ -138,7 +138,7 @@ void IpSimpleConnectionSocket::GetPeerName(TextString& address, int& port) const
 void IpSimpleConnectionSocket::Flush() {
     int32_t error = output.Flush();
     if (error != 0) {
-        ReportSocketError(error);
+        Break(error);
         return;
     }
     WatchOutput();
@@ -237,6 +237,17 @@ void IpSimpleConnectionSocket::ReportSocketError(int32_t error) {
     notify.Post(IpNotifyTarget::kError);
 }
 
+// A partner that has reset the connection takes nothing more: what waits for it goes at once,
+// so that the owner releases the connection now instead of after the stall limit. The socket
+// itself stays until the owner closes it, as its event may be under way.
+void IpSimpleConnectionSocket::Break(int32_t error) {
+    ReportSocketError(error);
+    connected.store(false, std::memory_order_release);
+    StopSendStallTimer();
+    notifyWhenSent = false;
+    output.Reset(nullptr, 0);
+}
+
 bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
     if (!socket || !IsConnected()) {
         Report("Network not connected to host", IpNotifyTarget::kError);
@@ -252,7 +263,7 @@ bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
             if (!CodeData(label.GetText(), label.GetLength(), coded, codedLength)) {
                 Report("Error coding transmitted label", IpNotifyTarget::kError);
             } else if (int32_t error = output.Append(coded, codedLength); error != 0) {
-                ReportSocketError(error);
+                Break(error);
             }
         }
     }
@@ -264,7 +275,7 @@ bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
         return false;
     }
     if (int32_t error = output.Append(coded, codedLength); error != 0) {
-        ReportSocketError(error);
+        Break(error);
         return false;
     }
     return true;
@@ -281,7 +292,7 @@ bool IpSimpleConnectionSocket::ReadFromSocket() {
     }
     if (received < 0) {
         if (socket->GetLastError() != platform::WSAEWOULDBLOCK) {
-            ReportSocketError(socket->GetLastError());
+            Break(socket->GetLastError());
         }
         return false;
     }

@@ -610,6 +610,7 @@ struct TaskWatch {
     size_t lines = 0;
     bool released = false;
     bool ended = false;
+    bool gone = false;
 
     template <class Condition>
     bool WaitFor(Condition condition) {
@@ -652,6 +653,9 @@ public:
         return new WatchedEchoTask(*static_cast<TaskWatch*>(watch));
     }
     explicit WatchedEchoTask(TaskWatch& watch) : watch(watch) {}
+    ~WatchedEchoTask() override {
+        watch.Update([this] { watch.gone = true; });
+    }
 
 protected:
     void OnMessage(std::unique_ptr<IpConnectionData> message) override { Send(std::move(message)); }
@@ -1867,4 +1871,26 @@ TEST(IpListener, ConnectionClosedByItsPartnerSendsItsLastAnswerFirst) {
     EXPECT_TRUE(ReadBytes(client) == serverLabel + StreamOf(message));
     EXPECT_TRUE(watch.WaitFor([&] { return watch.ended; }));
     close(client);
+}
+
+// A partner that resets the connection while a long answer waits for it is let go at once,
+// with its socket and the answer, not after the limit for a partner that takes nothing.
+TEST(IpListener, ConnectionResetByItsPartnerIsReleasedAtOnce) {
+    const int port = FreeLoopbackPort();
+    TaskWatch watch;
+    IpListener listener;
+    ASSERT_TRUE(listener.Start(port, &WatchedEchoTask::Make, &watch, 0, nullptr));
+    const int client = ConnectPlain(port);
+    ASSERT_GE(client, 0);
+    IpConnectionData message;
+    message.AddText(std::string(16 * 1024 * 1024, 'e').c_str());
+    ASSERT_TRUE(SendPlain(client, std::string("\x7A\xC5\xB3\x06", 4) + StreamOf(message)));
+    constexpr size_t kTaken = 64 * 1024;
+    EXPECT_EQ(ReadBytes(client, kTaken).size(), kTaken);
+    const linger reset{1, 0};
+    ASSERT_EQ(setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    close(client);
+    const auto resetAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(watch.WaitFor([&] { return watch.gone; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - resetAt, std::chrono::seconds(20));
 }
