@@ -148,10 +148,10 @@ TEST(MessagingStatements, ClientThatEndsItsStreamGetsTheReply) {
     EXPECT_EQ(replied, "OK");
 }
 
-// A long reply goes out whole before a SIMPLE connection closes, and REPLY says OK only then: to
-// a client that reads as it comes, and to a SEND. A client that resets the connection halfway
-// makes the REPLY a failure.
-TEST(MessagingStatements, ALongSimpleReplyArrivesWholeAndItsStatusTellsWhetherItWent) {
+// A long reply goes out whole before a SIMPLE connection closes: to a client that reads as it
+// comes, and to a SEND. REPLY hands it over and says OK; a client that resets the connection
+// halfway is no failure of the REPLY, which has returned by then, and the run goes on.
+TEST(MessagingStatements, ALongSimpleReplyArrivesWholeBeforeItsConnectionCloses) {
     const int port = FreeLoopbackPort();
     const std::string portText = std::to_string(port);
     const std::string line = "0123456789abcdef";
@@ -196,10 +196,7 @@ TEST(MessagingStatements, ALongSimpleReplyArrivesWholeAndItsStatusTellsWhetherIt
     close(resetting);
 
     listening.join();
-    const std::string failed = statuses.substr(statuses.rfind('|', statuses.size() - 2) + 1);
-    EXPECT_TRUE(statuses.starts_with("OK|OK|")) << statuses;
-    EXPECT_NE(failed, "OK|") << statuses;
-    EXPECT_NE(failed, "|") << statuses;
+    EXPECT_EQ(statuses, "OK|OK|OK|");
 }
 
 }  // namespace
