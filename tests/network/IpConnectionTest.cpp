@@ -1853,20 +1853,36 @@ TEST(IpSimpleConnectionSocket, ReusedConnectionSendsNothingOfTheOneBefore) {
     close(secondServed);
 }
 
+namespace {
+
+// Starts an echo listener and sends it a message of 16 MB from a plain client, whose echo then
+// comes back as long as the client reads; the client's descriptor, or -1.
+int SendLongMessageToEcho(IpListener& listener, TaskWatch& watch, IpConnectionData& message) {
+    const int port = FreeLoopbackPort();
+    if (!listener.Start(port, &WatchedEchoTask::Make, &watch, 0, nullptr)) {
+        return -1;
+    }
+    const int client = ConnectPlain(port);
+    message.AddText(std::string(16 * 1024 * 1024, 'e').c_str());
+    const std::string clientLabel("\x7A\xC5\xB3\x06", 4);
+    if (client >= 0 && !SendPlain(client, clientLabel + StreamOf(message))) {
+        close(client);
+        return -1;
+    }
+    return client;
+}
+
+}  // namespace
+
 // A client that sends its message and ends its stream still gets the whole long answer: a
 // connection closed with output waiting sends it before the socket closes.
 TEST(IpListener, ConnectionClosedByItsPartnerSendsItsLastAnswerFirst) {
-    const int port = FreeLoopbackPort();
     TaskWatch watch;
     IpListener listener;
-    ASSERT_TRUE(listener.Start(port, &WatchedEchoTask::Make, &watch, 0, nullptr));
-    const int client = ConnectPlain(port);
-    ASSERT_GE(client, 0);
     IpConnectionData message;
-    message.AddText(std::string(16 * 1024 * 1024, 'e').c_str());
-    const std::string clientLabel("\x7A\xC5\xB3\x06", 4);
+    const int client = SendLongMessageToEcho(listener, watch, message);
+    ASSERT_GE(client, 0);
     const std::string serverLabel("\xB8\xD2\x94\x0C", 4);
-    ASSERT_TRUE(SendPlain(client, clientLabel + StreamOf(message)));
     shutdown(client, SHUT_WR);
     EXPECT_TRUE(ReadBytes(client) == serverLabel + StreamOf(message));
     EXPECT_TRUE(watch.WaitFor([&] { return watch.ended; }));
@@ -1876,15 +1892,11 @@ TEST(IpListener, ConnectionClosedByItsPartnerSendsItsLastAnswerFirst) {
 // A partner that resets the connection while a long answer waits for it is let go at once,
 // with its socket and the answer, not after the limit for a partner that takes nothing.
 TEST(IpListener, ConnectionResetByItsPartnerIsReleasedAtOnce) {
-    const int port = FreeLoopbackPort();
     TaskWatch watch;
     IpListener listener;
-    ASSERT_TRUE(listener.Start(port, &WatchedEchoTask::Make, &watch, 0, nullptr));
-    const int client = ConnectPlain(port);
-    ASSERT_GE(client, 0);
     IpConnectionData message;
-    message.AddText(std::string(16 * 1024 * 1024, 'e').c_str());
-    ASSERT_TRUE(SendPlain(client, std::string("\x7A\xC5\xB3\x06", 4) + StreamOf(message)));
+    const int client = SendLongMessageToEcho(listener, watch, message);
+    ASSERT_GE(client, 0);
     constexpr size_t kTaken = 64 * 1024;
     EXPECT_EQ(ReadBytes(client, kTaken).size(), kTaken);
     const linger reset{1, 0};

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -197,6 +199,61 @@ TEST(MessagingStatements, ALongSimpleReplyArrivesWholeBeforeItsConnectionCloses)
 
     listening.join();
     EXPECT_EQ(statuses, "OK|OK|OK|");
+}
+
+// The descriptors this process has open.
+size_t OpenDescriptors() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator()));
+}
+
+// REPLY says at once what is known: "OK" for a client that is connected, which the reply then
+// reaches, and "Client not connected" for one that has gone before it.
+TEST(MessagingStatements, ReplyToAClientThatHasGoneSaysSoAtOnce) {
+    const int port = FreeLoopbackPort();
+    InterpreterCoreScript script;
+    std::atomic<int> gone{-1};
+    std::promise<bool> serverEnded;
+    // Before the first REPLY its client resets, and the server's end of the connection goes.
+    script.Before(ActionClassId::ReplyExpressionAction, [&](ActionEnvironment&) {
+        const int client = gone.exchange(-1);
+        if (client < 0) {
+            return;
+        }
+        const size_t before = OpenDescriptors();
+        const linger reset{1, 0};
+        setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(client);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (OpenDescriptors() > before - 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        serverEnded.set_value(OpenDescriptors() <= before - 2);
+    });
+    const std::string text = "LISTEN CALL \"P\" PORT \"" + std::to_string(port) +
+                             "\" SIMPLE; "
+                             "PROC P: GETMESSAGE M; REPLY \"got \" & M(1) STATUS R; "
+                             "A = A & R & \"|\"; IF M(1) = \"last\" THEN LISTEN STOP; RETURN;";
+    std::string statuses;
+    std::thread listening([&] { statuses = script.Evaluate(text, "A"); });
+    const int client = ConnectWhenListening(port);
+    ASSERT_GE(client, 0);
+    gone = client;
+    const std::string first = "first\r\n";
+    EXPECT_EQ(send(client, first.data(), first.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(first.size()));
+    std::future<bool> ended = serverEnded.get_future();
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(ended.get());
+    const int last = ConnectWhenListening(port);
+    ASSERT_GE(last, 0);
+    const std::string request = "last\r\n";
+    EXPECT_EQ(send(last, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    EXPECT_EQ(ReadToTheEnd(last), "got last\r\n");
+    close(last);
+    listening.join();
+    EXPECT_EQ(statuses, "Client not connected|OK|");
 }
 
 }  // namespace

@@ -47,15 +47,16 @@ bool ListenerConnections::PostEvent(const IpConnectionTask::Address& connection,
     return false;
 }
 
+// The first line since the script's last take wakes it; it takes the later ones with it.
 void ListenerConnections::ReportUnsentReply(const TextString& line) {
     std::lock_guard guard(lock);
+    if (unsentReports.empty() && events != nullptr) {
+        events->WakeWaiter();
+    }
     if (unsentReports.size() < kMaxUnsentReports) {
         unsentReports.push_back(line);
     } else {
         ++unsentUnreported;
-    }
-    if (events != nullptr) {
-        events->WakeWaiter();
     }
 }
 
