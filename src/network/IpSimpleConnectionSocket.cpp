@@ -214,6 +214,7 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::Wi
     waitingForBytes = true;
     everyMessageTaken = false;
     accepted = false;
+    broken = false;
     notify.Set(messageId, window, notifyThread);
     readBuffer.resize(static_cast<size_t>(blockSize));
 }
@@ -226,12 +227,20 @@ void IpSimpleConnectionSocket::DropSocket() {
     socket.reset();
 }
 
+// A broken connection keeps the text of its failure: the end of stream that follows a reset is
+// no news.
 void IpSimpleConnectionSocket::Report(const char* text, int32_t code) {
+    if (broken) {
+        return;
+    }
     errorText = text;
     notify.Post(code);
 }
 
 void IpSimpleConnectionSocket::ReportSocketError(int32_t error) {
+    if (broken) {
+        return;
+    }
     GetIpErrorMessage(errorText, error);
     FRELK_TRACE(DebugTracer::kNetwork, kName, "return, message=%s", errorText.GetText());
     notify.Post(IpNotifyTarget::kError);
@@ -242,6 +251,7 @@ void IpSimpleConnectionSocket::ReportSocketError(int32_t error) {
 // itself stays until the owner closes it, as its event may be under way.
 void IpSimpleConnectionSocket::Break(int32_t error) {
     ReportSocketError(error);
+    broken = true;
     connected.store(false, std::memory_order_release);
     StopSendStallTimer();
     notifyWhenSent = false;

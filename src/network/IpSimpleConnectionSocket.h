@@ -137,6 +137,8 @@ private:
     // bound yet.
     bool waitingForBytes = true;
     bool accepted = false;
+    // A send or receive has failed; nothing more is reported.
+    bool broken = false;
     // The owner's last take found no whole message, and nothing has been read since.
     bool everyMessageTaken = false;
     std::chrono::milliseconds stalledMessageLimit = kStalledMessageLimit;

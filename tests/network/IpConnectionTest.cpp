@@ -1898,6 +1898,8 @@ TEST(IpListener, ConnectionResetByItsPartnerIsReleasedAtOnce) {
     const int client = SendLongMessageToEcho(listener, watch, message);
     ASSERT_GE(client, 0);
     constexpr size_t kTaken = 64 * 1024;
+    pollfd answering{client, POLLIN, 0};
+    EXPECT_EQ(poll(&answering, 1, 60000), 1);
     EXPECT_EQ(ReadBytes(client, kTaken).size(), kTaken);
     const linger reset{1, 0};
     ASSERT_EQ(setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);

@@ -258,10 +258,12 @@ class BrokerTest(unittest.TestCase):
         server = threading.Thread(target=serve, args=(provider,), daemon=True)
         server.start()
         descriptors = open_descriptors(self.broker.process.pid)
-        for _ in range(4):
+        for number in range(1, 5):
             caller = wire.greet(self.broker.client_port)
             caller.send(wire.text("CALL"), wire.text("big"), wire.text(""), wire.long(15),
                         wire.long(0))
+            # A caller that goes before its answer has come takes the provider along.
+            self.broker.wait_for("service 'big' reply received", number)
             taken = 0
             while taken < 65536:
                 piece = caller.sock.recv(65536 - taken)

@@ -50,8 +50,8 @@ def free_port():
 
 
 class Server:
-    """The listening script on a free port, under a descriptor limit of 256; killed when the
-    test ends."""
+    """The listening script on a free port, under a descriptor limit of 64 (48 connections);
+    killed when the test ends."""
 
     def __init__(self, test):
         os.makedirs(WORK, exist_ok=True)
@@ -62,7 +62,7 @@ class Server:
         self.output_path = os.path.join(WORK, "server.out")
         with open(self.output_path, "wb") as output:
             self.process = subprocess.Popen(
-                ["/bin/sh", "-c", 'ulimit -n 256 && exec "$0" -q @"$1"', FRELK, path],
+                ["/bin/sh", "-c", 'ulimit -n 64 && exec "$0" -q @"$1"', FRELK, path],
                 stdout=output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                 env=dict(os.environ, LISTEN_TEST_PORT=str(self.port)))
         test.addCleanup(self.end)
@@ -170,10 +170,10 @@ class ListenTest(unittest.TestCase):
         server = Server(self)
         server.assertAnswered("first", b"got first")
         descriptors = server.descriptors()
-        # Each asks for a megabyte, takes 64 KB of it and resets: more than the server's 192
+        # Each asks for a megabyte, takes 64 KB of it and resets: more than the server's 48
         # connections under its descriptor limit. A connection's output goes with it, so the
         # descriptors tell that the memory went as well.
-        for _ in range(250):
+        for _ in range(60):
             link = ask_for_big(server.port, 65536)
             taken = 0
             while taken < 65536:
