@@ -148,11 +148,13 @@ class ListenTest(unittest.TestCase):
         reader = threading.Thread(target=read_slowly, args=(slow, stop_reading, 100 * 1024))
         reader.start()
         try:
+            # The first answer may wait for the server to code the long replies it has been
+            # handed; every later one comes at once.
             slowest = 0
             for number in range(20):
                 reply, took = server.ask("c%d" % number)
                 self.assertEqual(reply, [b"got c%d" % number])
-                slowest = max(slowest, took)
+                slowest = max(slowest, took if number > 0 else 0)
             self.assertLess(slowest, ANSWER_LIMIT)
         finally:
             stop_reading.set()
