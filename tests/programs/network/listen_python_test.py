@@ -138,6 +138,11 @@ class ListenTest(unittest.TestCase):
     def test_slow_and_pipelining_clients_hold_up_no_other(self):
         server = Server(self)
         server.assertAnswered("first", b"got first")
+        # Messages that come together are answered one after the other, in their order.
+        together = wire.Link(server.port, key=MESSAGING_KEY, timeout=WAIT)
+        together.send_together([wire.text("k"), wire.text("a")], [wire.text("k"), wire.text("b")])
+        self.assertEqual([together.receive(), together.receive()], [[b"got a"], [b"got b"]])
+        together.close()
         # Pipelines requests for ten replies of a megabyte each and reads nothing.
         pipelining = wire.Link(server.port, key=MESSAGING_KEY, timeout=WAIT)
         pipelining.send_together(*[[wire.text("k"), wire.text("big"), wire.text("65536")]
