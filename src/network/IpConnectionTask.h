@@ -92,6 +92,9 @@ protected:
     // OnSent follows once what has been sent so far has gone out.
     void NotifyWhenSent() { socket.NotifyWhenSent(); }
     bool HasUnsentOutput() const { return socket.GetUnsentBytes() > 0; }
+    // False once the connection has broken (a reset, an error, a partner that took nothing for
+    // the stall limit) or has been closed.
+    bool IsConnected() const { return socket.IsConnected(); }
     // Everything sent has gone to the system, on a connection that still stands.
     bool HasSentEverything() const { return socket.IsConnected() && !HasUnsentOutput(); }
     // Why the socket failed or ended, as the socket tells it; empty when it has not.

@@ -8,7 +8,8 @@ void IpOutputQueue::Reset(platform::CAsyncSocket* newSocket, int blockSize) {
     if (blockSize > 0) {
         this->blockSize = blockSize;
     }
-    bytes.clear();
+    // Its memory goes too: a broken connection may wait a while for its owner's close.
+    std::string().swap(bytes);
     sent = 0;
     blocked = false;
 }

@@ -138,7 +138,7 @@ void IpSimpleConnectionSocket::GetPeerName(TextString& address, int& port) const
 void IpSimpleConnectionSocket::Flush() {
     int32_t error = output.Flush();
     if (error != 0) {
-        ReportSocketError(error);
+        Break(error);
         return;
     }
     WatchOutput();
@@ -214,6 +214,7 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::Wi
     waitingForBytes = true;
     everyMessageTaken = false;
     accepted = false;
+    broken = false;
     notify.Set(messageId, window, notifyThread);
     readBuffer.resize(static_cast<size_t>(blockSize));
 }
@@ -226,15 +227,35 @@ void IpSimpleConnectionSocket::DropSocket() {
     socket.reset();
 }
 
+// A broken connection keeps the text of its failure: the end of stream that follows a reset is
+// no news.
 void IpSimpleConnectionSocket::Report(const char* text, int32_t code) {
+    if (broken) {
+        return;
+    }
     errorText = text;
     notify.Post(code);
 }
 
 void IpSimpleConnectionSocket::ReportSocketError(int32_t error) {
+    if (broken) {
+        return;
+    }
     GetIpErrorMessage(errorText, error);
     FRELK_TRACE(DebugTracer::kNetwork, kName, "return, message=%s", errorText.GetText());
     notify.Post(IpNotifyTarget::kError);
+}
+
+// A partner that has reset the connection takes nothing more: what waits for it goes at once,
+// so that the owner releases the connection now instead of after the stall limit. The socket
+// itself stays until the owner closes it, as its event may be under way.
+void IpSimpleConnectionSocket::Break(int32_t error) {
+    ReportSocketError(error);
+    broken = true;
+    connected.store(false, std::memory_order_release);
+    StopSendStallTimer();
+    notifyWhenSent = false;
+    output.Reset(nullptr, 0);
 }
 
 bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
@@ -252,7 +273,7 @@ bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
             if (!CodeData(label.GetText(), label.GetLength(), coded, codedLength)) {
                 Report("Error coding transmitted label", IpNotifyTarget::kError);
             } else if (int32_t error = output.Append(coded, codedLength); error != 0) {
-                ReportSocketError(error);
+                Break(error);
             }
         }
     }
@@ -264,7 +285,7 @@ bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
         return false;
     }
     if (int32_t error = output.Append(coded, codedLength); error != 0) {
-        ReportSocketError(error);
+        Break(error);
         return false;
     }
     return true;
@@ -281,7 +302,7 @@ bool IpSimpleConnectionSocket::ReadFromSocket() {
     }
     if (received < 0) {
         if (socket->GetLastError() != platform::WSAEWOULDBLOCK) {
-            ReportSocketError(socket->GetLastError());
+            Break(socket->GetLastError());
         }
         return false;
     }

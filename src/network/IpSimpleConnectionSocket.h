@@ -34,7 +34,9 @@ class MessageLoop;
 // partner has sent part of a message and nothing more for kStalledMessageLimit is closed (one
 // that is idle between messages stays, and so does one whose owner has not taken every whole
 // message yet or whose reading is paused at the bound). A connection whose partner takes
-// nothing of what waits to be sent for that time is closed too.
+// nothing of what waits to be sent for that time is closed too. A send or receive that fails
+// (the partner reset the connection) breaks it: it is no longer connected, and what waited to
+// be sent is dropped at once, so that its owner releases it without waiting for that limit.
 class IpSimpleConnectionSocket {
 public:
     static constexpr size_t kMaxQueuedInput = 1024 * 1024;
@@ -91,6 +93,8 @@ private:
     void DropSocket();
     void Report(const char* text, int32_t code);
     void ReportSocketError(int32_t error);
+    // A send or receive has failed: the connection is broken.
+    void Break(int32_t error);
     bool SendPiece(const char* bytes, int length);
     bool ReadFromSocket();
     std::unique_ptr<IpConnectionData> TakeMessage(bool textMode);
@@ -133,6 +137,8 @@ private:
     // bound yet.
     bool waitingForBytes = true;
     bool accepted = false;
+    // A send or receive has failed; nothing more is reported.
+    bool broken = false;
     // The owner's last take found no whole message, and nothing has been read since.
     bool everyMessageTaken = false;
     std::chrono::milliseconds stalledMessageLimit = kStalledMessageLimit;

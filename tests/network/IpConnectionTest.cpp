@@ -610,6 +610,7 @@ struct TaskWatch {
     size_t lines = 0;
     bool released = false;
     bool ended = false;
+    bool gone = false;
 
     template <class Condition>
     bool WaitFor(Condition condition) {
@@ -652,6 +653,9 @@ public:
         return new WatchedEchoTask(*static_cast<TaskWatch*>(watch));
     }
     explicit WatchedEchoTask(TaskWatch& watch) : watch(watch) {}
+    ~WatchedEchoTask() override {
+        watch.Update([this] { watch.gone = true; });
+    }
 
 protected:
     void OnMessage(std::unique_ptr<IpConnectionData> message) override { Send(std::move(message)); }
@@ -1849,22 +1853,58 @@ TEST(IpSimpleConnectionSocket, ReusedConnectionSendsNothingOfTheOneBefore) {
     close(secondServed);
 }
 
+namespace {
+
+// Starts an echo listener and sends it a message of 16 MB from a plain client, whose echo then
+// comes back as long as the client reads; the client's descriptor, or -1.
+int SendLongMessageToEcho(IpListener& listener, TaskWatch& watch, IpConnectionData& message) {
+    const int port = FreeLoopbackPort();
+    if (!listener.Start(port, &WatchedEchoTask::Make, &watch, 0, nullptr)) {
+        return -1;
+    }
+    const int client = ConnectPlain(port);
+    message.AddText(std::string(16 * 1024 * 1024, 'e').c_str());
+    const std::string clientLabel("\x7A\xC5\xB3\x06", 4);
+    if (client >= 0 && !SendPlain(client, clientLabel + StreamOf(message))) {
+        close(client);
+        return -1;
+    }
+    return client;
+}
+
+}  // namespace
+
 // A client that sends its message and ends its stream still gets the whole long answer: a
 // connection closed with output waiting sends it before the socket closes.
 TEST(IpListener, ConnectionClosedByItsPartnerSendsItsLastAnswerFirst) {
-    const int port = FreeLoopbackPort();
     TaskWatch watch;
     IpListener listener;
-    ASSERT_TRUE(listener.Start(port, &WatchedEchoTask::Make, &watch, 0, nullptr));
-    const int client = ConnectPlain(port);
-    ASSERT_GE(client, 0);
     IpConnectionData message;
-    message.AddText(std::string(16 * 1024 * 1024, 'e').c_str());
-    const std::string clientLabel("\x7A\xC5\xB3\x06", 4);
+    const int client = SendLongMessageToEcho(listener, watch, message);
+    ASSERT_GE(client, 0);
     const std::string serverLabel("\xB8\xD2\x94\x0C", 4);
-    ASSERT_TRUE(SendPlain(client, clientLabel + StreamOf(message)));
     shutdown(client, SHUT_WR);
     EXPECT_TRUE(ReadBytes(client) == serverLabel + StreamOf(message));
     EXPECT_TRUE(watch.WaitFor([&] { return watch.ended; }));
     close(client);
+}
+
+// A partner that resets the connection while a long answer waits for it is let go at once,
+// with its socket and the answer, not after the limit for a partner that takes nothing.
+TEST(IpListener, ConnectionResetByItsPartnerIsReleasedAtOnce) {
+    TaskWatch watch;
+    IpListener listener;
+    IpConnectionData message;
+    const int client = SendLongMessageToEcho(listener, watch, message);
+    ASSERT_GE(client, 0);
+    constexpr size_t kTaken = 64 * 1024;
+    pollfd answering{client, POLLIN, 0};
+    EXPECT_EQ(poll(&answering, 1, 60000), 1);
+    EXPECT_EQ(ReadBytes(client, kTaken).size(), kTaken);
+    const linger reset{1, 0};
+    ASSERT_EQ(setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    close(client);
+    const auto resetAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(watch.WaitFor([&] { return watch.gone; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - resetAt, std::chrono::seconds(20));
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -148,10 +150,10 @@ TEST(MessagingStatements, ClientThatEndsItsStreamGetsTheReply) {
     EXPECT_EQ(replied, "OK");
 }
 
-// A long reply goes out whole before a SIMPLE connection closes, and REPLY says OK only then: to
-// a client that reads as it comes, and to a SEND. A client that resets the connection halfway
-// makes the REPLY a failure.
-TEST(MessagingStatements, ALongSimpleReplyArrivesWholeAndItsStatusTellsWhetherItWent) {
+// A long reply goes out whole before a SIMPLE connection closes: to a client that reads as it
+// comes, and to a SEND. REPLY hands it over and says OK; a client that resets the connection
+// halfway is no failure of the REPLY, which has returned by then, and the run goes on.
+TEST(MessagingStatements, ALongSimpleReplyArrivesWholeBeforeItsConnectionCloses) {
     const int port = FreeLoopbackPort();
     const std::string portText = std::to_string(port);
     const std::string line = "0123456789abcdef";
@@ -196,10 +198,62 @@ TEST(MessagingStatements, ALongSimpleReplyArrivesWholeAndItsStatusTellsWhetherIt
     close(resetting);
 
     listening.join();
-    const std::string failed = statuses.substr(statuses.rfind('|', statuses.size() - 2) + 1);
-    EXPECT_TRUE(statuses.starts_with("OK|OK|")) << statuses;
-    EXPECT_NE(failed, "OK|") << statuses;
-    EXPECT_NE(failed, "|") << statuses;
+    EXPECT_EQ(statuses, "OK|OK|OK|");
+}
+
+// The descriptors this process has open.
+size_t OpenDescriptors() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator()));
+}
+
+// REPLY says at once what is known: "OK" for a client that is connected, which the reply then
+// reaches, and "Client not connected" for one that has gone before it.
+TEST(MessagingStatements, ReplyToAClientThatHasGoneSaysSoAtOnce) {
+    const int port = FreeLoopbackPort();
+    InterpreterCoreScript script;
+    std::atomic<int> gone{-1};
+    std::promise<bool> serverEnded;
+    // Before the first REPLY its client resets, and the server's end of the connection goes.
+    script.Before(ActionClassId::ReplyExpressionAction, [&](ActionEnvironment&) {
+        const int client = gone.exchange(-1);
+        if (client < 0) {
+            return;
+        }
+        const size_t before = OpenDescriptors();
+        const linger reset{1, 0};
+        setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(client);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (OpenDescriptors() > before - 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        serverEnded.set_value(OpenDescriptors() <= before - 2);
+    });
+    const std::string text = "LISTEN CALL \"P\" PORT \"" + std::to_string(port) +
+                             "\" SIMPLE; "
+                             "PROC P: GETMESSAGE M; REPLY \"got \" & M(1) STATUS R; "
+                             "A = A & R & \"|\"; IF M(1) = \"last\" THEN LISTEN STOP; RETURN;";
+    std::string statuses;
+    std::thread listening([&] { statuses = script.Evaluate(text, "A"); });
+    const int client = ConnectWhenListening(port);
+    ASSERT_GE(client, 0);
+    gone = client;
+    const std::string first = "first\r\n";
+    EXPECT_EQ(send(client, first.data(), first.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(first.size()));
+    std::future<bool> ended = serverEnded.get_future();
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(ended.get());
+    const int last = ConnectWhenListening(port);
+    ASSERT_GE(last, 0);
+    const std::string request = "last\r\n";
+    EXPECT_EQ(send(last, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    EXPECT_EQ(ReadToTheEnd(last), "got last\r\n");
+    close(last);
+    listening.join();
+    EXPECT_EQ(statuses, "Client not connected|OK|");
 }
 
 }  // namespace

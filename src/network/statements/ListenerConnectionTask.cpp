@@ -24,17 +24,18 @@ bool ListenerConnectionTask::OnConnectionStart() {
     return connections->Add(GetAddress());
 }
 
-// A reply that comes after the end finds its channel cancelled; one that was being sent has
-// not gone out, for the reason the socket gave.
+// A reply that comes after the end finds its channel cancelled. One that was given and cannot
+// go any more, as the connection broke, is written to the run's log: REPLY has returned.
 void ListenerConnectionTask::OnTaskEnd() {
-    if (waitingReply) {
-        waitingReply->Cancel();
-        waitingReply.reset();
+    if (waitingReply && waitingReply->Cancel()) {
+        ReportUnsentReply();
     }
+    waitingReply.reset();
     if (sendingReply) {
-        const TextString& reason = GetSocketErrorText();
-        sendingReply->Cancel(reason.IsNotEmpty() ? reason
-                                                 : TextString(ReplyChannel::kNotConnected));
+        if (!IsConnected()) {
+            ReportUnsentReply();
+        }
+        sendingReply->Done();
         sendingReply.reset();
     }
     connections->Remove(GetAddress());
@@ -49,7 +50,7 @@ void ListenerConnectionTask::OnMessage(std::unique_ptr<IpConnectionData> message
             return;
         }
     }
-    waitingReply = std::make_shared<ReplyChannel>(GetAddress());
+    waitingReply = std::make_shared<ReplyChannel>(GetAddress(), connections->Output());
     auto data = std::make_unique<MessageEventData>(std::move(message), GetPeerAddress(),
                                                    settings->port, waitingReply);
     HoldMessages();
@@ -72,7 +73,7 @@ void ListenerConnectionTask::OnSent() {
     if (!sendingReply) {
         return;
     }
-    sendingReply->Finish("OK");
+    sendingReply->Done();
     sendingReply.reset();
     if (settings->simple) {
         Close("Simple reply sent");
@@ -92,10 +93,19 @@ void ListenerConnectionTask::SendReply(std::unique_ptr<IpConnectionData> reply) 
     if (!empty || !settings->simple) {
         Send(std::move(reply));
     }
-    // Mostly the system takes the whole reply at once: the script need not wait for a report.
+    // Mostly the system takes the whole reply at once: no report needs to be waited for.
     if (HasSentEverything()) {
         OnSent();
     } else {
         NotifyWhenSent();
     }
+}
+
+void ListenerConnectionTask::ReportUnsentReply() {
+    const TextString& reason = GetSocketErrorText();
+    TextString line("LISTEN reply to ");
+    line.Append(GetPeerAddress());
+    line.Append(" not sent: ");
+    line.Append(reason.IsNotEmpty() ? reason.GetText() : ReplyChannel::kNotConnected);
+    connections->ReportUnsentReply(line);
 }

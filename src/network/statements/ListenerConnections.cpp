@@ -1,6 +1,16 @@
 #include "network/statements/ListenerConnections.h"
 
+#include <string>
+
 #include "network/statements/ReplyChannel.h"
+#include "network/statements/ReplyOutput.h"
+
+ListenerConnections::ListenerConnections(BackgroundEvents& events)
+    : ListenerConnections(events, std::make_shared<ReplyOutput>()) {}
+
+ListenerConnections::ListenerConnections(BackgroundEvents& events,
+                                         std::shared_ptr<ReplyOutput> output)
+    : events(&events), output(std::move(output)) {}
 
 bool ListenerConnections::Add(const IpConnectionTask::Address& connection) {
     std::lock_guard guard(lock);
@@ -35,6 +45,32 @@ bool ListenerConnections::PostEvent(const IpConnectionTask::Address& connection,
     }
     // The data goes once the lock is released: its destructor releases the channel.
     return false;
+}
+
+// The first line since the script's last take wakes it; it takes the later ones with it.
+void ListenerConnections::ReportUnsentReply(const TextString& line) {
+    std::lock_guard guard(lock);
+    if (unsentReports.empty() && events != nullptr) {
+        events->WakeWaiter();
+    }
+    if (unsentReports.size() < kMaxUnsentReports) {
+        unsentReports.push_back(line);
+    } else {
+        ++unsentUnreported;
+    }
+}
+
+std::vector<TextString> ListenerConnections::TakeUnsentReports() {
+    std::lock_guard guard(lock);
+    std::vector<TextString> taken;
+    taken.swap(unsentReports);
+    if (unsentUnreported > 0) {
+        TextString more(std::to_string(unsentUnreported).c_str());
+        more.Append(" more LISTEN replies not sent");
+        taken.push_back(more);
+        unsentUnreported = 0;
+    }
+    return taken;
 }
 
 void ListenerConnections::CloseAll() {

@@ -6,19 +6,26 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/TextString.h"
 #include "language/BackgroundEvents.h"
 #include "network/IpConnectionTask.h"
 
 class ReplyChannel;
+class ReplyOutput;
 
-// The connections of a run's listeners, by id, with the reply each one waits for, and the way
-// their events reach the script. The connections outlive LISTEN STOP; the run closes them all
-// before its background events go.
+// The connections of a run's listeners, by id, with the reply each one waits for, the replies
+// they have yet to send, and the way their events and the replies they could not send reach
+// the script. The connections outlive LISTEN STOP; the run closes them all before its
+// background events go.
 class ListenerConnections {
 public:
-    explicit ListenerConnections(BackgroundEvents& events) : events(&events) {}
+    // Lines of unsent replies kept for the script's log; one more says how many went unwritten.
+    static constexpr size_t kMaxUnsentReports = 100;
+
+    explicit ListenerConnections(BackgroundEvents& events);
+    ListenerConnections(BackgroundEvents& events, std::shared_ptr<ReplyOutput> output);
     ListenerConnections(const ListenerConnections&) = delete;
     ListenerConnections& operator=(const ListenerConnections&) = delete;
 
@@ -32,6 +39,11 @@ public:
                    std::shared_ptr<ReplyChannel> channel, const TextString& procedure,
                    std::unique_ptr<BackgroundEventData> data, const TextString& client,
                    int32_t port);
+    const std::shared_ptr<ReplyOutput>& Output() const { return output; }
+    // Any thread: keeps the line for the script's log and lets a waiting script write it.
+    void ReportUnsentReply(const TextString& line);
+    // Script thread: the lines kept since the last take.
+    std::vector<TextString> TakeUnsentReports();
     // Releases every waiting connection and closes it; returns at once.
     void CloseAll();
     // For good: no connection starts and no event is posted any more. Then waits up to the
@@ -42,6 +54,9 @@ private:
     std::mutex lock;
     std::condition_variable emptied;
     BackgroundEvents* events;
+    const std::shared_ptr<ReplyOutput> output;
+    std::vector<TextString> unsentReports;
+    size_t unsentUnreported = 0;
     struct Entry {
         IpConnectionTask::Address address;
         std::shared_ptr<ReplyChannel> channel;

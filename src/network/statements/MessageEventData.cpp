@@ -20,10 +20,9 @@ std::unique_ptr<IpConnectionData> MessageEventData::TakeMessage(TextString& clie
 
 TextString MessageEventData::Reply(std::unique_ptr<IpConnectionData> lines) {
     replyOpen = false;
-    if (!channel->Reply(std::move(lines))) {
-        return ReplyChannel::kNotConnected;
-    }
-    return channel->WaitUntilSent();
+    channel->WaitForOutputRoom();
+    return channel->Reply(std::move(lines)) ? TextString("OK")
+                                            : TextString(ReplyChannel::kNotConnected);
 }
 
 void MessageEventData::CloseReply() {

@@ -24,9 +24,10 @@ public:
     // The message (null once taken), with the client's address and the listening port.
     std::unique_ptr<IpConnectionData> TakeMessage(TextString& client, int32_t& port);
     bool IsReplyOpen() const { return replyOpen; }
-    // Sends the lines and closes the reply, waiting until they have gone out: "OK", "Client
-    // not connected" when the client's connection has ended meanwhile, or why they could not
-    // be sent.
+    // Hands the lines to the client's connection, which sends them in the background, and
+    // closes the reply: "OK", or "Client not connected" when the connection has ended
+    // meanwhile. Waits only while the run's connections have more than their bound of replies
+    // to send.
     TextString Reply(std::unique_ptr<IpConnectionData> lines);
 
 private:

@@ -1,5 +1,15 @@
 #include "network/statements/ReplyChannel.h"
 
+#include "network/statements/ReplyOutput.h"
+
+ReplyChannel::~ReplyChannel() {
+    Done();
+}
+
+void ReplyChannel::WaitForOutputRoom() {
+    output->WaitForRoom();
+}
+
 bool ReplyChannel::Reply(std::unique_ptr<IpConnectionData> message) {
     {
         std::lock_guard guard(lock);
@@ -7,6 +17,8 @@ bool ReplyChannel::Reply(std::unique_ptr<IpConnectionData> message) {
             return false;
         }
         state = State::kReplied;
+        counted = message != nullptr ? message->GetEncodedSize() : 0;
+        output->Add(counted);
         reply = std::move(message);
     }
     if (IpConnectionTask::PostCommand(connection, kReplyCommand)) {
@@ -16,38 +28,29 @@ bool ReplyChannel::Reply(std::unique_ptr<IpConnectionData> message) {
     return false;
 }
 
-TextString ReplyChannel::WaitUntilSent() {
-    std::unique_lock guard(lock);
-    finished.wait(guard, [this] { return state != State::kReplied; });
-    return outcome;
-}
-
 std::unique_ptr<IpConnectionData> ReplyChannel::TakeReply() {
     std::lock_guard guard(lock);
     return std::move(reply);
 }
 
-void ReplyChannel::Finish(const TextString& text) {
+void ReplyChannel::Done() {
+    std::int64_t released = 0;
     {
         std::lock_guard guard(lock);
-        if (state != State::kReplied) {
-            return;
-        }
-        state = State::kFinished;
-        outcome = text;
+        std::swap(released, counted);
     }
-    finished.notify_all();
+    if (released != 0) {
+        output->Remove(released);
+    }
 }
 
-void ReplyChannel::Cancel(const TextString& reason) {
+bool ReplyChannel::Cancel() {
+    std::unique_ptr<IpConnectionData> dropped;
     {
         std::lock_guard guard(lock);
-        if (state == State::kWaiting) {
-            state = State::kCancelled;
-        } else if (state == State::kReplied) {
-            state = State::kFinished;
-            outcome = reason;
-        }
+        state = State::kCancelled;
+        dropped = std::move(reply);
     }
-    finished.notify_all();
+    Done();
+    return dropped != nullptr;
 }

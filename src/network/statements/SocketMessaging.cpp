@@ -6,6 +6,7 @@
 
 #include "network/MessageConversation.h"
 #include "network/statements/ListenerConnections.h"
+#include "network/statements/ReplyOutput.h"
 #include "network/statements/SocketListener.h"
 
 namespace {
@@ -16,7 +17,8 @@ constexpr std::chrono::seconds kConnectionsEndWait{10};
 }  // namespace
 
 SocketMessaging::SocketMessaging(ActionEnvironment& environment)
-    : events(environment.GetBackgroundEvents()),
+    : environment(environment),
+      events(environment.GetBackgroundEvents()),
       stop(environment.StopSignal()),
       connections(std::make_shared<ListenerConnections>(events)) {
     events.AddEventSource(*this);
@@ -93,9 +95,16 @@ void SocketMessaging::StopEvents() {
 }
 
 void SocketMessaging::StopBackgroundWork() {
+    connections->Output()->Stop();
     std::lock_guard guard(sendLock);
     stopped = true;
     if (sending != nullptr) {
         sending->Cancel();
+    }
+}
+
+void SocketMessaging::WriteUnsentReplies() {
+    for (const TextString& line : connections->TakeUnsentReports()) {
+        environment.WriteOutputLine(ActionEnvironment::kErrorLine, line);
     }
 }

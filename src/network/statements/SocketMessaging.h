@@ -20,7 +20,8 @@ class WaitObject;
 }
 
 // The messaging of one run: the active listeners, whose clients' messages become background
-// events, and the SEND in progress. The script waits for events while a listener is active.
+// events, and the SEND in progress. The script waits for events while a listener is active,
+// and writes the replies that its connections could not send to its log as it waits.
 class SocketMessaging final : public FamilyState, public BackgroundEventSource {
 public:
     explicit SocketMessaging(ActionEnvironment& environment);
@@ -38,10 +39,15 @@ public:
                     std::unique_ptr<IpConnectionData>& reply);
 
     bool IsWaitedFor() override { return IsListening(); }
+    void BeginWait() override { WriteUnsentReplies(); }
+    void EndWait() override { WriteUnsentReplies(); }
     void StopEvents() override;
     void StopBackgroundWork() override;
 
 private:
+    void WriteUnsentReplies();
+
+    ActionEnvironment& environment;
     BackgroundEvents& events;
     // The run's stop, which ends a SEND's lookup of its host.
     platform::WaitObject& stop;

@@ -7,6 +7,7 @@ import os
 import select
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import threading
@@ -236,6 +237,49 @@ class BrokerTest(unittest.TestCase):
             server.join(WAIT)
         for link in providers:
             link.close()
+
+    def test_callers_that_reset_are_released_at_once(self):
+        """Callers that take 64 KB of a 4 MB answer and reset leave the broker neither their
+        connections nor the answers: it has its descriptors of before at once."""
+        answer = b"a" * (4 * 1024 * 1024)
+
+        def serve(link):
+            try:
+                while link.receive() is not None:
+                    link.send(wire.text("OK"), wire.long(1), wire.text("r"), wire.text(answer),
+                              wire.long(-1))
+                    link.send(wire.long(0))
+            except OSError:
+                return
+
+        provider = wire.sign_on(self.broker.server_port, "big", "", ["r"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'big' connected")
+        server = threading.Thread(target=serve, args=(provider,), daemon=True)
+        server.start()
+        descriptors = open_descriptors(self.broker.process.pid)
+        for number in range(1, 5):
+            caller = wire.greet(self.broker.client_port)
+            caller.send(wire.text("CALL"), wire.text("big"), wire.text(""), wire.long(15),
+                        wire.long(0))
+            # A caller that goes before its answer has come takes the provider along.
+            self.broker.wait_for("service 'big' reply received", number)
+            taken = 0
+            while taken < 65536:
+                piece = caller.sock.recv(65536 - taken)
+                self.assertTrue(piece)
+                taken += len(piece)
+            caller.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            caller.close()
+        deadline = time.monotonic() + 10
+        while (open_descriptors(self.broker.process.pid) > descriptors
+               and time.monotonic() < deadline):
+            time.sleep(0.05)
+        self.assertLessEqual(open_descriptors(self.broker.process.pid), descriptors)
+        self.assertEqual(wire.call(self.broker.client_port, "big", "", 15, [])[:3],
+                         [b"OK", 1, b"r"])
+        provider.sock.shutdown(socket.SHUT_RDWR)
+        server.join(WAIT)
 
     def test_script_provider_answers_a_python_caller(self):
         data = os.path.join(WORK, "piece.bin")
@@ -723,6 +767,10 @@ class ProgramTest(unittest.TestCase):
         self.assertIn("stop OK", stopped)
         wait_for_file_line(log, "Stop service command received")
         self.assertIsNone(provider.receive())
+
+
+def open_descriptors(pid):
+    return len(os.listdir("/proc/%d/fd" % pid))
 
 
 def wait_for_file_line(path, text):

@@ -1,0 +1,199 @@
+"""Clients written from the messaging protocol's frames against a listening script: a client
+that reads slowly, one that pipelines and reads nothing and one that resets hold up no other
+client's answer, and leave the server nothing once they have gone.
+
+Usage: listen_python_test.py FRELK WORKDIR"""
+
+import os
+import socket
+import struct
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import broker_wire as wire  # noqa: E402
+
+FRELK, WORK = sys.argv[1:3]
+del sys.argv[1:3]
+# How long a wait for a program or an answer may take before the test fails: long, as a
+# program of the sanitizer build may take half a minute to start on a loaded machine.
+WAIT = 45
+MESSAGING_KEY = 0x5D2B91E
+# A client's answer comes within moments on loopback; the faults these tests look for held
+# answers for the 60 s that a connection may stall.
+ANSWER_LIMIT = 10
+PIECE = "0123456789abcdef"
+
+SERVER = [
+    'LISTEN CALL "ONMSG" PORT ENV("LISTEN_TEST_PORT") KEY "k" STATUS S;',
+    'LOG "listen: " & S;',
+    "PROC ONMSG:",
+    "  GETMESSAGE M;",
+    '  IF M(1) = "STOP" THEN DO; REPLY "bye"; LISTEN STOP; EXITPROC; END;',
+    '  IF M(1) = "big" THEN DO;',
+    '    REPLY REPEAT("%s", M(2)) STATUS S;' % PIECE,
+    '    IF S <> "OK" THEN LOG "big: " & S;',
+    "    EXITPROC;",
+    "  END;",
+    '  REPLY "got " & M(1);',
+    "RETURN;",
+]
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Server:
+    """The listening script on a free port, under a descriptor limit of 64 (48 connections);
+    killed when the test ends."""
+
+    def __init__(self, test):
+        os.makedirs(WORK, exist_ok=True)
+        self.port = free_port()
+        path = os.path.join(WORK, "server.frk")
+        with open(path, "w") as script:
+            script.write("\n".join(SERVER) + "\n")
+        self.output_path = os.path.join(WORK, "server.out")
+        with open(self.output_path, "wb") as output:
+            self.process = subprocess.Popen(
+                ["/bin/sh", "-c", 'ulimit -n 64 && exec "$0" -q @"$1"', FRELK, path],
+                stdout=output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                env=dict(os.environ, LISTEN_TEST_PORT=str(self.port)))
+        test.addCleanup(self.end)
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline and self.process.poll() is None:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=WAIT).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise AssertionError("the script does not listen: %r" % self.output())
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def output(self):
+        with open(self.output_path, errors="replace") as output:
+            return output.read()
+
+    def descriptors(self):
+        return len(os.listdir("/proc/%d/fd" % self.process.pid))
+
+    def stop(self):
+        """Asks the script to end; its exit status."""
+        self.assertAnswered("STOP", b"bye")
+        try:
+            return self.process.wait(WAIT)
+        finally:
+            self.end()
+
+    def ask(self, *lines):
+        """Sends a message and gives the reply's lines and how long it took."""
+        start = time.monotonic()
+        link = wire.Link(self.port, key=MESSAGING_KEY, timeout=WAIT)
+        try:
+            link.send(wire.text("k"), *[wire.text(str(line)) for line in lines])
+            return link.receive(), time.monotonic() - start
+        finally:
+            link.close()
+
+    def assertAnswered(self, line, expected):
+        reply, _ = self.ask(line)
+        if reply != [expected]:
+            raise AssertionError("%r answered with %r" % (line, reply))
+
+
+def reset(link):
+    """Closes the connection with a reset instead of the closing handshake."""
+    link.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    link.close()
+
+
+def ask_for_big(port, pieces):
+    """A connection that has asked for a reply of the count of pieces and has read nothing."""
+    link = wire.Link(port, key=MESSAGING_KEY, timeout=WAIT)
+    link.send(wire.text("k"), wire.text("big"), wire.text(str(pieces)))
+    return link
+
+
+def read_slowly(link, stop, per_second):
+    """Reads at the rate until told to stop or the server closes."""
+    try:
+        while not stop.wait(0.1):
+            if not link.sock.recv(per_second // 10):
+                return
+    except OSError:
+        return
+
+
+class ListenTest(unittest.TestCase):
+    def test_slow_and_pipelining_clients_hold_up_no_other(self):
+        server = Server(self)
+        server.assertAnswered("first", b"got first")
+        # Messages that come together are answered one after the other, in their order.
+        together = wire.Link(server.port, key=MESSAGING_KEY, timeout=WAIT)
+        together.send_together([wire.text("k"), wire.text("a")], [wire.text("k"), wire.text("b")])
+        self.assertEqual([together.receive(), together.receive()], [[b"got a"], [b"got b"]])
+        together.close()
+        # Pipelines requests for ten replies of a megabyte each and reads nothing.
+        pipelining = wire.Link(server.port, key=MESSAGING_KEY, timeout=WAIT)
+        pipelining.send_together(*[[wire.text("k"), wire.text("big"), wire.text("65536")]
+                                   for _ in range(10)])
+        # Reads a reply of 16 MB at 100 KB/s.
+        slow = ask_for_big(server.port, 1000000)
+        stop_reading = threading.Event()
+        reader = threading.Thread(target=read_slowly, args=(slow, stop_reading, 100 * 1024))
+        reader.start()
+        try:
+            # The first answer may wait for the server to code the long replies it has been
+            # handed; every later one comes at once.
+            slowest = 0
+            for number in range(20):
+                reply, took = server.ask("c%d" % number)
+                self.assertEqual(reply, [b"got c%d" % number])
+                slowest = max(slowest, took if number > 0 else 0)
+            self.assertLess(slowest, ANSWER_LIMIT)
+        finally:
+            stop_reading.set()
+            reader.join(WAIT)
+        # The replies that can no longer go are written to the log, with the reason.
+        reset(slow)
+        reset(pipelining)
+        self.assertEqual(server.stop(), 0, server.output())
+        output = server.output()
+        self.assertTrue(output.startswith("listen: OK\n"), output)
+        self.assertNotIn("big: ", output)
+        self.assertIn("LISTEN reply to 127.0.0.1 not sent: ", output)
+
+    def test_clients_that_reset_leave_nothing_behind(self):
+        server = Server(self)
+        server.assertAnswered("first", b"got first")
+        descriptors = server.descriptors()
+        # Each asks for a megabyte, takes 64 KB of it and resets: more than the server's 48
+        # connections under its descriptor limit. A connection's output goes with it, so the
+        # descriptors tell that the memory went as well.
+        for _ in range(60):
+            link = ask_for_big(server.port, 65536)
+            taken = 0
+            while taken < 65536:
+                piece = link.sock.recv(65536 - taken)
+                self.assertTrue(piece)
+                taken += len(piece)
+            reset(link)
+        server.assertAnswered("after", b"got after")
+        deadline = time.monotonic() + ANSWER_LIMIT
+        while server.descriptors() > descriptors and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertLessEqual(server.descriptors(), descriptors)
+        self.assertEqual(server.stop(), 0, server.output())
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
