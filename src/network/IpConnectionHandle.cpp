@@ -60,6 +60,10 @@ bool IpConnectionHandle::IsConnected() const {
     return entry && entry->Socket().IsConnected();
 }
 
+size_t IpConnectionHandle::GetUnsentBytes() const {
+    return entry ? entry->Socket().GetUnsentBytes() : 0;
+}
+
 void IpConnectionHandle::DestroyEntry() {
     entry.reset();
 }

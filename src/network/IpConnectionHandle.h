@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,8 @@ public:
     void Close();
     const TextString& GetErrorText() const;
     bool IsConnected() const;
+    // Bytes of the messages sent that the system has not taken yet.
+    size_t GetUnsentBytes() const;
 
 protected:
     // Destroys the socket, closing it.

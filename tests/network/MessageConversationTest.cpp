@@ -192,3 +192,60 @@ TEST(MessageConversation, ComposerFailureGivesItsTextAndSendsNothing) {
     EXPECT_EQ(recv(connection, &byte, 1, 0), 0);
     close(connection);
 }
+
+// The reply wait is a limit on silence, not on the whole reply: a 2 MB reply line that keeps
+// coming, piece by piece over four times the wait, arrives whole; one that stops after its
+// first half ends the wait once the server has been silent for it.
+TEST(MessageConversation, AReplyThatKeepsComingIsWaitedForToItsEnd) {
+    constexpr int kPieces = 40;
+    constexpr size_t kPieceBytes = 50 * 1024;
+    constexpr auto kReplyWait = std::chrono::milliseconds(1000);
+    constexpr auto kGap = kReplyWait / 10;
+    for (const bool whole : {true, false}) {
+        LoopbackListener listener;
+        ASSERT_TRUE(listener.IsListening());
+        std::thread server([&listener, whole, kGap] {
+            const int connection = AcceptFirstBytes(listener);
+            if (connection < 0) {
+                return;
+            }
+            const std::string piece(kPieceBytes, 'r');
+            for (int sent = 0; sent < (whole ? kPieces : kPieces / 2); ++sent) {
+                send(connection, piece.data(), piece.size(), MSG_NOSIGNAL);
+                std::this_thread::sleep_for(kGap);
+            }
+            if (whole) {
+                send(connection, "\r\n", 2, MSG_NOSIGNAL);
+            }
+            // Until the conversation has gone.
+            char byte = 0;
+            pollfd reading{connection, POLLIN, 0};
+            while (poll(&reading, 1, kWaitMs) == 1 && recv(connection, &byte, 1, 0) > 0) {
+            }
+            close(connection);
+        });
+        MessageConversation talk(true, kReplyWait);
+        std::unique_ptr<IpConnectionData> reply;
+        const auto start = std::chrono::steady_clock::now();
+        const TextString answer = talk.Run(
+            "127.0.0.1", listener.Port(),
+            [](IpConnectionData& message, TextString&) {
+                message.AddText("question");
+                return true;
+            },
+            reply);
+        const auto took = std::chrono::steady_clock::now() - start;
+        server.join();
+        if (whole) {
+            EXPECT_STREQ(answer.GetText(), "OK");
+            ASSERT_TRUE(reply);
+            TextString line;
+            ASSERT_TRUE(reply->GetNextText(line));
+            EXPECT_EQ(static_cast<size_t>(line.GetLength()), kPieces * kPieceBytes);
+        } else {
+            EXPECT_STREQ(answer.GetText(), "No answer from the host in time");
+            EXPECT_FALSE(reply);
+            EXPECT_GE(took, kReplyWait + kGap * (kPieces / 2 - 1));
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "foundation/LittleEndian.h"
@@ -116,9 +117,13 @@ public:
     }
     void RfcAbort(RfcHandle handle, const char* text) override {
         aborted.emplace_back(text);
+        RfcClose(handle);
+    }
+    // Also from a thread that stops the gateway.
+    void RfcClose(RfcHandle handle) override {
+        std::lock_guard guard(closing);
         closed.push_back(handle);
     }
-    void RfcClose(RfcHandle handle) override { closed.push_back(handle); }
     void RfcLastError(RfcErrorInfo& error) override { error.message = lastError; }
 
     std::string acceptError;
@@ -132,6 +137,7 @@ public:
     int structureInstalls = 0;
 
 private:
+    std::mutex closing;
     ErrorHandler errorHandler;
     FunctionHandler function;
     Call current;
@@ -288,6 +294,27 @@ TEST_F(SapGatewayTest, AControlFailureBecomesTheReturnMessage) {
     EXPECT_TRUE(Logged(refused));
     EXPECT_EQ(rfc.replies[2].returnMessage, Padded("FrelkX error: Invalid host address"));
     EXPECT_TRUE(TemporaryDirectoryEmpty());
+}
+
+// A stop while a call waits for its provider ends the wait at once, not at the broker's
+// deadline: the call fails with the control's abort and the connection ends.
+TEST_F(SapGatewayTest, AStopEndsACallThatWaitsForItsProvider) {
+    ScriptedRfc::Call call;
+    call.host = "127.0.0.1";
+    call.port = clientPort;
+    call.service = "busy";
+    call.password = "pw";
+    rfc.calls.push_back(call);
+    SapGatewayApp gateway = MakeGateway();
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("busy", "pw");
+    std::future<void> served = std::async(std::launch::async, [&] { gateway.ServeConnection(); });
+    ASSERT_NE(Received(*provider), Strings{"(nothing)"});
+    gateway.Stop();
+
+    ASSERT_EQ(served.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(rfc.replies.size(), 1u);
+    EXPECT_EQ(rfc.replies[0].returnMessage, Padded("FrelkX error: Connection to host aborted"));
+    EXPECT_TRUE(Logged("SAP connection closed"));
 }
 
 TEST_F(SapGatewayTest, AFailureInsideACallFailsThatCallAndKeepsTheConnection) {
