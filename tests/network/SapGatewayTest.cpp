@@ -437,9 +437,9 @@ TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
         {"closed inside a length word", lengthOf100.substr(0, 2), true, kRfcFailure,
          "RfcDispatch: Connection closed by the gateway inside a message"},
         {"stalled inside a message", lengthOf100 + std::string(10, 'x'), false, kRfcFailure,
-         "RfcDispatch: Message from the gateway not complete after 1 s"},
+         "RfcDispatch: Gateway sent nothing more of the message for 1 s"},
         {"stalled inside the longest message", lengthWord(longest), false, kRfcFailure,
-         "RfcDispatch: Message from the gateway not complete after 1 s"},
+         "RfcDispatch: Gateway sent nothing more of the message for 1 s"},
         {"longer than a message may be", lengthWord(longest + 1), false, kRfcFailure,
          "RfcDispatch: Message from the gateway too long"},
     };
@@ -462,6 +462,26 @@ TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
         EXPECT_EQ(reported, gatewayCase.error) << gatewayCase.what;
         port.RfcClose(handle);
     }
+}
+
+// The limit on a message under way is one on the gateway's silence: a call that keeps coming,
+// piece by piece over three times the limit, is taken (and refused, as no function is
+// installed).
+TEST(SocketRfcPortTest, AMessageThatKeepsComingIsTaken) {
+    TempDirectory directory;
+    const std::string call = RfcFrame().Add("CALL").Add("Z_FRELKX").Encode();
+    LoopbackSapGateway gateway(call, false, std::chrono::milliseconds(250));
+    const std::string destinations =
+        directory.Write("saprfc.ini", "FRELK 127.0.0.1 " + std::to_string(gateway.Port()));
+    SocketRfcPort port(destinations, 1);
+    std::string reported;
+    port.RfcEnvironment([&reported](const char* what) { reported = what; });
+    const std::string arguments[] = {"FrelkSap", "-DFRELK"};
+    const RfcHandle handle = port.RfcAccept(arguments);
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(port.RfcDispatch(handle), kRfcNothingToDo);
+    EXPECT_EQ(reported, "");
+    port.RfcClose(handle);
 }
 
 // A gateway that takes the registration, sends one call of the function and then reads
