@@ -20,6 +20,7 @@
 #include "network/ExternalLinkMessage.h"
 #include "network/IpCodedConnection.h"
 #include "network/IpConnectionClient.h"
+#include "network/IpNotifyTarget.h"
 #include "network/groups/ExternalGroups.h"
 #include "platform/tasking/MessageLoop.h"
 #include "support/FreeLoopbackPort.h"
@@ -528,14 +529,25 @@ private:
         if (!event || subscriber.ended) {
             return;
         }
-        if (event->kind != IpConnectionNotification::kMessage) {
-            subscriber.ended = true;
+        if (event->kind == IpConnectionNotification::kMessage) {
+            Record(subscriber, *event);
             return;
         }
+        // Messages read before the end may still wait behind its notice.
+        platform::Message data = message;
+        data.wParam = IpNotifyTarget::kData;
+        while ((event = subscriber.client.Translate(data)) &&
+               event->kind == IpConnectionNotification::kMessage) {
+            Record(subscriber, *event);
+        }
+        subscriber.ended = true;
+    }
+
+    static void Record(Subscriber& subscriber, IpConnectionNotification& event) {
         ExternalLinkMessage push;
         TextString ignored;
         TextString name;
-        if (push.Decode(std::move(event->message), ignored) != ExternalLinkMessage::kFieldUpdate ||
+        if (push.Decode(std::move(event.message), ignored) != ExternalLinkMessage::kFieldUpdate ||
             !push.GetNextString(name)) {
             return;
         }
