@@ -89,7 +89,7 @@ bool ExternalLinkTask::FilterMessage(const platform::Message& message) {
         return false;
     }
     if (answerTimer.IsTimer(message)) {
-        if (answerTimer.HasRunOut(connection.HasUnsentOutput())) {
+        if (answerTimer.HasRunOut(connection.IsServerTakingOutput())) {
             OnAnswerTimeOut();
         } else {
             client.NoteHostSign();

@@ -31,8 +31,8 @@ public:
     // taken, each with a loop round of its own.
     std::unique_ptr<IpConnectionNotification> Translate(const platform::Message& message);
     bool IsConnected() const { return connection.IsConnected(); }
-    // Bytes of the messages sent wait for the server to take them.
-    bool HasUnsentOutput() const { return connection.GetUnsentBytes() > 0; }
+    // See IpSimpleConnectionSocket::IsPartnerTakingOutput.
+    bool IsServerTakingOutput() { return connection.IsPartnerTakingOutput(); }
     void Close() { connection.Close(); }
 
 private:

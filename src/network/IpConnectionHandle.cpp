@@ -60,8 +60,8 @@ bool IpConnectionHandle::IsConnected() const {
     return entry && entry->Socket().IsConnected();
 }
 
-size_t IpConnectionHandle::GetUnsentBytes() const {
-    return entry ? entry->Socket().GetUnsentBytes() : 0;
+bool IpConnectionHandle::IsPartnerTakingOutput() {
+    return entry && entry->Socket().IsPartnerTakingOutput();
 }
 
 void IpConnectionHandle::DestroyEntry() {

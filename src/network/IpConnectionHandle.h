@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -39,8 +38,8 @@ public:
     void Close();
     const TextString& GetErrorText() const;
     bool IsConnected() const;
-    // Bytes of the messages sent that the system has not taken yet.
-    size_t GetUnsentBytes() const;
+    // See IpSimpleConnectionSocket::IsPartnerTakingOutput.
+    bool IsPartnerTakingOutput();
 
 protected:
     // Destroys the socket, closing it.

@@ -417,6 +417,13 @@ void IpSimpleConnectionSocket::StopTimer(std::uint64_t timer, bool& timerSet) {
     }
 }
 
+bool IpSimpleConnectionSocket::IsPartnerTakingOutput() {
+    const int unacknowledged = socket ? socket->GetUnacknowledgedBytes() : 0;
+    const bool taken = unacknowledged < lastUnacknowledged;
+    lastUnacknowledged = unacknowledged;
+    return output.QueuedBytes() > 0 || taken;
+}
+
 void IpSimpleConnectionSocket::WatchOutput() {
     if (output.QueuedBytes() > 0) {
         if (!sendStallTimerSet && socket) {

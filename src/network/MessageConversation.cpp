@@ -106,7 +106,7 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
             break;
         }
         if (replyTimer.IsTimer(message)) {
-            if (replyTimer.HasRunOut(client->HasUnsentOutput())) {
+            if (replyTimer.HasRunOut(client->IsServerTakingOutput())) {
                 GetTimeOutMessage(answer, connected);
                 break;
             }

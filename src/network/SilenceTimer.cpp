@@ -25,8 +25,8 @@ bool SilenceTimer::IsTimer(const platform::Message& message) const {
            message.wParam == timerId;
 }
 
-bool SilenceTimer::HasRunOut(bool sending) {
-    if (sending) {
+bool SilenceTimer::HasRunOut(bool taking) {
+    if (taking) {
         NoteSign();
     }
     const auto rest = deadline - std::chrono::steady_clock::now();

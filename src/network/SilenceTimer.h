@@ -20,9 +20,8 @@ public:
     void NoteSign();
     bool IsTimer(const platform::Message& message) const;
     // On the timer's message: true when the wait has run out; otherwise the timer is set for
-    // the rest. While output still waits to go (sending), the partner's taking of it counts as
-    // its sign: the socket closes a connection whose partner takes nothing.
-    bool HasRunOut(bool sending);
+    // the rest. A partner that is taking what was sent to it (taking) has given a sign.
+    bool HasRunOut(bool taking);
 
 private:
     void SetTimerFor(std::chrono::steady_clock::duration rest) const;

@@ -183,6 +183,15 @@ protected:
     static void CreateBesideProgram(platform::DispatchDriver& control) {
         control.CreateDispatchBesideProgram("FrelkX");
     }
+    // A call of the service "busy" at the test's broker.
+    ScriptedRfc::Call BusyCall() const {
+        ScriptedRfc::Call call;
+        call.host = "127.0.0.1";
+        call.port = clientPort;
+        call.service = "busy";
+        call.password = "pw";
+        return call;
+    }
     bool Logged(const std::string& line) const {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
@@ -299,12 +308,7 @@ TEST_F(SapGatewayTest, AControlFailureBecomesTheReturnMessage) {
 // A stop while a call waits for its provider ends the wait at once, not at the broker's
 // deadline: the call fails with the control's abort and the connection ends.
 TEST_F(SapGatewayTest, AStopEndsACallThatWaitsForItsProvider) {
-    ScriptedRfc::Call call;
-    call.host = "127.0.0.1";
-    call.port = clientPort;
-    call.service = "busy";
-    call.password = "pw";
-    rfc.calls.push_back(call);
+    rfc.calls.push_back(BusyCall());
     SapGatewayApp gateway = MakeGateway();
     std::unique_ptr<BrokerWirePeer> provider = SignOn("busy", "pw");
     std::future<void> served = std::async(std::launch::async, [&] { gateway.ServeConnection(); });
@@ -315,6 +319,23 @@ TEST_F(SapGatewayTest, AStopEndsACallThatWaitsForItsProvider) {
     ASSERT_EQ(rfc.replies.size(), 1u);
     EXPECT_EQ(rfc.replies[0].returnMessage, Padded("FrelkX error: Connection to host aborted"));
     EXPECT_TRUE(Logged("SAP connection closed"));
+}
+
+// A stop that comes while the call's control is being made fails the call at once.
+TEST_F(SapGatewayTest, AStopWhileTheControlIsMadeFailsTheCallAtOnce) {
+    rfc.calls.push_back(BusyCall());
+    SapGatewayApp* stopped = nullptr;
+    SapGatewayApp gateway = MakeGateway({}, [&stopped](platform::DispatchDriver& control) {
+        CreateBesideProgram(control);
+        stopped->Stop();
+    });
+    stopped = &gateway;
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("busy", "pw");
+    std::future<void> served = std::async(std::launch::async, [&] { gateway.ServeConnection(); });
+
+    ASSERT_EQ(served.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(rfc.replies.size(), 1u);
+    EXPECT_EQ(rfc.replies[0].returnMessage, Padded("FrelkX error: Connection to host aborted"));
 }
 
 TEST_F(SapGatewayTest, AFailureInsideACallFailsThatCallAndKeepsTheConnection) {

@@ -374,7 +374,7 @@ void CFrelkCtl::RunExchange() {
         } else if (message.message == WM_COMMAND && message.wParam == kEndCommand) {
             EndExchange();
         } else if (guardTimer.IsTimer(message)) {
-            if (guardTimer.HasRunOut(connection->GetUnsentBytes() > 0)) {
+            if (guardTimer.HasRunOut(connection->IsPartnerTakingOutput())) {
                 TextString text;
                 GetTimeOutMessage(text, exchangeState > 0);
                 status = text.GetText();
