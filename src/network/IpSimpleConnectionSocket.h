@@ -147,6 +147,7 @@ private:
     bool stallTimerSet = false;
     bool sendStallTimerSet = false;
     bool notifyWhenSent = false;
-    // What the system held unacknowledged at the last IsPartnerTakingOutput.
+    // What the queue and the system held at the last IsPartnerTakingOutput.
+    bool queuedAtLastLook = false;
     int lastUnacknowledged = 0;
 };

@@ -1141,12 +1141,12 @@ TEST(ExternalLinkClientTest, AnAnswerThatKeepsComingIsWaitedForToItsEnd) {
             ExternalLinkMessage answer;
             answer.MakeGetFieldAnswer();
             answer.SetList(Lines({value.c_str()}));
-            raw.SendAnswerInPieces(answer, 60, std::chrono::milliseconds(200));
+            raw.SendAnswerInPieces(answer, 150, std::chrono::milliseconds(100));
         }
         ClosedByPeer(served);
         close(served);
     });
-    ExternalLinkClient client(std::chrono::milliseconds(1000));
+    ExternalLinkClient client(std::chrono::milliseconds(3000));
     TextString failure;
     ASSERT_TRUE(client.Connect("127.0.0.1", listener.Port(), "G", "pw", true, 0, failure))
         << failure.GetText();

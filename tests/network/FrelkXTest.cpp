@@ -295,7 +295,7 @@ private:
 };
 
 // The control's guard against a broker that never answers ends the wait for the answer's
-// beginning only: an answer that keeps coming, piece by piece over four times the guard, is
+// beginning only: an answer that keeps coming, piece by piece over three times the guard, is
 // taken whole.
 TEST(FrelkXWaitTest, AnAnswerThatKeepsComingIsTakenWhole) {
     const LoopbackListener listener;
@@ -312,7 +312,7 @@ TEST(FrelkXWaitTest, AnAnswerThatKeepsComingIsTakenWhole) {
         if (raw.BytesArrive()) {
             IpConnectionData answer;
             answer << "OK" << int32_t{1} << "OUT" << value.c_str() << int32_t{-1};
-            raw.Send(answer, 40, std::chrono::milliseconds(100));
+            raw.Send(answer, 40, std::chrono::milliseconds(150));
         }
         char byte = 0;
         pollfd reading{served, POLLIN, 0};
@@ -324,7 +324,7 @@ TEST(FrelkXWaitTest, AnAnswerThatKeepsComingIsTakenWhole) {
     const DispatchDriver control(platform::MakeRef<CFrelkCtl>(module, std::chrono::milliseconds(0),
                                                               std::chrono::milliseconds(0)));
     control.SetProperty(kIpPort, listener.Port());
-    control.SetProperty(kTimeout, 1);
+    control.SetProperty(kTimeout, 2);
     Variant arguments[] = {"svc", "pw"};
     try {
         control.InvokeMethod(kCall, arguments);

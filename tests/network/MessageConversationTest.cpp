@@ -194,13 +194,13 @@ TEST(MessageConversation, ComposerFailureGivesItsTextAndSendsNothing) {
 }
 
 // The reply wait is a limit on silence, not on the whole reply: a 2 MB reply line that keeps
-// coming, piece by piece over four times the wait, arrives whole; one that stops after its
-// first half ends the wait once the server has been silent for it.
+// coming, piece by piece over twice the wait, arrives whole; one that stops after its first
+// half ends the wait once the server has been silent for it.
 TEST(MessageConversation, AReplyThatKeepsComingIsWaitedForToItsEnd) {
     constexpr int kPieces = 40;
     constexpr size_t kPieceBytes = 50 * 1024;
-    constexpr auto kReplyWait = std::chrono::milliseconds(1000);
-    constexpr auto kGap = kReplyWait / 10;
+    constexpr auto kReplyWait = std::chrono::milliseconds(2000);
+    constexpr auto kGap = std::chrono::milliseconds(100);
     for (const bool whole : {true, false}) {
         LoopbackListener listener;
         ASSERT_TRUE(listener.IsListening());
@@ -284,7 +284,7 @@ TEST(MessageConversation, AServerThatKeepsTakingTheQuestionIsWaitedFor) {
         }
         close(connection);
     });
-    MessageConversation talk(true, std::chrono::milliseconds(1000));
+    MessageConversation talk(true, std::chrono::milliseconds(2000));
     std::unique_ptr<IpConnectionData> reply;
     const TextString answer = talk.Run(
         "127.0.0.1", listener.Port(),

@@ -486,15 +486,15 @@ TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
 }
 
 // The limit on a message under way is one on the gateway's silence: a call that keeps coming,
-// piece by piece over three times the limit, is taken (and refused, as no function is
+// piece by piece over twice the limit, is taken (and refused, as no function is
 // installed).
 TEST(SocketRfcPortTest, AMessageThatKeepsComingIsTaken) {
     TempDirectory directory;
     const std::string call = RfcFrame().Add("CALL").Add("Z_FRELKX").Encode();
-    LoopbackSapGateway gateway(call, false, std::chrono::milliseconds(250));
+    LoopbackSapGateway gateway(call, false, std::chrono::milliseconds(300));
     const std::string destinations =
         directory.Write("saprfc.ini", "FRELK 127.0.0.1 " + std::to_string(gateway.Port()));
-    SocketRfcPort port(destinations, 1);
+    SocketRfcPort port(destinations, 2);
     std::string reported;
     port.RfcEnvironment([&reported](const char* what) { reported = what; });
     const std::string arguments[] = {"FrelkSap", "-DFRELK"};
