@@ -251,12 +251,12 @@ TEST(MessageConversation, AReplyThatKeepsComingIsWaitedForToItsEnd) {
 }
 
 // While the question is still going out, the server's taking of it is its sign: a server that
-// takes the first 4 MB of a 24 MB question slowly, over more than the wait, and the rest at once
+// takes the first 8 MB of a 24 MB question slowly, over more than the wait, and the rest at once
 // is waited for. (Its receive buffer is small, and the system's send buffer far less than the
 // rest, so that the question still waits to go out while the server reads slowly.)
 TEST(MessageConversation, AServerThatKeepsTakingTheQuestionIsWaitedFor) {
     constexpr size_t kQuestionBytes = 24 * 1024 * 1024;
-    constexpr size_t kSlowBytes = 4 * 1024 * 1024;
+    constexpr size_t kSlowBytes = 8 * 1024 * 1024;
     LoopbackListener listener;
     ASSERT_TRUE(listener.IsListening());
     const int receiveBuffer = 64 * 1024;
@@ -284,7 +284,7 @@ TEST(MessageConversation, AServerThatKeepsTakingTheQuestionIsWaitedFor) {
         }
         close(connection);
     });
-    MessageConversation talk(true, std::chrono::milliseconds(2000));
+    MessageConversation talk(true, std::chrono::milliseconds(4000));
     std::unique_ptr<IpConnectionData> reply;
     const TextString answer = talk.Run(
         "127.0.0.1", listener.Port(),
