@@ -245,6 +245,28 @@ std::unique_ptr<StringList> ExternalLinkClient::RequestList(
     return list ? std::move(list) : std::make_unique<StringList>();
 }
 
+void ExternalLinkClient::NoteHostSign() {
+    lastHostSign = std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+// False when neither an answer nor a cancel came within the answer time and the grace after
+// the host's last sign.
+bool ExternalLinkClient::WaitForAnswer(std::unique_lock<std::mutex>& guard) {
+    NoteHostSign();
+    const auto limit = answerWait + kTaskGrace;
+    for (;;) {
+        const std::chrono::steady_clock::time_point lastSign{
+            std::chrono::steady_clock::duration(lastHostSign.load())};
+        if (answerReady.wait_until(guard, lastSign + limit,
+                                   [this] { return answer.answered || cancelled; })) {
+            return true;
+        }
+        if (lastHostSign.load() == lastSign.time_since_epoch().count()) {
+            return false;
+        }
+    }
+}
+
 bool ExternalLinkClient::PostAndWait(std::unique_ptr<LinkRequest> request, TextString& text,
                                      std::unique_ptr<StringList>* list, bool* answeredByHost,
                                      LinkFieldValues* values) {
@@ -266,8 +288,7 @@ bool ExternalLinkClient::PostAndWait(std::unique_ptr<LinkRequest> request, TextS
         text = kCannotPost;
         return false;
     }
-    if (!answerReady.wait_for(guard, answerWait + kTaskGrace,
-                              [this] { return answer.answered || cancelled; })) {
+    if (!WaitForAnswer(guard)) {
         answer.sequence = 0;
         GetIpErrorMessage(text, kTimedOut);
         return false;

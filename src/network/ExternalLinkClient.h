@@ -30,8 +30,9 @@ public:
     static constexpr int32_t kCodingKey = 0x6C4B35E;
     // The password a group has until it is given one, and the one sent when none is given.
     static constexpr const char* kDefaultGroupPassword = "Vostrammelgin";
-    // How long a request waits for its answer (a sign-on with the connecting before it): a
-    // host that does not answer in time fails the request with a time-out text.
+    // How long a request waits for its answer (a sign-on with the connecting before it)
+    // without a byte from the host: a host silent for that long fails the request with a
+    // time-out text; an answer that keeps coming is waited for to its end.
     static constexpr std::chrono::milliseconds kAnswerWait{60000};
 
     // The callback owns the lines.
@@ -80,9 +81,7 @@ public:
     // program's stop removes every task).
     void Cancel();
 
-    std::uint32_t GetAnswerMilliseconds() const {
-        return static_cast<std::uint32_t>(answerWait.count());
-    }
+    std::chrono::milliseconds GetAnswerWait() const { return answerWait; }
 
     // The link's tasks: the answer to a request (dropped unless that request still waits;
     // answered: the host gave the answer that fits the request, also when it says no), the
@@ -90,6 +89,8 @@ public:
     void Answer(std::uint64_t sequence, bool success, bool answered, const char* text,
                 std::unique_ptr<StringList> list = nullptr, LinkFieldValues values = {});
     void SetConnected(bool state);
+    // The host has sent a byte, or takes what the link sends: a waiting request waits on.
+    void NoteHostSign();
     void ReportFieldChanged(const TextString& name, std::unique_ptr<StringList> lines);
     void ReportDisconnected();
     void ReportReconnected();
@@ -116,11 +117,13 @@ private:
     bool Request(int32_t pending, std::unique_ptr<ExternalLinkMessage> message, TextString& text,
                  std::unique_ptr<StringList>* list, bool* answeredByHost = nullptr);
     // Under the request lock. Waits for the answer of the request, which the task gives within
-    // the answer time; a task that has stopped answering is given a little longer before the
-    // wait fails.
+    // the answer time after the host's last sign; a task that has stopped answering is given
+    // a little longer before the wait fails.
     bool PostAndWait(std::unique_ptr<LinkRequest> request, TextString& text,
                      std::unique_ptr<StringList>* list, bool* answeredByHost = nullptr,
                      LinkFieldValues* values = nullptr);
+    // Under the answer lock, which the wait releases.
+    bool WaitForAnswer(std::unique_lock<std::mutex>& guard);
     std::unique_ptr<StringList> RequestList(int32_t pending,
                                             std::unique_ptr<ExternalLinkMessage> message,
                                             TextString* failure);
@@ -142,6 +145,8 @@ private:
     AnswerSlot answer;
     // Set under the answer lock by Cancel.
     bool cancelled = false;
+    // When the task last told of a sign of the host, in the steady clock's ticks.
+    std::atomic<std::chrono::steady_clock::rep> lastHostSign{0};
     // Read by the owner's other threads (group clients, callbacks) while a Connect sets it.
     std::atomic<bool> updateMode{false};
     LinkFieldCache cache;

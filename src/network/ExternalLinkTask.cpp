@@ -8,6 +8,7 @@
 #include "network/ExternalLinkClient.h"
 #include "network/ExternalLinkEventTask.h"
 #include "network/GetIpErrorMessage.h"
+#include "network/IpNotifyTarget.h"
 #include "platform/tasking/MessageLoop.h"
 
 namespace {
@@ -71,6 +72,10 @@ void ExternalLinkTask::EndTask() {
 
 bool ExternalLinkTask::FilterMessage(const platform::Message& message) {
     if (message.message == kNotifyMessage) {
+        if (message.wParam == IpNotifyTarget::kData) {
+            answerTimer.NoteSign();
+            client.NoteHostSign();
+        }
         if (std::unique_ptr<IpConnectionNotification> event = connection.Translate(message)) {
             OnNotification(*event);
         }
@@ -83,9 +88,12 @@ bool ExternalLinkTask::FilterMessage(const platform::Message& message) {
         StartConnection();
         return false;
     }
-    if (message.message == platform::WM_TIMER && message.window == 0 &&
-        message.wParam == kAnswerTimer) {
-        OnAnswerTimeOut();
+    if (answerTimer.IsTimer(message)) {
+        if (answerTimer.HasRunOut(connection.IsServerTakingOutput())) {
+            OnAnswerTimeOut();
+        } else {
+            client.NoteHostSign();
+        }
         return false;
     }
     return true;
@@ -114,7 +122,7 @@ void ExternalLinkTask::ProcessItem(ListItem* item) {
 // The answer time runs from here to the end of the sign-on.
 void ExternalLinkTask::StartConnection() {
     lateAnswers = 0;
-    platform::MessageLoop::Current().SetTimer(0, kAnswerTimer, client.GetAnswerMilliseconds());
+    answerTimer.Start(client.GetAnswerWait(), client.GetAnswerWait());
     connection.Connect(kept.host.GetText(), kept.port, ExternalLinkClient::kCodingKey);
 }
 
@@ -136,13 +144,13 @@ void ExternalLinkTask::SendRequest(LinkRequest& request) {
         return;
     }
     pending = request.pending;
-    platform::MessageLoop::Current().SetTimer(0, kAnswerTimer, client.GetAnswerMilliseconds());
+    answerTimer.Start(client.GetAnswerWait(), client.GetAnswerWait());
     connection.Send(request.message->Encode());
 }
 
 void ExternalLinkTask::Reply(bool success, const char* text, std::unique_ptr<StringList> list,
                              bool answered, LinkFieldValues values) {
-    platform::MessageLoop::Current().KillTimer(0, kAnswerTimer);
+    answerTimer.Stop();
     const std::uint64_t sequence = waitingSequence;
     waitingSequence = 0;
     client.Answer(sequence, success, success || answered, text, std::move(list), std::move(values));
@@ -151,7 +159,7 @@ void ExternalLinkTask::Reply(bool success, const char* text, std::unique_ptr<Str
 // A sign-on that has not come through leaves the link unconnected, to be tried again after the
 // reconnect period; a request that has gone out leaves its answer to be dropped when it comes.
 void ExternalLinkTask::OnAnswerTimeOut() {
-    platform::MessageLoop::Current().KillTimer(0, kAnswerTimer);
+    answerTimer.Stop();
     // A sign-on is part of making the link: its time-out is the connect's.
     const bool linked = pending != LinkRequest::kConnect && connection.IsConnected();
     TextString text;
@@ -305,7 +313,7 @@ void ExternalLinkTask::OnConnectAnswer(ExternalLinkMessage& answer) {
     // requests find the sign-on done.
     if (signingOnAgain) {
         signingOnAgain = false;
-        platform::MessageLoop::Current().KillTimer(0, kAnswerTimer);
+        answerTimer.Stop();
         if (success) {
             eventTask->Queue(std::make_unique<ExternalLinkEventTask::Event>(
                 ExternalLinkEventTask::Event::kReconnected));

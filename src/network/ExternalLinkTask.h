@@ -7,6 +7,7 @@
 #include "network/ExternalLinkMessage.h"
 #include "network/IpConnectionClient.h"
 #include "network/LinkRequest.h"
+#include "network/SilenceTimer.h"
 
 class ExternalLinkClient;
 class ExternalLinkEventTask;
@@ -16,7 +17,8 @@ class ExternalLinkEventTask;
 // updates to the event task (in update mode it drops them: the link asks for what it uses) and
 // reconnects on its timer.
 //
-// A request that gets no answer within the client's answer time fails with a time-out. A
+// A request whose host sends nothing for the client's answer time fails with a time-out (an
+// answer that keeps coming is waited for to its end). A
 // sign-on (with the connecting before it) that times out closes the connection; the host's late
 // answer to any other request is recognised by its place (the host answers in order) and
 // dropped.
@@ -52,6 +54,7 @@ private:
 
     ExternalLinkClient& client;
     IpConnectionClient connection;
+    SilenceTimer answerTimer{kAnswerTimer};
     ExternalLinkEventTask* eventTask = nullptr;
     int32_t pending = LinkRequest::kNone;
     // The caller's request that waits for its answer; 0 for none.

@@ -31,6 +31,8 @@ public:
     // taken, each with a loop round of its own.
     std::unique_ptr<IpConnectionNotification> Translate(const platform::Message& message);
     bool IsConnected() const { return connection.IsConnected(); }
+    // See IpSimpleConnectionSocket::IsPartnerTakingOutput.
+    bool IsServerTakingOutput() { return connection.IsPartnerTakingOutput(); }
     void Close() { connection.Close(); }
 
 private:

@@ -60,6 +60,10 @@ bool IpConnectionHandle::IsConnected() const {
     return entry && entry->Socket().IsConnected();
 }
 
+bool IpConnectionHandle::IsPartnerTakingOutput() {
+    return entry && entry->Socket().IsPartnerTakingOutput();
+}
+
 void IpConnectionHandle::DestroyEntry() {
     entry.reset();
 }

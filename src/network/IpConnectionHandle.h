@@ -38,6 +38,8 @@ public:
     void Close();
     const TextString& GetErrorText() const;
     bool IsConnected() const;
+    // See IpSimpleConnectionSocket::IsPartnerTakingOutput.
+    bool IsPartnerTakingOutput();
 
 protected:
     // Destroys the socket, closing it.

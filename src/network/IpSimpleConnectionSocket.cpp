@@ -438,6 +438,16 @@ void IpSimpleConnectionSocket::StopTimer(std::uint64_t timer, bool& timerSet) {
     }
 }
 
+bool IpSimpleConnectionSocket::IsPartnerTakingOutput() {
+    const int unacknowledged = socket ? socket->GetUnacknowledgedBytes() : 0;
+    const bool queued = output.QueuedBytes() > 0;
+    // A queue that emptied since the last look has gone on too.
+    const bool taken = queued || queuedAtLastLook || unacknowledged < lastUnacknowledged;
+    lastUnacknowledged = unacknowledged;
+    queuedAtLastLook = queued;
+    return taken;
+}
+
 void IpSimpleConnectionSocket::WatchOutput() {
     if (output.QueuedBytes() > 0) {
         if (!sendStallTimerSet && socket) {

@@ -67,6 +67,10 @@ public:
     const TextString& GetErrorText() const { return errorText; }
     // Bytes of the messages sent that the system has not taken yet.
     size_t GetUnsentBytes() const { return output.QueuedBytes(); }
+    // Whether the partner is taking what was sent: bytes still wait for the system (whose
+    // taking the stall limit watches), or the partner has acknowledged some of those the system
+    // holds since the last call.
+    bool IsPartnerTakingOutput();
     bool IsConnected() const { return connected.load(std::memory_order_acquire); }
     void SetNotifyParameter(std::int64_t parameter) { notify.SetParameter(parameter); }
     // In place of kStalledMessageLimit, before the connection is accepted.
@@ -149,4 +153,7 @@ private:
     bool stallTimerSet = false;
     bool sendStallTimerSet = false;
     bool notifyWhenSent = false;
+    // What the queue and the system held at the last IsPartnerTakingOutput.
+    bool queuedAtLastLook = false;
+    int lastUnacknowledged = 0;
 };

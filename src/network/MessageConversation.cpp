@@ -7,6 +7,8 @@
 
 #include "network/GetIpErrorMessage.h"
 #include "network/IpConnectionClient.h"
+#include "network/IpNotifyTarget.h"
+#include "network/SilenceTimer.h"
 #include "platform/sockets/Ipv4Address.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/tasking/MessageLoop.h"
@@ -80,7 +82,8 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
     }
     client->SetNotify(0, kNotifyMessage);
     client->Connect(target.c_str(), port, simpleMode ? 0 : kMessagingKey);
-    loop.SetTimer(0, kReplyTimer, static_cast<std::uint32_t>(replyWait.count()));
+    SilenceTimer replyTimer(kReplyTimer);
+    replyTimer.Start(replyWait, replyWait);
     bool connected = false;
     bool done = false;
     platform::Message message;
@@ -102,14 +105,19 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
             answer = kCancelled;
             break;
         }
-        if (message.message == platform::WM_TIMER && message.wParam == kReplyTimer &&
-            message.window == 0) {
-            GetTimeOutMessage(answer, connected);
-            break;
+        if (replyTimer.IsTimer(message)) {
+            if (replyTimer.HasRunOut(client->IsServerTakingOutput())) {
+                GetTimeOutMessage(answer, connected);
+                break;
+            }
+            continue;
         }
         if (message.message != kNotifyMessage) {
             loop.DispatchMessage(message);
             continue;
+        }
+        if (message.wParam == IpNotifyTarget::kData) {
+            replyTimer.NoteSign();
         }
         std::unique_ptr<IpConnectionNotification> event = client->Translate(message);
         if (!event) {
@@ -141,7 +149,7 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
                 break;
         }
     }
-    loop.KillTimer(0, kReplyTimer);
+    replyTimer.Stop();
     runningThread = 0;
     client.reset();
     DropStaleNotifications(loop);

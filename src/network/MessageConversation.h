@@ -23,9 +23,10 @@ class MessageConversation {
 public:
     static constexpr int32_t kMessagingKey = 0x5D2B91E;
     static constexpr int kDefaultPort = 5500;
-    // How long the connect and the reply together are waited for: a connect that does not
-    // come through ends the wait with the socket's time-out text, a server that took the
-    // connection and never answers with "No answer from the host in time".
+    // How long the connect and the reply are waited for without a byte from the server: a
+    // connect that does not come through ends the wait with the socket's time-out text, a
+    // server that took the connection and sends nothing for that long with "No answer from the
+    // host in time". A reply that keeps coming is waited for to its end.
     static constexpr std::chrono::milliseconds kReplyWait{60000};
 
     // Fills the message to send; false ends the conversation with the error text, nothing sent.

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -59,7 +60,8 @@ int32_t HandleCall(RfcPort& port, RfcHandle handle) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const GatewayAddress gateway;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::thread serving(ServeSapGatewayConnection, gateway.listener.Descriptor(), bytes, true);
+    std::thread serving(ServeSapGatewayConnection, gateway.listener.Descriptor(), bytes, true,
+                        std::chrono::milliseconds{});
     {
         SocketRfcPort port(gateway.destinations);
         const std::string arguments[] = {"FrelkSap", "-DFRELK"};

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +20,7 @@
 #include "network/ExternalLinkMessage.h"
 #include "network/IpCodedConnection.h"
 #include "network/IpConnectionClient.h"
+#include "network/IpNotifyTarget.h"
 #include "network/groups/ExternalGroups.h"
 #include "platform/tasking/MessageLoop.h"
 #include "support/FreeLoopbackPort.h"
@@ -186,6 +189,20 @@ protected:
     void ChangeField(const char* name, const char* text) {
         ObjectStoreLock guard(store);
         store.SetFieldValue(object, name, text, nullptr, true, 0);
+    }
+
+    // Changes A, 10 KB, so often, each change pushed on its own while subscribers read nothing
+    // (a reader's request comes after each), that pushes wait for every subscriber.
+    void ChangeAMoreThanSubscribersRead() {
+        ExternalLinkClient reader;
+        TextString error;
+        ASSERT_TRUE(reader.Connect("127.0.0.1", port, "G", "pw", true, 0, error))
+            << error.GetText();
+        const std::string value(10 * 1024, 'v');
+        for (int round = 0; round < 1000; ++round) {
+            ChangeField("A", (value + std::to_string(round)).c_str());
+            ASSERT_EQ(Joined(*reader.GetField("RO")), "r");
+        }
     }
 
     std::string FieldText(const char* name) {
@@ -438,73 +455,148 @@ TEST_F(ExternalGroupsTest, ChangesWaitingForAClientKeepOnlyTheNewestValueOfAFiel
     EXPECT_LT(updates.size(), 3u + 20u);
 }
 
-// Subscribers that read later than a 10 KB field changes stay connected and end with its last
-// value: a client's next push goes out only once the one before has gone to the system, the
-// newest value of the field taking the place of those that wait. Each change is pushed on its
-// own while the subscribers read nothing: a reader's request comes after it.
-TEST_F(ExternalGroupsTest, SubscribersReadingLaterThanTheChangesStayAndGetTheLastValue) {
-    Export();
-    constexpr int kSubscribers = 5;
-    constexpr int kChanges = 1000;
-    platform::MessageLoop& loop = platform::MessageLoop::Current();
-    std::vector<std::unique_ptr<IpConnectionClient>> subscribers;
-    for (std::uint32_t notice = kRawNotice + 1; notice <= kRawNotice + kSubscribers; ++notice) {
-        subscribers.push_back(std::make_unique<IpConnectionClient>());
-        IpConnectionClient& subscriber = *subscribers.back();
-        subscriber.SetNotify(0, notice);
-        subscriber.Connect("127.0.0.1", port, ExternalLinkClient::kCodingKey);
-        ASSERT_TRUE(NextEvent(subscriber));
-        ASSERT_EQ(Ask(subscriber, ExternalLinkMessage::kConnect, {"G", "pw", "FALSE"}).substr(0, 9),
-                  "3:OK|TRUE");
+// Raw clients signed on for pushes, served on the test thread's loop: they read only while
+// Read runs, and keep each field's last pushed value and how their connection ended.
+class Subscribers {
+public:
+    Subscribers(int port, int count) {
+        platform::MessageLoop::Current();
+        for (std::uint32_t notice = kRawNotice + 1; notice <= kRawNotice + count; ++notice) {
+            Subscriber& subscriber = *subscribers.emplace_back(std::make_unique<Subscriber>());
+            subscriber.client.SetNotify(0, notice);
+            subscriber.client.Connect("127.0.0.1", port, ExternalLinkClient::kCodingKey);
+            signedOn = signedOn && NextEvent(subscriber.client) &&
+                       Ask(subscriber.client, ExternalLinkMessage::kConnect, {"G", "pw", "FALSE"})
+                               .substr(0, 9) == "3:OK|TRUE";
+        }
     }
-    ExternalLinkClient reader;
-    TextString error;
-    ASSERT_TRUE(reader.Connect("127.0.0.1", port, "G", "pw", true, 0, error)) << error.GetText();
-    const std::string value(10 * 1024, 'v');
-    for (int change = 0; change < kChanges; ++change) {
-        ChangeField("A", (value + std::to_string(change)).c_str());
-        ASSERT_EQ(Joined(*reader.GetField("RO")), "r");
-    }
-    const std::string last = value + "last";
-    ChangeField("A", last.c_str());
 
-    std::vector<std::string> outcomes(kSubscribers);
-    const auto finished = [&outcomes] {
-        return std::none_of(outcomes.begin(), outcomes.end(),
-                            [](const std::string& outcome) { return outcome.empty(); });
+    bool SignedOn() const { return signedOn; }
+
+    // Reads until each subscriber is done, or for a minute at most.
+    void ReadUntilEach(const std::function<bool(const std::map<std::string, std::string>& last,
+                                                bool ended)>& done) {
+        const auto finished = [&] {
+            return std::all_of(subscribers.begin(), subscribers.end(),
+                               [&](const auto& each) { return done(each->last, each->ended); });
+        };
+        platform::MessageLoop& loop = platform::MessageLoop::Current();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        loop.SetTimer(0, kRawTimeout, 100);
+        platform::Message message;
+        while (!finished() && std::chrono::steady_clock::now() < deadline &&
+               loop.GetMessage(message) > 0) {
+            const std::uint32_t index = message.message - kRawNotice - 1;
+            if (index >= subscribers.size()) {
+                loop.DispatchMessage(message);
+                continue;
+            }
+            Take(*subscribers[index], message);
+        }
+        loop.KillTimer(0, kRawTimeout);
+    }
+
+    // Each subscriber's last value of the field ("none" without one), a long one by its end.
+    std::vector<std::string> LastValues(const std::string& field) const {
+        constexpr size_t kShown = 16;
+        std::vector<std::string> values;
+        for (const auto& subscriber : subscribers) {
+            auto value = subscriber->last.find(field);
+            const std::string text = value != subscriber->last.end() ? value->second : "none";
+            values.push_back(text.size() > kShown ? "..." + text.substr(text.size() - kShown)
+                                                  : text);
+        }
+        return values;
+    }
+
+    std::vector<bool> Ended() const {
+        std::vector<bool> ended;
+        for (const auto& subscriber : subscribers) {
+            ended.push_back(subscriber->ended);
+        }
+        return ended;
+    }
+
+private:
+    struct Subscriber {
+        IpConnectionClient client;
+        std::map<std::string, std::string> last;
+        bool ended = false;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    loop.SetTimer(0, kRawTimeout, 100);
-    platform::Message message;
-    while (!finished() && std::chrono::steady_clock::now() < deadline &&
-           loop.GetMessage(message) > 0) {
-        const std::uint32_t index = message.message - kRawNotice - 1;
-        if (index >= subscribers.size()) {
-            loop.DispatchMessage(message);
-            continue;
+
+    static void Take(Subscriber& subscriber, const platform::Message& message) {
+        std::unique_ptr<IpConnectionNotification> event = subscriber.client.Translate(message);
+        if (!event || subscriber.ended) {
+            return;
         }
-        std::unique_ptr<IpConnectionNotification> event = subscribers[index]->Translate(message);
-        if (!event || !outcomes[index].empty()) {
-            continue;
+        if (event->kind == IpConnectionNotification::kMessage) {
+            Record(subscriber, *event);
+            return;
         }
-        if (event->kind != IpConnectionNotification::kMessage) {
-            outcomes[index] = "closed: " + std::string(event->text.GetText());
-            continue;
+        // Messages read before the end may still wait behind its notice.
+        platform::Message data = message;
+        data.wParam = IpNotifyTarget::kData;
+        while ((event = subscriber.client.Translate(data)) &&
+               event->kind == IpConnectionNotification::kMessage) {
+            Record(subscriber, *event);
         }
+        subscriber.ended = true;
+    }
+
+    static void Record(Subscriber& subscriber, IpConnectionNotification& event) {
         ExternalLinkMessage push;
         TextString ignored;
         TextString name;
-        if (push.Decode(std::move(event->message), ignored) != ExternalLinkMessage::kFieldUpdate ||
+        if (push.Decode(std::move(event.message), ignored) != ExternalLinkMessage::kFieldUpdate ||
             !push.GetNextString(name)) {
-            continue;
+            return;
         }
         const std::unique_ptr<StringList> lines = push.TakeList();
-        if (lines && Joined(*lines) == last) {
-            outcomes[index] = "last value";
-        }
+        subscriber.last[name.GetText()] = lines ? Joined(*lines) : "";
     }
-    loop.KillTimer(0, kRawTimeout);
-    EXPECT_EQ(outcomes, std::vector<std::string>(kSubscribers, "last value"));
+
+    std::vector<std::unique_ptr<Subscriber>> subscribers;
+    bool signedOn = true;
+};
+
+// Subscribers that read later than a 10 KB field changes stay connected and end with its last
+// value: a client's next push goes out only once the one before has gone to the system, the
+// newest value of the field taking the place of those that wait.
+TEST_F(ExternalGroupsTest, SubscribersReadingLaterThanTheChangesStayAndGetTheLastValue) {
+    Export();
+    Subscribers subscribers(port, 5);
+    ASSERT_TRUE(subscribers.SignedOn());
+    ChangeAMoreThanSubscribersRead();
+    ChangeField("A", "last");
+
+    subscribers.ReadUntilEach([](const auto& values, bool ended) {
+        return ended || (values.count("A") != 0 && values.at("A") == "last");
+    });
+    EXPECT_EQ(subscribers.LastValues("A"), std::vector<std::string>(5, "last"));
+    EXPECT_EQ(subscribers.Ended(), std::vector<bool>(5, false));
+}
+
+// A host that ends while pushes wait for its subscribers sends them first: each subscriber gets
+// every field's last value before its connection closes, and the end waits for that.
+TEST_F(ExternalGroupsTest, AHostThatEndsSendsEverySubscriberTheLastValuesFirst) {
+    auto host = std::make_unique<ExternalGroups>(store);
+    host->ObjExternal(object, "A", "G", "", true);
+    host->ObjExternal(object, "B", "G", "", true);
+    host->ObjExternal(object, "RO", "G", "", false);
+    host->SetPort(port);
+    ASSERT_EQ(host->Open("G", "pw"), "OK");
+    Subscribers subscribers(port, 5);
+    ASSERT_TRUE(subscribers.SignedOn());
+    ChangeAMoreThanSubscribersRead();
+    ChangeField("A", "last");
+    ChangeField("B", "final");
+
+    std::future<void> ended = std::async(std::launch::async, [&host] { host.reset(); });
+    subscribers.ReadUntilEach([](const auto&, bool ended) { return ended; });
+    EXPECT_EQ(subscribers.Ended(), std::vector<bool>(5, true));
+    EXPECT_EQ(subscribers.LastValues("A"), std::vector<std::string>(5, "last"));
+    EXPECT_EQ(subscribers.LastValues("B"), std::vector<std::string>(5, "final"));
+    EXPECT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
 }
 
 TEST_F(ExternalGroupsTest, ReconnectsAfterTheServerComesBack) {
@@ -805,6 +897,17 @@ public:
         SendAll(bytes);
     }
 
+    // The answer in pieces, one after each gap, so that it keeps coming over their time.
+    void SendAnswerInPieces(const ExternalLinkMessage& answer, int pieces,
+                            std::chrono::milliseconds gap) {
+        const std::string bytes = Coded(*answer.Encode());
+        const size_t size = (bytes.size() + pieces - 1) / pieces;
+        for (size_t offset = 0; offset < bytes.size(); offset += size) {
+            std::this_thread::sleep_for(gap);
+            SendAll(bytes.substr(offset, size));
+        }
+    }
+
     void SendFieldAnswer(const char* line) {
         ExternalLinkMessage answer;
         answer.MakeGetFieldAnswer();
@@ -1017,6 +1120,38 @@ TEST(ExternalLinkClientTest, AnswersThatComeLateAreDroppedAndTheRequestFails) {
     EXPECT_FALSE(client.CanUpdateField("F", &failure));
     EXPECT_STREQ(failure.GetText(), "");
     EXPECT_TRUE(client.IsConnected());
+    client.Disconnect();
+    host.join();
+}
+
+// The answer time is a limit on the host's silence, not on the whole answer: an answer that
+// keeps coming, piece by piece over longer than the answer time and the caller's grace beyond
+// it together, arrives whole.
+TEST(ExternalLinkClientTest, AnAnswerThatKeepsComingIsWaitedForToItsEnd) {
+    const LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    const std::string value(1024 * 1024, 'f');
+    std::thread host([&listener, &value] {
+        const int served = listener.Accept(10000);
+        RawGroupHost raw(served);
+        if (raw.RequestArrives()) {
+            raw.SendSignOnAnswer();
+        }
+        if (raw.RequestArrives()) {
+            ExternalLinkMessage answer;
+            answer.MakeGetFieldAnswer();
+            answer.SetList(Lines({value.c_str()}));
+            raw.SendAnswerInPieces(answer, 150, std::chrono::milliseconds(100));
+        }
+        ClosedByPeer(served);
+        close(served);
+    });
+    ExternalLinkClient client(std::chrono::milliseconds(3000));
+    TextString failure;
+    ASSERT_TRUE(client.Connect("127.0.0.1", listener.Port(), "G", "pw", true, 0, failure))
+        << failure.GetText();
+    EXPECT_EQ(Joined(*client.GetField("F", &failure)).size(), value.size());
+    EXPECT_STREQ(failure.GetText(), "");
     client.Disconnect();
     host.join();
 }

@@ -1,10 +1,18 @@
 #include <gmock/gmock.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
+#include "foundation/LineScrambler.h"
+#include "foundation/LittleEndian.h"
 #include "network/BrokerFixture.h"
 #include "platform/dispatch/DispatchDriver.h"
 #include "platform/dispatch/DispatchException.h"
@@ -243,6 +251,89 @@ TEST(FrelkXWaitTest, ABrokerThatNeverAnswersRunsOutOfTime) {
     } catch (const DispatchException& failure) {
         EXPECT_STREQ(failure.what(), "No answer from the host in time");
     }
+}
+
+// The broker's side of one caller connection on a plain socket: its label and messages coded
+// as the broker codes them, each message sent in pieces with a gap before each.
+class RawBrokerSide {
+public:
+    explicit RawBrokerSide(int descriptor) : descriptor(descriptor) {}
+
+    // Waits up to ten seconds for the caller's next bytes and drops them.
+    bool BytesArrive() const {
+        char buffer[4096];
+        pollfd entry{descriptor, POLLIN, 0};
+        return poll(&entry, 1, 10000) == 1 && recv(descriptor, buffer, sizeof buffer, 0) > 0;
+    }
+
+    void Send(const IpConnectionData& message, int pieces, std::chrono::milliseconds gap) {
+        std::string plain;
+        if (!labelSent) {
+            uint8_t label[4];
+            PutLe32(label, static_cast<uint32_t>(ServiceConnectionSocket::kBrokerLabel));
+            plain.append(reinterpret_cast<const char*>(label), sizeof label);
+            labelSent = true;
+        }
+        message.WritePieces(false, [&plain](const char* bytes, int length) {
+            plain.append(bytes, static_cast<size_t>(length));
+            return true;
+        });
+        const char* coded = coder.Encode(plain.data(), static_cast<int32_t>(plain.size()));
+        const std::string bytes(coded, static_cast<size_t>(coder.GetResultLength()));
+        const size_t size = (bytes.size() + pieces - 1) / pieces;
+        for (size_t offset = 0; offset < bytes.size(); offset += size) {
+            std::this_thread::sleep_for(gap);
+            send(descriptor, bytes.data() + offset, std::min(size, bytes.size() - offset),
+                 MSG_NOSIGNAL);
+        }
+    }
+
+private:
+    int descriptor;
+    bool labelSent = false;
+    LineScrambler coder{ServiceConnectionSocket::kCallerLinkKey, 0};
+};
+
+// The control's guard against a broker that never answers ends the wait for the answer's
+// beginning only: an answer that keeps coming, piece by piece over three times the guard, is
+// taken whole.
+TEST(FrelkXWaitTest, AnAnswerThatKeepsComingIsTakenWhole) {
+    const LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    const std::string value(512 * 1024, 'a');
+    std::thread broker([&listener, &value] {
+        const int served = listener.Accept(10000);
+        RawBrokerSide raw(served);
+        if (raw.BytesArrive()) {
+            IpConnectionData greeted;
+            greeted << "OK";
+            raw.Send(greeted, 1, std::chrono::milliseconds(0));
+        }
+        if (raw.BytesArrive()) {
+            IpConnectionData answer;
+            answer << "OK" << int32_t{1} << "OUT" << value.c_str() << int32_t{-1};
+            raw.Send(answer, 40, std::chrono::milliseconds(150));
+        }
+        char byte = 0;
+        pollfd reading{served, POLLIN, 0};
+        while (poll(&reading, 1, 10000) == 1 && recv(served, &byte, 1, 0) > 0) {
+        }
+        close(served);
+    });
+    platform::ComponentModule module;
+    const DispatchDriver control(platform::MakeRef<CFrelkCtl>(module, std::chrono::milliseconds(0),
+                                                              std::chrono::milliseconds(0)));
+    control.SetProperty(kIpPort, listener.Port());
+    control.SetProperty(kTimeout, 2);
+    Variant arguments[] = {"svc", "pw"};
+    try {
+        control.InvokeMethod(kCall, arguments);
+    } catch (const DispatchException& failure) {
+        ADD_FAILURE() << failure.what();
+    }
+    control.SetProperty(kVariable, "OUT");
+    EXPECT_EQ(control.GetProperty(kNextLine).AsString().size(), value.size());
+    broker.join();
 }
 
 TEST(FrelkXFaceTest, DrawsAFramedRectangleWithItsNameCentred) {

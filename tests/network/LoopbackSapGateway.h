@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -11,9 +13,12 @@
 #include "support/LoopbackListener.h"
 
 // The gateway's side of the SAP gateway's socket RFC link, for one connection at the listener:
-// takes the registration, accepts it, sends the bytes it is given, hangs up its sending side
-// when asked, and reads what comes back until the program closes. Every wait is bounded.
-inline void ServeSapGatewayConnection(int listening, const std::string& bytes, bool hangUp) {
+// takes the registration, accepts it, sends the bytes it is given (in pieces, a piece after
+// each gap, when a gap is given), hangs up its sending side when asked, and reads what comes
+// back until the program closes. Every wait is bounded.
+inline void ServeSapGatewayConnection(int listening, const std::string& bytes, bool hangUp,
+                                      std::chrono::milliseconds gap = {}) {
+    constexpr size_t kPieces = 20;
     constexpr int kWaitMs = 30000;
     const auto read = [](int link, std::string& into) {
         pollfd waiting{link, POLLIN, 0};
@@ -40,8 +45,13 @@ inline void ServeSapGatewayConnection(int listening, const std::string& bytes, b
             break;
         }
     }
-    const std::string sent = RfcFrame().Add("OK").Encode() + bytes;
-    send(link, sent.data(), sent.size(), MSG_NOSIGNAL);
+    const std::string answer = RfcFrame().Add("OK").Encode();
+    send(link, answer.data(), answer.size(), MSG_NOSIGNAL);
+    const size_t piece = gap.count() > 0 ? (bytes.size() + kPieces - 1) / kPieces : bytes.size();
+    for (size_t offset = 0; offset < bytes.size(); offset += piece) {
+        std::this_thread::sleep_for(gap);
+        send(link, bytes.data() + offset, std::min(piece, bytes.size() - offset), MSG_NOSIGNAL);
+    }
     if (hangUp) {
         shutdown(link, SHUT_WR);
     }
@@ -53,9 +63,9 @@ inline void ServeSapGatewayConnection(int listening, const std::string& bytes, b
 // A gateway on a loopback port of its own that serves one connection so, on a thread.
 class LoopbackSapGateway {
 public:
-    LoopbackSapGateway(std::string bytes, bool hangUp)
-        : thread([this, bytes = std::move(bytes), hangUp] {
-              ServeSapGatewayConnection(listener.Descriptor(), bytes, hangUp);
+    LoopbackSapGateway(std::string bytes, bool hangUp, std::chrono::milliseconds gap = {})
+        : thread([this, bytes = std::move(bytes), hangUp, gap] {
+              ServeSapGatewayConnection(listener.Descriptor(), bytes, hangUp, gap);
           }) {}
     ~LoopbackSapGateway() { thread.join(); }
     LoopbackSapGateway(const LoopbackSapGateway&) = delete;

@@ -192,3 +192,111 @@ TEST(MessageConversation, ComposerFailureGivesItsTextAndSendsNothing) {
     EXPECT_EQ(recv(connection, &byte, 1, 0), 0);
     close(connection);
 }
+
+// The reply wait is a limit on silence, not on the whole reply: a 2 MB reply line that keeps
+// coming, piece by piece over twice the wait, arrives whole; one that stops after its first
+// half ends the wait once the server has been silent for it.
+TEST(MessageConversation, AReplyThatKeepsComingIsWaitedForToItsEnd) {
+    constexpr int kPieces = 40;
+    constexpr size_t kPieceBytes = 50 * 1024;
+    constexpr auto kReplyWait = std::chrono::milliseconds(2000);
+    constexpr auto kGap = std::chrono::milliseconds(100);
+    for (const bool whole : {true, false}) {
+        LoopbackListener listener;
+        ASSERT_TRUE(listener.IsListening());
+        std::thread server([&listener, whole, kGap] {
+            const int connection = AcceptFirstBytes(listener);
+            if (connection < 0) {
+                return;
+            }
+            const std::string piece(kPieceBytes, 'r');
+            for (int sent = 0; sent < (whole ? kPieces : kPieces / 2); ++sent) {
+                send(connection, piece.data(), piece.size(), MSG_NOSIGNAL);
+                std::this_thread::sleep_for(kGap);
+            }
+            if (whole) {
+                send(connection, "\r\n", 2, MSG_NOSIGNAL);
+            }
+            // Until the conversation has gone.
+            char byte = 0;
+            pollfd reading{connection, POLLIN, 0};
+            while (poll(&reading, 1, kWaitMs) == 1 && recv(connection, &byte, 1, 0) > 0) {
+            }
+            close(connection);
+        });
+        MessageConversation talk(true, kReplyWait);
+        std::unique_ptr<IpConnectionData> reply;
+        const auto start = std::chrono::steady_clock::now();
+        const TextString answer = talk.Run(
+            "127.0.0.1", listener.Port(),
+            [](IpConnectionData& message, TextString&) {
+                message.AddText("question");
+                return true;
+            },
+            reply);
+        const auto took = std::chrono::steady_clock::now() - start;
+        server.join();
+        if (whole) {
+            EXPECT_STREQ(answer.GetText(), "OK");
+            ASSERT_TRUE(reply);
+            TextString line;
+            ASSERT_TRUE(reply->GetNextText(line));
+            EXPECT_EQ(static_cast<size_t>(line.GetLength()), kPieces * kPieceBytes);
+        } else {
+            EXPECT_STREQ(answer.GetText(), "No answer from the host in time");
+            EXPECT_FALSE(reply);
+            EXPECT_GE(took, kReplyWait + kGap * (kPieces / 2 - 1));
+        }
+    }
+}
+
+// While the question is still going out, the server's taking of it is its sign: a server that
+// takes the first 8 MB of a 24 MB question slowly, over more than the wait, and the rest at once
+// is waited for. (Its receive buffer is small, and the system's send buffer far less than the
+// rest, so that the question still waits to go out while the server reads slowly.)
+TEST(MessageConversation, AServerThatKeepsTakingTheQuestionIsWaitedFor) {
+    constexpr size_t kQuestionBytes = 24 * 1024 * 1024;
+    constexpr size_t kSlowBytes = 8 * 1024 * 1024;
+    LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    const int receiveBuffer = 64 * 1024;
+    setsockopt(listener.Descriptor(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    std::thread server([&listener] {
+        const int connection = AcceptFirstBytes(listener);
+        if (connection < 0) {
+            return;
+        }
+        std::string piece(256 * 1024, '\0');
+        pollfd reading{connection, POLLIN, 0};
+        size_t taken = 0;
+        ssize_t received = 0;
+        while (poll(&reading, 1, kWaitMs) == 1 &&
+               (received = recv(connection, piece.data(), piece.size(), 0)) > 0 &&
+               piece[static_cast<size_t>(received) - 1] != '\n') {
+            taken += static_cast<size_t>(received);
+            if (taken < kSlowBytes) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        send(connection, "answer\r\n", 8, MSG_NOSIGNAL);
+        char byte = 0;
+        while (poll(&reading, 1, kWaitMs) == 1 && recv(connection, &byte, 1, 0) > 0) {
+        }
+        close(connection);
+    });
+    MessageConversation talk(true, std::chrono::milliseconds(4000));
+    std::unique_ptr<IpConnectionData> reply;
+    const TextString answer = talk.Run(
+        "127.0.0.1", listener.Port(),
+        [](IpConnectionData& message, TextString&) {
+            const std::string question(kQuestionBytes, 'q');
+            message.AddText(question.data(), static_cast<int>(question.size()));
+            return true;
+        },
+        reply);
+    server.join();
+    EXPECT_STREQ(answer.GetText(), "OK");
+    TextString line;
+    ASSERT_TRUE(reply && reply->GetNextText(line));
+    EXPECT_STREQ(line.GetText(), "answer");
+}

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "foundation/LittleEndian.h"
@@ -116,9 +117,13 @@ public:
     }
     void RfcAbort(RfcHandle handle, const char* text) override {
         aborted.emplace_back(text);
+        RfcClose(handle);
+    }
+    // Also from a thread that stops the gateway.
+    void RfcClose(RfcHandle handle) override {
+        std::lock_guard guard(closing);
         closed.push_back(handle);
     }
-    void RfcClose(RfcHandle handle) override { closed.push_back(handle); }
     void RfcLastError(RfcErrorInfo& error) override { error.message = lastError; }
 
     std::string acceptError;
@@ -132,6 +137,7 @@ public:
     int structureInstalls = 0;
 
 private:
+    std::mutex closing;
     ErrorHandler errorHandler;
     FunctionHandler function;
     Call current;
@@ -176,6 +182,15 @@ protected:
     }
     static void CreateBesideProgram(platform::DispatchDriver& control) {
         control.CreateDispatchBesideProgram("FrelkX");
+    }
+    // A call of the service "busy" at the test's broker.
+    ScriptedRfc::Call BusyCall() const {
+        ScriptedRfc::Call call;
+        call.host = "127.0.0.1";
+        call.port = clientPort;
+        call.service = "busy";
+        call.password = "pw";
+        return call;
     }
     bool Logged(const std::string& line) const {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -288,6 +303,39 @@ TEST_F(SapGatewayTest, AControlFailureBecomesTheReturnMessage) {
     EXPECT_TRUE(Logged(refused));
     EXPECT_EQ(rfc.replies[2].returnMessage, Padded("FrelkX error: Invalid host address"));
     EXPECT_TRUE(TemporaryDirectoryEmpty());
+}
+
+// A stop while a call waits for its provider ends the wait at once, not at the broker's
+// deadline: the call fails with the control's abort and the connection ends.
+TEST_F(SapGatewayTest, AStopEndsACallThatWaitsForItsProvider) {
+    rfc.calls.push_back(BusyCall());
+    SapGatewayApp gateway = MakeGateway();
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("busy", "pw");
+    std::future<void> served = std::async(std::launch::async, [&] { gateway.ServeConnection(); });
+    ASSERT_NE(Received(*provider), Strings{"(nothing)"});
+    gateway.Stop();
+
+    ASSERT_EQ(served.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(rfc.replies.size(), 1u);
+    EXPECT_EQ(rfc.replies[0].returnMessage, Padded("FrelkX error: Connection to host aborted"));
+    EXPECT_TRUE(Logged("SAP connection closed"));
+}
+
+// A stop that comes while the call's control is being made fails the call at once.
+TEST_F(SapGatewayTest, AStopWhileTheControlIsMadeFailsTheCallAtOnce) {
+    rfc.calls.push_back(BusyCall());
+    SapGatewayApp* stopped = nullptr;
+    SapGatewayApp gateway = MakeGateway({}, [&stopped](platform::DispatchDriver& control) {
+        CreateBesideProgram(control);
+        stopped->Stop();
+    });
+    stopped = &gateway;
+    std::unique_ptr<BrokerWirePeer> provider = SignOn("busy", "pw");
+    std::future<void> served = std::async(std::launch::async, [&] { gateway.ServeConnection(); });
+
+    ASSERT_EQ(served.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(rfc.replies.size(), 1u);
+    EXPECT_EQ(rfc.replies[0].returnMessage, Padded("FrelkX error: Connection to host aborted"));
 }
 
 TEST_F(SapGatewayTest, AFailureInsideACallFailsThatCallAndKeepsTheConnection) {
@@ -410,9 +458,9 @@ TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
         {"closed inside a length word", lengthOf100.substr(0, 2), true, kRfcFailure,
          "RfcDispatch: Connection closed by the gateway inside a message"},
         {"stalled inside a message", lengthOf100 + std::string(10, 'x'), false, kRfcFailure,
-         "RfcDispatch: Message from the gateway not complete after 1 s"},
+         "RfcDispatch: Gateway sent nothing more of the message for 1 s"},
         {"stalled inside the longest message", lengthWord(longest), false, kRfcFailure,
-         "RfcDispatch: Message from the gateway not complete after 1 s"},
+         "RfcDispatch: Gateway sent nothing more of the message for 1 s"},
         {"longer than a message may be", lengthWord(longest + 1), false, kRfcFailure,
          "RfcDispatch: Message from the gateway too long"},
     };
@@ -435,6 +483,26 @@ TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
         EXPECT_EQ(reported, gatewayCase.error) << gatewayCase.what;
         port.RfcClose(handle);
     }
+}
+
+// The limit on a message under way is one on the gateway's silence: a call that keeps coming,
+// piece by piece over twice the limit, is taken (and refused, as no function is
+// installed).
+TEST(SocketRfcPortTest, AMessageThatKeepsComingIsTaken) {
+    TempDirectory directory;
+    const std::string call = RfcFrame().Add("CALL").Add("Z_FRELKX").Encode();
+    LoopbackSapGateway gateway(call, false, std::chrono::milliseconds(300));
+    const std::string destinations =
+        directory.Write("saprfc.ini", "FRELK 127.0.0.1 " + std::to_string(gateway.Port()));
+    SocketRfcPort port(destinations, 2);
+    std::string reported;
+    port.RfcEnvironment([&reported](const char* what) { reported = what; });
+    const std::string arguments[] = {"FrelkSap", "-DFRELK"};
+    const RfcHandle handle = port.RfcAccept(arguments);
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(port.RfcDispatch(handle), kRfcNothingToDo);
+    EXPECT_EQ(reported, "");
+    port.RfcClose(handle);
 }
 
 // A gateway that takes the registration, sends one call of the function and then reads

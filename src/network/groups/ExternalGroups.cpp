@@ -164,13 +164,15 @@ void ExternalGroups::RemoveClient(const IpConnectionTask::Address& client) {
     clientsEnded.notify_all();
 }
 
-// Every client closes after the message it serves; they keep a reference to this object until
-// they have left, so the wait has no time limit.
+// Every client closes once it has sent the changes that wait for it, each field's newest value:
+// a client that takes nothing for the stall limit is closed without them, and a stop of the
+// run ends the listener task with every client. They keep a reference to this object until
+// they have left, so the wait has no time limit of its own.
 void ExternalGroups::CloseClients() {
     std::unique_lock guard(clientsLock);
     clientsShut = true;
     for (const auto& [id, client] : clients) {
-        IpConnectionTask::PostCommand(client, IpConnectionTask::kCloseCommand);
+        IpConnectionTask::PostCommand(client, GroupClientTask::kFinishCommand);
     }
     clientsEnded.wait(guard, [this] { return clients.empty(); });
 }

@@ -25,11 +25,6 @@ void GroupClientTask::QueueUpdate(const TextString& fieldName,
     }
 }
 
-void GroupClientTask::ForgetGroup() {
-    std::lock_guard guard(lock);
-    group = nullptr;
-}
-
 bool GroupClientTask::OnConnectionStart() {
     if (!owner.AddClient(GetAddress())) {
         return false;
@@ -39,12 +34,12 @@ bool GroupClientTask::OnConnectionStart() {
 }
 
 void GroupClientTask::OnTaskEnd() {
+    closing = true;
     LeaveGroup();
     owner.RemoveClient(GetAddress());
 }
 
 void GroupClientTask::LeaveGroup() {
-    closing = true;
     std::lock_guard guard(lock);
     if (group != nullptr) {
         group->Unsubscribe(*this);
@@ -69,7 +64,17 @@ void GroupClientTask::OnCommand(std::int64_t command) {
             sendPosted = false;
         }
         SendUpdates();
+    } else if (command == kFinishCommand) {
+        Finish();
     }
+}
+
+// No change comes any more and no request is served; what waits still goes out.
+void GroupClientTask::Finish() {
+    finishing = true;
+    HoldMessages();
+    LeaveGroup();
+    SendUpdates();
 }
 
 void GroupClientTask::OnSent() {
@@ -78,7 +83,8 @@ void GroupClientTask::OnSent() {
 }
 
 // One update after the other while the system takes them at once; the rest wait, newer values
-// taking the place of older ones, until the socket reports that its output has gone.
+// taking the place of older ones, until the socket reports that its output has gone. A task
+// the server ends closes once the last of them has gone.
 void GroupClientTask::SendUpdates() {
     std::lock_guard guard(lock);
     while (!awaitingSent && !closing) {
@@ -90,6 +96,9 @@ void GroupClientTask::SendUpdates() {
                 waitingUpdates.clear();
             }
             if (waitingUpdates.empty()) {
+                if (finishing) {
+                    Close("Closed by its server");
+                }
                 return;
             }
             update = std::move(waitingUpdates.front());

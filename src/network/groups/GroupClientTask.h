@@ -21,6 +21,9 @@ class FieldGroup;
 // only when what was sent before has gone to the system, so a client that reads slowly gets
 // fewer changes, each field's last value among them, and is never closed for it; one that takes
 // nothing for the stall limit is.
+//
+// When the server ends, the task leaves its group and holds the client's requests, sends what
+// still waits (each field's newest value) in the same way and only then closes.
 class GroupClientTask : public IpConnectionTask {
 public:
     explicit GroupClientTask(ExternalGroups& owner) : owner(owner) {}
@@ -28,8 +31,9 @@ public:
     // Any thread: a change of a field of the task's group, sent from the server's loop. The
     // lines are shared with the group's other clients and not changed any more.
     void QueueUpdate(const TextString& fieldName, std::shared_ptr<const StringList> lines);
-    // The group goes away: the task is signed on to nothing from now on.
-    void ForgetGroup();
+    // The command with which the server ends the task: it closes once the changes that wait
+    // have gone out.
+    static constexpr std::int64_t kFinishCommand = kFirstOwnCommand + 1;
 
 protected:
     bool OnConnectionStart() override;
@@ -50,6 +54,7 @@ private:
     void SignOn(ExternalLinkMessage& request, ExternalLinkMessage& answer);
     void AnswerSignedOn(ExternalLinkMessage& request, int32_t code, ExternalLinkMessage& answer);
     void LeaveGroup();
+    void Finish();
     void SendUpdates();
 
     ExternalGroups& owner;
@@ -57,6 +62,8 @@ private:
     bool signedOn = false;
     FieldGroup* group = nullptr;
     bool updateMode = false;
+    // The loop's own: the server has ended the task, which closes once nothing waits.
+    bool finishing = false;
     // From the start until the connection is up, and again once it has closed.
     std::atomic<bool> closing{true};
     std::mutex updatesLock;

@@ -1,7 +1,6 @@
 #include "network/statements/ServiceInterface.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -42,8 +41,6 @@ constexpr platform::DispId kWriteFile = 19;
 constexpr platform::DispId kActivateTrace = 20;
 constexpr size_t kMaxErrorMessage = 4096;
 constexpr const char* kRequestAborted = "Connection to host aborted";
-// A reply that the broker does not take within this time is left to the connection's end.
-constexpr std::chrono::seconds kReplySendLimit{60};
 constexpr int64_t kMaxFileBytes = IpMessageAssembler::kMaxMessageSize / 2;
 
 // The file's error text is a single line already (see GetLastErrorText).
@@ -317,16 +314,16 @@ void ServiceInterface::SetError(const TextString& text) {
 }
 
 // Runs the loop until the broker has taken the reply, so that a script that ends after its
-// RETURN does not lose it; a broker that takes nothing for a minute gets the rest no more.
+// RETURN does not lose it, however slowly the broker takes it; the socket ends a connection
+// whose broker takes nothing for its stall limit.
 void ServiceInterface::FlushConnection() {
     platform::MessageLoop& loop = platform::MessageLoop::Current();
-    const auto end = std::chrono::steady_clock::now() + kReplySendLimit;
     constexpr std::uint64_t kFlushTimer = 40005;
     // The broker's next request may come before the answer is all out: its notice is kept
     // for the next START, which would otherwise wait for data that is there already.
     bool dataArrived = false;
     while (connection && connection->IsConnected() && connection->GetUnsentBytes() > 0 &&
-           std::chrono::steady_clock::now() < end && !aborted) {
+           !aborted) {
         loop.SetTimer(0, kFlushTimer, 100);
         platform::Message message;
         if (loop.GetMessage(message) <= 0) {

@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -151,6 +153,14 @@ int CAsyncSocket::Send(const void* bytes, int length) {
     }
     Fail(errnum);
     return -1;
+}
+
+int CAsyncSocket::GetUnacknowledgedBytes() const {
+    int bytes = 0;
+    if (descriptor < 0 || ioctl(descriptor, SIOCOUTQ, &bytes) != 0) {
+        return 0;
+    }
+    return bytes;
 }
 
 int CAsyncSocket::Receive(void* buffer, int length) {

@@ -43,6 +43,8 @@ public:
     // The byte count, 0 when the partner closed, or -1 (then GetLastError).
     int Receive(void* buffer, int length);
     bool GetPeerName(std::string& address, unsigned& port) const;
+    // Bytes handed to the system that the partner has not acknowledged yet; 0 when closed.
+    int GetUnacknowledgedBytes() const;
     void Close();
 
     bool IsOpen() const { return descriptor >= 0; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "foundation/ExternalFile.h"
@@ -43,7 +42,10 @@ CFrelkCtl::CFrelkCtl(ComponentModule& module)
 
 CFrelkCtl::CFrelkCtl(ComponentModule& module, std::chrono::milliseconds brokerFirstDeadline,
                      std::chrono::milliseconds guardMargin)
-    : lock(module), brokerFirstDeadline(brokerFirstDeadline), guardMargin(guardMargin) {}
+    : lock(module),
+      guardTimer(kGuardTimer),
+      brokerFirstDeadline(brokerFirstDeadline),
+      guardMargin(guardMargin) {}
 
 CFrelkCtl::~CFrelkCtl() {
     DebugTracer::Process().RemoveReceiver(*this);
@@ -349,10 +351,7 @@ void CFrelkCtl::RunExchange() {
     const std::chrono::milliseconds guard =
         std::max<std::chrono::milliseconds>(std::chrono::seconds(timeout), brokerFirstDeadline) +
         guardMargin;
-    // The longest the timer takes, some 49 days, for the wait seconds of any number.
-    loop.SetTimer(0, kGuardTimer,
-                  static_cast<std::uint32_t>(std::min<std::int64_t>(
-                      guard.count(), std::numeric_limits<std::uint32_t>::max())));
+    guardTimer.Start(guard, kAnswerStallLimit);
     connection->Connect(ipAddress.c_str(), ipPort, kNotifyMessage, 0, kBlockSize,
                         loop.GetThreadId());
     // Messages of the thread that are not this exchange's wait for its end, in their order.
@@ -374,16 +373,18 @@ void CFrelkCtl::RunExchange() {
             }
         } else if (message.message == WM_COMMAND && message.wParam == kEndCommand) {
             EndExchange();
-        } else if (message.message == WM_TIMER && message.wParam == kGuardTimer) {
-            TextString text;
-            GetTimeOutMessage(text, exchangeState > 0);
-            status = text.GetText();
-            EndExchange();
+        } else if (guardTimer.IsTimer(message)) {
+            if (guardTimer.HasRunOut(connection->IsPartnerTakingOutput())) {
+                TextString text;
+                GetTimeOutMessage(text, exchangeState > 0);
+                status = text.GetText();
+                EndExchange();
+            }
         } else {
             others.push_back(message);
         }
     }
-    loop.KillTimer(0, kGuardTimer);
+    guardTimer.Stop();
     exchangeThread = 0;
     connection.reset();
     for (const Message& other : others) {
@@ -402,6 +403,10 @@ void CFrelkCtl::OnNotification(int32_t code) {
             break;
         }
         case IpNotifyTarget::kData:
+            // The bytes of the answer, once the request has gone.
+            if (exchangeState == 2) {
+                guardTimer.NoteSign();
+            }
             while (!exchangeEnded) {
                 std::unique_ptr<IpConnectionData> message = connection->ReceiveData(false);
                 if (!message) {

@@ -9,6 +9,7 @@
 
 #include "foundation/DebugTracer.h"
 #include "network/IpConnectionData.h"
+#include "network/SilenceTimer.h"
 #include "network/service/ServiceConnectionSocket.h"
 #include "platform/dispatch/ComponentModule.h"
 #include "platform/dispatch/ControlCanvas.h"
@@ -28,9 +29,11 @@ public:
 
     // The broker answers or times a request out within its wait seconds (at least its first
     // deadline); a broker that does neither is given up the margin later: with "No answer from
-    // the host in time" once connected.
+    // the host in time" once connected. An answer that has begun to come is waited for as
+    // long as its bytes keep coming, until they stop for the answer's stall limit.
     static constexpr std::chrono::milliseconds kBrokerFirstDeadline{20000};
     static constexpr std::chrono::milliseconds kGuardMargin{30000};
+    static constexpr std::chrono::milliseconds kAnswerStallLimit{60000};
 
     explicit CFrelkCtl(platform::ComponentModule& module);
     // The same, with the deadline and margin where a test shortens them.
@@ -120,6 +123,7 @@ private:
     std::string nameList;
     int32_t exchangeState = 0;
     std::unique_ptr<ServiceConnectionSocket> connection;
+    SilenceTimer guardTimer;
     int64_t exchangeSerial = 0;
     // The thread of the exchange under way, 0 while none runs; read by CancelCalls.
     std::atomic<platform::ThreadId> exchangeThread{0};

@@ -91,11 +91,33 @@ int32_t SapGatewayApp::Run() {
 }
 
 // The flag comes first: a connection accepted after it is closed at once, and one accepted
-// before is closed by RfcClose.
+// before is closed by RfcClose; a control made after it fails its calls at once, and one made
+// before ends the call that waits.
 void SapGatewayApp::Stop() {
     stopped = true;
     pause.Stop();
+    {
+        std::lock_guard guard(controlLock);
+        if (callControl) {
+            callControl->CancelCalls();
+        }
+    }
     rfc.RfcClose(kRfcAllConnections);
+}
+
+SapGatewayApp::StoppableControl::StoppableControl(SapGatewayApp& app,
+                                                  const platform::Ref<platform::Dispatch>& control)
+    : app(app) {
+    std::lock_guard guard(app.controlLock);
+    app.callControl = control;
+    if (app.stopped && control) {
+        control->CancelCalls();
+    }
+}
+
+SapGatewayApp::StoppableControl::~StoppableControl() {
+    std::lock_guard guard(app.controlLock);
+    app.callControl.Reset();
 }
 
 void SapGatewayApp::ServeConnection() {
@@ -170,6 +192,7 @@ bool SapGatewayApp::ForwardCall(const CallImports& imports, char* returnMessage,
     try {
         platform::DispatchDriver control;
         createControl(control);
+        const StoppableControl stoppable(*this, control.Object());
         SetField(returnMessage, kTextLength, "OK");
         SapCallFiles files;
         PrepareControl(control, imports);

@@ -3,7 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/Ref.h"
 
 #include "programs/network/sap/RfcPort.h"
 #include "programs/network/sap/SapGatewaySettings.h"
@@ -38,7 +42,8 @@ public:
 
     // Serves one connection, or one after each pause until stopped when a pause is set.
     int32_t Run();
-    // Any thread: ends the connection served and the pause, and Run with them.
+    // Any thread: ends the connection served, the pause, and a call's wait for its service, and
+    // Run with them.
     void Stop();
 
     void ServeConnection();
@@ -51,6 +56,19 @@ private:
         int32_t port;
         char serviceName[kTextLength];
         char password[kTextLength];
+    };
+
+    // While it lives, a stop cancels the control's calls; one made after the stop fails them
+    // at once.
+    class StoppableControl {
+    public:
+        StoppableControl(SapGatewayApp& app, const platform::Ref<platform::Dispatch>& control);
+        ~StoppableControl();
+        StoppableControl(const StoppableControl&) = delete;
+        StoppableControl& operator=(const StoppableControl&) = delete;
+
+    private:
+        SapGatewayApp& app;
     };
 
     // False when the call failed; its failure is then the return message.
@@ -71,4 +89,7 @@ private:
     bool inCall = false;
     std::string lastSapError;
     std::atomic<bool> stopped{false};
+    std::mutex controlLock;
+    // The control of the call under way; null between calls.
+    platform::Ref<platform::Dispatch> callControl;
 };

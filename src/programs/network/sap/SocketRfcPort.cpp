@@ -304,7 +304,7 @@ SocketRfcPort::ReadResult SocketRfcPort::ReadMessage(Connection& connection, Rfc
             return ReadResult::Closed;
         }
         if (messageDeadline != 0 && NowMs() >= messageDeadline) {
-            SetError("Message from the gateway not complete after " +
+            SetError("Gateway sent nothing more of the message for " +
                      std::to_string(messageTimeoutSeconds) + " s");
             return ReadResult::Failed;
         }
@@ -332,6 +332,8 @@ SocketRfcPort::ReadResult SocketRfcPort::ReadMessage(Connection& connection, Rfc
             return ReadResult::Closed;
         }
         input.append(piece, received);
+        // The limit runs from the gateway's last byte: a message that keeps coming is taken.
+        messageDeadline = 0;
     }
 }
 

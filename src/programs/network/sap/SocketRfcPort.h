@@ -18,13 +18,13 @@
 // lines "NAME HOST PORT", '#' starting a comment.
 //
 // Everything a gateway sends is bounded: the size of one message, the parameters and tables of
-// a call, and the time the rest of a message may take once it has begun.
+// a call, and the time the gateway may send nothing more once a message has begun.
 class SocketRfcPort final : public RfcPort {
 public:
     static constexpr int kConnectTimeoutMs = 20000;
     static constexpr int kAnswerTimeoutMs = 20000;
-    // A message that has begun must be complete within this time, and a gateway that takes
-    // nothing of a message sent to it for this time fails the send.
+    // A gateway that sends nothing more of a message it has begun for this time fails it, and
+    // one that takes nothing of a message sent to it for this time fails the send.
     static constexpr int kMessageTimeoutSeconds = 60;
     // How often a wait for the next call, or for the gateway to take a message, looks whether
     // its connection was closed.
