@@ -204,6 +204,9 @@ void CAsyncSocket::Close() {
     if (descriptor < 0) {
         return;
     }
+    if (state == State::kConnected || state == State::kEnded) {
+        DiscardUnreadInput();
+    }
     // Closing the descriptor takes it out of the loop's epoll set as well.
     if (watched) {
         loop->ForgetDescriptor(descriptor);
@@ -217,6 +220,19 @@ void CAsyncSocket::Close() {
     readArmed = false;
     writeArmed = false;
     watchedEvents = 0;
+}
+
+// The system answers the close of a connection whose input is still unread with a reset, and
+// the reset throws away what is still on its way to the peer: the end of a last answer the peer
+// is waiting for. What has arrived and will never be read goes first, so the close sends that
+// output and its end as usual. Bounded by what the system holds for the connection.
+void CAsyncSocket::DiscardUnreadInput() {
+    char discarded[kDiscardChunkBytes];
+    for (size_t total = 0; total < kMostDiscardedBytes; total += kDiscardChunkBytes) {
+        if (recv(descriptor, discarded, sizeof discarded, MSG_DONTWAIT) <= 0) {
+            return;
+        }
+    }
 }
 
 void CAsyncSocket::RefuseWaitingConnection() {

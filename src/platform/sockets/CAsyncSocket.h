@@ -60,7 +60,11 @@ protected:
 private:
     enum class State { kIdle, kConnecting, kListening, kConnected, kEnded };
 
+    static constexpr size_t kDiscardChunkBytes = 16384;
+    static constexpr size_t kMostDiscardedBytes = 16 * 1024 * 1024;
+
     bool Fail(int errnum);
+    void DiscardUnreadInput();
     void Adopt(int descriptor);
     void UpdateWatch();
     void OnDescriptorReady(std::uint32_t events);
