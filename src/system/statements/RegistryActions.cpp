@@ -215,13 +215,8 @@ void WarnOfLinesLeftOut(ActionEnvironment& environment, ScriptVariable& list) {
     environment.WriteOutputLine(ActionEnvironment::kNoteLine, warning);
 }
 
-// Whether the LIST source can be written in the format; the status says why not.
-bool CheckListSource(ActionEnvironment& environment, const TextString& format, ScriptVariable& list,
-                     ScriptVariable* status) {
-    if (!format.IsEqual("MULTI_SZ", false)) {
-        WarnOfLinesLeftOut(environment, list);
-        return true;
-    }
+// Whether the LIST source can be written as a MULTI_SZ value; the status says why not.
+bool CheckMultiStringSource(ScriptVariable& list, ScriptVariable* status) {
     const int32_t emptyLine = FirstEmptyLine(list);
     if (emptyLine == 0) {
         return true;
@@ -324,8 +319,10 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
             return;
         }
     }
-    if (field == nullptr && list != nullptr &&
-        !CheckListSource(environment, format, *list, status)) {
+    // The list is the source only without a buffer field.
+    ScriptVariable* sourceList = field == nullptr ? list : nullptr;
+    const bool multiString = format.IsEqual("MULTI_SZ", false);
+    if (sourceList != nullptr && multiString && !CheckMultiStringSource(*sourceList, status)) {
         return;
     }
     RegistryValue value;
@@ -338,6 +335,10 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
                                  !mustBeNew, mustExist);
     } catch (const RegistryAccessException& exception) {
         SetClauseText(status, exception.GetExceptionText());
+        return;
+    }
+    if (sourceList != nullptr && !multiString) {
+        WarnOfLinesLeftOut(environment, *sourceList);
     }
 }
 
