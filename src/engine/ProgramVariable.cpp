@@ -53,3 +53,24 @@ void ProgramVariable::FirstLineChanged() {
                            first != nullptr ? first->GetText().GetText() : "");
     }
 }
+
+void ProgramVariable::LeaveRunContext() {
+    if (profileBound && runContext != nullptr) {
+        WarnOfLinesLeftOut();
+    }
+    runContext = nullptr;
+}
+
+// The profile keeps one text, the first line, which the next run takes: a list of more lines at
+// the end of the run loses the others, which the log says.
+void ProgramVariable::WarnOfLinesLeftOut() {
+    const int32_t count = GetLineCount();
+    if (count < 2) {
+        return;
+    }
+    TextString warning("REGSAVE keeps only the first of the ");
+    warning.AppendNumber(count);
+    warning.Append(" lines of ");
+    warning.Append(GetName());
+    runContext->WriteNote(warning);
+}

@@ -20,14 +20,17 @@ public:
     void SetProfileSection(const TextString& section) override;
 
     RunContext* GetRunContext() const { return runContext; }
-    // Called when the run ends: the variable no longer prompts or writes the profile.
-    void LeaveRunContext() { runContext = nullptr; }
+    // Called when the run ends: the variable no longer prompts or writes the profile. A
+    // variable bound to the profile that then holds more lines than the profile keeps says so.
+    void LeaveRunContext();
 
 protected:
     void PromptWhenUnset(bool multiLine, int32_t lineCount) override;
     void FirstLineChanged() override;
 
 private:
+    void WarnOfLinesLeftOut();
+
     bool profileBound = false;
     TextString profileSection;
     RunContext* runContext;

@@ -30,6 +30,10 @@ RunContext::~RunContext() {
     }
 }
 
+void RunContext::WriteNote(const TextString& text) {
+    environment.WriteOutputLine(ActionEnvironment::kNoteLine, text);
+}
+
 void RunContext::CheckInputCancelled() {
     if (inputWindow == nullptr) {
         return;

@@ -6,6 +6,7 @@ class ProfileStore;
 class ProgramEnvironment;
 class ProgramLanguageCode;
 class ScriptVariable;
+class TextString;
 
 // The state of one run of a translated program. The run keeps it on its stack; while it
 // exists the environment hands it out. When the run ends it takes itself back from the
@@ -33,6 +34,9 @@ public:
     // the program.
     ScriptVariable* GetCancelVariable() const { return cancelVariable; }
     void SetCancelVariable(ScriptVariable* variable) { cancelVariable = variable; }
+
+    // Writes a note line to the run's log.
+    void WriteNote(const TextString& text);
 
     // Shows the input window with the fields queued so far. A cancel sets the cancel variable
     // or, without one, stops the program with "Program cancelled by user".

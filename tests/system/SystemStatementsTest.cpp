@@ -42,7 +42,7 @@ protected:
 TEST_F(SystemStatements, MultiStringValuesGiveOneLinePerString) {
     ASSERT_EQ(Run(R"(
         K = "HKEY_CURRENT_USER\Software\Test";
-        L = "one"; L(2) = ""; L(3) = "three";
+        L = "one"; L(2) = "two"; L(3) = "three";
         REGISTRY SET K VALUE "m" FORMAT "MULTI_SZ" FROM LIST(L);
         REGISTRY GET K VALUE "m" INTO M FORMAT F;
         REGISTRY SET K VALUE "s" FORMAT "multi_sz" FROM "single";
@@ -54,13 +54,44 @@ TEST_F(SystemStatements, MultiStringValuesGiveOneLinePerString) {
     )"),
               0)
         << script.message.GetText();
-    // An empty string ends the stored list.
-    EXPECT_EQ(script.Lines("M"), "one");
+    EXPECT_EQ(script.Lines("M"), "one|two|three");
     EXPECT_EQ(script.Lines("F"), "MULTI_SZ");
     EXPECT_EQ(script.Lines("S"), "single");
     EXPECT_EQ(script.Lines("N"), "x|Y");
     EXPECT_EQ(script.Lines("E"), "");
     EXPECT_EQ(script.Lines("T2"), "OK");
+}
+
+// A MULTI_SZ value ends at its first empty string, so a list with an empty line anywhere is
+// refused, with or without STATUS, and the value keeps what it held. An empty list is no empty
+// string: it is written and read back empty.
+TEST_F(SystemStatements, MultiStringValuesRefuseListsWithEmptyLines) {
+    const std::pair<const char*, const char*> lists[] = {
+        {R"(LIST L = "", "b";)", "Line 1 of L is empty, which a MULTI_SZ value cannot hold"},
+        {R"(LIST L = "a", "", "b";)", "Line 2 of L is empty, which a MULTI_SZ value cannot hold"},
+        {R"(LIST L = "a", "b", "";)", "Line 3 of L is empty, which a MULTI_SZ value cannot hold"},
+        {R"(LIST L = "";)", "Line 1 of L is empty, which a MULTI_SZ value cannot hold"},
+        {R"(L = "";)", "OK"},
+    };
+    for (const auto& [list, status] : lists) {
+        ASSERT_EQ(Run(std::string(R"(
+            K = "HKEY_CURRENT_USER\Software\Test";
+            LIST KEPT = "kept", "before";
+            REGISTRY SET K VALUE "m" FORMAT "MULTI_SZ" FROM LIST(KEPT);
+            REGISTRY SET K VALUE "q" FORMAT "MULTI_SZ" FROM LIST(KEPT);
+        )") + list + R"(
+            REGISTRY SET K VALUE "m" FORMAT "MULTI_SZ" FROM LIST(L) STATUS S;
+            REGISTRY SET K VALUE "q" FORMAT "MULTI_SZ" FROM LIST(L);
+            REGISTRY GET K VALUE "m" INTO M;
+            REGISTRY GET K VALUE "q" INTO Q;
+        )"),
+                  0)
+            << script.message.GetText();
+        const bool written = std::string(status) == "OK";
+        EXPECT_EQ(script.Lines("S"), status) << list;
+        EXPECT_EQ(script.Lines("M"), written ? "" : "kept|before") << list;
+        EXPECT_EQ(script.Lines("Q"), written ? "" : "kept|before") << list;
+    }
 }
 
 // A DWORD holds 32 bits, read signed or unsigned: a number beyond them is refused, never written

@@ -187,6 +187,49 @@ bool BuildValue(const TextString& format, const HashField* field, ScriptVariable
     return true;
 }
 
+// A MULTI_SZ value ends at its first empty string, so a list with an empty line cannot be
+// written as it is: the number of the first empty line of the list, 0 when it has none.
+int32_t FirstEmptyLine(ScriptVariable& list) {
+    int32_t number = 1;
+    for (const ListItem* item = list.GetLines().GetFirst(); item != nullptr;
+         item = item->GetNext(), ++number) {
+        if (static_cast<const TextLine*>(item)->GetText().IsEmpty()) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+// Every format but MULTI_SZ keeps one text of the list, its first line: the log says so when
+// that leaves lines behind.
+void WarnOfLinesLeftOut(ActionEnvironment& environment, ScriptVariable& list) {
+    const int32_t count = list.GetLineCount();
+    if (count < 2) {
+        return;
+    }
+    TextString warning("REGISTRY SET: only the first of the ");
+    warning.AppendNumber(count);
+    warning.Append(" lines of ");
+    warning.Append(list.GetName());
+    warning.Append(" is kept (FORMAT \"MULTI_SZ\" keeps every line)");
+    environment.WriteOutputLine(ActionEnvironment::kNoteLine, warning);
+}
+
+// Whether the LIST source can be written as a MULTI_SZ value; the status says why not.
+bool CheckMultiStringSource(ScriptVariable& list, ScriptVariable* status) {
+    const int32_t emptyLine = FirstEmptyLine(list);
+    if (emptyLine == 0) {
+        return true;
+    }
+    TextString message("Line ");
+    message.AppendNumber(emptyLine);
+    message.Append(" of ");
+    message.Append(list.GetName());
+    message.Append(" is empty, which a MULTI_SZ value cannot hold");
+    SetClauseText(status, message);
+    return false;
+}
+
 }  // namespace
 
 // REGSAVE <level> name [, name ...] KEY section: binds every named variable to the application
@@ -276,6 +319,12 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
             return;
         }
     }
+    // The list is the source only without a buffer field.
+    ScriptVariable* sourceList = field == nullptr ? list : nullptr;
+    const bool multiString = format.IsEqual("MULTI_SZ", false);
+    if (sourceList != nullptr && multiString && !CheckMultiStringSource(*sourceList, status)) {
+        return;
+    }
     RegistryValue value;
     if (!BuildValue(format, field, list, from, value)) {
         SetClauseText(status, "Value does not fit a DWORD");
@@ -286,6 +335,10 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
                                  !mustBeNew, mustExist);
     } catch (const RegistryAccessException& exception) {
         SetClauseText(status, exception.GetExceptionText());
+        return;
+    }
+    if (sourceList != nullptr && !multiString) {
+        WarnOfLinesLeftOut(environment, *sourceList);
     }
 }
 
