@@ -573,6 +573,8 @@ void ExternalFile::Rename(const char* newPath) {
     ExternalFile target(newPath);
     TextString to;
     target.BuildFullName(to);
+    RequireNamedPath(from, platform::NamedPathUse::RenameFile);
+    RequireNamedPath(to, platform::NamedPathUse::RenameFile);
     if (platform::RenameWithoutReplacing(SystemPath(from).c_str(), SystemPath(to).c_str()) != 0) {
         const char* text;
         switch (errno) {
@@ -599,6 +601,8 @@ void ExternalFile::Delete() {
     TextString directory;
     BuildDirectoryPath(directory);
     TextString path;
+    BuildFullName(path);
+    RequireNamedPath(path, platform::NamedPathUse::DeleteFile);
     if (!HasWildcards()) {
         // A plain name deletes that one file; only a pattern reaches files of other spellings.
         BuildFullName(path);
@@ -632,6 +636,7 @@ void ExternalFile::Copy(const char* targetPath, bool replace, bool decompress) {
     ExternalFile target(targetPath);
     TextString to;
     target.BuildFullName(to);
+    RequireNamedPath(to, platform::NamedPathUse::WriteFile);
     if (!CopyFileContents(SystemPath(source).c_str(), SystemPath(to).c_str(), replace)) {
         TextString text;
         GetLastErrorText(text);
@@ -669,6 +674,7 @@ bool ExternalFile::CreateDirectoryPath() {
 void ExternalFile::RemoveDirectoryPath(bool deleteFiles, bool recursive) {
     TextString base;
     BuildDirectoryPath(base);
+    RequireNamedPath(base, platform::NamedPathUse::RemoveDirectory);
     if (deleteFiles) {
         ExternalFile files("*");
         files.SetDefaultDirectory(base);
@@ -893,6 +899,12 @@ void ExternalFile::ThrowSystemError() {
     BuildFullName(path);
     errno = error;
     ThrowSystemError(path);
+}
+
+void ExternalFile::RequireNamedPath(const char* path, platform::NamedPathUse use) {
+    if (const char* refusal = platform::RefusedPathText(path, use)) {
+        throw ExternalFileException(path, refusal);
+    }
 }
 
 std::string ExternalFile::SystemPath(const char* path) {
