@@ -605,14 +605,12 @@ void ExternalFile::Delete() {
     RequireNamedPath(path, platform::NamedPathUse::DeleteFile);
     if (!HasWildcards()) {
         // A plain name deletes that one file; only a pattern reaches files of other spellings.
-        BuildFullName(path);
         if (FileExists(path) && unlink(SystemPath(path).c_str()) != 0) {
             ThrowSystemError(path);
         }
         return;
     }
     // A listing of its own: this object's last listing stays, and its filters do not apply.
-    BuildFullName(path);
     ExternalFile matches;
     matches.SetSeparators(directorySeparator, driveSeparator);
     matches.SetFileName(path);
