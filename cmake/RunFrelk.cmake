@@ -3,7 +3,7 @@
 # banner's build time) and the exit code appended, ERRORS to its error output. Standard input
 # is the file FRELK_INPUT names when it exists (the answers to a script's questions), else
 # empty, so that no run waits for a user. The run may take FRELK_TIMEOUT seconds (120 when not
-# set).
+# set). The directory TMPDIR names is made first.
 function(frelk_run_masked output_variable errors_variable directory)
   set(input /dev/null)
   if(DEFINED FRELK_INPUT AND EXISTS "${FRELK_INPUT}")
@@ -12,6 +12,11 @@ function(frelk_run_masked output_variable errors_variable directory)
   set(timeout 120)
   if(DEFINED FRELK_TIMEOUT)
     set(timeout "${FRELK_TIMEOUT}")
+  endif()
+  # The temporary directory the run is given is made now, not only when the build was
+  # configured: without it TEMPNAME has no name to give.
+  if(NOT "$ENV{TMPDIR}" STREQUAL "")
+    file(MAKE_DIRECTORY "$ENV{TMPDIR}")
   endif()
   execute_process(
     COMMAND ${ARGN}

@@ -17,6 +17,7 @@
 #include "foundation/DebugTracer.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/TextItem.h"
+#include "platform/files/NamedPath.h"
 
 using platform::DispatchCall;
 using platform::HRESULT;
@@ -62,6 +63,9 @@ int32_t ReadDecimal(const char* text) {
 // Removes the one file of that name: a name holding '*' or '?' is not taken as a pattern, so
 // that clearing a log file never removes other files. A failure is ignored.
 void DeleteLogFile(const char* name) {
+    if (platform::RefusedPathText(name, platform::NamedPathUse::DeleteFile) != nullptr) {
+        return;
+    }
     ExternalFile file(name);
     std::error_code ignored;
     std::filesystem::remove(ExternalFile::SystemPath(file.GetFullName()), ignored);

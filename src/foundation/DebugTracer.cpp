@@ -9,6 +9,7 @@
 
 #include "foundation/HexDigits.h"
 #include "foundation/LittleEndian.h"
+#include "platform/files/NamedPath.h"
 #include "platform/locks/SystemLock.h"
 #include "platform/process/ProcessIdentity.h"
 
@@ -294,8 +295,11 @@ void DebugTracer::Dump(const char* traceFileName, bool append) {
     uint64_t end = writeOffset.load(std::memory_order_acquire);
     uint64_t position = FindFirstUndumped(words, end);
 
-    std::FILE* file =
-        traceFileName == nullptr ? nullptr : std::fopen(traceFileName, append ? "a" : "w");
+    // A name that names no file writes no file (it would otherwise empty a file named blank).
+    const bool named =
+        traceFileName != nullptr &&
+        platform::RefusedPathText(traceFileName, platform::NamedPathUse::WriteFile) == nullptr;
+    std::FILE* file = named ? std::fopen(traceFileName, append ? "a" : "w") : nullptr;
     uint8_t record[kMaxFrameLength];
     std::string text;
     while (position < end) {

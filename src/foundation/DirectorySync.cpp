@@ -4,6 +4,7 @@
 
 #include "foundation/ExternalFile.h"
 #include "foundation/PathItem.h"
+#include "platform/files/NamedPath.h"
 
 namespace {
 
@@ -22,7 +23,27 @@ bool DirectorySync::Confirm(SyncEvent&) {
 
 void DirectorySync::Done(SyncEvent&) {}
 
+const char* DirectorySync::RefusedDirectoryText(const char* targetDirectory,
+                                                const char* sourceDirectory) const {
+    for (const char* directory : {targetDirectory, sourceDirectory}) {
+        if (const char* refusal =
+                platform::RefusedPathText(directory, platform::NamedPathUse::SyncDirectory)) {
+            return refusal;
+        }
+    }
+    if (noDelete) {
+        return nullptr;
+    }
+    // The delete phase deletes by the pattern "*" in the target directory.
+    ExternalFile target("*");
+    target.SetDefaultDirectory(targetDirectory);
+    return platform::RefusedPathText(target.GetFullName(), platform::NamedPathUse::DeleteFile);
+}
+
 void DirectorySync::Run(const char* targetDirectory, const char* sourceDirectory) {
+    if (const char* refusal = RefusedDirectoryText(targetDirectory, sourceDirectory)) {
+        throw ExternalFileException(targetDirectory, refusal);
+    }
     ExternalFile source("*");
     source.SetDefaultDirectory(sourceDirectory);
     ExternalFile target("*");

@@ -24,8 +24,13 @@ public:
 
     // Synchronises; a copy error ends the run with its ExternalFileException unless errors are
     // accepted. A source directory that cannot be listed ends it before anything is deleted.
-    // Directory arguments may end with a separator or not.
+    // Directory arguments may end with a separator or not. Directories that RefusedDirectoryText
+    // refuses end it at once with that text, before anything is touched.
     void Run(const char* targetDirectory, const char* sourceDirectory);
+    // Why the directories may not be synchronised: an empty or blank name, or, unless nothing is
+    // to be deleted, a target that is the root directory. nullptr when they may.
+    const char* RefusedDirectoryText(const char* targetDirectory,
+                                     const char* sourceDirectory) const;
 
     // ";"-separated name patterns: only matching files are handled / files whose name or
     // directory name matches are left alone.

@@ -573,6 +573,8 @@ void ExternalFile::Rename(const char* newPath) {
     ExternalFile target(newPath);
     TextString to;
     target.BuildFullName(to);
+    RequireNamedPath(from, platform::NamedPathUse::RenameFile);
+    RequireNamedPath(to, platform::NamedPathUse::RenameFile);
     if (platform::RenameWithoutReplacing(SystemPath(from).c_str(), SystemPath(to).c_str()) != 0) {
         const char* text;
         switch (errno) {
@@ -599,16 +601,16 @@ void ExternalFile::Delete() {
     TextString directory;
     BuildDirectoryPath(directory);
     TextString path;
+    BuildFullName(path);
+    RequireNamedPath(path, platform::NamedPathUse::DeleteFile);
     if (!HasWildcards()) {
         // A plain name deletes that one file; only a pattern reaches files of other spellings.
-        BuildFullName(path);
         if (FileExists(path) && unlink(SystemPath(path).c_str()) != 0) {
             ThrowSystemError(path);
         }
         return;
     }
     // A listing of its own: this object's last listing stays, and its filters do not apply.
-    BuildFullName(path);
     ExternalFile matches;
     matches.SetSeparators(directorySeparator, driveSeparator);
     matches.SetFileName(path);
@@ -632,6 +634,7 @@ void ExternalFile::Copy(const char* targetPath, bool replace, bool decompress) {
     ExternalFile target(targetPath);
     TextString to;
     target.BuildFullName(to);
+    RequireNamedPath(to, platform::NamedPathUse::WriteFile);
     if (!CopyFileContents(SystemPath(source).c_str(), SystemPath(to).c_str(), replace)) {
         TextString text;
         GetLastErrorText(text);
@@ -669,6 +672,7 @@ bool ExternalFile::CreateDirectoryPath() {
 void ExternalFile::RemoveDirectoryPath(bool deleteFiles, bool recursive) {
     TextString base;
     BuildDirectoryPath(base);
+    RequireNamedPath(base, platform::NamedPathUse::RemoveDirectory);
     if (deleteFiles) {
         ExternalFile files("*");
         files.SetDefaultDirectory(base);
@@ -893,6 +897,12 @@ void ExternalFile::ThrowSystemError() {
     BuildFullName(path);
     errno = error;
     ThrowSystemError(path);
+}
+
+void ExternalFile::RequireNamedPath(const char* path, platform::NamedPathUse use) {
+    if (const char* refusal = platform::RefusedPathText(path, use)) {
+        throw ExternalFileException(path, refusal);
+    }
 }
 
 std::string ExternalFile::SystemPath(const char* path) {

@@ -12,6 +12,7 @@
 #include "foundation/LinkedList.h"
 #include "foundation/PathItem.h"
 #include "foundation/TextString.h"
+#include "platform/files/NamedPath.h"
 
 // The system's one class for files and directories. An object names one path, held split into
 // a drive part, the directory components (outermost first; an empty first component stands for
@@ -23,6 +24,10 @@
 // written ('/'). There are no drive letters, so a path is absolute when it begins with a
 // separator. SetSeparators switches an object to drive letters and "\\server\share" prefixes,
 // for handling paths written for other systems.
+//
+// What removes, renames, truncates or writes acts only on what the path names: an empty or blank
+// name, a file name ending in a separator, and a removal at the root directory are refused with
+// the text of platform::RefusedPathText before anything is touched.
 //
 // Errors are thrown as ExternalFileException holding the path concerned and a text. An object
 // belongs to the thread that created it; its work text and lists are not guarded.
@@ -241,6 +246,10 @@ public:
 
     // The pause between open attempts (1 second unless changed).
     void SetRetryDelay(std::chrono::milliseconds delay) { retryDelay = delay; }
+
+    // Throws the refusal of platform::RefusedPathText, naming the path, when the path may not be
+    // used so; every member that removes, renames or writes calls it first.
+    static void RequireNamedPath(const char* path, platform::NamedPathUse use);
 
     // A path text as the system calls take it: '\' separates components as '/' does, and ""
     // is the current directory.

@@ -181,6 +181,9 @@ void ExternalFile::Open(bool input, bool replace, bool append, bool retry) {
     pushedBackPending = false;
     TextString path;
     BuildFullName(path);
+    if (!input) {
+        RequireNamedPath(path, platform::NamedPathUse::WriteFile);
+    }
     const int flags = input ? O_RDONLY : O_WRONLY | O_CREAT | (append ? O_APPEND : 0);
     const int fd = OpenLocked(path, flags, input ? ShareLock::Shared : ShareLock::Exclusive,
                               !input && !append, retry, !input && !replace);
@@ -313,6 +316,9 @@ void ExternalFile::OpenBinary(int mode, bool retry) {
         default:
             lock = ShareLock::Shared;
             break;
+    }
+    if (flags != O_RDONLY) {
+        RequireNamedPath(path, platform::NamedPathUse::WriteFile);
     }
     binaryFile = OpenLocked(path, flags, lock, mode == kBinaryCreate, retry, false);
     const off_t length = lseek(binaryFile, 0, SEEK_END);
@@ -475,11 +481,12 @@ void ExternalFile::ReadBytes(TextString& out, int offset, int length) {
 }
 
 void ExternalFile::WriteBytes(const TextString& text, bool append, bool createDirectory) {
+    TextString path;
+    BuildFullName(path);
+    RequireNamedPath(path, platform::NamedPathUse::WriteFile);
     if (createDirectory) {
         CreateDirectoryPath();
     }
-    TextString path;
-    BuildFullName(path);
     ScopedFd file(OpenLocked(path, O_WRONLY | O_CREAT | (append ? O_APPEND : 0),
                              ShareLock::Exclusive, !append, false, false));
     const std::string_view bytes(text.GetText(), static_cast<size_t>(text.GetLength()));
@@ -503,6 +510,9 @@ int ExternalFile::TranslateBytes(const char* from, const char* to, bool countOnl
     }
     TextString path;
     BuildFullName(path);
+    if (!countOnly) {
+        RequireNamedPath(path, platform::NamedPathUse::WriteFile);
+    }
     const ScopedFd file(
         OpenLocked(path, countOnly ? O_RDONLY : O_RDWR, ShareLock::None, false, false, false));
     std::vector<char> block(kTranslateBlockSize);
@@ -534,13 +544,14 @@ int ExternalFile::TranslateBytes(const char* from, const char* to, bool countOnl
 }
 
 void ExternalFile::Truncate(int keep, bool fromEnd, bool wholeLines) {
+    TextString path;
+    BuildFullName(path);
+    RequireNamedPath(path, platform::NamedPathUse::WriteFile);
     const int64_t size = static_cast<int64_t>(GetSize64());
     keep = std::max(keep, 0);
     if (keep >= size) {
         return;
     }
-    TextString path;
-    BuildFullName(path);
     // The lock keeps this system's writers out until the new file is in place; they then
     // open the new one.
     const ScopedFd original(OpenLocked(path, O_RDONLY, ShareLock::Exclusive, false, false, false));

@@ -89,6 +89,10 @@ def check_run(frelk, text, shown, folder):
 
 def main():
     frelk, documents = os.path.abspath(sys.argv[1]), sys.argv[2:]
+    # The temporary directory the scripts are given is made now: without it TEMPNAME gives no
+    # name.
+    if os.environ.get("TMPDIR"):
+        os.makedirs(os.environ["TMPDIR"], exist_ok=True)
     faults = []
     scripts = 0
     with tempfile.TemporaryDirectory() as folder:

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ExternalFile.h"
@@ -331,6 +333,33 @@ TEST(DirectorySync, ASourceThatCannotBeListedFailsAndDeletesNothing) {
             EXPECT_EQ(tree.Read("dst/sub/keep"), "kept");
         }
     }
+}
+
+TEST(DirectorySync, AnEmptyDirectoryNameIsRefusedBeforeAnythingIsTouched) {
+    TempDirectory tree;
+    tree.Write("src/new", "new");
+    tree.Write("keep", "kept");
+    // The current directory is the test's own, so that a fault acts only there.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(tree.Path());
+    const std::string source = tree.Path("src");
+    const std::string target = tree.Path("dst");
+    const std::pair<const char*, const char*> cases[] = {
+        {"", source.c_str()}, {" ", source.c_str()}, {target.c_str(), "\t"}};
+    for (const auto& [to, from] : cases) {
+        RecordingSync sync;
+        try {
+            sync.Run(to, from);
+            ADD_FAILURE() << "[" << to << "] from [" << from << "] was synchronised";
+        } catch (const ExternalFileException& error) {
+            EXPECT_STREQ(error.GetErrorText(), "Cannot synchronise empty directory name");
+        }
+        EXPECT_TRUE(sync.calls.empty());
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(tree.Read("keep"), "kept");
+    EXPECT_FALSE(tree.Exists("new"));
+    EXPECT_FALSE(tree.Exists("dst"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <system_error>
@@ -320,6 +321,38 @@ TEST_F(ExternalFileTree, DeleteByPatternAndByName) {
 
     EXPECT_NO_THROW(ExternalFile(tree.Path("*.none").c_str()).Delete());
     EXPECT_NO_THROW(ExternalFile(tree.Path("none.txt").c_str()).Delete());
+}
+
+// Each name lies in the test's own tree, so that a fault acts only there.
+TEST_F(ExternalFileTree, NamesThatNameNoFileAreRefusedBeforeAnythingIsTouched) {
+    const std::string directory = tree.Path("sub/");
+    const std::string blank = tree.Path("sub/ ");
+    const char* const write = "Cannot write to empty file name";
+    const struct {
+        std::function<void()> operation;
+        const char* refusal;
+    } cases[] = {
+        {[&] { ExternalFile(directory.c_str()).OpenOutput(true, false, false); }, write},
+        {[&] { ExternalFile(blank.c_str()).OpenBinary(ExternalFile::kBinaryCreate, false); },
+         write},
+        {[&] { ExternalFile(blank.c_str()).WriteBytes("x", false, false); }, write},
+        {[&] { ExternalFile(directory.c_str()).Truncate(0, false, false); }, write},
+        {[&] { ExternalFile(tree.Path("a.txt").c_str()).Copy(blank.c_str(), true, false); }, write},
+        {[&] { ExternalFile(directory.c_str()).Delete(); }, "Cannot delete empty file name"},
+        {[&] { ExternalFile(tree.Path("a.txt").c_str()).Rename(blank.c_str()); },
+         "Cannot rename empty file name"},
+        // Without its files and tree a faulty removal would only try rmdir, which fails here.
+        {[] { ExternalFile("/").RemoveDirectoryPath(false, false); },
+         "Cannot remove the root directory"},
+        {[] { ExternalFile("name").RemoveDirectoryPath(false, false); },
+         "Cannot remove empty directory name"},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_STREQ(Thrown(entry.operation).GetErrorText(), entry.refusal);
+    }
+    EXPECT_FALSE(tree.Exists("sub/ "));
+    EXPECT_TRUE(tree.Exists("a.txt"));
+    EXPECT_TRUE(tree.Exists("sub/x.txt"));
 }
 
 TEST_F(ExternalFileTree, DeleteLeavesTheObjectsListingAndFiltersAlone) {

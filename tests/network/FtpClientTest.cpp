@@ -222,6 +222,14 @@ TEST(FtpClientTest, EveryOperationNeedsAConnection) {
     EXPECT_EQ(Text(client.GetErrorText()), "FTP not connected");
 }
 
+TEST(FtpClientTest, ALocalNameThatNamesNoFileIsRefusedBeforeTheTransfer) {
+    FtpClient client(nullptr, -1, nullptr, nullptr, nullptr, nullptr);
+    for (const char* local : {"", "  "}) {
+        EXPECT_FALSE(client.GetFile("a", local, true));
+        EXPECT_EQ(Text(client.GetErrorText()), "Cannot write to empty file name");
+    }
+}
+
 // Plays a server that answers the login and one RETR, STOR or LIST in passive mode: it sends
 // the bytes over the data connection, or takes what the client sends (Stored), and gives the
 // final reply once the data connection has ended, or at once with its preliminary reply (while

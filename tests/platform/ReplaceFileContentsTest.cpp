@@ -140,6 +140,17 @@ TEST_F(ReplaceFileContentsTest, RefusesAFileWithoutWriteBitsAsEveryUserIsRefused
     EXPECT_EQ(EntryCount(), 2u);
 }
 
+TEST_F(ReplaceFileContentsTest, RefusesANameThatNamesNoFile) {
+    // Each name lies in the test's own folder, so that a fault writes only there.
+    for (const std::string& path :
+         {directory.string() + "/", directory.string() + "/ ", directory.string() + "/."}) {
+        errno = 0;
+        EXPECT_FALSE(platform::ReplaceFileContents(path, "new")) << path;
+        EXPECT_EQ(errno, EINVAL) << path;
+    }
+    EXPECT_EQ(EntryCount(), 0u);
+}
+
 TEST_F(ReplaceFileContentsTest, WritesDevicesAndFifosInPlace) {
     // A null device of the test's own (only the superuser may make one), never the system's: a
     // fault here must not replace /dev/null.

@@ -11,6 +11,7 @@
 
 #include "datastores/cache/CacheFileException.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/NamedPath.h"
 #include "platform/files/ReplaceFileContents.h"
 #include "platform/tasking/WaitObject.h"
 
@@ -203,6 +204,10 @@ private:
     void OpenLocked(platform::WaitObject* stop) {
         const auto deadline = std::chrono::steady_clock::now() + kLockWait;
         const std::string path = fileName.GetText();
+        if (const char* refusal =
+                platform::RefusedPathText(path, platform::NamedPathUse::WriteFile)) {
+            Fail(refusal);
+        }
         for (;;) {
             fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
             if (fd < 0) {

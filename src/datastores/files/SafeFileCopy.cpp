@@ -8,15 +8,21 @@
 #include "foundation/ExternalFile.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/NamedPath.h"
 
 namespace {
 
-[[noreturn]] void ThrowSystemError(const TextString& path, int error, const TextString& target) {
-    TextString text(std::generic_category().message(error).c_str());
+[[noreturn]] void ThrowCopyError(const TextString& path, const char* error,
+                                 const TextString& target) {
+    TextString text(error);
     text.Append(" (Copy to: ");
     text.Append(target);
     text.Append(")");
     throw ExternalFileException(path.GetText(), text.GetText());
+}
+
+[[noreturn]] void ThrowSystemError(const TextString& path, int error, const TextString& target) {
+    ThrowCopyError(path, std::generic_category().message(error).c_str(), target);
 }
 
 // Copies the source to the path and lets change work on the copy; false when change keeps the
@@ -56,8 +62,16 @@ bool CopyAndChangeAside(const TextString& source, const std::string& writePath,
 
 }  // namespace
 
+void RequireCopyTarget(const TextString& source, const TextString& target) {
+    if (const char* refusal =
+            platform::RefusedPathText(target.GetView(), platform::NamedPathUse::WriteFile)) {
+        ThrowCopyError(source, refusal, target);
+    }
+}
+
 void SafeFileCopy(const TextString& source, const TextString& target, bool replace,
                   const CopyChange& change) {
+    RequireCopyTarget(source, target);
     if (!replace && ExternalFile::FileExists(target.GetText())) {
         ThrowSystemError(source, EEXIST, target);
     }
@@ -74,6 +88,12 @@ void SafeFileCopy(const TextString& source, const TextString& target, bool repla
 }
 
 void MoveFile(const TextString& from, const TextString& to, bool replace) {
+    for (const TextString* name : {&from, &to}) {
+        if (const char* refusal =
+                platform::RefusedPathText(name->GetView(), platform::NamedPathUse::RenameFile)) {
+            throw ExternalFileException(name->GetText(), refusal);
+        }
+    }
     const std::string fromPath = ExternalFile::SystemPath(from.GetText());
     const std::string toPath = ExternalFile::SystemPath(to.GetText());
     const int result = replace ? std::rename(fromPath.c_str(), toPath.c_str())

@@ -15,6 +15,7 @@
 #include "foundation/LittleEndian.h"
 #include "platform/SystemError.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/NamedPath.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ void BlockFile::Open() {
         const int flags = mode == kReadOnlyMode ? O_RDONLY
                           : mode == kOldMode    ? O_RDWR
                                                 : O_RDWR | O_CREAT;
+        if (const char* refusal =
+                platform::RefusedPathText(name.GetView(), platform::NamedPathUse::WriteFile);
+            refusal != nullptr && flags != O_RDONLY) {
+            throw HashFileException(refusal, name.GetText());
+        }
         fd = ::open(name.GetText(), flags | O_CLOEXEC, 0666);
         if (fd < 0) {
             ThrowSystemError();

@@ -108,6 +108,7 @@ void ObjectFileRequest::Load() {
 
 void ObjectFileRequest::Save() {
     try {
+        ExternalFile::RequireNamedPath(fileName.GetText(), platform::NamedPathUse::WriteFile);
         SaveFile();
     } catch (const ExternalFileException& error) {
         ThrowWrapped("Error saving objects to file", error, fileName.GetText());

@@ -115,6 +115,7 @@ void ReadObjects(ObjectTextSource& source, ObjectPool& pool, ObjectStore& store,
 
 // The file is written beside the target and renamed over it once complete.
 void WriteFileWhole(const char* fileName, const std::string& text) {
+    ExternalFile::RequireNamedPath(fileName, platform::NamedPathUse::WriteFile);
     ExternalFile file(fileName);
     if (!file.Exists()) {
         file.CreateDirectoryPath();

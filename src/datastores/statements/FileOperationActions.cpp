@@ -13,6 +13,7 @@
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/NamedPath.h"
 #include "platform/files/ReplaceFileContents.h"
 #include "platform/gui/GuiHost.h"
 
@@ -39,6 +40,23 @@ void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const 
     } catch (const ExternalFileException& failure) {
         SetClauseText(status, failure.BracketedText());
     }
+}
+
+// False when the name may not be used so (see platform/files/NamedPath.h): the refusal goes to
+// STATUS or, without one, stops the program. ACCEPT does not pass over it, for such a name is
+// a fault of the script, and nothing has been touched.
+bool IsNameUsable(Action& action, const TextString& path, platform::NamedPathUse use,
+                  ScriptVariable* status) {
+    const char* refusal = platform::RefusedPathText(path.GetView(), use);
+    if (refusal == nullptr) {
+        return true;
+    }
+    if (status != nullptr) {
+        status->SetText(refusal);
+    } else {
+        action.StopProgramWithError(refusal);
+    }
+    return false;
 }
 
 // The system's text for errno, for the file.
@@ -123,6 +141,7 @@ void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
 
 void CopyOneFile(ActionEnvironment& environment, const CopySettings& settings,
                  const TextString& source, const TextString& target, int32_t& count) {
+    RequireCopyTarget(source, target);
     if (settings.makeDirectory) {
         ExternalFile(target.GetText()).CreateDirectoryPath();
     }
@@ -177,14 +196,15 @@ void AppendListAction::Perform(ActionEnvironment& environment) {
     AppendLines(environment, variable->GetLines(), path, makeDirectory, status);
 }
 
-// MAKEDIR path [STATUS s]: every missing directory of the path; without STATUS a failure stops
-// the program.
+// MAKEDIR path [STATUS s]: every missing directory of the path; without STATUS a failure (an
+// empty or blank name too) stops the program.
 void MakedirAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::MakedirStatusAction);
     TextString path;
     PopText(path);
     SetClauseText(status, "OK");
-    if (ExternalFile(DirectoryPath(path).GetText()).CreateDirectoryPath()) {
+    if (!IsNameUsable(*this, path, platform::NamedPathUse::CreateDirectory, status) ||
+        ExternalFile(DirectoryPath(path).GetText()).CreateDirectoryPath()) {
         return;
     }
     TextString text("Cannot create directory '");
@@ -197,7 +217,8 @@ void MakedirAction::Perform(ActionEnvironment& environment) {
     }
 }
 
-// REMOVEDIR path [ALL] [RECURSIVE] [ACCEPT] [STATUS s]
+// REMOVEDIR path [ALL] [RECURSIVE] [ACCEPT] [STATUS s]: an empty or blank name and the root
+// directory are refused, and nothing is removed.
 void RemovedirAction::Perform(ActionEnvironment& environment) {
     const bool all = environment.TakeFlag(OptionIndex::RemovedirAllAction);
     const bool recursive = environment.TakeFlag(OptionIndex::RemovedirRecursiveAction);
@@ -206,6 +227,10 @@ void RemovedirAction::Perform(ActionEnvironment& environment) {
     TextString path;
     PopText(path);
     SetClauseText(status, "OK");
+    // The name as given is checked: the separator added below would make "" the root.
+    if (!IsNameUsable(*this, path, platform::NamedPathUse::RemoveDirectory, status)) {
+        return;
+    }
     try {
         ExternalFile(DirectoryPath(path).GetText()).RemoveDirectory(all, recursive);
     } catch (const ExternalFileException& failure) {
@@ -225,6 +250,10 @@ void RenameAction::Perform(ActionEnvironment& environment) {
     TextString path;
     PopText(path);
     SetClauseText(status, "OK");
+    if (!IsNameUsable(*this, path, platform::NamedPathUse::RenameFile, status) ||
+        !IsNameUsable(*this, newPath, platform::NamedPathUse::RenameFile, status)) {
+        return;
+    }
     try {
         ExternalFile(path.GetText()).Rename(newPath.GetText());
     } catch (const ExternalFileException& failure) {
@@ -239,6 +268,9 @@ void DeleteAction::Perform(ActionEnvironment& environment) {
     TextString path;
     PopText(path);
     SetClauseText(status, "OK");
+    if (!IsNameUsable(*this, path, platform::NamedPathUse::DeleteFile, status)) {
+        return;
+    }
     try {
         ExternalFile(path.GetText()).Delete();
     } catch (const ExternalFileException& failure) {
@@ -262,6 +294,10 @@ void MoveAction::Perform(ActionEnvironment& environment) {
     PopText(target);
     TextString source;
     PopText(source);
+    if (!IsNameUsable(*this, source, platform::NamedPathUse::RenameFile, status) ||
+        !IsNameUsable(*this, target, platform::NamedPathUse::RenameFile, status)) {
+        return;
+    }
     if (!ExternalFile::FileExists(source.GetText())) {
         TextString text("File '");
         text.Append(source);

@@ -53,6 +53,7 @@ void ImportLines(const TextString& path, int32_t first, int32_t last, bool keepF
 // leaves the old one whole.
 void ExportLines(const ScriptVariable& variable, const TextString& path, bool append,
                  bool makeDirectory) {
+    ExternalFile::RequireNamedPath(path.GetText(), platform::NamedPathUse::WriteFile);
     ExternalFile file(path.GetText());
     if (makeDirectory) {
         file.CreateDirectoryPath();

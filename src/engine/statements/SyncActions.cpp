@@ -37,22 +37,31 @@ void SyncAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* deleted = slots[OptionIndex::SyncDeletedAction].Take();
     from.Trim();
     to.Trim();
+    ScriptDirectorySync sync(log, copied, deleted,
+                             ProgramEnvironment::Of(environment).GetApplication().GetOutput());
+    sync.SetNoDelete(noDelete);
+    const char* refusal = nullptr;
     if (from.IsEmpty() || to.IsEmpty()) {
+        refusal = from.IsEmpty() ? "Missing FROM-directory in SYNC command"
+                                 : "Missing TO-directory in SYNC command";
+    } else {
+        refusal = sync.RefusedDirectoryText(to.GetText(), from.GetText());
+    }
+    // A refused directory touches nothing; without STATUS it stops the program.
+    if (refusal != nullptr) {
         if (status != nullptr) {
-            status->SetText(from.IsEmpty() ? "Missing FROM-directory in SYNC command"
-                                           : "Missing TO-directory in SYNC command");
+            status->SetText(refusal);
+        } else {
+            StopProgramWithError(refusal);
         }
         return;
     }
     if (status != nullptr) {
         status->SetText("OK");
     }
-    ScriptDirectorySync sync(log, copied, deleted,
-                             ProgramEnvironment::Of(environment).GetApplication().GetOutput());
     sync.SetOnlyMask(only.GetText());
     sync.SetIgnoreMask(ignore.GetText());
     sync.SetRecursive(recursive);
-    sync.SetNoDelete(noDelete);
     sync.SetTest(test);
     sync.SetKeepNew(keepNew);
     sync.SetBothWays(bothWays);

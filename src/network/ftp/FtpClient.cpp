@@ -11,6 +11,7 @@
 #include "network/ftp/FtpListParser.h"
 #include "network/ftp/FtpReplyText.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/NamedPath.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/sockets/StreamListener.h"
 
@@ -638,6 +639,11 @@ bool FtpClient::PutFile(const char* localFile, const char* remoteFile, bool bina
 }
 
 bool FtpClient::GetFile(const char* remoteFile, const char* localFile, bool binary) {
+    if (const char* refusal =
+            platform::RefusedPathText(localFile, platform::NamedPathUse::WriteFile)) {
+        errorText = refusal;
+        return false;
+    }
     if (!TestConnection() || !OpenData("RETR", remoteFile, binary)) {
         return false;
     }

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/files/FileSystem.h"
+#include "platform/files/NamedPath.h"
 #include "platform/files/WriteAll.h"
 #include "platform/process/ProcessIdentity.h"
 
@@ -197,6 +198,10 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::Begin() {
+    if (RefusedPathText(target, NamedPathUse::WriteFile) != nullptr) {
+        errno = EINVAL;
+        return false;
+    }
     targetExists = ::stat(target.c_str(), &original) == 0;
     if (targetExists && !MayWrite(target, original)) {
         return false;

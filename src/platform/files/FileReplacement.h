@@ -9,6 +9,7 @@ namespace platform {
 // One write that replaces the whole contents of a file, so that it honours what the file is
 // and a kill at any moment leaves the old or the new contents:
 //
+// - A name that names no file (see RefusedPathText) is refused with EINVAL.
 // - A file the process may not write (no write permission for it, or no write bit at all, the
 //   read-only attribute that even the superuser respects) is refused with EACCES.
 // - A device or a FIFO is written in place, never replaced or truncated.

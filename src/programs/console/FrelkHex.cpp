@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
             Write(" not found.\n");
             return 1;
         }
+        ExternalFile::RequireNamedPath(outputName, platform::NamedPathUse::WriteFile);
         output.CreateDirectoryPath();
         input.OpenBinary(ExternalFile::kBinaryReadOnly, true);
         output.OpenBinary(ExternalFile::kBinaryCreate, true);
