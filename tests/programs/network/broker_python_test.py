@@ -322,6 +322,22 @@ class BrokerTest(unittest.TestCase):
         self.assertIn("call OK result OK x|y vars A", output)
         self.assertIn("cleared 0 vars 0", output)
 
+    def test_a_variable_put_twice_goes_once(self):
+        """Each PUT binding starts the control's variable of its name anew: a name given twice
+        goes once, with its lines once, after the variables bound between."""
+        provider = wire.sign_on(self.broker.server_port, "twice", "", ["Q", "R"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'twice' connected")
+        caller = start_script(self, "twice", [
+            'LIST Q = "first", "second"; R = "r";',
+            'SERVICE CALL PORT %d NAME "twice" PUT Q, R, Q STATUS S;' % self.broker.client_port,
+            'LOG "call " & S;'])
+        self.assertEqual(provider.receive(),
+                         [2, b"R", b"r", -1, b"Q", b"first", b"second", -1, b"127.0.0.1"])
+        provider.send(wire.text("OK"), wire.long(0))
+        provider.send(wire.long(0))
+        self.assertIn("call OK", caller.communicate(timeout=60)[0].decode())
+
     def test_an_interrupt_ends_a_call_that_waits_for_its_answer(self):
         caller = start_script(self, "interrupted", [
             'SERVICE CALL PORT %d NAME "nobody" TIMEOUT 60 STATUS S;' % self.broker.client_port,
