@@ -108,6 +108,9 @@ TEST(DynamicWindowTest, AStopEndsOnlyTheShowsOfItsOwnRun) {
         observer.host->EndShows(stopped);
         EXPECT_TRUE(probe.ClickButton("OK"));
     };
+    // A box that the stop ends as it opens is told of to no one, not even after a while: the
+    // window shown next takes the first step.
+    observer.host->ShowMessage(stopped, "Frelk message", "Never shown");
     DynamicWindow window;
     CountingAction ok("OK", &window, 7);
     window.AddButton(ok, DynamicButton::kDefault);

@@ -431,6 +431,40 @@ TEST_F(ObjectEditorDialogTest, AChangeInAControlIsStoredAndEnablesTheButtonWhose
     }
 }
 
+// Check boxes and radio buttons show their fields' values, also when their frame is built
+// anew; the widgets of the frame left are gone, not merely hidden.
+TEST_F(ObjectEditorDialogTest, FlagsAndRadioButtonsShowTheirValuesAndAFrameLeftLeavesNoWidgets) {
+    const auto showsTheValues = [](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ControlShows(0, "Flag"));
+        EXPECT_TRUE(window.ControlShows(1, ""));
+        EXPECT_TRUE(window.ControlShows(2, "q"));
+    };
+    observer.OnWindow([&](GuiWindowProbe& window) {
+        showsTheValues(window);
+        EXPECT_TRUE(window.ClickButton("More"));
+    });
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_FALSE(window.ShowsText("Flag"));
+        EXPECT_FALSE(window.ShowsText("More"));
+        EXPECT_TRUE(window.ClickButton("Back"));
+    });
+    observer.OnWindow([&](GuiWindowProbe& window) {
+        showsTheValues(window);
+        EXPECT_TRUE(window.ClickButton("Take"));
+    });
+    const std::string body =
+        "CONSOLEMODE FALSE; Q = CHR(34); OBJ CREATE O POOL \"P\";"
+        "OBJ SET O FIELD \"A\" TO \"TRUE\"; OBJ SET O FIELD \"B\" TO \"q\";"
+        "D = \"FRAME NAME=MAIN\"; D(2) = \"FLAG FIELD=A LABEL=Flag\";"
+        "D(3) = \"SELECT FIELD=B RADIO VALUES=\" & Q & \"p q\" & Q;"
+        "D(4) = \"BUTTON LABEL=More GOTO FRAME=MORE OBJ=CURRENT\";"
+        "D(5) = \"BUTTON LABEL=Take EXIT\"; D(6) = \"FRAME NAME=MORE\";"
+        "D(7) = \"BUTTON LABEL=Back RETURN\"; OBJ EDIT O DIALOG D STATUS S;";
+    ASSERT_EQ(script.Run(body.c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(script.Variable("S").GetText(), "OK");
+    EXPECT_EQ(observer.windowsShown, 3);
+}
+
 // An editable drop-down opens at its field's value, also one that is none of its entries; at
 // one of its entries it stands at that entry, not only at its text: Down moves on to the next.
 TEST_F(ObjectEditorDialogTest, AnEditableDropDownOpensAtItsFieldsValueAndEntry) {

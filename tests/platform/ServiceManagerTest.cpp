@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -66,6 +67,10 @@ void ExpectEnds(pid_t pid) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::ptrdiff_t OpenDescriptors() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
 }
 
 class ServiceManagerTest : public testing::Test {
@@ -321,7 +326,12 @@ TEST(ServiceStatusFileTest, RoundTripsAndRejectsMalformedFiles) {
     record.status = ServiceStatus{0x30, kServiceStopPending, 3, 7, 8, 9, 4294967295u};
     record.pid = 12345;
     record.startTime = 18446744073709551615u;
-    file.Write(record);
+    // A service reports its status again and again while it runs: no write keeps a descriptor.
+    const auto before = OpenDescriptors();
+    for (int write = 0; write < 10; ++write) {
+        file.Write(record);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
     const std::optional<ServiceStatusRecord> read = ServiceStatusFile("MIXED_CASE").Read();
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->status.serviceType, 0x30u);

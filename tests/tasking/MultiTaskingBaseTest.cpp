@@ -43,6 +43,15 @@ struct Probe {
         std::lock_guard lock(mutex);
         return log;
     }
+    // Waits until that many tasks are deleted; a task's own thread deletes it after it has
+    // told its owner that it ended, so a test must not end before.
+    bool WaitUntilDeleted(int count) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (deleted < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        return deleted == count;
+    }
     std::mutex mutex;
     std::vector<std::string> log;
     std::atomic<int> deleted = 0;
@@ -168,9 +177,7 @@ TEST(MultiTaskingBase, EndedWorkTaskReportsItsResultAndNotifiesItsOwner) {
     // The task has left its list by now; removing it only compares the pointer.
     EXPECT_EQ(MultiTaskingBase::RemoveWorkTask(task), 7);
     EXPECT_EQ(MultiTaskingBase::WaitForCompletion(task), 7);
-    while (probe.deleted == 0) {
-        std::this_thread::sleep_for(1ms);
-    }
+    EXPECT_TRUE(probe.WaitUntilDeleted(1));
     EXPECT_TRUE(NoTasksRegistered());
     loop.DestroyWindow(owner);
 }
@@ -222,6 +229,7 @@ TEST(MultiTaskingBase, EndingTaskNotifiesItsOwnerTask) {
     }
     MultiTaskingBase::RemoveUserTask(owner);
     EXPECT_EQ(probe.Log(), (std::vector<std::string>{"message 273 40003", "owner ended"}));
+    EXPECT_TRUE(probe.WaitUntilDeleted(2));
 }
 
 TEST(MultiTaskingBase, FailedStartEndsTheTaskAndReleasesItsWaiters) {
@@ -257,9 +265,7 @@ TEST(MultiTaskingBase, FailedStartEndsTheTaskAndReleasesItsWaiters) {
     ASSERT_TRUE(notification);
     EXPECT_EQ(notification->wParam, 5u);
     MultiTaskingBase::RemoveUserTask(task);
-    while (probe.deleted == 0) {
-        std::this_thread::sleep_for(1ms);
-    }
+    EXPECT_TRUE(probe.WaitUntilDeleted(1));
     EXPECT_EQ(probe.endTaskCalls, 0);
     EXPECT_TRUE(probe.Log().empty());
     loop.DestroyWindow(owner);
@@ -280,9 +286,7 @@ TEST(MultiTaskingBase, WindowThreadUserTaskStartsWithoutHoldingTheRegistry) {
 
     auto* failing = new WindowUserTask(probe, [] { return false; });
     EXPECT_EQ(MultiTaskingBase::StartCUserTask(failing), nullptr);
-    while (probe.deleted < 3) {
-        std::this_thread::sleep_for(1ms);
-    }
+    EXPECT_TRUE(probe.WaitUntilDeleted(3));
     EXPECT_EQ(probe.Log(), std::vector<std::string>{"cuser ended"});
     EXPECT_TRUE(NoTasksRegistered());
 }
@@ -396,10 +400,7 @@ TEST(MultiTaskingBase, ThousandsOfStartAndRemoveCycles) {
     std::thread other(cycles);
     cycles();
     other.join();
-    while (probe.deleted < 2 * kCyclesPerThread) {
-        std::this_thread::sleep_for(1ms);
-    }
-    EXPECT_EQ(probe.deleted, 2 * kCyclesPerThread);
+    EXPECT_TRUE(probe.WaitUntilDeleted(2 * kCyclesPerThread)) << probe.deleted;
     EXPECT_TRUE(NoTasksRegistered());
 }
 

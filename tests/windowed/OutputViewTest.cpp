@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -103,17 +102,19 @@ TEST_F(OutputViewTest, DrawingFollowsTheNewestLineAndKeysScroll) {
 }
 
 // A stream of lines, each handed over in a turn of the event loop of its own, is drawn at most
-// every tenth of a second, not line by line; the newest line is drawn within that time.
+// every tenth of a second, not line by line; the newest line is drawn within that time. The
+// bound is on the gaps between paintings, which a loaded machine only widens: none comes sooner
+// than the interval after the one before (less the twentieth by which Qt's timers may fire
+// early), but for the paintings that the scroll bar's appearing asks for.
 TEST_F(OutputViewTest, NewLinesAreDrawnAtMostTenTimesASecond) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     PaintCounter counter(*view.viewport());
-    QElapsedTimer clock;
-    clock.start();
     for (int line = 1; line <= 2000; ++line) {
         AddLines(1);
         QCoreApplication::processEvents();
     }
-    EXPECT_LE(counter.paints, 2 + clock.elapsed() / OutputView::kRedrawIntervalMs);
+    EXPECT_LE(counter.PaintsSoonerThan(OutputView::kRedrawIntervalMs * 9 / 10), 2)
+        << testing::PrintToString(counter.gapsMs);
     // A line is measured when it is drawn.
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return view.GetLog().GetLines().back()->GetHeight() > 0; }, 20000));

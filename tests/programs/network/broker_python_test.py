@@ -240,7 +240,9 @@ class BrokerTest(unittest.TestCase):
 
     def test_callers_that_reset_are_released_at_once(self):
         """Callers that take 64 KB of a 4 MB answer and reset leave the broker neither their
-        connections nor the answers: it has its descriptors of before at once."""
+        connections nor the answers: it has its descriptors of before at once, long before
+        the 60 s after which it would close a caller that takes nothing. The calls wait long:
+        this peer codes each answer byte by byte, seconds of work on a loaded machine."""
         answer = b"a" * (4 * 1024 * 1024)
 
         def serve(link):
@@ -260,7 +262,7 @@ class BrokerTest(unittest.TestCase):
         descriptors = open_descriptors(self.broker.process.pid)
         for number in range(1, 5):
             caller = wire.greet(self.broker.client_port)
-            caller.send(wire.text("CALL"), wire.text("big"), wire.text(""), wire.long(15),
+            caller.send(wire.text("CALL"), wire.text("big"), wire.text(""), wire.long(WAIT),
                         wire.long(0))
             # A caller that goes before its answer has come takes the provider along.
             self.broker.wait_for("service 'big' reply received", number)
@@ -271,12 +273,12 @@ class BrokerTest(unittest.TestCase):
                 taken += len(piece)
             caller.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             caller.close()
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 30
         while (open_descriptors(self.broker.process.pid) > descriptors
                and time.monotonic() < deadline):
             time.sleep(0.05)
         self.assertLessEqual(open_descriptors(self.broker.process.pid), descriptors)
-        self.assertEqual(wire.call(self.broker.client_port, "big", "", 15, [])[:3],
+        self.assertEqual(wire.call(self.broker.client_port, "big", "", WAIT, [])[:3],
                          [b"OK", 1, b"r"])
         provider.sock.shutdown(socket.SHUT_RDWR)
         server.join(WAIT)
@@ -321,6 +323,22 @@ class BrokerTest(unittest.TestCase):
         output = caller.communicate(timeout=60)[0].decode()
         self.assertIn("call OK result OK x|y vars A", output)
         self.assertIn("cleared 0 vars 0", output)
+
+    def test_a_variable_put_twice_goes_once(self):
+        """Each PUT binding starts the control's variable of its name anew: a name given twice
+        goes once, with its lines once, after the variables bound between."""
+        provider = wire.sign_on(self.broker.server_port, "twice", "", ["Q", "R"])
+        self.addCleanup(provider.close)
+        self.broker.wait_for("service 'twice' connected")
+        caller = start_script(self, "twice", [
+            'LIST Q = "first", "second"; R = "r";',
+            'SERVICE CALL PORT %d NAME "twice" PUT Q, R, Q STATUS S;' % self.broker.client_port,
+            'LOG "call " & S;'])
+        self.assertEqual(provider.receive(),
+                         [2, b"R", b"r", -1, b"Q", b"first", b"second", -1, b"127.0.0.1"])
+        provider.send(wire.text("OK"), wire.long(0))
+        provider.send(wire.long(0))
+        self.assertIn("call OK", caller.communicate(timeout=60)[0].decode())
 
     def test_an_interrupt_ends_a_call_that_waits_for_its_answer(self):
         caller = start_script(self, "interrupted", [

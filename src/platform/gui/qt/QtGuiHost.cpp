@@ -275,11 +275,17 @@ void QtGuiHost::ShowMessage(const GuiShowOwner& owner, const char* caption, cons
                 std::exchange(ended, nullptr)();
             }
         });
-        if (GuiObserver* told = observer) {
-            QTimer::singleShot(0, box, [told, box] {
-                const std::vector<QWidget*> none;
-                QtWidgetProbe probe(*box, none);
-                told->WindowShown(probe);
+        if (observer != nullptr) {
+            // Only a box still up is told of, to the observer of that moment: a stop may end
+            // the box before this turn, and its run, with the observer it was shown under, may
+            // be gone by then.
+            QTimer::singleShot(0, box, [this, box] {
+                GuiObserver* told = observer;
+                if (told != nullptr && box->isVisible()) {
+                    const std::vector<QWidget*> none;
+                    QtWidgetProbe probe(*box, none);
+                    told->WindowShown(probe);
+                }
             });
         }
         box->show();
