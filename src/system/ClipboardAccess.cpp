@@ -9,7 +9,7 @@ constexpr const char* kLineBreak = "\r\n";
 
 }  // namespace
 
-ClipboardAccess::ClipboardAccess() {
+ClipboardAccess::ClipboardAccess(const platform::GuiShowOwner& owner) : owner(owner) {
     const char* reason = nullptr;
     host = platform::GuiHost::Open(reason);
     if (host == nullptr) {
@@ -19,7 +19,7 @@ ClipboardAccess::ClipboardAccess() {
 
 ClipboardAccess::~ClipboardAccess() {
     if (hasText && !hasError) {
-        host->WriteClipboard(collected.data(), collected.size());
+        host->WriteClipboard(owner, collected.data(), collected.size());
     }
 }
 
@@ -33,7 +33,7 @@ void ClipboardAccess::Take(const char* text, size_t length) {
 }
 
 std::vector<TextString> ClipboardAccess::ReadLines() {
-    host->ReadClipboard(*this);
+    host->ReadClipboard(owner, *this);
     std::vector<TextString> lines;
     for (size_t position = 0; position < clipboardText.size();) {
         const size_t end =
@@ -59,5 +59,5 @@ void ClipboardAccess::AddLine(const TextString& line) {
 }
 
 void ClipboardAccess::Empty() {
-    host->ClearClipboard();
+    host->ClearClipboard(owner);
 }

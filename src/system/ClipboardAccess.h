@@ -6,13 +6,15 @@
 
 #include "foundation/TextString.h"
 #include "platform/gui/GuiHost.h"
+#include "platform/gui/GuiShowOwner.h"
 
 // The clipboard for one statement: lines read from its text, lines collected to replace it
 // when the access ends, or emptying it. Reading splits at CR LF, or at any other CR or LF, so
 // blank lines stay. Reading, adding and emptying are for an access without an error.
 class ClipboardAccess final : private platform::GuiTextSink {
 public:
-    ClipboardAccess();
+    // For the run that the owner names, whose stop ends a wait for the clipboard.
+    explicit ClipboardAccess(const platform::GuiShowOwner& owner);
     ClipboardAccess(const ClipboardAccess&) = delete;
     ClipboardAccess& operator=(const ClipboardAccess&) = delete;
     // Hands the collected lines to the clipboard; a failure here is not reported.
@@ -30,6 +32,7 @@ private:
     void Take(const char* text, size_t length) override;
     void Fail(const char* text);
 
+    const platform::GuiShowOwner& owner;
     platform::GuiHost* host = nullptr;
     bool hasError = false;
     bool hasText = false;

@@ -88,4 +88,45 @@ TEST(FrelkAppProgram, CancelEndsALoopOfMessageBoxes) {
     EXPECT_TRUE(program->IsRunning());
 }
 
+// A template with two POPUP lines, cancelled while its first box waits: Ctrl+Q closes the box,
+// opens no second one, and the run's blue end line comes within a second, not after the
+// cancel's wait for a run that does not stop has given up (6 s); the File menu opens at once.
+TEST(FrelkAppProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    const std::string script = directory.Write(
+        "boxes.frk",
+        "LIST T = \"+++POPUP first box\", \"line one\", \"+++POPUP second box\", \"line two\";\n"
+        "MASK \"m\" SOURCE VAR T;\nMASK \"m\" GENERATE VAR R;\n");
+    const std::string control =
+        directory.Write("app.ctl", "TITLE=Tools\nSCRIPT=" + script + "\nNAME=Demo\nKEY=F2\n");
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_APP_PROGRAM, control});
+    ASSERT_TRUE(program->IsStarted());
+
+    ASSERT_TRUE(screen.Focus("Tools - Demo"));
+    screen.Press({"F2"});
+    ASSERT_TRUE(screen.WaitForFocus("Frelk")) << "focused: " << screen.FocusedTitle();
+    ASSERT_TRUE(screen.Focus("Tools - Demo"));
+    screen.Press({"ctrl+q"});
+    const auto cancelled = std::chrono::steady_clock::now();
+    // The end line, at the left of the log: the box's blue icon may stay on the screen until
+    // the window has drawn over it.
+    const std::optional<QImage> ended = screen.WaitForScreen([&screen](const QImage& image) {
+        return ShowsColour(image.copy(0, 0, 200, image.height()), kBlue) && !screen.Shows("Frelk");
+    });
+    const auto took = std::chrono::steady_clock::now() - cancelled;
+    ASSERT_TRUE(ended.has_value());
+    QDir().mkpath(FRELK_SCREENSHOTS);
+    EXPECT_TRUE(ended->save(FRELK_SCREENSHOTS "/frelkapp-template-boxes-cancelled.png"));
+    EXPECT_LT(took, std::chrono::seconds(4));
+
+    screen.Press({"alt+f", "x"});
+    EXPECT_EQ(program->WaitForExit(std::chrono::seconds(60)), 0);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <chrono>
 #include <string>
 
 #include "foundation/RegistryAccess.h"
@@ -16,6 +17,10 @@
 #include "support/VirtualScreen.h"
 
 namespace {
+
+// A run that a cancel reaches ends within a second; one that it does not reach ends only once
+// the cancel's wait for it has given up, after 6 s.
+constexpr auto kWellWithinTheCancelsWait = std::chrono::seconds(4);
 
 int CountPixels(const QImage& image, QRgb colour) {
     int count = 0;
@@ -211,6 +216,82 @@ TEST(FrelkWinProgram, CancelInOneWindowLeavesAnotherWindowsRunAlone) {
         [](const QImage& image) { return CountPixels(image, qRgb(0, 128, 0)) >= 50; });
     ASSERT_TRUE(answered.has_value());
     SaveScreenshot(*answered, "frelkwin-other-run-answered.png");
+}
+
+// A template with two POPUP lines, cancelled while its first box waits: Yes to the question
+// closes the box, opens no second one, and the run's end comes back within a second, not
+// after the cancel's wait for a run that does not stop has given up (6 s).
+TEST(FrelkWinProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
+    profile.SetString("Options", "NoExecute", "0");
+    const std::string script = directory.Write(
+        "boxes.frk",
+        "LIST T = \"+++POPUP first box\", \"line one\", \"+++POPUP second box\", \"line two\";\n"
+        "MASK \"m\" SOURCE VAR T;\nMASK \"m\" GENERATE VAR R;\n");
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
+    ASSERT_TRUE(program->IsStarted());
+
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, script));
+    ASSERT_TRUE(screen.WaitForFocus("Frelk")) << "focused: " << screen.FocusedTitle();
+    ASSERT_TRUE(screen.Focus("FrelkWin"));
+    screen.Press({"ctrl+q"});
+    ASSERT_TRUE(screen.WaitForFocus(script)) << "focused: " << screen.FocusedTitle();
+    screen.Press({"Return"});
+    const auto cancelled = std::chrono::steady_clock::now();
+    const std::optional<QImage> ended = screen.WaitForScreen([&screen](const QImage& image) {
+        return !CancelButtonIsLive(image) && !screen.Shows("Frelk");
+    });
+    const auto took = std::chrono::steady_clock::now() - cancelled;
+    ASSERT_TRUE(ended.has_value());
+    SaveScreenshot(*ended, "frelkwin-template-boxes-cancelled.png");
+    EXPECT_LT(took, kWellWithinTheCancelsWait);
+}
+
+// A file chooser that one run's INPUT dialog opens holds that dialog alone: FrelkWin's window
+// still takes Ctrl+Q, whose Yes ends the run with its dialog and chooser.
+TEST(FrelkWinProgram, AnInputDialogsFileChooserHoldsOnlyItsDialog) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
+    profile.SetString("Options", "NoExecute", "0");
+    const std::string script =
+        directory.Write("pick.frk", "F = \"\";\nINPUT EDIT F \"Pick a file:\" FILE;\nINPUT NOW;\n");
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
+    ASSERT_TRUE(program->IsStarted());
+
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, script));
+    const std::string inputTitle = "Frelk Input";
+    ASSERT_TRUE(screen.WaitForFocus(inputTitle)) << "focused: " << screen.FocusedTitle();
+    screen.Press({"Tab", "space"});
+    const std::optional<QImage> choosing = screen.WaitForScreen(
+        [&screen, &inputTitle](const QImage&) { return screen.FocusedTitle() != inputTitle; });
+    ASSERT_TRUE(choosing.has_value());
+    SaveScreenshot(*choosing, "frelkwin-input-file-chooser.png");
+    const std::string chooserTitle = screen.FocusedTitle();
+
+    ASSERT_TRUE(screen.Focus("FrelkWin"));
+    screen.Press({"ctrl+q"});
+    ASSERT_TRUE(screen.WaitForFocus(script)) << "focused: " << screen.FocusedTitle();
+    screen.Press({"Return"});
+    const std::optional<QImage> cancelled = screen.WaitForScreen([&](const QImage& image) {
+        return !CancelButtonIsLive(image) && !screen.Shows(inputTitle) &&
+               !screen.Shows(chooserTitle);
+    });
+    ASSERT_TRUE(cancelled.has_value());
+    SaveScreenshot(*cancelled, "frelkwin-input-file-chooser-cancelled.png");
+    EXPECT_TRUE(program->IsRunning());
 }
 
 // Registration needs no display and opens no window.

@@ -8,6 +8,7 @@
 
 #include "engine/InterpreterCoreScript.h"
 #include "gui/ScriptedObserver.h"
+#include "platform/gui/GuiShowOwner.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
 
@@ -42,8 +43,9 @@ TEST(ClipboardTest, ReadingSplitsAtEveryLineEnd) {
         {"A\r\n\r\nB", "A||B"}, {"A\n\nB", "A||B"}, {"A\r\rB", "A||B"},
         {"A\n\rB", "A||B"},     {"A\r\n", "A"},     {"\nA", "|A"},
     };
+    const platform::GuiShowOwner owner;
     for (const Case& test : cases) {
-        observer.host->WriteClipboard(test.text.data(), test.text.size());
+        observer.host->WriteClipboard(owner, test.text.data(), test.text.size());
         InterpreterCoreScript script;
         ASSERT_EQ(script.Run("CLIPBOARD READ R;"), 0);
         EXPECT_EQ(script.Lines("R"), test.lines);

@@ -246,10 +246,11 @@ TEST(EngineRun, AScriptOpensTheObjectEditorFromItsOwnThread) {
 }
 
 // The user cancels a run that shows a window (the INPUT dialog, a TREE, a POPUP box that a
-// loop shows again and again): the user-interface thread, the windows' thread, waits inside the
-// cancel for the run, so the windows close at once, and the run ends within a second, not after
-// the cancel's wait for it has given up. The box is modal to nothing, so that the program's
-// Cancel can be reached while it is up.
+// loop shows again and again, the first of a template's two POPUP boxes): the user-interface
+// thread, the windows' thread, waits inside the cancel for the run, so the windows close at
+// once, a show the run asks for after the stop does not wait for that thread, and the run ends
+// within a second, not after the cancel's wait for it has given up. The box is modal to
+// nothing, so that the program's Cancel can be reached while it is up.
 TEST(EngineRun, CancelOfARunShowingAWindowEndsItAtOnce) {
     TemporaryRegistry registry;
     ScriptedObserver observer;
@@ -258,6 +259,8 @@ TEST(EngineRun, CancelOfARunShowingAWindowEndsItAtOnce) {
         "-q -w N = \"\"; INPUT EDIT N \"Name\"; INPUT NOW; LOG \"never\";",
         "-q -w TREE \"T\" ADD \"a\"; TREE \"T\" SHOW; LOG \"never\";",
         "-q -w WHILE TRUE; LOG \"stop me\" NOTE POPUP; WEND; LOG \"never\";",
+        "-q -w LIST T = \"+++POPUP first box\", \"line one\", \"+++POPUP second box\", "
+        "\"line two\"; MASK \"m\" SOURCE VAR T; MASK \"m\" GENERATE VAR R; LOG \"never\";",
     };
     for (const char* script : scripts) {
         RunRecorder view;
@@ -276,7 +279,7 @@ TEST(EngineRun, CancelOfARunShowingAWindowEndsItAtOnce) {
             EXPECT_EQ(message.find("never"), std::string::npos) << script;
         }
     }
-    EXPECT_EQ(observer.windowsShown, 3);
+    EXPECT_EQ(observer.windowsShown, 4);
 }
 
 QWidget* ShownWindow(const QString& title) {

@@ -51,13 +51,15 @@ public:
     // usable (their commands may stop the run that waits for it).
     virtual void ShowMessage(const GuiShowOwner& owner, const char* caption, const char* text,
                              GuiMessageIcon icon = GuiMessageIcon::Information) = 0;
-    // Hands the clipboard's text to the sink (nothing when it holds no text).
-    virtual void ReadClipboard(GuiTextSink& sink) = 0;
-    virtual void WriteClipboard(const char* text, size_t length) = 0;
-    virtual void ClearClipboard() = 0;
+    // Hands the clipboard's text to the sink (nothing when it holds no text, or when the owner
+    // was stopped before the clipboard was read).
+    virtual void ReadClipboard(const GuiShowOwner& owner, GuiTextSink& sink) = 0;
+    virtual void WriteClipboard(const GuiShowOwner& owner, const char* text, size_t length) = 0;
+    virtual void ClearClipboard(const GuiShowOwner& owner) = 0;
     // Any thread, once the owner is stopped (GuiShowOwner::Stop): ends every show of the owner
     // under way (windows, message boxes, menus, file choosers), as if the user had closed it;
-    // the waits for them end. The shows of other owners go on.
+    // the waits for them end, and so do the owner's calls waiting for the GUI thread to take
+    // them (a show not yet opened, a clipboard access). The shows of other owners go on.
     virtual void EndShows(const GuiShowOwner& owner) = 0;
     // The observer told of what is shown from now on; null for none.
     virtual void SetObserver(GuiObserver* observer) = 0;

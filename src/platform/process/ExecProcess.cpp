@@ -151,6 +151,7 @@ int ExecProcess::Start(const std::vector<std::string>& words, const std::string&
     const bool lendTerminal = grouping == Grouping::OwnGroup && !piped && HoldsTerminal();
     if (lendTerminal) {
         posix_spawn_file_actions_addtcsetpgrp_np(&actions.actions, STDIN_FILENO);
+        terminalModesSaved = tcgetattr(STDIN_FILENO, &terminalModes) == 0;
     }
     SpawnAttributes attributes(grouping);
     std::vector<char*> arguments;
@@ -254,6 +255,9 @@ int ExecProcess::Wait() {
     if (holdsTerminal) {
         holdsTerminal = false;
         GiveTerminalTo(getpgrp());
+        if (ended == program && WIFSIGNALED(status) && terminalModesSaved) {
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &terminalModes);
+        }
         // The terminal would have sent the interrupt to this process too, had the program not
         // held it.
         if (ended == program && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) {

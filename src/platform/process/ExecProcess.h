@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <mutex>
 #include <string>
@@ -54,7 +55,9 @@ public:
     // terminal takes the terminal's signals in place of the caller's group: a Ctrl-C that ends
     // it is passed on to the caller's process, and a Ctrl-Z that stops it stops the caller's
     // group, which lets it go on when the group goes on. The terminal comes back to the
-    // caller's group when the program ends.
+    // caller's group when the program ends, and, as a shell does, with the modes it had before
+    // the program took it when a signal ended the program: a program ended before it could
+    // set them back (no echo, raw input) leaves them as it found them.
     int Wait();
 
     // Ends the program at once (SIGKILL), with its process group when it leads one, unless it
@@ -76,6 +79,8 @@ private:
     pid_t processId = -1;
     bool leadsGroup = false;
     bool holdsTerminal = false;
+    bool terminalModesSaved = false;
+    termios terminalModes{};  // the terminal's modes before the program took it
     int inputDescriptor = -1;
     int outputDescriptor = -1;
     int processDescriptor = -1;  // becomes readable when the piped program ends

@@ -31,6 +31,7 @@ public:
         {
             std::lock_guard lock(handoff->mutex);
             batch.swap(handoff->queued);
+            handoff->queued.swap(handoff->spare);
             handoff->takePosted = false;
             handoff->changed.notify_all();
         }
@@ -42,12 +43,15 @@ public:
             if (message.info) {
                 view.OnApplicationInfo(*message.info);
             } else {
-                view.OnRunCommand(message.commandId, message.text);
+                view.OnRunCommand(message.commandId, QString::fromStdString(message.text));
             }
             std::lock_guard lock(handoff->mutex);
             ++handoff->handled;
             handoff->changed.notify_all();
         }
+        batch.clear();
+        std::lock_guard lock(handoff->mutex);
+        handoff->spare.swap(batch);
     }
 
 private:
@@ -74,17 +78,17 @@ void ExecutionWindow::OnLogMessage(int32_t messageType, const std::string& logLi
     if (noLogView && commandId != ScriptRunTarget::kErrorLine) {
         return;
     }
-    Queue(Message{commandId, QString::fromStdString(logLine), nullptr});
+    Queue(Message{commandId, logLine, nullptr});
 }
 
 void ExecutionWindow::OnWinHost(const std::string&, const std::string&, int32_t) {}
 
 void ExecutionWindow::SendCommand(int32_t commandId, const QString& text) {
-    WaitUntilHandled(Queue(Message{commandId, text, nullptr}));
+    WaitUntilHandled(Queue(Message{commandId, text.toStdString(), nullptr}));
 }
 
 void ExecutionWindow::SendApplicationInfo(const ApplicationInfo& info) {
-    WaitUntilHandled(Queue(Message{0, QString(), std::make_unique<ApplicationInfo>(info)}));
+    WaitUntilHandled(Queue(Message{0, std::string(), std::make_unique<ApplicationInfo>(info)}));
 }
 
 uint64_t ExecutionWindow::Queue(Message message) {

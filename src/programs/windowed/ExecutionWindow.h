@@ -42,9 +42,11 @@ public:
     void StopWaitingForView();
 
     // A message of the run to the view: a command with its text, or the application texts.
+    // The text keeps the engine's bytes (a short line without an allocation); the view's thread
+    // makes the QString, so that the run's thread allocates nothing the view's thread frees.
     struct Message {
         int32_t commandId = 0;
-        QString text;
+        std::string text;
         std::unique_ptr<ApplicationInfo> info;  // the application texts, with no command
     };
 
@@ -55,6 +57,9 @@ public:
         std::mutex mutex;
         std::condition_variable changed;
         std::vector<Message> queued;
+        // The buffer of the batch taken before, emptied, which queues the batch after next: the
+        // view's thread hands it back rather than freeing it, so that no batch allocates anew.
+        std::vector<Message> spare;
         uint64_t handled = 0;
         bool takePosted = false;  // a call that takes the queued messages is on its way
         bool waiting = true;

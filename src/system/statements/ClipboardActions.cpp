@@ -19,9 +19,9 @@ bool Opened(Action& action, const ClipboardAccess& clipboard) {
 }  // namespace
 
 // CLIPBOARD READ var: one value line per line of the clipboard's text.
-void ClipboardReadAction::Perform(ActionEnvironment& /*environment*/) {
+void ClipboardReadAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* variable = PopReference();
-    ClipboardAccess clipboard;
+    ClipboardAccess clipboard(environment.ShowOwner());
     if (!Opened(*this, clipboard)) {
         return;
     }
@@ -32,9 +32,9 @@ void ClipboardReadAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 // CLIPBOARD WRITE LIST(var): the variable's lines replace the clipboard's text.
-void ClipboardWriteVarAction::Perform(ActionEnvironment& /*environment*/) {
+void ClipboardWriteVarAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* variable = PopReference();
-    ClipboardAccess clipboard;
+    ClipboardAccess clipboard(environment.ShowOwner());
     if (!Opened(*this, clipboard)) {
         return;
     }
@@ -45,17 +45,17 @@ void ClipboardWriteVarAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 // CLIPBOARD WRITE text
-void ClipboardWriteExpAction::Perform(ActionEnvironment& /*environment*/) {
+void ClipboardWriteExpAction::Perform(ActionEnvironment& environment) {
     TextString text;
     PopText(text);
-    ClipboardAccess clipboard;
+    ClipboardAccess clipboard(environment.ShowOwner());
     if (Opened(*this, clipboard)) {
         clipboard.AddLine(text);
     }
 }
 
-void ClipboardClearAction::Perform(ActionEnvironment& /*environment*/) {
-    ClipboardAccess clipboard;
+void ClipboardClearAction::Perform(ActionEnvironment& environment) {
+    ClipboardAccess clipboard(environment.ShowOwner());
     if (Opened(*this, clipboard)) {
         clipboard.Empty();
     }

@@ -275,6 +275,12 @@ public:
     // What the terminal showed so far.
     const std::string& Shown() const { return shown; }
 
+    // Whether the terminal echoes what is typed.
+    bool Echoes() const {
+        termios modes{};
+        return tcgetattr(terminal, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
+    }
+
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (shown.find(text) == std::string::npos) {
@@ -349,6 +355,25 @@ TEST_F(FrelkTest, ACommandHoldsTheRunnersTerminalWhileItRuns) {
         EXPECT_EQ(run.Wait(20s), 0) << c.keys;
         EXPECT_THAT(run.Shown(), HasSubstr("got typed\r\n"));
         EXPECT_THAT(run.Shown(), EndsWith("after me\r\n"));
+    }
+}
+
+// A Ctrl-C that ends a command which turned the terminal's echo off leaves the terminal with
+// the modes it had before the command took it, as a shell does for a job a signal ended; a
+// command that ends by itself keeps what it set, as under a shell.
+TEST_F(FrelkTest, ACommandEndedByAnInterruptLeavesTheTerminalsModesAsItFoundThem) {
+    const struct {
+        const char* command;
+        bool interrupted;
+    } cases[] = {{"stty -echo; echo ready; sleep 55.5", true}, {"stty -echo; echo ready", false}};
+    for (const auto& c : cases) {
+        TerminalRun run({"Frelk", "-q", std::string("COMMANDLINE \"") + c.command + "\";"});
+        ASSERT_TRUE(run.WaitForOutput("ready\r\n", 20s)) << run.Shown();
+        if (c.interrupted) {
+            run.Type("\x03");
+        }
+        EXPECT_EQ(run.Wait(20s), c.interrupted ? 1 : 0) << c.command;
+        EXPECT_EQ(run.Echoes(), c.interrupted) << c.command;
     }
 }
 

@@ -9,13 +9,14 @@
 
 namespace platform {
 
-std::optional<QString> RunFileChooser(QWidget* parent, const FileChoice& choice,
-                                      GuiObserver* observer, const ShowMark& mark) {
-    QFileDialog chooser(parent, choice.title);
-    if (mark.owner != 0) {
-        MarkShow(chooser, mark);
+void PrepareFileChooser(QFileDialog& chooser, const FileChoice& choice, GuiObserver* observer) {
+    if (!choice.title.isEmpty()) {
+        chooser.setWindowTitle(choice.title);
     }
     chooser.setOption(QFileDialog::DontUseNativeDialog);
+    // It holds its parent's window alone (none without a parent): the program's other windows,
+    // another run's among them, stay usable while it is up.
+    chooser.setWindowModality(Qt::WindowModal);
     if (choice.forSaving) {
         chooser.setAcceptMode(QFileDialog::AcceptSave);
         chooser.setFileMode(QFileDialog::AnyFile);
@@ -36,10 +37,21 @@ std::optional<QString> RunFileChooser(QWidget* parent, const FileChoice& choice,
             observer->WindowShown(probe);
         });
     }
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+}
+
+std::optional<QString> ChosenFile(const QFileDialog& chooser, int result) {
+    if (result != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return chooser.selectedFiles().first();
+}
+
+std::optional<QString> RunFileChooser(QWidget* parent, const FileChoice& choice,
+                                      GuiObserver* observer) {
+    QFileDialog chooser(parent);
+    PrepareFileChooser(chooser, choice, observer);
+    const int result = chooser.exec();
+    return ChosenFile(chooser, result);
 }
 
 QStringList NameFiltersOf(const char* filterText) {

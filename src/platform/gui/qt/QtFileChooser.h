@@ -4,8 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "platform/gui/qt/QtShowMark.h"
-
+class QFileDialog;
 class QWidget;
 
 namespace platform {
@@ -21,11 +20,18 @@ struct FileChoice {
     bool forSaving = false;
 };
 
-// Runs a modal, non-native file chooser (so that it works on every platform plugin, offscreen
-// included) and tells the observer of it; the chosen path, or nothing when it was dismissed.
-// A chooser with a mark is a show of its own; without one it belongs to its parent's show.
+// Sets up a non-native file chooser (so that it works on every platform plugin, offscreen
+// included) for the choice, modal to its parent's window only, and tells the observer of it
+// once it shows.
+void PrepareFileChooser(QFileDialog& chooser, const FileChoice& choice, GuiObserver* observer);
+
+// The path that the chooser's result chose; nothing when it was dismissed.
+std::optional<QString> ChosenFile(const QFileDialog& chooser, int result);
+
+// Runs a chooser over the parent until it is closed; the chosen path, or nothing when it was
+// dismissed. The chooser belongs to its parent's show.
 std::optional<QString> RunFileChooser(QWidget* parent, const FileChoice& choice,
-                                      GuiObserver* observer, const ShowMark& mark = {});
+                                      GuiObserver* observer);
 
 // The name filters of a filter text of pairs "description|pattern|...", ended by "||".
 QStringList NameFiltersOf(const char* filterText);

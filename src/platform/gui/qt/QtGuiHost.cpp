@@ -5,11 +5,13 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QVariant>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -50,23 +52,58 @@ private:
     bool done = false;
 };
 
+// Where a call handed to the GUI thread stands; guarded by the host's call mutex.
+enum class CallStep { Waiting, Running, Done, Dropped };
+
 // Adds the items to the menu, each action carrying its command id.
-void AppendItems(QMenu& menu, const std::vector<std::unique_ptr<DynamicMenuItem>>& items,
-                 int32_t& chosen) {
+void AppendItems(QMenu& menu, const std::vector<std::unique_ptr<DynamicMenuItem>>& items) {
     for (const auto& item : items) {
         const QString caption = QString::fromUtf8(item->GetShownCaption().c_str());
         if (item->GetSubItems().empty()) {
             QAction* action = menu.addAction(caption);
-            const int32_t id = item->GetCommandId();
-            QObject::connect(action, &QAction::triggered, &menu, [&chosen, id] { chosen = id; });
+            action->setData(QVariant::fromValue(item->GetCommandId()));
             action->setEnabled(!item->disabled);
         } else {
             QMenu* sub = menu.addMenu(caption);
-            AppendItems(*sub, item->GetSubItems(), chosen);
+            AppendItems(*sub, item->GetSubItems());
             sub->setEnabled(!item->disabled);
         }
     }
 }
+
+// A script's popup menu as a show: it ends once an item is chosen, with that item's command
+// id, or once the menu is dismissed.
+class ShownMenu final : public QMenu {
+public:
+    ShownMenu(int32_t& chosen, std::function<void()> ended) : ended(std::move(ended)) {
+        connect(this, &QMenu::triggered, this, [this, &chosen](QAction* action) {
+            if (this->ended) {
+                chosen = action->data().value<int32_t>();
+                End();
+            }
+        });
+        // A chosen item hides the menu before it triggers, so a dismissal is known only once
+        // the events of the hiding have passed.
+        connect(this, &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, [this] { End(); }); });
+    }
+
+    // As a stop ends it: at once, for its waiter may hold the thread that would end it later.
+    void EndShow() {
+        close();
+        End();
+    }
+
+private:
+    void End() {
+        if (ended) {
+            deleteLater();
+            std::exchange(ended, nullptr)();
+        }
+    }
+
+    std::function<void()> ended;
+};
 
 QAction* FindAction(QMenu& menu, const QString& caption) {
     for (QAction* action : menu.actions()) {
@@ -108,8 +145,8 @@ void EndShow(QWidget& shown) {
         editor->close();
     } else if (auto* dialog = qobject_cast<QDialog*>(&shown)) {
         dialog->reject();
-    } else if (auto* menu = qobject_cast<QMenu*>(&shown)) {
-        menu->close();
+    } else if (auto* menu = dynamic_cast<ShownMenu*>(&shown)) {
+        menu->EndShow();
     }
 }
 
@@ -152,12 +189,40 @@ bool QtGuiHost::OnGuiThread() {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-void QtGuiHost::RunOnGuiThread(const std::function<void()>& work) {
+// The caller gives up only on a call that has not begun: the work uses the caller's objects,
+// and work that has begun is short: it opens a show, or reads or writes the clipboard, and
+// never runs a loop of its own.
+bool QtGuiHost::CallOnGuiThread(const GuiShowOwner& owner, const std::function<void()>& work) {
     if (OnGuiThread()) {
         work();
-        return;
+        return true;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), work, Qt::BlockingQueuedConnection);
+    auto step = std::make_shared<CallStep>(CallStep::Waiting);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, step, &work] {
+            {
+                std::lock_guard lock(callMutex);
+                if (*step == CallStep::Dropped) {
+                    return;
+                }
+                *step = CallStep::Running;
+            }
+            work();
+            std::lock_guard lock(callMutex);
+            *step = CallStep::Done;
+            callChanged.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(callMutex);
+    callChanged.wait(lock, [&step, &owner] {
+        return *step == CallStep::Done || (*step == CallStep::Waiting && owner.IsStopped());
+    });
+    if (*step == CallStep::Done) {
+        return true;
+    }
+    *step = CallStep::Dropped;
+    return false;
 }
 
 ShowMark QtGuiHost::NextMark(const GuiShowOwner& owner) {
@@ -188,8 +253,11 @@ void QtGuiHost::RunShow(const GuiShowOwner& owner, const OpenShow& open) {
         return;
     }
     Completion closed;
-    RunOnGuiThread([&openMarked, &closed] { openMarked([&closed] { closed.Signal(); }); });
-    closed.Wait();
+    // A show that never opened calls no end.
+    if (CallOnGuiThread(owner,
+                        [&openMarked, &closed] { openMarked([&closed] { closed.Signal(); }); })) {
+        closed.Wait();
+    }
 }
 
 int32_t QtGuiHost::ShowWindow(DynamicWindow& window, const GuiShowOwner& owner) {
@@ -211,48 +279,55 @@ void QtGuiHost::ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) {
 
 bool QtGuiHost::ChooseFile(const GuiShowOwner& owner, const char* filterText,
                            const char* defaultSuffix, const char* startName, GuiTextSink& chosen) {
-    bool taken = false;
-    RunOnGuiThread([&] {
-        const ShowMark mark = NextMark(owner);
-        if (owner.IsStopped()) {
-            return;
-        }
-        FileChoice choice;
-        choice.nameFilters = NameFiltersOf(filterText);
-        choice.defaultSuffix = QString::fromUtf8(defaultSuffix);
-        choice.startName = QString::fromUtf8(startName);
+    FileChoice choice;
+    choice.nameFilters = NameFiltersOf(filterText);
+    choice.defaultSuffix = QString::fromUtf8(defaultSuffix);
+    choice.startName = QString::fromUtf8(startName);
+    std::optional<QString> path;
+    RunShow(owner, [this, &owner, &choice, &path](std::function<void()> ended) {
         // Over the owner's active window; never a child of another run's, which that run's
         // stop would delete under the chooser.
         QWidget* active = QApplication::activeWindow();
         QWidget* parent =
-            active != nullptr && MarkOfShow(*active).owner == mark.owner ? active : nullptr;
-        const std::optional<QString> path = RunFileChooser(parent, choice, observer, mark);
-        if (path) {
-            const QByteArray bytes = path->toUtf8();
-            chosen.Take(bytes.constData(), static_cast<size_t>(bytes.size()));
-            taken = true;
-        }
+            active != nullptr && MarkOfShow(*active).owner == reinterpret_cast<quintptr>(&owner)
+                ? active
+                : nullptr;
+        auto* chooser = new QFileDialog(parent);
+        PrepareFileChooser(*chooser, choice, observer);
+        // Once only: a stop may reject a chooser that has finished but is not yet deleted.
+        QObject::connect(chooser, &QDialog::finished, chooser,
+                         [chooser, &path, ended = std::move(ended)](int result) mutable {
+                             if (!ended) {
+                                 return;
+                             }
+                             path = ChosenFile(*chooser, result);
+                             chooser->deleteLater();
+                             std::exchange(ended, nullptr)();
+                         });
+        chooser->open();
+        return chooser;
     });
-    return taken;
+    if (!path) {
+        return false;
+    }
+    const QByteArray bytes = path->toUtf8();
+    chosen.Take(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return true;
 }
 
 int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu, const GuiShowOwner& owner) {
     int32_t chosen = 0;
-    RunOnGuiThread([this, &menu, &owner, &chosen] {
-        const ShowMark mark = NextMark(owner);
-        if (owner.IsStopped()) {
-            return;
-        }
-        QMenu shown;
-        MarkShow(shown, mark);
-        AppendItems(shown, menu.GetItems(), chosen);
+    RunShow(owner, [this, &menu, &chosen](std::function<void()> ended) {
+        auto* shown = new ShownMenu(chosen, std::move(ended));
+        AppendItems(*shown, menu.GetItems());
         if (GuiObserver* told = observer) {
-            QTimer::singleShot(0, &shown, [told, &shown] {
-                QtMenuProbe probe(shown);
+            QTimer::singleShot(0, shown, [told, shown] {
+                QtMenuProbe probe(*shown);
                 told->MenuShown(probe);
             });
         }
-        shown.exec(QCursor::pos());
+        shown->popup(QCursor::pos());
+        return shown;
     });
     return chosen;
 }
@@ -294,23 +369,22 @@ void QtGuiHost::ShowMessage(const GuiShowOwner& owner, const char* caption, cons
     });
 }
 
-void QtGuiHost::ReadClipboard(GuiTextSink& sink) {
-    RunOnGuiThread([&sink] {
+void QtGuiHost::ReadClipboard(const GuiShowOwner& owner, GuiTextSink& sink) {
+    CallOnGuiThread(owner, [&sink] {
         const QByteArray text = QApplication::clipboard()->text().toUtf8();
         sink.Take(text.constData(), static_cast<size_t>(text.size()));
     });
 }
 
-void QtGuiHost::WriteClipboard(const char* text, size_t length) {
-    RunOnGuiThread([text, length] {
+void QtGuiHost::WriteClipboard(const GuiShowOwner& owner, const char* text, size_t length) {
+    CallOnGuiThread(owner, [text, length] {
         QApplication::clipboard()->setText(QString::fromUtf8(text, static_cast<qsizetype>(length)));
     });
 }
 
 // On the GUI thread the shows end at once: a windowed host stops a run from its user-interface
 // thread, the GUI thread, and then waits for the run, which waits for its window; a posted end
-// would come only after that wait. A window, an editor and a message box tell their waiter as
-// they end; a menu's or a chooser's own loop returns once this thread is back in it.
+// would come only after that wait. Every show tells its waiter as it ends.
 void QtGuiHost::EndShows(const GuiShowOwner& owner) {
     const ShowMark newest{reinterpret_cast<quintptr>(&owner), newestShow};
     const auto endOwnersShows = [newest] {
@@ -327,10 +401,14 @@ void QtGuiHost::EndShows(const GuiShowOwner& owner) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), endOwnersShows,
                                   Qt::QueuedConnection);
     }
+    // The owner's callers that still wait for a call to begin stop waiting: the GUI thread may
+    // be waiting for their run.
+    std::lock_guard lock(callMutex);
+    callChanged.notify_all();
 }
 
-void QtGuiHost::ClearClipboard() {
-    RunOnGuiThread([] { QApplication::clipboard()->clear(); });
+void QtGuiHost::ClearClipboard(const GuiShowOwner& owner) {
+    CallOnGuiThread(owner, [] { QApplication::clipboard()->clear(); });
 }
 
 }  // namespace platform
