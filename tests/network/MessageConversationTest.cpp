@@ -300,3 +300,50 @@ TEST(MessageConversation, AServerThatKeepsTakingTheQuestionIsWaitedFor) {
     ASSERT_TRUE(reply && reply->GetNextText(line));
     EXPECT_STREQ(line.GetText(), "answer");
 }
+
+// A question that fits into the system's send buffer leaves the conversation's queue at once;
+// the server's taking of it from that buffer, however slowly, is still its sign: a 2 MB question
+// taken at some 200 KB/s through a small receive buffer, over several times the wait, is waited
+// for.
+TEST(MessageConversation, AServerThatSlowlyTakesAQuestionFromTheSystemsBufferIsWaitedFor) {
+    constexpr size_t kQuestionBytes = 2 * 1024 * 1024;
+    constexpr size_t kPieceBytes = 16 * 1024;
+    LoopbackListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    const int receiveBuffer = 16 * 1024;
+    setsockopt(listener.Descriptor(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    std::thread server([&listener] {
+        const int connection = AcceptFirstBytes(listener);
+        if (connection < 0) {
+            return;
+        }
+        std::string piece(kPieceBytes, '\0');
+        pollfd reading{connection, POLLIN, 0};
+        ssize_t received = 0;
+        while (poll(&reading, 1, kWaitMs) == 1 &&
+               (received = recv(connection, piece.data(), piece.size(), 0)) > 0 &&
+               piece[static_cast<size_t>(received) - 1] != '\n') {
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        }
+        send(connection, "answer\r\n", 8, MSG_NOSIGNAL);
+        char byte = 0;
+        while (poll(&reading, 1, kWaitMs) == 1 && recv(connection, &byte, 1, 0) > 0) {
+        }
+        close(connection);
+    });
+    MessageConversation talk(true, std::chrono::milliseconds(2000));
+    std::unique_ptr<IpConnectionData> reply;
+    const TextString answer = talk.Run(
+        "127.0.0.1", listener.Port(),
+        [](IpConnectionData& message, TextString&) {
+            const std::string question(kQuestionBytes, 'q');
+            message.AddText(question.data(), static_cast<int>(question.size()));
+            return true;
+        },
+        reply);
+    server.join();
+    EXPECT_STREQ(answer.GetText(), "OK");
+    TextString line;
+    ASSERT_TRUE(reply && reply->GetNextText(line));
+    EXPECT_STREQ(line.GetText(), "answer");
+}
