@@ -7,6 +7,7 @@ before the process ends, or fails the run.
 Usage: listen_python_test.py FRELK WORKDIR"""
 
 import os
+import signal
 import socket
 import struct
 import subprocess
@@ -302,6 +303,21 @@ class ListenTest(unittest.TestCase):
         output = server.output()
         self.assertIn("\nLISTEN reply to 127.0.0.1 not sent: ", output)
         self.assertIn("\nPROGRAM INTERRUPTED: LISTEN replies not sent at the end of the run", output)
+
+    def test_a_stop_ends_the_wait_for_a_reply_at_the_run_end(self):
+        server = Server(self, SIMPLE_SERVER)
+        link = server.ask_simply("last")
+        self.assertTrue(link.recv(64 * 1024))
+        server.wait_for_output("ended")
+        # The end waits for a reply that nobody reads; a stop ends it at once.
+        server.process.send_signal(signal.SIGTERM)
+        start = time.monotonic()
+        code = server.exit_status()
+        took = time.monotonic() - start
+        link.close()
+        self.assertEqual(code, 1, server.output())
+        self.assertIn("PROGRAM INTERRUPTED", server.output())
+        self.assertLess(took, 3)
 
 
 if __name__ == "__main__":
