@@ -97,11 +97,7 @@ void SocketMessaging::StopEvents() {
 // the stop's own failure.
 TextString SocketMessaging::FinishEvents() {
     connections->WaitUntilEnded();
-    const std::vector<TextString> unsent = connections->TakeUnsentReports();
-    for (const TextString& line : unsent) {
-        environment.WriteOutputLine(ActionEnvironment::kErrorLine, line);
-    }
-    return unsent.empty() ? TextString() : TextString(kRepliesNotSent);
+    return WriteUnsentReplies() ? TextString(kRepliesNotSent) : TextString();
 }
 
 void SocketMessaging::StopBackgroundWork() {
@@ -114,8 +110,10 @@ void SocketMessaging::StopBackgroundWork() {
     }
 }
 
-void SocketMessaging::WriteUnsentReplies() {
-    for (const TextString& line : connections->TakeUnsentReports()) {
+bool SocketMessaging::WriteUnsentReplies() {
+    const std::vector<TextString> unsent = connections->TakeUnsentReports();
+    for (const TextString& line : unsent) {
         environment.WriteOutputLine(ActionEnvironment::kErrorLine, line);
     }
+    return !unsent.empty();
 }

@@ -48,7 +48,8 @@ public:
     void StopBackgroundWork() override;
 
 private:
-    void WriteUnsentReplies();
+    // True when there were any.
+    bool WriteUnsentReplies();
 
     ActionEnvironment& environment;
     BackgroundEvents& events;
