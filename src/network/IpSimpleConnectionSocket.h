@@ -34,7 +34,8 @@ class MessageLoop;
 // partner has sent part of a message and nothing more for kStalledMessageLimit is closed (one
 // that is idle between messages stays, and so does one whose owner has not taken every whole
 // message yet or whose reading is paused at the bound). A connection whose partner takes
-// nothing of what waits to be sent for that time is closed too. A send or receive that fails
+// nothing of what waits to be sent for that time, neither from the queue nor from the system's
+// buffer, is closed too. A send or receive that fails
 // (the partner reset the connection) breaks it: it is no longer connected, and what waited to
 // be sent is dropped at once, so that its owner releases it without waiting for that limit.
 class IpSimpleConnectionSocket {
