@@ -101,8 +101,10 @@ class GroupClientTest(unittest.TestCase):
 
 class HostEndTest(unittest.TestCase):
     def test_a_stop_reaches_the_end_that_waits_for_a_client(self):
-        """A host ends while a client that takes nothing still has changes of 10 KB to get: the
-        end waits for it, and SIGTERM there ends the run at once as a stop."""
+        """A host ends while a client that takes nothing still has changes of 10 KB to get, of
+        more fields than the system's buffers hold: the end waits for it, and SIGTERM there ends
+        the run at once as a stop."""
+        FIELDS = 800
         work = os.path.join(WORK, "host-end")
         os.makedirs(work, exist_ok=True)
         port = wire_port()
@@ -112,8 +114,12 @@ class HostEndTest(unittest.TestCase):
         script = os.path.join(work, "host.frk")
         with open(script, "w") as out:
             out.write("\n".join([
-                'OBJ CREATE SHOP SET FIELD "big" TO "small";',
-                'OBJ EXTERNAL SHOP FIELD "big" GROUP "Shop";',
+                'OBJ CREATE SHOP SET FIELD "F0" TO "small";',
+                "N = 0;",
+                "WHILE N < %d;" % FIELDS,
+                '  OBJ EXTERNAL SHOP FIELD "F" & N GROUP "Shop";',
+                "  N = N + 1;",
+                "WEND;",
                 "EXTERNAL PORT %d;" % port,
                 'EXTERNAL OPEN GROUP "Shop" PASSWORD "Secret" STATUS S;',
                 'LOG "open: " & S;',
@@ -122,10 +128,10 @@ class HostEndTest(unittest.TestCase):
                 "  SLEEP 1;",
                 "  ROUNDS = ROUNDS + 1;",
                 "WEND;",
+                'V = REPEAT("0123456789", 1000);',
                 "N = 0;",
-                "WHILE N < 2000;",
-                '  V = REPEAT("0123456789", 1000) & N;',
-                '  OBJ SET SHOP FIELD "big" TO V;',
+                "WHILE N < %d;" % FIELDS,
+                '  OBJ SET SHOP FIELD "F" & N TO V;',
                 "  N = N + 1;",
                 "WEND;",
                 'LOG "ending";',
