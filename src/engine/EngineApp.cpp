@@ -19,7 +19,10 @@ EngineApp::EngineApp(Frelk& comObject)
     comObject.SetCurrentRun(this);
 }
 
+// The families end while the run is still the current one, so that a cancel that comes while
+// one of them waits (a server whose clients take what they are owed) reaches it.
 EngineApp::~EngineApp() {
+    language->EndFamilies();
     comObject.SetCurrentRun(nullptr);
     DumpTrace();
 }

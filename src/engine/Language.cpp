@@ -317,6 +317,10 @@ void Language::StopProgram(int32_t resultCode, const char* message) {
     environment->StopBackgroundWork();
 }
 
+void Language::EndFamilies() {
+    environment->EndFamilies();
+}
+
 bool Language::WaitForStop() {
     return runEnded.WaitForState(kStopWaitMilliseconds);
 }

@@ -61,6 +61,9 @@ public:
     void StopProgram(int32_t resultCode, const char* message);
     // Waits up to kStopWaitMilliseconds for Run to return; true when it has.
     bool WaitForStop();
+    // After the run: its families end, which may wait for partners that are owed output (a
+    // stop ends those waits).
+    void EndFamilies();
 
     ProgramEnvironment* GetEnvironment() override { return environment.get(); }
     // The loaded program; null before Load.

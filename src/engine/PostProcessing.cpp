@@ -94,12 +94,27 @@ void PostProcessing::CancelAllPostProcessing() {
     events.Wake();
 }
 
-void PostProcessing::EndProgram() {
+// Only the script's thread changes the sources, so they are finished outside the lock, which
+// a stop takes to reach them.
+TextString PostProcessing::EndProgram() {
     ForEachSource([](BackgroundEventSource& source) { source.StopEvents(); });
     if (loopThreadId != 0) {
         platform::MessageLoop::PostThreadMessage(loopThreadId, platform::WM_COMMAND,
                                                  MessageLooptask::kMessageLoopStopAll, 0);
     }
+    std::vector<BackgroundEventSource*> finishing;
+    {
+        std::lock_guard lock(sourcesLock);
+        finishing = sources;
+    }
+    TextString failure;
+    for (BackgroundEventSource* source : finishing) {
+        const TextString text = source->FinishEvents();
+        if (failure.IsEmpty()) {
+            failure = text;
+        }
+    }
+    return failure;
 }
 
 void PostProcessing::EndCurrentEvent() {

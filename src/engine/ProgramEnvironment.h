@@ -37,6 +37,8 @@ public:
     ProgramEnvironment(const ProgramEnvironment&) = delete;
     ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
     ~ProgramEnvironment() override;
+    // Ends the run's families before the environment goes, while a stop still reaches the run.
+    void EndFamilies() { DeleteFamilies(); }
 
     // The interpreter's own environment: every environment that the engine's programs run with
     // is one of these, as the engine alone runs them.

@@ -42,6 +42,10 @@ public:
     // program is asked to stop (any other thread). It must return promptly and must not wait
     // for the script thread.
     virtual void StopEvents() = 0;
+    // After StopEvents at the end of the main program (script thread): the source finishes
+    // what it owes its partners, and may wait for that while the run's stop would end the
+    // wait. A text fails the run with it.
+    virtual TextString FinishEvents() { return TextString(); }
 };
 
 // The run's background events, reached through ActionEnvironment::GetBackgroundEvents. The

@@ -89,9 +89,10 @@ bool ExternalLinkTask::FilterMessage(const platform::Message& message) {
         return false;
     }
     if (answerTimer.IsTimer(message)) {
-        if (answerTimer.HasRunOut(connection.IsServerTakingOutput())) {
+        const bool taking = connection.IsServerTakingOutput();
+        if (answerTimer.HasRunOut(taking)) {
             OnAnswerTimeOut();
-        } else {
+        } else if (taking) {
             client.NoteHostSign();
         }
         return false;

@@ -112,7 +112,7 @@ bool IpConnectionTask::End() {
         ended = true;
         OnTaskEnd();
     }
-    if (!lingering && socket.IsConnected() && socket.GetUnsentBytes() > 0) {
+    if (!dropOutput && !lingering && socket.IsConnected() && socket.GetUnsentBytes() > 0) {
         lingering = true;
         socket.NotifyWhenSent();
     }
@@ -133,6 +133,11 @@ void IpConnectionTask::Close(const char*) {
     }
     closing = true;
     OnDisconnect();
+}
+
+void IpConnectionTask::CloseDroppingOutput(const char* reason) {
+    dropOutput = true;
+    Close(reason);
 }
 
 bool IpConnectionTask::PostItem(std::unique_ptr<ListItem> item) {

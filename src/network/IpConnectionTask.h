@@ -67,6 +67,8 @@ public:
     // Ends the connection (OnDisconnect follows); the reason is not kept. A partner that
     // closes its side ends the connection too.
     void Close(const char* reason);
+    // Ends the connection as Close does, at once: what waits to be sent is dropped.
+    void CloseDroppingOutput(const char* reason);
     // Any thread, while the task is known to live: queues the item for ProcessItem on the
     // task's thread. False when the task's loop is gone (the item is then dropped).
     bool PostItem(std::unique_ptr<ListItem> item);
@@ -125,6 +127,7 @@ private:
     // Ended with output still to send; over once it has gone out or cannot.
     bool lingering = false;
     bool lingerOver = false;
+    bool dropOutput = false;
     std::shared_ptr<IpConnectionCount> connectionCount;
     std::mutex itemsLock;
     LinkedList items;

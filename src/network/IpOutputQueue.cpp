@@ -12,6 +12,7 @@ void IpOutputQueue::Reset(platform::CAsyncSocket* newSocket, int blockSize) {
     std::string().swap(bytes);
     sent = 0;
     blocked = false;
+    handedToSystem = 0;
 }
 
 int32_t IpOutputQueue::Append(const char* newBytes, int length) {
@@ -48,6 +49,7 @@ int32_t IpOutputQueue::Flush() {
         sent += static_cast<size_t>(newSent);
     }
     if (sent != sentBefore) {
+        handedToSystem += sent - sentBefore;
         lastProgress = std::chrono::steady_clock::now();
     }
     if (sent == bytes.size()) {

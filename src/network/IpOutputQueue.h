@@ -26,6 +26,8 @@ public:
     // When the queue last began to hold bytes or last got bytes out: the partner's last sign
     // of taking what is sent.
     std::chrono::steady_clock::time_point LastProgress() const { return lastProgress; }
+    // The count of bytes the system has taken since the last reset, whether sent on or not.
+    std::uint64_t HandedToSystem() const { return handedToSystem; }
 
 private:
     platform::CAsyncSocket* socket = nullptr;
@@ -33,5 +35,6 @@ private:
     std::string bytes;
     size_t sent = 0;
     bool blocked = false;
+    std::uint64_t handedToSystem = 0;
     std::chrono::steady_clock::time_point lastProgress;
 };

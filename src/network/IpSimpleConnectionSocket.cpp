@@ -1,5 +1,7 @@
 #include "network/IpSimpleConnectionSocket.h"
 
+#include <algorithm>
+
 #include "foundation/DebugTracer.h"
 #include "network/GetIpErrorMessage.h"
 #include "network/IpSimpleConnectionAsyncSocket.h"
@@ -215,6 +217,7 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::Wi
     everyMessageTaken = false;
     accepted = false;
     broken = false;
+    acknowledged = 0;
     notify.Set(messageId, window, notifyThread);
     readBuffer.resize(static_cast<size_t>(blockSize));
 }
@@ -411,7 +414,7 @@ void IpSimpleConnectionSocket::OnStallTimer() {
         return;
     }
     AbandonIfSilent(lastBytesRead, "Network partner stopped inside a message", kStallTimer,
-                    stallTimerSet);
+                    stallTimerSet, stalledMessageLimit);
 }
 
 void IpSimpleConnectionSocket::StopStallTimer() {
@@ -420,15 +423,21 @@ void IpSimpleConnectionSocket::StopStallTimer() {
 
 void IpSimpleConnectionSocket::AbandonIfSilent(std::chrono::steady_clock::time_point lastSign,
                                                const char* text, std::uint64_t timer,
-                                               bool& timerSet) {
+                                               bool& timerSet,
+                                               std::chrono::milliseconds sampleInterval) {
     const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - lastSign);
     if (silent >= stalledMessageLimit) {
         Abandon(text);
         return;
     }
-    timerSet = stallLoop->SetTimer(
-        stallWindow, timer, static_cast<std::uint32_t>((stalledMessageLimit - silent).count()));
+    const auto next = std::min(stalledMessageLimit - silent, sampleInterval);
+    timerSet = stallLoop->SetTimer(stallWindow, timer, static_cast<std::uint32_t>(next.count()));
+}
+
+std::chrono::milliseconds IpSimpleConnectionSocket::TakingSampleInterval() const {
+    constexpr int kSamplesPerLimit = 12;
+    return std::max(stalledMessageLimit / kSamplesPerLimit, std::chrono::milliseconds(1));
 }
 
 void IpSimpleConnectionSocket::StopTimer(std::uint64_t timer, bool& timerSet) {
@@ -439,13 +448,29 @@ void IpSimpleConnectionSocket::StopTimer(std::uint64_t timer, bool& timerSet) {
 }
 
 bool IpSimpleConnectionSocket::IsPartnerTakingOutput() {
-    const int unacknowledged = socket ? socket->GetUnacknowledgedBytes() : 0;
+    SampleTaking();
     const bool queued = output.QueuedBytes() > 0;
     // A queue that emptied since the last look has gone on too.
-    const bool taken = queued || queuedAtLastLook || unacknowledged < lastUnacknowledged;
-    lastUnacknowledged = unacknowledged;
+    const bool taken = queued || queuedAtLastLook || lastTaken > lastLook;
     queuedAtLastLook = queued;
+    lastLook = std::chrono::steady_clock::now();
     return taken;
+}
+
+// The system takes from the queue only once much of its own buffer, which may hold megabytes,
+// is free again; what the partner has acknowledged shows every byte it takes. The count of
+// bytes handed to the system less those it still holds unacknowledged never shrinks.
+void IpSimpleConnectionSocket::SampleTaking() {
+    if (!socket) {
+        return;
+    }
+    const std::uint64_t handed = output.HandedToSystem();
+    const auto held = static_cast<std::uint64_t>(std::max(socket->GetUnacknowledgedBytes(), 0));
+    const std::uint64_t taken = handed > held ? handed - held : 0;
+    if (taken > acknowledged) {
+        acknowledged = taken;
+        lastTaken = std::chrono::steady_clock::now();
+    }
 }
 
 void IpSimpleConnectionSocket::WatchOutput() {
@@ -453,7 +478,7 @@ void IpSimpleConnectionSocket::WatchOutput() {
         if (!sendStallTimerSet && socket) {
             sendStallTimerSet =
                 TimerLoop().SetTimer(stallWindow, kSendStallTimer,
-                                     static_cast<std::uint32_t>(stalledMessageLimit.count()));
+                                     static_cast<std::uint32_t>(TakingSampleInterval().count()));
         }
         return;
     }
@@ -464,13 +489,16 @@ void IpSimpleConnectionSocket::WatchOutput() {
     }
 }
 
-// The partner has taken nothing of the waiting output since its last progress.
+// Looks at the partner's taking of the waiting output, and abandons a partner that has taken
+// nothing of it, from the queue or from the system's buffer, for the limit.
 void IpSimpleConnectionSocket::OnSendStallTimer() {
     StopSendStallTimer();
     if (!socket || output.QueuedBytes() == 0) {
         return;
     }
-    AbandonIfSilent(output.LastProgress(), kNotTaking, kSendStallTimer, sendStallTimerSet);
+    SampleTaking();
+    AbandonIfSilent(std::max(output.LastProgress(), lastTaken), kNotTaking, kSendStallTimer,
+                    sendStallTimerSet, TakingSampleInterval());
 }
 
 void IpSimpleConnectionSocket::StopSendStallTimer() {

@@ -34,7 +34,8 @@ class MessageLoop;
 // partner has sent part of a message and nothing more for kStalledMessageLimit is closed (one
 // that is idle between messages stays, and so does one whose owner has not taken every whole
 // message yet or whose reading is paused at the bound). A connection whose partner takes
-// nothing of what waits to be sent for that time is closed too. A send or receive that fails
+// nothing of what waits to be sent for that time, neither from the queue nor from the system's
+// buffer, is closed too. A send or receive that fails
 // (the partner reset the connection) breaks it: it is no longer connected, and what waited to
 // be sent is dropped at once, so that its owner releases it without waiting for that limit.
 class IpSimpleConnectionSocket {
@@ -68,8 +69,8 @@ public:
     // Bytes of the messages sent that the system has not taken yet.
     size_t GetUnsentBytes() const { return output.QueuedBytes(); }
     // Whether the partner is taking what was sent: bytes still wait for the system (whose
-    // taking the stall limit watches), or the partner has acknowledged some of those the system
-    // holds since the last call.
+    // taking the stall limit watches), or the partner has acknowledged bytes since the last call,
+    // also of those that left the queue for the system's buffer long before.
     bool IsPartnerTakingOutput();
     bool IsConnected() const { return connected.load(std::memory_order_acquire); }
     void SetNotifyParameter(std::int64_t parameter) { notify.SetParameter(parameter); }
@@ -119,11 +120,18 @@ private:
     void WatchOutput();
     void OnSendStallTimer();
     void StopSendStallTimer();
+    // Notes the time when the partner's acknowledged bytes have grown since the last sample.
+    void SampleTaking();
     platform::MessageLoop& TimerLoop();
     // A stall timer has run out: abandons the connection with the text when the partner has
-    // given no sign since the last one for the limit, else sets the timer for the rest.
+    // given no sign since the last one for the limit, else sets the timer for the rest, or
+    // for the next sample when that comes first.
     void AbandonIfSilent(std::chrono::steady_clock::time_point lastSign, const char* text,
-                         std::uint64_t timer, bool& timerSet);
+                         std::uint64_t timer, bool& timerSet,
+                         std::chrono::milliseconds sampleInterval);
+    // How often the partner's taking of the output is looked at: often enough that a partner
+    // that takes a little within the limit is seen to.
+    std::chrono::milliseconds TakingSampleInterval() const;
     void StopTimer(std::uint64_t timer, bool& timerSet);
 
     TextString errorText;
@@ -153,7 +161,11 @@ private:
     bool stallTimerSet = false;
     bool sendStallTimerSet = false;
     bool notifyWhenSent = false;
-    // What the queue and the system held at the last IsPartnerTakingOutput.
+    // The bytes the partner had acknowledged at the last sample, which only grow, and when they
+    // last grew.
+    std::uint64_t acknowledged = 0;
+    std::chrono::steady_clock::time_point lastTaken;
+    // The queue and the time at the last IsPartnerTakingOutput.
     bool queuedAtLastLook = false;
-    int lastUnacknowledged = 0;
+    std::chrono::steady_clock::time_point lastLook;
 };

@@ -7,9 +7,11 @@
 
 void SilenceTimer::Start(std::chrono::milliseconds firstLimit,
                          std::chrono::milliseconds silenceLimit) {
+    constexpr int kSamplesPerLimit = 12;
     silence = silenceLimit;
+    sampleInterval = std::max(silenceLimit / kSamplesPerLimit, std::chrono::milliseconds(1));
     deadline = std::chrono::steady_clock::now() + firstLimit;
-    SetTimerFor(firstLimit);
+    SetTimerFor(std::min(firstLimit, sampleInterval));
 }
 
 void SilenceTimer::Stop() {
@@ -34,7 +36,7 @@ bool SilenceTimer::HasRunOut(bool taking) {
         Stop();
         return true;
     }
-    SetTimerFor(rest);
+    SetTimerFor(std::min<std::chrono::steady_clock::duration>(rest, sampleInterval));
     return false;
 }
 

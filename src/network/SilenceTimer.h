@@ -10,7 +10,8 @@
 // byte of the answer), at the silence limit after its last sign, whichever comes later. So an
 // answer that keeps coming, however slowly, is never cut, and one that stops is. A sign costs
 // a reading of the clock; the timer, a thread timer of the calling thread's loop, is set again
-// only when it runs.
+// only when it runs, which it does at least every twelfth of the silence limit: the partner's
+// taking of what was sent to it is a sign that only such a look sees.
 class SilenceTimer {
 public:
     explicit SilenceTimer(std::uint64_t timerId) : timerId(timerId) {}
@@ -28,5 +29,6 @@ private:
 
     const std::uint64_t timerId;
     std::chrono::milliseconds silence{0};
+    std::chrono::milliseconds sampleInterval{1};
     std::chrono::steady_clock::time_point deadline;
 };

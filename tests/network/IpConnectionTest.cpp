@@ -1829,6 +1829,43 @@ TEST(IpSimpleConnectionSocket, PartnerThatTakesNothingOfTheOutputIsClosedAfterTh
     close(idleClient);
 }
 
+// The system takes from a connection's queue only once much of its own buffer, which grows to
+// megabytes, is free again; a partner that reads a little at a time takes from that buffer all
+// along, and stays open through several times the limit.
+TEST(IpSimpleConnectionSocket, PartnerThatTakesSlowlyFromTheSystemsBufferStays) {
+    DropQueuedMessages();
+    IpSimpleConnectionServer server;
+    const int port = StartListening(server);
+    ASSERT_GE(port, 0);
+    constexpr auto kLimit = std::chrono::seconds(2);
+    constexpr auto kReadGap = std::chrono::milliseconds(50);
+    IpSimpleConnectionSocket socket;
+    const int client = ServeClient(server, port, socket, kLimit);
+    ASSERT_GE(client, 0);
+    SendUntilQueued(socket);
+    const std::string chunk(64 * 1024, 'q');
+    for (int count = 0; count < 12; ++count) {
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(chunk.c_str());
+        socket.SendData(std::move(message), true);
+    }
+    ASSERT_GT(socket.GetUnsentBytes(), 0u);
+
+    std::vector<char> buffer(8 * 1024);
+    const auto end = std::chrono::steady_clock::now() + kLimit * 4;
+    auto nextRead = std::chrono::steady_clock::now();
+    PumpUntil([&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextRead) {
+            recv(client, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            nextRead = now + kReadGap;
+        }
+        return !socket.IsConnected() || socket.GetUnsentBytes() == 0 || now >= end;
+    });
+    EXPECT_TRUE(socket.IsConnected()) << socket.GetErrorText().GetText();
+    close(client);
+}
+
 // A connection made anew sends nothing that its connection before left unsent.
 TEST(IpSimpleConnectionSocket, ReusedConnectionSendsNothingOfTheOneBefore) {
     DropQueuedMessages();

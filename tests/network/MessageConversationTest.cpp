@@ -250,53 +250,69 @@ TEST(MessageConversation, AReplyThatKeepsComingIsWaitedForToItsEnd) {
     }
 }
 
-// While the question is still going out, the server's taking of it is its sign: a server that
-// takes the first 8 MB of a 24 MB question slowly, over more than the wait, and the rest at once
-// is waited for. (Its receive buffer is small, and the system's send buffer far less than the
-// rest, so that the question still waits to go out while the server reads slowly.)
+// While the question is still going out, the server's taking of it is its sign, whether the
+// question waits in the conversation's queue or has left it for the system's buffer at once: a
+// server that takes the first part of the question slowly, over several times the wait, and the
+// rest at once is waited for. (Its receive buffer is small: a 24 MB question still waits to go
+// out while the server reads slowly, a 2 MB one lies in the system's send buffer.)
 TEST(MessageConversation, AServerThatKeepsTakingTheQuestionIsWaitedFor) {
-    constexpr size_t kQuestionBytes = 24 * 1024 * 1024;
-    constexpr size_t kSlowBytes = 8 * 1024 * 1024;
-    LoopbackListener listener;
-    ASSERT_TRUE(listener.IsListening());
-    const int receiveBuffer = 64 * 1024;
-    setsockopt(listener.Descriptor(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    std::thread server([&listener] {
-        const int connection = AcceptFirstBytes(listener);
-        if (connection < 0) {
-            return;
-        }
-        std::string piece(256 * 1024, '\0');
-        pollfd reading{connection, POLLIN, 0};
-        size_t taken = 0;
-        ssize_t received = 0;
-        while (poll(&reading, 1, kWaitMs) == 1 &&
-               (received = recv(connection, piece.data(), piece.size(), 0)) > 0 &&
-               piece[static_cast<size_t>(received) - 1] != '\n') {
-            taken += static_cast<size_t>(received);
-            if (taken < kSlowBytes) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    struct Case {
+        size_t questionBytes;
+        size_t slowBytes;
+        int receiveBuffer;
+        size_t pieceBytes;
+        std::chrono::milliseconds gap;
+        std::chrono::milliseconds wait;
+    };
+    constexpr size_t kMegabyte = 1024 * 1024;
+    for (const Case& slow : {
+             Case{24 * kMegabyte, 8 * kMegabyte, 64 * 1024, 256 * 1024,
+                  std::chrono::milliseconds(50), std::chrono::milliseconds(4000)},
+             Case{2 * kMegabyte, 2 * kMegabyte, 16 * 1024, 16 * 1024, std::chrono::milliseconds(80),
+                  std::chrono::milliseconds(2000)},
+         }) {
+        SCOPED_TRACE(slow.questionBytes);
+        LoopbackListener listener;
+        ASSERT_TRUE(listener.IsListening());
+        setsockopt(listener.Descriptor(), SOL_SOCKET, SO_RCVBUF, &slow.receiveBuffer,
+                   sizeof slow.receiveBuffer);
+        std::thread server([&listener, &slow] {
+            const int connection = AcceptFirstBytes(listener);
+            if (connection < 0) {
+                return;
             }
-        }
-        send(connection, "answer\r\n", 8, MSG_NOSIGNAL);
-        char byte = 0;
-        while (poll(&reading, 1, kWaitMs) == 1 && recv(connection, &byte, 1, 0) > 0) {
-        }
-        close(connection);
-    });
-    MessageConversation talk(true, std::chrono::milliseconds(4000));
-    std::unique_ptr<IpConnectionData> reply;
-    const TextString answer = talk.Run(
-        "127.0.0.1", listener.Port(),
-        [](IpConnectionData& message, TextString&) {
-            const std::string question(kQuestionBytes, 'q');
-            message.AddText(question.data(), static_cast<int>(question.size()));
-            return true;
-        },
-        reply);
-    server.join();
-    EXPECT_STREQ(answer.GetText(), "OK");
-    TextString line;
-    ASSERT_TRUE(reply && reply->GetNextText(line));
-    EXPECT_STREQ(line.GetText(), "answer");
+            std::string piece(slow.pieceBytes, '\0');
+            pollfd reading{connection, POLLIN, 0};
+            size_t taken = 0;
+            ssize_t received = 0;
+            while (poll(&reading, 1, kWaitMs) == 1 &&
+                   (received = recv(connection, piece.data(), piece.size(), 0)) > 0 &&
+                   piece[static_cast<size_t>(received) - 1] != '\n') {
+                taken += static_cast<size_t>(received);
+                if (taken < slow.slowBytes) {
+                    std::this_thread::sleep_for(slow.gap);
+                }
+            }
+            send(connection, "answer\r\n", 8, MSG_NOSIGNAL);
+            char byte = 0;
+            while (poll(&reading, 1, kWaitMs) == 1 && recv(connection, &byte, 1, 0) > 0) {
+            }
+            close(connection);
+        });
+        MessageConversation talk(true, slow.wait);
+        std::unique_ptr<IpConnectionData> reply;
+        const TextString answer = talk.Run(
+            "127.0.0.1", listener.Port(),
+            [&slow](IpConnectionData& message, TextString&) {
+                const std::string question(slow.questionBytes, 'q');
+                message.AddText(question.data(), static_cast<int>(question.size()));
+                return true;
+            },
+            reply);
+        server.join();
+        EXPECT_STREQ(answer.GetText(), "OK");
+        TextString line;
+        ASSERT_TRUE(reply && reply->GetNextText(line));
+        EXPECT_STREQ(line.GetText(), "answer");
+    }
 }

@@ -162,7 +162,7 @@ TEST(MessagingStatements, ALongSimpleReplyArrivesWholeBeforeItsConnectionCloses)
     const std::string text = "LISTEN CALL \"P\" PORT \"" + portText +
                              "\" SIMPLE; "
                              "PROC P: GETMESSAGE M; REPLY REPEAT(M(1), 1000000) STATUS R; "
-                             "A = A & R & \"|\"; N = N + 1; IF N = 3 THEN LISTEN STOP; RETURN;";
+                             "A = A & R & \"|\"; N = N + 1; IF N = 4 THEN LISTEN STOP; RETURN;";
     std::string statuses;
     std::thread listening([&] { statuses = script.Evaluate(text, "A"); });
 
@@ -197,8 +197,14 @@ TEST(MessagingStatements, ALongSimpleReplyArrivesWholeBeforeItsConnectionCloses)
     setsockopt(resetting, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     close(resetting);
 
+    // The last client comes after the reset, which the run's end would otherwise report as its
+    // failure.
+    EXPECT_EQ(sender.Evaluate("SEND \"x\" SIMPLE PORT \"" + portText +
+                                  "\" REPLY Q STATUS S; V = S & \" \" & LENGTH(Q(1));",
+                              "V"),
+              "OK 1000000");
     listening.join();
-    EXPECT_EQ(statuses, "OK|OK|OK|");
+    EXPECT_EQ(statuses, "OK|OK|OK|OK|");
 }
 
 // The descriptors this process has open.

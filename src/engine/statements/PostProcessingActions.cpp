@@ -53,10 +53,14 @@ void PostProcessingAction::Perform(ActionEnvironment& environment) {
     PushLevelNumberOnStack(level);
 }
 
-// After the final wait nothing is served any more: every source stops.
+// After the final wait nothing is served any more: every source stops, and finishes what it
+// owes; what it could not finish fails the run.
 void EndProgramAction::Perform(ActionEnvironment& environment) {
     if (PostProcessing* postProcessing = environment.FindFamilyState<PostProcessing>()) {
-        postProcessing->EndProgram();
+        const TextString failure = postProcessing->EndProgram();
+        if (failure.IsNotEmpty()) {
+            StopProgramWithError(failure);
+        }
     }
 }
 

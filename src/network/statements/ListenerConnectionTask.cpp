@@ -5,8 +5,11 @@
 #include "network/statements/ListenerConnections.h"
 #include "network/statements/MessageEventData.h"
 #include "network/statements/ReplyChannel.h"
+#include "network/statements/ReplyOutput.h"
 
 namespace {
+
+constexpr const char* kTooSlow = "Network partner takes the data sent too slowly";
 
 // Byte for byte and case-sensitive; two empty keys are equal.
 bool SameKey(const TextString& given, const TextString& expected) {
@@ -28,12 +31,12 @@ bool ListenerConnectionTask::OnConnectionStart() {
 // go any more, as the connection broke, is written to the run's log: REPLY has returned.
 void ListenerConnectionTask::OnTaskEnd() {
     if (waitingReply && waitingReply->Cancel()) {
-        ReportUnsentReply();
+        ReportUnsentReply(GetSocketErrorText().GetText());
     }
     waitingReply.reset();
     if (sendingReply) {
         if (!IsConnected()) {
-            ReportUnsentReply();
+            ReportUnsentReply(GetSocketErrorText().GetText());
         }
         sendingReply->Done();
         sendingReply.reset();
@@ -59,24 +62,57 @@ void ListenerConnectionTask::OnMessage(std::unique_ptr<IpConnectionData> message
 }
 
 void ListenerConnectionTask::OnCommand(std::int64_t command) {
-    if (command != ReplyChannel::kReplyCommand || !waitingReply) {
-        return;
+    switch (command) {
+        case ReplyChannel::kReplyCommand:
+            if (waitingReply) {
+                std::unique_ptr<IpConnectionData> reply = waitingReply->TakeReply();
+                sendingReply = std::move(waitingReply);
+                SendReply(std::move(reply));
+            }
+            break;
+        case ReplyOutput::kEndCommand:
+            GiveUpReply();
+            break;
+        case ListenerConnections::kFinishCommand:
+            Finish();
+            break;
+        default:
+            break;
     }
-    std::unique_ptr<IpConnectionData> reply = waitingReply->TakeReply();
-    sendingReply = std::move(waitingReply);
-    SendReply(std::move(reply));
 }
 
-// The client's next message is taken, or a SIMPLE connection closed, only now: closing before
-// would cut a long reply.
+// The run's replies have been beyond their bound for longer than REPLY waits, and this one is
+// the largest of them: it goes, and the connection with it, so that its memory is free at once.
+void ListenerConnectionTask::GiveUpReply() {
+    if (!sendingReply) {
+        return;
+    }
+    ReportUnsentReply(kTooSlow);
+    sendingReply->Done();
+    sendingReply.reset();
+    CloseDroppingOutput(kTooSlow);
+}
+
+// The run has ended. A reply that is given comes before this command; one that is not given by
+// now never comes, and the end releases its channel.
+void ListenerConnectionTask::Finish() {
+    finishing = true;
+    HoldMessages();
+    if (!sendingReply) {
+        Close("Closed by its server");
+    }
+}
+
+// The client's next message is taken, or a SIMPLE connection or one the run's end finishes
+// closed, only now: closing before would cut a long reply.
 void ListenerConnectionTask::OnSent() {
     if (!sendingReply) {
         return;
     }
     sendingReply->Done();
     sendingReply.reset();
-    if (settings->simple) {
-        Close("Simple reply sent");
+    if (settings->simple || finishing) {
+        Close("Reply sent");
     } else {
         ReleaseMessages();
     }
@@ -101,11 +137,10 @@ void ListenerConnectionTask::SendReply(std::unique_ptr<IpConnectionData> reply) 
     }
 }
 
-void ListenerConnectionTask::ReportUnsentReply() {
-    const TextString& reason = GetSocketErrorText();
+void ListenerConnectionTask::ReportUnsentReply(const char* reason) {
     TextString line("LISTEN reply to ");
     line.Append(GetPeerAddress());
     line.Append(" not sent: ");
-    line.Append(reason.IsNotEmpty() ? reason.GetText() : ReplyChannel::kNotConnected);
+    line.Append(*reason != '\0' ? reason : ReplyChannel::kNotConnected);
     connections->ReportUnsentReply(line);
 }

@@ -13,7 +13,10 @@ class ReplyChannel;
 // client's further messages until that procedure's reply has come and gone out, so that it
 // holds no more than one reply. One message is served at a time. A SIMPLE connection closes
 // once its reply has gone out. A reply that cannot go, as the client reset the connection or
-// took nothing of it for the stall limit, ends the connection and is written to the run's log.
+// took nothing of it for the stall limit, ends the connection and is written to the run's log;
+// so does one that the run's reply output gives up as the largest while it is beyond its bound.
+// At the run's end the connection takes no further message and closes once its reply, if it
+// has one on the way, has gone out.
 class ListenerConnectionTask : public IpConnectionTask {
 public:
     ListenerConnectionTask(std::shared_ptr<const ListenerSettings> settings,
@@ -28,11 +31,15 @@ protected:
 
 private:
     void SendReply(std::unique_ptr<IpConnectionData> reply);
-    void ReportUnsentReply();
+    void GiveUpReply();
+    void Finish();
+    void ReportUnsentReply(const char* reason);
 
     std::shared_ptr<const ListenerSettings> settings;
     std::shared_ptr<ListenerConnections> connections;
     std::shared_ptr<ReplyChannel> waitingReply;
     // The reply being sent, told once it has gone out.
     std::shared_ptr<ReplyChannel> sendingReply;
+    // The run has ended: the connection closes once its reply has gone out.
+    bool finishing = false;
 };

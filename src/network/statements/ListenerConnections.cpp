@@ -73,22 +73,37 @@ std::vector<TextString> ListenerConnections::TakeUnsentReports() {
     return taken;
 }
 
-void ListenerConnections::CloseAll() {
+void ListenerConnections::FinishAll() {
     std::lock_guard guard(lock);
     for (auto& [id, task] : tasks) {
-        if (task.channel != nullptr) {
-            task.channel->Cancel();
-        }
-        IpConnectionTask::PostCommand(task.address, IpConnectionTask::kCloseCommand);
+        IpConnectionTask::PostCommand(task.address, kFinishCommand);
     }
 }
 
-void ListenerConnections::Shut(std::chrono::milliseconds wait) {
+void ListenerConnections::CloseAll() {
+    {
+        std::lock_guard guard(lock);
+        closedAll = true;
+        for (auto& [id, task] : tasks) {
+            if (task.channel != nullptr) {
+                task.channel->Cancel();
+            }
+            IpConnectionTask::PostCommand(task.address, IpConnectionTask::kCloseCommand);
+        }
+    }
+    emptied.notify_all();
+}
+
+void ListenerConnections::WaitUntilEnded() {
+    std::unique_lock guard(lock);
+    emptied.wait(guard, [this] { return tasks.empty() || closedAll; });
+}
+
+void ListenerConnections::Shut() {
     {
         std::lock_guard guard(lock);
         events = nullptr;
     }
-    CloseAll();
-    std::unique_lock guard(lock);
-    emptied.wait_for(guard, wait, [this] { return tasks.empty(); });
+    FinishAll();
+    WaitUntilEnded();
 }

@@ -17,12 +17,15 @@ class ReplyOutput;
 
 // The connections of a run's listeners, by id, with the reply each one waits for, the replies
 // they have yet to send, and the way their events and the replies they could not send reach
-// the script. The connections outlive LISTEN STOP; the run closes them all before its
-// background events go.
+// the script. The connections outlive LISTEN STOP; at the run's end each one sends the reply it
+// has on the way and closes (kFinishCommand), and the run waits for that before its background
+// events go; a stop closes them all at once.
 class ListenerConnections {
 public:
     // Lines of unsent replies kept for the script's log; one more says how many went unwritten.
     static constexpr size_t kMaxUnsentReports = 100;
+    // The command that finishes a connection at the run's end.
+    static constexpr std::int64_t kFinishCommand = IpConnectionTask::kFirstOwnCommand + 2;
 
     explicit ListenerConnections(BackgroundEvents& events);
     ListenerConnections(BackgroundEvents& events, std::shared_ptr<ReplyOutput> output);
@@ -44,11 +47,18 @@ public:
     void ReportUnsentReply(const TextString& line);
     // Script thread: the lines kept since the last take.
     std::vector<TextString> TakeUnsentReports();
-    // Releases every waiting connection and closes it; returns at once.
+    // Any thread: every connection sends the reply it has on the way, takes no further message
+    // and closes; returns at once.
+    void FinishAll();
+    // Any thread: releases every waiting connection and closes it at once; a wait for the
+    // connections' end ends too. Returns at once.
     void CloseAll();
-    // For good: no connection starts and no event is posted any more. Then waits up to the
-    // time for the open connections to end.
-    void Shut(std::chrono::milliseconds wait);
+    // Until every connection has ended, each within the stall limit of its partner's last
+    // taking, or CloseAll.
+    void WaitUntilEnded();
+    // For good: no connection starts and no event is posted any more. Then finishes the open
+    // connections and waits for their end.
+    void Shut();
 
 private:
     std::mutex lock;
@@ -57,6 +67,7 @@ private:
     const std::shared_ptr<ReplyOutput> output;
     std::vector<TextString> unsentReports;
     size_t unsentUnreported = 0;
+    bool closedAll = false;
     struct Entry {
         IpConnectionTask::Address address;
         std::shared_ptr<ReplyChannel> channel;

@@ -18,7 +18,9 @@ bool ReplyChannel::Reply(std::unique_ptr<IpConnectionData> message) {
         }
         state = State::kReplied;
         counted = message != nullptr ? message->GetEncodedSize() : 0;
-        output->Add(counted);
+        if (counted != 0) {
+            output->Add(this, connection, counted);
+        }
         reply = std::move(message);
     }
     if (IpConnectionTask::PostCommand(connection, kReplyCommand)) {
@@ -40,7 +42,7 @@ void ReplyChannel::Done() {
         std::swap(released, counted);
     }
     if (released != 0) {
-        output->Remove(released);
+        output->Remove(this);
     }
 }
 

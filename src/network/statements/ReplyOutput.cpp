@@ -2,18 +2,42 @@
 
 void ReplyOutput::WaitForRoom() {
     std::unique_lock guard(lock);
-    changed.wait(guard, [this] { return stopped || waiting <= limit; });
+    const auto hasRoom = [this] { return stopped || waiting <= limit; };
+    while (!changed.wait_for(guard, roomWait, hasRoom)) {
+        EndLargestReply();
+    }
 }
 
-void ReplyOutput::Add(std::int64_t bytes) {
+// A connection told to end releases its reply soon; it is not told twice.
+void ReplyOutput::EndLargestReply() {
+    Reply* largest = nullptr;
+    for (auto& [key, reply] : replies) {
+        if (!reply.ending && (largest == nullptr || reply.bytes > largest->bytes)) {
+            largest = &reply;
+        }
+    }
+    if (largest != nullptr) {
+        largest->ending = true;
+        IpConnectionTask::PostCommand(largest->connection, kEndCommand);
+    }
+}
+
+void ReplyOutput::Add(const void* reply, const IpConnectionTask::Address& connection,
+                      std::int64_t bytes) {
     std::lock_guard guard(lock);
     waiting += bytes;
+    replies[reply] = Reply{connection, bytes, false};
 }
 
-void ReplyOutput::Remove(std::int64_t bytes) {
+void ReplyOutput::Remove(const void* reply) {
     {
         std::lock_guard guard(lock);
-        waiting -= bytes;
+        auto found = replies.find(reply);
+        if (found == replies.end()) {
+            return;
+        }
+        waiting -= found->second.bytes;
+        replies.erase(found);
     }
     changed.notify_all();
 }

@@ -1,7 +1,6 @@
 #include "network/statements/SocketMessaging.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "network/MessageConversation.h"
@@ -11,8 +10,7 @@
 
 namespace {
 
-// How long the end of a run waits for its connection tasks to end after releasing them.
-constexpr std::chrono::seconds kConnectionsEndWait{10};
+constexpr const char* kRepliesNotSent = "LISTEN replies not sent at the end of the run";
 
 }  // namespace
 
@@ -30,7 +28,8 @@ SocketMessaging::~SocketMessaging() {
         std::lock_guard guard(listenersLock);
         listeners.clear();
     }
-    connections->Shut(kConnectionsEndWait);
+    connections->Shut();
+    WriteUnsentReplies();
 }
 
 TextString SocketMessaging::Listen(const TextString& procedure, int32_t port, const TextString& key,
@@ -91,11 +90,19 @@ TextString SocketMessaging::Send(const IpConnectionData& message, const char* ho
 
 void SocketMessaging::StopEvents() {
     ListenStop(0);
-    connections->CloseAll();
+    connections->FinishAll();
+}
+
+// The replies that could not go out at the end fail the run; those of a stopped run go with
+// the stop's own failure.
+TextString SocketMessaging::FinishEvents() {
+    connections->WaitUntilEnded();
+    return WriteUnsentReplies() ? TextString(kRepliesNotSent) : TextString();
 }
 
 void SocketMessaging::StopBackgroundWork() {
     connections->Output()->Stop();
+    connections->CloseAll();
     std::lock_guard guard(sendLock);
     stopped = true;
     if (sending != nullptr) {
@@ -103,8 +110,10 @@ void SocketMessaging::StopBackgroundWork() {
     }
 }
 
-void SocketMessaging::WriteUnsentReplies() {
-    for (const TextString& line : connections->TakeUnsentReports()) {
+bool SocketMessaging::WriteUnsentReplies() {
+    const std::vector<TextString> unsent = connections->TakeUnsentReports();
+    for (const TextString& line : unsent) {
         environment.WriteOutputLine(ActionEnvironment::kErrorLine, line);
     }
+    return !unsent.empty();
 }

@@ -21,7 +21,9 @@ class WaitObject;
 
 // The messaging of one run: the active listeners, whose clients' messages become background
 // events, and the SEND in progress. The script waits for events while a listener is active,
-// and writes the replies that its connections could not send to its log as it waits.
+// and writes the replies that its connections could not send to its log as it waits. At the
+// end of the main program it waits until the replies handed over have gone out, so that the
+// process does not end before them.
 class SocketMessaging final : public FamilyState, public BackgroundEventSource {
 public:
     explicit SocketMessaging(ActionEnvironment& environment);
@@ -42,10 +44,12 @@ public:
     void BeginWait() override { WriteUnsentReplies(); }
     void EndWait() override { WriteUnsentReplies(); }
     void StopEvents() override;
+    TextString FinishEvents() override;
     void StopBackgroundWork() override;
 
 private:
-    void WriteUnsentReplies();
+    // True when there were any.
+    bool WriteUnsentReplies();
 
     ActionEnvironment& environment;
     BackgroundEvents& events;

@@ -1,11 +1,14 @@
 """A client written from the field-group protocol's frames signs on to a group that a script
-exports and reads its fields, byte for byte.
+exports and reads its fields, byte for byte; a stop reaches a host's end that waits for a client.
 
 Usage: groups_python_test.py FRELK WORKDIR"""
 
 import os
+import signal
 import socket
+import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -94,6 +97,84 @@ class GroupClientTest(unittest.TestCase):
             link.close()
         finally:
             self.assertEqual(server.stop(), 0, server.output)
+
+
+class HostEndTest(unittest.TestCase):
+    def test_a_stop_reaches_the_end_that_waits_for_a_client(self):
+        """A host ends while a client that takes nothing still has changes of 10 KB to get, of
+        more fields than the system's buffers hold: the end waits for it, and SIGTERM there ends
+        the run at once as a stop."""
+        FIELDS = 800
+        work = os.path.join(WORK, "host-end")
+        os.makedirs(work, exist_ok=True)
+        port = wire_port()
+        go = os.path.join(work, "go")
+        if os.path.exists(go):
+            os.remove(go)
+        script = os.path.join(work, "host.frk")
+        with open(script, "w") as out:
+            out.write("\n".join([
+                'OBJ CREATE SHOP SET FIELD "F0" TO "small";',
+                "N = 0;",
+                "WHILE N < %d;" % FIELDS,
+                '  OBJ EXTERNAL SHOP FIELD "F" & N GROUP "Shop";',
+                "  N = N + 1;",
+                "WEND;",
+                "EXTERNAL PORT %d;" % port,
+                'EXTERNAL OPEN GROUP "Shop" PASSWORD "Secret" STATUS S;',
+                'LOG "open: " & S;',
+                "ROUNDS = 0;",
+                'WHILE NOT EXIST("%s") AND ROUNDS < %d;' % (go, WAIT * 6),
+                "  SLEEP 1;",
+                "  ROUNDS = ROUNDS + 1;",
+                "WEND;",
+                'V = REPEAT("0123456789", 1000);',
+                "N = 0;",
+                "WHILE N < %d;" % FIELDS,
+                '  OBJ SET SHOP FIELD "F" & N TO V;',
+                "  N = N + 1;",
+                "WEND;",
+                'LOG "ending";',
+            ]) + "\n")
+        output_path = os.path.join(work, "host.out")
+        with open(output_path, "wb") as output:
+            host = subprocess.Popen([FRELK, "-q", "@" + script], stdout=output,
+                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.addCleanup(host.wait)
+        self.addCleanup(host.kill)
+
+        def wait_for(text):
+            deadline = time.monotonic() + WAIT
+            while True:
+                with open(output_path, errors="replace") as written:
+                    if text in written.read():
+                        return
+                if time.monotonic() > deadline or host.poll() is not None:
+                    raise AssertionError("no %r from the host" % text)
+                time.sleep(0.05)
+
+        wait_for("open: OK")
+        # A small receive buffer, and nothing read after the sign-on's answer.
+        sock = socket.socket()
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16 * 1024)
+        sock.settimeout(WAIT)
+        sock.connect(("127.0.0.1", port))
+        link = wire.Link(port, key=GROUP_KEY, sock=sock)
+        self.assertEqual(request(link, CONNECT, "Shop", "Secret", "FALSE")[3], b"OK")
+        open(go, "w").close()
+        wait_for("ending")
+        # The end has begun to wait for the client; the stop must not wait with it.
+        time.sleep(1)
+        host.send_signal(signal.SIGTERM)
+        start = time.monotonic()
+        code = host.wait(WAIT)
+        took = time.monotonic() - start
+        link.close()
+        with open(output_path, errors="replace") as written:
+            output = written.read()
+        self.assertEqual(code, 1, output)
+        self.assertIn("PROGRAM INTERRUPTED", output)
+        self.assertLess(took, 3)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,13 @@
 """Clients written from the messaging protocol's frames against a listening script: a client
 that reads slowly, one that pipelines and reads nothing and one that resets hold up no other
-client's answer, and leave the server nothing once they have gone.
+client's answer, and leave the server nothing once they have gone; slow readers that fill the
+bound on waiting replies hold up nobody either; and a reply given as the run ends goes out whole
+before the process ends, or fails the run.
 
 Usage: listen_python_test.py FRELK WORKDIR"""
 
 import os
+import signal
 import socket
 import struct
 import subprocess
@@ -42,6 +45,27 @@ SERVER = [
     "RETURN;",
 ]
 
+# A SIMPLE listener: "big" and "last" are answered with a reply of BIG_REPLY bytes and its line
+# end, "last" then stops listening; the run ends once nothing is listened for.
+BIG_REPLY = 16000000
+SIMPLE_SERVER = [
+    'LISTEN CALL "ONLINE" PORT ENV("LISTEN_TEST_PORT") SIMPLE STATUS S;',
+    'LOG "listen: " & S;',
+    "RUN;",
+    'LOG "ended";',
+    "PROC ONLINE:",
+    "  GETMESSAGE M;",
+    '  IF M(1) = "big" OR M(1) = "last" THEN DO;',
+    '    REPLY REPEAT("x", %d) & "TAIL." STATUS S;' % (BIG_REPLY - 5),
+    '    LOG M(1) & ": " & S;',
+    '    IF M(1) = "last" THEN LISTEN STOP;',
+    "    EXITPROC;",
+    "  END;",
+    '  IF M(1) = "STOP" THEN DO; REPLY "bye"; LISTEN STOP; EXITPROC; END;',
+    '  REPLY "got " & M(1);',
+    "RETURN;",
+]
+
 
 def free_port():
     with socket.socket() as probe:
@@ -53,12 +77,12 @@ class Server:
     """The listening script on a free port, under a descriptor limit of 64 (48 connections);
     killed when the test ends."""
 
-    def __init__(self, test):
+    def __init__(self, test, lines=SERVER):
         os.makedirs(WORK, exist_ok=True)
         self.port = free_port()
         path = os.path.join(WORK, "server.frk")
         with open(path, "w") as script:
-            script.write("\n".join(SERVER) + "\n")
+            script.write("\n".join(lines) + "\n")
         self.output_path = os.path.join(WORK, "server.out")
         with open(self.output_path, "wb") as output:
             self.process = subprocess.Popen(
@@ -90,10 +114,32 @@ class Server:
     def stop(self):
         """Asks the script to end; its exit status."""
         self.assertAnswered("STOP", b"bye")
+        return self.exit_status()
+
+    def exit_status(self):
         try:
             return self.process.wait(WAIT)
         finally:
             self.end()
+
+    def wait_for_output(self, text, count=1, wait=WAIT):
+        deadline = time.monotonic() + wait
+        while self.output().count(text) < count:
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise AssertionError("no %r in %r" % (text, self.output()))
+            time.sleep(0.05)
+
+    def ask_simply(self, line):
+        """A SIMPLE connection that has sent the line."""
+        link = socket.create_connection(("127.0.0.1", self.port), timeout=WAIT)
+        link.sendall(line.encode() + b"\r\n")
+        return link
+
+    def simple_answer(self, line):
+        """The reply to the line on a SIMPLE connection, and how long it took."""
+        start = time.monotonic()
+        with self.ask_simply(line) as link:
+            return read_to_end(link), time.monotonic() - start
 
     def ask(self, *lines):
         """Sends a message and gives the reply's lines and how long it took."""
@@ -113,8 +159,12 @@ class Server:
 
 def reset(link):
     """Closes the connection with a reset instead of the closing handshake."""
-    link.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-    link.close()
+    reset_socket(link.sock)
+
+
+def reset_socket(sock):
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    sock.close()
 
 
 def ask_for_big(port, pieces):
@@ -128,10 +178,21 @@ def read_slowly(link, stop, per_second):
     """Reads at the rate until told to stop or the server closes."""
     try:
         while not stop.wait(0.1):
-            if not link.sock.recv(per_second // 10):
+            if not link.recv(per_second // 10):
                 return
     except OSError:
         return
+
+
+def read_to_end(link, per_read=1 << 20, gap=0):
+    """What comes until the server closes, a read at most every gap seconds."""
+    pieces = []
+    while True:
+        piece = link.recv(per_read)
+        if not piece:
+            return b"".join(pieces)
+        pieces.append(piece)
+        time.sleep(gap)
 
 
 class ListenTest(unittest.TestCase):
@@ -150,7 +211,7 @@ class ListenTest(unittest.TestCase):
         # Reads a reply of 16 MB at 100 KB/s.
         slow = ask_for_big(server.port, 1000000)
         stop_reading = threading.Event()
-        reader = threading.Thread(target=read_slowly, args=(slow, stop_reading, 100 * 1024))
+        reader = threading.Thread(target=read_slowly, args=(slow.sock, stop_reading, 100 * 1024))
         reader.start()
         try:
             # The first answer may wait for the server to code the long replies it has been
@@ -194,6 +255,70 @@ class ListenTest(unittest.TestCase):
             time.sleep(0.05)
         self.assertLessEqual(server.descriptors(), descriptors)
         self.assertEqual(server.stop(), 0, server.output())
+
+    def test_slow_readers_that_fill_the_bound_hold_up_no_other(self):
+        server = Server(self, SIMPLE_SERVER)
+        # Five replies of 16 MB read at 20 KB/s: more than the 64 MB that may wait to go out.
+        slow = [server.ask_simply("big") for _ in range(5)]
+        stop_reading = threading.Event()
+        readers = [threading.Thread(target=read_slowly, args=(link, stop_reading, 20 * 1024))
+                   for link in slow]
+        for reader in readers:
+            reader.start()
+        try:
+            # Making the long replies takes a while in a sanitizer build on a loaded machine.
+            server.wait_for_output("big: OK", 5, 3 * WAIT)
+            for number in range(5):
+                reply, took = server.simple_answer("c%d" % number)
+                self.assertEqual(reply, b"got c%d\r\n" % number)
+                self.assertLess(took, ANSWER_LIMIT, server.output())
+        finally:
+            stop_reading.set()
+            for reader in readers:
+                reader.join(WAIT)
+        for link in slow:
+            reset_socket(link)
+        self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
+        self.assertEqual(server.exit_status(), 0, server.output())
+        self.assertIn("LISTEN reply to 127.0.0.1 not sent: "
+                      "Network partner takes the data sent too slowly", server.output())
+
+    def test_a_reply_given_as_the_run_ends_goes_out_whole(self):
+        server = Server(self, SIMPLE_SERVER)
+        with server.ask_simply("last") as link:
+            # Some 2 MB/s: longer than the end of a run used to wait.
+            reply = read_to_end(link, 64 * 1024, 0.03)
+        self.assertEqual(len(reply), BIG_REPLY + 2)
+        self.assertTrue(reply.endswith(b"xTAIL.\r\n"))
+        self.assertEqual(server.exit_status(), 0, server.output())
+        self.assertEqual(server.output(), "listen: OK\nlast: OK\nended\n")
+
+    def test_a_reply_that_cannot_go_at_the_run_end_fails_the_run(self):
+        server = Server(self, SIMPLE_SERVER)
+        link = server.ask_simply("last")
+        self.assertTrue(link.recv(64 * 1024))
+        server.wait_for_output("ended")
+        reset_socket(link)
+        self.assertEqual(server.exit_status(), 1, server.output())
+        output = server.output()
+        self.assertIn("\nLISTEN reply to 127.0.0.1 not sent: ", output)
+        self.assertIn("\nPROGRAM INTERRUPTED: LISTEN replies not sent at the end of the run", output)
+
+    def test_a_stop_ends_the_wait_for_a_reply_at_the_run_end(self):
+        server = Server(self, SIMPLE_SERVER)
+        link = server.ask_simply("last")
+        self.assertTrue(link.recv(64 * 1024))
+        server.wait_for_output("ended")
+        # The end waits for a reply that nobody reads; a stop ends it at once.
+        server.process.send_signal(signal.SIGTERM)
+        start = time.monotonic()
+        code = server.exit_status()
+        took = time.monotonic() - start
+        link.close()
+        self.assertEqual(code, 1, server.output())
+        self.assertIn("PROGRAM INTERRUPTED", server.output())
+        self.assertLess(took, 3)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
