@@ -125,6 +125,8 @@ TEST(FrelkAppProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) {
     EXPECT_TRUE(ended->save(FRELK_SCREENSHOTS "/frelkapp-template-boxes-cancelled.png"));
     EXPECT_LT(took, std::chrono::seconds(4));
 
+    // The closed box may have taken the keyboard focus with it; the menu is FrelkApp's own.
+    ASSERT_TRUE(screen.Focus("Tools - Demo"));
     screen.Press({"alt+f", "x"});
     EXPECT_EQ(program->WaitForExit(std::chrono::seconds(60)), 0);
 }
