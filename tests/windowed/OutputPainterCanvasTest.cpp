@@ -25,7 +25,9 @@ TEST(OutputPainterCanvas, APieceIsAsWideAsItsTextIsDrawn) {
         font.setKerning(false);
         font.setStyleStrategy(QFont::PreferNoShaping);
         const QFontMetrics unkerned(font);
-        for (const char* text : {" line 123456", " AVAWAY To Ta fi ffl", "~!{}|`", "AVAW Gr\xC3\xBC\xC3\x9F" "e",
+        for (const char* text : {" line 123456", " AVAWAY To Ta fi ffl", "~!{}|`",
+                                 "AVAW Gr\xC3\xBC\xC3\x9F"
+                                 "e",
                                  "a\tb", ""}) {
             for (const int32_t link : {0, 1}) {
                 const OutputTextItem piece(text, kNavy, link, 0);
