@@ -124,6 +124,12 @@ bool MapResultType(DbColumnInfo& description) {
             description.cType = SQL_C_CHAR;
             description.bufferSize = platform::kOdbcIntegerTextRoom;
             return true;
+        case SQL_TIME:
+        case SQL_TYPE_TIME:
+            // The C type of a time has no fraction of a second: its text keeps it.
+            description.cType = SQL_C_CHAR;
+            description.bufferSize = platform::kOdbcTimeTextRoom;
+            return true;
         default:
             return true;
     }
@@ -145,8 +151,10 @@ std::string FormatDouble(double value) {
     return text;
 }
 
-int32_t ScanNumber(std::string_view& cursor) {
-    while (!cursor.empty() && !IsDigit(cursor.front())) {
+int32_t ScanNumber(std::string_view& cursor, bool first) {
+    bool minus = false;
+    for (bool atStart = true; !cursor.empty() && !IsDigit(cursor.front()); atStart = false) {
+        minus = cursor.front() == '-' && (first || !atStart);
         cursor.remove_prefix(1);
     }
     int64_t number = 0;
@@ -155,7 +163,7 @@ int32_t ScanNumber(std::string_view& cursor) {
                                    std::numeric_limits<int32_t>::max());
         cursor.remove_prefix(1);
     }
-    return static_cast<int32_t>(number);
+    return static_cast<int32_t>(minus ? -number : number);
 }
 
 bool ScanFraction(std::string_view& cursor, uint32_t& nanoseconds) {
