@@ -12,8 +12,12 @@ TEST(DecimalNumberTest, ReadsTheNumberWholeWithinThirtyTwoBits) {
     const struct {
         const char* text;
         int32_t number;
-    } cases[] = {{"2E3", 2000},        {" 12abc", 12},          {"-7.9", -7},
-                 {"1.e+036", INT32_MAX}, {"-5000000000", INT32_MIN}, {"abc", 0}};
+    } cases[] = {{"2E3", 2000},
+                 {" 12abc", 12},
+                 {"-7.9", -7},
+                 {"1.e+036", INT32_MAX},
+                 {"-5000000000", INT32_MIN},
+                 {"abc", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(DecimalNumber(c.text), c.number) << c.text;
     }

@@ -370,6 +370,8 @@ TEST_P(BatchFormatTest, FormatsValuesAsTheOptionsSay) {
     EXPECT_EQ(Run("/m /f1,32701" + utf8, false), "OK\r\nFixed width 32701 is beyond 32700\r\n");
     EXPECT_EQ(Run("/m /f1,4294967297" + utf8, false),
               "OK\r\nFixed width 4294967297 is beyond 32700\r\n");
+    // A width is read whole: "3.3E4" is 33000, never 3.
+    EXPECT_EQ(Run("/m /f1,3.3E4" + utf8, false), "OK\r\nFixed width 33000 is beyond 32700\r\n");
 }
 
 TEST_P(BatchFormatTest, EchoesTheCommandLineMaskedAndTheDataSources) {

@@ -202,6 +202,7 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
         {SQL_DOUBLE, "0.00001e-320", "0."},
         {SQL_DOUBLE, "1e999", nullptr},
         {SQL_DOUBLE, "-18e307", nullptr},
+        {SQL_DOUBLE, "nan", nullptr},
         {SQL_REAL, "-3.5", "-3.5"},
         {SQL_REAL, "1984.62", "1984.62"},  // the float's decimal, not its binary digits
         {SQL_REAL, "1e39", nullptr},

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <limits>
 
 #include "platform/text/DecimalReading.h"
@@ -55,8 +55,8 @@ TEST(DecimalReadingTest, LeadingIntegerRefusesWhatAtolWouldChange) {
         const char* text;
         bool whole;
         int64_t value;
-    } cases[] = {{"12abc", true, 12}, {"-5.00", true, -5}, {"2E3", false, 0},
-                 {"1.5", false, 0},   {"1E400", false, 0}, {"abc", false, 0},
+    } cases[] = {{"12abc", true, 12},      {"-5.00", true, -5}, {"2E3", false, 0},
+                 {"1.5", false, 0},        {"1E400", false, 0}, {"abc", false, 0},
                  {"4294967296", false, 0}, {"", true, 0}};
     for (const auto& c : cases) {
         int64_t value = -1;

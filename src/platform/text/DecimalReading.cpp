@@ -167,8 +167,7 @@ Reading Read(std::string_view text) {
 
 // A whole number within [low, high]; with otherForms a number with decimals or an exponent
 // counts when its value is whole.
-bool ReadWhole(std::string_view text, int64_t low, int64_t high, bool otherForms,
-               int64_t& value) {
+bool ReadWhole(std::string_view text, int64_t low, int64_t high, bool otherForms, int64_t& value) {
     value = 0;
     const Reading reading = Read(text);
     if (!reading.hasDigits) {
@@ -185,8 +184,8 @@ bool ReadWhole(std::string_view text, int64_t low, int64_t high, bool otherForms
                                  : static_cast<int64_t>(reading.magnitude);
     } else {
         constexpr double kTwoTo63 = 9223372036854775808.0;
-        if (!otherForms || reading.value != std::trunc(reading.value) || !(reading.value >= -kTwoTo63) ||
-            !(reading.value < kTwoTo63)) {
+        if (!otherForms || reading.value != std::trunc(reading.value) ||
+            !(reading.value >= -kTwoTo63) || !(reading.value < kTwoTo63)) {
             return false;
         }
         whole = static_cast<int64_t>(reading.value);

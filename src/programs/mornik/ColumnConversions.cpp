@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/odbc/OdbcValueRoom.h"
+#include "platform/text/DecimalReading.h"
 #include "platform/text/DecimalText.h"
 
 namespace mornik {
@@ -188,21 +189,9 @@ bool ScanFraction(std::string_view& cursor, uint32_t& nanoseconds) {
 
 int64_t LeadingWideInteger(std::string_view text) {
     // Far beyond 32 bits, and ten times it still fits 64.
-    constexpr int64_t kLimit = 100'000'000'000'000'000;
-    size_t at = 0;
-    while (at < text.size() && IsBlank(text[at])) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    int64_t number = 0;
-    for (; at < text.size() && IsDigit(text[at]); ++at) {
-        number = std::min<int64_t>(number * 10 + (text[at] - '0'), kLimit);
-    }
-    return negative ? -number : number;
+    constexpr double kLimit = 100'000'000'000'000'000.0;
+    const double number = std::trunc(platform::ReadDecimal(text));
+    return static_cast<int64_t>(std::clamp(number, -kLimit, kLimit));
 }
 
 int32_t LeadingInteger(std::string_view text) {
@@ -242,6 +231,11 @@ bool ReadLeadingDouble(std::string_view text, double& value) {
     const char* begin = text.data() + at;
     const auto result = std::from_chars(begin, text.data() + text.size(), value);
     if (result.ec != std::errc::result_out_of_range) {
+        // "inf" and "nan" are no numbers a value holds.
+        if (!std::isfinite(value)) {
+            value = 0;
+            return false;
+        }
         return true;
     }
     value = 0;

@@ -33,8 +33,8 @@ int32_t ScanNumber(std::string_view& cursor, bool first = false);
 // the digits. False (and 0) for more digits than nanoseconds hold.
 bool ScanFraction(std::string_view& cursor, uint32_t& nanoseconds);
 
-// The leading decimal integer of the text as the C library reads it (blanks and a sign first),
-// saturated at the limits of 32 bits.
+// The leading decimal number of the text read whole (platform::ReadDecimal: "2E3" is 2000, never
+// 2), cut toward zero and saturated at the limits of 32 bits.
 int32_t LeadingInteger(std::string_view text);
 // The same number saturated far beyond 32 bits only, so that a range check can refuse it.
 int64_t LeadingWideInteger(std::string_view text);
@@ -46,8 +46,8 @@ int32_t SignificantDigits(std::string_view text);
 // The leading floating-point number of the text, 0 when there is none or it lies beyond the
 // range of a double.
 double LeadingDouble(std::string_view text);
-// The same number; false (and 0) when it lies beyond the range of a double. A number too small
-// for one reads as 0.
+// The same number; false (and 0) when it lies beyond the range of a double or is written "inf"
+// or "nan". A number too small for one reads as 0.
 bool ReadLeadingDouble(std::string_view text, double& value);
 
 // Rewrites the fetched text of a DECIMAL column in place, keeping its length: a trailing point
