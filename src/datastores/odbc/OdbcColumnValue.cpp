@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -13,6 +12,7 @@
 #include "datastores/FormatDoubleText.h"
 #include "datastores/hashfile/FieldText.h"
 #include "datastores/odbc/OdbcEnvironment.h"
+#include "foundation/DecimalNumber.h"
 #include "platform/odbc/OdbcValueRoom.h"
 #include "platform/text/DecimalReading.h"
 
@@ -196,7 +196,7 @@ bool OdbcColumnValue::GetLong(int32_t& out) const {
         case kCChar: {
             TextString text;
             GetText(text);
-            out = static_cast<int32_t>(std::atol(text.GetText()));
+            out = DecimalNumber(text);
             return true;
         }
         case kCLong:
