@@ -12,9 +12,14 @@ TEST(PortOptionTest, APortIsReadWholeOrRefused) {
         const char* text;
         int32_t port;
     } cases[] = {
-        {"2E3", 2000},  {" 21", 21},   {"", 0},
-        {"none", 0},    {"-5", -5},    {"1.5", PortOption::kRefusedPort},
-        {"7.9", PortOption::kRefusedPort}, {"1e12", PortOption::kRefusedPort},
+        {"2E3", 2000},
+        {" 21", 21},
+        {"", 0},
+        {"none", 0},
+        {"-5", -5},
+        {"1.5", PortOption::kRefusedPort},
+        {"7.9", PortOption::kRefusedPort},
+        {"1e12", PortOption::kRefusedPort},
         {"1E400", PortOption::kRefusedPort},
     };
     for (const auto& c : cases) {
