@@ -70,9 +70,12 @@ bool IntegerColumnTransfer::Transfer() {
     return true;
 }
 
+// A text that is no number, or one beyond a double, is refused, never stored as 0 or inf.
 bool FloatColumnTransfer::Transfer() {
     double number = 0;
-    value.GetDouble(number);
+    if (!value.GetDouble(number)) {
+        return false;
+    }
     field.SetDouble(number);
     return true;
 }
@@ -86,7 +89,10 @@ bool TimestampColumnTransfer::Transfer() {
 
 bool TimeColumnTransfer::Transfer() {
     TimeStruct time;
-    value.GetTime(time);
+    // A time given as text with a fraction of a second does not fit the field: refused.
+    if (!value.GetTime(time) && value.GetDescription().IsTimeAsText()) {
+        return false;
+    }
     field.SetTime(time);
     return true;
 }
@@ -134,7 +140,9 @@ bool BinaryColumnTransfer::Transfer() {
         }
         case kSqlTime: {
             TimeStruct time;
-            value.GetTime(time);
+            if (!value.GetTime(time)) {
+                return false;
+            }
             StoreTime(bytes, time);
             field.SetRaw(bytes, 6);
             return true;

@@ -87,7 +87,8 @@ CalendarTime::CalendarTime() {
 }
 
 void CalendarTime::SetTimeValue(int64_t value) {
-    const time_t time = value == -1 ? 0 : static_cast<time_t>(value);
+    // -1 is a time like any other (a second before 1970), not a failure of a conversion.
+    const auto time = static_cast<time_t>(value);
     const bool converted = time >= kFirstLocalTime ? localtime_r(&time, &fields) != nullptr
                                                    : gmtime_r(&time, &fields) != nullptr;
     if (!converted) {

@@ -1,7 +1,5 @@
 #include "engine/Frelk.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "engine/OutputTarget.h"
 #include "engine/ProductTexts.h"
 #include "foundation/DebugTracer.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/TextItem.h"
 #include "platform/files/NamedPath.h"
@@ -42,22 +41,6 @@ std::string FrelkEmailText() {
 }
 std::string FrelkCompiledText() {
     return ProductTexts::Compiled();
-}
-
-// The leading decimal number of a text; 0 when there is none, the nearest end of the 32-bit
-// range when it does not fit.
-int32_t ReadDecimal(const char* text) {
-    TextString trimmed(text);
-    trimmed.Trim();
-    const char* begin = trimmed.GetText();
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(begin, begin + trimmed.GetLength(), value);
-    if (error == std::errc::result_out_of_range) {
-        value = *begin == '-' ? INT64_MIN : INT64_MAX;
-    } else if (error != std::errc{}) {
-        return 0;
-    }
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // Removes the one file of that name: a name holding '*' or '?' is not taken as a pattern, so
@@ -89,7 +72,9 @@ void PrepareRun(EngineApp& application, const char* commandLine, bool consoleIoM
     output.SetEcho(consoleIoMode);
     output.SetLogFileName(options.logFile->GetValue());
     if (options.logSize->IsSet()) {
-        output.SetLogSizeLimit(ReadDecimal(options.logSize->GetValue()));
+        // Read whole ("2E3" is 2000); the trim keeps at most 2147483647 bytes in memory, so a
+        // larger limit trims at that.
+        output.SetLogSizeLimit(DecimalNumber(options.logSize->GetValue()));
     }
     output.SetFireEvents(!consoleIoMode && !options.noLog->IsSet());
 }

@@ -1,9 +1,12 @@
 #include "foundation/DecimalNumber.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
+
+#include "platform/text/DecimalReading.h"
 
 int32_t DecimalNumber(const char* text) {
-    const long long value = std::strtoll(text, nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    const double value = std::trunc(platform::ReadDecimal(text));
+    return static_cast<int32_t>(
+        std::clamp(value, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }

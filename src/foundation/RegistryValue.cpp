@@ -1,28 +1,14 @@
 #include "foundation/RegistryValue.h"
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "foundation/DecimalNumber.h"
 #include "foundation/TextItem.h"
 
 namespace {
 
 constexpr int kNumberBytes = 4;
-
-// The leading decimal number as the C library's atol reads it, clamped to 32 bits: the
-// library's own overflow is undefined.
-int32_t LeadingNumber(const char* text) {
-    const long long number = std::strtoll(text, nullptr, 10);
-    if (number > INT32_MAX) {
-        return INT32_MAX;
-    }
-    if (number < INT32_MIN) {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(number);
-}
 
 }  // namespace
 
@@ -53,7 +39,8 @@ int32_t RegistryValue::GetNumber() const {
         case kString:
         case kExpandString:
         case kMultiString:
-            return LeadingNumber(data.GetText());
+            // Read whole ("2E3" is 2000) and held within the 32 bits of a number value.
+            return DecimalNumber(data.GetText());
         case kDword:
         case kDwordBigEndian: {
             if (data.GetLength() < kNumberBytes) {

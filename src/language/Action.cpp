@@ -14,114 +14,9 @@
 #include "language/ProgramLanguageCode.h"
 #include "language/ScriptVariable.h"
 #include "language/VariableSymbol.h"
+#include "platform/text/DecimalReading.h"
 
 using msg = LanguageMessages;
-
-namespace {
-
-// White space as the C library's number conversion skips it.
-bool IsWhiteSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::size_t SkipDigits(std::string_view text, std::size_t position) {
-    while (position < text.size() && IsDigit(text[position])) {
-        ++position;
-    }
-    return position;
-}
-
-// The decimal exponent of the leading digit of a number written as digits with an optional
-// point, times ten to the given exponent. Only its sign matters to the caller, so the exponent
-// is kept far from the limits of the type.
-int64_t LeadingDigitExponent(std::string_view mantissa, int64_t exponent) {
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const std::size_t leading = mantissa.find_first_not_of("0.");
-    if (leading == std::string_view::npos) {
-        return 0;
-    }
-    const auto place = leading < point ? static_cast<int64_t>(point - leading - 1)
-                                       : -static_cast<int64_t>(leading - point);
-    return place + exponent;
-}
-
-// Reads a decimal exponent's digits, holding the value within a range that every caller can
-// add to without overflow.
-int64_t ReadExponent(std::string_view digits) {
-    constexpr int64_t kLimit = 1'000'000'000;
-    int64_t value = 0;
-    for (char c : digits) {
-        value = std::min(value * 10 + (c - '0'), kLimit);
-    }
-    return value;
-}
-
-// The longest leading decimal number of the text, read as the C library reads it in the "C"
-// locale but without its hexadecimal, infinity and NaN forms, so that neither the locale nor
-// such a form changes a script's numbers: white space, a sign, digits with at most one point,
-// an exponent. A text without a digit there gives 0; beyond the range of a double the value is
-// infinite, below it zero.
-double ReadDecimal(std::string_view text) {
-    std::size_t position = 0;
-    while (position < text.size() && IsWhiteSpace(text[position])) {
-        ++position;
-    }
-    bool negative = false;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
-        negative = text[position] == '-';
-        ++position;
-    }
-    const std::size_t start = position;
-    position = SkipDigits(text, position);
-    std::size_t digitCount = position - start;
-    // Up to 15 digits without a point or exponent are a whole number that a double holds
-    // exactly, the most common number of a script.
-    constexpr std::size_t kExactDigits = 15;
-    if (digitCount > 0 && digitCount <= kExactDigits &&
-        (position == text.size() ||
-         (text[position] != '.' && text[position] != 'e' && text[position] != 'E'))) {
-        int64_t whole = 0;
-        for (std::size_t i = start; i < position; ++i) {
-            whole = whole * 10 + (text[i] - '0');
-        }
-        const auto value = static_cast<double>(whole);
-        return negative ? -value : value;
-    }
-    if (position < text.size() && text[position] == '.') {
-        const std::size_t fraction = position + 1;
-        position = SkipDigits(text, fraction);
-        digitCount += position - fraction;
-    }
-    if (digitCount == 0) {
-        return 0.0;
-    }
-    const std::string_view mantissa = text.substr(start, position - start);
-    int64_t exponent = 0;
-    if (position < text.size() && (text[position] == 'e' || text[position] == 'E')) {
-        std::size_t sign = position + 1;
-        const bool negativeExponent = sign < text.size() && text[sign] == '-';
-        if (sign < text.size() && (text[sign] == '+' || text[sign] == '-')) {
-            ++sign;
-        }
-        const std::size_t end = SkipDigits(text, sign);
-        if (end > sign) {
-            exponent = ReadExponent(text.substr(sign, end - sign));
-            exponent = negativeExponent ? -exponent : exponent;
-            position = end;
-        }
-    }
-    double value = 0.0;
-    const auto result = std::from_chars(text.data() + start, text.data() + position, value,
-                                        std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        value = LeadingDigitExponent(mantissa, exponent) > 0
-                    ? std::numeric_limits<double>::infinity()
-                    : 0.0;
-    }
-    return negative ? -value : value;
-}
-
-}  // namespace
 
 const TextString Action::kTrueText("TRUE");
 const TextString Action::kFalseText("FALSE");
@@ -231,19 +126,19 @@ TextString& Action::TopAsText() {
 double Action::ReadWithoutBlanksOf(ProgramValue& value) {
     const TextString& text = PoppedText(value);
     if (text.Find(' ') < 0) {
-        return ReadDecimal(text.GetView());
+        return platform::ReadDecimal(text.GetView());
     }
     TextString withoutBlanks(text);
     withoutBlanks.RemoveChar(' ');
-    return ReadDecimal(withoutBlanks.GetView());
+    return platform::ReadDecimal(withoutBlanks.GetView());
 }
 
 double Action::ReadRealOf(ProgramValue& value) {
-    return ReadDecimal(PoppedText(value).GetView());
+    return platform::ReadDecimal(PoppedText(value).GetView());
 }
 
 double Action::ReadReal(std::string_view text) {
-    return ReadDecimal(text);
+    return platform::ReadDecimal(text);
 }
 
 bool Action::ReadTruthOf(ProgramValue& value) {

@@ -1,10 +1,11 @@
 #include "system/SerializationObjects.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 
 #include "language/ScriptVariable.h"
 #include "platform/SystemError.h"
+#include "platform/text/DecimalReading.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ uint32_t TimeLimit(const TextString& waitSeconds, bool noWait) {
     if (noWait) {
         return 0;
     }
-    const long seconds = std::atol(waitSeconds.GetText());
+    // Whole seconds, read as every time of a script is: "2E3" is 2000 seconds, never 2.
+    const double seconds = std::trunc(platform::ReadDecimal(waitSeconds.GetView()));
     if (seconds > 0 && seconds < kUnlimitedWaitSeconds) {
         return static_cast<uint32_t>(seconds) * 1000;
     }

@@ -50,14 +50,13 @@ TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
         const char* shown;
     } cases[] = {
         {kIntegerField, "  12abc", "12"},
-        {kIntegerField, "abc", "0"},
         {kIntegerField, "\t\r 12", "12"},
         {kHugeField, "-9000000000", "-9000000000"},
         {kHugeField, "9223372036854775800", "9223372036854775800"},
         {kFloatField, "  12abc", "12"},
         {kFloatField, "2.5e1", "25"},
-        {kFloatField, "-x", "0"},
-        {kFloatField, "-1e999", "-inf"},
+        {kIntegerField, "7.000", "7"},
+        {kIntegerField, "", "0"},
         {kTimeField, "7", "07:00:00"},
         {kTimeField, "10:20", "10:20:00"},
         {kDateField, "2024/1/5", "2024-01-05"},
@@ -78,7 +77,8 @@ TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
     }
 }
 
-// A number or time beyond what its field holds is refused, never stored changed to fit.
+// A number or time beyond what its field holds, or one its reading would change, is refused,
+// never stored changed to fit.
 TEST(HashFieldTest, TextsBeyondTheFieldAreRefused) {
     const struct {
         int type;
@@ -91,6 +91,19 @@ TEST(HashFieldTest, TextsBeyondTheFieldAreRefused) {
         {kDateField, "2001-65537-04"},
         {kTimeField, "65537:00:00"},
         {kTimestampField, "2024-01-05 10:20:30.1234567899"},
+        // What atol or atof would cut or make up: decimals, exponents, no number, no double.
+        {kIntegerField, "2E3"},
+        {kIntegerField, "1.5"},
+        {kIntegerField, "abc"},
+        {kHugeField, "1E19"},
+        {kHugeField, "-7.9"},
+        {kFloatField, "1E400"},
+        {kFloatField, "-x"},
+        // A minus sign is a number's, never dropped; a time has no room for a fraction.
+        {kDateField, "-5-01-01"},
+        {kTimeField, "-1:00:00"},
+        {kTimeField, "23:59:59.5"},
+        {kTimestampField, "2024-01-05 -1:00:00"},
     };
     for (const auto& c : cases) {
         HashField field = MakeField(c.type);
@@ -99,6 +112,12 @@ TEST(HashFieldTest, TextsBeyondTheFieldAreRefused) {
     HashField integer = MakeField(kIntegerField);
     EXPECT_TRUE(integer.SetText("2147483647"));
     EXPECT_EQ(TextOf(integer), "2147483647");
+    HashField time = MakeField(kTimeField);
+    EXPECT_TRUE(time.SetText("23:59:59.000"));
+    EXPECT_EQ(TextOf(time), "23:59:59");
+    HashField stamp = MakeField(kTimestampField);
+    EXPECT_TRUE(stamp.SetText("2024-01-05-10:20:30"));
+    EXPECT_EQ(TextOf(stamp), "2024-01-05-10:20:30.000000000");
 }
 
 TEST(HashFieldTest, ConversionsThatDoNotApplyLeaveTheFieldNull) {

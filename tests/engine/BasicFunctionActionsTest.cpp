@@ -70,12 +70,24 @@ TEST(BasicFunctionActions, CharactersAndHexadecimal) {
         {"HEX(-1, 0)", "FFFFFFFF"},
         {"HEX(-1, 4)", "FFFF"},
         {"HEX(-1, -3)", "FFFFFFFF"},
+        // Beyond 32 bits a number keeps its own digits; only the width cuts them.
+        {"HEX(3000000000, 8)", "B2D05E00"},
+        {"HEX(4294967296, 0)", "100000000"},
+        {"HEX(4294967296, 8)", "00000000"},
+        {"HEX(-3000000000, 0)", "FFFFFFFF4D2FA200"},
         {"DEC(\"0x1F\")", "31"},
         {"DEC(\"ff\")", "255"},
         {"DEC(\"\")", "0"},
         {"DEC(\"FFFFFFFF\")", "-1"},
         {"DEC(\"1FFFFFFFF\")", "-1"},
     });
+}
+
+TEST(BasicFunctionActions, HexRefusesANumberBeyondSixtyFourBits) {
+    InterpreterCoreScript script;
+    EXPECT_NE(script.Run("R = HEX(100000000000 * 1000000000, 0);"), 0);
+    EXPECT_EQ(script.message.GetText(),
+              std::string("HEX cannot write 100000000000000000000: it is beyond 64 bits"));
 }
 
 TEST(BasicFunctionActions, HexWidthIsBounded) {

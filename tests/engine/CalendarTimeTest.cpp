@@ -121,7 +121,8 @@ TEST(CalendarTime, DurationsBreakDownAsUtcAndDatesAsLocalTime) {
     const FixedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     CalendarTime calendar;
     EXPECT_EQ(Formatted(calendar, 3600, "hh:mm:ss"), "01:00:00");
-    EXPECT_EQ(Formatted(calendar, -1, "YYYY-MM-DD hh:mm:ss"), "1970-01-01 00:00:00");
+    // -1 is the second before 1970, broken down as UTC as every small value is.
+    EXPECT_EQ(Formatted(calendar, -1, "YYYY-MM-DD hh:mm:ss"), "1969-12-31 23:59:59");
     EXPECT_EQ(Formatted(calendar, UtcValue(2024, 7, 1, 10), "hh"), "12");
     EXPECT_EQ(Formatted(calendar, UtcValue(2024, 1, 1, 10), "hh"), "11");
 }

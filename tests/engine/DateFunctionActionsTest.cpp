@@ -52,6 +52,9 @@ TEST(DateFunctionActions, PartsOfATimeValue) {
     const FixedTimeZone zone(kCentralEurope);
     ExpectResults({
         {"YEAR(0) & MONTH(0) & DAY(0)", "19700101"},
+        // -1 is the second before 1970, not a failed conversion taken as 0.
+        {"TIMEFORMAT(-1)", "1969-12-31 23:59:59"},
+        {"YEAR(-1) & MONTH(-1) & DAY(-1) & HOUR(-1) & SECOND(-1)", "196912312359"},
         {"YEAR(2222164800) & MONTH(2222164800) & DAY(2222164800)", "20400601"},
         {"HOUR(2222164800) & MINUTE(2222164800) & SECOND(2222164805)", "140005"},
         {"JULDAY(1107266589)", "032"},

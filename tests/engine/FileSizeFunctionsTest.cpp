@@ -50,4 +50,27 @@ TEST(FileSizeFunctions, TruncateBeyondTwoGigabytesIsRefused) {
     EXPECT_EQ(script.Lines("B"), "3221225472");
 }
 
+// The size is read whole in every form a script writes numbers in: 1e36 (which a script writes
+// "1.e+036") and "9.5E18" are not below the file's size and leave it alone, "2E3" keeps 2000
+// bytes.
+TEST(FileSizeFunctions, TruncateReadsTheSizeWhole) {
+    const struct {
+        const char* size;
+        const char* kept;
+    } cases[] = {{"1000000000000000000 * 1000000000000000000", "3000"},
+                 {"\"9.5E18\"", "3000"},
+                 {"\"2E3\"", "2000"}};
+    TempDirectory tree;
+    InterpreterCoreScript script;
+    for (const auto& c : cases) {
+        const std::string path = tree.Write("g.txt", std::string(3000, 'x'));
+        const std::string file = "\"" + path + "\"";
+        EXPECT_EQ(script.Evaluate("X = " + std::string(c.size) + "; TRUNCATE " + file +
+                                      " SIZE X STATUS S; R = S & \" \" & FILESIZEB(" + file + ");",
+                                  "R"),
+                  std::string("OK ") + c.kept)
+            << c.size;
+    }
+}
+
 }  // namespace

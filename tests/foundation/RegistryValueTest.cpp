@@ -58,6 +58,7 @@ TEST(RegistryValueTest, NumbersFollowTheType) {
                      7),
          12},
         {RegistryValue::kString, std::string("99999999999\0", 12), INT32_MAX},
+        {RegistryValue::kString, std::string("5.5E3\0", 6), 5500},
         {RegistryValue::kString, std::string("-99999999999\0", 13), INT32_MIN},
         {RegistryValue::kDword, std::string("\xff\xff\xff\xff", 4), -1},
         {RegistryValue::kDword, std::string("\x01\x02", 2), 0},

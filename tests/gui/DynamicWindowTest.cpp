@@ -54,6 +54,21 @@ private:
 
 }  // namespace
 
+// A number edit takes what atol reads whole; a text atol would cut leaves the value as it was.
+TEST(DynamicWindowTest, ANumberEditNeverTakesACutNumber) {
+    DynamicWindow window(1);
+    DynamicNumberEdit& count = window.AddNumberEdit("Count", 3, 5, 0);
+    const struct {
+        const char* text;
+        int32_t value;
+    } steps[] = {{"42", 42}, {"5000000000", 42}, {"2E3", 42}, {"1.5", 42}, {"-7", -7}, {"", 0}};
+    for (const auto& step : steps) {
+        count.TextChanged(step.text);
+        EXPECT_EQ(count.GetValue(), step.value) << step.text;
+        EXPECT_STREQ(count.GetText(), step.text);
+    }
+}
+
 TEST(DynamicWindowTest, AShownWindowIsWorkedAndEndsWithTheButtonsResultCode) {
     ScriptedObserver observer;
     ASSERT_NE(observer.host, nullptr);

@@ -280,7 +280,8 @@ TEST_P(BatchRunTest, FailuresEndTheRunWithTheirMessage) {
 // A field that its parameter cannot hold fails the run before the statement runs.
 TEST_P(BatchRunTest, InputFieldsBeyondTheirParameterFailTheRun) {
     Execute("DROP TABLE IF EXISTS inputs");
-    ASSERT_TRUE(Execute("CREATE TABLE inputs (t TEXT, d DATE, s TIMESTAMP, n NUMERIC(30,20))"));
+    ASSERT_TRUE(Execute(
+        "CREATE TABLE inputs (t TEXT, d DATE, s TIMESTAMP, n NUMERIC(30,20), i INTEGER, h TIME)"));
     const struct {
         const char* column;
         const char* letter;
@@ -292,6 +293,14 @@ TEST_P(BatchRunTest, InputFieldsBeyondTheirParameterFailTheRun) {
         {"d", "d", "2001-10-04", "2001-65537-04"},
         {"s", "s", "2001-10-04 09:56:17", "2001-10-04 09:56:17.12345678901234"},
         {"n", "n", "1.5", "1.123456789012345678"},
+        // An integer read as atol reads it is refused where atol would cut it.
+        {"i", "i", "7", "1.5"},
+        {"i", "i", "7", "2E3"},
+        {"i", "i", "7", "-7.9"},
+        // A minus sign is not dropped, and a time has no room for a fraction.
+        {"d", "d", "2001-10-04", "-5-01-01"},
+        {"h", "t", "09:56:17", "-1:00:00"},
+        {"h", "t", "09:56:17", "23:59:59.5"},
     };
     for (const auto& c : cases) {
         std::ofstream(directory.Path("in.txt")) << c.fits << "\n" << c.beyond << "\n";
@@ -301,7 +310,7 @@ TEST_P(BatchRunTest, InputFieldsBeyondTheirParameterFailTheRun) {
                   "OK\r\nInput field 1 does not fit its parameter\r\n")
             << c.beyond.substr(0, 40);
     }
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM inputs"), "5") << "only the fields that fit";
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM inputs"), "11") << "only the fields that fit";
     Execute("DROP TABLE inputs");
 }
 
@@ -332,6 +341,9 @@ TEST_P(BatchRunTest, NumbersAndTimeStampsComeWhole) {
         std::string("2001-10-04-09:56:17.500000000,2001-10-04,09:56:17,\r\n") +
             (IsPostgres() ? "9999-12-31-23:59:59.999999000" : "9999-12-31-23:59:59.999000000") +
             ",,,\r\n");
+    // A time's fraction of a second, which its C type has no field for, comes as its text.
+    ASSERT_TRUE(Execute("INSERT INTO stamps VALUES (NULL, NULL, '12:00:00.25')"));
+    EXPECT_EQ(Run("SELECT t FROM stamps WHERE s IS NULL"), "12:00:00.25,\r\n");
     Execute("DROP TABLE stamps");
 }
 
@@ -358,6 +370,8 @@ TEST_P(BatchFormatTest, FormatsValuesAsTheOptionsSay) {
     EXPECT_EQ(Run("/m /f1,32701" + utf8, false), "OK\r\nFixed width 32701 is beyond 32700\r\n");
     EXPECT_EQ(Run("/m /f1,4294967297" + utf8, false),
               "OK\r\nFixed width 4294967297 is beyond 32700\r\n");
+    // A width is read whole: "3.3E4" is 33000, never 3.
+    EXPECT_EQ(Run("/m /f1,3.3E4" + utf8, false), "OK\r\nFixed width 33000 is beyond 32700\r\n");
 }
 
 TEST_P(BatchFormatTest, EchoesTheCommandLineMaskedAndTheDataSources) {

@@ -187,6 +187,11 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
         {SQL_INTEGER, "4294967297", nullptr},
         {SQL_INTEGER, "-2147483649", nullptr},
         {SQL_INTEGER, "2147483648", nullptr},
+        // A number atol would cut is refused, never stored cut.
+        {SQL_INTEGER, "1.5", nullptr},
+        {SQL_INTEGER, "2E3", nullptr},
+        {SQL_INTEGER, "-7.9", nullptr},
+        {SQL_INTEGER, "7.000", "7"},
         {SQL_SMALLINT, "-32768", "-32768"},
         {SQL_SMALLINT, "32768", nullptr},
         {SQL_TINYINT, "255", "255"},
@@ -197,6 +202,7 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
         {SQL_DOUBLE, "0.00001e-320", "0."},
         {SQL_DOUBLE, "1e999", nullptr},
         {SQL_DOUBLE, "-18e307", nullptr},
+        {SQL_DOUBLE, "nan", nullptr},
         {SQL_REAL, "-3.5", "-3.5"},
         {SQL_REAL, "1984.62", "1984.62"},  // the float's decimal, not its binary digits
         {SQL_REAL, "1e39", nullptr},
@@ -206,6 +212,15 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
         {SQL_DATE, "70000-01-01", nullptr},
         {SQL_DATE, "2001-65537-04", nullptr},
         {SQL_TIME, "10:65536:00", nullptr},
+        // A minus sign is a sign where no number stands before it; no field holds one.
+        {SQL_DATE, "-5-01-01", nullptr},
+        {SQL_TIME, "-1:00:00", nullptr},
+        {SQL_TIME, "12:-5:00", nullptr},
+        {SQL_TIMESTAMP, "2001-10-04 -9:56:17", nullptr},
+        {SQL_TIMESTAMP, "2001-10-04-09:56:17", "2001-10-04-09:56:17.000000000"},
+        // A time has no fraction to keep one in.
+        {SQL_TIME, "23:59:59.5", nullptr},
+        {SQL_TIME, "23:59:59.000", "23:59:59"},
         {SQL_TIMESTAMP, "2001-10-04 09:56:17.999999999", "2001-10-04-09:56:17.999999999"},
         {SQL_TIMESTAMP, "2001-10-04 09:56:17.12345678901234", nullptr},
         // The digits after the point are a fraction of a second, at most nanoseconds.
@@ -378,6 +393,10 @@ TEST(ScanNumberTest, ReadsRunsOfDigitsSkippingEverythingElse) {
     EXPECT_EQ(ScanNumber(cursor), 10);
     EXPECT_EQ(ScanNumber(cursor), 0);
     EXPECT_TRUE(cursor.empty());
+    cursor = "-5-01 x-2";
+    EXPECT_EQ(ScanNumber(cursor, true), -5);
+    EXPECT_EQ(ScanNumber(cursor), 1);
+    EXPECT_EQ(ScanNumber(cursor), -2);
 }
 
 }  // namespace

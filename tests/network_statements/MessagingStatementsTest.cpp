@@ -72,13 +72,12 @@ std::string ReadToTheEnd(int descriptor) {
     return bytes;
 }
 
-// Without TO a message goes to this machine; without a port, or with one of 0, out of range or
-// not a number, to port 5500. A fraction of a port is cut off.
+// Without TO a message goes to this machine; without a port, or with one of 0 or not a number,
+// to port 5500. A port is read whole: "5.5E3" is 5500.
 TEST(MessagingStatements, SendWithoutAPortReachesTheStandardPortHere) {
     for (const char* statement :
          {"SEND \"x\" STATUS S;", "SEND \"x\" PORT \"0\" STATUS S;",
-          "SEND \"x\" TO \"\" PORT \"none\" STATUS S;", "SEND \"x\" PORT \"1e12\" STATUS S;",
-          "SEND \"x\" TO \"127.0.0.1\" PORT \"5500.9\" STATUS S;"}) {
+          "SEND \"x\" TO \"\" PORT \"none\" STATUS S;", "SEND \"x\" PORT \"5.5E3\" STATUS S;"}) {
         const LoopbackListener standard(5500);
         if (!standard.IsListening()) {
             GTEST_SKIP() << "port 5500 is taken";
@@ -96,6 +95,18 @@ TEST(MessagingStatements, SendWithoutAPortReachesTheStandardPortHere) {
         const std::string status = script.Evaluate(statement, "S");
         serving.join();
         EXPECT_TRUE(accepted) << statement << " " << status;
+    }
+}
+
+// A port that is no whole number, or lies beyond every port, fails the SEND with its status:
+// it never reaches a port cut from it.
+TEST(MessagingStatements, SendToAPortThatIsNoWholeNumberFails) {
+    for (const char* port : {"5500.9", "1e12", "1E400"}) {
+        InterpreterCoreScript script;
+        const std::string status =
+            script.Evaluate(std::string("SEND \"x\" PORT \"") + port + "\" STATUS S;", "S");
+        EXPECT_NE(status, "OK") << port;
+        EXPECT_NE(status, "") << port;
     }
 }
 

@@ -575,6 +575,59 @@ TEST_P(OdbcStatements, TimestampValuesKeepTheirSecondsAndFraction) {
     EXPECT_EQ(Text("T"), "2024-02-03-10:20:30.250000000");
 }
 
+// A TIME comes as its text, so its fraction of a second stays in every kind of FETCH; a TIME
+// field, which has no room for it, refuses the row.
+TEST_P(OdbcStatements, TimeValuesKeepTheirFraction) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS clock\";"
+        "ODBC \"db\" SQL \"CREATE TABLE clock (k INTEGER, t TIME)\";"
+        "ODBC \"db\" SQL \"INSERT INTO clock VALUES (1, '12:00:00.25')\" STATUS I1;"
+        "ODBC \"db\" SQL \"INSERT INTO clock VALUES (2, '08:30:00')\" STATUS I2;"
+        "ODBC \"db\" SQL \"SELECT t FROM clock ORDER BY k\";"
+        "ODBC \"db\" FETCH T STATUS F;"
+        "ODBC \"db\" SQL \"SELECT t FROM clock ORDER BY k\";"
+        "ODBC \"db\" FETCH A ALL;"
+        "ODBC \"db\" SQL \"SELECT t FROM clock ORDER BY k\";"
+        "ODBC \"db\" FETCH OBJ STATUS O;"
+        "BUFFER \"c\" OPEN;"
+        "BUFFER \"c\" FIELD \"t\";"
+        "ODBC \"db\" SQL \"SELECT t FROM clock ORDER BY k\";"
+        "ODBC \"db\" FETCH BUFFER \"c\" NAMED STATUS B1;"
+        "CT = BUFFERFIELD(\"c\", \"t\");"
+        "BUFFER \"tf\" OPEN;"
+        "BUFFER \"tf\" FIELD \"t\" TIME;"
+        "ODBC \"db\" SQL \"SELECT t FROM clock ORDER BY k DESC\";"
+        "ODBC \"db\" FETCH BUFFER \"tf\" NAMED STATUS B2;"
+        "W = BUFFERFIELD(\"tf\", \"t\");"
+        "ODBC \"db\" FETCH BUFFER \"tf\" NAMED STATUS B3;"
+        "BUFFER \"tf\" SET \"t\" TO \"10:00:00\";"
+        "BUFFER \"tf\" SET \"t\" TO \"23:59:59.5\" STATUS B4;"
+        "BUFFER \"tf\" SET \"t\" TO \"-1:00:00\" STATUS B5;"
+        "V = BUFFERFIELD(\"tf\", \"t\");");
+    ExpectTexts({{"I1", "OK"},
+                 {"I2", "OK"},
+                 {"F", "OK"},
+                 {"T", "12:00:00.25"},
+                 {"O", "OK"},
+                 {"B1", "OK"},
+                 {"CT", "12:00:00.25"},
+                 {"B2", "OK"},
+                 {"W", "08:30:00"},
+                 {"B3", "Column 't' value does not fit its field"},
+                 {"B4", "Value does not fit field \"t\""},
+                 {"B5", "Value does not fit field \"t\""},
+                 {"V", "10:00:00"}});
+    EXPECT_EQ(Lines("A"), "12:00:00.25|08:30:00");
+    ObjectStore& store = interpreter.Environment().Family<ObjectStoreState>().GetStore();
+    StringList ids;
+    store.GetObjects("ODBC_POOL", 0, ids, nullptr, nullptr, false, false, false);
+    ASSERT_EQ(ids.GetCount(), 1);
+    TextString text;
+    store.GetFieldText(ObjectStore::IdFromText(static_cast<const TextItem*>(ids.GetFirst())->text),
+                       "T", text);
+    EXPECT_STREQ(text.GetText(), "12:00:00.25");
+}
+
 TEST_P(OdbcStatements, OnlyValuesEqualToTheNullTextBecomeNull) {
     RunWithPeople(
         "ODBC \"db\" SQL \"INSERT INTO people VALUES (?, ?, ?)\""
@@ -638,6 +691,13 @@ TEST_P(OdbcStatements, ValuesAreBoundWholeOrRefused) {
         "  STATUS D2;"
         "ODBC \"db\" SQL \"INSERT INTO wide (t) VALUES (?)\" VALUE \"65537:00:00\" AS TIME"
         "  STATUS T1;"
+        // A minus sign is never dropped, and a time has no field for a fraction.
+        "ODBC \"db\" SQL \"INSERT INTO wide (d) VALUES (?)\" VALUE \"-5-01-01\" AS DATE"
+        "  STATUS D3;"
+        "ODBC \"db\" SQL \"INSERT INTO wide (t) VALUES (?)\" VALUE \"-1:00:00\" AS TIME"
+        "  STATUS T2;"
+        "ODBC \"db\" SQL \"INSERT INTO wide (t) VALUES (?)\" VALUE \"23:59:59.5\" AS TIME"
+        "  STATUS T3;"
         "ODBC \"db\" SQL \"INSERT INTO wide (f) VALUES (?)\" VALUE \"1e400\" AS FLOAT STATUS F1;"
         "ODBC \"db\" SQL \"INSERT INTO wide (s) VALUES (?)\""
         "  VALUE \"2001-01-04 10:00:00.1234567891\" AS TIMESTAMP STATUS TS1;"
@@ -656,6 +716,9 @@ TEST_P(OdbcStatements, ValuesAreBoundWholeOrRefused) {
         {"D1", "Value 2" + refused},
         {"D2", "Value 1" + refused},
         {"T1", "Value 1" + refused},
+        {"D3", "Value 1" + refused},
+        {"T2", "Value 1" + refused},
+        {"T3", "Value 1" + refused},
         {"F1", "Value 1" + refused},
         {"TS1", "Value 1" + refused},
         {"TS2", "OK"},

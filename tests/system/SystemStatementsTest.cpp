@@ -94,24 +94,38 @@ TEST_F(SystemStatements, MultiStringValuesRefuseListsWithEmptyLines) {
     }
 }
 
-// A DWORD holds 32 bits, read signed or unsigned: a number beyond them is refused, never written
-// wrapped, and the value keeps what it held.
-TEST_F(SystemStatements, DwordValuesBeyondThirtyTwoBitsAreRefused) {
+// GET gives a DWORD back as a signed 32-bit number, so SET writes only what comes back the same:
+// the ends of that range round-trip, while a number beyond it, a fraction, an exponent form and a
+// text without a number are refused, never written changed, and the value keeps what it held.
+TEST_F(SystemStatements, DwordValuesRoundTripOrAreRefused) {
     ASSERT_EQ(Run(R"(
         K = "HKEY_CURRENT_USER\Software\Test";
-        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "7" STATUS S1;
-        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "5000000000" STATUS S2;
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "2147483647" STATUS S;
+        REGISTRY GET K VALUE "d" INTO HIGH;
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "-2147483648" STATUS S;
+        REGISTRY GET K VALUE "d" INTO LOW;
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "7" STATUS S;
+        R = "";
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "4294967295" STATUS T; R = R & T & "|";
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "3000000000" STATUS T; R = R & T & "|";
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "2147483648" STATUS T; R = R & T & "|";
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "1.5" STATUS T; R = R & T & "|";
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "2E3" STATUS T; R = R & T & "|";
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "1E400" STATUS T; R = R & T & "|";
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "abc" STATUS T; R = R & T & "|";
         REGISTRY GET K VALUE "d" INTO D;
-        REGISTRY SET K VALUE "u" FORMAT "DWORD" FROM "4294967295" STATUS S3;
-        REGISTRY SET K VALUE "n" FORMAT "DWORD" FROM "-2147483649" STATUS S4;
     )"),
               0)
         << script.message.GetText();
-    EXPECT_EQ(script.Lines("S1"), "OK");
-    EXPECT_EQ(script.Lines("S2"), "Value does not fit a DWORD");
+    EXPECT_EQ(script.Lines("S"), "OK");
+    EXPECT_EQ(script.Lines("HIGH"), "2147483647");
+    EXPECT_EQ(script.Lines("LOW"), "-2147483648");
+    std::string refusals;
+    for (int i = 0; i < 7; ++i) {
+        refusals += "Value does not fit a DWORD|";
+    }
+    EXPECT_EQ(script.Lines("R"), refusals);
     EXPECT_EQ(script.Lines("D"), "7");
-    EXPECT_EQ(script.Lines("S3"), "OK");
-    EXPECT_EQ(script.Lines("S4"), "Value does not fit a DWORD");
 }
 
 // Values of types that no statement writes, as other programs leave them, are named by type.

@@ -24,11 +24,16 @@ constexpr uint32_t kMaxTimeField = std::numeric_limits<uint16_t>::max();
 constexpr int kFractionDigits = 9;
 
 // The value of the next run of digits at or after p, which moves past it; 0 when none is left.
-// False when the number is above the limit: then the value is the limit.
-bool NextNumber(const char*& p, uint32_t limit, uint32_t& value) {
+// False when the number is above the limit: then the value is the limit. False too for a
+// negative number, which no field of a date or time holds: a minus sign directly before the
+// digits, unless it follows the previous number's digits as a separator ("2024-01-05"); the
+// first number of a text has no previous one.
+bool NextNumber(const char*& p, uint32_t limit, uint32_t& value, bool first = false) {
+    const char* start = p;
     while (*p != 0 && !IsDigit(*p)) {
         ++p;
     }
+    const bool negative = IsDigit(*p) && p > start && p[-1] == '-' && (first || p - 1 > start);
     uint64_t number = 0;
     while (IsDigit(*p)) {
         number =
@@ -36,7 +41,21 @@ bool NextNumber(const char*& p, uint32_t limit, uint32_t& value) {
         ++p;
     }
     value = static_cast<uint32_t>(std::min<uint64_t>(number, limit));
-    return number <= limit;
+    return number <= limit && !negative;
+}
+
+// Digits after a point that ends the seconds: a fraction, which a time without one holds only
+// when they are zeros.
+bool NoFraction(const char* rest) {
+    if (*rest != '.' && *rest != ',') {
+        return true;
+    }
+    for (++rest; IsDigit(*rest); ++rest) {
+        if (*rest != '0') {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The three numbers of a date (or of a time) from p onwards, which moves past them.
@@ -44,7 +63,7 @@ bool ReadDateNumbers(const char*& p, DateStruct& date) {
     uint32_t year = 0;
     uint32_t month = 0;
     uint32_t day = 0;
-    bool fits = NextNumber(p, kMaxYear, year);
+    bool fits = NextNumber(p, kMaxYear, year, true);
     fits = NextNumber(p, kMaxTimeField, month) && fits;
     fits = NextNumber(p, kMaxTimeField, day) && fits;
     date.year = static_cast<int16_t>(year);
@@ -53,11 +72,12 @@ bool ReadDateNumbers(const char*& p, DateStruct& date) {
     return fits;
 }
 
-bool ReadTimeNumbers(const char*& p, TimeStruct& time) {
+bool ReadTimeNumbers(const char*& p, TimeStruct& time, bool first) {
     uint32_t numbers[3];
     bool fits = true;
     for (uint32_t& number : numbers) {
-        fits = NextNumber(p, kMaxTimeField, number) && fits;
+        fits = NextNumber(p, kMaxTimeField, number, first) && fits;
+        first = false;
     }
     time.hour = static_cast<uint16_t>(numbers[0]);
     time.minute = static_cast<uint16_t>(numbers[1]);
@@ -198,7 +218,13 @@ int64_t TruncateDouble(double value) {
 }
 
 bool ParseTimeText(const char* text, TimeStruct& time) {
-    return ReadTimeNumbers(text, time);
+    const bool fits = ReadTimeNumbers(text, time, true);
+    return NoFraction(text) && fits;
+}
+
+bool ParseTimeOfDayText(const char* text, TimeStruct& time, uint32_t& fraction) {
+    const bool fits = ReadTimeNumbers(text, time, true);
+    return FractionOf(text, fraction) && fits;
 }
 
 bool ParseDateText(const char* text, DateStruct& date) {
@@ -209,7 +235,7 @@ bool ParseTimestampText(const char* text, TimestampStruct& stamp) {
     DateStruct date;
     TimeStruct time;
     bool fits = ReadDateNumbers(text, date);
-    fits = ReadTimeNumbers(text, time) && fits;
+    fits = ReadTimeNumbers(text, time, false) && fits;
     fits = FractionOf(text, stamp.fraction) && fits;
     stamp.year = date.year;
     stamp.month = date.month;

@@ -23,10 +23,13 @@ int64_t TruncateDouble(double value);
 
 // Times and dates from texts: each number is the next run of digits, a missing one is 0. False
 // when a number is above what its field holds (a year above 32767, another number above
-// 65535, a fraction finer than a nanosecond): the field then holds its largest number, which
-// the caller refuses, never stores.
+// 65535, a fraction finer than a nanosecond), when a number is negative ("-5-01-01",
+// "-1:00:00"), or when a time without a fraction is given one ("23:59:59.5"): the caller
+// refuses such a text, never stores it.
 bool ParseTimeText(const char* text, TimeStruct& time);
 bool ParseDateText(const char* text, DateStruct& date);
+// A time with its fraction of a second in nanoseconds, as a time of a timestamp is read.
+bool ParseTimeOfDayText(const char* text, TimeStruct& time, uint32_t& fraction);
 // Six numbers, then a fraction of a second in nanoseconds (".5" is half a second).
 bool ParseTimestampText(const char* text, TimestampStruct& stamp);
 

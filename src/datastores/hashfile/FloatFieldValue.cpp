@@ -4,6 +4,7 @@
 
 #include "datastores/hashfile/FieldText.h"
 #include "foundation/LittleEndian.h"
+#include "platform/text/DecimalReading.h"
 
 double FloatFieldValue::Get() const {
     return std::bit_cast<double>(GetLe64(Bytes()));
@@ -14,8 +15,10 @@ bool FloatFieldValue::Put(double value) {
     return true;
 }
 
+// A number beyond the range of a double is refused, never stored as an infinity.
 bool FloatFieldValue::SetText(const TextString& text) {
-    return Put(LeadingDouble(text.GetText()));
+    double value = 0;
+    return platform::ReadFiniteDecimal(text.GetView(), value) && Put(value);
 }
 
 bool FloatFieldValue::SetInteger(int32_t value) {

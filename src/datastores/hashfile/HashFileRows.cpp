@@ -626,6 +626,13 @@ void HashFile::CopyRowFrom(const HashFile& other, bool keys, bool nonKeys, bool 
             target->SetNull();
         } else if (source.GetType() == target->GetType()) {
             target->SetRaw(source.GetRawData(), source.GetRawLength());
+        } else if (source.GetType() == kFloatField &&
+                   (target->GetType() == kIntegerField || target->GetType() == kHugeField)) {
+            // The conversion of a number between field kinds, cut toward zero; its text would
+            // be refused by an integer field.
+            double number = 0;
+            source.GetDouble(number);
+            target->SetDouble(number);
         } else {
             source.GetText(text);
             target->SetText(text);

@@ -1,7 +1,10 @@
 #include "datastores/hashfile/HugeFieldValue.h"
 
+#include <limits>
+
 #include "datastores/hashfile/FieldText.h"
 #include "foundation/LittleEndian.h"
+#include "platform/text/DecimalReading.h"
 
 int64_t HugeFieldValue::Get() const {
     return static_cast<int64_t>(GetLe64(Bytes()));
@@ -13,10 +16,12 @@ bool HugeFieldValue::Put(int64_t value) {
 }
 
 // A number beyond 64 bits is refused, never stored as the range's end.
+// Read as atol reads it; a text atol would give another number for is refused.
 bool HugeFieldValue::SetText(const TextString& text) {
-    bool clamped = false;
-    const int64_t value = LeadingInteger(text.GetText(), &clamped);
-    return !clamped && Put(value);
+    int64_t value = 0;
+    return platform::ReadLeadingInteger(text.GetView(), std::numeric_limits<int64_t>::min(),
+                                        std::numeric_limits<int64_t>::max(), value) &&
+           Put(value);
 }
 
 bool HugeFieldValue::SetInteger(int32_t value) {

@@ -4,6 +4,7 @@
 
 #include "datastores/hashfile/FieldText.h"
 #include "foundation/LittleEndian.h"
+#include "platform/text/DecimalReading.h"
 
 int32_t IntegerFieldValue::Get() const {
     return static_cast<int32_t>(GetLe32(Bytes()));
@@ -15,8 +16,12 @@ bool IntegerFieldValue::Put(int32_t value) {
 }
 
 // The field holds 32 bits: a number beyond them is refused, never stored changed.
+// Read as atol reads it; a text atol would give another number for is refused.
 bool IntegerFieldValue::SetText(const TextString& text) {
-    return SetHuge(LeadingInteger(text.GetText()));
+    int64_t value = 0;
+    return platform::ReadLeadingInteger(text.GetView(), std::numeric_limits<int32_t>::min(),
+                                        std::numeric_limits<int32_t>::max(), value) &&
+           Put(static_cast<int32_t>(value));
 }
 
 bool IntegerFieldValue::SetInteger(int32_t value) {

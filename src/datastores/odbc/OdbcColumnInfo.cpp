@@ -103,6 +103,11 @@ bool OdbcColumnInfo::DeriveResultCType() {
             cType = kCDouble;
             bufferLength = 8;
             break;
+        case kSqlTime:
+        case kSqlTypeTime:
+            cType = kCChar;
+            bufferLength = platform::kOdbcTimeTextRoom;
+            break;
         default:
             break;
     }
@@ -111,6 +116,10 @@ bool OdbcColumnInfo::DeriveResultCType() {
 
 bool OdbcColumnInfo::IsCharacterSqlType() const {
     return sqlType == kSqlChar || sqlType == kSqlVarchar || sqlType == kSqlLongvarchar;
+}
+
+bool OdbcColumnInfo::IsTimeAsText() const {
+    return (sqlType == kSqlTime || sqlType == kSqlTypeTime) && cType == kCChar;
 }
 
 bool OdbcColumnInfo::IsNumberAsText() const {

@@ -68,10 +68,13 @@ struct OdbcColumnInfo {
     // The same for a result column, read whole whatever the column holds: a database may keep
     // more than the declared type (SQLite keeps 5000000000 or 3.75 in an INTEGER column), so
     // the integer types come as their text and REAL as a double, never in a smaller buffer.
+    // A TIME comes as its text, so that a fraction of a second stays.
     bool DeriveResultCType();
     // CHAR, VARCHAR and LONGVARCHAR: the buffer keeps a byte for the terminator.
     bool IsCharacterSqlType() const;
     // NUMERIC, DECIMAL and the integer types when their values come as text: a cut one would
     // be another number.
     bool IsNumberAsText() const;
+    // A TIME result column that comes as its text.
+    bool IsTimeAsText() const;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -13,7 +12,9 @@
 #include "datastores/FormatDoubleText.h"
 #include "datastores/hashfile/FieldText.h"
 #include "datastores/odbc/OdbcEnvironment.h"
+#include "foundation/DecimalNumber.h"
 #include "platform/odbc/OdbcValueRoom.h"
+#include "platform/text/DecimalReading.h"
 
 namespace {
 
@@ -73,9 +74,8 @@ void SplitTime(long number, TimeStruct& time) {
     time.second = static_cast<uint16_t>(number % 100);
 }
 
-// The NUMERIC or DECIMAL text written zero-padded to the precision with scale decimals.
-std::string PadNumeric(const char* bytes, int count, int32_t precision, int scale) {
-    const double value = count > 0 ? std::atof(std::string(bytes, count).c_str()) : 0.0;
+// The NUMERIC or DECIMAL value written zero-padded to the precision with scale decimals.
+std::string PadNumeric(double value, int32_t precision, int scale) {
     const int width = std::clamp(precision, 0, 64);
     const int decimals = std::clamp(scale, 0, 30);
     const int needed = std::snprintf(nullptr, 0, "%0*.*f", width, decimals, value);
@@ -186,11 +186,17 @@ bool OdbcColumnValue::GetLong(int32_t& out) const {
     if (IsNull()) {
         return false;
     }
+    if (info.IsTimeAsText()) {
+        TimestampStruct stamp;
+        const bool read = GetTimestamp(stamp);
+        out = stamp.hour * 10000 + stamp.minute * 100 + stamp.second;
+        return read;
+    }
     switch (info.cType) {
         case kCChar: {
             TextString text;
             GetText(text);
-            out = static_cast<int32_t>(std::atol(text.GetText()));
+            out = DecimalNumber(text);
             return true;
         }
         case kCLong:
@@ -229,12 +235,12 @@ bool OdbcColumnValue::GetDouble(double& out) const {
     if (IsNull()) {
         return false;
     }
-    switch (info.cType) {
+    switch (info.IsTimeAsText() ? kCTime : info.cType) {
         case kCChar: {
+            // A text that is no number, or one beyond a double, is none.
             TextString text;
             GetText(text);
-            out = std::atof(text.GetText());
-            return true;
+            return platform::ReadFiniteDecimal(text.GetView(), out);
         }
         case kCFloat:
             out = Load<float>();
@@ -256,7 +262,7 @@ bool OdbcColumnValue::GetWholeNumber(int64_t& out) const {
     if (IsNull()) {
         return false;
     }
-    switch (info.cType) {
+    switch (info.IsTimeAsText() ? kCTime : info.cType) {
         case kCChar: {
             TextString text;
             GetText(text);
@@ -285,7 +291,7 @@ bool OdbcColumnValue::GetWholeNumber(int64_t& out) const {
 bool OdbcColumnValue::GetDate(DateStruct& out) const {
     out = {};
     TimestampStruct stamp;
-    if (info.cType == kCTime || !GetTimestamp(stamp)) {
+    if (info.cType == kCTime || info.IsTimeAsText() || !GetTimestamp(stamp)) {
         return false;
     }
     out = {stamp.year, stamp.month, stamp.day};
@@ -299,13 +305,24 @@ bool OdbcColumnValue::GetTime(TimeStruct& out) const {
         return false;
     }
     out = {stamp.hour, stamp.minute, stamp.second};
-    return true;
+    // A time has no field for a fraction of a second that its text gives.
+    return !info.IsTimeAsText() || stamp.fraction == 0;
 }
 
 bool OdbcColumnValue::GetTimestamp(TimestampStruct& out) const {
     out = {};
     if (IsNull()) {
         return false;
+    }
+    if (info.IsTimeAsText()) {
+        TextString text;
+        GetText(text);
+        TimeStruct time;
+        const bool read = ParseTimeOfDayText(text.GetText(), time, out.fraction);
+        out.hour = time.hour;
+        out.minute = time.minute;
+        out.second = time.second;
+        return read;
     }
     switch (info.cType) {
         case kCDate: {
@@ -340,7 +357,13 @@ bool OdbcColumnValue::SetText(const char* bytes, int count) {
             std::string padded;
             if (info.sqlType == kSqlNumeric ||
                 (info.sqlType == kSqlDecimal && info.precision < 15)) {
-                padded = PadNumeric(bytes, count, info.precision, info.scale);
+                // A text that is no number, or one beyond a double, is refused, never sent as 0
+                // or "inf".
+                double number = 0;
+                if (!platform::ReadFiniteDecimal({bytes, static_cast<size_t>(count)}, number)) {
+                    return Fail();
+                }
+                padded = PadNumeric(number, info.precision, info.scale);
                 bytes = padded.data();
                 count = static_cast<int>(padded.size());
             }
@@ -369,7 +392,10 @@ bool OdbcColumnValue::SetText(const char* bytes, int count) {
         }
         case kCFloat:
         case kCDouble: {
-            const double number = std::atof(std::string(bytes, count).c_str());
+            double number = 0;
+            if (!platform::ReadFiniteDecimal({bytes, static_cast<size_t>(count)}, number)) {
+                return Fail();
+            }
             const double largest = info.cType == kCFloat ? std::numeric_limits<float>::max()
                                                          : std::numeric_limits<double>::max();
             if (!(std::fabs(number) <= largest)) {

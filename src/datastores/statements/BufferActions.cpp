@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "foundation/StringList.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
+#include "platform/text/DecimalReading.h"
 
 namespace {
 
@@ -305,9 +307,19 @@ void BufferSetBufferidAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment);
     TextString id;
     PopText(id);
-    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
-        buffer->SetRowId(static_cast<int32_t>(DecimalNumber(id)), status.Target());
+    RowBuffer* buffer = PopBuffer(*this, environment, status);
+    if (buffer == nullptr) {
+        return;
     }
+    // Read as atol reads it; the file keeps the id in 32 bits: a number beyond them, or one atol
+    // would cut, is refused, never cut to them.
+    int64_t rowId = 0;
+    if (!platform::ReadLeadingInteger(id.GetView(), std::numeric_limits<int32_t>::min(),
+                                      std::numeric_limits<int32_t>::max(), rowId)) {
+        status.Report("Buffer id does not fit 32 bits");
+        return;
+    }
+    buffer->SetRowId(static_cast<int32_t>(rowId), status.Target());
 }
 
 // BUFFER b SET BUFFERFLAG n TO c [STATUS s]

@@ -1,7 +1,7 @@
 // CACHE PUT, GET, ACCEPT, CLEAR and REMOVE, and CACHELINES, over cache files named by the
 // script. A failure shows only in the STATUS variable; without one the program goes on.
+#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 
 #include "datastores/cache/CacheFile.h"
@@ -38,7 +38,7 @@ void CachePutAction::Perform(ActionEnvironment& environment) {
     PopText(record);
     TextString fileName;
     PopText(fileName);
-    const double given = std::atof(timeText.GetText());
+    const double given = std::trunc(Action::ReadReal(timeText.GetView()));
     // The record keeps a 32-bit time: a time beyond it is refused, never moved.
     if (!(given > INT32_MIN && given < INT32_MAX)) {
         SetClauseText(status, "Time does not fit the cache record");

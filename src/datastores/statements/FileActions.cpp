@@ -2,6 +2,7 @@
 // SHOWHELP/WINHELP on one file by its path. None of them stops the program: a failure shows in
 // the STATUS variable only (and, for a handle, in the handle until it is opened again).
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -240,8 +241,9 @@ void FiletranslateAction::Perform(ActionEnvironment& environment) {
 // with TEXT cut to whole lines.
 void TruncateAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::TruncateStatusAction);
-    const int64_t size =
-        std::strtoll(environment.TakeText(OptionIndex::TruncateSizeAction).GetText(), nullptr, 10);
+    // Read whole, in the exponent form too ("1.e+036"), as every number of a script is.
+    const double size = std::trunc(
+        Action::ReadReal(environment.TakeTextInPlace(OptionIndex::TruncateSizeAction).GetView()));
     const bool wholeLines = environment.TakeFlag(OptionIndex::TruncateTextAction);
     const bool fromEnd = environment.TakeFlag(OptionIndex::TruncateTopAction);
     TextString path;
@@ -251,7 +253,7 @@ void TruncateAction::Perform(ActionEnvironment& environment) {
         ExternalFile file(path.GetText());
         // The kept part is held in memory, up to 2 GB: a larger part is refused, never cut to it.
         if (size > INT32_MAX) {
-            if (static_cast<uint64_t>(size) < FileSize(file)) {
+            if (size < static_cast<double>(FileSize(file))) {
                 SetClauseText(status, "TRUNCATE keeps at most 2147483647 bytes");
             }
             return;

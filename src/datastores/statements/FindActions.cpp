@@ -2,7 +2,6 @@
 // FINDDIR, which expands a directory path whose components may be patterns. Neither reports a
 // failure: a directory that cannot be read yields nothing.
 #include <algorithm>
-#include <cstdlib>
 #include <list>
 
 #include "datastores/files/FileSearchFilter.h"
@@ -205,10 +204,11 @@ void FindfileAction::Perform(ActionEnvironment& environment) {
     const bool objects = flags[OptionIndex::FindfileObjectsAction].Take() != 0;
     const bool relativePath = flags[OptionIndex::FindfilePathAction].Take() != 0;
     const bool fullPath = flags[OptionIndex::FindfileFullpathAction].Take() != 0;
-    const int64_t before = std::strtoll(
-        TakeText(environment, OptionIndex::FindfileBeforeAction).GetText(), nullptr, 10);
-    const int64_t after = std::strtoll(
-        TakeText(environment, OptionIndex::FindfileAfterAction).GetText(), nullptr, 10);
+    // Times read whole, as every time of a script is; beyond 64 bits they lie past every file's.
+    const int64_t before = Action::Truncated64(
+        Action::ReadReal(TakeText(environment, OptionIndex::FindfileBeforeAction).GetView()));
+    const int64_t after = Action::Truncated64(
+        Action::ReadReal(TakeText(environment, OptionIndex::FindfileAfterAction).GetView()));
     ObjectSettings settings;
     settings.idField = TakeText(environment, OptionIndex::FindfileIdfieldAction, "ID");
     settings.nameField = TakeText(environment, OptionIndex::FindfileNamefieldAction, "NAME");

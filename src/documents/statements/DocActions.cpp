@@ -1,12 +1,11 @@
 // The DOC statements over the run's named documents. Each procedure takes every option it owns
 // first, then its operands, the document name last. No DOC statement stops the program: file
 // errors reach the script only through STATUS.
-#include <charconv>
 #include <cstdint>
-#include <limits>
 
 #include "documents/DocFileName.h"
 #include "documents/statements/DocFamily.h"
+#include "foundation/DecimalNumber.h"
 #include "language/Actions.h"
 
 namespace {
@@ -24,29 +23,12 @@ DocContent& PopContent(Action& action, ActionEnvironment& environment) {
     return PopDocument(action, environment).Content();
 }
 
-// A WIDTH text as a signed decimal integer (white space first, an optional sign, the digits up to
-// the first other character); 0, a negative width, a missing one or a text without a number give
-// the default, and widths beyond the 32-bit range count as its end.
+// A WIDTH text read as every count is (DecimalNumber: "2E3" is 2000); 0, a negative width, a
+// missing one or a text without a number give the default, and widths beyond the 32-bit range
+// count as its end.
 int32_t SaveWidth(const TextString& text) {
-    const char* begin = text.GetText();
-    const char* end = begin + text.GetLength();
-    while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r' ||
-                           *begin == '\v' || *begin == '\f')) {
-        ++begin;
-    }
-    if (begin < end && *begin == '+') {
-        ++begin;
-    }
-    int64_t width = 0;
-    const auto [rest, error] = std::from_chars(begin, end, width);
-    if (error == std::errc::result_out_of_range) {
-        return *begin == '-' ? kDefaultSaveWidth : std::numeric_limits<int32_t>::max();
-    }
-    if (error != std::errc() || rest == begin || width <= 0) {
-        return kDefaultSaveWidth;
-    }
-    return width > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                       : static_cast<int32_t>(width);
+    const int32_t width = DecimalNumber(text);
+    return width > 0 ? width : kDefaultSaveWidth;
 }
 
 void ReportTransfer(const DocTransfer& transfer, ScriptVariable* status, ScriptVariable* lines) {

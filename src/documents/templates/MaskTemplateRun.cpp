@@ -1,7 +1,6 @@
 #include "documents/templates/MaskTemplateRun.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "documents/templates/MaskLoop.h"
 #include "documents/templates/MaskLoopInstance.h"
@@ -10,6 +9,7 @@
 #include "documents/templates/MaskTemplateEngine.h"
 #include "documents/templates/MaskValues.h"
 #include "documents/templates/MaskVariable.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileException.h"
 #include "language/Action.h"
@@ -54,27 +54,6 @@ int FindKeyword(const TextString& text, const char* keyword) {
         }
     }
     return -1;
-}
-
-// The leading decimal integer (after blanks, with an optional sign), kept inside the 32-bit
-// range; 0 when there is none.
-int64_t LeadingInteger(const TextString& text) {
-    int position = 0;
-    while (IsBlankOrTab(text.GetAt(position))) {
-        ++position;
-    }
-    bool negative = false;
-    if (text.GetAt(position) == '-' || text.GetAt(position) == '+') {
-        negative = text.GetAt(position) == '-';
-        ++position;
-    }
-    int64_t value = 0;
-    for (char c = text.GetAt(position); c >= '0' && c <= '9'; c = text.GetAt(++position)) {
-        value = std::min<int64_t>(value * 10 + (c - '0'), int64_t{1} << 32);
-    }
-    value = negative ? -value : value;
-    return std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                               std::numeric_limits<int32_t>::max());
 }
 
 void AppendInteger(TextString& text, int64_t value) {
@@ -252,9 +231,9 @@ bool MaskTemplateRun::DoAdd(const TextString& argument) {
     if (rest.IsNotEmpty()) {
         return Fail("Illegal trailing text in ", "ADD", " control line: ");
     }
-    int64_t sum = LeadingInteger(number);
+    int64_t sum = DecimalNumber(number);
     if (const MaskVariable* variable = locals.Find(name)) {
-        sum += LeadingInteger(variable->value);
+        sum += DecimalNumber(variable->value);
     }
     TextString text;
     AppendInteger(text, sum);
@@ -278,8 +257,8 @@ bool MaskTemplateRun::DoFor(const TextString& argument) {
     TextString end;
     SplitAt(range, to, 2, from, end);
     end.RemoveQuotes(false);
-    const int64_t first = LeadingInteger(from);
-    forFrames.push_back(ForFrame{first, LeadingInteger(end), name, currentLine});
+    const int64_t first = DecimalNumber(from);
+    forFrames.push_back(ForFrame{first, DecimalNumber(end), name, currentLine});
     TextString text;
     AppendInteger(text, first);
     SetLocal(name, text);

@@ -17,6 +17,7 @@
 #include "engine/GroupColumn.h"
 #include "engine/GroupTable.h"
 #include "engine/ProgramEnvironment.h"
+#include "foundation/DecimalNumber.h"
 #include "language/Actions.h"
 
 namespace {
@@ -164,8 +165,8 @@ int32_t GroupDecimals(const TextString& text) {
     if (text.IsEmpty()) {
         return -1;
     }
-    const long places = std::strtol(text.GetText(), nullptr, 10);
-    return places < 0 ? -1 : static_cast<int32_t>(std::min(places, 30L));
+    const int32_t places = DecimalNumber(text);
+    return places < 0 ? -1 : std::min(places, 30);
 }
 
 [[gnu::cold]] void StopAtLineBeyondLimit(Action& action, const ScriptVariable& list, double line) {

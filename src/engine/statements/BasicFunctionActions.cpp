@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "datastores/KeyHash.h"
@@ -26,15 +27,14 @@ int32_t ColourPart(int32_t colour, int shift) {
     return colour < 0 ? 0 : (colour >> shift) & kColourMax;
 }
 
-// The upper-case hexadecimal digits of the value's 32-bit pattern. A width above 0 pads with
-// zeros or keeps only the rightmost digits, so that exactly width digits remain.
-void HexText(int32_t value, int32_t width, TextString& text) {
-    constexpr int kDigits = 8;
+// The upper-case hexadecimal digits of a bit pattern. A width above 0 pads with zeros or keeps
+// only the rightmost digits, so that exactly width digits remain.
+void HexText(uint64_t pattern, int32_t width, TextString& text) {
+    constexpr int kDigits = 16;
     char digits[kDigits];
-    auto pattern = static_cast<uint32_t>(value);
     int count = 0;
     do {
-        digits[kDigits - 1 - count++] = UpperHexDigit(pattern);
+        digits[kDigits - 1 - count++] = UpperHexDigit(static_cast<uint32_t>(pattern & 0xF));
         pattern >>= 4;
     } while (pattern != 0);
     const int32_t fieldWidth = std::min(width, kMaxHexWidth);
@@ -46,6 +46,26 @@ void HexText(int32_t value, int32_t width, TextString& text) {
         count = fieldWidth;
     }
     text.AppendBytes(digits + kDigits - count, count);
+}
+
+// The bit pattern HEX writes for a whole number: its own digits from 0 up to 64 bits; a negative
+// number's two's complement in 32 bits, or in 64 where 32 do not hold it. False beyond 64 bits.
+bool HexPattern(double value, uint64_t& pattern) {
+    constexpr double kTwoTo64 = 18446744073709551616.0;
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (value >= 0 && value < kTwoTo64) {
+        pattern = static_cast<uint64_t>(value);
+        return true;
+    }
+    if (value >= std::numeric_limits<int32_t>::min() && value < 0) {
+        pattern = static_cast<uint32_t>(static_cast<int32_t>(value));
+        return true;
+    }
+    if (value >= -kTwoTo63 && value < 0) {
+        pattern = static_cast<uint64_t>(static_cast<int64_t>(value));
+        return true;
+    }
+    return false;
 }
 
 // The hexadecimal digits of the text read in order, other bytes skipped, wrapping at 32 bits.
@@ -138,11 +158,23 @@ void AscAction::Perform(ActionEnvironment& /*environment*/) {
     PushInteger(text.IsEmpty() ? 0 : static_cast<unsigned char>(text.GetAt(0)));
 }
 
+// The value is read whole: a number beyond 32 bits keeps its own digits, and one beyond 64 bits
+// stops the program rather than giving another number's.
 void HexAction::Perform(ActionEnvironment& /*environment*/) {
     const int32_t width = PopNumber();
-    const int32_t value = PopNumber();
+    const double value = PopWholeNumber();
+    uint64_t pattern = 0;
+    if (!HexPattern(value, pattern)) {
+        TextString number;
+        number.AssignDouble(value, -1, false, true);
+        TextString message("HEX cannot write ");
+        message.Append(number);
+        message.Append(": it is beyond 64 bits");
+        StopProgramWithError(message.GetText());
+        return;
+    }
     TextString text;
-    HexText(value, width, text);
+    HexText(pattern, width, text);
     PushText(std::move(text));
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "engine/FindOptions.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/TextString.h"
 #include "foundation/TextStringChars.h"
 #include "language/Actions.h"
@@ -31,28 +31,6 @@ int32_t TruncatedInteger(double value) {
     constexpr double kLowest = std::numeric_limits<int32_t>::min();
     constexpr double kHighest = std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(std::clamp(std::trunc(value), kLowest, kHighest));
-}
-
-// The decimal integer at the start of the text: white space and a sign may come first, the
-// first other character ends it. Held inside the 32-bit range.
-int32_t LeadingInteger(const TextString& text) {
-    const char* bytes = text.GetText();
-    const int length = text.GetLength();
-    int position = 0;
-    while (position < length && std::isspace(static_cast<unsigned char>(bytes[position])) != 0) {
-        ++position;
-    }
-    bool negative = false;
-    if (position < length && (bytes[position] == '-' || bytes[position] == '+')) {
-        negative = bytes[position++] == '-';
-    }
-    int64_t value = 0;
-    for (; position < length && IsDigit(bytes[position]); ++position) {
-        value = std::min<int64_t>(value * 10 + (bytes[position] - '0'), int64_t{1} << 32);
-    }
-    value = negative ? -value : value;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
 }
 
 // The end of the word that starts at the position. Double quotes enclose characters that would
@@ -233,7 +211,8 @@ void WordAction::Perform(ActionEnvironment& environment) {
         separatorBytes[static_cast<unsigned char>(c)] = true;
     }
     const auto isSeparator = [&](char c) { return separatorBytes[static_cast<unsigned char>(c)]; };
-    const int32_t number = LeadingInteger(PopTextInPlace());
+    // Read whole, as every count is ("2E3" is 2000); blanks are not removed.
+    const int32_t number = DecimalNumber(PopTextInPlace());
     TextString& text = TopAsText();
     const char* bytes = text.GetText();
     const int length = text.GetLength();

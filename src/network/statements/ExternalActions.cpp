@@ -8,6 +8,7 @@
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "network/groups/ExternalGroups.h"
+#include "network/statements/PortOption.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void ExternalPortoptAction::Perform(ActionEnvironment& environment) {
     PopText(port);
     ExternalGroups& groups = GroupsOf(environment);
     std::lock_guard guard(groups.StatementLock());
-    groups.SetPort(DecimalNumber(port));
+    groups.SetPort(PortOption::Read(port));
 }
 
 // EXTERNAL OPEN [GROUP g] [PASSWORD p] [STATUS s]
@@ -92,8 +93,8 @@ void ExternalLinkconnectAction::Perform(ActionEnvironment& environment) {
     PopText(link);
     ExternalGroups& groups = GroupsOf(environment);
     std::lock_guard guard(groups.StatementLock());
-    groups.LinkConnect(link.GetText(), host.GetText(), DecimalNumber(port), group, password, update,
-                       DecimalNumber(reconnect), fields, status);
+    groups.LinkConnect(link.GetText(), host.GetText(), PortOption::Read(port), group, password,
+                       update, DecimalNumber(reconnect), fields, status);
 }
 
 // EXTERNAL LINK l DISCONNECT: the link goes; its callbacks may wait for the statement lock,

@@ -6,13 +6,13 @@
 
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/ObjectStoreState.h"
-#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
 #include "network/statements/FtpDirObjects.h"
 #include "network/statements/FtpSessionList.h"
+#include "network/statements/PortOption.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ void FtpConnectAction::Perform(ActionEnvironment& environment) {
     TextString host;
     PopText(host);
     FtpClient& client = PopSession(*this, environment);
-    const int32_t port = DecimalNumber(portText);
+    const int32_t port = PortOption::Read(portText);
     const bool connected = client.Connect(host, port > 0 ? port : FtpClient::kDefaultPort, user,
                                           password, proxy, kAgentName, passive);
     SetStatus(status, connected, client);

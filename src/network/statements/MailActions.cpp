@@ -1,9 +1,9 @@
 // MAIL SERVER and MAIL TO: mail from a script through an SMTP server. A failure shows only in
 // the STATUS variable; the program goes on.
-#include "foundation/DecimalNumber.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "network/statements/MailSettings.h"
+#include "network/statements/PortOption.h"
 
 // MAIL SERVER server [PORT p] [HOST h] [LOGIN l] [REPLY r] [ORG o] [XMAILER x]
 void MailServerAction::Perform(ActionEnvironment& environment) {
@@ -15,7 +15,7 @@ void MailServerAction::Perform(ActionEnvironment& environment) {
     const TextString mailer = environment.TakeText(OptionIndex::MailXmailerAction);
     TextString server;
     PopText(server);
-    environment.Family<MailSettings>().SetServer(server, DecimalNumber(port), host, login, reply,
+    environment.Family<MailSettings>().SetServer(server, PortOption::Read(port), host, login, reply,
                                                  organization, mailer);
 }
 

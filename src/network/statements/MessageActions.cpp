@@ -1,7 +1,5 @@
 // LISTEN, LISTEN STOP, GETMESSAGE, REPLY and SEND: short text messages between scripts (and
 // FrelkSend) over TCP. A failure shows only in the STATUS variable; the program goes on.
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 
 #include "language/Actions.h"
@@ -10,20 +8,17 @@
 #include "network/IpConnectionData.h"
 #include "network/MessageConversation.h"
 #include "network/statements/MessageEventData.h"
+#include "network/statements/PortOption.h"
 #include "network/statements/SocketMessaging.h"
 
 namespace {
 
 constexpr const char* kDefaultHost = "127.0.0.1";
 
-// A port text is read as a decimal number, any fraction cut off; 0 or a text that is not a
-// number gives the default.
+// An empty port text or 0 gives the default.
 int32_t ReadPort(const TextString& text, int32_t defaultPort) {
-    const double value = std::trunc(std::atof(text.GetText()));
-    if (!(value >= INT32_MIN && value <= INT32_MAX) || value == 0) {
-        return defaultPort;
-    }
-    return static_cast<int32_t>(value);
+    const int32_t port = PortOption::Read(text);
+    return port == 0 ? defaultPort : port;
 }
 
 void SetText(ScriptVariable* variable, const TextString& text) {

@@ -5,6 +5,7 @@
 #include "foundation/DecimalNumber.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
+#include "network/statements/PortOption.h"
 #include "network/statements/ServiceInterface.h"
 
 namespace {
@@ -33,7 +34,8 @@ Destination TakeDestination(ActionEnvironment& environment, int32_t defaultPort)
     }
     TextString port;
     port = environment.TakeText(OptionIndex::ServicePortAction);
-    destination.port = NumberOr(port, defaultPort);
+    const int32_t given = PortOption::Read(port);
+    destination.port = given == 0 ? defaultPort : given;
     destination.service = environment.TakeText(OptionIndex::ServiceNameAction);
     if (destination.service.IsEmpty()) {
         destination.service = kDefaultService;

@@ -1,8 +1,9 @@
 #include "platform/gui/DynamicNumberEdit.h"
 
-#include <cstdlib>
+#include <limits>
 
 #include "platform/gui/TextMetrics.h"
+#include "platform/text/DecimalReading.h"
 
 namespace platform {
 
@@ -16,7 +17,11 @@ int32_t DynamicNumberEdit::HeightForWidth(const TextMetrics& metrics, int32_t /*
 
 void DynamicNumberEdit::TextChanged(const char* text) {
     this->text = text;
-    value = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+    int64_t number = 0;
+    if (ReadLeadingInteger(this->text, std::numeric_limits<int32_t>::min(),
+                           std::numeric_limits<int32_t>::max(), number)) {
+        value = static_cast<int32_t>(number);
+    }
 }
 
 }  // namespace platform

@@ -21,7 +21,9 @@ public:
     int32_t HeightForWidth(const TextMetrics& metrics, int32_t width) const override;
     DynamicControlKind GetKind() const override { return DynamicControlKind::NumberEdit; }
     const char* GetText() const override { return text.c_str(); }
-    // The value is the text's leading number (0 without one).
+    // The value is the text's leading number as atol reads it (0 for an empty text); a text
+    // that atol would give another number for ("2E3", "1.5", a number beyond 32 bits, no
+    // number) leaves the value as it was, never changed to a cut one.
     void TextChanged(const char* text) override;
 
     int32_t GetValue() const { return value; }

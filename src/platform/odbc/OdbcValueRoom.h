@@ -13,6 +13,10 @@ namespace platform {
 
 // The longest text of a 64-bit integer: a sign and nineteen digits.
 inline constexpr int32_t kOdbcIntegerTextRoom = 20;
+// The room for a time of day as text, which keeps the fraction of a second that the C type of
+// a time has no field for: "hh:mm:ss", a point and nine decimals, and room for a driver's own
+// additions (a time zone).
+inline constexpr int32_t kOdbcTimeTextRoom = 32;
 
 // The bytes a value of the SQL type (the standard's codes) takes at most, within the maximum:
 // four bytes of UTF-8 per character of a text's precision; for a NUMERIC or DECIMAL number its

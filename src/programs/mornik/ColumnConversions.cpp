@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/odbc/OdbcValueRoom.h"
+#include "platform/text/DecimalReading.h"
 #include "platform/text/DecimalText.h"
 
 namespace mornik {
@@ -124,6 +125,12 @@ bool MapResultType(DbColumnInfo& description) {
             description.cType = SQL_C_CHAR;
             description.bufferSize = platform::kOdbcIntegerTextRoom;
             return true;
+        case SQL_TIME:
+        case SQL_TYPE_TIME:
+            // The C type of a time has no fraction of a second: its text keeps it.
+            description.cType = SQL_C_CHAR;
+            description.bufferSize = platform::kOdbcTimeTextRoom;
+            return true;
         default:
             return true;
     }
@@ -145,8 +152,10 @@ std::string FormatDouble(double value) {
     return text;
 }
 
-int32_t ScanNumber(std::string_view& cursor) {
-    while (!cursor.empty() && !IsDigit(cursor.front())) {
+int32_t ScanNumber(std::string_view& cursor, bool first) {
+    bool minus = false;
+    for (bool atStart = true; !cursor.empty() && !IsDigit(cursor.front()); atStart = false) {
+        minus = cursor.front() == '-' && (first || !atStart);
         cursor.remove_prefix(1);
     }
     int64_t number = 0;
@@ -155,7 +164,7 @@ int32_t ScanNumber(std::string_view& cursor) {
                                    std::numeric_limits<int32_t>::max());
         cursor.remove_prefix(1);
     }
-    return static_cast<int32_t>(number);
+    return static_cast<int32_t>(minus ? -number : number);
 }
 
 bool ScanFraction(std::string_view& cursor, uint32_t& nanoseconds) {
@@ -180,21 +189,9 @@ bool ScanFraction(std::string_view& cursor, uint32_t& nanoseconds) {
 
 int64_t LeadingWideInteger(std::string_view text) {
     // Far beyond 32 bits, and ten times it still fits 64.
-    constexpr int64_t kLimit = 100'000'000'000'000'000;
-    size_t at = 0;
-    while (at < text.size() && IsBlank(text[at])) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    int64_t number = 0;
-    for (; at < text.size() && IsDigit(text[at]); ++at) {
-        number = std::min<int64_t>(number * 10 + (text[at] - '0'), kLimit);
-    }
-    return negative ? -number : number;
+    constexpr double kLimit = 100'000'000'000'000'000.0;
+    const double number = std::trunc(platform::ReadDecimal(text));
+    return static_cast<int64_t>(std::clamp(number, -kLimit, kLimit));
 }
 
 int32_t LeadingInteger(std::string_view text) {
@@ -234,6 +231,11 @@ bool ReadLeadingDouble(std::string_view text, double& value) {
     const char* begin = text.data() + at;
     const auto result = std::from_chars(begin, text.data() + text.size(), value);
     if (result.ec != std::errc::result_out_of_range) {
+        // "inf" and "nan" are no numbers a value holds.
+        if (!std::isfinite(value)) {
+            value = 0;
+            return false;
+        }
         return true;
     }
     value = 0;

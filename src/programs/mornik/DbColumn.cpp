@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/odbc/OdbcValueRoom.h"
+#include "platform/text/DecimalReading.h"
 #include "platform/text/DecimalText.h"
 #include "programs/mornik/ColumnConversions.h"
 
@@ -23,6 +24,7 @@ constexpr size_t kLeastResultBlock = 4;
 // The largest year a date or time stamp field holds; the other fields of dates and times
 // hold 16 bits.
 constexpr int32_t kMaxYear = std::numeric_limits<SQLSMALLINT>::max();
+constexpr int32_t kMaxTimeField = std::numeric_limits<uint16_t>::max();
 
 // The exact number types and bits, which a result column takes as text: a cut one would read as
 // another number.
@@ -99,13 +101,25 @@ DbTime TimeOf(const SQL_TIMESTAMP_STRUCT& stamp) {
             static_cast<int16_t>(stamp.second)};
 }
 
-// The next number of a date or time text into its field; false when the field cannot hold it.
+// The next number of a date or time text into its field; false when the field cannot hold it:
+// above the limit or negative.
 template <typename T>
-bool ScanField(std::string_view& text, T& field,
-               int32_t limit = std::numeric_limits<uint16_t>::max()) {
-    const int32_t number = ScanNumber(text);
+bool ScanField(std::string_view& text, T& field, int32_t limit = kMaxTimeField,
+               bool first = false) {
+    const int32_t number = ScanNumber(text, first);
     field = static_cast<T>(number);
-    return number <= limit;
+    return number >= 0 && number <= limit;
+}
+
+// Digits after a point that ends the seconds of a time: a fraction, which a time without one
+// holds only when they are zeros.
+bool NoFraction(std::string_view rest) {
+    if (rest.empty() || (rest.front() != '.' && rest.front() != ',')) {
+        return true;
+    }
+    rest.remove_prefix(1);
+    const size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
+    return rest.substr(0, digits).find_first_not_of('0') == std::string_view::npos;
 }
 
 std::string Printed(const char* format, auto... values) {
@@ -377,8 +391,9 @@ bool DbColumn::SetNumericText(std::string_view text) {
 // a number changed to fit would store another value.
 template <typename T>
 bool DbColumn::SetInteger(std::string_view text) {
-    const int64_t number = LeadingWideInteger(text);
-    if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max()) {
+    int64_t number = 0;
+    if (!platform::ReadLeadingInteger(text, std::numeric_limits<T>::min(),
+                                      std::numeric_limits<T>::max(), number)) {
         return Refuse();
     }
     Store<T>(static_cast<T>(number));
@@ -418,7 +433,7 @@ bool DbColumn::SetFromText(std::string_view text) {
             return SetInteger<unsigned char>(text);
         case SQL_C_DATE: {
             SQL_DATE_STRUCT date{};
-            if (!ScanField(text, date.year, kMaxYear) || !ScanField(text, date.month) ||
+            if (!ScanField(text, date.year, kMaxYear, true) || !ScanField(text, date.month) ||
                 !ScanField(text, date.day)) {
                 return Refuse();
             }
@@ -427,8 +442,8 @@ bool DbColumn::SetFromText(std::string_view text) {
         }
         case SQL_C_TIME: {
             SQL_TIME_STRUCT time{};
-            if (!ScanField(text, time.hour) || !ScanField(text, time.minute) ||
-                !ScanField(text, time.second)) {
+            if (!ScanField(text, time.hour, kMaxTimeField, true) || !ScanField(text, time.minute) ||
+                !ScanField(text, time.second) || !NoFraction(text)) {
                 return Refuse();
             }
             Store(time);
@@ -436,7 +451,7 @@ bool DbColumn::SetFromText(std::string_view text) {
         }
         case SQL_C_TIMESTAMP: {
             SQL_TIMESTAMP_STRUCT stamp{};
-            if (!ScanField(text, stamp.year, kMaxYear) || !ScanField(text, stamp.month) ||
+            if (!ScanField(text, stamp.year, kMaxYear, true) || !ScanField(text, stamp.month) ||
                 !ScanField(text, stamp.day) || !ScanField(text, stamp.hour) ||
                 !ScanField(text, stamp.minute) || !ScanField(text, stamp.second) ||
                 !ScanFraction(text, stamp.fraction)) {

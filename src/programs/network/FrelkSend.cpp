@@ -13,6 +13,7 @@
 #include "foundation/TextString.h"
 #include "network/IpConnectionData.h"
 #include "network/MessageConversation.h"
+#include "network/statements/PortOption.h"
 
 namespace {
 
@@ -142,8 +143,9 @@ int main(int argc, char** argv) {
     }
 
     int exitCode = 0;
-    const int portNumber =
-        port->IsSet() ? std::atoi(port->GetValue()) : MessageConversation::kDefaultPort;
+    // Read whole; a port that is no whole number fails the connection, never one cut from it.
+    const int portNumber = port->IsSet() ? PortOption::Read(TextString(port->GetValue()))
+                                         : MessageConversation::kDefaultPort;
     MessageConversation conversation(false);
     std::unique_ptr<IpConnectionData> reply;
     TextString error = conversation.Run(

@@ -1,7 +1,6 @@
 #include "system/statements/ComponentConnections.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <string_view>
 #include <utility>
@@ -15,12 +14,6 @@ namespace {
 
 using ArgumentNumber = DynamicComMember::ArgumentNumber;
 using ValueType = ComponentConnections::ValueType;
-
-// The leading decimal number of the text (blanks, sign, digits), as the C library's atol
-// reads it; 0 when there is none.
-int64_t ReadLong(const TextString& text) {
-    return std::strtoll(text.GetText(), nullptr, 10);
-}
 
 // False only for an empty text and for "FALSE" in any case.
 bool ReadBool(const TextString& text) {
@@ -75,7 +68,9 @@ void WriteValue(DynamicComMember& member, ValueType type, const TextString& text
                              number);
             break;
         case ComponentConnections::kTime:
-            member.SetTime(LocalTimeParts(ReadLong(text)), number);
+            // Seconds read whole, as every time of a script is ("1.e+036" is not 1).
+            member.SetTime(LocalTimeParts(Action::Truncated64(Action::ReadReal(text.GetView()))),
+                           number);
             break;
         case ComponentConnections::kText:
             member.SetText(text, number);

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "datastores/RowBufferSet.h"
-#include "datastores/hashfile/FieldText.h"
 #include "datastores/hashfile/HashField.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/StringList.h"
@@ -12,6 +11,7 @@
 #include "language/Actions.h"
 #include "language/ProgramLanguageCode.h"
 #include "language/VariableSymbol.h"
+#include "platform/text/DecimalReading.h"
 
 namespace {
 
@@ -144,8 +144,8 @@ void ReadValue(const TextString& path, const TextString& valueName, ScriptVariab
 }
 
 // The value SET writes: the FORMAT decides its type and how the source (the buffer field, else
-// the LIST variable, else the FROM text) becomes its bytes. False for a number that a DWORD does
-// not hold (its 32 bits read signed or unsigned): it is refused, never written changed.
+// the LIST variable, else the FROM text) becomes its bytes. False for a DWORD text that is not a
+// number GET gives back whole (a signed 32-bit integer): it is refused, never written changed.
 bool BuildValue(const TextString& format, const HashField* field, ScriptVariable* list,
                 const TextString& from, RegistryValue& value) {
     const bool binary = format.IsEqual("BINARY", false);
@@ -164,13 +164,14 @@ bool BuildValue(const TextString& format, const HashField* field, ScriptVariable
     if (binary) {
         value.SetBinary(source.GetText(), source.GetLength(), RegistryValue::kBinary);
     } else if (format.IsEqual("DWORD", false)) {
-        bool clamped = false;
-        const int64_t number = LeadingInteger(source.GetText(), &clamped);
-        if (clamped || number < std::numeric_limits<int32_t>::min() ||
-            number > std::numeric_limits<uint32_t>::max()) {
+        // GET gives a DWORD back signed: only what it gives back is written, so that a value
+        // read back is the value set.
+        int64_t number = 0;
+        if (!platform::ReadLeadingInteger(source.GetView(), std::numeric_limits<int32_t>::min(),
+                                          std::numeric_limits<int32_t>::max(), number)) {
             return false;
         }
-        value.SetDword(static_cast<int32_t>(static_cast<uint32_t>(number)));
+        value.SetDword(static_cast<int32_t>(number));
     } else if (format.IsEqual("EXPAND_SZ", false)) {
         value.SetExpandString(source.GetText());
     } else if (format.IsEqual("MULTI_SZ", false)) {

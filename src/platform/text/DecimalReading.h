@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// The one reading of a number given as text, shared by every layer: the longest leading
+// decimal number of the text, read as the C library reads it in the "C" locale but without its
+// hexadecimal, infinity and NaN forms, so that neither the locale nor such a form changes a
+// number: white space, a sign, digits with at most one point, an exponent. A text without a
+// digit there gives 0; beyond the range of a double the value is infinite, below it zero.
+double ReadDecimal(std::string_view text);
+
+// The same reading for a value that must be kept as it is, 0 for an empty or blank text: false
+// when any other text has no leading number, or its number lies beyond the range of a double.
+bool ReadFiniteDecimal(std::string_view text, double& value);
+
+// The same reading for a whole number within [low, high], exact to the last digit of 64 bits
+// ("2E3" and "1.0" are whole), 0 for an empty or blank text: false when any other text has no
+// leading number, or its number has a fraction or lies outside the range. A number is never cut
+// to fit.
+bool ReadWholeDecimal(std::string_view text, int64_t low, int64_t high, int64_t& value);
+
+// The leading integer as the C library's atol reads it, for a value whose reading is atol's:
+// 0 for an empty or blank text; false, and 0, where atol would give another number than the
+// text's (a fraction other than zeros, an exponent, a number outside [low, high]) or where any
+// other text has no number.
+bool ReadLeadingInteger(std::string_view text, int64_t low, int64_t high, int64_t& value);
+
+}  // namespace platform
