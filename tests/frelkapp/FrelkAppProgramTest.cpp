@@ -18,106 +18,101 @@ const QRgb kNavy = qRgb(0, 0, 128);
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
 
-// The application's key runs it: its log lines in colour, then the blue line that ends a run;
-// Del clears the log, and File > Exit ends the program.
-TEST(FrelkAppProgram, RunsTheApplicationOfItsKeyAndExits) {
-    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
-        GTEST_SKIP() << missing;
+// FrelkApp started on a virtual X server, with a registry and a folder of its own, and a control
+// file whose application "Demo" runs a script on F2.
+class FrelkAppProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
     }
+
+    void StartFrelkApp(const std::string& script) {
+        const std::string control =
+            directory.Write("app.ctl", "TITLE=Tools\nSCRIPT=" + script + "\nNAME=Demo\nKEY=F2\n");
+        screen = std::make_unique<VirtualScreen>(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+        ASSERT_TRUE(screen->IsUp()) << "Xvfb gave no display";
+        program = screen->Start({FRELK_APP_PROGRAM, control});
+        ASSERT_TRUE(program->IsStarted());
+    }
+
     TemporaryRegistry registry;
     TempDirectory directory;
+    std::unique_ptr<VirtualScreen> screen;
+    std::unique_ptr<StartedProgram> program;
+};
+
+// The application's key runs it: its log lines in colour, then the blue line that ends a run;
+// Del clears the log, and File > Exit ends the program.
+TEST_F(FrelkAppProgram, RunsTheApplicationOfItsKeyAndExits) {
     const std::string script = directory.Write(
         "hello.frk", "LOG \"Hello from the script\" NOTE;\nLOG \"This line is red\" ERROR;\n");
-    const std::string control =
-        directory.Write("app.ctl", "TITLE=Tools\nSCRIPT=" + script + "\nNAME=Demo\nKEY=F2\n");
-    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
-    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
-    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_APP_PROGRAM, control});
-    ASSERT_TRUE(program->IsStarted());
+    ASSERT_NO_FATAL_FAILURE(StartFrelkApp(script));
 
-    ASSERT_TRUE(screen.Focus("Tools - Demo"));
-    screen.Press({"F2"});
-    const std::optional<QImage> run = screen.WaitForScreen([](const QImage& image) {
+    ASSERT_TRUE(screen->Focus("Tools - Demo"));
+    screen->Press({"F2"});
+    const std::optional<QImage> run = screen->WaitForScreen([](const QImage& image) {
         return ShowsColour(image, kNavy) && ShowsColour(image, kRed) && ShowsColour(image, kBlue);
     });
     ASSERT_TRUE(run.has_value());
     QDir().mkpath(FRELK_SCREENSHOTS);
     EXPECT_TRUE(run->save(FRELK_SCREENSHOTS "/frelkapp-under-x.png"));
 
-    screen.Press({"Delete"});
-    EXPECT_TRUE(screen.WaitForScreen([](const QImage& image) {
+    screen->Press({"Delete"});
+    EXPECT_TRUE(screen->WaitForScreen([](const QImage& image) {
         return !ShowsColour(image, kNavy) && !ShowsColour(image, kRed) &&
                !ShowsColour(image, kBlue);
     }));
-    screen.Press({"alt+f", "x"});
+    screen->Press({"alt+f", "x"});
     EXPECT_EQ(program->WaitForExit(std::chrono::seconds(60)), 0);
 }
 
 // A script that shows message boxes in a loop: while a box waits for its OK, FrelkApp's own
 // window still takes Ctrl+Q, which closes the box and ends the run with the blue line.
-TEST(FrelkAppProgram, CancelEndsALoopOfMessageBoxes) {
-    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
-    TemporaryRegistry registry;
-    TempDirectory directory;
+TEST_F(FrelkAppProgram, CancelEndsALoopOfMessageBoxes) {
     const std::string script =
         directory.Write("boxes.frk", "WHILE TRUE;\n  LOG \"stop me\" NOTE POPUP;\nWEND;\n");
-    const std::string control =
-        directory.Write("app.ctl", "TITLE=Tools\nSCRIPT=" + script + "\nNAME=Demo\nKEY=F2\n");
-    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
-    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
-    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_APP_PROGRAM, control});
-    ASSERT_TRUE(program->IsStarted());
+    ASSERT_NO_FATAL_FAILURE(StartFrelkApp(script));
 
-    ASSERT_TRUE(screen.Focus("Tools - Demo"));
-    screen.Press({"F2"});
-    ASSERT_TRUE(screen.WaitForFocus("Frelk message")) << "focused: " << screen.FocusedTitle();
-    if (const std::optional<QImage> box = screen.Grab()) {
+    ASSERT_TRUE(screen->Focus("Tools - Demo"));
+    screen->Press({"F2"});
+    ASSERT_TRUE(screen->WaitForFocus("Frelk message")) << "focused: " << screen->FocusedTitle();
+    if (const std::optional<QImage> box = screen->Grab()) {
         QDir().mkpath(FRELK_SCREENSHOTS);
         EXPECT_TRUE(box->save(FRELK_SCREENSHOTS "/frelkapp-message-box.png"));
     }
 
-    ASSERT_TRUE(screen.Focus("Tools - Demo"));
-    screen.Press({"ctrl+q"});
+    ASSERT_TRUE(screen->Focus("Tools - Demo"));
+    screen->Press({"ctrl+q"});
     const std::optional<QImage> cancelled =
-        screen.WaitForScreen([](const QImage& image) { return ShowsColour(image, kBlue); });
+        screen->WaitForScreen([](const QImage& image) { return ShowsColour(image, kBlue); });
     ASSERT_TRUE(cancelled.has_value());
     EXPECT_TRUE(cancelled->save(FRELK_SCREENSHOTS "/frelkapp-message-boxes-cancelled.png"));
-    EXPECT_FALSE(screen.Shows("Frelk message"));
+    EXPECT_FALSE(screen->Shows("Frelk message"));
     EXPECT_TRUE(program->IsRunning());
 }
 
 // A template with two POPUP lines, cancelled while its first box waits: Ctrl+Q closes the box,
 // opens no second one, and the run's blue end line comes within a second, not after the
 // cancel's wait for a run that does not stop has given up (6 s); the File menu opens at once.
-TEST(FrelkAppProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) {
-    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
-    TemporaryRegistry registry;
-    TempDirectory directory;
+TEST_F(FrelkAppProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) {
     const std::string script = directory.Write(
         "boxes.frk",
         "LIST T = \"+++POPUP first box\", \"line one\", \"+++POPUP second box\", \"line two\";\n"
         "MASK \"m\" SOURCE VAR T;\nMASK \"m\" GENERATE VAR R;\n");
-    const std::string control =
-        directory.Write("app.ctl", "TITLE=Tools\nSCRIPT=" + script + "\nNAME=Demo\nKEY=F2\n");
-    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
-    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
-    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_APP_PROGRAM, control});
-    ASSERT_TRUE(program->IsStarted());
+    ASSERT_NO_FATAL_FAILURE(StartFrelkApp(script));
 
-    ASSERT_TRUE(screen.Focus("Tools - Demo"));
-    screen.Press({"F2"});
-    ASSERT_TRUE(screen.WaitForFocus("Frelk")) << "focused: " << screen.FocusedTitle();
-    ASSERT_TRUE(screen.Focus("Tools - Demo"));
-    screen.Press({"ctrl+q"});
+    ASSERT_TRUE(screen->Focus("Tools - Demo"));
+    screen->Press({"F2"});
+    ASSERT_TRUE(screen->WaitForFocus("Frelk")) << "focused: " << screen->FocusedTitle();
+    ASSERT_TRUE(screen->Focus("Tools - Demo"));
+    screen->Press({"ctrl+q"});
     const auto cancelled = std::chrono::steady_clock::now();
     // The end line, at the left of the log: the box's blue icon may stay on the screen until
     // the window has drawn over it.
-    const std::optional<QImage> ended = screen.WaitForScreen([&screen](const QImage& image) {
-        return ShowsColour(image.copy(0, 0, 200, image.height()), kBlue) && !screen.Shows("Frelk");
+    const std::optional<QImage> ended = screen->WaitForScreen([this](const QImage& image) {
+        return ShowsColour(image.copy(0, 0, 200, image.height()), kBlue) && !screen->Shows("Frelk");
     });
     const auto took = std::chrono::steady_clock::now() - cancelled;
     ASSERT_TRUE(ended.has_value());
@@ -126,8 +121,8 @@ TEST(FrelkAppProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) {
     EXPECT_LT(took, std::chrono::seconds(4));
 
     // The closed box may have taken the keyboard focus with it; the menu is FrelkApp's own.
-    ASSERT_TRUE(screen.Focus("Tools - Demo"));
-    screen.Press({"alt+f", "x"});
+    ASSERT_TRUE(screen->Focus("Tools - Demo"));
+    screen->Press({"alt+f", "x"});
     EXPECT_EQ(program->WaitForExit(std::chrono::seconds(60)), 0);
 }
 

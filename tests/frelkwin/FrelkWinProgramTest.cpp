@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "foundation/RegistryAccess.h"
@@ -46,34 +47,49 @@ void OpenScriptByKeys(VirtualScreen& screen, StartedProgram& program, const std:
     screen.Press({"Return"});
 }
 
-// Ctrl+Q without a script does nothing; Ctrl+O opens a script, which runs and shows its log in
-// colour; Ctrl+Q then asks before it cancels the run.
-TEST(FrelkWinProgram, OpensRunsAndCancelsAScriptByKeys) {
-    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
-        GTEST_SKIP() << missing;
+// FrelkWin as a user starts it on a virtual X server, with a registry and a folder of its own,
+// and scripts that run as they are opened.
+class FrelkWinProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        profile.SetString("Options", "NoExecute", "0");
     }
+
+    void StartFrelkWin() {
+        screen = std::make_unique<VirtualScreen>(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+        ASSERT_TRUE(screen->IsUp()) << "Xvfb gave no display";
+        program = screen->Start({FRELK_WIN_PROGRAM});
+        ASSERT_TRUE(program->IsStarted());
+    }
+
     TemporaryRegistry registry;
     TempDirectory directory;
-    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
-    profile.SetString("Options", "NoExecute", "0");
+    RegistryProfileStore profile{CFrelkWinApp::kProfileKey};
+    std::unique_ptr<VirtualScreen> screen;
+    std::unique_ptr<StartedProgram> program;
+};
+
+// Ctrl+Q without a script does nothing; Ctrl+O opens a script, which runs and shows its log in
+// colour; Ctrl+Q then asks before it cancels the run.
+TEST_F(FrelkWinProgram, OpensRunsAndCancelsAScriptByKeys) {
     profile.SetString("Options", "Fontname", "DejaVu Sans");
     profile.SetString("Options", "FontSize", "160");
     const std::string script =
         directory.Write("hello.frk",
                         "LOG \"Hello from a script\" NOTE;\nLOG \"This line is red\" ERROR;\n"
                         "WHILE TRUE;\n  SLEEP 1;\nWEND;\n");
-    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
-    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
-    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
-    ASSERT_TRUE(program->IsStarted());
+    ASSERT_NO_FATAL_FAILURE(StartFrelkWin());
 
-    ASSERT_TRUE(screen.Focus("FrelkWin"));
-    screen.Press({"ctrl+q"});
-    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, script));
+    ASSERT_TRUE(screen->Focus("FrelkWin"));
+    screen->Press({"ctrl+q"});
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(*screen, *program, script));
 
-    // The run's navy and red lines appear on the screen.
+    // The run's navy and red lines appear on the screen->
     constexpr int kLinePixels = 50;
-    const std::optional<QImage> running = screen.WaitForScreen([](const QImage& image) {
+    const std::optional<QImage> running = screen->WaitForScreen([](const QImage& image) {
         return CountPixels(image, qRgb(255, 0, 0)) >= kLinePixels &&
                CountPixels(image, qRgb(0, 0, 128)) >= kLinePixels;
     });
@@ -81,40 +97,30 @@ TEST(FrelkWinProgram, OpensRunsAndCancelsAScriptByKeys) {
     SaveScreenshot(*running, "frelkwin-under-x.png");
 
     // The question is captioned with the script's path.
-    ASSERT_TRUE(screen.Focus("FrelkWin"));
-    screen.Press({"ctrl+q"});
-    ASSERT_TRUE(screen.WaitForFocus(script));
-    if (const std::optional<QImage> question = screen.Grab()) {
+    ASSERT_TRUE(screen->Focus("FrelkWin"));
+    screen->Press({"ctrl+q"});
+    ASSERT_TRUE(screen->WaitForFocus(script));
+    if (const std::optional<QImage> question = screen->Grab()) {
         SaveScreenshot(*question, "frelkwin-cancel-question.png");
     }
-    screen.Press({"Return"});
+    screen->Press({"Return"});
     EXPECT_TRUE(program->IsRunning());
 }
 
 // A window that a script shows takes the keys from FrelkWin's own; cancelling the run ends it.
-TEST(FrelkWinProgram, AScriptsWindowTakesTheFocus) {
-    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
-    TemporaryRegistry registry;
-    TempDirectory directory;
-    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
-    profile.SetString("Options", "NoExecute", "0");
+TEST_F(FrelkWinProgram, AScriptsWindowTakesTheFocus) {
     const std::string script = directory.Write(
         "places.frk",
         "TREE \"t\" TITLE \"Places\";\nTREE \"t\" ADD \"World\";\nTREE \"t\" SHOW;\n");
-    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
-    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
-    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
-    ASSERT_TRUE(program->IsStarted());
+    ASSERT_NO_FATAL_FAILURE(StartFrelkWin());
 
-    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, script));
-    ASSERT_TRUE(screen.WaitForFocus("Places")) << "focused: " << screen.FocusedTitle();
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(*screen, *program, script));
+    ASSERT_TRUE(screen->WaitForFocus("Places")) << "focused: " << screen->FocusedTitle();
 
-    ASSERT_TRUE(screen.Focus("FrelkWin"));
-    screen.Press({"ctrl+q"});
-    ASSERT_TRUE(screen.WaitForFocus(script));
-    screen.Press({"Return"});
+    ASSERT_TRUE(screen->Focus("FrelkWin"));
+    screen->Press({"ctrl+q"});
+    ASSERT_TRUE(screen->WaitForFocus(script));
+    screen->Press({"Return"});
     EXPECT_TRUE(program->IsRunning());
 }
 
@@ -132,53 +138,36 @@ bool CancelButtonIsLive(const QImage& screen) {
 
 // A script that shows message boxes in a loop: while a box waits for its OK, FrelkWin's own
 // window still takes Ctrl+Q, whose Yes closes the box and ends the run.
-TEST(FrelkWinProgram, CancelEndsALoopOfMessageBoxes) {
-    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
-    TemporaryRegistry registry;
-    TempDirectory directory;
-    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
-    profile.SetString("Options", "NoExecute", "0");
+TEST_F(FrelkWinProgram, CancelEndsALoopOfMessageBoxes) {
     const std::string script =
         directory.Write("boxes.frk", "WHILE TRUE;\n  LOG \"stop me\" NOTE POPUP;\nWEND;\n");
-    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
-    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
-    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
-    ASSERT_TRUE(program->IsStarted());
+    ASSERT_NO_FATAL_FAILURE(StartFrelkWin());
 
-    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, script));
-    ASSERT_TRUE(screen.WaitForFocus("Frelk message")) << "focused: " << screen.FocusedTitle();
-    screen.Press({"Return"});
-    ASSERT_TRUE(screen.WaitForFocus("Frelk message")) << "focused: " << screen.FocusedTitle();
-    const std::optional<QImage> box = screen.Grab();
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(*screen, *program, script));
+    ASSERT_TRUE(screen->WaitForFocus("Frelk message")) << "focused: " << screen->FocusedTitle();
+    screen->Press({"Return"});
+    ASSERT_TRUE(screen->WaitForFocus("Frelk message")) << "focused: " << screen->FocusedTitle();
+    const std::optional<QImage> box = screen->Grab();
     ASSERT_TRUE(box.has_value());
     SaveScreenshot(*box, "frelkwin-message-box.png");
     EXPECT_TRUE(CancelButtonIsLive(*box));
 
-    ASSERT_TRUE(screen.Focus("FrelkWin"));
-    screen.Press({"ctrl+q"});
-    ASSERT_TRUE(screen.WaitForFocus(script)) << "focused: " << screen.FocusedTitle();
-    screen.Press({"Return"});
+    ASSERT_TRUE(screen->Focus("FrelkWin"));
+    screen->Press({"ctrl+q"});
+    ASSERT_TRUE(screen->WaitForFocus(script)) << "focused: " << screen->FocusedTitle();
+    screen->Press({"Return"});
     const std::optional<QImage> cancelled =
-        screen.WaitForScreen([](const QImage& image) { return !CancelButtonIsLive(image); });
+        screen->WaitForScreen([](const QImage& image) { return !CancelButtonIsLive(image); });
     ASSERT_TRUE(cancelled.has_value());
     SaveScreenshot(*cancelled, "frelkwin-message-boxes-cancelled.png");
-    EXPECT_FALSE(screen.Shows("Frelk message"));
+    EXPECT_FALSE(screen->Shows("Frelk message"));
     EXPECT_TRUE(program->IsRunning());
 }
 
 // Two script windows, each run showing a window: Ctrl+Q and Yes in the second window closes its
 // run's tree, and the first window's dialog stays; its OK reaches the first run, which logs its
 // green line.
-TEST(FrelkWinProgram, CancelInOneWindowLeavesAnotherWindowsRunAlone) {
-    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
-    TemporaryRegistry registry;
-    TempDirectory directory;
-    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
-    profile.SetString("Options", "NoExecute", "0");
+TEST_F(FrelkWinProgram, CancelInOneWindowLeavesAnotherWindowsRunAlone) {
     profile.SetString("Options", "Fontname", "DejaVu Sans");
     profile.SetString("Options", "FontSize", "160");
     const std::string asking = directory.Write(
@@ -186,33 +175,30 @@ TEST(FrelkWinProgram, CancelInOneWindowLeavesAnotherWindowsRunAlone) {
     const std::string places = directory.Write(
         "places.frk",
         "TREE \"t\" TITLE \"Places\";\nTREE \"t\" ADD \"World\";\nTREE \"t\" SHOW;\n");
-    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
-    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
-    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
-    ASSERT_TRUE(program->IsStarted());
+    ASSERT_NO_FATAL_FAILURE(StartFrelkWin());
 
-    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, asking));
-    ASSERT_TRUE(screen.WaitForFocus("Frelk Input")) << "focused: " << screen.FocusedTitle();
-    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, places));
-    ASSERT_TRUE(screen.WaitForFocus("Places")) << "focused: " << screen.FocusedTitle();
-    if (const std::optional<QImage> both = screen.Grab()) {
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(*screen, *program, asking));
+    ASSERT_TRUE(screen->WaitForFocus("Frelk Input")) << "focused: " << screen->FocusedTitle();
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(*screen, *program, places));
+    ASSERT_TRUE(screen->WaitForFocus("Places")) << "focused: " << screen->FocusedTitle();
+    if (const std::optional<QImage> both = screen->Grab()) {
         SaveScreenshot(*both, "frelkwin-two-runs-showing.png");
     }
 
-    ASSERT_TRUE(screen.Focus("FrelkWin"));
-    screen.Press({"ctrl+q"});
-    ASSERT_TRUE(screen.WaitForFocus(places)) << "focused: " << screen.FocusedTitle();
-    screen.Press({"Return"});
+    ASSERT_TRUE(screen->Focus("FrelkWin"));
+    screen->Press({"ctrl+q"});
+    ASSERT_TRUE(screen->WaitForFocus(places)) << "focused: " << screen->FocusedTitle();
+    screen->Press({"Return"});
     const std::optional<QImage> cancelled =
-        screen.WaitForScreen([&screen](const QImage&) { return !screen.Shows("Places"); });
+        screen->WaitForScreen([this](const QImage&) { return !screen->Shows("Places"); });
     ASSERT_TRUE(cancelled.has_value());
     SaveScreenshot(*cancelled, "frelkwin-one-run-cancelled.png");
-    ASSERT_TRUE(screen.Focus("Frelk Input")) << "the other run's dialog was closed";
-    screen.Press({"Return"});
+    ASSERT_TRUE(screen->Focus("Frelk Input")) << "the other run's dialog was closed";
+    screen->Press({"Return"});
     // The first script's window, second in the Window menu after the empty one.
-    ASSERT_TRUE(screen.Focus("FrelkWin"));
-    screen.Press({"alt+w", "2"});
-    const std::optional<QImage> answered = screen.WaitForScreen(
+    ASSERT_TRUE(screen->Focus("FrelkWin"));
+    screen->Press({"alt+w", "2"});
+    const std::optional<QImage> answered = screen->WaitForScreen(
         [](const QImage& image) { return CountPixels(image, qRgb(0, 128, 0)) >= 50; });
     ASSERT_TRUE(answered.has_value());
     SaveScreenshot(*answered, "frelkwin-other-run-answered.png");
@@ -221,32 +207,22 @@ TEST(FrelkWinProgram, CancelInOneWindowLeavesAnotherWindowsRunAlone) {
 // A template with two POPUP lines, cancelled while its first box waits: Yes to the question
 // closes the box, opens no second one, and the run's end comes back within a second, not
 // after the cancel's wait for a run that does not stop has given up (6 s).
-TEST(FrelkWinProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) {
-    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
-    TemporaryRegistry registry;
-    TempDirectory directory;
-    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
-    profile.SetString("Options", "NoExecute", "0");
+TEST_F(FrelkWinProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) {
     const std::string script = directory.Write(
         "boxes.frk",
         "LIST T = \"+++POPUP first box\", \"line one\", \"+++POPUP second box\", \"line two\";\n"
         "MASK \"m\" SOURCE VAR T;\nMASK \"m\" GENERATE VAR R;\n");
-    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
-    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
-    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
-    ASSERT_TRUE(program->IsStarted());
+    ASSERT_NO_FATAL_FAILURE(StartFrelkWin());
 
-    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, script));
-    ASSERT_TRUE(screen.WaitForFocus("Frelk")) << "focused: " << screen.FocusedTitle();
-    ASSERT_TRUE(screen.Focus("FrelkWin"));
-    screen.Press({"ctrl+q"});
-    ASSERT_TRUE(screen.WaitForFocus(script)) << "focused: " << screen.FocusedTitle();
-    screen.Press({"Return"});
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(*screen, *program, script));
+    ASSERT_TRUE(screen->WaitForFocus("Frelk")) << "focused: " << screen->FocusedTitle();
+    ASSERT_TRUE(screen->Focus("FrelkWin"));
+    screen->Press({"ctrl+q"});
+    ASSERT_TRUE(screen->WaitForFocus(script)) << "focused: " << screen->FocusedTitle();
+    screen->Press({"Return"});
     const auto cancelled = std::chrono::steady_clock::now();
-    const std::optional<QImage> ended = screen.WaitForScreen([&screen](const QImage& image) {
-        return !CancelButtonIsLive(image) && !screen.Shows("Frelk");
+    const std::optional<QImage> ended = screen->WaitForScreen([this](const QImage& image) {
+        return !CancelButtonIsLive(image) && !screen->Shows("Frelk");
     });
     const auto took = std::chrono::steady_clock::now() - cancelled;
     ASSERT_TRUE(ended.has_value());
@@ -256,38 +232,28 @@ TEST(FrelkWinProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) {
 
 // A file chooser that one run's INPUT dialog opens holds that dialog alone: FrelkWin's window
 // still takes Ctrl+Q, whose Yes ends the run with its dialog and chooser.
-TEST(FrelkWinProgram, AnInputDialogsFileChooserHoldsOnlyItsDialog) {
-    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
-    TemporaryRegistry registry;
-    TempDirectory directory;
-    RegistryProfileStore profile(CFrelkWinApp::kProfileKey);
-    profile.SetString("Options", "NoExecute", "0");
+TEST_F(FrelkWinProgram, AnInputDialogsFileChooserHoldsOnlyItsDialog) {
     const std::string script =
         directory.Write("pick.frk", "F = \"\";\nINPUT EDIT F \"Pick a file:\" FILE;\nINPUT NOW;\n");
-    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
-    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
-    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM});
-    ASSERT_TRUE(program->IsStarted());
+    ASSERT_NO_FATAL_FAILURE(StartFrelkWin());
 
-    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(screen, *program, script));
+    ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(*screen, *program, script));
     const std::string inputTitle = "Frelk Input";
-    ASSERT_TRUE(screen.WaitForFocus(inputTitle)) << "focused: " << screen.FocusedTitle();
-    screen.Press({"Tab", "space"});
-    const std::optional<QImage> choosing = screen.WaitForScreen(
-        [&screen, &inputTitle](const QImage&) { return screen.FocusedTitle() != inputTitle; });
+    ASSERT_TRUE(screen->WaitForFocus(inputTitle)) << "focused: " << screen->FocusedTitle();
+    screen->Press({"Tab", "space"});
+    const std::optional<QImage> choosing = screen->WaitForScreen(
+        [this, &inputTitle](const QImage&) { return screen->FocusedTitle() != inputTitle; });
     ASSERT_TRUE(choosing.has_value());
     SaveScreenshot(*choosing, "frelkwin-input-file-chooser.png");
-    const std::string chooserTitle = screen.FocusedTitle();
+    const std::string chooserTitle = screen->FocusedTitle();
 
-    ASSERT_TRUE(screen.Focus("FrelkWin"));
-    screen.Press({"ctrl+q"});
-    ASSERT_TRUE(screen.WaitForFocus(script)) << "focused: " << screen.FocusedTitle();
-    screen.Press({"Return"});
-    const std::optional<QImage> cancelled = screen.WaitForScreen([&](const QImage& image) {
-        return !CancelButtonIsLive(image) && !screen.Shows(inputTitle) &&
-               !screen.Shows(chooserTitle);
+    ASSERT_TRUE(screen->Focus("FrelkWin"));
+    screen->Press({"ctrl+q"});
+    ASSERT_TRUE(screen->WaitForFocus(script)) << "focused: " << screen->FocusedTitle();
+    screen->Press({"Return"});
+    const std::optional<QImage> cancelled = screen->WaitForScreen([&](const QImage& image) {
+        return !CancelButtonIsLive(image) && !screen->Shows(inputTitle) &&
+               !screen->Shows(chooserTitle);
     });
     ASSERT_TRUE(cancelled.has_value());
     SaveScreenshot(*cancelled, "frelkwin-input-file-chooser-cancelled.png");
@@ -295,7 +261,7 @@ TEST(FrelkWinProgram, AnInputDialogsFileChooserHoldsOnlyItsDialog) {
 }
 
 // Registration needs no display and opens no window.
-TEST(FrelkWinProgram, RegistersAndUnregistersAsALocalServer) {
+TEST(FrelkWinRegistration, RegistersAndUnregistersAsALocalServer) {
     TemporaryRegistry registry;
     TempDirectory directory;
     const std::string identifierKey = "HKEY_CLASSES_ROOT\\AppID\\" + FrelkWinAppIdText();
