@@ -295,14 +295,23 @@ public:
         ASSERT_EQ(write(terminal, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
-    // The exit code, once everything the runner showed is read; -1 when it had not ended
-    // within the limit.
-    int Wait(std::chrono::milliseconds limit) {
+    // Whether everything shown is read and no process holds the terminal any more, within the
+    // limit.
+    bool WaitForClose(std::chrono::milliseconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (ReadShown()) {
             if (std::chrono::steady_clock::now() > deadline) {
-                return -1;
+                return false;
             }
+        }
+        return true;
+    }
+
+    // The exit code, once everything the runner showed is read; -1 when it had not ended
+    // within the limit.
+    int Wait(std::chrono::milliseconds limit) {
+        if (!WaitForClose(limit)) {
+            return -1;
         }
         exitCode = ExitCodeOf(WaitForChild(child, limit));
         return exitCode;
@@ -370,7 +379,14 @@ TEST_F(FrelkTest, ACommandEndedByAnInterruptLeavesTheTerminalsModesAsItFoundThem
         TerminalRun run({"Frelk", "-q", std::string("COMMANDLINE \"") + c.command + "\";"});
         ASSERT_TRUE(run.WaitForOutput("ready\r\n", 20s)) << run.Shown();
         if (c.interrupted) {
-            run.Type("\x03");
+            // The shell keeps an interrupt that comes between its echo and the start of sleep
+            // until sleep has ended: Ctrl-C is typed again until the command has ended.
+            for (int typed = 0; typed < 20; ++typed) {
+                run.Type("\x03");
+                if (run.WaitForClose(1s)) {
+                    break;
+                }
+            }
         }
         EXPECT_EQ(run.Wait(20s), c.interrupted ? 1 : 0) << c.command;
         EXPECT_EQ(run.Echoes(), c.interrupted) << c.command;
