@@ -79,8 +79,24 @@ TEST(BasicFunctionActions, CharactersAndHexadecimal) {
         {"DEC(\"ff\")", "255"},
         {"DEC(\"\")", "0"},
         {"DEC(\"FFFFFFFF\")", "-1"},
-        {"DEC(\"1FFFFFFFF\")", "-1"},
+        // Beyond 8 digits what HEX writes reads back as its number.
+        {"DEC(\"1FFFFFFFF\")", "8589934591"},
+        {"DEC(HEX(3000000000 * 1000, 0))", "3000000000000"},
+        {"DEC(HEX(-3000000000, 0))", "-3000000000"},
+        {"DEC(\"00000000FFFFFFFF\")", "-1"},
+        {"DEC(\"1FFFFFFFFFFFFF\")", "9007199254740991"},
     });
+}
+
+// A value no number holds exactly, more than 64 bits or a 64-bit one a double rounds, stops the
+// program rather than giving another number.
+TEST(BasicFunctionActions, DecRefusesAValueNoNumberHolds) {
+    for (const char* text : {"10000000000000000", "1FFFFFFFFFFFFFFF"}) {
+        InterpreterCoreScript script;
+        EXPECT_NE(script.Run((std::string("R = DEC(\"") + text + "\");").c_str()), 0) << text;
+        EXPECT_EQ(script.message.GetText(), std::string("DEC cannot read ") + text +
+                                                ": a number does not hold its value exactly");
+    }
 }
 
 TEST(BasicFunctionActions, HexRefusesANumberBeyondSixtyFourBits) {

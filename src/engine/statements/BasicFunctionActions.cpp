@@ -21,6 +21,8 @@ namespace {
 constexpr int32_t kColourMax = 255;
 // The widest HEX result; wider widths count as this.
 constexpr int32_t kMaxHexWidth = 1024;
+// The hexadecimal digits of a 64-bit pattern.
+constexpr int32_t kPatternDigits = 16;
 
 // The byte of a colour value at the shift; 0 for a negative value.
 int32_t ColourPart(int32_t colour, int shift) {
@@ -30,11 +32,10 @@ int32_t ColourPart(int32_t colour, int shift) {
 // The upper-case hexadecimal digits of a bit pattern. A width above 0 pads with zeros or keeps
 // only the rightmost digits, so that exactly width digits remain.
 void HexText(uint64_t pattern, int32_t width, TextString& text) {
-    constexpr int kDigits = 16;
-    char digits[kDigits];
+    char digits[kPatternDigits];
     int count = 0;
     do {
-        digits[kDigits - 1 - count++] = UpperHexDigit(static_cast<uint32_t>(pattern & 0xF));
+        digits[kPatternDigits - 1 - count++] = UpperHexDigit(static_cast<uint32_t>(pattern & 0xF));
         pattern >>= 4;
     } while (pattern != 0);
     const int32_t fieldWidth = std::min(width, kMaxHexWidth);
@@ -45,7 +46,7 @@ void HexText(uint64_t pattern, int32_t width, TextString& text) {
     } else if (fieldWidth > 0) {
         count = fieldWidth;
     }
-    text.AppendBytes(digits + kDigits - count, count);
+    text.AppendBytes(digits + kPatternDigits - count, count);
 }
 
 // The bit pattern HEX writes for a whole number: its own digits from 0 up to 64 bits; a negative
@@ -68,16 +69,28 @@ bool HexPattern(double value, uint64_t& pattern) {
     return false;
 }
 
-// The hexadecimal digits of the text read in order, other bytes skipped, wrapping at 32 bits.
-int32_t HexValue(const TextString& text) {
-    uint32_t value = 0;
+// The hexadecimal digits of the text read in order, other bytes skipped: up to 8 significant
+// digits are a 32-bit two's complement (FFFFFFFF is -1, as HEX writes -1), up to 16 a 64-bit one
+// (100000000 is 4294967296, as HEX writes it). False for a value no number holds exactly.
+bool HexValue(const TextString& text, double& value) {
+    uint64_t pattern = 0;
+    int32_t significant = 0;
     for (int i = 0; i < text.GetLength(); ++i) {
         const int digit = ParseHexDigit(text.GetAt(i));
-        if (digit >= 0) {
-            value = value * 16 + static_cast<uint32_t>(digit);
+        if (digit < 0 || (significant == 0 && digit == 0)) {
+            continue;
         }
+        if (++significant > kPatternDigits) {
+            return false;
+        }
+        pattern = pattern * 16 + static_cast<uint64_t>(digit);
     }
-    return static_cast<int32_t>(value);
+    const int64_t whole = significant <= kPatternDigits / 2
+                              ? static_cast<int32_t>(static_cast<uint32_t>(pattern))
+                              : static_cast<int64_t>(pattern);
+    value = static_cast<double>(whole);
+    // Beyond 2^53 not every whole number is a double: the value must come back as read.
+    return std::abs(value) < 9223372036854775808.0 && static_cast<int64_t>(value) == whole;
 }
 
 }  // namespace
@@ -178,10 +191,19 @@ void HexAction::Perform(ActionEnvironment& /*environment*/) {
     PushText(std::move(text));
 }
 
+// A value no number holds exactly stops the program rather than giving another number.
 void DecAction::Perform(ActionEnvironment& /*environment*/) {
     TextString text;
     PopText(text);
-    PushInteger(HexValue(text));
+    double value = 0;
+    if (!HexValue(text, value)) {
+        TextString message("DEC cannot read ");
+        message.Append(text);
+        message.Append(": a number does not hold its value exactly");
+        StopProgramWithError(message.GetText());
+        return;
+    }
+    PushDouble(value);
 }
 
 void RgbAction::Perform(ActionEnvironment& /*environment*/) {
