@@ -440,6 +440,13 @@ TEST_P(BatchFormatTest, ValuesLongerThanTheirColumnAreCutWholeOrFail) {
                            "Column 'h' data value truncated\r\n")
         << cut.size() << " bytes: " << cut.substr(cut.size() - std::min<size_t>(cut.size(), 80));
     EXPECT_EQ(Run("/m SELECT b FROM loose WHERE b = 1"), "OK\r\n1,\r\n");
+    // A long column name is named whole, in its description as in the line of its cut value.
+    const std::string name(200, 'n');
+    const std::string described =
+        Run("/m /c SELECT h AS " + name + " FROM loose WHERE b = 2", false);
+    EXPECT_TRUE(described.starts_with("OK\r\n>" + name + ", ")) << described;
+    EXPECT_TRUE(described.ends_with("\r\nColumn '" + name + "' data value truncated\r\n"))
+        << described;
     Execute("DROP TABLE loose");
 }
 
@@ -576,6 +583,34 @@ TEST(MornikProgramTest, ACutValueFailsTheExportWithItsColumn) {
     EXPECT_TRUE(exported == std::string(32700, 'v') + ",w,\r\n")
         << exported.size() << " bytes, ending " << exported.substr(exported.size() - 8);
     ExecuteOnSqlite("DROP TABLE long_text");
+}
+
+// The list of option o names each data source whole, also one with a long name.
+TEST(MornikProgramTest, ListsDataSourcesWithTheirWholeNames) {
+    TempDirectory directory;
+    const std::string longName = "Source" + std::string(100, 'x');
+    const std::string sources = directory.Write(
+        "odbc.ini", ReadFileBytes(std::getenv("ODBCINI")) + "\n[" + longName +
+                        "]\nDriver=SQLite3\nDatabase=" + directory.Path("long.db") + "\n");
+    std::vector<std::string> environment = {"ODBCINI=" + sources};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!std::string_view(*entry).starts_with("ODBCINI=")) {
+            environment.emplace_back(*entry);
+        }
+    }
+    std::vector<char*> pointers;
+    for (std::string& entry : environment) {
+        pointers.push_back(entry.data());
+    }
+    pointers.push_back(nullptr);
+    const std::string output = directory.Path("out.txt");
+    const ProgramRun run = RunProgram(
+        directory, MORNIK_PROGRAM,
+        {"Mornik", "=" + output, std::string("/s") + OdbcTestDatabases::kSqlite, "/o", "SELECT 1"},
+        "/dev/null", std::chrono::seconds(120), pointers.data());
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string listed = ReadFileBytes(output);
+    EXPECT_NE(listed.find("\r\n:" + longName + "\r\n"), std::string::npos) << listed;
 }
 
 // A directory holds no input lines or statement: it is refused as a file that is missing.

@@ -265,6 +265,11 @@ TEST(DbColumnTest, CutTextKeepsWholeCharactersAndCutNumbersAreTold) {
     EXPECT_TRUE(text.LimitLength());
     EXPECT_EQ(Text(text), "a\u00e9");
     EXPECT_FALSE(text.MustNotBeCut());
+    // A driver that does not know the whole length says so; the buffer is full.
+    FetchCutValue(text, "\u00e9a\u00e9\u00e9");
+    *text.IndicatorPointer() = SQL_NO_TOTAL;
+    EXPECT_TRUE(text.LimitLength());
+    EXPECT_EQ(Text(text), "\u00e9a");
 
     info.sqlType = SQL_NUMERIC;
     info.precision = 2;

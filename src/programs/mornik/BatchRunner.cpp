@@ -381,28 +381,23 @@ void BatchRun::WriteValue(const OutputColumn& column) {
 // came cut (a text longer than its buffer): after the rows, a line names each such column.
 bool BatchRun::WriteRows(DbStatement& statement, const std::vector<OutputColumn>& columns) {
     std::string failure;
-    std::vector<const DbColumn*> cut;
     while (statement.Fetch(&failure)) {
         for (const OutputColumn& column : columns) {
             if (column.breakBefore) {
                 output.Write("\r\n");
             }
             WriteValue(column);
-            if (column.column->WasCut() &&
-                std::find(cut.begin(), cut.end(), column.column) == cut.end()) {
-                cut.push_back(column.column);
-            }
         }
         output.Write("\r\n");
     }
-    for (const DbColumn* column : cut) {
-        ReportFailure("Column '" + column->Info().name + "' data value truncated");
+    for (const DbColumn* column : statement.CutColumns()) {
+        ReportFailure(CutValueText(*column));
     }
     if (!failure.empty()) {
         ReportFailure(failure);
         return false;
     }
-    return cut.empty();
+    return statement.CutColumns().empty();
 }
 
 // Everything a run writes to its output: banner, echo, status lines, descriptions and rows.

@@ -140,8 +140,7 @@ void DbColumn::ClearValue() {
 }
 
 bool DbColumn::LimitLength() {
-    cut = indicator > info.bufferSize || indicator == SQL_NO_TOTAL;
-    if (!cut) {
+    if (indicator <= info.bufferSize && indicator != SQL_NO_TOTAL) {
         return false;
     }
     indicator = info.bufferSize;

@@ -55,8 +55,6 @@ public:
     // buffer holds, for text only its whole characters; true when it was cut. A driver that
     // does not know the whole length tells the cut by SQL_NO_TOTAL.
     bool LimitLength();
-    // Whether the value of the last fetch was cut.
-    bool WasCut() const { return cut; }
     // A number that arrives as text (NUMERIC, DECIMAL, an integer) or binary data: cut, it would
     // be another value.
     bool MustNotBeCut() const;
@@ -104,7 +102,6 @@ private:
     std::vector<char> block;
     SQLLEN announcedLength = 0;
     SQLLEN indicator = 0;
-    bool cut = false;
 };
 
 // The text of a column that may be missing: empty for none and for NULL.
