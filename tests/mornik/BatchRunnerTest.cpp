@@ -620,12 +620,19 @@ TEST(MornikProgramTest, DirectoriesAndNamesOfNoFileAreRefusedWithTheirReason) {
     std::filesystem::create_directory(directory.Path("sub"));
     const std::string source = std::string("/s") + OdbcTestDatabases::kSqlite;
     const std::string output = directory.Path("out.txt");
+    const std::string refusal = "Cannot open input file: " + directory.Path("sub");
     const ProgramRun input = RunProgram(
         directory, MORNIK_PROGRAM,
         {"Mornik", "=" + output, source, "/e" + directory.Path("sub"), "/m", "SELECT ?"});
     EXPECT_EQ(input.exitCode, 1);
-    EXPECT_EQ(input.err, "Cannot open input file: " + directory.Path("sub") + "\n");
-    EXPECT_EQ(ReadFileBytes(output), "Cannot open input file: " + directory.Path("sub") + "\r\n");
+    EXPECT_EQ(ReadFileBytes(output), refusal + "\r\n");
+    // Without status lines in the output file, the reason goes to standard error.
+    const ProgramRun silent =
+        RunProgram(directory, MORNIK_PROGRAM,
+                   {"Mornik", "=" + output, source, "/e" + directory.Path("sub"), "SELECT ?"});
+    EXPECT_EQ(silent.exitCode, 1);
+    EXPECT_EQ(silent.err, refusal + "\n");
+    EXPECT_EQ(ReadFileBytes(output), "\r\n");
     const ProgramRun statementFile = RunProgram(
         directory, MORNIK_PROGRAM,
         {"Mornik", "=" + output, source, "/w" + directory.Path("sub"), "/m", "SELECT 1"});

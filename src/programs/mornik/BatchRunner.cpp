@@ -54,8 +54,8 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// A failure's line on standard error, whatever the options: a run that fails says why, also
-// where its output file holds no status lines or cannot be written.
+// A failure's line on standard error, where the output file does not say why the run fails:
+// it holds no status lines (option m), or it cannot be written.
 void TellFailure(std::string_view text) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
 }
@@ -233,10 +233,13 @@ private:
             output.Line(text);
         }
     }
-    // A failure of the run: its status line, and its line on standard error.
+    // A failure of the run: its status line, else its line on standard error.
     void ReportFailure(std::string_view text) {
-        WriteStatus(text);
-        TellFailure(text);
+        if (options.IsGiven('m')) {
+            output.Line(text);
+        } else {
+            TellFailure(text);
+        }
     }
     void WriteDataSources();
     std::vector<OutputColumn> BindOutputColumns(DbStatement& statement);
@@ -296,9 +299,10 @@ bool BatchRun::ExecuteOnce(const std::string& statementText, InputLineReader* re
         }
     }
     const bool executed = connection.Execute(command, statement);
-    WriteStatus(DbEnvironment::Instance().Message());
-    if (!executed) {
-        TellFailure(DbEnvironment::Instance().Message());
+    if (executed) {
+        WriteStatus(DbEnvironment::Instance().Message());
+    } else {
+        ReportFailure(DbEnvironment::Instance().Message());
     }
     if (options.IsGiven('o')) {
         WriteDataSources();
@@ -430,9 +434,10 @@ bool WriteBatch(std::string_view commandLine, const BatchOptions& options, std::
             const std::string failure = "Cannot open input file: " + options.Value('e');
             if (options.IsGiven('m')) {
                 output.Write(failure);
+            } else {
+                TellFailure(failure);
             }
             output.Write("\r\n");
-            TellFailure(failure);
             return false;
         }
     }
