@@ -384,8 +384,17 @@ TEST_P(BatchFormatTest, FormatsValuesAsTheOptionsSay) {
     EXPECT_EQ(Run("/m /f1,32701" + utf8, false), "OK\r\nFixed width 32701 is beyond 32700\r\n");
     EXPECT_EQ(Run("/m /f1,4294967297" + utf8, false),
               "OK\r\nFixed width 4294967297 is beyond 32700\r\n");
-    // A width is read whole: "3.3E4" is 33000, never 3.
+    // A width is read whole: "3.3E4" is 33000, never 3; a width or break step that is no
+    // whole number is refused, never read as its leading number or as none.
     EXPECT_EQ(Run("/m /f1,3.3E4" + utf8, false), "OK\r\nFixed width 33000 is beyond 32700\r\n");
+    EXPECT_EQ(Run("/m /f4,,3" + utf8), "OK\r\nM\u00fc ,\u00fc,\r\n");
+    for (const char* width : {"4x", "1.5", "0x10", "1e30"}) {
+        EXPECT_EQ(Run(std::string("/m /f1,") + width + utf8, false),
+                  std::string("OK\r\nFixed width ") + width + " is not a number of bytes\r\n");
+    }
+    EXPECT_EQ(Run("/m /b1,2x" + utf8, false),
+              "OK\r\nLine break step 2x is not a number of columns\r\n");
+    EXPECT_EQ(Run("/b1E0" + utf8), "M\u00fc\u00dfig,\r\n\u00fc,\r\n");
 }
 
 TEST_P(BatchFormatTest, EchoesTheCommandLineMaskedAndTheDataSources) {

@@ -559,12 +559,6 @@ bool RunBatch(std::string_view commandLine) {
     RegisterOptions(options);
     BatchCommandLine parsed = ParseBatchCommandLine(commandLine, options);
     const std::string& outputName = parsed.outputFile;
-    // A directory is no output file: refused before the statement runs.
-    std::error_code error;
-    if (std::filesystem::is_directory(outputName, error)) {
-        TellOutputFailure(outputName, EISDIR);
-        return false;
-    }
     // The output is written aside and takes the file's place at the end, so that a run killed
     // on its way leaves the file as it was; a device or FIFO is written in place.
     platform::FileReplacement replacement(outputName);
