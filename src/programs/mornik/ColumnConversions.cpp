@@ -242,45 +242,33 @@ std::string FormatDouble(double value) {
 
 bool ReadDateText(std::string_view text, DbDate& date) {
     std::string_view cursor = TrimmedBlanks(text);
-    DbDate read;
-    if (!ReadDateFields(cursor, read) || !cursor.empty()) {
-        return false;
-    }
-    date = read;
-    return true;
+    return ReadDateFields(cursor, date) && cursor.empty();
 }
 
 bool ReadTimeText(std::string_view text, DbTime& time) {
+    time = {};
     std::string_view cursor = TrimmedBlanks(text);
-    DbTime read;
     std::string_view fraction;
-    if (!ReadTimeFields(cursor, read) || !ReadFractionDigits(cursor, fraction) || !cursor.empty() ||
-        fraction.find_first_not_of('0') != std::string_view::npos) {
-        return false;
-    }
-    time = read;
-    return true;
+    return ReadTimeFields(cursor, time) && ReadFractionDigits(cursor, fraction) && cursor.empty() &&
+           fraction.find_first_not_of('0') == std::string_view::npos;
 }
 
 bool ReadTimestampText(std::string_view text, DbTimestamp& timestamp) {
+    timestamp = {};
     std::string_view cursor = TrimmedBlanks(text);
-    DbTimestamp read;
-    if (!ReadDateFields(cursor, read.date)) {
+    if (!ReadDateFields(cursor, timestamp.date)) {
         return false;
     }
-    if (!cursor.empty()) {
-        std::string_view fraction;
-        if (!PassOneOf(cursor, kDateTimeSeparators)) {
-            return false;
-        }
-        cursor = TrimmedBlanks(cursor);
-        if (!ReadTimeFields(cursor, read.time) || !ReadFractionDigits(cursor, fraction) ||
-            !cursor.empty() || !ReadNanoseconds(fraction, read.fraction)) {
-            return false;
-        }
+    if (cursor.empty()) {
+        return true;
     }
-    timestamp = read;
-    return true;
+    std::string_view fraction;
+    if (!PassOneOf(cursor, kDateTimeSeparators)) {
+        return false;
+    }
+    cursor = TrimmedBlanks(cursor);
+    return ReadTimeFields(cursor, timestamp.time) && ReadFractionDigits(cursor, fraction) &&
+           cursor.empty() && ReadNanoseconds(fraction, timestamp.fraction);
 }
 
 bool IsNumberText(std::string_view text) {
