@@ -172,7 +172,7 @@ TEST(DbColumnTest, TextParameterIsPaddedWithBlanksAndRefusedBeyondItsBuffer) {
     EXPECT_TRUE(text.IsNull());
 }
 
-TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
+TEST(DbColumnTest, ParameterTextsAreStoredExactlyOrRefused) {
     const struct {
         int16_t sqlType;
         const char* text;
@@ -228,6 +228,45 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
         {SQL_TIMESTAMP, "2001-10-04 09:56:17", "2001-10-04-09:56:17.000000000"},
         {SQL_TIMESTAMP, "2001-10-04 09:56:17.5000000000", nullptr},
         {SQL_TIMESTAMP, "2001-10-04 09:70000:17", nullptr},
+        // A date or time is one of the calendar and the clock, written whole: no sign, no
+        // February 30, no hour 24, and no number read out of another text.
+        {SQL_DATE, "2024-02-29", "2024-02-29"},
+        {SQL_DATE, " 2024/12/31 ", "2024-12-31"},
+        {SQL_DATE, "2024.01.31", "2024-01-31"},
+        {SQL_DATE, "2024-02-30", nullptr},
+        {SQL_DATE, "2023-02-29", nullptr},
+        {SQL_DATE, "1900-02-29", nullptr},
+        {SQL_DATE, "2000-02-29", "2000-02-29"},
+        {SQL_DATE, "2024-04-31", nullptr},
+        {SQL_DATE, "2024-13-01", nullptr},
+        {SQL_DATE, "2024-00-01", nullptr},
+        {SQL_DATE, "2024-01-00", nullptr},
+        {SQL_DATE, "31.12.2024", nullptr},
+        {SQL_DATE, "-0-05-01", nullptr},
+        {SQL_DATE, "+2024-01-01", nullptr},
+        {SQL_DATE, "2024--01-01", nullptr},
+        {SQL_DATE, "2024-01", nullptr},
+        {SQL_DATE, "2024-01-01x", nullptr},
+        {SQL_DATE, "x", nullptr},
+        {SQL_DATE, "", nullptr},
+        {SQL_TIME, "23:59:59", "23:59:59"},
+        {SQL_TIME, "09:56", "09:56:00"},
+        {SQL_TIME, "25:00:00", nullptr},
+        {SQL_TIME, "24:00:00", nullptr},
+        {SQL_TIME, "12:60:00", nullptr},
+        {SQL_TIME, "12:00:60", nullptr},
+        {SQL_TIME, "-0:30:00", nullptr},
+        {SQL_TIME, "0:-30:00", nullptr},
+        {SQL_TIME, "12:30:00x", nullptr},
+        {SQL_TIME, "12", nullptr},
+        {SQL_TIME, "x", nullptr},
+        {SQL_TIMESTAMP, "2024-02-29", "2024-02-29-00:00:00.000000000"},
+        {SQL_TIMESTAMP, "2024-02-29T23:59:59.25", "2024-02-29-23:59:59.250000000"},
+        {SQL_TIMESTAMP, "2024-02-30 00:00:00", nullptr},
+        {SQL_TIMESTAMP, "2024-01-01 25:00:00", nullptr},
+        {SQL_TIMESTAMP, "2024-01-01 12:00:00.", nullptr},
+        {SQL_TIMESTAMP, "2024-01-01 12:00:00 5", nullptr},
+        {SQL_TIMESTAMP, "31.12.2024 00:00:00", nullptr},
     };
     for (const auto& c : cases) {
         DbColumn parameter = Parameter(c.sqlType, 10);
@@ -404,9 +443,10 @@ TEST(NormalizeDecimalTextTest, MovesTheSignAndFillsZeros) {
     }
 }
 
-// A text becomes a number, date or time only when all of it is one (blanks around it aside):
-// each text of the table is stored as exactly the value it writes, or refused.
-TEST(DbColumnTest, TextsThatAreNoNumberDateOrTimeAreRefused) {
+// A text becomes a number only when all of it is one (blanks around it aside): each text of the
+// table is stored as exactly the value it writes, or refused (dates and times are in the table
+// of ParameterTextsAreStoredExactlyOrRefused).
+TEST(DbColumnTest, TextsThatAreNoNumberAreRefused) {
     const struct {
         const char* text;
         const char* integer;  // none: refused
@@ -444,54 +484,6 @@ TEST(DbColumnTest, TextsThatAreNoNumberDateOrTimeAreRefused) {
                 << "'" << c.text << "' as " << sqlType;
             EXPECT_EQ(Text(parameter), stored != nullptr ? stored : "") << c.text;
         }
-    }
-    const struct {
-        int16_t sqlType;
-        const char* text;
-        const char* stored;  // none: refused
-    } times[] = {
-        {SQL_DATE, "2024-02-29", "2024-02-29"},
-        {SQL_DATE, " 2024/12/31 ", "2024-12-31"},
-        {SQL_DATE, "2024.01.31", "2024-01-31"},
-        {SQL_DATE, "2024-02-30", nullptr},
-        {SQL_DATE, "2023-02-29", nullptr},
-        {SQL_DATE, "1900-02-29", nullptr},
-        {SQL_DATE, "2000-02-29", "2000-02-29"},
-        {SQL_DATE, "2024-04-31", nullptr},
-        {SQL_DATE, "2024-13-01", nullptr},
-        {SQL_DATE, "2024-00-01", nullptr},
-        {SQL_DATE, "2024-01-00", nullptr},
-        {SQL_DATE, "31.12.2024", nullptr},
-        {SQL_DATE, "-0-05-01", nullptr},
-        {SQL_DATE, "+2024-01-01", nullptr},
-        {SQL_DATE, "2024--01-01", nullptr},
-        {SQL_DATE, "2024-01", nullptr},
-        {SQL_DATE, "2024-01-01x", nullptr},
-        {SQL_DATE, "x", nullptr},
-        {SQL_DATE, "", nullptr},
-        {SQL_TIME, "23:59:59", "23:59:59"},
-        {SQL_TIME, "09:56", "09:56:00"},
-        {SQL_TIME, "25:00:00", nullptr},
-        {SQL_TIME, "24:00:00", nullptr},
-        {SQL_TIME, "12:60:00", nullptr},
-        {SQL_TIME, "12:00:60", nullptr},
-        {SQL_TIME, "-0:30:00", nullptr},
-        {SQL_TIME, "0:-30:00", nullptr},
-        {SQL_TIME, "12:30:00x", nullptr},
-        {SQL_TIME, "12", nullptr},
-        {SQL_TIME, "x", nullptr},
-        {SQL_TIMESTAMP, "2024-02-29", "2024-02-29-00:00:00.000000000"},
-        {SQL_TIMESTAMP, "2024-02-29T23:59:59.25", "2024-02-29-23:59:59.250000000"},
-        {SQL_TIMESTAMP, "2024-02-30 00:00:00", nullptr},
-        {SQL_TIMESTAMP, "2024-01-01 25:00:00", nullptr},
-        {SQL_TIMESTAMP, "2024-01-01 12:00:00.", nullptr},
-        {SQL_TIMESTAMP, "2024-01-01 12:00:00 5", nullptr},
-        {SQL_TIMESTAMP, "31.12.2024 00:00:00", nullptr},
-    };
-    for (const auto& c : times) {
-        DbColumn parameter = Parameter(c.sqlType, 0);
-        EXPECT_EQ(parameter.SetFromText(c.text), c.stored != nullptr) << c.text;
-        EXPECT_EQ(Text(parameter), c.stored != nullptr ? c.stored : "") << c.text;
     }
 }
 
