@@ -450,7 +450,7 @@ TEST_P(BatchFormatTest, ValuesLongerThanTheirColumnAreCutWholeOrFail) {
         << cut.size() << " bytes: " << cut.substr(cut.size() - std::min<size_t>(cut.size(), 80));
     EXPECT_EQ(Run("/m SELECT b FROM loose WHERE b = 1"), "OK\r\n1,\r\n");
     // A long column name is named whole, in its description as in the line of its cut value.
-    const std::string name(200, 'n');
+    const std::string name(600, 'n');
     const std::string described =
         Run("/m /c SELECT h AS " + name + " FROM loose WHERE b = 2", false);
     EXPECT_TRUE(described.starts_with("OK\r\n>" + name + ", ")) << described;

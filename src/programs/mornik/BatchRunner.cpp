@@ -341,13 +341,14 @@ std::vector<OutputColumn> BatchRun::BindOutputColumns(DbStatement& statement) {
             continue;
         }
         if (options.IsGiven('c')) {
-            char line[512];
-            std::snprintf(line, sizeof line, ">%s, %d, %ld, %ld, %ld, %s", description.name.c_str(),
-                          description.sqlType, static_cast<long>(description.bufferSize),
+            // The name as long as it is; the numbers' part has room for every value.
+            char numbers[128];
+            std::snprintf(numbers, sizeof numbers, ", %d, %ld, %ld, %ld, %s", description.sqlType,
+                          static_cast<long>(description.bufferSize),
                           static_cast<long>(description.precision),
                           static_cast<long>(description.scale),
                           description.nullable ? "nullable" : "notnull");
-            output.Line(line);
+            output.Line(">" + description.name + numbers);
         }
         // A column that cannot be bound stays out of the rows as one Describe rejects.
         if (DbColumn* column = statement.Bind(number, &description)) {
