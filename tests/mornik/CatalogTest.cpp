@@ -179,6 +179,9 @@ TEST(DataTypeNamesTest, FilesSetOnlyWhatTheirValidLinesName) {
     EXPECT_EQ(reread.NotNullText(), "NOT NULL");
     EXPECT_FALSE(reread.ReadFile(directory.Path("missing.txt"), error));
     EXPECT_FALSE(error.empty());
+    // A directory holds no names: it is refused, not read as a file without lines.
+    EXPECT_FALSE(reread.ReadFile(directory.Root(), error));
+    EXPECT_EQ(error, "Is a directory");
 }
 
 TEST(DataTypeNamesTest, SettingsKeepTheNamesUnderTheirCodes) {
