@@ -281,7 +281,8 @@ TEST_P(BatchRunTest, FailuresEndTheRunWithTheirMessage) {
 TEST_P(BatchRunTest, InputFieldsBeyondTheirParameterFailTheRun) {
     Execute("DROP TABLE IF EXISTS inputs");
     ASSERT_TRUE(Execute(
-        "CREATE TABLE inputs (t TEXT, d DATE, s TIMESTAMP, n NUMERIC(30,20), i INTEGER, h TIME)"));
+        "CREATE TABLE inputs (t TEXT, d DATE, s TIMESTAMP, n NUMERIC(30,20), i INTEGER, h TIME, "
+        "f DOUBLE PRECISION)"));
     const struct {
         const char* column;
         const char* letter;
@@ -301,6 +302,18 @@ TEST_P(BatchRunTest, InputFieldsBeyondTheirParameterFailTheRun) {
         {"d", "d", "2001-10-04", "-5-01-01"},
         {"h", "t", "09:56:17", "-1:00:00"},
         {"h", "t", "09:56:17", "23:59:59.5"},
+        // A number, date or time is taken only from a text that is wholly one.
+        {"f", "f", "1.5", "abc"},
+        {"f", "f", "1.5", "1.5x"},
+        {"i", "i", "7", "12abc"},
+        {"i", "i", "7", "0x10"},
+        {"n", "n", "1.5", "1 000"},
+        {"d", "d", "2001-10-04", "2024-02-30"},
+        {"d", "d", "2001-10-04", "31.12.2024"},
+        {"d", "d", "2001-10-04", "-0-05-01"},
+        {"h", "t", "09:56:17", "-0:30:00"},
+        {"h", "t", "09:56:17", "25:00:00"},
+        {"s", "s", "2001-10-04 09:56:17", "2024-13-01 00:00:00"},
     };
     for (const auto& c : cases) {
         std::ofstream(directory.Path("in.txt")) << c.fits << "\n" << c.beyond << "\n";
@@ -310,7 +323,8 @@ TEST_P(BatchRunTest, InputFieldsBeyondTheirParameterFailTheRun) {
                   "OK\r\nInput field 1 does not fit its parameter\r\n")
             << c.beyond.substr(0, 40);
     }
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM inputs"), "11") << "only the fields that fit";
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM inputs"), std::to_string(std::size(cases)))
+        << "only the fields that fit";
     Execute("DROP TABLE inputs");
 }
 
@@ -370,8 +384,17 @@ TEST_P(BatchFormatTest, FormatsValuesAsTheOptionsSay) {
     EXPECT_EQ(Run("/m /f1,32701" + utf8, false), "OK\r\nFixed width 32701 is beyond 32700\r\n");
     EXPECT_EQ(Run("/m /f1,4294967297" + utf8, false),
               "OK\r\nFixed width 4294967297 is beyond 32700\r\n");
-    // A width is read whole: "3.3E4" is 33000, never 3.
+    // A width is read whole: "3.3E4" is 33000, never 3; a width or break step that is no
+    // whole number is refused, never read as its leading number or as none.
     EXPECT_EQ(Run("/m /f1,3.3E4" + utf8, false), "OK\r\nFixed width 33000 is beyond 32700\r\n");
+    EXPECT_EQ(Run("/m /f4,,3" + utf8), "OK\r\nM\u00fc ,\u00fc,\r\n");
+    for (const char* width : {"4x", "1.5", "0x10", "1e30"}) {
+        EXPECT_EQ(Run(std::string("/m /f1,") + width + utf8, false),
+                  std::string("OK\r\nFixed width ") + width + " is not a number of bytes\r\n");
+    }
+    EXPECT_EQ(Run("/m /b1,2x" + utf8, false),
+              "OK\r\nLine break step 2x is not a number of columns\r\n");
+    EXPECT_EQ(Run("/b1E0" + utf8), "M\u00fc\u00dfig,\r\n\u00fc,\r\n");
 }
 
 TEST_P(BatchFormatTest, EchoesTheCommandLineMaskedAndTheDataSources) {
@@ -394,15 +417,45 @@ TEST_P(BatchFormatTest, AppendsTheStatementFileAndWritesTheBanner) {
                    R"(compiled: [A-Z][a-z]{2} [ 123]\d \d{4} \d\d:\d\d:\d\d\)\r\n1,\r\n)")));
 }
 
-// SQLite keeps values longer than their column: text comes out cut after a whole character, a
-// number that its buffer cannot hold fails the run.
+// SQLite keeps values longer than their column: text comes out cut after a whole character and
+// a line names its column, a number that its buffer cannot hold fails the run; either fails it.
 TEST_P(BatchFormatTest, ValuesLongerThanTheirColumnAreCutWholeOrFail) {
-    ASSERT_TRUE(Execute("CREATE TABLE loose (t VARCHAR(1), b BIGINT)"));
-    ASSERT_TRUE(Execute("INSERT INTO loose VALUES ('a\u00e9\u00e9', 1)"));
-    EXPECT_EQ(Run("/m SELECT t, b FROM loose"), "OK\r\na\u00e9,1,\r\n");
-    ASSERT_TRUE(Execute("INSERT INTO loose VALUES ('b', 'abcdefghijklmnopqrstuvwxyz')"));
+    ASSERT_TRUE(Execute("CREATE TABLE loose (t VARCHAR(1), b BIGINT, v TEXT, h TIME)"));
+    ASSERT_TRUE(Execute("INSERT INTO loose (t, b) VALUES ('a\u00e9\u00e9', 1)"));
+    EXPECT_EQ(Run("/m SELECT t, b FROM loose", false),
+              "OK\r\na\u00e9,1,\r\nColumn 't' data value truncated\r\n");
+    ASSERT_TRUE(Execute("INSERT INTO loose (t, b) VALUES ('b', 'abcdefghijklmnopqrstuvwxyz')"));
     EXPECT_EQ(Run("/m SELECT t, b FROM loose ORDER BY t", false),
-              "OK\r\na\u00e9,1,\r\nThe value of column 2 (b) does not fit its buffer\r\n");
+              "OK\r\na\u00e9,1,\r\nColumn 't' data value truncated\r\n"
+              "The value of column 2 (b) does not fit its buffer\r\n");
+
+    // A text beyond the largest buffer, and a time longer than a time's text, come cut: every
+    // row is written, then each cut column is named once.
+    ASSERT_TRUE(Execute("DELETE FROM loose"));
+    ASSERT_TRUE(Execute("INSERT INTO loose VALUES ('a', 1, 'x', '12:00:00')"));
+    ASSERT_TRUE(
+        Execute("INSERT INTO loose VALUES ('b', 2, printf('%.*c', 40000, 'v'), "
+                "printf('12:00:00.%.*c', 50, '5'))"));
+    ASSERT_TRUE(
+        Execute("INSERT INTO loose VALUES ('c', 3, printf('%.*c', 32701, 'w'), "
+                "'13:00:00')"));
+    EXPECT_EQ(Run("/m SELECT b, h FROM loose WHERE b <> 3 ORDER BY b", false),
+              "OK\r\n1,12:00:00,\r\n2,12:00:00." + std::string(23, '5') +
+                  ",\r\nColumn 'h' data value truncated\r\n");
+    const std::string cut = Run("/m SELECT b, v, h FROM loose ORDER BY b", false);
+    EXPECT_TRUE(cut == "OK\r\n1,x,12:00:00,\r\n2," + std::string(32700, 'v') + ",12:00:00." +
+                           std::string(23, '5') + ",\r\n3," + std::string(32700, 'w') +
+                           ",13:00:00,\r\nColumn 'v' data value truncated\r\n"
+                           "Column 'h' data value truncated\r\n")
+        << cut.size() << " bytes: " << cut.substr(cut.size() - std::min<size_t>(cut.size(), 80));
+    EXPECT_EQ(Run("/m SELECT b FROM loose WHERE b = 1"), "OK\r\n1,\r\n");
+    // A long column name is named whole, in its description as in the line of its cut value.
+    const std::string name(600, 'n');
+    const std::string described =
+        Run("/m /c SELECT h AS " + name + " FROM loose WHERE b = 2", false);
+    EXPECT_TRUE(described.starts_with("OK\r\n>" + name + ", ")) << described;
+    EXPECT_TRUE(described.ends_with("\r\nColumn '" + name + "' data value truncated\r\n"))
+        << described;
     Execute("DROP TABLE loose");
 }
 
@@ -467,6 +520,31 @@ TEST_P(MornikProgramTest, BatchModeRunsWithoutDisplayOrWindowToolkit) {
     EXPECT_EQ(ReadFileBytes(output), "OK\r\nSmith,\r\n");
 }
 
+// An input field that is no value of its type fails the program with its line, and the
+// statement does not run for it.
+TEST_P(MornikProgramTest, InputFieldsThatAreNoValueOfTheirTypeFailTheProgram) {
+    TempDirectory directory;
+    Execute("DROP TABLE IF EXISTS typed");
+    ASSERT_TRUE(Execute("CREATE TABLE typed (f DOUBLE PRECISION, t TIME, d DATE)"));
+    const struct {
+        const char* letter;
+        const char* column;
+        const char* text;
+    } cases[] = {{"f", "f", "abc"}, {"t", "t", "-0:30:00"}, {"d", "d", "-0-05-01"}};
+    for (const auto& c : cases) {
+        std::ofstream(directory.Path("in.txt")) << c.text << "\n";
+        const ProgramRun run =
+            RunProgram(directory, MORNIK_PROGRAM,
+                       {"Mornik", "=" + directory.Path("out.txt"), std::string("/s") + GetParam(),
+                        "/e" + directory.Path("in.txt"), std::string("/t") + c.letter, "INSERT",
+                        "INTO", "typed", std::string("(") + c.column + ")", "VALUES", "(?)"});
+        EXPECT_EQ(run.exitCode, 1) << c.text;
+        EXPECT_EQ(run.err, "Input field 1 does not fit its parameter\n") << c.text;
+    }
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM typed"), "0");
+    Execute("DROP TABLE typed");
+}
+
 MORNIK_ON_EACH_DATABASE(MornikProgramTest);
 
 // Read through a cursor two rows at a time, the third row fails after two were written.
@@ -485,6 +563,110 @@ TEST(MornikProgramTest, AFetchThatFailsAfterDeliveredRowsFailsTheRun) {
     EXPECT_TRUE(text.starts_with("OK\r\n1,0,\r\n2,1,\r\n")) << text;
     EXPECT_NE(text.find("division by zero"), std::string::npos) << text;
     EXPECT_TRUE(text.ends_with("\r\n")) << text;
+}
+
+// SQLite-only program runs: statements on the test database beside them.
+bool ExecuteOnSqlite(const std::string& text) {
+    DbConnection connection;
+    DbCommand command;
+    command.SetText(text);
+    DbStatement statement;
+    return connection.Connect(OdbcTestDatabases::kSqlite, "", "") &&
+           connection.Execute(command, statement);
+}
+
+// A value that comes cut is no exported value: the program names its column and fails.
+TEST(MornikProgramTest, ACutValueFailsTheExportWithItsColumn) {
+    TempDirectory directory;
+    const std::string output = directory.Path("out.txt");
+    ASSERT_TRUE(ExecuteOnSqlite("DROP TABLE IF EXISTS long_text"));
+    ASSERT_TRUE(ExecuteOnSqlite("CREATE TABLE long_text (v TEXT, w TEXT)"));
+    ASSERT_TRUE(ExecuteOnSqlite("INSERT INTO long_text VALUES (printf('%.*c', 40000, 'v'), 'w')"));
+    const ProgramRun run =
+        RunProgram(directory, MORNIK_PROGRAM,
+                   {"Mornik", "=" + output, std::string("/s") + OdbcTestDatabases::kSqlite,
+                    "SELECT v, w FROM long_text"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Column 'v' data value truncated\n");
+    const std::string exported = ReadFileBytes(output);
+    EXPECT_TRUE(exported == std::string(32700, 'v') + ",w,\r\n")
+        << exported.size() << " bytes, ending " << exported.substr(exported.size() - 8);
+    ExecuteOnSqlite("DROP TABLE long_text");
+}
+
+// The list of option o names each data source whole, also one with a long name.
+TEST(MornikProgramTest, ListsDataSourcesWithTheirWholeNames) {
+    TempDirectory directory;
+    const std::string longName = "Source" + std::string(100, 'x');
+    const std::string sources = directory.Write(
+        "odbc.ini", ReadFileBytes(std::getenv("ODBCINI")) + "\n[" + longName +
+                        "]\nDriver=SQLite3\nDatabase=" + directory.Path("long.db") + "\n");
+    std::vector<std::string> environment = {"ODBCINI=" + sources};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!std::string_view(*entry).starts_with("ODBCINI=")) {
+            environment.emplace_back(*entry);
+        }
+    }
+    std::vector<char*> pointers;
+    for (std::string& entry : environment) {
+        pointers.push_back(entry.data());
+    }
+    pointers.push_back(nullptr);
+    const std::string output = directory.Path("out.txt");
+    const ProgramRun run = RunProgram(
+        directory, MORNIK_PROGRAM,
+        {"Mornik", "=" + output, std::string("/s") + OdbcTestDatabases::kSqlite, "/o", "SELECT 1"},
+        "/dev/null", std::chrono::seconds(120), pointers.data());
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string listed = ReadFileBytes(output);
+    EXPECT_NE(listed.find("\r\n:" + longName + "\r\n"), std::string::npos) << listed;
+}
+
+// A directory holds no input lines or statement: it is refused as a file that is missing.
+// An output name that names no file is refused with the reason, before anything runs.
+TEST(MornikProgramTest, DirectoriesAndNamesOfNoFileAreRefusedWithTheirReason) {
+    TempDirectory directory;
+    std::filesystem::create_directory(directory.Path("sub"));
+    const std::string source = std::string("/s") + OdbcTestDatabases::kSqlite;
+    const std::string output = directory.Path("out.txt");
+    const std::string refusal = "Cannot open input file: " + directory.Path("sub");
+    const ProgramRun input = RunProgram(
+        directory, MORNIK_PROGRAM,
+        {"Mornik", "=" + output, source, "/e" + directory.Path("sub"), "/m", "SELECT ?"});
+    EXPECT_EQ(input.exitCode, 1);
+    EXPECT_EQ(ReadFileBytes(output), refusal + "\r\n");
+    // Without status lines in the output file, the reason goes to standard error.
+    const ProgramRun silent =
+        RunProgram(directory, MORNIK_PROGRAM,
+                   {"Mornik", "=" + output, source, "/e" + directory.Path("sub"), "SELECT ?"});
+    EXPECT_EQ(silent.exitCode, 1);
+    EXPECT_EQ(silent.err, refusal + "\n");
+    EXPECT_EQ(ReadFileBytes(output), "\r\n");
+    const ProgramRun statementFile = RunProgram(
+        directory, MORNIK_PROGRAM,
+        {"Mornik", "=" + output, source, "/w" + directory.Path("sub"), "/m", "SELECT 1"});
+    EXPECT_EQ(statementFile.exitCode, 1);
+    EXPECT_EQ(statementFile.err, "Cannot open statement file: " + directory.Path("sub") + "\n");
+    EXPECT_EQ(ReadFileBytes(output), "");
+
+    // Run in the test's folder, where alone a faulty build could write.
+    ASSERT_TRUE(ExecuteOnSqlite("DROP TABLE IF EXISTS made"));
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"=", "IO error: Cannot write to empty file name []\n"},
+        {"=sub/", "IO error: Cannot write to empty file name [sub/]\n"},
+        {"=missing/", "IO error: Cannot write to empty file name [missing/]\n"},
+        {"=sub", "IO error: Is a directory [sub]\n"},
+    };
+    for (const auto& [name, reason] : names) {
+        const ProgramRun run = RunProgram(
+            directory, "/bin/sh",
+            {"sh", "-c", "cd \"$0\" && exec \"$1\" \"$2\" \"$3\" \"$4\"", directory.Root(),
+             MORNIK_PROGRAM, name, source, "CREATE TABLE made (x INTEGER)"});
+        EXPECT_EQ(run.exitCode, 1) << name;
+        EXPECT_EQ(run.err, reason) << name;
+    }
+    EXPECT_FALSE(ExecuteOnSqlite("SELECT x FROM made")) << "the statement did not run";
+    EXPECT_TRUE(std::filesystem::is_empty(directory.Path("sub")));
 }
 
 // Starts the program without waiting for it.

@@ -179,6 +179,9 @@ TEST(DataTypeNamesTest, FilesSetOnlyWhatTheirValidLinesName) {
     EXPECT_EQ(reread.NotNullText(), "NOT NULL");
     EXPECT_FALSE(reread.ReadFile(directory.Path("missing.txt"), error));
     EXPECT_FALSE(error.empty());
+    // A directory holds no names: it is refused, not read as a file without lines.
+    EXPECT_FALSE(reread.ReadFile(directory.Root(), error));
+    EXPECT_EQ(error, "Is a directory");
 }
 
 TEST(DataTypeNamesTest, SettingsKeepTheNamesUnderTheirCodes) {
@@ -277,6 +280,37 @@ TEST_P(TableCatalogTest, LooksUpTablesAndTheirColumns) {
     EXPECT_TRUE(notice.warnings.empty());
     EXPECT_EQ(notice.waits, 0);
     Execute("DROP TABLE other");
+}
+
+// SQLite keeps names of any length, its catalogue describes them as 255 characters: a longer
+// name comes cut, which would name another table or column, and a warning names its column.
+TEST_P(TableCatalogTest, NamesThatComeCutAreWarnedOf) {
+    if (IsPostgres()) {
+        GTEST_SKIP() << "PostgreSQL keeps names of at most 63 bytes";
+    }
+    const std::string table(1100, 't');
+    Execute("DROP TABLE IF EXISTS " + table);
+    Execute("DROP TABLE IF EXISTS wide");
+    ASSERT_TRUE(Execute("CREATE TABLE " + table + " (x INTEGER)"));
+    ASSERT_TRUE(Execute("CREATE TABLE wide (" + std::string(1100, 'c') + " INTEGER)"));
+    catalog.SetConnection(&connection);
+    catalog.FetchTables("", "", "ttt%");
+    ASSERT_EQ(catalog.Entries().size(), 1u);
+    EXPECT_EQ(notice.warnings, (std::vector<std::pair<std::string, std::string>>{
+                                   {"Column 'TABLE_NAME' data value truncated", "ODBC error"}}));
+    TableEntry wide("", "", "wide", types);
+    notice.warnings.clear();
+    wide.FetchColumns(connection, notice);
+    ASSERT_EQ(wide.Columns().size(), 1u);
+    EXPECT_EQ(notice.warnings, (std::vector<std::pair<std::string, std::string>>{
+                                   {"Column 'COLUMN_NAME' data value truncated", "ODBC error"}}));
+    notice.warnings.clear();
+    catalog.FetchTables("", "", "staff");
+    catalog.ChooseTable(catalog.Entries().at(0).get());
+    catalog.EnsureColumns();
+    EXPECT_TRUE(notice.warnings.empty());
+    Execute("DROP TABLE " + table);
+    Execute("DROP TABLE wide");
 }
 
 TEST_P(TableCatalogTest, FailingLookupIsShownAsAnOdbcError) {

@@ -138,8 +138,6 @@ TEST(DbColumnTest, NumericParameterIsZeroPaddedToItsPrecision) {
     EXPECT_EQ(Bytes(numeric, 17), "0000000000012.5  ");
     EXPECT_EQ(numeric.Indicator(), 15);
     EXPECT_EQ(Text(numeric), "0000000000012.5");
-    ASSERT_TRUE(numeric.SetFromText(""));
-    EXPECT_EQ(Text(numeric), "0000000000000.0");
 }
 
 TEST(DbColumnTest, NumericTooLongForItsBufferIsRefusedNotCut) {
@@ -174,7 +172,7 @@ TEST(DbColumnTest, TextParameterIsPaddedWithBlanksAndRefusedBeyondItsBuffer) {
     EXPECT_TRUE(text.IsNull());
 }
 
-TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
+TEST(DbColumnTest, ParameterTextsAreStoredExactlyOrRefused) {
     const struct {
         int16_t sqlType;
         const char* text;
@@ -182,7 +180,7 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
     } cases[] = {
         {SQL_INTEGER, "2147483647", "2147483647"},
         {SQL_INTEGER, "-2147483648", "-2147483648"},
-        {SQL_INTEGER, " +42x", "42"},
+        {SQL_INTEGER, " +42 ", "42"},
         {SQL_INTEGER, "99999999999", nullptr},
         {SQL_INTEGER, "4294967297", nullptr},
         {SQL_INTEGER, "-2147483649", nullptr},
@@ -208,7 +206,7 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
         {SQL_REAL, "1e39", nullptr},
         {SQL_NUMERIC, "1e999", nullptr},
         // Dates and times are numbers by fields.
-        {SQL_DATE, "32767-65535-04", "32767-65535-04"},
+        {SQL_DATE, "32767-12-31", "32767-12-31"},
         {SQL_DATE, "70000-01-01", nullptr},
         {SQL_DATE, "2001-65537-04", nullptr},
         {SQL_TIME, "10:65536:00", nullptr},
@@ -230,6 +228,45 @@ TEST(DbColumnTest, NumberParameterBeyondItsTypeIsRefusedNotChanged) {
         {SQL_TIMESTAMP, "2001-10-04 09:56:17", "2001-10-04-09:56:17.000000000"},
         {SQL_TIMESTAMP, "2001-10-04 09:56:17.5000000000", nullptr},
         {SQL_TIMESTAMP, "2001-10-04 09:70000:17", nullptr},
+        // A date or time is one of the calendar and the clock, written whole: no sign, no
+        // February 30, no hour 24, and no number read out of another text.
+        {SQL_DATE, "2024-02-29", "2024-02-29"},
+        {SQL_DATE, " 2024/12/31 ", "2024-12-31"},
+        {SQL_DATE, "2024.01.31", "2024-01-31"},
+        {SQL_DATE, "2024-02-30", nullptr},
+        {SQL_DATE, "2023-02-29", nullptr},
+        {SQL_DATE, "1900-02-29", nullptr},
+        {SQL_DATE, "2000-02-29", "2000-02-29"},
+        {SQL_DATE, "2024-04-31", nullptr},
+        {SQL_DATE, "2024-13-01", nullptr},
+        {SQL_DATE, "2024-00-01", nullptr},
+        {SQL_DATE, "2024-01-00", nullptr},
+        {SQL_DATE, "31.12.2024", nullptr},
+        {SQL_DATE, "-0-05-01", nullptr},
+        {SQL_DATE, "+2024-01-01", nullptr},
+        {SQL_DATE, "2024--01-01", nullptr},
+        {SQL_DATE, "2024-01", nullptr},
+        {SQL_DATE, "2024-01-01x", nullptr},
+        {SQL_DATE, "x", nullptr},
+        {SQL_DATE, "", nullptr},
+        {SQL_TIME, "23:59:59", "23:59:59"},
+        {SQL_TIME, "09:56", "09:56:00"},
+        {SQL_TIME, "25:00:00", nullptr},
+        {SQL_TIME, "24:00:00", nullptr},
+        {SQL_TIME, "12:60:00", nullptr},
+        {SQL_TIME, "12:00:60", nullptr},
+        {SQL_TIME, "-0:30:00", nullptr},
+        {SQL_TIME, "0:-30:00", nullptr},
+        {SQL_TIME, "12:30:00x", nullptr},
+        {SQL_TIME, "12", nullptr},
+        {SQL_TIME, "x", nullptr},
+        {SQL_TIMESTAMP, "2024-02-29", "2024-02-29-00:00:00.000000000"},
+        {SQL_TIMESTAMP, "2024-02-29T23:59:59.25", "2024-02-29-23:59:59.250000000"},
+        {SQL_TIMESTAMP, "2024-02-30 00:00:00", nullptr},
+        {SQL_TIMESTAMP, "2024-01-01 25:00:00", nullptr},
+        {SQL_TIMESTAMP, "2024-01-01 12:00:00.", nullptr},
+        {SQL_TIMESTAMP, "2024-01-01 12:00:00 5", nullptr},
+        {SQL_TIMESTAMP, "31.12.2024 00:00:00", nullptr},
     };
     for (const auto& c : cases) {
         DbColumn parameter = Parameter(c.sqlType, 10);
@@ -267,6 +304,11 @@ TEST(DbColumnTest, CutTextKeepsWholeCharactersAndCutNumbersAreTold) {
     EXPECT_TRUE(text.LimitLength());
     EXPECT_EQ(Text(text), "a\u00e9");
     EXPECT_FALSE(text.MustNotBeCut());
+    // A driver that does not know the whole length says so; the buffer is full.
+    FetchCutValue(text, "\u00e9a\u00e9\u00e9");
+    *text.IndicatorPointer() = SQL_NO_TOTAL;
+    EXPECT_TRUE(text.LimitLength());
+    EXPECT_EQ(Text(text), "\u00e9a");
 
     info.sqlType = SQL_NUMERIC;
     info.precision = 2;
@@ -280,7 +322,7 @@ TEST(DbColumnTest, CutTextKeepsWholeCharactersAndCutNumbersAreTold) {
     EXPECT_TRUE(number.MustNotBeCut());
 }
 
-TEST(DbColumnTest, DatesAndTimesTakeTheirNumbersInOrder) {
+TEST(DbColumnTest, DatesAndTimesTakeTheirNumbers) {
     DbColumn date = Parameter(SQL_DATE, 0);
     ASSERT_TRUE(date.SetFromText("2001-10-04"));
     DbDate read;
@@ -292,16 +334,12 @@ TEST(DbColumnTest, DatesAndTimesTakeTheirNumbersInOrder) {
     int32_t number = 0;
     ASSERT_TRUE(date.ToLong(number));
     EXPECT_EQ(number, 20011004);
-    date.SetFromText("04.10.2001");
-    date.ToDate(read);
-    EXPECT_EQ(read.year, 4);
-    EXPECT_EQ(read.day, 2001);
     DbTime time{1, 2, 3};
     EXPECT_FALSE(date.ToTime(time));
     EXPECT_EQ(time.hour, 0);
     DbTimestamp stamp;
     ASSERT_TRUE(date.ToTimestamp(stamp));
-    EXPECT_EQ(stamp.date.year, 4);
+    EXPECT_EQ(stamp.date.year, 2001);
     EXPECT_EQ(stamp.time.second, 0);
 
     DbColumn timestamp = Parameter(SQL_TIMESTAMP, 0);
@@ -331,6 +369,7 @@ TEST(DbColumnTest, NullReadsAsClearedOutputAndFalse) {
     EXPECT_EQ(value, 0);
 }
 
+// A number becomes another type's whole, or not at all: never clamped or cut to its bits.
 TEST(DbColumnTest, NumbersConvertBetweenTheirTypes) {
     DbColumn tiny = Parameter(SQL_TINYINT, 3);
     tiny.SetFromText("200");
@@ -342,28 +381,46 @@ TEST(DbColumnTest, NumbersConvertBetweenTheirTypes) {
     DbColumn real = Parameter(SQL_DOUBLE, 15);
     real.SetFromText("-2.75");
     EXPECT_EQ(Text(real), "-2.75");
-    real.ToLong(number);
+    EXPECT_TRUE(real.ToLong(number));
     EXPECT_EQ(number, -2);
     int16_t shortNumber = 0;
-    real.ToShort(shortNumber);
+    EXPECT_TRUE(real.ToShort(shortNumber));
     EXPECT_EQ(shortNumber, -2);
+    real.SetFromText("2147483647.5");
+    EXPECT_TRUE(real.ToLong(number));
+    EXPECT_EQ(number, 2147483647);
+    for (const char* beyond : {"2147483648", "-2147483649", "1e300"}) {
+        real.SetFromText(beyond);
+        EXPECT_FALSE(real.ToLong(number)) << beyond;
+        EXPECT_EQ(number, 0) << beyond;
+    }
 
     DbColumn integer = Parameter(SQL_INTEGER, 10);
     integer.SetFromText("70000");
     EXPECT_EQ(integer.Indicator(), 4);
-    integer.ToShort(shortNumber);
-    EXPECT_EQ(shortNumber, static_cast<int16_t>(70000));
+    EXPECT_FALSE(integer.ToShort(shortNumber));
+    EXPECT_EQ(shortNumber, 0);
+    integer.SetFromText("-32768");
+    EXPECT_TRUE(integer.ToShort(shortNumber));
+    EXPECT_EQ(shortNumber, -32768);
     double value = 0;
     integer.ToDouble(value);
-    EXPECT_EQ(value, 70000);
+    EXPECT_EQ(value, -32768);
 
-    DbColumn text = Parameter(SQL_VARCHAR, 10);
-    text.SetFromText(" 42abc");
-    text.ToLong(number);
+    DbColumn text = Parameter(SQL_VARCHAR, 20);
+    for (const char* other : {" 42abc", "99999999999", "1.5", "", "abc"}) {
+        text.SetFromText(other);
+        EXPECT_FALSE(text.ToLong(number)) << other;
+        EXPECT_EQ(number, 0) << other;
+    }
+    text.SetFromText(" 42 ");
+    EXPECT_TRUE(text.ToLong(number));
     EXPECT_EQ(number, 42);
-    text.SetFromText("99999999999");
-    text.ToLong(number);
-    EXPECT_EQ(number, 2147483647);
+    text.SetFromText("2.5e3x");
+    EXPECT_FALSE(text.ToDouble(value));
+    text.SetFromText("2.5e3");
+    EXPECT_TRUE(text.ToDouble(value));
+    EXPECT_EQ(value, 2500);
 
     DbColumn binary = Parameter(SQL_VARBINARY, 4);
     binary.SetFromText("12");
@@ -386,17 +443,48 @@ TEST(NormalizeDecimalTextTest, MovesTheSignAndFillsZeros) {
     }
 }
 
-TEST(ScanNumberTest, ReadsRunsOfDigitsSkippingEverythingElse) {
-    std::string_view cursor = "-5 x 2001-10";
-    EXPECT_EQ(ScanNumber(cursor), 5);
-    EXPECT_EQ(ScanNumber(cursor), 2001);
-    EXPECT_EQ(ScanNumber(cursor), 10);
-    EXPECT_EQ(ScanNumber(cursor), 0);
-    EXPECT_TRUE(cursor.empty());
-    cursor = "-5-01 x-2";
-    EXPECT_EQ(ScanNumber(cursor, true), -5);
-    EXPECT_EQ(ScanNumber(cursor), 1);
-    EXPECT_EQ(ScanNumber(cursor), -2);
+// A text becomes a number only when all of it is one (blanks around it aside): each text of the
+// table is stored as exactly the value it writes, or refused (dates and times are in the table
+// of ParameterTextsAreStoredExactlyOrRefused).
+TEST(DbColumnTest, TextsThatAreNoNumberAreRefused) {
+    const struct {
+        const char* text;
+        const char* integer;  // none: refused
+        const char* real;
+        const char* numeric;
+    } numbers[] = {
+        {"abc", nullptr, nullptr, nullptr},
+        {"", nullptr, nullptr, nullptr},
+        {" ", nullptr, nullptr, nullptr},
+        {"12abc", nullptr, nullptr, nullptr},
+        {"  12abc", nullptr, nullptr, nullptr},
+        {"1,000", nullptr, nullptr, nullptr},
+        {"0x10", nullptr, nullptr, nullptr},
+        {"1e", nullptr, nullptr, nullptr},
+        {".", nullptr, nullptr, nullptr},
+        {"1 2", nullptr, nullptr, nullptr},
+        {"1.5", nullptr, "1.5", "000000000001.50"},
+        {"-0", "0", "0.", "-00000000000.00"},
+        {"1e-5", nullptr, "0.00001", nullptr},
+        {"2E3", nullptr, "2000.", "000000002000.00"},
+        {"9.5E18", nullptr, "9500000000000000000.", nullptr},
+        {"1E400", nullptr, nullptr, nullptr},
+        {"nan", nullptr, nullptr, nullptr},
+        {"inf", nullptr, nullptr, nullptr},
+        {" +42 ", "42", "42.", "000000000042.00"},
+        {"\t7.000\n", "7", "7.", "000000000007.00"},
+        {".5", nullptr, "0.5", "000000000000.50"},
+    };
+    for (const auto& c : numbers) {
+        for (const auto& [sqlType, stored] :
+             {std::pair{SQL_INTEGER, c.integer}, std::pair{SQL_DOUBLE, c.real},
+              std::pair{SQL_NUMERIC, c.numeric}}) {
+            DbColumn parameter = Parameter(sqlType, 15, 2);
+            EXPECT_EQ(parameter.SetFromText(c.text), stored != nullptr)
+                << "'" << c.text << "' as " << sqlType;
+            EXPECT_EQ(Text(parameter), stored != nullptr ? stored : "") << c.text;
+        }
+    }
 }
 
 }  // namespace

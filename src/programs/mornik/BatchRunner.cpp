@@ -3,14 +3,19 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "foundation/FrelkBuildInfo.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/NamedPath.h"
 #include "platform/odbc/OdbcValueRoom.h"
 #include "programs/mornik/BatchOptions.h"
 #include "programs/mornik/ColumnConversions.h"
@@ -48,6 +53,30 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// A failure's line on standard error, where the output file does not say why the run fails:
+// it holds no status lines (option m), or it cannot be written.
+void TellFailure(std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+// Why the output file cannot be written, worded as the console programs word a file failure;
+// the error is the one the failing call left.
+void TellOutputFailure(const std::string& name, int error) {
+    const char* refusal = platform::RefusedPathText(name, platform::NamedPathUse::WriteFile);
+    TellFailure(std::string("IO error: ") + (refusal != nullptr ? refusal : std::strerror(error)) +
+                " [" + name + "]");
+}
+
+// A file the run reads (input lines, statement lines); none when it cannot be opened, and for
+// a directory, which holds no lines to read.
+FileHandle OpenReadFile(const std::string& name) {
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+        return nullptr;
+    }
+    return FileHandle(std::fopen(name.c_str(), "r"));
+}
 
 // The output file: text lines that end with CR LF.
 class BatchOutput {
@@ -108,36 +137,45 @@ void MapStatementCharacters(std::string& statement, std::string_view from) {
     }
 }
 
-bool AppendStatementFile(std::string& statement, const std::string& fileName) {
-    const FileHandle file(std::fopen(fileName.c_str(), "r"));
+// Appends the lines of the statement file; the text of the failure, empty when it was read.
+std::string AppendStatementFile(std::string& statement, const std::string& fileName) {
+    const FileHandle file = OpenReadFile(fileName);
     if (!file) {
-        return false;
+        return "Cannot open statement file: " + fileName;
     }
     InputLineReader lines;
     while (lines.NextLine(file.get())) {
         statement += ' ';
         statement += Trimmed(lines.Line());
     }
-    return !lines.LineTooLong();
+    return lines.LineTooLong() ? "Statement file line too long: " + fileName : std::string();
 }
 
-// Gives the columns the widths of option f, one entry per column while both last; a width of 0
-// or less is none. Returns a width beyond the largest field, which no column takes (made
-// narrower it would move every later field of the line), else 0.
-int64_t SetFixedWidths(std::vector<OutputColumn>& columns, std::string_view list) {
+// Gives the columns the widths of option f, one entry per column while both last; an empty
+// entry, or a width of 0 or less, is none. The text of the refusal of an entry that is no whole
+// number, or of a width beyond the largest field, which no column takes (made narrower it would
+// move every later field of the line); empty when every entry is taken.
+std::string SetFixedWidths(std::vector<OutputColumn>& columns, std::string_view list) {
     for (OutputColumn& column : columns) {
         if (list.empty()) {
             break;
         }
-        const int64_t width = LeadingWideInteger(list);
+        const size_t comma = std::min(list.find(','), list.size());
+        const std::string_view entry = list.substr(0, comma);
+        list.remove_prefix(std::min(comma + 1, list.size()));
+        int64_t width = 0;
+        if (!Trimmed(entry).empty() &&
+            !ReadWholeNumberText(entry, std::numeric_limits<int64_t>::min(),
+                                 std::numeric_limits<int64_t>::max(), width)) {
+            return "Fixed width " + std::string(entry) + " is not a number of bytes";
+        }
         if (width > kMaxValueSize) {
-            return width;
+            return "Fixed width " + std::to_string(width) + " is beyond " +
+                   std::to_string(kMaxValueSize);
         }
         column.fixedWidth = static_cast<size_t>(std::max<int64_t>(width, 0));
-        const size_t comma = list.find(',');
-        list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
     }
-    return 0;
+    return {};
 }
 
 void SkipSeparators(std::string_view& list) {
@@ -146,23 +184,27 @@ void SkipSeparators(std::string_view& list) {
     }
 }
 
-void MarkLineBreaks(std::vector<OutputColumn>& columns, std::string_view list) {
+// Marks the columns that the steps of option b break before; the last step serves again when
+// the list is used up, and a step below 1 ends the marking. The text of the refusal of a step
+// that is no whole number; empty when every step is taken.
+std::string MarkLineBreaks(std::vector<OutputColumn>& columns, std::string_view list) {
     SkipSeparators(list);
     size_t current = 0;
-    int32_t step = 0;
+    int64_t step = 0;
     for (;;) {
         if (!list.empty()) {
-            step = LeadingInteger(list);
-            list.remove_prefix(std::min(list.find_first_of(" ,"), list.size()));
+            const std::string_view entry = list.substr(0, list.find_first_of(" ,"));
+            if (!ReadWholeNumberText(entry, std::numeric_limits<int64_t>::min(),
+                                     std::numeric_limits<int64_t>::max(), step)) {
+                return "Line break step " + std::string(entry) + " is not a number of columns";
+            }
+            list.remove_prefix(entry.size());
             SkipSeparators(list);
         }
-        if (step < 1) {
-            return;
+        if (step < 1 || static_cast<uint64_t>(step) >= columns.size() - current) {
+            return {};
         }
         current += static_cast<size_t>(step);
-        if (current >= columns.size()) {
-            return;
-        }
         columns[current].breakBefore = true;
     }
 }
@@ -191,6 +233,14 @@ private:
             output.Line(text);
         }
     }
+    // A failure of the run: its status line, else its line on standard error.
+    void ReportFailure(std::string_view text) {
+        if (options.IsGiven('m')) {
+            output.Line(text);
+        } else {
+            TellFailure(text);
+        }
+    }
     void WriteDataSources();
     std::vector<OutputColumn> BindOutputColumns(DbStatement& statement);
     bool WriteRows(DbStatement& statement, const std::vector<OutputColumn>& columns);
@@ -217,7 +267,7 @@ bool BatchRun::Run(const std::string& statementText, std::FILE* input) {
     DbEnvironment& environment = DbEnvironment::Instance();
     if ((!environment.IsOpen() && !environment.Open()) ||
         !connection.Connect(options.Value('s'), options.Value('u'), options.Value('p'))) {
-        WriteStatus(environment.Message());
+        ReportFailure(environment.Message());
         if (!options.IsGiven('m')) {
             output.Line("");
         }
@@ -232,7 +282,7 @@ bool BatchRun::Run(const std::string& statementText, std::FILE* input) {
         succeeded = ExecuteOnce(statementText, &reader);
     }
     if (reader.LineTooLong()) {
-        WriteStatus("Input line too long");
+        ReportFailure("Input line too long");
         return false;
     }
     return succeeded;
@@ -244,12 +294,16 @@ bool BatchRun::ExecuteOnce(const std::string& statementText, InputLineReader* re
     command.SetText(statementText);
     if (reader != nullptr) {
         if (const int32_t field = BindInputFields(command, *reader, FieldFormat()); field != 0) {
-            WriteStatus("Input field " + std::to_string(field) + " does not fit its parameter");
+            ReportFailure("Input field " + std::to_string(field) + " does not fit its parameter");
             return false;
         }
     }
     const bool executed = connection.Execute(command, statement);
-    WriteStatus(DbEnvironment::Instance().Message());
+    if (executed) {
+        WriteStatus(DbEnvironment::Instance().Message());
+    } else {
+        ReportFailure(DbEnvironment::Instance().Message());
+    }
     if (options.IsGiven('o')) {
         WriteDataSources();
     }
@@ -257,15 +311,16 @@ bool BatchRun::ExecuteOnce(const std::string& statementText, InputLineReader* re
         return false;
     }
     std::vector<OutputColumn> columns = BindOutputColumns(statement);
+    std::string refusal;
     if (options.IsGiven('f')) {
-        if (const int64_t width = SetFixedWidths(columns, options.Value('f')); width != 0) {
-            WriteStatus("Fixed width " + std::to_string(width) + " is beyond " +
-                        std::to_string(kMaxValueSize));
-            return false;
-        }
+        refusal = SetFixedWidths(columns, options.Value('f'));
     }
-    if (options.IsGiven('b')) {
-        MarkLineBreaks(columns, options.Value('b'));
+    if (refusal.empty() && options.IsGiven('b')) {
+        refusal = MarkLineBreaks(columns, options.Value('b'));
+    }
+    if (!refusal.empty()) {
+        ReportFailure(refusal);
+        return false;
     }
     return WriteRows(statement, columns);
 }
@@ -286,13 +341,14 @@ std::vector<OutputColumn> BatchRun::BindOutputColumns(DbStatement& statement) {
             continue;
         }
         if (options.IsGiven('c')) {
-            char line[512];
-            std::snprintf(line, sizeof line, ">%s, %d, %ld, %ld, %ld, %s", description.name.c_str(),
-                          description.sqlType, static_cast<long>(description.bufferSize),
+            // The name as long as it is; the numbers' part has room for every value.
+            char numbers[128];
+            std::snprintf(numbers, sizeof numbers, ", %d, %ld, %ld, %ld, %s", description.sqlType,
+                          static_cast<long>(description.bufferSize),
                           static_cast<long>(description.precision),
                           static_cast<long>(description.scale),
                           description.nullable ? "nullable" : "notnull");
-            output.Line(line);
+            output.Line(">" + description.name + numbers);
         }
         // A column that cannot be bound stays out of the rows as one Describe rejects.
         if (DbColumn* column = statement.Bind(number, &description)) {
@@ -326,7 +382,8 @@ void BatchRun::WriteValue(const OutputColumn& column) {
     output.Write(options.Value('d'));
 }
 
-// A fetch that fails ends the rows and fails the run: rows are missing.
+// A fetch that fails ends the rows and fails the run: rows are missing. So does a value that
+// came cut (a text longer than its buffer): after the rows, a line names each such column.
 bool BatchRun::WriteRows(DbStatement& statement, const std::vector<OutputColumn>& columns) {
     std::string failure;
     while (statement.Fetch(&failure)) {
@@ -338,11 +395,14 @@ bool BatchRun::WriteRows(DbStatement& statement, const std::vector<OutputColumn>
         }
         output.Write("\r\n");
     }
+    for (const DbColumn* column : statement.CutColumns()) {
+        ReportFailure(CutValueText(*column));
+    }
     if (!failure.empty()) {
-        WriteStatus(failure);
+        ReportFailure(failure);
         return false;
     }
-    return true;
+    return statement.CutColumns().empty();
 }
 
 // Everything a run writes to its output: banner, echo, status lines, descriptions and rows.
@@ -361,15 +421,22 @@ bool WriteBatch(std::string_view commandLine, const BatchOptions& options, std::
         const std::string& mapped = options.Value('x');
         MapStatementCharacters(statement, mapped.empty() ? kDefaultMapped : mapped);
     }
-    if (options.IsGiven('w') && !AppendStatementFile(statement, options.Value('w'))) {
-        return false;
+    if (options.IsGiven('w')) {
+        if (const std::string failure = AppendStatementFile(statement, options.Value('w'));
+            !failure.empty()) {
+            TellFailure(failure);
+            return false;
+        }
     }
     FileHandle input;
     if (options.IsGiven('e')) {
-        input.reset(std::fopen(options.Value('e').c_str(), "r"));
+        input = OpenReadFile(options.Value('e'));
         if (!input) {
+            const std::string failure = "Cannot open input file: " + options.Value('e');
             if (options.IsGiven('m')) {
-                output.Write("Cannot open input file: " + options.Value('e'));
+                output.Write(failure);
+            } else {
+                TellFailure(failure);
             }
             output.Write("\r\n");
             return false;
@@ -492,14 +559,17 @@ bool RunBatch(std::string_view commandLine) {
     BatchOptions options;
     RegisterOptions(options);
     BatchCommandLine parsed = ParseBatchCommandLine(commandLine, options);
+    const std::string& outputName = parsed.outputFile;
     // The output is written aside and takes the file's place at the end, so that a run killed
     // on its way leaves the file as it was; a device or FIFO is written in place.
-    platform::FileReplacement replacement(parsed.outputFile);
+    platform::FileReplacement replacement(outputName);
     if (!replacement.Begin()) {
+        TellOutputFailure(outputName, errno);
         return false;
     }
     FileHandle outputFile(std::fopen(replacement.GetWritePath().c_str(), "wb"));
     if (!outputFile) {
+        TellOutputFailure(outputName, errno);
         return false;
     }
     BatchOutput output(outputFile.get());
@@ -507,8 +577,11 @@ bool RunBatch(std::string_view commandLine) {
     // Rows that did not reach the file fail the run (a full disk, for instance), and the file
     // keeps what it held before.
     const bool written = std::fflush(outputFile.get()) == 0 && !std::ferror(outputFile.get()) &&
-                         std::fclose(outputFile.release()) == 0;
-    return written && replacement.Commit() && succeeded;
+                         std::fclose(outputFile.release()) == 0 && replacement.Commit();
+    if (!written) {
+        TellOutputFailure(outputName, errno);
+    }
+    return written && succeeded;
 }
 
 }  // namespace mornik

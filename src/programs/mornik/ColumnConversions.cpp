@@ -3,7 +3,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +10,8 @@
 #include "platform/odbc/OdbcValueRoom.h"
 #include "platform/text/DecimalReading.h"
 #include "platform/text/DecimalText.h"
+#include "programs/mornik/DbColumn.h"
+#include "programs/mornik/MornikTexts.h"
 
 namespace mornik {
 
@@ -24,21 +25,108 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// The power of ten of a number's first significant digit, plus one ("123.4" 3, "0.05" -1,
-// "1e5" 6); saturated far beyond any double.
-int64_t DecimalExponent(std::string_view number) {
-    constexpr int64_t kLimit = 1'000'000'000;
-    const size_t exponentAt = std::min(number.find_first_of("eE"), number.size());
-    const std::string_view mantissa = number.substr(0, exponentAt);
-    const size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const size_t first = std::min(mantissa.find_first_of("123456789"), mantissa.size());
-    int64_t exponent = first < point ? static_cast<int64_t>(point - first)
-                                     : -static_cast<int64_t>(first - point - 1);
-    if (exponentAt < number.size()) {
-        exponent +=
-            std::clamp<int64_t>(LeadingWideInteger(number.substr(exponentAt + 1)), -kLimit, kLimit);
+// Blanks around a number, date or time, as the C library's number conversion skips them.
+std::string_view TrimmedBlanks(std::string_view text) {
+    return Trimmed(text, " \t\n\r\f\v");
+}
+
+// Passes the digits at the cursor; false when there is none.
+bool PassDigits(std::string_view& cursor) {
+    const size_t digits = std::min(cursor.find_first_not_of("0123456789"), cursor.size());
+    cursor.remove_prefix(digits);
+    return digits > 0;
+}
+
+// Passes one of the characters at the cursor; false when another stands there.
+bool PassOneOf(std::string_view& cursor, std::string_view characters) {
+    if (cursor.empty() || characters.find(cursor.front()) == std::string_view::npos) {
+        return false;
     }
-    return exponent;
+    cursor.remove_prefix(1);
+    return true;
+}
+
+// The largest year a date field holds (16 bits); the calendar has no month 13, no February 30
+// and no hour 24.
+constexpr int32_t kMaxYear = 32767;
+constexpr int32_t kMonths = 12;
+constexpr int32_t kLastHour = 23;
+constexpr int32_t kLastMinute = 59;
+constexpr int32_t kLastSecond = 59;
+constexpr size_t kNanosecondDigits = 9;
+constexpr std::string_view kDateSeparators = "-./";
+constexpr std::string_view kDateTimeSeparators = " -T";
+constexpr std::string_view kFractionSeparators = ".,";
+
+int32_t DaysInMonth(int32_t year, int32_t month) {
+    constexpr int32_t kDays[kMonths] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leapYear = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leapYear ? 29 : kDays[month - 1];
+}
+
+// The run of digits at the cursor as a number, held at most one above the limit, so that a
+// longer run reads as beyond it; -1 when the cursor is not at a digit. The cursor is left after
+// the digits.
+int32_t ScanNumber(std::string_view& cursor, int32_t limit) {
+    if (cursor.empty() || !IsDigit(cursor.front())) {
+        return -1;
+    }
+    int32_t number = 0;
+    for (; !cursor.empty() && IsDigit(cursor.front()); cursor.remove_prefix(1)) {
+        number = std::min(number * 10 + (cursor.front() - '0'), limit + 1);
+    }
+    return number;
+}
+
+// The number at the cursor into the field, when it lies within [low, high].
+template <typename T>
+bool ReadField(std::string_view& cursor, int32_t low, int32_t high, T& field) {
+    const int32_t number = ScanNumber(cursor, high);
+    field = static_cast<T>(number);
+    return number >= low && number <= high;
+}
+
+bool ReadDateFields(std::string_view& cursor, DbDate& date) {
+    return ReadField(cursor, 0, kMaxYear, date.year) && PassOneOf(cursor, kDateSeparators) &&
+           ReadField(cursor, 1, kMonths, date.month) && PassOneOf(cursor, kDateSeparators) &&
+           ReadField(cursor, 1, DaysInMonth(date.year, date.month), date.day);
+}
+
+// Hours and minutes, and the seconds when a ':' follows.
+bool ReadTimeFields(std::string_view& cursor, DbTime& time) {
+    if (!ReadField(cursor, 0, kLastHour, time.hour) || !PassOneOf(cursor, ":") ||
+        !ReadField(cursor, 0, kLastMinute, time.minute)) {
+        return false;
+    }
+    return !PassOneOf(cursor, ":") || ReadField(cursor, 0, kLastSecond, time.second);
+}
+
+// The digits of a fraction of a second after its separator, or none at the end of the text.
+bool ReadFractionDigits(std::string_view& cursor, std::string_view& digits) {
+    digits = {};
+    if (cursor.empty()) {
+        return true;
+    }
+    const std::string_view start = cursor.substr(std::min<size_t>(1, cursor.size()));
+    if (!PassOneOf(cursor, kFractionSeparators) || !PassDigits(cursor)) {
+        return false;
+    }
+    digits = start.substr(0, start.size() - cursor.size());
+    return true;
+}
+
+// The nanoseconds that at most nine digits after the point write ("5" 500000000).
+bool ReadNanoseconds(std::string_view digits, uint32_t& nanoseconds) {
+    if (digits.size() > kNanosecondDigits) {
+        return false;
+    }
+    nanoseconds = 0;
+    for (size_t place = 0; place < kNanosecondDigits; ++place) {
+        const uint32_t digit =
+            place < digits.size() ? static_cast<uint32_t>(digits[place] - '0') : 0;
+        nanoseconds = nanoseconds * 10 + digit;
+    }
+    return true;
 }
 
 }  // namespace
@@ -152,52 +240,71 @@ std::string FormatDouble(double value) {
     return text;
 }
 
-int32_t ScanNumber(std::string_view& cursor, bool first) {
-    bool minus = false;
-    for (bool atStart = true; !cursor.empty() && !IsDigit(cursor.front()); atStart = false) {
-        minus = cursor.front() == '-' && (first || !atStart);
-        cursor.remove_prefix(1);
-    }
-    int64_t number = 0;
-    while (!cursor.empty() && IsDigit(cursor.front())) {
-        number = std::min<int64_t>(number * 10 + (cursor.front() - '0'),
-                                   std::numeric_limits<int32_t>::max());
-        cursor.remove_prefix(1);
-    }
-    return static_cast<int32_t>(minus ? -number : number);
+bool ReadDateText(std::string_view text, DbDate& date) {
+    std::string_view cursor = TrimmedBlanks(text);
+    return ReadDateFields(cursor, date) && cursor.empty();
 }
 
-bool ScanFraction(std::string_view& cursor, uint32_t& nanoseconds) {
-    constexpr size_t kNanosecondDigits = 9;
-    while (!cursor.empty() && !IsDigit(cursor.front())) {
-        cursor.remove_prefix(1);
+bool ReadTimeText(std::string_view text, DbTime& time) {
+    time = {};
+    std::string_view cursor = TrimmedBlanks(text);
+    std::string_view fraction;
+    return ReadTimeFields(cursor, time) && ReadFractionDigits(cursor, fraction) && cursor.empty() &&
+           fraction.find_first_not_of('0') == std::string_view::npos;
+}
+
+bool ReadTimestampText(std::string_view text, DbTimestamp& timestamp) {
+    timestamp = {};
+    std::string_view cursor = TrimmedBlanks(text);
+    if (!ReadDateFields(cursor, timestamp.date)) {
+        return false;
     }
-    nanoseconds = 0;
-    size_t digits = 0;
-    for (; !cursor.empty() && IsDigit(cursor.front()); cursor.remove_prefix(1), ++digits) {
-        if (digits == kNanosecondDigits) {
-            nanoseconds = 0;
+    if (cursor.empty()) {
+        return true;
+    }
+    std::string_view fraction;
+    if (!PassOneOf(cursor, kDateTimeSeparators)) {
+        return false;
+    }
+    cursor = TrimmedBlanks(cursor);
+    return ReadTimeFields(cursor, timestamp.time) && ReadFractionDigits(cursor, fraction) &&
+           cursor.empty() && ReadNanoseconds(fraction, timestamp.fraction);
+}
+
+bool IsNumberText(std::string_view text) {
+    std::string_view cursor = TrimmedBlanks(text);
+    PassOneOf(cursor, "+-");
+    const bool integerDigits = PassDigits(cursor);
+    const bool fractionDigits = PassOneOf(cursor, ".") && PassDigits(cursor);
+    if (!integerDigits && !fractionDigits) {
+        return false;
+    }
+    if (PassOneOf(cursor, "eE")) {
+        PassOneOf(cursor, "+-");
+        if (!PassDigits(cursor)) {
             return false;
         }
-        nanoseconds = nanoseconds * 10 + static_cast<uint32_t>(cursor.front() - '0');
     }
-    for (; digits < kNanosecondDigits; ++digits) {
-        nanoseconds *= 10;
+    return cursor.empty();
+}
+
+bool ReadNumberText(std::string_view text, double& value) {
+    value = 0;
+    if (!IsNumberText(text) || !platform::ReadFiniteDecimal(text, value)) {
+        value = 0;
+        return false;
     }
     return true;
 }
 
-int64_t LeadingWideInteger(std::string_view text) {
-    // Far beyond 32 bits, and ten times it still fits 64.
-    constexpr double kLimit = 100'000'000'000'000'000.0;
-    const double number = std::trunc(platform::ReadDecimal(text));
-    return static_cast<int64_t>(std::clamp(number, -kLimit, kLimit));
+bool ReadIntegerText(std::string_view text, int64_t low, int64_t high, int64_t& value) {
+    value = 0;
+    return IsNumberText(text) && platform::ReadLeadingInteger(text, low, high, value);
 }
 
-int32_t LeadingInteger(std::string_view text) {
-    return static_cast<int32_t>(std::clamp<int64_t>(LeadingWideInteger(text),
-                                                    std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+bool ReadWholeNumberText(std::string_view text, int64_t low, int64_t high, int64_t& value) {
+    value = 0;
+    return IsNumberText(text) && platform::ReadWholeDecimal(text, low, high, value);
 }
 
 int32_t SignificantDigits(std::string_view text) {
@@ -217,35 +324,6 @@ int32_t SignificantDigits(std::string_view text) {
     const std::string_view digits =
         mantissa.substr(first, mantissa.find_last_of("123456789") + 1 - first);
     return static_cast<int32_t>(std::count_if(digits.begin(), digits.end(), IsDigit));
-}
-
-bool ReadLeadingDouble(std::string_view text, double& value) {
-    size_t at = 0;
-    while (at < text.size() && IsBlank(text[at])) {
-        ++at;
-    }
-    if (at + 1 < text.size() && text[at] == '+' && text[at + 1] != '-') {
-        ++at;
-    }
-    value = 0;
-    const char* begin = text.data() + at;
-    const auto result = std::from_chars(begin, text.data() + text.size(), value);
-    if (result.ec != std::errc::result_out_of_range) {
-        // "inf" and "nan" are no numbers a value holds.
-        if (!std::isfinite(value)) {
-            value = 0;
-            return false;
-        }
-        return true;
-    }
-    value = 0;
-    return DecimalExponent(std::string_view(begin, static_cast<size_t>(result.ptr - begin))) <= 0;
-}
-
-double LeadingDouble(std::string_view text) {
-    double value = 0;
-    ReadLeadingDouble(text, value);
-    return value;
 }
 
 void NormalizeDecimalText(char* text, size_t length) {

@@ -8,6 +8,10 @@
 
 namespace mornik {
 
+struct DbDate;
+struct DbTime;
+struct DbTimestamp;
+
 // Fills cType and bufferSize of the description from its sqlType and precision; false for an
 // SQL type the tool does not handle.
 bool MapSqlType(DbColumnInfo& description);
@@ -22,33 +26,36 @@ bool MapResultType(DbColumnInfo& description);
 // always with a point ("5.", "0.", "-2.5"); "0." for what rounds to zero at 12 decimals.
 std::string FormatDouble(double value);
 
-// The next run of digits at or after the cursor as a number (0 when there is none); the
-// cursor is left after the digits. A minus sign directly before the digits makes the number
-// negative, unless it stands first at the cursor after an earlier number: there it separates
-// ("2001-10"). The first number of a text has no earlier one.
-int32_t ScanNumber(std::string_view& cursor, bool first = false);
+// Dates and times written whole, blanks around them allowed: a date as year, month and day
+// separated by '-', '.' or '/' ("2001-10-04", "2001.10.04"); a time as hours and minutes and
+// optionally seconds separated by ':', the seconds followed by a fraction after '.' or ','; a
+// time stamp as a date, then a blank, '-' or 'T' and a time with at most nine digits of a
+// fraction of a second (its nanoseconds, "5" is half a second), or a date alone (midnight).
+// False for any other text, for a sign, and for a date or time that the calendar or the clock
+// does not have ("2024-02-30", "2024-13-01", "25:00:00", a year beyond 32767); a time without a
+// fraction takes only zeros after its seconds.
+bool ReadDateText(std::string_view text, DbDate& date);
+bool ReadTimeText(std::string_view text, DbTime& time);
+bool ReadTimestampText(std::string_view text, DbTimestamp& timestamp);
 
-// The next run of digits at or after the cursor as the fraction of a second they write after
-// a point, in nanoseconds ("5" 500000000, "000123" 123000, none 0); the cursor is left after
-// the digits. False (and 0) for more digits than nanoseconds hold.
-bool ScanFraction(std::string_view& cursor, uint32_t& nanoseconds);
-
-// The leading decimal number of the text read whole (platform::ReadDecimal: "2E3" is 2000, never
-// 2), cut toward zero and saturated at the limits of 32 bits.
-int32_t LeadingInteger(std::string_view text);
-// The same number saturated far beyond 32 bits only, so that a range check can refuse it.
-int64_t LeadingWideInteger(std::string_view text);
+// True when the whole text is one decimal number, blanks around it allowed: a sign, digits with
+// at most one point, an exponent. No other text ("12abc", "1,000", "0x10", "nan", "" or " ")
+// is a number a value takes.
+bool IsNumberText(std::string_view text);
+// The number of such a text, finite (platform::ReadFiniteDecimal; a number too small for a
+// double reads as 0); false, and 0, for any other text.
+bool ReadNumberText(std::string_view text, double& value);
+// The whole number of such a text within [low, high] as atol would read it
+// (platform::ReadLeadingInteger: "7.000" is 7, "1.5" and "2E3" are refused); false, and 0, for
+// any other text.
+bool ReadIntegerText(std::string_view text, int64_t low, int64_t high, int64_t& value);
+// The whole number of such a text within [low, high] in any of its forms
+// (platform::ReadWholeDecimal: "3.3E4" is 33000); false, and 0, for any other text.
+bool ReadWholeNumberText(std::string_view text, int64_t low, int64_t high, int64_t& value);
 
 // The digits of the text's leading number from its first non-zero digit to its last, an
 // exponent aside ("-0.0120" 2, "1.5e3" 2, "0" 0).
 int32_t SignificantDigits(std::string_view text);
-
-// The leading floating-point number of the text, 0 when there is none or it lies beyond the
-// range of a double.
-double LeadingDouble(std::string_view text);
-// The same number; false (and 0) when it lies beyond the range of a double or is written "inf"
-// or "nan". A number too small for one reads as 0.
-bool ReadLeadingDouble(std::string_view text, double& value);
 
 // Rewrites the fetched text of a DECIMAL column in place, keeping its length: a trailing point
 // goes, a sign moves to the front and the blanks after it become zeros.

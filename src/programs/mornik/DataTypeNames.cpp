@@ -152,6 +152,11 @@ bool DataTypeNames::ReadFile(const std::string& fileName, std::string& error) {
         error = "Line too long in " + fileName;
         return false;
     }
+    // A file that cannot be read (a directory, for one) is no file of names.
+    if (std::ferror(file.get())) {
+        error = std::strerror(errno);
+        return false;
+    }
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "platform/odbc/OdbcValueRoom.h"
-#include "platform/text/DecimalReading.h"
 #include "platform/text/DecimalText.h"
 #include "programs/mornik/ColumnConversions.h"
 
@@ -21,11 +20,6 @@ namespace {
 
 // The least block a result column gets, whatever its type.
 constexpr size_t kLeastResultBlock = 4;
-// The largest year a date or time stamp field holds; the other fields of dates and times
-// hold 16 bits.
-constexpr int32_t kMaxYear = std::numeric_limits<SQLSMALLINT>::max();
-constexpr int32_t kMaxTimeField = std::numeric_limits<uint16_t>::max();
-
 // The exact number types and bits, which a result column takes as text: a cut one would read as
 // another number.
 bool IsExactNumber(int16_t sqlType) {
@@ -66,13 +60,17 @@ size_t FixedSize(int32_t cType) {
     }
 }
 
-int32_t Truncated(double value) {
-    if (std::isnan(value)) {
-        return 0;
+// A double as a 32-bit integer, cut toward zero as a conversion of numbers does; false for
+// one beyond 32 bits and for NaN, which no integer holds.
+bool FitsLong(double value, int32_t& number) {
+    constexpr double kBelowLowest = -2147483649.0;
+    constexpr double kBeyondHighest = 2147483648.0;
+    if (!(value > kBelowLowest && value < kBeyondHighest)) {
+        number = 0;
+        return false;
     }
-    return static_cast<int32_t>(std::clamp<double>(std::trunc(value),
-                                                   std::numeric_limits<int32_t>::min(),
-                                                   std::numeric_limits<int32_t>::max()));
+    number = static_cast<int32_t>(value);
+    return true;
 }
 
 int32_t DateNumber(const SQL_DATE_STRUCT& date) {
@@ -99,27 +97,6 @@ DbDate DateOf(const SQL_TIMESTAMP_STRUCT& stamp) {
 DbTime TimeOf(const SQL_TIMESTAMP_STRUCT& stamp) {
     return {static_cast<int16_t>(stamp.hour), static_cast<int16_t>(stamp.minute),
             static_cast<int16_t>(stamp.second)};
-}
-
-// The next number of a date or time text into its field; false when the field cannot hold it:
-// above the limit or negative.
-template <typename T>
-bool ScanField(std::string_view& text, T& field, int32_t limit = kMaxTimeField,
-               bool first = false) {
-    const int32_t number = ScanNumber(text, first);
-    field = static_cast<T>(number);
-    return number >= 0 && number <= limit;
-}
-
-// Digits after a point that ends the seconds of a time: a fraction, which a time without one
-// holds only when they are zeros.
-bool NoFraction(std::string_view rest) {
-    if (rest.empty() || (rest.front() != '.' && rest.front() != ',')) {
-        return true;
-    }
-    rest.remove_prefix(1);
-    const size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
-    return rest.substr(0, digits).find_first_not_of('0') == std::string_view::npos;
 }
 
 std::string Printed(const char* format, auto... values) {
@@ -163,7 +140,7 @@ void DbColumn::ClearValue() {
 }
 
 bool DbColumn::LimitLength() {
-    if (indicator <= info.bufferSize) {
+    if (indicator <= info.bufferSize && indicator != SQL_NO_TOTAL) {
         return false;
     }
     indicator = info.bufferSize;
@@ -261,18 +238,22 @@ bool DbColumn::ToLong(int32_t& value) const {
         return false;
     }
     if (info.cType == SQL_C_CHAR) {
-        value = LeadingInteger(StoredText());
-        return true;
+        int64_t number = 0;
+        const bool read = ReadIntegerText(StoredText(), std::numeric_limits<int32_t>::min(),
+                                          std::numeric_limits<int32_t>::max(), number);
+        value = static_cast<int32_t>(number);
+        return read;
     }
     const std::optional<double> number = StoredNumber();
-    value = number ? Truncated(*number) : 0;
-    return number.has_value();
+    return number.has_value() && FitsLong(*number, value);
 }
 
 bool DbColumn::ToShort(int16_t& value) const {
-    // The low 16 bits of the whole number; dates and times have none.
+    // The whole number when 16 bits hold it; dates and times have none.
     int32_t number = 0;
-    const bool read = info.cType != SQL_C_DATE && info.cType != SQL_C_TIME && ToLong(number);
+    const bool read = info.cType != SQL_C_DATE && info.cType != SQL_C_TIME && ToLong(number) &&
+                      number >= std::numeric_limits<int16_t>::min() &&
+                      number <= std::numeric_limits<int16_t>::max();
     value = read ? static_cast<int16_t>(number) : 0;
     return read;
 }
@@ -283,8 +264,7 @@ bool DbColumn::ToDouble(double& value) const {
         return false;
     }
     if (info.cType == SQL_C_CHAR) {
-        value = LeadingDouble(StoredText());
-        return true;
+        return ReadNumberText(StoredText(), value);
     }
     const std::optional<double> number = StoredNumber();
     value = number.value_or(0);
@@ -370,7 +350,7 @@ bool DbColumn::SetTextValue(std::string_view text) {
 // beyond the scale, is refused: it would store another value.
 bool DbColumn::SetNumericText(std::string_view text) {
     double number = 0;
-    const bool read = ReadLeadingDouble(text, number);
+    const bool read = ReadNumberText(text, number);
     const int width = static_cast<int>(info.precision);
     const int decimals = std::clamp<int>(info.scale, 0, kMaxValueSize);
     const int length = std::snprintf(nullptr, 0, "%0*.*f", width, decimals, number);
@@ -381,30 +361,32 @@ bool DbColumn::SetNumericText(std::string_view text) {
     std::string written(static_cast<size_t>(length) + 1, '\0');
     std::snprintf(written.data(), written.size(), "%0*.*f", width, decimals, number);
     written.pop_back();
-    if (LeadingDouble(written) != number) {
+    double writtenNumber = 0;
+    if (!ReadNumberText(written, writtenNumber) || writtenNumber != number) {
         return Refuse();
     }
     return SetTextValue(written);
 }
 
-// The leading integer of the text, refused (the parameter NULL) when the type cannot hold it:
-// a number changed to fit would store another value.
+// The integer the whole text writes, refused (the parameter NULL) for any other text and when
+// the type cannot hold it: a number changed to fit would store another value.
 template <typename T>
 bool DbColumn::SetInteger(std::string_view text) {
     int64_t number = 0;
-    if (!platform::ReadLeadingInteger(text, std::numeric_limits<T>::min(),
-                                      std::numeric_limits<T>::max(), number)) {
+    if (!ReadIntegerText(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
+                         number)) {
         return Refuse();
     }
     Store<T>(static_cast<T>(number));
     return true;
 }
 
-// The leading number of the text, refused (the parameter NULL) beyond the type's range.
+// The number the whole text writes, refused (the parameter NULL) for any other text and beyond
+// the type's range.
 template <typename T>
 bool DbColumn::SetFloatingPoint(std::string_view text) {
     double number = 0;
-    if (!ReadLeadingDouble(text, number) || std::fabs(number) > std::numeric_limits<T>::max()) {
+    if (!ReadNumberText(text, number) || std::fabs(number) > std::numeric_limits<T>::max()) {
         return Refuse();
     }
     Store<T>(static_cast<T>(number));
@@ -432,32 +414,36 @@ bool DbColumn::SetFromText(std::string_view text) {
         case SQL_C_TINYINT:
             return SetInteger<unsigned char>(text);
         case SQL_C_DATE: {
-            SQL_DATE_STRUCT date{};
-            if (!ScanField(text, date.year, kMaxYear, true) || !ScanField(text, date.month) ||
-                !ScanField(text, date.day)) {
+            DbDate date;
+            if (!ReadDateText(text, date)) {
                 return Refuse();
             }
-            Store(date);
+            Store(SQL_DATE_STRUCT{date.year, static_cast<SQLUSMALLINT>(date.month),
+                                  static_cast<SQLUSMALLINT>(date.day)});
             return true;
         }
         case SQL_C_TIME: {
-            SQL_TIME_STRUCT time{};
-            if (!ScanField(text, time.hour, kMaxTimeField, true) || !ScanField(text, time.minute) ||
-                !ScanField(text, time.second) || !NoFraction(text)) {
+            DbTime time;
+            if (!ReadTimeText(text, time)) {
                 return Refuse();
             }
-            Store(time);
+            Store(SQL_TIME_STRUCT{static_cast<SQLUSMALLINT>(time.hour),
+                                  static_cast<SQLUSMALLINT>(time.minute),
+                                  static_cast<SQLUSMALLINT>(time.second)});
             return true;
         }
         case SQL_C_TIMESTAMP: {
-            SQL_TIMESTAMP_STRUCT stamp{};
-            if (!ScanField(text, stamp.year, kMaxYear, true) || !ScanField(text, stamp.month) ||
-                !ScanField(text, stamp.day) || !ScanField(text, stamp.hour) ||
-                !ScanField(text, stamp.minute) || !ScanField(text, stamp.second) ||
-                !ScanFraction(text, stamp.fraction)) {
+            DbTimestamp stamp;
+            if (!ReadTimestampText(text, stamp)) {
                 return Refuse();
             }
-            Store(stamp);
+            const DbDate& date = stamp.date;
+            const DbTime& time = stamp.time;
+            Store(SQL_TIMESTAMP_STRUCT{date.year, static_cast<SQLUSMALLINT>(date.month),
+                                       static_cast<SQLUSMALLINT>(date.day),
+                                       static_cast<SQLUSMALLINT>(time.hour),
+                                       static_cast<SQLUSMALLINT>(time.minute),
+                                       static_cast<SQLUSMALLINT>(time.second), stamp.fraction});
             return true;
         }
         default:

@@ -52,13 +52,16 @@ public:
     // Before a fetch: blanks for character buffers, zero bytes for all others.
     void ClearValue();
     // After a fetch: a value longer than the buffer, which the driver cut, keeps the bytes the
-    // buffer holds, for text only its whole characters; true when it was cut.
+    // buffer holds, for text only its whole characters; true when it was cut. A driver that
+    // does not know the whole length tells the cut by SQL_NO_TOTAL.
     bool LimitLength();
     // A number that arrives as text (NUMERIC, DECIMAL, an integer) or binary data: cut, it would
     // be another value.
     bool MustNotBeCut() const;
 
-    // Readers of the current value; each gives a cleared output and false for NULL.
+    // Readers of the current value; each gives a cleared output and false for NULL, and false
+    // for a value the output cannot hold whole: a text that is not wholly a number, a number
+    // beyond the output's range (a DOUBLE is cut toward zero to a whole number).
     bool ToText(std::string& text) const;
     bool ToLong(int32_t& value) const;
     bool ToShort(int16_t& value) const;
@@ -68,10 +71,10 @@ public:
     bool ToTimestamp(DbTimestamp& timestamp) const;
 
     // Stores a parameter value read from the text. False, and the parameter NULL rather than
-    // another value, when the C type takes no text, a text is longer than the buffer, the
-    // number of a numeric parameter is beyond its type's range, a number for a NUMERIC or
-    // DECIMAL parameter does not fit its buffer, precision or scale, or a number of a date or
-    // time is beyond its field.
+    // another value, when the C type takes no text, a text is longer than the buffer, the text
+    // of a numeric parameter is not wholly a number (blanks around it aside) or its number is
+    // beyond its type's range, a number for a NUMERIC or DECIMAL parameter does not fit its
+    // buffer, precision or scale, or the text of a date or time is no date or time.
     bool SetFromText(std::string_view text);
 
     // Rewrites a fetched DECIMAL text as NormalizeDecimalText says.

@@ -13,7 +13,9 @@ namespace {
 
 constexpr SQLSMALLINT kMessageBufferSize = 513;
 constexpr SQLSMALLINT kSqlStateSize = 6;
-constexpr SQLSMALLINT kDataSourceNameSize = 33;
+// The driver manager keeps a data source's name within its longest line of odbc.ini, 1000
+// bytes: the list of option o names each source whole.
+constexpr SQLSMALLINT kDataSourceNameSize = 1001;
 constexpr SQLSMALLINT kDescriptionSize = 256;
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "programs/mornik/ColumnConversions.h"
 #include "programs/mornik/DbConnection.h"
@@ -48,6 +49,7 @@ void DbStatement::Free() {
     }
     owner->Unregister(*this);
     SQLFreeStmt(handle, SQL_DROP);
+    cutColumns.clear();
     columns.clear();
     owner = nullptr;
     handle = SQL_NULL_HSTMT;
@@ -87,22 +89,37 @@ bool DbStatement::Describe(int32_t number, DbColumnInfo& description) {
         description = bound->Info();
         return true;
     }
-    SQLCHAR name[kColumnNameSize] = {};
+    std::string name(kColumnNameSize, '\0');
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT sqlType = 0;
     SQLULEN precision = 0;
     SQLSMALLINT scale = 0;
     SQLSMALLINT nullable = 0;
-    const SQLRETURN returnCode =
-        SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number), name, kColumnNameSize,
-                       &nameLength, &sqlType, &precision, &scale, &nullable);
+    const auto describe = [&] {
+        return SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number),
+                              reinterpret_cast<SQLCHAR*>(name.data()),
+                              static_cast<SQLSMALLINT>(name.size()), &nameLength, &sqlType,
+                              &precision, &scale, &nullable);
+    };
+    SQLRETURN returnCode = describe();
+    // A name that fills the buffer may have been cut (a driver may say so only by filling it):
+    // it is asked for again with more room, so that the /c line and the line of a cut value
+    // name the column whole.
+    constexpr size_t kLargestNameBuffer = std::numeric_limits<SQLSMALLINT>::max();
+    while (SQL_SUCCEEDED(returnCode) && static_cast<size_t>(nameLength) + 1 >= name.size() &&
+           name.size() < kLargestNameBuffer) {
+        name.assign(std::min(std::max(name.size() * 2, static_cast<size_t>(nameLength) + 2),
+                             kLargestNameBuffer),
+                    '\0');
+        returnCode = describe();
+    }
     if (!DbEnvironment::Instance().Check(returnCode, owner->Handle(), handle)) {
         return false;
     }
     description = {};
     description.number = number;
-    description.name.assign(reinterpret_cast<const char*>(name),
-                            strnlen(reinterpret_cast<const char*>(name), sizeof name));
+    name.resize(strnlen(name.data(), name.size()));
+    description.name = std::move(name);
     description.sqlType = sqlType;
     description.precision = static_cast<uint32_t>(std::min<SQLULEN>(precision, UINT32_MAX));
     description.scale = scale;
@@ -170,6 +187,9 @@ bool DbStatement::Fetch(std::string* message, DbColumn** truncated) {
             if (truncated != nullptr) {
                 *truncated = column.get();
             }
+            if (std::find(cutColumns.begin(), cutColumns.end(), column.get()) == cutColumns.end()) {
+                cutColumns.push_back(column.get());
+            }
         }
         if (column->Info().sqlType == SQL_DECIMAL) {
             column->NormalizeDecimal();
@@ -184,6 +204,10 @@ bool DbStatement::FailFetch(const std::string& text, std::string* message) {
     }
     atEnd = true;
     return false;
+}
+
+std::string CutValueText(const DbColumn& column) {
+    return "Column '" + column.Info().name + "' data value truncated";
 }
 
 }  // namespace mornik

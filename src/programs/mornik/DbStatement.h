@@ -42,6 +42,9 @@ public:
     // driver's, or that a number or binary value does not fit its buffer (neither is ever cut);
     // truncated receives the (last) column whose text was longer than its buffer.
     bool Fetch(std::string* message = nullptr, DbColumn** truncated = nullptr);
+    // The columns whose text came cut in a fetch since the statement ran, each once, in the
+    // order they were first cut: whoever passes the values on states them.
+    const std::vector<const DbColumn*>& CutColumns() const { return cutColumns; }
 
 private:
     bool FailFetch(const std::string& text, std::string* message);
@@ -52,6 +55,10 @@ private:
     DbConnection* owner = nullptr;
     bool atEnd = true;
     std::vector<std::unique_ptr<DbColumn>> columns;
+    std::vector<const DbColumn*> cutColumns;
 };
+
+// What states a value that came cut: "Column 'name' data value truncated".
+std::string CutValueText(const DbColumn& column);
 
 }  // namespace mornik

@@ -35,6 +35,7 @@ void TableCatalog::FetchTables(const std::string& qualifierMask, const std::stri
             entries.push_back(std::make_unique<TableEntry>(TextOf(qualifier), TextOf(owner),
                                                            TextOf(name), types));
         }
+        WarnOfCutValues(statement, notice);
     } else {
         notice.Warn(DbEnvironment::Instance().Message(), "ODBC error");
     }

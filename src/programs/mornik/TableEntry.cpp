@@ -68,6 +68,12 @@ int32_t LongOf(const DbColumn* column) {
 
 }  // namespace
 
+void WarnOfCutValues(const DbStatement& statement, UserNotice& notice) {
+    for (const DbColumn* column : statement.CutColumns()) {
+        notice.Warn(CutValueText(*column), "ODBC error");
+    }
+}
+
 TableEntry::TableEntry(std::string qualifier, std::string owner, std::string name,
                        const DataTypeNames& types)
     : qualifier(std::move(qualifier)),
@@ -97,6 +103,7 @@ void TableEntry::FetchColumns(DbConnection& connection, UserNotice& notice) {
             column.precision = LongOf(bound[kPrecision]);
             column.length = LongOf(bound[kLength]);
         }
+        WarnOfCutValues(statement, notice);
     } else {
         notice.Warn(DbEnvironment::Instance().Message(), "ODBC error");
     }

@@ -10,7 +10,12 @@ namespace mornik {
 
 class DataTypeNames;
 class DbConnection;
+class DbStatement;
 class UserNotice;
+
+// Warns of each catalogue column whose value came cut in the statement's fetches: a name cut
+// would name another table or column.
+void WarnOfCutValues(const DbStatement& statement, UserNotice& notice);
 
 // A table of the catalogue with its columns, and the statement generated for it last.
 class TableEntry {
