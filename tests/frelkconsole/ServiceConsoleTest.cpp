@@ -348,6 +348,22 @@ TEST_F(ServiceConsoleTest, LogCommandsNeedAWrittenLogAndResetAsks) {
                               "for service 'with log' ?"));
 }
 
+// Reset Log clears only a regular file: a link of the log's name stays with what it links to,
+// and the console says why.
+TEST_F(ServiceConsoleTest, ResetLogLeavesALinkAndSaysWhy) {
+    const std::string target = files.Write("target.log", "kept\n");
+    const std::string link = files.Path("service.log");
+    std::filesystem::create_symlink(target, link);
+    Install("FrelkService_#1", "linked", "/bin/Frelk -b @x.frk +\"" + link + "\"");
+    OpenConsole();
+    Select(0);
+    Click(*console, "resetLog");
+    EXPECT_THAT(prompts.warnings,
+                testing::ElementsAre("Cannot reset log: " + link + " is a symbolic link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFileBytes(target), "kept\n");
+}
+
 TEST_F(ServiceConsoleTest, TheLogViewHoldsABoundedLog) {
     std::string manyLines;
     for (int i = 0; i <= ServiceLogDialog::kMaxLines; ++i) {
