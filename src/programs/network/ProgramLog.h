@@ -13,8 +13,8 @@
 // stays, and the log's first line says why), written with time stamps and kept within the size
 // of the size option (-m) when it is given.
 inline void PrepareProgramLog(const CommandLineOption& logFileOption,
-                              const CommandLineOption& clearLog,
-                              const CommandLineOption& logSize, ExternalFileConsole& console) {
+                              const CommandLineOption& clearLog, const CommandLineOption& logSize,
+                              ExternalFileConsole& console) {
     TextString logFile(logFileOption.GetValue());
     logFile.Trim();
     std::string notCleared;
