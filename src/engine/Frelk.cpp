@@ -2,10 +2,8 @@
 
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "engine/EngineApp.h"
 #include "engine/Language.h"
@@ -16,7 +14,6 @@
 #include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/TextItem.h"
-#include "platform/files/NamedPath.h"
 
 using platform::DispatchCall;
 using platform::HRESULT;
@@ -43,20 +40,10 @@ std::string FrelkCompiledText() {
     return ProductTexts::Compiled();
 }
 
-// Removes the one file of that name: a name holding '*' or '?' is not taken as a pattern, so
-// that clearing a log file never removes other files. A failure is ignored.
-void DeleteLogFile(const char* name) {
-    if (platform::RefusedPathText(name, platform::NamedPathUse::DeleteFile) != nullptr) {
-        return;
-    }
-    ExternalFile file(name);
-    std::error_code ignored;
-    std::filesystem::remove(ExternalFile::SystemPath(file.GetFullName()), ignored);
-}
-
 // Carries out the settings of the engine command line that come before the run. A directory
 // that cannot be entered fails the run before its first statement (MyService::Main), and no log
-// file is cleared in the directory the run would wrongly stay in.
+// file is cleared in the directory the run would wrongly stay in. A log that -c leaves (it is no
+// regular file) is written on, and the run's first line says why it stays.
 void PrepareRun(EngineApp& application, const char* commandLine, bool consoleIoMode) {
     application.ParseCommandLine(commandLine);
     const EngineOptions& options = application.Options();
@@ -65,8 +52,9 @@ void PrepareRun(EngineApp& application, const char* commandLine, bool consoleIoM
     application.SetIncludeDirectory(options.includeDirectory->GetValue());
     TextString logFile(options.logFile->GetValue());
     logFile.Trim();
+    std::string notCleared;
     if (options.clearLog->IsSet() && logFile.IsNotEmpty() && enteredDirectory) {
-        DeleteLogFile(logFile);
+        notCleared = ExternalFile::ClearLogFile(logFile);
     }
     OutputTarget& output = application.GetOutput();
     output.SetEcho(consoleIoMode);
@@ -77,6 +65,9 @@ void PrepareRun(EngineApp& application, const char* commandLine, bool consoleIoM
         output.SetLogSizeLimit(DecimalNumber(options.logSize->GetValue()));
     }
     output.SetFireEvents(!consoleIoMode && !options.noLog->IsSet());
+    if (!notCleared.empty()) {
+        output << "Log file not cleared: " << notCleared.c_str() << "\n";
+    }
 }
 
 // An exception that left the run: it ends the run as a failure and is reported in its log, so

@@ -9,6 +9,7 @@
 
 #include "foundation/HexDigits.h"
 #include "foundation/LittleEndian.h"
+#include "platform/files/FileSystem.h"
 #include "platform/files/NamedPath.h"
 #include "platform/locks/SystemLock.h"
 #include "platform/process/ProcessIdentity.h"
@@ -286,10 +287,10 @@ uint64_t DebugTracer::FindFirstUndumped(const Word* words, uint64_t end) const {
     return first;
 }
 
-void DebugTracer::Dump(const char* traceFileName, bool append) {
+std::string DebugTracer::Dump(const char* traceFileName, bool append) {
     const Word* words = ring.load(std::memory_order_acquire);
     if (words == nullptr) {
-        return;
+        return std::string();
     }
     platform::SystemLock lock("DebugTracerDumpMutex");
     uint64_t end = writeOffset.load(std::memory_order_acquire);
@@ -299,7 +300,11 @@ void DebugTracer::Dump(const char* traceFileName, bool append) {
     const bool named =
         traceFileName != nullptr &&
         platform::RefusedPathText(traceFileName, platform::NamedPathUse::WriteFile) == nullptr;
-    std::FILE* file = named ? std::fopen(traceFileName, append ? "a" : "w") : nullptr;
+    std::string notReplaced;
+    if (named && !append) {
+        notReplaced = platform::RemoveRegularFile(traceFileName);
+    }
+    std::FILE* file = named ? std::fopen(traceFileName, "a") : nullptr;
     uint8_t record[kMaxFrameLength];
     std::string text;
     while (position < end) {
@@ -328,4 +333,5 @@ void DebugTracer::Dump(const char* traceFileName, bool append) {
     if (file != nullptr) {
         std::fclose(file);
     }
+    return notReplaced;
 }

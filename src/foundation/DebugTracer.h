@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 // Takes the trace lines of one thread in place of the ring (a control that shows its traces to
 // its container).
@@ -81,8 +82,10 @@ public:
     void StoreRecord(const uint8_t* record, int32_t length);
 
     // Writes the records not dumped before to the trace file, appending or replacing it. Dumps of
-    // every process of the user are serialised by a system-wide lock.
-    void Dump(const char* traceFileName, bool append);
+    // every process of the user are serialised by a system-wide lock. Only a regular file is
+    // replaced: a directory, link or device of that name stays (the trace is appended through
+    // it), and the answer says why; else it is the empty text.
+    std::string Dump(const char* traceFileName, bool append);
 
 private:
     using Word = std::atomic<uint32_t>;

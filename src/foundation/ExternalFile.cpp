@@ -625,6 +625,14 @@ void ExternalFile::Delete() {
     }
 }
 
+std::string ExternalFile::ClearLogFile(const char* name) {
+    if (platform::RefusedPathText(name, platform::NamedPathUse::DeleteFile) != nullptr) {
+        return std::string();
+    }
+    ExternalFile file(name);
+    return platform::RemoveRegularFile(SystemPath(file.GetFullName()));
+}
+
 void ExternalFile::Copy(const char* targetPath, bool replace, bool decompress) {
     TextString source;
     BuildFullName(source);

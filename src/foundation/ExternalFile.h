@@ -140,6 +140,11 @@ public:
     // Deletes the file, or every file the name matches when it is a pattern. Nothing matching
     // is no error.
     void Delete();
+    // Removes the log file of that name that is to start anew, when it is a regular file: never
+    // what the name would match as a pattern, nor a directory, link or device of that name. The
+    // empty text (also for an empty or blank name, which names nothing), or why the file is still
+    // there, naming it ("/tmp/x is a directory", ...).
+    static std::string ClearLogFile(const char* name);
     // Copies the file with its permissions, times and attributes. Decompression is not
     // available in this build.
     void Copy(const char* targetPath, bool replace, bool decompress);

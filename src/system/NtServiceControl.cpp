@@ -115,6 +115,20 @@ uint32_t PollWhilePending(const std::string& serviceName, uint32_t pending,
     return status.currentState;
 }
 
+// Whether the start succeeded, by what the service reported since it was started: one that
+// ran to its end before a look found it running has started all the same. A start given up
+// while the service still starts leaves nothing of it.
+bool HasStarted(const std::string& serviceName) {
+    using Outcome = platform::ServiceManager::StartOutcome;
+    Outcome outcome = platform::ServiceManager::QueryStartOutcome(serviceName);
+    if (outcome == Outcome::kStarting) {
+        platform::ServiceManager::EndStart(serviceName);
+        // It may have reported running just before the end came.
+        outcome = platform::ServiceManager::QueryStartOutcome(serviceName);
+    }
+    return outcome == Outcome::kStarted;
+}
+
 }  // namespace
 
 bool NtServiceControl::IsManagerAvailable() {
@@ -215,11 +229,8 @@ bool NtServiceControl::StartNtService(const TextString& displayName, TextString&
     try {
         platform::ServiceManager::Start(serviceName, stop);
         bool stopped = false;
-        const uint32_t state =
-            PollWhilePending(serviceName, platform::kServiceStartPending, stop, stopped);
-        if (state != platform::kServiceRunning) {
-            // A start given up while the service still starts leaves nothing of it.
-            platform::ServiceManager::EndStart(serviceName);
+        PollWhilePending(serviceName, platform::kServiceStartPending, stop, stopped);
+        if (!HasStarted(serviceName)) {
             error = stopped
                         ? TextString(platform::SystemErrorText(platform::kErrorCancelled).c_str())
                         : TextString("Service failed to start");

@@ -33,8 +33,11 @@ public:
                                                   TextString& serviceName, TextString& error);
     static bool DeleteNtService(const TextString& displayName, TextString& error,
                                 platform::WaitObject* stop = nullptr);
-    // A start that does not come to running (the service stalls while starting, or the stop
-    // comes first) ends the processes it launched.
+    // Succeeds when the service connected and reported running, or stopped with exit code 0,
+    // however soon it ended after (judged by what it reported, not by its state afterwards);
+    // "Service failed to start" when it ended without connecting or, before it ran, with an
+    // error. A start that does not come to running (the service stalls while starting, or the
+    // stop comes first) ends the processes it launched.
     static bool StartNtService(const TextString& displayName, TextString& error,
                                platform::WaitObject* stop = nullptr);
     static bool StopNtService(const TextString& displayName, TextString& error,

@@ -249,6 +249,30 @@ TEST_F(NtServiceFrameProcessTest, StartsStopsAndNoticesAKilledService) {
               platform::kServiceStopped);
 }
 
+// A service whose Main returns at once has started, whatever its result; one whose
+// initialisation fails has not. The service's reports record that, so the outcome holds after
+// the service has gone.
+TEST_F(NtServiceFrameProcessTest, AServiceThatRanHasStartedHoweverSoonItEnded) {
+    using Outcome = ServiceManager::StartOutcome;
+    const struct {
+        const char* mode;
+        Outcome outcome;
+        uint32_t exitCode;
+    } cases[] = {
+        {"ends", Outcome::kStarted, 0},
+        {"fails", Outcome::kStarted, 5},
+        {"refuses", Outcome::kFailed, 5},
+    };
+    for (const auto& test : cases) {
+        const std::string name = std::string("Brief_") + test.mode;
+        Install(name, test.mode);
+        ServiceManager::Start(name);
+        ASSERT_EQ(WaitForState(name, platform::kServiceStopped), platform::kServiceStopped);
+        EXPECT_EQ(ServiceManager::QueryStartOutcome(name), test.outcome) << test.mode;
+        EXPECT_EQ(ServiceManager::QueryStatus(name).win32ExitCode, test.exitCode) << test.mode;
+    }
+}
+
 TEST_F(NtServiceFrameProcessTest, ReportsStoppedWhenMainIgnoresTheStop) {
     Install("Stubborn", "stubborn");
     ServiceManager::Start("Stubborn");

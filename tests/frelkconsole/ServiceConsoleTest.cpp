@@ -348,6 +348,22 @@ TEST_F(ServiceConsoleTest, LogCommandsNeedAWrittenLogAndResetAsks) {
                               "for service 'with log' ?"));
 }
 
+// Reset Log clears only a regular file: a link of the log's name stays with what it links to,
+// and the console says why.
+TEST_F(ServiceConsoleTest, ResetLogLeavesALinkAndSaysWhy) {
+    const std::string target = files.Write("target.log", "kept\n");
+    const std::string link = files.Path("service.log");
+    std::filesystem::create_symlink(target, link);
+    Install("FrelkService_#1", "linked", "/bin/Frelk -b @x.frk +\"" + link + "\"");
+    OpenConsole();
+    Select(0);
+    Click(*console, "resetLog");
+    EXPECT_THAT(prompts.warnings,
+                testing::ElementsAre("Cannot reset log: " + link + " is a symbolic link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFileBytes(target), "kept\n");
+}
+
 TEST_F(ServiceConsoleTest, TheLogViewHoldsABoundedLog) {
     std::string manyLines;
     for (int i = 0; i <= ServiceLogDialog::kMaxLines; ++i) {
@@ -523,6 +539,38 @@ TEST_F(ServiceConsoleTest, AScriptServiceAddedHereRunsUntilStopped) {
                     "service\" ?"));
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
     EXPECT_TRUE(platform::ServiceManager::List().empty());
+}
+
+// A script service that logs a line and ends has started, also when it has ended before the
+// start looks at it: Start says nothing, every time.
+TEST_F(ServiceConsoleTest, AScriptServiceThatEndsAtOnceStartsWithoutAWarning) {
+    constexpr int kRounds = 5;
+    model.runnerPath = FRELK_PROGRAM;
+    ServiceDefinition fields;
+    fields.displayName = "brief";
+    fields.scriptFile = files.Write("brief.frk", "LOG \"ran\";\n").c_str();
+    fields.logFile = files.Path("brief.log").c_str();
+    TextString error;
+    ASSERT_TRUE(model.CreateConsoleService(fields, ServiceAccount{}, error)) << error.GetText();
+    startedServices = {"FrelkService_#1"};
+    OpenConsole();
+    for (int round = 0; round < kRounds; ++round) {
+        Select(0);
+        Click(*console, "start");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (platform::ServiceManager::QueryStatus("FrelkService_#1").currentState !=
+                   platform::kServiceStopped &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    EXPECT_TRUE(prompts.warnings.empty()) << prompts.warnings.front();
+    const std::string log = ReadFileBytes(files.Path("brief.log"));
+    size_t runs = 0;
+    for (size_t at = log.find("ran\n"); at != std::string::npos; at = log.find("ran\n", at + 1)) {
+        ++runs;
+    }
+    EXPECT_EQ(runs, size_t{kRounds}) << log;
 }
 
 TEST_F(ServiceConsoleTest, StartAllAndStopAllReachEveryService) {

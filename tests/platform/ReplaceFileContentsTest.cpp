@@ -21,11 +21,16 @@
 #include <vector>
 
 #include "platform/files/FileReplacement.h"
+#include "support/RedirectedStandardInput.h"
 #include "support/TempDirectory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::ptrdiff_t OpenDescriptors() {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), {});
+}
 
 class ReplaceFileContentsTest : public ::testing::Test {
 protected:
@@ -199,6 +204,55 @@ TEST_F(ReplaceFileContentsTest, KeepsTheOwnerAndTheHardLinks) {
     ASSERT_TRUE(platform::ReplaceFileContents(second, "back"));
     EXPECT_EQ(ReadFileBytes(file), "back");
     EXPECT_EQ(EntryCount(), 2u);
+}
+
+// A process that cron starts has standard input closed, so the replacement's first open gets
+// descriptor 0: a file with two links still shows the new bytes under both names, and no
+// descriptor stays open, that one included.
+TEST_F(ReplaceFileContentsTest, ReplacesALinkedFileWithStandardInputClosed) {
+    const fs::path file = directory / "a.txt";
+    const fs::path second = directory / "b.txt";
+    std::ofstream(file) << "old";
+    fs::create_hard_link(file, second);
+    const std::ptrdiff_t before = OpenDescriptors();
+    bool replaced = false;
+    std::ptrdiff_t during = 0;
+    bool descriptorZeroFree = false;
+    {
+        const RedirectedStandardInput closed = RedirectedStandardInput::Closed();
+        replaced = platform::ReplaceFileContents(file, "new bytes");
+        during = OpenDescriptors();
+        descriptorZeroFree = ::fcntl(STDIN_FILENO, F_GETFD) == -1;
+    }
+    EXPECT_TRUE(replaced);
+    // The copy of standard input that the closing keeps stands in for descriptor 0.
+    EXPECT_EQ(during, before) << "a descriptor stayed open";
+    EXPECT_TRUE(descriptorZeroFree) << "descriptor 0 stayed open";
+    EXPECT_EQ(ReadFileBytes(file), "new bytes");
+    EXPECT_EQ(ReadFileBytes(second), "new bytes");
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
+    EXPECT_EQ(EntryCount(), 2u);
+}
+
+// A new file takes what the directory gives it: in a set-group-ID directory the directory's
+// group, also in a run of the superuser (whose own group is another). The owner of an old file
+// is copied only onto the new contents of that file.
+TEST_F(ReplaceFileContentsTest, ANewFileInASetGroupIdDirectoryGetsTheDirectorysGroup) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser may give the directory a group of another";
+    }
+    constexpr gid_t kDirectoryGroup = 4323;
+    const fs::path shared = directory / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), ::geteuid(), kDirectoryGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+    const fs::path file = shared / "new.txt";
+    ASSERT_TRUE(platform::ReplaceFileContents(file, "first"));
+    struct stat info;
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, kDirectoryGroup);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(ReadFileBytes(file), "first");
 }
 
 // A file with several links is written in place; a writer killed at a random moment leaves its

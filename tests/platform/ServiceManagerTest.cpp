@@ -318,6 +318,53 @@ TEST_F(ServiceManagerTest, StatusOfAGoneProcessReadsStopped) {
     EXPECT_EQ(ServiceManager::QueryStatus("Gone").currentState, kServiceRunning);
 }
 
+// A start is judged by what the service reported since it was started, whatever state it is
+// in when it is asked: one that ran and ended between two looks has started.
+TEST_F(ServiceManagerTest, AStartIsJudgedByWhatTheServiceReportedSinceIt) {
+    using Outcome = ServiceManager::StartOutcome;
+    ServiceManager::Create(Config("Judged", "Judged"));
+    ServiceStatusFile file("Judged");
+    EXPECT_EQ(ServiceManager::QueryStartOutcome("Judged"), Outcome::kFailed) << "never started";
+    const struct {
+        const char* what;
+        uint32_t state;
+        uint32_t exitCode;
+        bool connected;
+        bool reachedRunning;
+        bool processRuns;
+        Outcome outcome;
+    } cases[] = {
+        {"launched, not connected yet", kServiceStartPending, 0, false, false, true,
+         Outcome::kStarting},
+        {"ended without connecting", kServiceStartPending, 0, false, false, false,
+         Outcome::kFailed},
+        {"connected, still starting", kServiceStartPending, 0, true, false, true,
+         Outcome::kStarting},
+        {"died while starting", kServiceStartPending, 0, true, false, false, Outcome::kFailed},
+        {"running", kServiceRunning, 0, true, true, true, Outcome::kStarted},
+        {"ran and ended at once", kServiceStopped, 0, true, true, false, Outcome::kStarted},
+        {"ran and ended with an error", kServiceStopped, 5, true, true, false, Outcome::kStarted},
+        {"ran and died", kServiceRunning, 0, true, true, false, Outcome::kStarted},
+        {"ended well before running", kServiceStopped, 0, true, false, false, Outcome::kStarted},
+        {"ended with an error before running", kServiceStopped, 5, true, false, false,
+         Outcome::kFailed},
+        {"stopping before it ran", kServiceStopPending, 0, true, false, true, Outcome::kStarting},
+    };
+    const uint64_t startTime = ProcessStartTime(getpid()).value();
+    for (const auto& test : cases) {
+        ServiceStatusRecord record;
+        record.status.currentState = test.state;
+        record.status.win32ExitCode = test.exitCode;
+        record.connected = test.connected;
+        record.reachedRunning = test.reachedRunning;
+        record.pid = getpid();
+        // Another start time is a later process with the id: the recorded one has gone.
+        record.startTime = test.processRuns ? startTime : startTime + 1;
+        file.Write(record);
+        EXPECT_EQ(ServiceManager::QueryStartOutcome("judged"), test.outcome) << test.what;
+    }
+}
+
 TEST(ServiceStatusFileTest, RoundTripsAndRejectsMalformedFiles) {
     TemporaryRegistry registry;
     ServiceStatusFile file("Mixed_Case");
@@ -326,6 +373,7 @@ TEST(ServiceStatusFileTest, RoundTripsAndRejectsMalformedFiles) {
     record.status = ServiceStatus{0x30, kServiceStopPending, 3, 7, 8, 9, 4294967295u};
     record.pid = 12345;
     record.startTime = 18446744073709551615u;
+    record.reachedRunning = true;
     // A service reports its status again and again while it runs: no write keeps a descriptor.
     const auto before = OpenDescriptors();
     for (int write = 0; write < 10; ++write) {
@@ -342,9 +390,12 @@ TEST(ServiceStatusFileTest, RoundTripsAndRejectsMalformedFiles) {
     EXPECT_EQ(read->status.waitHint, 4294967295u);
     EXPECT_EQ(read->pid, 12345);
     EXPECT_EQ(read->startTime, 18446744073709551615u);
+    EXPECT_FALSE(read->connected);
+    EXPECT_TRUE(read->reachedRunning);
 
     const std::string path = registry.Directory() + "/services/mixed_case.status";
-    for (const char* bad : {"state x\n", "state\n", "pid 99999999999999999999\n"}) {
+    for (const char* bad :
+         {"state x\n", "state\n", "pid 99999999999999999999\n", "reachedrunning 2\n"}) {
         FILE* out = std::fopen(path.c_str(), "w");
         std::fputs(bad, out);
         std::fclose(out);

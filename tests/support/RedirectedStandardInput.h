@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-// Feeds standard input from a file or a text for the life of the object, then gives the
-// process its own standard input back. The stream's buffer and its end-of-file and error marks
-// are dropped on both changes, so that what one test read does not show in the next.
+// Feeds standard input from a file or a text, or leaves it closed, for the life of the object,
+// then gives the process its own standard input back. The stream's buffer and its end-of-file and
+// error marks are dropped on both changes, so that what one test read does not show in the next.
 class RedirectedStandardInput {
 public:
     static RedirectedStandardInput FromFile(const std::string& path) {
@@ -32,6 +32,9 @@ public:
         return RedirectedStandardInput(ends[0]);
     }
 
+    // Descriptor 0 free, as in a process that cron starts: the next descriptor opened gets it.
+    static RedirectedStandardInput Closed() { return RedirectedStandardInput(-1); }
+
     RedirectedStandardInput(RedirectedStandardInput&& other) noexcept : saved(other.saved) {
         other.saved = -1;
     }
@@ -49,9 +52,14 @@ public:
     }
 
 private:
+    // A source of -1 closes standard input.
     explicit RedirectedStandardInput(int source) : saved(dup(STDIN_FILENO)) {
-        dup2(source, STDIN_FILENO);
-        close(source);
+        if (source < 0) {
+            close(STDIN_FILENO);
+        } else {
+            dup2(source, STDIN_FILENO);
+            close(source);
+        }
         Reset();
     }
 

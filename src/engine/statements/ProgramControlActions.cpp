@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "datastores/objects/ObjectStoreState.h"
 #include "engine/EngineApp.h"
@@ -259,12 +260,18 @@ void ClearAction::Perform(ActionEnvironment& /*environment*/) {
     PopReference()->Clear();
 }
 
-// Writes the trace kept in memory to the run's trace file, when the run has one.
+// Writes the trace kept in memory to the run's trace file, when the run has one. A trace file
+// that is no regular file is not replaced, and the run's output says so.
 void TracedumpAction::Perform(ActionEnvironment& environment) {
     const bool append = environment.TakeFlag(OptionIndex::TracedumpAppendAction);
     const TextString& traceFile =
         ProgramEnvironment::Of(environment).GetApplication().GetTraceFileName();
     if (traceFile.IsNotEmpty()) {
-        DebugTracer::Process().Dump(traceFile, append);
+        const std::string notReplaced = DebugTracer::Process().Dump(traceFile, append);
+        if (!notReplaced.empty()) {
+            TextString line("Trace file not replaced: ");
+            line.Append(notReplaced.c_str());
+            environment.WriteOutputLine(ActionEnvironment::kPlainLine, line);
+        }
     }
 }

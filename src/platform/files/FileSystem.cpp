@@ -11,6 +11,8 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/SystemError.h"
+
 namespace platform {
 
 namespace {
@@ -22,6 +24,32 @@ bool IsUnsupported(int error) {
 }
 
 }  // namespace
+
+std::string RemoveRegularFile(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT
+                   ? std::string()
+                   : path + " cannot be removed: " + SystemErrorText(SystemErrorFromErrno(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return path + " is a directory";
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return path + " is a symbolic link";
+    }
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        return path + " is a device";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return path + " is not a regular file";
+    }
+    // unlink never removes a directory, should the name have become one since the look.
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+        return path + " cannot be removed: " + SystemErrorText(SystemErrorFromErrno(errno));
+    }
+    return std::string();
+}
 
 bool TryLockFile(int fd, bool exclusive) {
     int result;

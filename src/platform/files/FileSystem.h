@@ -31,6 +31,13 @@ int RenameWithoutReplacing(const char* from, const char* to);
 // The absolute path of the file an open descriptor refers to; false when it cannot be learnt.
 bool GetDescriptorPath(int fd, std::string& path);
 
+// Removes the file in which a log or trace is to start anew, when it is a regular file: a
+// directory, a symbolic link, a device, a pipe or a socket of that name is left as it is. The
+// empty text when the file was removed or was not there; else why it is still there, naming it
+// ("/tmp/x is a directory", "/tmp/x is a symbolic link", "/tmp/x is a device", "/tmp/x is not a
+// regular file", or "/tmp/x cannot be removed: " and the system's text).
+std::string RemoveRegularFile(const std::string& path);
+
 // True when a name that a store makes a file of stays a name inside the store's directory: not
 // empty, not "." or "..", and without a separator ('/' or '\') or a NUL byte.
 bool IsPlainFileName(std::string_view name);

@@ -80,6 +80,7 @@ struct Connection {
     ServiceDispatcher::ControlHandler handler = nullptr;
     ServiceDispatcher::StatusHandle handle = 0;
     ServiceDispatcher::StatusHandle lastHandle = 0;
+    bool reachedRunning = false;
     bool stoppedReported = false;
     std::shared_ptr<ServiceThreadState> serviceThread;
 };
@@ -91,13 +92,17 @@ Connection& TheConnection() {
 }
 
 // Writes the record under the service's lock; the connection's mutex is held by the caller.
-void WriteStatus(const Connection& connection, const ServiceStatus& status) {
+// Once the running state has been written, every later record says so.
+void WriteStatus(Connection& connection, const ServiceStatus& status) {
     ServiceStatusRecord record;
     record.status = status;
     record.pid = getpid();
     record.startTime = ProcessStartTime(record.pid).value_or(0);
+    record.connected = true;
+    record.reachedRunning = connection.reachedRunning || status.currentState == kServiceRunning;
     const ServiceStatusFile::Lock lock(*connection.file);
     connection.file->Write(record);
+    connection.reachedRunning = record.reachedRunning;
 }
 
 void Connect(const char* serviceName, std::shared_ptr<ServiceThreadState> serviceThread) {
@@ -107,6 +112,7 @@ void Connect(const char* serviceName, std::shared_ptr<ServiceThreadState> servic
         throw ServiceConnectError(kErrorServiceAlreadyRunning);
     }
     connection.file.emplace(serviceName);
+    connection.reachedRunning = false;
     ServiceStatus connected;
     connected.serviceType = kServiceWin32OwnProcess;
     connected.currentState = kServiceStartPending;

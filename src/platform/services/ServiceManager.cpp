@@ -280,9 +280,7 @@ void ServiceManager::Start(std::string_view serviceName, WaitObject* stop) {
     const WaitOutcome outcome = WaitFor(
         [&] {
             const std::optional<ServiceStatusRecord> record = file.Read();
-            connected = record && record->pid == pending.pid &&
-                        (record->status.currentState != kServiceStartPending ||
-                         record->status.checkPoint != 0);
+            connected = record && record->pid == pending.pid && record->connected;
             return connected || EffectiveStatus(record).currentState == kServiceStopped;
         },
         stop);
@@ -304,6 +302,24 @@ void ServiceManager::EndStart(std::string_view serviceName) {
     if (EffectiveStatus(record).currentState == kServiceStartPending) {
         KillProcessGroup(*record);
     }
+}
+
+ServiceManager::StartOutcome ServiceManager::QueryStartOutcome(std::string_view serviceName) {
+    const ServiceConfig config = QueryConfig(serviceName);
+    const std::optional<ServiceStatusRecord> record = ServiceStatusFile(config.serviceName).Read();
+    if (record && record->reachedRunning) {
+        return StartOutcome::kStarted;
+    }
+    const ServiceStatus status = EffectiveStatus(record);
+    if (status.currentState != kServiceStopped) {
+        return StartOutcome::kStarting;
+    }
+    // A stopped record of the service's own (not one a gone process left behind) with exit
+    // code 0 is a run that ended as it should.
+    const bool endedWell = record && record->connected &&
+                           record->status.currentState == kServiceStopped &&
+                           status.win32ExitCode == 0;
+    return endedWell ? StartOutcome::kStarted : StartOutcome::kFailed;
 }
 
 ServiceStatus ServiceManager::Stop(std::string_view serviceName, WaitObject* stop) {

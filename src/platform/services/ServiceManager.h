@@ -68,6 +68,20 @@ public:
     // Kills the process group of a service that is still starting: a start that its caller
     // gives up. Nothing happens to a service that runs or has stopped.
     static void EndStart(std::string_view serviceName);
+
+    // How the service's last start went, judged by what the service has reported since, never
+    // by the state it is in now: a service that went from start pending to running to stopped
+    // between two looks has started all the same.
+    enum class StartOutcome {
+        // Neither started nor failed yet: still start pending (or stopping before it ran).
+        kStarting,
+        // It reported running, however soon it ended after, or it connected and stopped with
+        // exit code 0.
+        kStarted,
+        // It ended without connecting, or without reporting running and with an error.
+        kFailed,
+    };
+    static StartOutcome QueryStartOutcome(std::string_view serviceName);
 };
 
 }  // namespace platform

@@ -39,6 +39,14 @@ bool ParseNumber(std::string_view text, Number& number) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+bool ParseMark(std::string_view text, bool& mark) {
+    if (text != "0" && text != "1") {
+        return false;
+    }
+    mark = text == "1";
+    return true;
+}
+
 bool ParseField(std::string_view name, std::string_view value, ServiceStatusRecord& record) {
     ServiceStatus& status = record.status;
     if (name == "type")
@@ -59,6 +67,10 @@ bool ParseField(std::string_view name, std::string_view value, ServiceStatusReco
         return ParseNumber(value, record.pid);
     if (name == "start")
         return ParseNumber(value, record.startTime);
+    if (name == "connected")
+        return ParseMark(value, record.connected);
+    if (name == "reachedrunning")
+        return ParseMark(value, record.reachedRunning);
     return true;
 }
 
@@ -77,6 +89,8 @@ std::string Format(const ServiceStatusRecord& record) {
     line("waithint", status.waitHint);
     line("pid", record.pid);
     line("start", record.startTime);
+    line("connected", record.connected ? 1 : 0);
+    line("reachedrunning", record.reachedRunning ? 1 : 0);
     return text;
 }
 

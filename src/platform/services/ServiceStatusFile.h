@@ -11,11 +11,17 @@
 
 namespace platform {
 
-// A status together with the process that reported it.
+// A status together with the process that reported it, and what that process has reported
+// since the service was started: a starter's first record has neither mark, every record the
+// service's own process writes has connected, and from its report of the running state on
+// also reachedRunning. So a start is judged by the service's history, not by the state a look
+// happens to find.
 struct ServiceStatusRecord {
     ServiceStatus status;
     pid_t pid = 0;
     uint64_t startTime = 0;  // see ProcessStartTime
+    bool connected = false;
+    bool reachedRunning = false;
 };
 
 // The file in which a service's process keeps its status for the service manager:

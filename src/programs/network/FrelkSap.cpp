@@ -5,12 +5,11 @@
 #include <cstdlib>
 
 #include "foundation/CommandLineOptions.h"
-#include "foundation/DecimalNumber.h"
-#include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileConsole.h"
 #include "platform/process/ConsoleControl.h"
 #include "platform/services/ServiceDispatcher.h"
 #include "programs/network/ProgramCommandLine.h"
+#include "programs/network/ProgramLog.h"
 #include "programs/network/sap/SapGatewayService.h"
 #include "programs/network/sap/SocketRfcPort.h"
 
@@ -56,23 +55,6 @@ struct GatewayOptions {
     const CommandLineOption* logFile;
 };
 
-void PrepareLog(const GatewayOptions& options, ExternalFileConsole& console) {
-    TextString logFile(options.logFile->GetValue());
-    logFile.Trim();
-    if (options.clearLog->IsSet() && logFile.IsNotEmpty()) {
-        try {
-            ExternalFile(logFile.GetText()).Delete();
-        } catch (...) {
-            // A log that cannot be cleared is written on.
-        }
-    }
-    console.SetLogFileName(logFile.GetText());
-    console.SetTimeStamps(true);
-    if (options.logSize->IsSet()) {
-        console.SetLogSizeLimit(DecimalNumber(options.logSize->GetValue()));
-    }
-}
-
 std::string DestinationFile() {
     const char* configured = std::getenv(kDestinationFileVariable);
     return configured != nullptr && *configured != '\0' ? configured : kDestinationFile;
@@ -90,7 +72,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ExternalFileConsole console;
-    PrepareLog(gatewayOptions, console);
+    PrepareProgramLog(*gatewayOptions.logFile, *gatewayOptions.clearLog, *gatewayOptions.logSize,
+                      console);
     const SapGatewaySettings settings = SapGatewaySettings::Read(
         gatewayOptions.destination->GetValue(), gatewayOptions.interval->GetValue(),
         gatewayOptions.timeout->GetValue(), gatewayOptions.host->GetValue(),

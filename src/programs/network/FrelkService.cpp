@@ -4,15 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "foundation/CommandLineOptions.h"
 #include "foundation/DebugTracer.h"
 #include "foundation/DecimalNumber.h"
-#include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileConsole.h"
 #include "platform/process/ConsoleControl.h"
 #include "platform/services/ServiceDispatcher.h"
 #include "programs/network/ProgramCommandLine.h"
+#include "programs/network/ProgramLog.h"
 #include "programs/network/broker/MyService.h"
 
 namespace {
@@ -57,23 +58,6 @@ struct BrokerOptions {
     const CommandLineOption* logFile;
 };
 
-void PrepareLog(const BrokerOptions& options, ExternalFileConsole& console) {
-    TextString logFile(options.logFile->GetValue());
-    logFile.Trim();
-    if (options.clearLog->IsSet() && logFile.IsNotEmpty()) {
-        try {
-            ExternalFile(logFile.GetText()).Delete();
-        } catch (...) {
-            // A log that cannot be cleared is written on.
-        }
-    }
-    console.SetLogFileName(logFile.GetText());
-    console.SetTimeStamps(true);
-    if (options.logSize->IsSet()) {
-        console.SetLogSizeLimit(DecimalNumber(options.logSize->GetValue()));
-    }
-}
-
 BrokerSettings ReadSettings(const BrokerOptions& options) {
     BrokerSettings settings;
     settings.serverPort = DecimalNumber(options.serverPort->GetValue());
@@ -104,7 +88,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ExternalFileConsole console;
-    PrepareLog(brokerOptions, console);
+    PrepareProgramLog(*brokerOptions.logFile, *brokerOptions.clearLog, *brokerOptions.logSize,
+                      console);
     const BrokerSettings settings = ReadSettings(brokerOptions);
     MyService service(console, settings);
     const bool asService = brokerOptions.background->IsSet();
@@ -116,7 +101,11 @@ int main(int argc, char** argv) {
                 return true;
             }
             if (settings.traceFile.IsNotEmpty()) {
-                DebugTracer::Process().Dump(settings.traceFile.GetText(), false);
+                const std::string notReplaced =
+                    DebugTracer::Process().Dump(settings.traceFile.GetText(), false);
+                if (!notReplaced.empty()) {
+                    service.Log("", ("Trace file not replaced: " + notReplaced).c_str());
+                }
             }
             console.Flush();
             std::_Exit(kInterruptedExitCode);

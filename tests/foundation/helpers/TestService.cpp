@@ -1,6 +1,8 @@
 // A service on the service frame for the frame's tests. It appends one line per hook and
 // message to the log file named by its first argument. Main waits until EndRun asks it to
-// end; with "stubborn" as the second argument it never ends, and the stop timeout is short.
+// end. The second argument changes that: with "stubborn" Main never ends, and the stop timeout
+// is short; with "ends" Main returns 0 at once, with "fails" it returns 5 at once; with
+// "refuses" Initialize returns 5, so that the service stops before it runs.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,18 +19,24 @@
 namespace {
 
 constexpr std::chrono::milliseconds kStubbornStopTimeout{500};
+constexpr int32_t kFailure = 5;
 
 class TestService : public NtServiceFrame {
 public:
-    TestService(const char* logPath, bool stubborn)
-        : NtServiceFrame("Frelk", stubborn ? kStubbornStopTimeout : kDefaultStopTimeout),
+    TestService(const char* logPath, std::string_view mode)
+        : NtServiceFrame("Frelk", mode == "stubborn" ? kStubbornStopTimeout : kDefaultStopTimeout),
           log(open(logPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)),
-          stubborn(stubborn) {}
+          mode(mode),
+          stubborn(mode == "stubborn") {}
     ~TestService() override { close(log); }
 
 protected:
+    int32_t Initialize() override { return mode == "refuses" ? kFailure : 0; }
     int32_t Main() override {
         Log("Main");
+        if (mode == "ends" || mode == "fails") {
+            return mode == "ends" ? 0 : kFailure;
+        }
         std::unique_lock lock(mutex);
         endedChanged.wait(lock, [this] { return endRequested && !stubborn; });
         Log("Main returns");
@@ -53,6 +61,7 @@ private:
     }
 
     const int log;
+    const std::string_view mode;
     const bool stubborn;
     std::mutex mutex;
     std::condition_variable endedChanged;
@@ -65,6 +74,6 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         return 2;
     }
-    TestService service(argv[1], argc > 2 && std::string_view(argv[2]) == "stubborn");
+    TestService service(argv[1], argc > 2 ? argv[2] : "");
     return service.Start(true);
 }

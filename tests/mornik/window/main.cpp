@@ -1,14 +1,8 @@
 // The table tool's windows are tested with an application object on Qt's offscreen platform.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <QApplication>
 #include <clocale>
 
+#include "support/OffscreenTestRun.h"
+
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    return RUN_ALL_TESTS();
+    return RunTestsOnOffscreenApplication(argc, argv, [] { std::setlocale(LC_NUMERIC, "C"); });
 }

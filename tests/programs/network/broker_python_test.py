@@ -5,6 +5,7 @@ Usage: broker_python_test.py FRELKSERVICE FRELK WORKDIR"""
 
 import os
 import select
+import shutil
 import signal
 import socket
 import struct
@@ -705,6 +706,34 @@ class ProgramTest(unittest.TestCase):
                          " '%s/'\n" % missing)
         with open(log) as kept:
             self.assertEqual(kept.read(), "kept\n")
+
+    def test_a_log_or_trace_that_is_no_regular_file_stays(self):
+        """Clearing the log (-c) and replacing the trace remove only a regular file: a directory
+        or link of that name stays, and the log says why."""
+        work = os.path.join(WORK, "not-cleared")
+        shutil.rmtree(work, ignore_errors=True)
+        folder = os.path.join(work, "folder.log")
+        os.makedirs(folder)
+        target = os.path.join(work, "target.txt")
+        with open(target, "w") as kept:
+            kept.write("kept\n")
+        link = os.path.join(work, "link.log")
+        os.symlink(target, link)
+        for options, line in (
+                (["-c", "+" + folder], "Log file not cleared: %s is a directory" % folder),
+                (["-c", "+" + link], "Log file not cleared: %s is a symbolic link" % link),
+                (["-z", "E", "#" + link], "Trace file not replaced: %s is a symbolic link" % link)):
+            with self.subTest(options=options):
+                broker = Broker(self, *options)
+                broker.process.terminate()
+                broker.wait_for(line)
+                self.assertEqual(broker.stop(), 0)
+        self.assertEqual(os.listdir(folder), [])
+        self.assertTrue(os.path.islink(link))
+        with open(target, errors="replace") as written:
+            text = written.read()
+        self.assertTrue(text.startswith("kept\n"), text)
+        self.assertIn("Log file not cleared: %s is a symbolic link" % link, text)
 
     def test_quiet_leaves_out_connections_but_keeps_calls(self):
         broker = Broker(self, "-q")

@@ -1,6 +1,7 @@
 #include "programs/network/broker/MyService.h"
 
 #include <cstdio>
+#include <string>
 
 #include "foundation/DebugTracer.h"
 #include "foundation/FrelkBuildInfo.h"
@@ -79,6 +80,10 @@ void MyService::WriteTrace() {
         return;
     }
     std::lock_guard lock(traceMutex);
-    DebugTracer::Process().Dump(settings.traceFile.GetText(), traceWritten);
+    const std::string notReplaced =
+        DebugTracer::Process().Dump(settings.traceFile.GetText(), traceWritten);
     traceWritten = true;
+    if (!notReplaced.empty()) {
+        Log("", ("Trace file not replaced: " + notReplaced).c_str());
+    }
 }

@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "foundation/ExternalFile.h"
 #include "programs/windowed/frelkconsole/ConsoleAboutDialog.h"
@@ -258,11 +257,11 @@ void ServiceConsoleDialog::OnResetLog() {
     if (!prompts.AskYesNo(this, question, "Clear Service Log ?")) {
         return;
     }
-    // The one file named, never what its name might match as a pattern.
-    std::error_code failure;
-    std::filesystem::remove(definition.logFile.GetText(), failure);
-    if (failure) {
-        prompts.ShowWarning(this, QString::fromStdString(failure.message()), "Cannot reset log");
+    // The one regular file named, never what its name might match as a pattern, nor a link or
+    // device of that name.
+    const std::string notCleared = ExternalFile::ClearLogFile(definition.logFile.GetText());
+    if (!notCleared.empty()) {
+        prompts.ShowWarning(this, QString::fromStdString(notCleared), "Cannot reset log");
     }
 }
 
