@@ -74,7 +74,12 @@ void UntilStopped(BodyTask& task) {
     std::array<platform::WaitObject*, 2> handles{task.GetStopEventHandle(),
                                                  task.GetItemEventHandle()};
     while (platform::WaitForMultiple(handles, INFINITE) == 1) {
+        // A stop that comes between the two looks of the wait wakes the item event too, and
+        // TakeItem then gives no item.
         auto item = task.TakeItem();
+        if (!item) {
+            break;
+        }
         task.probe.Log("item " + std::to_string(static_cast<Numbered&>(*item).number));
     }
     task.probe.Log("stopped");
