@@ -290,8 +290,9 @@ ChoosingRun WriteChoosingScript(const TempDirectory& directory, const std::strin
                          "OBJ EDIT E DIALOG D STATUS S;\nOBJ GET E FIELD \"F\" TO F;\n"
                    : "F = \"\";\nINPUT TITLE \"" + name +
                          "\";\nINPUT EDIT F \"File:\" FILE;\nINPUT NOW;\n";
-    run.script = directory.Write(name + ".frk", ask + "LIST A = F;\nEXPORT A TO \"" + run.answer +
-                                                    "\";\nLOG \"answered\" SUCCESS;\n");
+    run.script =
+        directory.Write(name + ".frk", ask + "LIST A = \"answered:\" & F;\nEXPORT A TO \"" +
+                                           run.answer + "\";\nLOG \"answered\" SUCCESS;\n");
     return run;
 }
 
@@ -401,7 +402,8 @@ TEST_P(FrelkWinTwoChoosers, ACancelClosesOnlyItsOwnRunsChooser) {
         return !CancelButtonIsLive(image) && !screen->Shows(cancelled.dialog);
     });
     ASSERT_TRUE(ended.has_value());
-    SaveScreenshot(*ended, (std::string("frelkwin-chooser-cancelled-") + test.name + ".png").c_str());
+    SaveScreenshot(*ended,
+                   (std::string("frelkwin-chooser-cancelled-") + test.name + ".png").c_str());
     EXPECT_FALSE(screen->ShowsWindow(chooserTitle, cancelled.chooser))
         << "the cancelled run's chooser stayed";
     EXPECT_TRUE(screen->ShowsWindow(chooserTitle, other.chooser))
@@ -417,13 +419,16 @@ TEST_P(FrelkWinTwoChoosers, ACancelClosesOnlyItsOwnRunsChooser) {
         ASSERT_TRUE(screen->FocusWindow(other.chooser));
         screen->Press({"Escape"});
     }
+    ASSERT_TRUE(screen->WaitForScreen([&](const QImage&) {
+        return !screen->ShowsWindow(chooserTitle, other.chooser);
+    })) << "running: "
+        << program->IsRunning();
     // Back in its dialog, Enter takes its default button.
-    ASSERT_TRUE(screen->WaitForFocus(other.dialog)) << "focused: " << screen->FocusedTitle()
-                                                     << ", running: " << program->IsRunning();
+    ASSERT_TRUE(screen->Focus(other.dialog)) << "running: " << program->IsRunning();
     screen->Press({"Return"});
     const std::optional<std::string> answer = WaitForAnswer(other.answer);
     ASSERT_TRUE(answer.has_value()) << "running: " << program->IsRunning();
-    EXPECT_EQ(*answer, test.acceptOther ? chosen : "");
+    EXPECT_EQ(*answer, "answered:" + (test.acceptOther ? chosen : ""));
     EXPECT_FALSE(std::filesystem::exists(cancelled.answer));
     EXPECT_TRUE(program->IsRunning());
 }

@@ -328,8 +328,9 @@ TEST(DynamicWindowTest, AResizableWindowRefitsItsControlsAndAFixedOneKeepsItsSiz
     EXPECT_EQ(resizedFixedSize[1], fixedSize[1]);
 }
 
-// The "..." button opens a chooser at the field's text (the next one at the file chosen); the
-// chosen path replaces the text. A dismissed chooser leaves the text as it was.
+// The "..." button opens a chooser at the field's text (the next one at the file chosen) and
+// returns at once; the chosen path replaces the text, and the window is the user's again. A
+// dismissed chooser leaves the text as it was, and a window that ends closes its chooser.
 TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
     ScriptedObserver observer;
     ASSERT_NE(observer.host, nullptr);
@@ -343,9 +344,7 @@ TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
     observer.OnWindow([&](GuiWindowProbe& probe) {
         EXPECT_FALSE(probe.ChooseFile(chosen.c_str()));
         EXPECT_TRUE(probe.ClickButton("..."));
-        EXPECT_TRUE(probe.ClickButton("..."));
-        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("file-field").c_str()));
-        probe.Close();
+        EXPECT_EQ(field.GetValue(), "old.txt");
     });
     observer.OnWindow([&](GuiWindowProbe& probe) {
         chooserShown = probe.ShowsText("Report file");
@@ -354,13 +353,24 @@ TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
         EXPECT_TRUE(probe.ChooseFile(chosen.c_str()));
     });
     observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_EQ(field.GetValue(), chosen);
+        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("file-field").c_str()));
+        EXPECT_TRUE(probe.ClickButton("..."));
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
         EXPECT_TRUE(probe.ChooserSelects(chosen.c_str()));
+        probe.Close();
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_EQ(field.GetValue(), chosen);
+        EXPECT_TRUE(probe.ClickButton("..."));
         probe.Close();
     });
     window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_TRUE(chooserShown);
     EXPECT_EQ(field.GetValue(), chosen);
-    EXPECT_EQ(observer.windowsShown, 3);
+    // The chooser that the last click opened went with the window, told of by no step.
+    EXPECT_EQ(observer.windowsShown, 5);
 }
 
 // A file field for saving takes a new name, with the extension added when it has none, and an
@@ -373,21 +383,20 @@ TEST(DynamicWindowTest, AFileFieldForSavingTakesNewAndExistingNames) {
     DynamicWindow window(1);
     DynamicFileEdit& field = window.AddFileEdit("Log", "", 200, "txt", "", 1);
     std::string firstChoice;
-    observer.OnWindow([&](GuiWindowProbe& probe) {
-        EXPECT_TRUE(probe.ClickButton("..."));
-        firstChoice = field.GetValue();
-        EXPECT_TRUE(probe.ClickButton("..."));
-        probe.Close();
-    });
+    observer.OnWindow([&](GuiWindowProbe& probe) { EXPECT_TRUE(probe.ClickButton("...")); });
     observer.OnWindow([&](GuiWindowProbe& probe) {
         EXPECT_TRUE(probe.ChooseFile(directory.Path("new").c_str()));
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        firstChoice = field.GetValue();
+        EXPECT_TRUE(probe.ClickButton("..."));
     });
     observer.OnWindow(
         [&](GuiWindowProbe& probe) { EXPECT_TRUE(probe.ChooseFile(existing.c_str())); });
     window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(firstChoice, directory.Path("new.txt"));
     EXPECT_EQ(field.GetValue(), existing);
-    EXPECT_EQ(observer.windowsShown, 3);
+    EXPECT_EQ(observer.windowsShown, 5);
 }
 
 namespace {

@@ -63,14 +63,9 @@ public:
     virtual void EndShows(const GuiShowOwner& owner) = 0;
     // The observer told of what is shown from now on; null for none.
     virtual void SetObserver(GuiObserver* observer) = 0;
-    // Shows the object editor's window until the editor has ended or the window was closed.
+    // Shows the object editor's window until the editor has ended or the window was closed;
+    // a file the editor asks for is chosen in a chooser over the window.
     virtual void ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) = 0;
-    // A file chooser for an existing file, starting at startName, offering the filters of a
-    // text of pairs "description|pattern|...||"; hands the chosen path to the sink and returns
-    // true, false when it was dismissed.
-    virtual bool ChooseFile(const GuiShowOwner& owner, const char* filterText,
-                            const char* defaultSuffix, const char* startName,
-                            GuiTextSink& chosen) = 0;
 
 protected:
     ~GuiHost() = default;

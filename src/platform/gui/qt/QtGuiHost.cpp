@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QThread>
@@ -25,7 +24,6 @@
 #include "platform/gui/GuiObserver.h"
 #include "platform/gui/GuiShowOwner.h"
 #include "platform/gui/qt/QtEditorFrame.h"
-#include "platform/gui/qt/QtFileChooser.h"
 #include "platform/gui/qt/QtWidgetProbe.h"
 #include "platform/gui/qt/QtWindowFrame.h"
 
@@ -275,44 +273,6 @@ void QtGuiHost::ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) {
         frame->Open();
         return frame;
     });
-}
-
-bool QtGuiHost::ChooseFile(const GuiShowOwner& owner, const char* filterText,
-                           const char* defaultSuffix, const char* startName, GuiTextSink& chosen) {
-    FileChoice choice;
-    choice.nameFilters = NameFiltersOf(filterText);
-    choice.defaultSuffix = QString::fromUtf8(defaultSuffix);
-    choice.startName = QString::fromUtf8(startName);
-    std::optional<QString> path;
-    RunShow(owner, [this, &owner, &choice, &path](std::function<void()> ended) {
-        // Over the owner's active window; never a child of another run's, which that run's
-        // stop would delete under the chooser.
-        QWidget* active = QApplication::activeWindow();
-        QWidget* parent =
-            active != nullptr && MarkOfShow(*active).owner == reinterpret_cast<quintptr>(&owner)
-                ? active
-                : nullptr;
-        auto* chooser = new QFileDialog(parent);
-        PrepareFileChooser(*chooser, choice, observer);
-        // Once only: a stop may reject a chooser that has finished but is not yet deleted.
-        QObject::connect(chooser, &QDialog::finished, chooser,
-                         [chooser, &path, ended = std::move(ended)](int result) mutable {
-                             if (!ended) {
-                                 return;
-                             }
-                             path = ChosenFile(*chooser, result);
-                             chooser->deleteLater();
-                             std::exchange(ended, nullptr)();
-                         });
-        chooser->open();
-        return chooser;
-    });
-    if (!path) {
-        return false;
-    }
-    const QByteArray bytes = path->toUtf8();
-    chosen.Take(bytes.constData(), static_cast<size_t>(bytes.size()));
-    return true;
 }
 
 int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu, const GuiShowOwner& owner) {

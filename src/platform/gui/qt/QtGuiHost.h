@@ -46,8 +46,6 @@ public:
     void EndShows(const GuiShowOwner& owner) override;
     void SetObserver(GuiObserver* observer) override { this->observer = observer; }
     void ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) override;
-    bool ChooseFile(const GuiShowOwner& owner, const char* filterText, const char* defaultSuffix,
-                    const char* startName, GuiTextSink& chosen) override;
 
 private:
     // How long the end of the process waits for the toolkit's pooled threads to end.

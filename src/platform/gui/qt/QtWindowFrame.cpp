@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,7 +13,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -323,8 +323,13 @@ QWidget* QtWindowFrame::MakeFileEdit(DynamicControl& control) {
     return row;
 }
 
-// A modal chooser that starts at the edited name; the chosen path replaces the text.
+// A chooser over the frame that starts at the edited name; the chosen path replaces the text.
+// It opens without a loop of its own (see QtEditorFrame::OpenRequestedChooser), and once the
+// frame has ended its answer is dropped.
 void QtWindowFrame::BrowseForFile(const DynamicFileEdit& field, QLineEdit& edit) {
+    if (chooser != nullptr) {
+        return;
+    }
     const QString title = Text(field.GetLabel());
     const QString extension = Text(field.GetExtension().c_str());
     FileChoice choice;
@@ -334,12 +339,18 @@ void QtWindowFrame::BrowseForFile(const DynamicFileEdit& field, QLineEdit& edit)
     choice.defaultSuffix = extension;
     choice.startName = edit.text();
     choice.forSaving = field.IsForSaving();
-    // The window may end while the chooser is open; its edit goes with it.
-    const QPointer<QLineEdit> shown(&edit);
-    const std::optional<QString> chosen = RunFileChooser(&edit, choice, observer);
-    if (chosen && !finished && shown != nullptr) {
-        shown->setText(*chosen);
-    }
+    chooser = OpenFileChooser(*this, choice, observer,
+                              [this, &edit](const std::optional<QString>& chosen) {
+                                  chooser = nullptr;
+                                  if (finished) {
+                                      return;
+                                  }
+                                  if (chosen) {
+                                      edit.setText(*chosen);
+                                  }
+                                  // The window is the user's again.
+                                  TellObserver();
+                              });
 }
 
 void QtWindowFrame::AddItems(QTreeWidget& tree, QTreeWidgetItem* parent, const DynamicItem& item) {
@@ -381,6 +392,10 @@ void QtWindowFrame::Open() {
     }
     show();
     activateWindow();
+    TellObserver();
+}
+
+void QtWindowFrame::TellObserver() {
     if (observer != nullptr) {
         QTimer::singleShot(0, this, [this] {
             if (!finished) {
@@ -431,6 +446,9 @@ void QtWindowFrame::Finish() {
         return;
     }
     finished = true;
+    if (chooser != nullptr) {
+        chooser->reject();
+    }
     window.AttachSite(nullptr);
     hide();
     deleteLater();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
 #include "platform/gui/DynamicWindowSite.h"
 
+class QFileDialog;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -21,7 +23,8 @@ class GuiObserver;
 // The top-level widget of one show of a DynamicWindow: it makes a widget per control, places
 // them as the window lays them out, reports what the user does to the controls and the window,
 // and ends the show once: on its close box, a button whose action returns false, or EndShow.
-// It deletes itself after the end.
+// A file field's chooser holds the frame alone while it is up and closes with it. The frame
+// deletes itself after the end.
 class QtWindowFrame final : public QWidget, public DynamicWindowSite {
 public:
     using Ended = std::function<void()>;
@@ -49,12 +52,16 @@ private:
     void ItemEvent(QTreeWidgetItem* item, void (DynamicWindow::*operation)(DynamicItem&));
     void PlaceControls();
     void Centre();
+    // Tells the observer of the window, once the events of this turn have passed.
+    void TellObserver();
     void Finish();
 
     DynamicWindow& window;
     GuiObserver* observer;
     Ended ended;
     bool finished = false;
+    // The chooser of a file field while it is up.
+    QPointer<QFileDialog> chooser;
     // Per control, its widget and its label (null without one).
     std::vector<QWidget*> controlWidgets;
     std::vector<QWidget*> labelWidgets;
