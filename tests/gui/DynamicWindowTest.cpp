@@ -16,9 +16,7 @@
 #include "platform/gui/DynamicFileEdit.h"
 #include "platform/gui/DynamicItemList.h"
 #include "platform/gui/DynamicListBox.h"
-#include "platform/gui/DynamicMenuItem.h"
 #include "platform/gui/DynamicNumberEdit.h"
-#include "platform/gui/DynamicPopupMenu.h"
 #include "platform/gui/DynamicRadioGroup.h"
 #include "platform/gui/DynamicStatic.h"
 #include "platform/gui/DynamicTree.h"
@@ -139,9 +137,6 @@ TEST(DynamicWindowTest, AStopEndsOnlyTheShowsOfItsOwnRun) {
     later.AddStatic("Never shown", 0);
     later.ShowAndWait(*observer.host, stopped);
     observer.host->ShowMessage(stopped, "Frelk message", "Never shown");
-    DynamicPopupMenu menu;
-    menu.Add(std::make_unique<DynamicMenuItem>("Open"));
-    EXPECT_EQ(menu.Track(*observer.host, stopped), nullptr);
     EXPECT_EQ(observer.windowsShown, 2);
     EXPECT_EQ(observer.menusShown, 0);
 }

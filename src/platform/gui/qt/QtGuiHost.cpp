@@ -2,15 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QDialog>
 #include <QEventLoop>
-#include <QMenu>
 #include <QMessageBox>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-#include <QVariant>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +15,6 @@
 #include <utility>
 
 #include "platform/gui/DisplayCheck.h"
-#include "platform/gui/DynamicPopupMenu.h"
 #include "platform/gui/DynamicWindow.h"
 #include "platform/gui/EditorSurface.h"
 #include "platform/gui/GuiObserver.h"
@@ -53,88 +49,6 @@ private:
 // Where a call handed to the GUI thread stands; guarded by the host's call mutex.
 enum class CallStep { Waiting, Running, Done, Dropped };
 
-// Adds the items to the menu, each action carrying its command id.
-void AppendItems(QMenu& menu, const std::vector<std::unique_ptr<DynamicMenuItem>>& items) {
-    for (const auto& item : items) {
-        const QString caption = QString::fromUtf8(item->GetShownCaption().c_str());
-        if (item->GetSubItems().empty()) {
-            QAction* action = menu.addAction(caption);
-            action->setData(QVariant::fromValue(item->GetCommandId()));
-            action->setEnabled(!item->disabled);
-        } else {
-            QMenu* sub = menu.addMenu(caption);
-            AppendItems(*sub, item->GetSubItems());
-            sub->setEnabled(!item->disabled);
-        }
-    }
-}
-
-// A script's popup menu as a show: it ends once an item is chosen, with that item's command
-// id, or once the menu is dismissed.
-class ShownMenu final : public QMenu {
-public:
-    ShownMenu(int32_t& chosen, std::function<void()> ended) : ended(std::move(ended)) {
-        connect(this, &QMenu::triggered, this, [this, &chosen](QAction* action) {
-            if (this->ended) {
-                chosen = action->data().value<int32_t>();
-                End();
-            }
-        });
-        // A chosen item hides the menu before it triggers, so a dismissal is known only once
-        // the events of the hiding have passed.
-        connect(this, &QMenu::aboutToHide, this,
-                [this] { QTimer::singleShot(0, this, [this] { End(); }); });
-    }
-
-    // As a stop ends it: at once, for its waiter may hold the thread that would end it later.
-    void EndShow() {
-        close();
-        End();
-    }
-
-private:
-    void End() {
-        if (ended) {
-            deleteLater();
-            std::exchange(ended, nullptr)();
-        }
-    }
-
-    std::function<void()> ended;
-};
-
-QAction* FindAction(QMenu& menu, const QString& caption) {
-    for (QAction* action : menu.actions()) {
-        if (action->menu() != nullptr) {
-            if (QAction* found = FindAction(*action->menu(), caption)) {
-                return found;
-            }
-        } else if (action->text() == caption) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-class QtMenuProbe final : public GuiMenuProbe {
-public:
-    explicit QtMenuProbe(QMenu& menu) : menu(menu) {}
-
-    bool Choose(const char* caption) override {
-        QAction* action = FindAction(menu, QString::fromUtf8(caption));
-        if (action == nullptr || !action->isEnabled()) {
-            return false;
-        }
-        action->trigger();
-        menu.close();
-        return true;
-    }
-    void Dismiss() override { menu.close(); }
-
-private:
-    QMenu& menu;
-};
-
 // Ends the show as if the user had closed it.
 void EndShow(QWidget& shown) {
     if (auto* frame = dynamic_cast<QtWindowFrame*>(&shown)) {
@@ -143,8 +57,6 @@ void EndShow(QWidget& shown) {
         editor->close();
     } else if (auto* dialog = qobject_cast<QDialog*>(&shown)) {
         dialog->reject();
-    } else if (auto* menu = dynamic_cast<ShownMenu*>(&shown)) {
-        menu->EndShow();
     }
 }
 
@@ -273,23 +185,6 @@ void QtGuiHost::ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) {
         frame->Open();
         return frame;
     });
-}
-
-int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu, const GuiShowOwner& owner) {
-    int32_t chosen = 0;
-    RunShow(owner, [this, &menu, &chosen](std::function<void()> ended) {
-        auto* shown = new ShownMenu(chosen, std::move(ended));
-        AppendItems(*shown, menu.GetItems());
-        if (GuiObserver* told = observer) {
-            QTimer::singleShot(0, shown, [told, shown] {
-                QtMenuProbe probe(*shown);
-                told->MenuShown(probe);
-            });
-        }
-        shown->popup(QCursor::pos());
-        return shown;
-    });
-    return chosen;
 }
 
 // The box is a window of its own, modal to nothing: while it waits for its OK, the program's

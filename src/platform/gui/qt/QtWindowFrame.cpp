@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "platform/gui/DynamicWindow.h"
 #include "platform/gui/GuiObserver.h"
 #include "platform/gui/qt/QtFileChooser.h"
+#include "platform/gui/qt/QtItemMenu.h"
 #include "platform/gui/qt/QtTextMetrics.h"
 #include "platform/gui/qt/QtWidgetProbe.h"
 
@@ -212,7 +214,7 @@ QWidget* QtWindowFrame::MakeTree(DynamicControl& control) {
         QTreeWidgetItem* item = tree->itemAt(at);
         if (item != nullptr) {
             tree->setCurrentItem(item);
-            ItemEvent(item, &DynamicWindow::ItemRightClicked);
+            OpenItemMenu(item);
         }
     });
     if ((control.GetFlags() & kFill) != 0) {
@@ -377,6 +379,31 @@ void QtWindowFrame::ItemEvent(QTreeWidgetItem* item,
     }
 }
 
+// The item's menu opens without a loop of its own (see QtEditorFrame::OpenRequestedChooser); a
+// choice reaches the window only while the frame is shown.
+void QtWindowFrame::OpenItemMenu(QTreeWidgetItem* item) {
+    DynamicItem* dynamicItem = ItemOf(item);
+    if (finished || dynamicItem == nullptr || dynamicItem->data == nullptr) {
+        return;
+    }
+    if (itemMenu != nullptr) {
+        itemMenu->close();
+    }
+    const DynamicPopupMenu* menu = window.ItemMenu(*dynamicItem);
+    if (menu == nullptr) {
+        return;
+    }
+    itemMenu = platform::OpenItemMenu(*this, *menu, observer, [this, dynamicItem](int32_t id) {
+        if (!finished) {
+            window.ItemMenuChosen(*dynamicItem, id);
+        }
+    });
+    connect(itemMenu, &QMenu::aboutToHide, this, [this] {
+        // The window is the user's again, unless the choice ended it.
+        TellObserver();
+    });
+}
+
 void QtWindowFrame::Open() {
     window.AttachSite(this);
     const QtTextMetrics metrics(font());
@@ -448,6 +475,9 @@ void QtWindowFrame::Finish() {
     finished = true;
     if (chooser != nullptr) {
         chooser->reject();
+    }
+    if (itemMenu != nullptr) {
+        itemMenu->close();
     }
     window.AttachSite(nullptr);
     hide();
