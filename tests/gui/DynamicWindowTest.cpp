@@ -16,7 +16,9 @@
 #include "platform/gui/DynamicFileEdit.h"
 #include "platform/gui/DynamicItemList.h"
 #include "platform/gui/DynamicListBox.h"
+#include "platform/gui/DynamicMenuItem.h"
 #include "platform/gui/DynamicNumberEdit.h"
+#include "platform/gui/DynamicPopupMenu.h"
 #include "platform/gui/DynamicRadioGroup.h"
 #include "platform/gui/DynamicStatic.h"
 #include "platform/gui/DynamicTree.h"
@@ -335,13 +337,16 @@ TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
     window.SetTitle("Report");
     DynamicFileEdit& field = window.AddFileEdit("Report file", "old.txt", 200, "txt", "", 0);
     bool chooserShown = false;
+    bool clickReturned = false;
 
     observer.OnWindow([&](GuiWindowProbe& probe) {
         EXPECT_FALSE(probe.ChooseFile(chosen.c_str()));
         EXPECT_TRUE(probe.ClickButton("..."));
         EXPECT_EQ(field.GetValue(), "old.txt");
+        clickReturned = true;
     });
     observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_TRUE(clickReturned);
         chooserShown = probe.ShowsText("Report file");
         EXPECT_TRUE(probe.OffersFileTypes("txt files (*.txt)|All files (*.*)"));
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("file-chooser").c_str()));
@@ -392,6 +397,49 @@ TEST(DynamicWindowTest, AFileFieldForSavingTakesNewAndExistingNames) {
     EXPECT_EQ(firstChoice, directory.Path("new.txt"));
     EXPECT_EQ(field.GetValue(), existing);
     EXPECT_EQ(observer.windowsShown, 5);
+}
+
+// A window whose tree items open a menu of one entry, and which keeps the choices it is told of.
+class ItemMenuWindow final : public DynamicWindow {
+public:
+    ItemMenuWindow() { menu.Add(std::make_unique<DynamicMenuItem>("Open")); }
+
+    const DynamicPopupMenu* ItemMenu(DynamicItem&) override { return &menu; }
+    void ItemMenuChosen(DynamicItem&, int32_t commandId) override { chosen.push_back(commandId); }
+
+    DynamicPopupMenu menu;
+    std::vector<int32_t> chosen;
+};
+
+// A tree item's menu opens without holding the window's handler (the right click returns before
+// the menu is worked), and goes with its window: a choice made once the window's run was stopped
+// reaches the window no more.
+TEST(DynamicWindowTest, AnItemsMenuIsAPartOfItsWindowsShow) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    ItemMenuWindow window;
+    DynamicItemList places;
+    places.AddItem("World", 0).data = &places;
+    window.AddTree(places, 150, 60, 0);
+    bool clickReturned = false;
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_TRUE(probe.ClickItem("World", GuiClick::Right));
+        clickReturned = true;
+    });
+    observer.OnMenu([&](GuiMenuProbe& menu) {
+        EXPECT_TRUE(clickReturned);
+        EXPECT_TRUE(menu.Choose("Open"));
+    });
+    observer.OnWindow(
+        [](GuiWindowProbe& probe) { EXPECT_TRUE(probe.ClickItem("World", GuiClick::Right)); });
+    observer.OnMenu([&](GuiMenuProbe& menu) {
+        observer.owner.Stop();
+        observer.host->EndShows(observer.owner);
+        menu.Choose("Open");
+    });
+    window.ShowAndWait(*observer.host, observer.owner);
+    EXPECT_EQ(window.chosen, std::vector<int32_t>{DynamicPopupMenu::kFirstCommandId});
+    EXPECT_EQ(observer.menusShown, 2);
 }
 
 namespace {

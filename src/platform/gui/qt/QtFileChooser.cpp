@@ -32,7 +32,11 @@ void PrepareFileChooser(QFileDialog& chooser, const FileChoice& choice, GuiObser
         chooser.selectFile(choice.startName);
     }
     if (observer != nullptr) {
+        // Only a chooser still up is told of: its window may have ended first.
         QTimer::singleShot(0, &chooser, [observer, &chooser] {
+            if (!chooser.isVisible()) {
+                return;
+            }
             const std::vector<QWidget*> none;
             QtWidgetProbe probe(chooser, none);
             observer->WindowShown(probe);

@@ -69,10 +69,9 @@ QMenu* OpenItemMenu(QWidget& parent, const DynamicPopupMenu& menu, GuiObserver* 
                     MenuChosen chosen) {
     auto* shown = new QMenu(&parent);
     AppendItems(*shown, menu.GetItems());
-    QObject::connect(shown, &QMenu::triggered, shown,
-                     [chosen = std::move(chosen)](QAction* action) {
-                         chosen(action->data().value<int32_t>());
-                     });
+    QObject::connect(
+        shown, &QMenu::triggered, shown,
+        [chosen = std::move(chosen)](QAction* action) { chosen(action->data().value<int32_t>()); });
     // A chosen entry hides the menu before it triggers; the deletion comes after both.
     QObject::connect(shown, &QMenu::aboutToHide, shown, [shown] { shown->deleteLater(); });
     if (observer != nullptr) {
