@@ -41,20 +41,24 @@ bool TreeEntry::Queue(TreeEventKind kind, const TextString& caption, bool nested
     return true;
 }
 
-const TreeRightClickItem* TreeEntry::BuildRightClickMenu(
-    platform::GuiHost& host, const platform::GuiShowOwner& owner) const {
+std::unique_ptr<platform::DynamicPopupMenu> TreeEntry::BuildRightClickMenu() const {
     if (rightClickItems.empty()) {
         return nullptr;
     }
-    platform::DynamicPopupMenu menu;
-    std::vector<const platform::DynamicMenuItem*> menuItems;
+    auto menu = std::make_unique<platform::DynamicPopupMenu>();
     for (const TreeRightClickItem& item : rightClickItems) {
-        menuItems.push_back(
-            &menu.Add(std::make_unique<platform::DynamicMenuItem>(item.caption.GetText())));
+        menu->Add(std::make_unique<platform::DynamicMenuItem>(item.caption.GetText()));
     }
-    const platform::DynamicMenuItem* chosen = menu.Track(host, owner);
-    for (size_t position = 0; position < menuItems.size(); ++position) {
-        if (menuItems[position] == chosen) {
+    return menu;
+}
+
+const TreeRightClickItem* TreeEntry::RightClickItemOf(const platform::DynamicPopupMenu& menu,
+                                                      int32_t commandId) const {
+    const platform::DynamicMenuItem* chosen = menu.Find(commandId);
+    const auto& items = menu.GetItems();
+    for (size_t position = 0; position < items.size() && position < rightClickItems.size();
+         ++position) {
+        if (items[position].get() == chosen) {
             return &rightClickItems[position];
         }
     }

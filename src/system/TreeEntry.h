@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/TextString.h"
@@ -13,8 +14,7 @@ class ScriptVariable;
 class TreeDefinition;
 
 namespace platform {
-class GuiHost;
-class GuiShowOwner;
+class DynamicPopupMenu;
 }  // namespace platform
 
 // What the user did to an entry of a shown tree.
@@ -44,10 +44,12 @@ public:
     // the entries below it, down to the next of its level or lower (nested calls do not look at
     // their own recursive flag).
     bool Queue(TreeEventKind kind, const TextString& caption, bool nested = false);
-    // Shows the right-click menu and returns the chosen item; null when the entry has none or
-    // the menu was dismissed.
-    const TreeRightClickItem* BuildRightClickMenu(platform::GuiHost& host,
-                                                  const platform::GuiShowOwner& owner) const;
+    // The right-click menu, an entry per right-click item in their order; null when the entry
+    // has none.
+    std::unique_ptr<platform::DynamicPopupMenu> BuildRightClickMenu() const;
+    // The right-click item of the menu's entry with the command id; null for none.
+    const TreeRightClickItem* RightClickItemOf(const platform::DynamicPopupMenu& menu,
+                                               int32_t commandId) const;
     // Hands out the procedure of the event last queued, and forgets it; with one, the SET
     // variables are assigned first.
     ScriptVariable* TakePendingProcedure();

@@ -23,13 +23,18 @@ void TreeWindow::ItemDoubleClicked(platform::DynamicItem& item) {
     }
 }
 
-void TreeWindow::ItemRightClicked(platform::DynamicItem& item) {
+const platform::DynamicPopupMenu* TreeWindow::ItemMenu(platform::DynamicItem& item) {
+    const TreeEntry* entry = EntryOf(item);
+    menu = entry != nullptr ? entry->BuildRightClickMenu() : nullptr;
+    return menu.get();
+}
+
+void TreeWindow::ItemMenuChosen(platform::DynamicItem& item, int32_t commandId) {
     TreeEntry* entry = EntryOf(item);
-    if (entry == nullptr || GetHost() == nullptr) {
+    if (entry == nullptr || menu == nullptr) {
         return;
     }
-    if (const TreeRightClickItem* chosen =
-            entry->BuildRightClickMenu(*GetHost(), *GetShowOwner())) {
+    if (const TreeRightClickItem* chosen = entry->RightClickItemOf(*menu, commandId)) {
         Picked(entry->Queue(TreeEventKind::Menu, chosen->caption));
     }
 }

@@ -4,9 +4,14 @@
 
 #include <QDir>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryProfileStore.h"
@@ -259,6 +264,186 @@ TEST_F(FrelkWinProgram, AnInputDialogsFileChooserHoldsOnlyItsDialog) {
     SaveScreenshot(*cancelled, "frelkwin-input-file-chooser-cancelled.png");
     EXPECT_TRUE(program->IsRunning());
 }
+
+// One of two runs that each ask for a file: its dialog (INPUT's, or an OBJ EDIT window's with a
+// file field), the file chooser its "..." button opens, and the file where the run writes what
+// its dialog answered once it goes on.
+struct ChoosingRun {
+    std::string script;
+    std::string dialog;
+    std::string answer;
+    std::string chooser;
+};
+
+// A run whose dialog, titled with the name, asks for a file and which then writes the answer.
+ChoosingRun WriteChoosingScript(const TempDirectory& directory, const std::string& name,
+                                bool objectEdit) {
+    ChoosingRun run;
+    run.dialog = name;
+    run.answer = directory.Path(name + ".answer");
+    const std::string ask =
+        objectEdit ? "OBJ CREATE E POOL \"files\" SET FIELD \"F\" TO \"\";\n"
+                     "LIST D = \"FRAME TITLE=" +
+                         name +
+                         "\", \"EDIT FIELD=F LABEL=File FILE\", \"BUTTON LABEL=Done EXIT "
+                         "DEFAULT\";\n"
+                         "OBJ EDIT E DIALOG D STATUS S;\nOBJ GET E FIELD \"F\" TO F;\n"
+                   : "F = \"\";\nINPUT TITLE \"" + name +
+                         "\";\nINPUT EDIT F \"File:\" FILE;\nINPUT NOW;\n";
+    run.script =
+        directory.Write(name + ".frk", ask + "LIST A = \"answered:\" & F;\nEXPORT A TO \"" +
+                                           run.answer + "\";\nLOG \"answered\" SUCCESS;\n");
+    return run;
+}
+
+// Waits until the window with the title has lost the keyboard focus; false when it keeps it
+// for 60 s.
+bool WaitForFocusToLeave(const VirtualScreen& screen, const std::string& title) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (screen.FocusedTitle() == title) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// The first line of the file once it has been written; nothing when it is not within 60 s.
+std::optional<std::string> WaitForAnswer(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (const std::vector<std::string> lines = ReadFileLines(path); !lines.empty()) {
+            return lines[0];
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+}
+
+// Two script windows whose runs each have a file chooser open, over their own dialog; one run
+// is cancelled, and the other run's chooser is answered after it.
+struct TwoChoosersCase {
+    const char* name;
+    // The first run asks with an OBJ EDIT window, not with INPUT.
+    bool firstEditsAnObject;
+    // The first run is cancelled, else the second.
+    bool cancelFirst;
+    // The other run's chooser takes a file, else it is escaped.
+    bool acceptOther;
+};
+
+class FrelkWinTwoChoosers : public FrelkWinProgram,
+                            public ::testing::WithParamInterface<TwoChoosersCase> {
+protected:
+    void OpenDialog(const ChoosingRun& run) {
+        ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(*screen, *program, run.script));
+        ASSERT_TRUE(screen->WaitForFocus(run.dialog)) << "focused: " << screen->FocusedTitle();
+    }
+
+    // Opens the chooser of the run's dialog, whose id the run keeps.
+    void OpenChooser(ChoosingRun& run) {
+        ASSERT_TRUE(screen->Focus(run.dialog));
+        // From the file field to its "..." button.
+        screen->Press({"Tab", "space"});
+        ASSERT_TRUE(WaitForFocusToLeave(*screen, run.dialog));
+        chooserTitle = screen->FocusedTitle();
+        run.chooser = screen->FocusedWindow();
+    }
+
+    // Ctrl+Q in the script window of the run (n-th in the Window menu), and Yes.
+    void Cancel(const ChoosingRun& run, const char* windowNumber) {
+        ASSERT_TRUE(screen->Focus("FrelkWin"));
+        screen->Press({"alt+w", windowNumber});
+        screen->Press({"ctrl+q"});
+        ASSERT_TRUE(screen->WaitForFocus(run.script)) << "focused: " << screen->FocusedTitle();
+        screen->Press({"Return"});
+    }
+
+    // Types the path into the chooser of the run and takes it, as the user does.
+    void Accept(const ChoosingRun& run, const std::string& path) {
+        ASSERT_TRUE(screen->FocusWindow(run.chooser));
+        screen->Type(path);
+        screen->Press({"Return"});
+    }
+
+    std::string chooserTitle;
+};
+
+// Whichever run is cancelled, its dialog and chooser close at once and the other run's chooser
+// stays; what that chooser answers reaches its own run only, which goes on and writes it, and
+// FrelkWin stays up through all of it. A chooser a cancel leaves behind is answered too, which
+// must not reach any run.
+TEST_P(FrelkWinTwoChoosers, ACancelClosesOnlyItsOwnRunsChooser) {
+    const TwoChoosersCase& test = GetParam();
+    profile.SetString("Options", "Fontname", "DejaVu Sans");
+    profile.SetString("Options", "FontSize", "160");
+    ChoosingRun first = WriteChoosingScript(directory, "First", test.firstEditsAnObject);
+    ChoosingRun second = WriteChoosingScript(directory, "Second", false);
+    const std::string chosen = directory.Write("chosen.txt", "chosen\n");
+    const std::string leftOver = directory.Write("left-over.txt", "left over\n");
+    ASSERT_NO_FATAL_FAILURE(StartFrelkWin());
+
+    // Both dialogs are up before either chooser opens.
+    ASSERT_NO_FATAL_FAILURE(OpenDialog(first));
+    ASSERT_NO_FATAL_FAILURE(OpenDialog(second));
+    ASSERT_NO_FATAL_FAILURE(OpenChooser(first));
+    ASSERT_NO_FATAL_FAILURE(OpenChooser(second));
+    ASSERT_NE(first.chooser, second.chooser);
+    if (const std::optional<QImage> both = screen->Grab()) {
+        SaveScreenshot(*both, (std::string("frelkwin-two-choosers-") + test.name + ".png").c_str());
+    }
+
+    ChoosingRun& cancelled = test.cancelFirst ? first : second;
+    ChoosingRun& other = test.cancelFirst ? second : first;
+    // The first script's window is second in the Window menu, after the empty one.
+    ASSERT_NO_FATAL_FAILURE(Cancel(cancelled, test.cancelFirst ? "2" : "3"));
+    const std::optional<QImage> ended = screen->WaitForScreen([&](const QImage& image) {
+        return !CancelButtonIsLive(image) && !screen->Shows(cancelled.dialog);
+    });
+    ASSERT_TRUE(ended.has_value());
+    SaveScreenshot(*ended,
+                   (std::string("frelkwin-chooser-cancelled-") + test.name + ".png").c_str());
+    EXPECT_FALSE(screen->ShowsWindow(chooserTitle, cancelled.chooser))
+        << "the cancelled run's chooser stayed";
+    EXPECT_TRUE(screen->ShowsWindow(chooserTitle, other.chooser))
+        << "the other run's chooser was closed";
+    EXPECT_TRUE(screen->Shows(other.dialog));
+    if (screen->ShowsWindow(chooserTitle, cancelled.chooser)) {
+        ASSERT_NO_FATAL_FAILURE(Accept(cancelled, leftOver));
+    }
+
+    if (test.acceptOther) {
+        ASSERT_NO_FATAL_FAILURE(Accept(other, chosen));
+    } else {
+        ASSERT_TRUE(screen->FocusWindow(other.chooser));
+        screen->Press({"Escape"});
+    }
+    ASSERT_TRUE(screen->WaitForScreen([&](const QImage&) {
+        return !screen->ShowsWindow(chooserTitle, other.chooser);
+    })) << "running: "
+        << program->IsRunning();
+    // Back in its dialog, Enter takes its default button.
+    ASSERT_TRUE(screen->Focus(other.dialog)) << "running: " << program->IsRunning();
+    screen->Press({"Return"});
+    const std::optional<std::string> answer = WaitForAnswer(other.answer);
+    ASSERT_TRUE(answer.has_value()) << "running: " << program->IsRunning();
+    EXPECT_EQ(*answer, "answered:" + (test.acceptOther ? chosen : ""));
+    EXPECT_FALSE(std::filesystem::exists(cancelled.answer));
+    EXPECT_TRUE(program->IsRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, FrelkWinTwoChoosers,
+    ::testing::Values(TwoChoosersCase{"input-first-cancelled", false, true, false},
+                      TwoChoosersCase{"editor-first-cancelled", true, true, true},
+                      TwoChoosersCase{"input-second-cancelled", false, false, true},
+                      TwoChoosersCase{"editor-second-cancelled", true, false, false}),
+    [](const ::testing::TestParamInfo<TwoChoosersCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 // Registration needs no display and opens no window.
 TEST(FrelkWinRegistration, RegistersAndUnregistersAsALocalServer) {

@@ -139,9 +139,6 @@ TEST(DynamicWindowTest, AStopEndsOnlyTheShowsOfItsOwnRun) {
     later.AddStatic("Never shown", 0);
     later.ShowAndWait(*observer.host, stopped);
     observer.host->ShowMessage(stopped, "Frelk message", "Never shown");
-    DynamicPopupMenu menu;
-    menu.Add(std::make_unique<DynamicMenuItem>("Open"));
-    EXPECT_EQ(menu.Track(*observer.host, stopped), nullptr);
     EXPECT_EQ(observer.windowsShown, 2);
     EXPECT_EQ(observer.menusShown, 0);
 }
@@ -328,8 +325,9 @@ TEST(DynamicWindowTest, AResizableWindowRefitsItsControlsAndAFixedOneKeepsItsSiz
     EXPECT_EQ(resizedFixedSize[1], fixedSize[1]);
 }
 
-// The "..." button opens a chooser at the field's text (the next one at the file chosen); the
-// chosen path replaces the text. A dismissed chooser leaves the text as it was.
+// The "..." button opens a chooser at the field's text (the next one at the file chosen) and
+// returns at once; the chosen path replaces the text, and the window is the user's again. A
+// dismissed chooser leaves the text as it was, and a window that ends closes its chooser.
 TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
     ScriptedObserver observer;
     ASSERT_NE(observer.host, nullptr);
@@ -339,28 +337,40 @@ TEST(DynamicWindowTest, TheBrowseButtonWritesTheChosenFileIntoTheField) {
     window.SetTitle("Report");
     DynamicFileEdit& field = window.AddFileEdit("Report file", "old.txt", 200, "txt", "", 0);
     bool chooserShown = false;
+    bool clickReturned = false;
 
     observer.OnWindow([&](GuiWindowProbe& probe) {
         EXPECT_FALSE(probe.ChooseFile(chosen.c_str()));
         EXPECT_TRUE(probe.ClickButton("..."));
-        EXPECT_TRUE(probe.ClickButton("..."));
-        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("file-field").c_str()));
-        probe.Close();
+        EXPECT_EQ(field.GetValue(), "old.txt");
+        clickReturned = true;
     });
     observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_TRUE(clickReturned);
         chooserShown = probe.ShowsText("Report file");
         EXPECT_TRUE(probe.OffersFileTypes("txt files (*.txt)|All files (*.*)"));
         EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("file-chooser").c_str()));
         EXPECT_TRUE(probe.ChooseFile(chosen.c_str()));
     });
     observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_EQ(field.GetValue(), chosen);
+        EXPECT_TRUE(probe.SaveScreenshot(ScriptedObserver::ScreenshotPath("file-field").c_str()));
+        EXPECT_TRUE(probe.ClickButton("..."));
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
         EXPECT_TRUE(probe.ChooserSelects(chosen.c_str()));
+        probe.Close();
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_EQ(field.GetValue(), chosen);
+        EXPECT_TRUE(probe.ClickButton("..."));
         probe.Close();
     });
     window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_TRUE(chooserShown);
     EXPECT_EQ(field.GetValue(), chosen);
-    EXPECT_EQ(observer.windowsShown, 3);
+    // The chooser that the last click opened went with the window, told of by no step.
+    EXPECT_EQ(observer.windowsShown, 5);
 }
 
 // A file field for saving takes a new name, with the extension added when it has none, and an
@@ -373,21 +383,63 @@ TEST(DynamicWindowTest, AFileFieldForSavingTakesNewAndExistingNames) {
     DynamicWindow window(1);
     DynamicFileEdit& field = window.AddFileEdit("Log", "", 200, "txt", "", 1);
     std::string firstChoice;
-    observer.OnWindow([&](GuiWindowProbe& probe) {
-        EXPECT_TRUE(probe.ClickButton("..."));
-        firstChoice = field.GetValue();
-        EXPECT_TRUE(probe.ClickButton("..."));
-        probe.Close();
-    });
+    observer.OnWindow([&](GuiWindowProbe& probe) { EXPECT_TRUE(probe.ClickButton("...")); });
     observer.OnWindow([&](GuiWindowProbe& probe) {
         EXPECT_TRUE(probe.ChooseFile(directory.Path("new").c_str()));
+    });
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        firstChoice = field.GetValue();
+        EXPECT_TRUE(probe.ClickButton("..."));
     });
     observer.OnWindow(
         [&](GuiWindowProbe& probe) { EXPECT_TRUE(probe.ChooseFile(existing.c_str())); });
     window.ShowAndWait(*observer.host, observer.owner);
     EXPECT_EQ(firstChoice, directory.Path("new.txt"));
     EXPECT_EQ(field.GetValue(), existing);
-    EXPECT_EQ(observer.windowsShown, 3);
+    EXPECT_EQ(observer.windowsShown, 5);
+}
+
+// A window whose tree items open a menu of one entry, and which keeps the choices it is told of.
+class ItemMenuWindow final : public DynamicWindow {
+public:
+    ItemMenuWindow() { menu.Add(std::make_unique<DynamicMenuItem>("Open")); }
+
+    const DynamicPopupMenu* ItemMenu(DynamicItem&) override { return &menu; }
+    void ItemMenuChosen(DynamicItem&, int32_t commandId) override { chosen.push_back(commandId); }
+
+    DynamicPopupMenu menu;
+    std::vector<int32_t> chosen;
+};
+
+// A tree item's menu opens without holding the window's handler (the right click returns before
+// the menu is worked), and goes with its window: a choice made once the window's run was stopped
+// reaches the window no more.
+TEST(DynamicWindowTest, AnItemsMenuIsAPartOfItsWindowsShow) {
+    ScriptedObserver observer;
+    ASSERT_NE(observer.host, nullptr);
+    ItemMenuWindow window;
+    DynamicItemList places;
+    places.AddItem("World", 0).data = &places;
+    window.AddTree(places, 150, 60, 0);
+    bool clickReturned = false;
+    observer.OnWindow([&](GuiWindowProbe& probe) {
+        EXPECT_TRUE(probe.ClickItem("World", GuiClick::Right));
+        clickReturned = true;
+    });
+    observer.OnMenu([&](GuiMenuProbe& menu) {
+        EXPECT_TRUE(clickReturned);
+        EXPECT_TRUE(menu.Choose("Open"));
+    });
+    observer.OnWindow(
+        [](GuiWindowProbe& probe) { EXPECT_TRUE(probe.ClickItem("World", GuiClick::Right)); });
+    observer.OnMenu([&](GuiMenuProbe& menu) {
+        observer.owner.Stop();
+        observer.host->EndShows(observer.owner);
+        menu.Choose("Open");
+    });
+    window.ShowAndWait(*observer.host, observer.owner);
+    EXPECT_EQ(window.chosen, std::vector<int32_t>{DynamicPopupMenu::kFirstCommandId});
+    EXPECT_EQ(observer.menusShown, 2);
 }
 
 namespace {

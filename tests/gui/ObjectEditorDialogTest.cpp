@@ -624,21 +624,22 @@ TEST_F(ObjectEditorDialogTest, AVariableThatInputBoundIsNotAskedForAgain) {
 }
 
 // The "..." of a file field opens the host's chooser at the field's name; the chosen path goes
-// into the field.
+// into the field, and the window is the user's again.
 TEST_F(ObjectEditorDialogTest, TheBrowseButtonOfAFileFieldChoosesWithTheHostsChooser) {
     TempDirectory directory;
     const std::string chosen = directory.Write("new.log", "log\n");
     bool chooserShown = false;
-    observer.OnWindow([](GuiWindowProbe& window) {
-        EXPECT_TRUE(window.ClickButton("..."));
-        EXPECT_TRUE(window.ClickButton("Done"));
-    });
+    observer.OnWindow([](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickButton("...")); });
     observer.OnWindow([&](GuiWindowProbe& chooser) {
         chooserShown = true;
         // The name's own type and the suffix's (one here), text files, then all files.
         EXPECT_TRUE(
             chooser.OffersFileTypes("log Files (*.log)|Text Files (*.txt)|All Files (*.*)"));
         EXPECT_TRUE(chooser.ChooseFile(chosen.c_str()));
+    });
+    observer.OnWindow([&](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ControlShows(0, chosen.c_str()));
+        EXPECT_TRUE(window.ClickButton("Done"));
     });
     const std::string body =
         "CONSOLEMODE FALSE; OBJ CREATE O POOL \"P\" SET FIELD \"REPORT\" TO \"old.log\";"

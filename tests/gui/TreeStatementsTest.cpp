@@ -102,22 +102,18 @@ TEST_F(TreeStatementsTest, AClickNameThatIsNoProcedureStopsTheProgram) {
     EXPECT_STREQ(script.message.GetText(), "Undefined procedure name in TREE statement: NOPROC");
 }
 
-// A right click without RCLICK items shows no menu; a dismissed menu keeps the window open; a
-// chosen caption, the last or the first, calls its procedure.
+// A right click without RCLICK items shows no menu; a dismissed menu leaves the window open, the
+// user's again; a chosen caption, the last or the first, calls its procedure.
 TEST_F(TreeStatementsTest, TheRightClickMenuCallsTheProcedureOfTheChosenCaption) {
     observer.OnWindow([this](GuiWindowProbe& window) {
         window.ClickItem("plain", GuiClick::Right);
         EXPECT_EQ(observer.menusShown, 0);
         window.ClickItem("file", GuiClick::Right);
-        window.ClickItem("file", GuiClick::Right);
     });
     observer.OnMenu([](GuiMenuProbe& menu) { menu.Dismiss(); });
+    observer.OnWindow([](GuiWindowProbe& window) { window.ClickItem("file", GuiClick::Right); });
     observer.OnMenu([](GuiMenuProbe& menu) { EXPECT_TRUE(menu.Choose("Delete")); });
-    // The close box, which calls nothing, ends the window should the choice not.
-    observer.OnWindow([](GuiWindowProbe& window) {
-        window.ClickItem("file", GuiClick::Right);
-        window.Close();
-    });
+    observer.OnWindow([](GuiWindowProbe& window) { window.ClickItem("file", GuiClick::Right); });
     observer.OnMenu([](GuiMenuProbe& menu) { EXPECT_TRUE(menu.Choose("Open")); });
     const std::string body =
         "TREE \"t\" ADD \"plain\";"
@@ -129,8 +125,12 @@ TEST_F(TreeStatementsTest, TheRightClickMenuCallsTheProcedureOfTheChosenCaption)
     EXPECT_EQ(observer.menusShown, 3);
 }
 
-// A right click opens the menu only: the entry's click procedure waits for a left click.
+// A right click opens the menu only: the entry's click procedure waits for a left click. A
+// window that ends closes its menu, which is then told of to no one.
 TEST_F(TreeStatementsTest, ARightClickIsNoClick) {
+    observer.OnWindow(
+        [](GuiWindowProbe& window) { EXPECT_TRUE(window.ClickItem("x", GuiClick::Right)); });
+    observer.OnMenu([](GuiMenuProbe& menu) { menu.Dismiss(); });
     observer.OnWindow([](GuiWindowProbe& window) {
         EXPECT_TRUE(window.ClickItem("x", GuiClick::Right));
         window.Close();

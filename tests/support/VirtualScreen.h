@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -222,6 +223,34 @@ public:
     // Whether a window of this title is shown now.
     bool Shows(const std::string& title) const { return !ShownWindow(title).empty(); }
 
+    // Whether the window of this id is shown now with this title: windows of one title (two
+    // file choosers) are told apart by their ids.
+    bool ShowsWindow(const std::string& title, const std::string& window) const {
+        const ProgramRun found = SearchTitle(title);
+        if (found.exitCode != 0 || window.empty()) {
+            return false;
+        }
+        for (size_t start = 0; start < found.out.size();) {
+            const size_t end = std::min(found.out.find('\n', start), found.out.size());
+            if (found.out.compare(start, end - start, window) == 0) {
+                return true;
+            }
+            start = end + 1;
+        }
+        return false;
+    }
+
+    // Gives the keyboard focus to the window of this id; false when it could not be given.
+    bool FocusWindow(const std::string& window) const {
+        return !window.empty() && Keyboard({"windowfocus", "--sync", window}).exitCode == 0;
+    }
+
+    // The id of the window with the keyboard focus; empty when no window has it.
+    std::string FocusedWindow() const {
+        const ProgramRun focused = Keyboard({"getwindowfocus"});
+        return focused.exitCode == 0 ? focused.out.substr(0, focused.out.find('\n')) : "";
+    }
+
     // Waits until the window of this title has the keyboard focus, as a box or dialog takes it
     // when it shows; false when it does not within 60 s.
     bool WaitForFocus(const std::string& title) const {
@@ -278,9 +307,13 @@ private:
 
     // The id of a shown window of this title; empty when none is shown.
     std::string ShownWindow(const std::string& title) const {
-        const ProgramRun found =
-            Keyboard({"search", "--onlyvisible", "--name", "^" + RegexOf(title) + "$"});
+        const ProgramRun found = SearchTitle(title);
         return found.exitCode == 0 ? found.out.substr(0, found.out.find('\n')) : "";
+    }
+
+    // The ids of the shown windows of this title, one a line.
+    ProgramRun SearchTitle(const std::string& title) const {
+        return Keyboard({"search", "--onlyvisible", "--name", "^" + RegexOf(title) + "$"});
     }
 
     // The title as a regular expression that matches it alone.

@@ -20,6 +20,8 @@
 #include "platform/gui/PictureMetrics.h"
 #include "platform/gui/TextMetrics.h"
 #include "system/editor/EditorAction.h"
+#include "system/editor/EditorControl.h"
+#include "system/editor/EditorControlKind.h"
 #include "system/editor/EditorFrame.h"
 #include "system/editor/ObjectDialogDefinition.h"
 #include "system/editor/ObjectEditor.h"
@@ -1275,39 +1277,85 @@ TEST_F(EditorTest, ListConditionsFollowTheSelectionOfTheNamedList) {
     EXPECT_EQ(std::string(editor.GetLastParameter()->GetText()), "list");
 }
 
+// The file a click on "..." asks the host for: its filter, default suffix and start name, empty
+// when it asks for none.
+std::string Requested(const ObjectEditorWindow& window) {
+    const platform::EditorFileRequest* request = window.GetFileRequest();
+    return request != nullptr
+               ? request->filterText + " " + request->defaultSuffix + " " + request->startName
+               : "";
+}
+
+// The "..." button asks the host for a file and waits: the field changes only once the file is
+// chosen, and a second click while the host's chooser is up asks for nothing else.
 TEST_F(EditorTest, TheBrowseButtonPutsTheChosenFileIntoTheField) {
     SetField(objectId, "REPORT", "report.csv");
     const int32_t other = store.CreateObject("P", 0, "REPORT", "old.txt", nullptr);
     Open("FRAME\nEDIT FIELD=REPORT FILE SUFFIX=LOG\nEDIT FIELD=REPORT FILE LABEL=Log OBJ=" +
          std::to_string(other));
-    std::string offered;
-    bool confirmed = true;
-    window->SetFileChooser([&offered, &confirmed](const std::string& filter,
-                                                  const std::string& suffix, std::string& name) {
-        offered = filter + " " + suffix + " " + name;
-        name = "/tmp/new.LOG";
-        return confirmed;
-    });
-    Click("...");
-    EXPECT_EQ(offered, FileBrowseAction::FilterText("report.csv", "LOG") + " LOG report.csv");
-    EXPECT_EQ(Field(objectId, "REPORT"), "/tmp/new.LOG");
     using Kind = platform::EditorWidgetKind;
+    Click("...");
+    const std::string offered =
+        FileBrowseAction::FilterText("report.csv", "LOG") + " LOG report.csv";
+    EXPECT_EQ(Requested(*window), offered);
+    EXPECT_EQ(Field(objectId, "REPORT"), "report.csv");
+    window->Clicked(WidgetOf(Kind::Button, 1));
+    EXPECT_EQ(Requested(*window), offered);
+    window->FileChosen("/tmp/new.LOG");
+    Follow();
+    EXPECT_EQ(Requested(*window), "");
+    EXPECT_EQ(Field(objectId, "REPORT"), "/tmp/new.LOG");
+    EXPECT_EQ(Field(other, "REPORT"), "old.txt");
     EXPECT_EQ(Widget(WidgetOf(Kind::LineEdit, 0)).text, "/tmp/new.LOG");
     // An edit with OBJ shows and chooses for that object; a click on its label chooses nothing.
     EXPECT_EQ(Widget(WidgetOf(Kind::LineEdit, 1)).text, "old.txt");
-    offered.clear();
     const platform::DynamicRect label = window->GetTexts()[0].rect;
     window->MouseReleased(label.x + 1, label.y + 1, false);
-    EXPECT_EQ(offered, "");
+    EXPECT_EQ(Requested(*window), "");
     window->Clicked(WidgetOf(Kind::Button, 1));
     Follow();
-    EXPECT_EQ(offered, FileBrowseAction::FilterText("old.txt", "") + "  old.txt");
+    EXPECT_EQ(Requested(*window), FileBrowseAction::FilterText("old.txt", "") + "  old.txt");
+    window->FileChosen("/tmp/new.LOG");
     EXPECT_EQ(Field(other, "REPORT"), "/tmp/new.LOG");
-    // A chooser left without a choice changes nothing.
+    // A chooser left without a choice changes nothing, and an answer after the editor has
+    // ended reaches nothing.
     SetField(other, "REPORT", "kept.txt");
-    confirmed = false;
     window->Clicked(WidgetOf(Kind::Button, 1));
+    window->FileChosen(nullptr);
+    EXPECT_EQ(Requested(*window), "");
     EXPECT_EQ(Field(other, "REPORT"), "kept.txt");
+    window->Clicked(WidgetOf(Kind::Button, 1));
+    window->CloseRequested();
+    window->FileChosen("/tmp/late.txt");
+    EXPECT_EQ(Field(other, "REPORT"), "kept.txt");
+}
+
+// Two runs' editors, each with a file field and both shown: each "..." asks its own window, and
+// the end of one window leaves the other's request and answer alone.
+TEST_F(EditorTest, EachEditorsBrowseButtonAsksItsOwnWindow) {
+    ObjectEditor otherEditor{shows, 80, 10, "", 90};
+    EditorFrame& otherFrame = otherEditor.AddFrame("Other", 33);
+    auto field = std::make_unique<EditorControl>(editor::kEdit);
+    field->field = "REPORT";
+    field->flags = editor::kFile;
+    otherFrame.Add(1, 1, std::move(field));
+    const int32_t otherId = store.CreateObject("P", 0, "REPORT", "other.txt", nullptr);
+    Open("FRAME\nEDIT FIELD=REPORT FILE");
+    auto otherWindow =
+        std::make_unique<ObjectEditorWindow>(otherEditor, otherFrame, *store.FindObject(otherId));
+    otherWindow->Rebuild(metrics);
+
+    Click("...");
+    EXPECT_NE(window->GetFileRequest(), nullptr);
+    EXPECT_EQ(otherWindow->GetFileRequest(), nullptr);
+    // Both frames are laid out alike: the field, then its "...".
+    otherWindow->Clicked(WidgetOf(platform::EditorWidgetKind::Button, 0));
+    ASSERT_NE(otherWindow->GetFileRequest(), nullptr);
+    EXPECT_EQ(otherWindow->GetFileRequest()->startName, "other.txt");
+    otherWindow.reset();
+    window->FileChosen("/tmp/mine.txt");
+    EXPECT_EQ(Field(objectId, "REPORT"), "/tmp/mine.txt");
+    EXPECT_EQ(Field(otherId, "REPORT"), "other.txt");
 }
 
 // GOTO without OBJ (or with an id of no object) shows the selected child, also in the frame

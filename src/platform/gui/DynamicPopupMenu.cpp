@@ -2,8 +2,6 @@
 
 #include <cassert>
 
-#include "platform/gui/GuiHost.h"
-
 namespace platform {
 
 DynamicMenuItem& DynamicPopupMenu::Add(std::unique_ptr<DynamicMenuItem> item) {
@@ -11,10 +9,6 @@ DynamicMenuItem& DynamicPopupMenu::Add(std::unique_ptr<DynamicMenuItem> item) {
     item->owner = this;
     items.push_back(std::move(item));
     return *items.back();
-}
-
-const DynamicMenuItem* DynamicPopupMenu::Track(GuiHost& host, const GuiShowOwner& owner) const {
-    return Find(host.TrackPopupMenu(*this, owner));
 }
 
 const DynamicMenuItem* DynamicPopupMenu::Find(int32_t id) const {

@@ -8,18 +8,12 @@
 
 namespace platform {
 
-class GuiHost;
-class GuiShowOwner;
-
 // A right-click menu built item by item; its items take command ids from 10000 on.
 class DynamicPopupMenu {
 public:
     static constexpr int32_t kFirstCommandId = 10000;
 
     DynamicMenuItem& Add(std::unique_ptr<DynamicMenuItem> item);
-    // Shows the menu of the owner's run at the cursor and returns the chosen item; null when it
-    // was dismissed.
-    const DynamicMenuItem* Track(GuiHost& host, const GuiShowOwner& owner) const;
     // The item with the command id; null for 0 or an unknown id.
     const DynamicMenuItem* Find(int32_t id) const;
 

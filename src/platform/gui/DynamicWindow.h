@@ -20,6 +20,7 @@ class DynamicItem;
 class DynamicItemList;
 class DynamicListBox;
 class DynamicNumberEdit;
+class DynamicPopupMenu;
 class DynamicRadioGroup;
 class DynamicStatic;
 class DynamicTree;
@@ -90,7 +91,11 @@ public:
     // After every change of the client area's size.
     virtual void FitToClient(int32_t width, int32_t height);
     virtual void ItemClicked(DynamicItem& /*item*/) {}
-    virtual void ItemRightClicked(DynamicItem& /*item*/) {}
+    // The menu a right click on the item opens, kept by the window until the next right click
+    // or the end of the window; null for none. The host opens it as a part of the show, without
+    // a loop of its own, and reports a chosen entry with ItemMenuChosen while the show lasts.
+    virtual const DynamicPopupMenu* ItemMenu(DynamicItem& /*item*/) { return nullptr; }
+    virtual void ItemMenuChosen(DynamicItem& /*item*/, int32_t /*commandId*/) {}
     virtual void ItemDoubleClicked(DynamicItem& /*item*/) {}
     // The host's side while the window is shown; null otherwise.
     virtual void AttachSite(DynamicWindowSite* site) { this->site = site; }

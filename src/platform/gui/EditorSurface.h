@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,14 @@ struct EditorPaintText {
     bool enabled = true;
 };
 
+// A file the editor asks the user for (the "..." button of a file field).
+struct EditorFileRequest {
+    // Pairs "description|pattern|...", ended by "||".
+    std::string filterText;
+    std::string defaultSuffix;
+    std::string startName;
+};
+
 // A picture painted on the frame's background (IMAGE controls).
 struct EditorPicture {
     // Where the picture is drawn: inside the control's box, in the picture's proportions.
@@ -85,7 +94,10 @@ struct EditorPicture {
 // operations and then brings its widgets up to date: it makes them anew when a rebuild is
 // needed, else it copies the values and enabled states, and it closes the window once the
 // editor has ended. After every rebuild and every user action it has the pictures placed
-// (PlacePictures), since a picture named by a field follows the field.
+// (PlacePictures), since a picture named by a field follows the field. A file the editor asks
+// for (GetFileRequest) is chosen in a chooser over the window, a part of its show: the host
+// opens it after the user action that asked and answers with FileChosen; the chooser closes
+// with the window, and then nothing it chose reaches the editor.
 class EditorSurface {
 public:
     EditorSurface() = default;
@@ -111,6 +123,8 @@ public:
     virtual void EnterPressed() = 0;
     // The close box.
     virtual void CloseRequested() = 0;
+    // The chooser of the file request closed: the chosen path, null when it was dismissed.
+    virtual void FileChosen(const char* path) = 0;
 
     const std::string& GetTitle() const { return title; }
     int32_t GetClientWidth() const { return clientWidth; }
@@ -120,6 +134,10 @@ public:
     const std::vector<EditorPicture>& GetPictures() const { return pictures; }
     bool NeedsRebuild() const { return rebuildNeeded; }
     bool HasEnded() const { return ended; }
+    // The file the editor waits for the user to choose; null for none.
+    const EditorFileRequest* GetFileRequest() const {
+        return fileRequest ? &*fileRequest : nullptr;
+    }
     // The face name of the font (empty: the default font) and its size in tenths of a point.
     const std::string& GetFontName() const { return fontName; }
     int32_t GetFontSize() const { return fontSize; }
@@ -135,6 +153,7 @@ protected:
     std::vector<EditorPicture> pictures;
     bool rebuildNeeded = true;
     bool ended = false;
+    std::optional<EditorFileRequest> fileRequest;
     std::string fontName;
     int32_t fontSize = 0;
 };

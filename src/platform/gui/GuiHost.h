@@ -5,7 +5,6 @@
 
 namespace platform {
 
-class DynamicPopupMenu;
 class DynamicWindow;
 class EditorSurface;
 class GuiObserver;
@@ -23,11 +22,11 @@ protected:
     ~GuiTextSink() = default;
 };
 
-// Windows, message boxes, popup menus and the clipboard. The host lives in a library of its
-// own, loaded with its toolkit by the first Open, so that a run that shows nothing loads no
-// toolkit. It makes the application object on first use and runs every window on its GUI
-// thread; the calling thread waits until the window is closed. Each show names the run that
-// owns it, whose stop ends it; a show of an owner that is stopped does not stay open.
+// Windows (with the menus and file choosers they open), message boxes and the clipboard. The
+// host lives in a library of its own, loaded with its toolkit by the first Open, so that a run
+// that shows nothing loads no toolkit. It makes the application object on first use and runs every
+// window on its GUI thread; the calling thread waits until the window is closed. Each show names
+// the run that owns it, whose stop ends it; a show of an owner that is stopped does not stay open.
 //
 // The interface passes only plain values and this layer's objects, whose data the host reads
 // through their inline accessors and changes only through their virtual operations: the host
@@ -45,8 +44,6 @@ public:
 
     // Shows the window and returns its result code once the show ended.
     virtual int32_t ShowWindow(DynamicWindow& window, const GuiShowOwner& owner) = 0;
-    // Shows the menu at the cursor; the chosen item's command id, 0 when it was dismissed.
-    virtual int32_t TrackPopupMenu(const DynamicPopupMenu& menu, const GuiShowOwner& owner) = 0;
     // A message box with the icon and an OK button, which leaves the program's own windows
     // usable (their commands may stop the run that waits for it).
     virtual void ShowMessage(const GuiShowOwner& owner, const char* caption, const char* text,
@@ -63,14 +60,9 @@ public:
     virtual void EndShows(const GuiShowOwner& owner) = 0;
     // The observer told of what is shown from now on; null for none.
     virtual void SetObserver(GuiObserver* observer) = 0;
-    // Shows the object editor's window until the editor has ended or the window was closed.
+    // Shows the object editor's window until the editor has ended or the window was closed;
+    // a file the editor asks for is chosen in a chooser over the window.
     virtual void ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) = 0;
-    // A file chooser for an existing file, starting at startName, offering the filters of a
-    // text of pairs "description|pattern|...||"; hands the chosen path to the sink and returns
-    // true, false when it was dismissed.
-    virtual bool ChooseFile(const GuiShowOwner& owner, const char* filterText,
-                            const char* defaultSuffix, const char* startName,
-                            GuiTextSink& chosen) = 0;
 
 protected:
     ~GuiHost() = default;

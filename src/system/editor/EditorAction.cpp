@@ -10,11 +10,6 @@
 #include "system/editor/ObjectEditor.h"
 #include "system/editor/ObjectEditorWindow.h"
 
-EditorAction& EditorAction::None() {
-    static EditorAction none;
-    return none;
-}
-
 void EditorAction::EndEditor(int result) {
     window->EndEditor(result);
 }
@@ -178,11 +173,6 @@ bool CondAction::Execute(StoreObjectInterface* object, const char*) {
     return false;
 }
 
-FileBrowseAction& FileBrowseAction::Shared() {
-    static FileBrowseAction shared;
-    return shared;
-}
-
 std::string FileBrowseAction::FilterText(const std::string& currentName,
                                          const std::string& suffix) {
     std::string filter;
@@ -210,12 +200,14 @@ bool FileBrowseAction::Execute(StoreObjectInterface* object, const char* text) {
     if (control != nullptr && control->kind == editor::kEdit) {
         suffix = control->secondText;
     }
-    std::string chosen(current.GetView());
-    if (!window->ChooseFile(FilterText(chosen, suffix), suffix, chosen)) {
-        return false;
-    }
-    object->SelectField(text, false);
-    object->ClearField();
-    object->AddLine(TextString(chosen.c_str()));
-    return true;
+    std::string start(current.GetView());
+    std::string filter = FilterText(start, suffix);
+    // The chooser holds the window until it closes, so the object is still shown then.
+    window->RequestFile({std::move(filter), std::move(suffix), std::move(start)},
+                        [object, field = std::string(text)](const std::string& chosen) {
+                            object->SelectField(field.c_str(), false);
+                            object->ClearField();
+                            object->AddLine(TextString(chosen.c_str()));
+                        });
+    return false;
 }

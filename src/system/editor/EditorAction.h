@@ -23,9 +23,6 @@ public:
     void Bind(ObjectEditorWindow* window) { this->window = window; }
     void SetControl(EditorControl* control) { this->control = control; }
 
-    // The action of controls without one.
-    static EditorAction& None();
-
 protected:
     // Ends the editor's run with the result (1 OK, 0 cancelled).
     void EndEditor(int result);
@@ -144,12 +141,12 @@ private:
     std::vector<std::unique_ptr<CondValue>> values;
 };
 
-// The "..." button of a file EDIT: picks a file for the field.
+// The "..." button of a file EDIT: asks the window for a file, which goes into the field once
+// the user has chosen it.
 class FileBrowseAction final : public EditorAction {
 public:
     bool Execute(StoreObjectInterface* object, const char* text) override;
 
-    static FileBrowseAction& Shared();
     // The open-file dialog's filter for the current name and the default extension.
     static std::string FilterText(const std::string& currentName, const std::string& suffix);
 };

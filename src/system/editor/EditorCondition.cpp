@@ -28,11 +28,6 @@ bool HasNonBlankFirstLine(StoreObjectInterface& object, const std::string& field
 
 }  // namespace
 
-EditorCondition& EditorCondition::Always() {
-    static EditorCondition always;
-    return always;
-}
-
 NonEmptyCondition::NonEmptyCondition(const std::string& names) : fields(BlankSeparated(names)) {}
 
 bool NonEmptyCondition::Evaluate(StoreObjectInterface* object, const char*, const char*) {

@@ -21,9 +21,6 @@ public:
     }
     void Bind(ObjectEditorWindow* window) { this->window = window; }
 
-    // The condition every control without one shares.
-    static EditorCondition& Always();
-
 protected:
     ObjectEditorWindow* window = nullptr;
 };

@@ -105,12 +105,14 @@ EditorControl::~EditorControl() = default;
 
 void EditorControl::Prepare() {
     if (action == nullptr) {
-        action = kind == editor::kEdit && (flags & editor::kFile) != 0
-                     ? static_cast<EditorAction*>(&FileBrowseAction::Shared())
-                     : &EditorAction::None();
+        ownAction = kind == editor::kEdit && (flags & editor::kFile) != 0
+                        ? std::make_unique<FileBrowseAction>()
+                        : std::make_unique<EditorAction>();
+        action = ownAction.get();
     }
     if (condition == nullptr) {
-        condition = &EditorCondition::Always();
+        ownCondition = std::make_unique<EditorCondition>();
+        condition = ownCondition.get();
     }
     if ((flags & editor::kNoCase) != 0) {
         checkValue = UpperTrimmed(checkValue);

@@ -36,8 +36,8 @@ public:
     EditorControl& operator=(const EditorControl&) = delete;
     ~EditorControl();
 
-    // Settles the texts as the control shows them and fills in the shared action and
-    // condition where none was given.
+    // Settles the texts as the control shows them and gives the control an action and a
+    // condition of its own where none was given.
     void Prepare();
 
     // Builds the control in the box from left to right at top; the height it takes.
@@ -120,6 +120,10 @@ private:
     void StoreAndUpdate();
 
     std::unique_ptr<TextString> parm;
+    // The action and condition of a control that was given none. Each control has its own: an
+    // action keeps the window it is bound to, and the editors of several runs are shown at once.
+    std::unique_ptr<EditorAction> ownAction;
+    std::unique_ptr<EditorCondition> ownCondition;
     // Built state.
     ObjectEditorWindow* window = nullptr;
     int32_t left = 0;

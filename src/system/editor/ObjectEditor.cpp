@@ -6,18 +6,6 @@
 #include "platform/gui/GuiHost.h"
 #include "system/editor/ObjectEditorWindow.h"
 
-namespace {
-
-// The path a file chooser hands back.
-class ChosenPath final : public platform::GuiTextSink {
-public:
-    void Take(const char* text, size_t length) override { path.assign(text, length); }
-
-    std::string path;
-};
-
-}  // namespace
-
 ObjectEditor::ObjectEditor(const platform::GuiShowOwner& owner, int32_t widthChars,
                            int32_t heightLines, std::string fontName, int32_t fontSize)
     : owner(owner),
@@ -67,15 +55,6 @@ bool ObjectEditor::Run(EditorFrame& start, StoreObjectInterface& object) {
         return false;
     }
     ObjectEditorWindow window(*this, start, object);
-    window.SetFileChooser(
-        [this, host](const std::string& filter, const std::string& suffix, std::string& name) {
-            ChosenPath chosen;
-            if (!host->ChooseFile(owner, filter.c_str(), suffix.c_str(), name.c_str(), chosen)) {
-                return false;
-            }
-            name = std::move(chosen.path);
-            return true;
-        });
     host->ShowEditor(window, owner);
     return result != 0;
 }

@@ -1,5 +1,7 @@
 #include "system/editor/ObjectEditorWindow.h"
 
+#include <utility>
+
 #include "datastores/objects/StoreObjectInterface.h"
 #include "platform/gui/TextMetrics.h"
 #include "system/editor/EditorControl.h"
@@ -260,9 +262,20 @@ std::vector<StoreObjectInterface*> ObjectEditorWindow::GetSelectedChildren() con
     return children;
 }
 
-bool ObjectEditorWindow::ChooseFile(const std::string& filter, const std::string& suffix,
-                                    std::string& name) const {
-    return fileChooser && fileChooser(filter, suffix, name);
+void ObjectEditorWindow::RequestFile(platform::EditorFileRequest request, FileTaker taker) {
+    if (!fileRequest) {
+        fileRequest = std::move(request);
+        fileTaker = std::move(taker);
+    }
+}
+
+void ObjectEditorWindow::FileChosen(const char* path) {
+    fileRequest.reset();
+    const FileTaker taker = std::exchange(fileTaker, nullptr);
+    if (path != nullptr && taker && !ended && !rebuildNeeded) {
+        taker(path);
+        Refresh();
+    }
 }
 
 int32_t ObjectEditorWindow::AddWidget(platform::EditorWidget widget, EditorControl& control) {

@@ -19,8 +19,8 @@ class StoreObjectInterface;
 // it (GuiHost::ShowEditor); tests work it directly.
 class ObjectEditorWindow final : public platform::EditorSurface {
 public:
-    // Chooses a file: the filter, the default extension and, in and out, the file name.
-    using FileChooser = std::function<bool(const std::string&, const std::string&, std::string&)>;
+    // Takes the path of a file the user chose.
+    using FileTaker = std::function<void(const std::string&)>;
 
     ObjectEditorWindow(ObjectEditor& editor, EditorFrame& frame, StoreObjectInterface& object);
     ~ObjectEditorWindow();
@@ -37,6 +37,7 @@ public:
     void MouseReleased(int32_t x, int32_t y, bool right) override;
     void EnterPressed() override;
     void CloseRequested() override;
+    void FileChosen(const char* path) override;
 
     // ---- Used by the actions ----
     ObjectEditor& GetEditor() const { return editor; }
@@ -55,8 +56,9 @@ public:
     void ForgetObject(StoreObjectInterface* forgotten);
     StoreObjectInterface* GetSelectedChild() const { return selectedChild; }
     std::vector<StoreObjectInterface*> GetSelectedChildren() const;
-    bool ChooseFile(const std::string& filter, const std::string& suffix, std::string& name) const;
-    void SetFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
+    // Asks the host for a file (GetFileRequest); the path the user chooses goes to the taker.
+    // A request that is still open is kept.
+    void RequestFile(platform::EditorFileRequest request, FileTaker taker);
 
     // ---- Used by the controls while they are built and used ----
     int32_t CharWidth() const { return charWidth; }
@@ -104,5 +106,5 @@ private:
     int32_t charHeight = 0;
     int32_t lineHeight = 0;
     int32_t gap = 0;
-    FileChooser fileChooser;
+    FileTaker fileTaker;
 };

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 
 #include "platform/gui/EditorSurface.h"
 #include "platform/gui/GuiObserver.h"
+#include "platform/gui/qt/QtFileChooser.h"
 #include "platform/gui/qt/QtTextMetrics.h"
 #include "platform/gui/qt/QtWidgetProbe.h"
 
@@ -312,6 +314,31 @@ void QtEditorFrame::Follow() {
     PlacePictures();
     Synchronise();
     update();
+    OpenRequestedChooser();
+}
+
+// The chooser opens without a loop of its own: the frame's run, and any other run, may end
+// while it is up, and a loop of its own would hold this stack, with the editor on it, until
+// every chooser opened after it had closed. Once the frame has ended, its answer is dropped.
+void QtEditorFrame::OpenRequestedChooser() {
+    const EditorFileRequest* request = surface.GetFileRequest();
+    if (request == nullptr || chooser != nullptr) {
+        return;
+    }
+    FileChoice choice;
+    choice.nameFilters = NameFiltersOf(request->filterText.c_str());
+    choice.defaultSuffix = Text(request->defaultSuffix);
+    choice.startName = Text(request->startName);
+    chooser = OpenFileChooser(*this, choice, observer, [this](const std::optional<QString>& path) {
+        chooser = nullptr;
+        if (finished) {
+            return;
+        }
+        surface.FileChosen(path ? Utf8(*path).c_str() : nullptr);
+        Follow();
+        // The frame is the user's again.
+        TellObserver();
+    });
 }
 
 void QtEditorFrame::PlacePictures() {
@@ -435,6 +462,9 @@ void QtEditorFrame::Finish() {
         return;
     }
     finished = true;
+    if (chooser != nullptr) {
+        chooser->reject();
+    }
     hide();
     deleteLater();
     ended();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "platform/gui/qt/QtEditorPictures.h"
 
+class QFileDialog;
 class QPainter;
 
 namespace platform {
@@ -16,8 +18,10 @@ class GuiObserver;
 
 // The top-level widget of the object editor: a widget per editor widget, the painted texts
 // on its background, and after every user action the widgets brought up to date with the
-// editor (made anew after a move to another frame). It ends once, when the editor has ended
-// or the close box was used, and deletes itself afterwards.
+// editor (made anew after a move to another frame). A file the editor asks for is chosen in a
+// chooser over the frame, which holds the frame alone while it is up. It ends once, when the
+// editor has ended or the close box was used, closing its chooser, and deletes itself
+// afterwards.
 class QtEditorFrame final : public QWidget {
 public:
     using Ended = std::function<void()>;
@@ -45,6 +49,7 @@ private:
     // After the editor handled an event: close, rebuild or copy its state to the widgets.
     void Follow();
     void Synchronise();
+    void OpenRequestedChooser();
     void PlacePictures();
     void PaintPictures(QPainter& painter);
     // The widget that holds the focus; -1 for none.
@@ -59,6 +64,8 @@ private:
     // Set while the widgets are brought up to date, so that their signals are not reported.
     bool synchronising = false;
     std::vector<QWidget*> widgets;
+    // The chooser of the editor's file request while it is up.
+    QPointer<QFileDialog> chooser;
     // The pictures of the frame shown, read anew when another frame is shown.
     std::unique_ptr<QtEditorPictures> pictures = MakeEditorPictures();
 };

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QTimer>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/GuiObserver.h"
@@ -31,7 +32,11 @@ void PrepareFileChooser(QFileDialog& chooser, const FileChoice& choice, GuiObser
         chooser.selectFile(choice.startName);
     }
     if (observer != nullptr) {
+        // Only a chooser still up is told of: its window may have ended first.
         QTimer::singleShot(0, &chooser, [observer, &chooser] {
+            if (!chooser.isVisible()) {
+                return;
+            }
             const std::vector<QWidget*> none;
             QtWidgetProbe probe(chooser, none);
             observer->WindowShown(probe);
@@ -46,12 +51,20 @@ std::optional<QString> ChosenFile(const QFileDialog& chooser, int result) {
     return chooser.selectedFiles().first();
 }
 
-std::optional<QString> RunFileChooser(QWidget* parent, const FileChoice& choice,
-                                      GuiObserver* observer) {
-    QFileDialog chooser(parent);
-    PrepareFileChooser(chooser, choice, observer);
-    const int result = chooser.exec();
-    return ChosenFile(chooser, result);
+QFileDialog* OpenFileChooser(QWidget& parent, const FileChoice& choice, GuiObserver* observer,
+                             FileChosen chosen) {
+    auto* chooser = new QFileDialog(&parent);
+    PrepareFileChooser(*chooser, choice, observer);
+    // Once only: a rejected chooser may be rejected again before it is deleted.
+    QObject::connect(chooser, &QDialog::finished, chooser,
+                     [chooser, chosen = std::move(chosen)](int result) mutable {
+                         if (chosen) {
+                             chooser->deleteLater();
+                             std::exchange(chosen, nullptr)(ChosenFile(*chooser, result));
+                         }
+                     });
+    chooser->open();
+    return chooser;
 }
 
 QStringList NameFiltersOf(const char* filterText) {

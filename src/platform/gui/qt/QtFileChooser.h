@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QFileDialog;
@@ -28,10 +29,14 @@ void PrepareFileChooser(QFileDialog& chooser, const FileChoice& choice, GuiObser
 // The path that the chooser's result chose; nothing when it was dismissed.
 std::optional<QString> ChosenFile(const QFileDialog& chooser, int result);
 
-// Runs a chooser over the parent until it is closed; the chosen path, or nothing when it was
-// dismissed. The chooser belongs to its parent's show.
-std::optional<QString> RunFileChooser(QWidget* parent, const FileChoice& choice,
-                                      GuiObserver* observer);
+// What a chooser chose once it closed; nothing when it was dismissed.
+using FileChosen = std::function<void(const std::optional<QString>&)>;
+
+// Opens a chooser over the parent window and returns at once, without a loop of its own: the
+// chooser belongs to the parent's show and goes with the parent. `chosen` is called once, as it
+// closes; a parent that ends closes (rejects) its chooser and ignores what `chosen` is told.
+QFileDialog* OpenFileChooser(QWidget& parent, const FileChoice& choice, GuiObserver* observer,
+                             FileChosen chosen);
 
 // The name filters of a filter text of pairs "description|pattern|...", ended by "||".
 QStringList NameFiltersOf(const char* filterText);

@@ -2,16 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QDialog>
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QMenu>
 #include <QMessageBox>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-#include <QVariant>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -19,13 +15,11 @@
 #include <utility>
 
 #include "platform/gui/DisplayCheck.h"
-#include "platform/gui/DynamicPopupMenu.h"
 #include "platform/gui/DynamicWindow.h"
 #include "platform/gui/EditorSurface.h"
 #include "platform/gui/GuiObserver.h"
 #include "platform/gui/GuiShowOwner.h"
 #include "platform/gui/qt/QtEditorFrame.h"
-#include "platform/gui/qt/QtFileChooser.h"
 #include "platform/gui/qt/QtWidgetProbe.h"
 #include "platform/gui/qt/QtWindowFrame.h"
 
@@ -55,88 +49,6 @@ private:
 // Where a call handed to the GUI thread stands; guarded by the host's call mutex.
 enum class CallStep { Waiting, Running, Done, Dropped };
 
-// Adds the items to the menu, each action carrying its command id.
-void AppendItems(QMenu& menu, const std::vector<std::unique_ptr<DynamicMenuItem>>& items) {
-    for (const auto& item : items) {
-        const QString caption = QString::fromUtf8(item->GetShownCaption().c_str());
-        if (item->GetSubItems().empty()) {
-            QAction* action = menu.addAction(caption);
-            action->setData(QVariant::fromValue(item->GetCommandId()));
-            action->setEnabled(!item->disabled);
-        } else {
-            QMenu* sub = menu.addMenu(caption);
-            AppendItems(*sub, item->GetSubItems());
-            sub->setEnabled(!item->disabled);
-        }
-    }
-}
-
-// A script's popup menu as a show: it ends once an item is chosen, with that item's command
-// id, or once the menu is dismissed.
-class ShownMenu final : public QMenu {
-public:
-    ShownMenu(int32_t& chosen, std::function<void()> ended) : ended(std::move(ended)) {
-        connect(this, &QMenu::triggered, this, [this, &chosen](QAction* action) {
-            if (this->ended) {
-                chosen = action->data().value<int32_t>();
-                End();
-            }
-        });
-        // A chosen item hides the menu before it triggers, so a dismissal is known only once
-        // the events of the hiding have passed.
-        connect(this, &QMenu::aboutToHide, this,
-                [this] { QTimer::singleShot(0, this, [this] { End(); }); });
-    }
-
-    // As a stop ends it: at once, for its waiter may hold the thread that would end it later.
-    void EndShow() {
-        close();
-        End();
-    }
-
-private:
-    void End() {
-        if (ended) {
-            deleteLater();
-            std::exchange(ended, nullptr)();
-        }
-    }
-
-    std::function<void()> ended;
-};
-
-QAction* FindAction(QMenu& menu, const QString& caption) {
-    for (QAction* action : menu.actions()) {
-        if (action->menu() != nullptr) {
-            if (QAction* found = FindAction(*action->menu(), caption)) {
-                return found;
-            }
-        } else if (action->text() == caption) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-class QtMenuProbe final : public GuiMenuProbe {
-public:
-    explicit QtMenuProbe(QMenu& menu) : menu(menu) {}
-
-    bool Choose(const char* caption) override {
-        QAction* action = FindAction(menu, QString::fromUtf8(caption));
-        if (action == nullptr || !action->isEnabled()) {
-            return false;
-        }
-        action->trigger();
-        menu.close();
-        return true;
-    }
-    void Dismiss() override { menu.close(); }
-
-private:
-    QMenu& menu;
-};
-
 // Ends the show as if the user had closed it.
 void EndShow(QWidget& shown) {
     if (auto* frame = dynamic_cast<QtWindowFrame*>(&shown)) {
@@ -145,8 +57,6 @@ void EndShow(QWidget& shown) {
         editor->close();
     } else if (auto* dialog = qobject_cast<QDialog*>(&shown)) {
         dialog->reject();
-    } else if (auto* menu = dynamic_cast<ShownMenu*>(&shown)) {
-        menu->EndShow();
     }
 }
 
@@ -275,61 +185,6 @@ void QtGuiHost::ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) {
         frame->Open();
         return frame;
     });
-}
-
-bool QtGuiHost::ChooseFile(const GuiShowOwner& owner, const char* filterText,
-                           const char* defaultSuffix, const char* startName, GuiTextSink& chosen) {
-    FileChoice choice;
-    choice.nameFilters = NameFiltersOf(filterText);
-    choice.defaultSuffix = QString::fromUtf8(defaultSuffix);
-    choice.startName = QString::fromUtf8(startName);
-    std::optional<QString> path;
-    RunShow(owner, [this, &owner, &choice, &path](std::function<void()> ended) {
-        // Over the owner's active window; never a child of another run's, which that run's
-        // stop would delete under the chooser.
-        QWidget* active = QApplication::activeWindow();
-        QWidget* parent =
-            active != nullptr && MarkOfShow(*active).owner == reinterpret_cast<quintptr>(&owner)
-                ? active
-                : nullptr;
-        auto* chooser = new QFileDialog(parent);
-        PrepareFileChooser(*chooser, choice, observer);
-        // Once only: a stop may reject a chooser that has finished but is not yet deleted.
-        QObject::connect(chooser, &QDialog::finished, chooser,
-                         [chooser, &path, ended = std::move(ended)](int result) mutable {
-                             if (!ended) {
-                                 return;
-                             }
-                             path = ChosenFile(*chooser, result);
-                             chooser->deleteLater();
-                             std::exchange(ended, nullptr)();
-                         });
-        chooser->open();
-        return chooser;
-    });
-    if (!path) {
-        return false;
-    }
-    const QByteArray bytes = path->toUtf8();
-    chosen.Take(bytes.constData(), static_cast<size_t>(bytes.size()));
-    return true;
-}
-
-int32_t QtGuiHost::TrackPopupMenu(const DynamicPopupMenu& menu, const GuiShowOwner& owner) {
-    int32_t chosen = 0;
-    RunShow(owner, [this, &menu, &chosen](std::function<void()> ended) {
-        auto* shown = new ShownMenu(chosen, std::move(ended));
-        AppendItems(*shown, menu.GetItems());
-        if (GuiObserver* told = observer) {
-            QTimer::singleShot(0, shown, [told, shown] {
-                QtMenuProbe probe(*shown);
-                told->MenuShown(probe);
-            });
-        }
-        shown->popup(QCursor::pos());
-        return shown;
-    });
-    return chosen;
 }
 
 // The box is a window of its own, modal to nothing: while it waits for its OK, the program's

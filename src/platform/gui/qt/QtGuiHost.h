@@ -19,10 +19,12 @@ namespace platform {
 // runs a loop of its own while a window is shown. Every window, box, menu and clipboard access
 // runs on the GUI thread, and a caller on another thread waits for it, until its run's stop: a
 // windowed host stops a run from the GUI thread and waits for the run there, so a call that has
-// not begun by then is dropped. For every show (a window, an editor, a message box, a menu, a
-// file chooser) the caller waits without holding the GUI thread in a loop of its own, so that
-// the program's windows stay usable and their stop of a run never waits for a show that such a
-// loop holds up. Every show is marked with its owner (ShowMark). The application object stays
+// not begun by then is dropped. For every show (a window, an editor, a message box) the caller
+// waits without holding the GUI thread in a loop of its own, so that the program's windows stay
+// usable and their stop of a run never waits for a show that such a loop holds up. The menus and
+// file choosers a shown window opens for its run are parts of its show, opened without a loop of
+// their own either, and end with it. Every show is marked with its owner (ShowMark). The
+// application object stays
 // to the end of the process, so that no thread of the toolkit runs while the process ends; the
 // host ends the toolkit's pooled threads then.
 class QtGuiHost final : public GuiHost {
@@ -37,7 +39,6 @@ public:
     QtGuiHost& operator=(const QtGuiHost&) = delete;
 
     int32_t ShowWindow(DynamicWindow& window, const GuiShowOwner& owner) override;
-    int32_t TrackPopupMenu(const DynamicPopupMenu& menu, const GuiShowOwner& owner) override;
     void ShowMessage(const GuiShowOwner& owner, const char* caption, const char* text,
                      GuiMessageIcon icon) override;
     void ReadClipboard(const GuiShowOwner& owner, GuiTextSink& sink) override;
@@ -46,8 +47,6 @@ public:
     void EndShows(const GuiShowOwner& owner) override;
     void SetObserver(GuiObserver* observer) override { this->observer = observer; }
     void ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) override;
-    bool ChooseFile(const GuiShowOwner& owner, const char* filterText, const char* defaultSuffix,
-                    const char* startName, GuiTextSink& chosen) override;
 
 private:
     // How long the end of the process waits for the toolkit's pooled threads to end.

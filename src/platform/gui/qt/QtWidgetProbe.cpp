@@ -129,7 +129,13 @@ bool QtWidgetProbe::ChooseFile(const char* path) {
     if (chooser == nullptr) {
         return false;
     }
-    chooser->selectFile(QString::fromUtf8(path));
+    const QString chosen = QString::fromUtf8(path);
+    chooser->selectFile(chosen);
+    // The name box of a chooser that has the focus keeps its text through selectFile; the path
+    // goes there as a user types it.
+    if (auto* name = chooser->findChild<QLineEdit*>("fileNameEdit")) {
+        name->setText(chosen);
+    }
     // As its OK button does; the chooser checks the choice first.
     static_cast<QDialog*>(chooser)->accept();
     return true;

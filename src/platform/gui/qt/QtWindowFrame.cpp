@@ -4,15 +4,16 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -26,6 +27,7 @@
 #include "platform/gui/DynamicWindow.h"
 #include "platform/gui/GuiObserver.h"
 #include "platform/gui/qt/QtFileChooser.h"
+#include "platform/gui/qt/QtItemMenu.h"
 #include "platform/gui/qt/QtTextMetrics.h"
 #include "platform/gui/qt/QtWidgetProbe.h"
 
@@ -212,7 +214,7 @@ QWidget* QtWindowFrame::MakeTree(DynamicControl& control) {
         QTreeWidgetItem* item = tree->itemAt(at);
         if (item != nullptr) {
             tree->setCurrentItem(item);
-            ItemEvent(item, &DynamicWindow::ItemRightClicked);
+            OpenItemMenu(item);
         }
     });
     if ((control.GetFlags() & kFill) != 0) {
@@ -323,8 +325,13 @@ QWidget* QtWindowFrame::MakeFileEdit(DynamicControl& control) {
     return row;
 }
 
-// A modal chooser that starts at the edited name; the chosen path replaces the text.
+// A chooser over the frame that starts at the edited name; the chosen path replaces the text.
+// It opens without a loop of its own (see QtEditorFrame::OpenRequestedChooser), and once the
+// frame has ended its answer is dropped.
 void QtWindowFrame::BrowseForFile(const DynamicFileEdit& field, QLineEdit& edit) {
+    if (chooser != nullptr) {
+        return;
+    }
     const QString title = Text(field.GetLabel());
     const QString extension = Text(field.GetExtension().c_str());
     FileChoice choice;
@@ -334,12 +341,18 @@ void QtWindowFrame::BrowseForFile(const DynamicFileEdit& field, QLineEdit& edit)
     choice.defaultSuffix = extension;
     choice.startName = edit.text();
     choice.forSaving = field.IsForSaving();
-    // The window may end while the chooser is open; its edit goes with it.
-    const QPointer<QLineEdit> shown(&edit);
-    const std::optional<QString> chosen = RunFileChooser(&edit, choice, observer);
-    if (chosen && !finished && shown != nullptr) {
-        shown->setText(*chosen);
-    }
+    chooser = OpenFileChooser(*this, choice, observer,
+                              [this, &edit](const std::optional<QString>& chosen) {
+                                  chooser = nullptr;
+                                  if (finished) {
+                                      return;
+                                  }
+                                  if (chosen) {
+                                      edit.setText(*chosen);
+                                  }
+                                  // The window is the user's again.
+                                  TellObserver();
+                              });
 }
 
 void QtWindowFrame::AddItems(QTreeWidget& tree, QTreeWidgetItem* parent, const DynamicItem& item) {
@@ -366,6 +379,31 @@ void QtWindowFrame::ItemEvent(QTreeWidgetItem* item,
     }
 }
 
+// The item's menu opens without a loop of its own (see QtEditorFrame::OpenRequestedChooser); a
+// choice reaches the window only while the frame is shown.
+void QtWindowFrame::OpenItemMenu(QTreeWidgetItem* item) {
+    DynamicItem* dynamicItem = ItemOf(item);
+    if (finished || dynamicItem == nullptr || dynamicItem->data == nullptr) {
+        return;
+    }
+    if (itemMenu != nullptr) {
+        itemMenu->close();
+    }
+    const DynamicPopupMenu* menu = window.ItemMenu(*dynamicItem);
+    if (menu == nullptr) {
+        return;
+    }
+    itemMenu = platform::OpenItemMenu(*this, *menu, observer, [this, dynamicItem](int32_t id) {
+        if (!finished) {
+            window.ItemMenuChosen(*dynamicItem, id);
+        }
+    });
+    connect(itemMenu, &QMenu::aboutToHide, this, [this] {
+        // The window is the user's again, unless the choice ended it.
+        TellObserver();
+    });
+}
+
 void QtWindowFrame::Open() {
     window.AttachSite(this);
     const QtTextMetrics metrics(font());
@@ -381,6 +419,10 @@ void QtWindowFrame::Open() {
     }
     show();
     activateWindow();
+    TellObserver();
+}
+
+void QtWindowFrame::TellObserver() {
     if (observer != nullptr) {
         QTimer::singleShot(0, this, [this] {
             if (!finished) {
@@ -431,6 +473,12 @@ void QtWindowFrame::Finish() {
         return;
     }
     finished = true;
+    if (chooser != nullptr) {
+        chooser->reject();
+    }
+    if (itemMenu != nullptr) {
+        itemMenu->close();
+    }
     window.AttachSite(nullptr);
     hide();
     deleteLater();
