@@ -1318,6 +1318,44 @@ TEST(IpSimpleConnectionServer, ConnectionBeyondTheCountIsClosed) {
     }
 }
 
+// A burst of clients connects at once while the server's loop is busy elsewhere: the system
+// completes every connection and keeps it for the server, as many as its own limit allows, so
+// that none waits seconds for its connection request to be sent again.
+TEST(IpSimpleConnectionServer, ConnectionsOfABurstWaitForTheServerCompleted) {
+    DropQueuedMessages();
+    IpSimpleConnectionServer server;
+    const int port = FreeLoopbackPort();
+    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+
+    // The loop does not run from here on: nothing is accepted.
+    constexpr int kClients = 40;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<pollfd> clients;
+    for (int count = 0; count < kClients; ++count) {
+        const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(client, 0);
+        connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        clients.push_back(pollfd{client, POLLOUT, 0});
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int connected = 0;
+    while (connected < kClients && std::chrono::steady_clock::now() < deadline) {
+        poll(clients.data(), clients.size(), 100);
+        connected =
+            static_cast<int>(std::count_if(clients.begin(), clients.end(), [](const pollfd& each) {
+                return each.revents & POLLOUT;
+            }));
+    }
+    EXPECT_EQ(connected, kClients);
+    for (const pollfd& client : clients) {
+        close(client.fd);
+    }
+}
+
 namespace {
 
 // The peer has acknowledged every byte sent on the descriptor: they wait in its receive queue.
