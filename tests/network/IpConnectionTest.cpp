@@ -1904,6 +1904,120 @@ TEST(IpSimpleConnectionSocket, PartnerThatTakesSlowlyFromTheSystemsBufferStays) 
     close(client);
 }
 
+namespace {
+
+// Looks at the socket until the partner has acknowledged everything sent, for ten seconds at
+// most.
+bool AcknowledgedByThePartner(IpSimpleConnectionSocket& socket) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    IpSimpleConnectionSocket::OutputProgress progress = socket.SampleOutput();
+    while ((progress.held > 0 || progress.queued > 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+        progress = socket.SampleOutput();
+    }
+    return progress.held == 0 && progress.queued == 0;
+}
+
+}  // namespace
+
+// A question that the partner's system took and acknowledged before any look found it waiting
+// is no sign of the partner's life; taking one that a look found waiting is, dated at that look.
+TEST(IpSimpleConnectionSocket, OnlyTakingSeenUnderWayIsASignOfThePartner) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    const int small = 16 * 1024;
+    setsockopt(server.Descriptor(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    IpSimpleConnectionSocket socket;
+    const int served = ConnectAndAccept(socket, server);
+    ASSERT_GE(served, 0);
+    auto question = std::make_unique<IpConnectionData>();
+    question->AddText("question");
+    socket.SendData(std::move(question), true);
+    ASSERT_TRUE(AcknowledgedByThePartner(socket));
+    EXPECT_EQ(socket.LastTakingSign(), std::chrono::steady_clock::time_point{});
+
+    SendUntilQueued(socket);
+    const auto lookedAt = std::chrono::steady_clock::now();
+    ASSERT_GT(socket.SampleOutput().held, 0u);
+    EXPECT_TRUE(PumpUntil([&] {
+        DrainNow(served);
+        return socket.LastTakingSign() >= lookedAt;
+    }));
+    EXPECT_LE(socket.LastTakingSign(), std::chrono::steady_clock::now());
+    close(served);
+}
+
+// An owner that closes after its last write hears that everything went out only once the
+// partner has acknowledged it, not when the system took it: what the system still holds may be
+// lost.
+TEST(IpSimpleConnectionSocket, AcknowledgedIsToldOnceThePartnerHasTakenEverything) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpSimpleConnectionSocket socket;
+    const int served = ConnectAndAccept(socket, server);
+    ASSERT_GE(served, 0);
+    auto message = std::make_unique<IpConnectionData>();
+    message->AddText(std::string(8 * 1024 * 1024, 'r').c_str());
+    socket.SendData(std::move(message), true);
+    socket.NotifyWhenAcknowledged();
+    // The partner has read nothing yet: what the system took is not acknowledged.
+    bool acknowledged = false;
+    const auto seen = [&acknowledged] {
+        for (const std::uint64_t queued : QueuedNotices()) {
+            acknowledged = acknowledged || queued == IpNotifyTarget::kAcknowledged;
+        }
+        return acknowledged;
+    };
+    const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    PumpUntil([&] { return seen() || std::chrono::steady_clock::now() >= quiet; });
+    EXPECT_FALSE(acknowledged);
+    EXPECT_TRUE(PumpUntil([&] {
+        DrainNow(served);
+        return seen();
+    }));
+    EXPECT_TRUE(socket.IsConnected());
+    close(served);
+}
+
+// Once its owner requires a rate, a partner that takes less of what waits for it is abandoned
+// with a reset, which tells it that what it got is cut; one that takes more stays.
+TEST(IpSimpleConnectionSocket, PartnerBelowTheRequiredRateIsReset) {
+    for (const bool reads : {false, true}) {
+        SCOPED_TRACE(reads);
+        DropQueuedMessages();
+        LoopbackListener server;
+        ASSERT_TRUE(server.IsListening());
+        IpSimpleConnectionSocket socket;
+        const int served = ConnectAndAccept(socket, server);
+        ASSERT_GE(served, 0);
+        SendUntilQueued(socket);
+        socket.RequireTakingRate(64 * 1024);
+        socket.NotifyWhenSent();
+        // Reading, the partner takes everything long before the rate is judged.
+        EXPECT_TRUE(PumpUntil([&] {
+            if (reads) {
+                DrainNow(served);
+            }
+            return !socket.IsConnected() ||
+                   (reads && socket.GetUnsentBytes() == 0 && socket.SampleOutput().held == 0);
+        }));
+        EXPECT_EQ(socket.IsConnected(), reads);
+        if (!reads) {
+            EXPECT_STREQ(socket.GetErrorText().GetText(),
+                         IpSimpleConnectionSocket::kTakesTooSlowly);
+            char byte = 0;
+            ssize_t read = 0;
+            while ((read = recv(served, &byte, 1, MSG_DONTWAIT)) > 0) {
+            }
+            EXPECT_TRUE(read < 0 && errno == ECONNRESET);
+        }
+        close(served);
+    }
+}
+
 // A connection made anew sends nothing that its connection before left unsent.
 TEST(IpSimpleConnectionSocket, ReusedConnectionSendsNothingOfTheOneBefore) {
     DropQueuedMessages();
