@@ -97,10 +97,6 @@ void PostProcessing::CancelAllPostProcessing() {
 // Only the script's thread changes the sources, so they are finished outside the lock, which
 // a stop takes to reach them.
 TextString PostProcessing::EndProgram() {
-    if (programEnded) {
-        return TextString();
-    }
-    programEnded = true;
     ForEachSource([](BackgroundEventSource& source) { source.StopEvents(); });
     if (loopThreadId != 0) {
         platform::MessageLoop::PostThreadMessage(loopThreadId, platform::WM_COMMAND,

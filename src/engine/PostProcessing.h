@@ -42,7 +42,7 @@ public:
     void CancelAllPostProcessing();
     // Script thread, after the final wait, or after a run that ended without it (STOP, an
     // error): stops every source and the timer's ticks, then lets each source finish; the first
-    // failure text of one, else empty. Once only: later calls find nothing to finish.
+    // failure text of one, else empty. A later call finds nothing left to finish.
     TextString EndProgram();
 
     void SetTimerAtAction(const TextString& procedure, int64_t at, int64_t until,
@@ -91,7 +91,6 @@ private:
     EngineApp* application;
     MultiTaskingQueue events;
     std::atomic<bool> stopped{false};
-    bool programEnded = false;
 
     std::mutex sourcesLock;
     std::vector<BackgroundEventSource*> sources;

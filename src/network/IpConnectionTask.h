@@ -111,6 +111,10 @@ protected:
     bool IsConnected() const { return socket.IsConnected(); }
     // Everything sent has gone to the system, on a connection that still stands.
     bool HasSentEverything() const { return socket.IsConnected() && !HasUnsentOutput(); }
+    // And the partner has acknowledged it.
+    bool HasEverythingAcknowledged() const {
+        return socket.IsConnected() && socket.IsEverythingAcknowledged();
+    }
     // Why the socket failed or ended, as the socket tells it; empty when it has not.
     const TextString& GetSocketErrorText() const { return socket.GetErrorText(); }
 

@@ -481,6 +481,10 @@ void IpSimpleConnectionSocket::StopTimer(std::uint64_t timer, bool& timerSet) {
     }
 }
 
+bool IpSimpleConnectionSocket::IsEverythingAcknowledged() const {
+    return socket && output.QueuedBytes() == 0 && socket->GetUnacknowledgedBytes() == 0;
+}
+
 std::chrono::steady_clock::time_point IpSimpleConnectionSocket::LastTakingSign() {
     SampleTaking();
     return lastTaken;

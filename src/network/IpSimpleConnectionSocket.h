@@ -81,6 +81,8 @@ public:
     const TextString& GetErrorText() const { return errorText; }
     // Bytes of the messages sent that the system has not taken yet.
     size_t GetUnsentBytes() const { return output.QueuedBytes(); }
+    // Everything sent has gone to the system and the partner has acknowledged it.
+    bool IsEverythingAcknowledged() const;
     // The last moment the partner was seen taking what was sent: an earlier look found bytes
     // waiting for it (in the queue or unacknowledged in the system's buffer), and a later one
     // found it had acknowledged more. The sign is dated at the earlier look, as the bytes may

@@ -33,8 +33,7 @@ bool TakingRate::IsBelow(std::int64_t bytesPerSecond, std::chrono::milliseconds 
         return false;
     }
     const double seconds = std::chrono::duration<double>(stretch).count();
-    return static_cast<double>(TakenOverStretch()) <
-           static_cast<double>(bytesPerSecond) * seconds;
+    return static_cast<double>(TakenOverStretch()) < static_cast<double>(bytesPerSecond) * seconds;
 }
 
 std::uint64_t TakingRate::TakenOverStretch() const {

@@ -1936,7 +1936,7 @@ TEST(IpSimpleConnectionSocket, OnlyTakingSeenUnderWayIsASignOfThePartner) {
     question->AddText("question");
     socket.SendData(std::move(question), true);
     ASSERT_TRUE(AcknowledgedByThePartner(socket));
-    EXPECT_EQ(socket.LastTakingSign(), std::chrono::steady_clock::time_point{});
+    EXPECT_EQ(socket.LastTakingSign().time_since_epoch().count(), 0);
 
     SendUntilQueued(socket);
     const auto lookedAt = std::chrono::steady_clock::now();

@@ -151,6 +151,8 @@ TEST(ReplyOutput, OnlyClientsBelowTheLeastRateAreEnded) {
         replied = true;
     });
     const std::vector<std::uint64_t> ended = connections.ServeUntil([&] { return replied.load(); });
+    // A wait that did not end in time ends now.
+    output.Stop();
     replying.join();
     EXPECT_TRUE(replied);
     EXPECT_EQ(ended, (std::vector<std::uint64_t>{3, 2}));

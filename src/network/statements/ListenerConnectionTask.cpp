@@ -117,8 +117,7 @@ void ListenerConnectionTask::Finish() {
     if (sendingReply || awaitingAcknowledgement) {
         return;
     }
-    const IpSimpleConnectionSocket::OutputProgress progress = SampleOutput();
-    if (progress.held > 0 || progress.queued > 0) {
+    if (IsConnected()) {
         CloseWhenAcknowledged();
     } else {
         Close("Closed by its server");
@@ -141,7 +140,12 @@ void ListenerConnectionTask::OnSent() {
     }
 }
 
+// Mostly a client has acknowledged a short reply by the time the system took it.
 void ListenerConnectionTask::CloseWhenAcknowledged() {
+    if (HasEverythingAcknowledged()) {
+        Close("Reply sent");
+        return;
+    }
     awaitingAcknowledgement = true;
     NotifyWhenAcknowledged();
 }

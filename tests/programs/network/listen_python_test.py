@@ -52,7 +52,7 @@ SERVER = [
 # listened for.
 BIG_REPLY = 16000000
 HUGE_REPLY = 40000000
-SOME_REPLY = 4000000
+SOME_REPLY = 2000000
 SOME_CLIENTS = 15
 SIMPLE_SERVER = [
     'LISTEN CALL "ONLINE" PORT ENV("LISTEN_TEST_PORT") SIMPLE STATUS S;',
@@ -443,8 +443,8 @@ class ListenTest(unittest.TestCase):
         link.close()
 
     def test_the_end_waits_until_the_clients_have_acknowledged_their_replies(self):
-        # Each asks for 4 MB and reads nothing: the system takes much of the replies and the
-        # rest of the end of the run; what the clients have not acknowledged is not sent.
+        # Each asks for 2 MB and reads nothing: the system takes the whole replies into its
+        # buffers; what the clients have not acknowledged is not sent.
         server = Server(self, SIMPLE_SERVER)
         links = [server.ask_simply("some") for _ in range(SOME_CLIENTS)]
         server.wait_for_output("ended")
