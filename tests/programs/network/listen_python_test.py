@@ -299,10 +299,11 @@ class ListenTest(unittest.TestCase):
         finally:
             stop_reading.set()
             reader.join(WAIT)
-        # The replies that can no longer go are written to the log, with the reason.
+        # The replies that can no longer go are written to the log, with the reason, and fail
+        # the run.
         reset(slow)
         reset(pipelining)
-        self.assertEqual(server.stop(), 0, server.output())
+        self.assertEqual(server.stop(), 1, server.output())
         output = server.output()
         self.assertTrue(output.startswith("listen: OK\n"), output)
         self.assertNotIn("big: ", output)
@@ -328,7 +329,9 @@ class ListenTest(unittest.TestCase):
         while server.descriptors() > descriptors and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertLessEqual(server.descriptors(), descriptors)
-        self.assertEqual(server.stop(), 0, server.output())
+        # The replies the clients threw away fail the run, as every lost reply does.
+        self.assertEqual(server.stop(), 1, server.output())
+        self.assertIn("LISTEN replies not sent during the run", server.output())
 
     def test_readers_below_the_least_rate_are_reset_when_the_bound_is_full(self):
         server = Server(self, SIMPLE_SERVER)
@@ -362,10 +365,12 @@ class ListenTest(unittest.TestCase):
         self.assertGreaterEqual(cut, 1, ends)
         self.assertEqual(ends.count(BIG_REPLY + 2), len(slow) - cut, ends)
         self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
-        self.assertEqual(server.exit_status(), 0, server.output())
+        # The replies cut during the run fail it.
+        self.assertEqual(server.exit_status(), 1, server.output())
         self.assertEqual(server.output().count("LISTEN reply to 127.0.0.1 not sent: Network "
                                                "partner takes the data sent too slowly\n"), cut,
                          server.output())
+        self.assertIn("LISTEN replies not sent during the run", server.output())
 
     def test_readers_that_keep_up_get_their_replies_whole(self):
         # Two readers of 40 MB at 10 MB/s, and ten of 16 MB at 4 MB/s: beyond the bound on
