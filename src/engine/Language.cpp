@@ -6,6 +6,7 @@
 
 #include "engine/EngineApp.h"
 #include "engine/OutputTarget.h"
+#include "engine/PostProcessing.h"
 #include "engine/ProcedureFactory.h"
 #include "engine/ProductTexts.h"
 #include "engine/ProgramEnvironment.h"
@@ -291,7 +292,18 @@ bool Language::ExecuteProgram(TextString& errorText) {
         symbol->SetValue(std::make_unique<ProgramVariable>(symbol, &context));
     }
     TextString message;
-    const int32_t result = program->Execute(message, 0);
+    int32_t result = program->Execute(message, 0);
+    // A run that ended before its final wait (STOP, an error) ends its current event and lets
+    // its background sources finish what they owe as that wait would: a reply that could not go
+    // out fails it whatever ended it.
+    if (PostProcessing* postProcessing = environment->FindFamilyState<PostProcessing>()) {
+        postProcessing->EndCurrentEvent();
+        const TextString failure = postProcessing->EndProgram();
+        if (result == 0 && failure.IsNotEmpty()) {
+            result = 1;
+            message = failure;
+        }
+    }
     if (result != 0) {
         errorText = message;
     }

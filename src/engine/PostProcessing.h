@@ -40,8 +40,9 @@ public:
     // Any thread but the message loop's: releases the waiting script and stops every timer and
     // source; from then on no event is waited for. Waits for nothing.
     void CancelAllPostProcessing();
-    // Script thread, after the final wait: stops every source and the timer's ticks, then lets
-    // each source finish; the first failure text of one, else empty.
+    // Script thread, after the final wait, or after a run that ended without it (STOP, an
+    // error): stops every source and the timer's ticks, then lets each source finish; the first
+    // failure text of one, else empty. A later call finds nothing left to finish.
     TextString EndProgram();
 
     void SetTimerAtAction(const TextString& procedure, int64_t at, int64_t until,

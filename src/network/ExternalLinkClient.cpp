@@ -246,7 +246,15 @@ std::unique_ptr<StringList> ExternalLinkClient::RequestList(
 }
 
 void ExternalLinkClient::NoteHostSign() {
-    lastHostSign = std::chrono::steady_clock::now().time_since_epoch().count();
+    NoteHostSign(std::chrono::steady_clock::now());
+}
+
+// Only a later sign moves the last one.
+void ExternalLinkClient::NoteHostSign(std::chrono::steady_clock::time_point at) {
+    const auto sign = at.time_since_epoch().count();
+    auto last = lastHostSign.load();
+    while (sign > last && !lastHostSign.compare_exchange_weak(last, sign)) {
+    }
 }
 
 // False when neither an answer nor a cancel came within the answer time and the grace after

@@ -89,8 +89,10 @@ public:
     void Answer(std::uint64_t sequence, bool success, bool answered, const char* text,
                 std::unique_ptr<StringList> list = nullptr, LinkFieldValues values = {});
     void SetConnected(bool state);
-    // The host has sent a byte, or takes what the link sends: a waiting request waits on.
+    // The host has sent a byte, or took what the link sends at that moment: a waiting request
+    // waits on.
     void NoteHostSign();
+    void NoteHostSign(std::chrono::steady_clock::time_point at);
     void ReportFieldChanged(const TextString& name, std::unique_ptr<StringList> lines);
     void ReportDisconnected();
     void ReportReconnected();

@@ -89,11 +89,11 @@ bool ExternalLinkTask::FilterMessage(const platform::Message& message) {
         return false;
     }
     if (answerTimer.IsTimer(message)) {
-        const bool taking = connection.IsServerTakingOutput();
+        const auto taking = connection.LastServerTakingSign();
         if (answerTimer.HasRunOut(taking)) {
             OnAnswerTimeOut();
-        } else if (taking) {
-            client.NoteHostSign();
+        } else {
+            client.NoteHostSign(taking);
         }
         return false;
     }

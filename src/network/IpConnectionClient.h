@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -31,8 +32,10 @@ public:
     // taken, each with a loop round of its own.
     std::unique_ptr<IpConnectionNotification> Translate(const platform::Message& message);
     bool IsConnected() const { return connection.IsConnected(); }
-    // See IpSimpleConnectionSocket::IsPartnerTakingOutput.
-    bool IsServerTakingOutput() { return connection.IsPartnerTakingOutput(); }
+    // See IpSimpleConnectionSocket::LastTakingSign.
+    std::chrono::steady_clock::time_point LastServerTakingSign() {
+        return connection.LastTakingSign();
+    }
     void Close() { connection.Close(); }
 
 private:

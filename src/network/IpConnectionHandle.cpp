@@ -60,8 +60,8 @@ bool IpConnectionHandle::IsConnected() const {
     return entry && entry->Socket().IsConnected();
 }
 
-bool IpConnectionHandle::IsPartnerTakingOutput() {
-    return entry && entry->Socket().IsPartnerTakingOutput();
+std::chrono::steady_clock::time_point IpConnectionHandle::LastTakingSign() {
+    return entry ? entry->Socket().LastTakingSign() : std::chrono::steady_clock::time_point{};
 }
 
 void IpConnectionHandle::DestroyEntry() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -38,8 +39,8 @@ public:
     void Close();
     const TextString& GetErrorText() const;
     bool IsConnected() const;
-    // See IpSimpleConnectionSocket::IsPartnerTakingOutput.
-    bool IsPartnerTakingOutput();
+    // See IpSimpleConnectionSocket::LastTakingSign; none without a socket.
+    std::chrono::steady_clock::time_point LastTakingSign();
 
 protected:
     // Destroys the socket, closing it.

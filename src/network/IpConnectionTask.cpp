@@ -80,6 +80,9 @@ void IpConnectionTask::HandleNotification(int32_t code) {
         case IpNotifyTarget::kSent:
             OnSent();
             break;
+        case IpNotifyTarget::kAcknowledged:
+            OnAcknowledged();
+            break;
         default:
             if (held) {
                 partnerClosedWhileHeld = true;
@@ -112,7 +115,7 @@ bool IpConnectionTask::End() {
         ended = true;
         OnTaskEnd();
     }
-    if (!dropOutput && !lingering && socket.IsConnected() && socket.GetUnsentBytes() > 0) {
+    if (!lingering && socket.IsConnected() && socket.GetUnsentBytes() > 0) {
         lingering = true;
         socket.NotifyWhenSent();
     }
@@ -135,8 +138,8 @@ void IpConnectionTask::Close(const char*) {
     OnDisconnect();
 }
 
-void IpConnectionTask::CloseDroppingOutput(const char* reason) {
-    dropOutput = true;
+void IpConnectionTask::CloseWithReset(const char* reason) {
+    socket.Reset(reason);
     Close(reason);
 }
 
@@ -169,6 +172,8 @@ void IpConnectionTask::ProcessItem(ListItem*) {}
 void IpConnectionTask::OnCommand(std::int64_t) {}
 
 void IpConnectionTask::OnSent() {}
+
+void IpConnectionTask::OnAcknowledged() {}
 
 void IpConnectionTask::ReleaseMessages() {
     held = false;

@@ -67,8 +67,10 @@ public:
     // Ends the connection (OnDisconnect follows); the reason is not kept. A partner that
     // closes its side ends the connection too.
     void Close(const char* reason);
-    // Ends the connection as Close does, at once: what waits to be sent is dropped.
-    void CloseDroppingOutput(const char* reason);
+    // Ends the connection as Close does, at once and with a reset, which tells the partner that
+    // what it got is cut: what waits to be sent is dropped. The reason becomes the socket's
+    // error text.
+    void CloseWithReset(const char* reason);
     // Any thread, while the task is known to live: queues the item for ProcessItem on the
     // task's thread. False when the task's loop is gone (the item is then dropped).
     bool PostItem(std::unique_ptr<ListItem> item);
@@ -90,15 +92,29 @@ protected:
     virtual void OnCommand(std::int64_t command);
     // Everything sent before the last NotifyWhenSent has gone to the system.
     virtual void OnSent();
+    // Everything sent before the last NotifyWhenAcknowledged has been acknowledged.
+    virtual void OnAcknowledged();
 
     // OnSent follows once what has been sent so far has gone out.
     void NotifyWhenSent() { socket.NotifyWhenSent(); }
+    // OnAcknowledged follows once what has been sent so far has gone out and the partner has
+    // acknowledged it.
+    void NotifyWhenAcknowledged() { socket.NotifyWhenAcknowledged(); }
+    // See IpSimpleConnectionSocket::RequireTakingRate.
+    void RequireTakingRate(std::int64_t bytesPerSecond) {
+        socket.RequireTakingRate(bytesPerSecond);
+    }
+    IpSimpleConnectionSocket::OutputProgress SampleOutput() { return socket.SampleOutput(); }
     bool HasUnsentOutput() const { return socket.GetUnsentBytes() > 0; }
     // False once the connection has broken (a reset, an error, a partner that took nothing for
     // the stall limit) or has been closed.
     bool IsConnected() const { return socket.IsConnected(); }
     // Everything sent has gone to the system, on a connection that still stands.
     bool HasSentEverything() const { return socket.IsConnected() && !HasUnsentOutput(); }
+    // And the partner has acknowledged it.
+    bool HasEverythingAcknowledged() const {
+        return socket.IsConnected() && socket.IsEverythingAcknowledged();
+    }
     // Why the socket failed or ended, as the socket tells it; empty when it has not.
     const TextString& GetSocketErrorText() const { return socket.GetErrorText(); }
 
@@ -127,7 +143,6 @@ private:
     // Ended with output still to send; over once it has gone out or cannot.
     bool lingering = false;
     bool lingerOver = false;
-    bool dropOutput = false;
     std::shared_ptr<IpConnectionCount> connectionCount;
     std::mutex itemsLock;
     LinkedList items;

@@ -18,6 +18,9 @@ public:
     static constexpr int32_t kConnectionWaiting = 6;
     // Everything sent has gone to the system (only when the owner asked for it).
     static constexpr int32_t kSent = 7;
+    // Everything sent has gone to the system and the partner has acknowledged it (only when
+    // the owner asked for it).
+    static constexpr int32_t kAcknowledged = 8;
 
     // Starts afresh: nothing posted, nothing deferred. A notify thread of 0 means the calling
     // thread.

@@ -1,5 +1,7 @@
 #include "network/IpSimpleConnectionServer.h"
 
+#include <sys/socket.h>
+
 #include "foundation/DebugTracer.h"
 #include "network/GetIpErrorMessage.h"
 #include "network/IpSimpleConnectionAsyncSocket.h"
@@ -9,7 +11,10 @@
 namespace {
 
 constexpr const char* kName = "IpSimpleConnectionServer";
-constexpr int kBacklog = 5;
+// The system's own limit for connections it completes before the server takes them: with a
+// smaller one, a burst of clients beyond it waits a second or more for its connection request
+// to be sent again.
+constexpr int kBacklog = SOMAXCONN;
 
 }  // namespace
 

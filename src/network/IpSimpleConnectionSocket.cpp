@@ -16,6 +16,10 @@ constexpr const char* kName = "IpSimpleConnectionSocket";
 constexpr std::uint64_t kStallTimer = 1;
 constexpr std::uint64_t kSendStallTimer = 2;
 constexpr const char* kNotTaking = "Network partner does not take the data sent";
+// The waits before the looks at what the partner has acknowledged, while only that is waited
+// for: the first soon, each next one twice as long, up to the last.
+constexpr std::chrono::milliseconds kFirstAcknowledgementPoll{10};
+constexpr std::chrono::milliseconds kLastAcknowledgementPoll{100};
 
 }  // namespace
 
@@ -151,6 +155,22 @@ void IpSimpleConnectionSocket::NotifyWhenSent() {
     WatchOutput();
 }
 
+void IpSimpleConnectionSocket::NotifyWhenAcknowledged() {
+    notifyWhenAcknowledged = true;
+    acknowledgementPoll = kFirstAcknowledgementPoll;
+    WatchOutput();
+}
+
+void IpSimpleConnectionSocket::RequireTakingRate(std::int64_t bytesPerSecond) {
+    requiredRate = bytesPerSecond;
+    SampleTaking();
+    takingRate.Start(lastSample, acknowledged);
+}
+
+void IpSimpleConnectionSocket::Reset(const char* text) {
+    AbandonWithReset(text);
+}
+
 void IpSimpleConnectionSocket::OnConnect(int32_t error) {
     if (error != 0) {
         Report("The network could not make the connection", IpNotifyTarget::kError);
@@ -218,6 +238,11 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::Wi
     accepted = false;
     broken = false;
     acknowledged = 0;
+    heldAtLastSample = 0;
+    lastTaken = {};
+    lastSample = std::chrono::steady_clock::now();
+    outstandingAtLastSample = false;
+    requiredRate = 0;
     notify.Set(messageId, window, notifyThread);
     readBuffer.resize(static_cast<size_t>(blockSize));
 }
@@ -226,6 +251,7 @@ void IpSimpleConnectionSocket::DropSocket() {
     StopStallTimer();
     StopSendStallTimer();
     notifyWhenSent = false;
+    notifyWhenAcknowledged = false;
     output.Reset(nullptr, 0);
     socket.reset();
 }
@@ -258,6 +284,7 @@ void IpSimpleConnectionSocket::Break(int32_t error) {
     connected.store(false, std::memory_order_release);
     StopSendStallTimer();
     notifyWhenSent = false;
+    notifyWhenAcknowledged = false;
     output.Reset(nullptr, 0);
 }
 
@@ -356,6 +383,13 @@ void IpSimpleConnectionSocket::Abandon(const char* text) {
     connected.store(false, std::memory_order_release);
 }
 
+void IpSimpleConnectionSocket::AbandonWithReset(const char* text) {
+    if (socket) {
+        socket->Abort();
+    }
+    Abandon(text);
+}
+
 // Runs the label check on the bytes gathered so far, until it succeeds once.
 bool IpSimpleConnectionSocket::AcceptLabel() {
     std::string& pending = input.PendingInput();
@@ -436,7 +470,7 @@ void IpSimpleConnectionSocket::AbandonIfSilent(std::chrono::steady_clock::time_p
 }
 
 std::chrono::milliseconds IpSimpleConnectionSocket::TakingSampleInterval() const {
-    constexpr int kSamplesPerLimit = 12;
+    constexpr int kSamplesPerLimit = 60;
     return std::max(stalledMessageLimit / kSamplesPerLimit, std::chrono::milliseconds(1));
 }
 
@@ -447,14 +481,18 @@ void IpSimpleConnectionSocket::StopTimer(std::uint64_t timer, bool& timerSet) {
     }
 }
 
-bool IpSimpleConnectionSocket::IsPartnerTakingOutput() {
+bool IpSimpleConnectionSocket::IsEverythingAcknowledged() const {
+    return socket && output.QueuedBytes() == 0 && socket->GetUnacknowledgedBytes() == 0;
+}
+
+std::chrono::steady_clock::time_point IpSimpleConnectionSocket::LastTakingSign() {
     SampleTaking();
-    const bool queued = output.QueuedBytes() > 0;
-    // A queue that emptied since the last look has gone on too.
-    const bool taken = queued || queuedAtLastLook || lastTaken > lastLook;
-    queuedAtLastLook = queued;
-    lastLook = std::chrono::steady_clock::now();
-    return taken;
+    return lastTaken;
+}
+
+IpSimpleConnectionSocket::OutputProgress IpSimpleConnectionSocket::SampleOutput() {
+    SampleTaking();
+    return OutputProgress{acknowledged, heldAtLastSample, output.QueuedBytes()};
 }
 
 // The system takes from the queue only once much of its own buffer, which may hold megabytes,
@@ -464,41 +502,80 @@ void IpSimpleConnectionSocket::SampleTaking() {
     if (!socket) {
         return;
     }
+    const auto now = std::chrono::steady_clock::now();
     const std::uint64_t handed = output.HandedToSystem();
     const auto held = static_cast<std::uint64_t>(std::max(socket->GetUnacknowledgedBytes(), 0));
     const std::uint64_t taken = handed > held ? handed - held : 0;
     if (taken > acknowledged) {
+        if (outstandingAtLastSample) {
+            lastTaken = std::max(lastTaken, lastSample);
+        }
         acknowledged = taken;
-        lastTaken = std::chrono::steady_clock::now();
+    }
+    heldAtLastSample = held;
+    outstandingAtLastSample = held > 0 || output.QueuedBytes() > 0;
+    lastSample = now;
+    if (requiredRate > 0) {
+        takingRate.Note(now, acknowledged);
     }
 }
 
 void IpSimpleConnectionSocket::WatchOutput() {
     if (output.QueuedBytes() > 0) {
         if (!sendStallTimerSet && socket) {
-            sendStallTimerSet =
-                TimerLoop().SetTimer(stallWindow, kSendStallTimer,
-                                     static_cast<std::uint32_t>(TakingSampleInterval().count()));
+            SetOutputTimer(TakingSampleInterval());
         }
         return;
     }
-    StopSendStallTimer();
     if (notifyWhenSent) {
         notifyWhenSent = false;
         notify.Post(IpNotifyTarget::kSent);
     }
+    if (notifyWhenAcknowledged && socket && socket->GetUnacknowledgedBytes() > 0) {
+        SetOutputTimer(acknowledgementPoll);
+        return;
+    }
+    StopSendStallTimer();
+    if (notifyWhenAcknowledged) {
+        notifyWhenAcknowledged = false;
+        notify.Post(IpNotifyTarget::kAcknowledged);
+    }
 }
 
-// Looks at the partner's taking of the waiting output, and abandons a partner that has taken
-// nothing of it, from the queue or from the system's buffer, for the limit.
+void IpSimpleConnectionSocket::SetOutputTimer(std::chrono::milliseconds interval) {
+    sendStallTimerSet = TimerLoop().SetTimer(stallWindow, kSendStallTimer,
+                                             static_cast<std::uint32_t>(interval.count()));
+}
+
+bool IpSimpleConnectionSocket::IsTakingTooSlowly() {
+    return requiredRate > 0 && takingRate.IsBelow(requiredRate, TakingRate::kSpan);
+}
+
+// Looks at the partner's taking of what waits to go out or to be acknowledged: abandons a
+// partner that has taken nothing of it for the limit, or less than the rate its owner requires,
+// and tells a waiting owner once everything is acknowledged.
 void IpSimpleConnectionSocket::OnSendStallTimer() {
     StopSendStallTimer();
-    if (!socket || output.QueuedBytes() == 0) {
+    const bool queued = output.QueuedBytes() > 0;
+    if (!socket || (!queued && !notifyWhenAcknowledged)) {
         return;
     }
     SampleTaking();
+    if (IsTakingTooSlowly()) {
+        AbandonWithReset(kTakesTooSlowly);
+        return;
+    }
+    if (!queued && heldAtLastSample == 0) {
+        WatchOutput();
+        return;
+    }
+    std::chrono::milliseconds interval = TakingSampleInterval();
+    if (!queued) {
+        acknowledgementPoll = std::min(acknowledgementPoll * 2, kLastAcknowledgementPoll);
+        interval = std::min(interval, acknowledgementPoll);
+    }
     AbandonIfSilent(std::max(output.LastProgress(), lastTaken), kNotTaking, kSendStallTimer,
-                    sendStallTimerSet, TakingSampleInterval());
+                    sendStallTimerSet, interval);
 }
 
 void IpSimpleConnectionSocket::StopSendStallTimer() {

@@ -11,6 +11,7 @@
 #include "network/IpMessageAssembler.h"
 #include "network/IpNotifyTarget.h"
 #include "network/IpOutputQueue.h"
+#include "network/TakingRate.h"
 #include "platform/tasking/Message.h"
 
 class IpSimpleConnectionAsyncSocket;
@@ -35,7 +36,8 @@ class MessageLoop;
 // that is idle between messages stays, and so does one whose owner has not taken every whole
 // message yet or whose reading is paused at the bound). A connection whose partner takes
 // nothing of what waits to be sent for that time, neither from the queue nor from the system's
-// buffer, is closed too. A send or receive that fails
+// buffer, is closed too; so is one that takes less than a rate its owner requires (at a run's
+// end), with a reset. A send or receive that fails
 // (the partner reset the connection) breaks it: it is no longer connected, and what waited to
 // be sent is dropped at once, so that its owner releases it without waiting for that limit.
 class IpSimpleConnectionSocket {
@@ -43,6 +45,7 @@ public:
     static constexpr size_t kMaxQueuedInput = 1024 * 1024;
     static constexpr size_t kMaxQueuedOutput = 1024 * 1024;
     static constexpr std::chrono::milliseconds kStalledMessageLimit{60000};
+    static constexpr const char* kTakesTooSlowly = "Network partner takes the data sent too slowly";
 
     IpSimpleConnectionSocket();
     virtual ~IpSimpleConnectionSocket();
@@ -62,16 +65,42 @@ public:
     void GetPeerName(TextString& address, int& port) const;
     void Flush();
     // Posts kSent once everything sent so far has gone to the system, at once when nothing
-    // waits; once for each call. An owner that closes only after its last write waits for it.
+    // waits; once for each call.
     void NotifyWhenSent();
+    // Posts kAcknowledged once everything sent so far has gone to the system and the partner
+    // has acknowledged it, once for each call: what the system still holds unacknowledged can
+    // be lost (a system that ends the connection as it keeps it after a close, a reset). An
+    // owner that closes only after its last write waits for this. The system has no event for
+    // it: the socket looks, soon at first and then every tenth of a second.
+    void NotifyWhenAcknowledged();
+    // From now on, while what was sent waits to go out or to be acknowledged and the owner waits
+    // for it, a partner that takes less than the rate over TakingRate's span is abandoned with a
+    // reset ("Network partner takes the data sent too slowly").
+    void RequireTakingRate(std::int64_t bytesPerSecond);
 
     const TextString& GetErrorText() const { return errorText; }
     // Bytes of the messages sent that the system has not taken yet.
     size_t GetUnsentBytes() const { return output.QueuedBytes(); }
-    // Whether the partner is taking what was sent: bytes still wait for the system (whose
-    // taking the stall limit watches), or the partner has acknowledged bytes since the last call,
-    // also of those that left the queue for the system's buffer long before.
-    bool IsPartnerTakingOutput();
+    // Everything sent has gone to the system and the partner has acknowledged it.
+    bool IsEverythingAcknowledged() const;
+    // The last moment the partner was seen taking what was sent: an earlier look found bytes
+    // waiting for it (in the queue or unacknowledged in the system's buffer), and a later one
+    // found it had acknowledged more. The sign is dated at the earlier look, as the bytes may
+    // have been taken any time after it; what a look finds acknowledged although no look before
+    // saw it waiting (a question the system took and the partner acknowledged at once) is no
+    // sign of the partner's life.
+    std::chrono::steady_clock::time_point LastTakingSign();
+    // How far the partner has come with what was sent: the bytes it has acknowledged since the
+    // connection began (a count that only grows), those the system holds unacknowledged and
+    // those still queued here.
+    struct OutputProgress {
+        std::uint64_t taken = 0;
+        std::uint64_t held = 0;
+        std::uint64_t queued = 0;
+    };
+    OutputProgress SampleOutput();
+    // Ends the connection at once with a reset: the partner learns that what it got is cut.
+    void Reset(const char* text);
     bool IsConnected() const { return connected.load(std::memory_order_acquire); }
     void SetNotifyParameter(std::int64_t parameter) { notify.SetParameter(parameter); }
     // In place of kStalledMessageLimit, before the connection is accepted.
@@ -111,16 +140,21 @@ private:
     void ReadOnce();
     bool AcceptLabel();
     void Abandon(const char* text);
+    // Abandons with a reset.
+    void AbandonWithReset(const char* text);
     // After a take that found no whole message: watches a message under way for a stall.
     void WatchForStall();
     void OnStallTimer();
     void StopStallTimer();
-    // After each flush: tells a waiting owner that everything went out, or watches the
-    // partner's taking of what still waits.
+    // After each flush: tells a waiting owner that everything went out (or was acknowledged),
+    // or watches the partner's taking of what still waits.
     void WatchOutput();
+    void SetOutputTimer(std::chrono::milliseconds interval);
+    // The partner takes less than the rate its owner requires.
+    bool IsTakingTooSlowly();
     void OnSendStallTimer();
     void StopSendStallTimer();
-    // Notes the time when the partner's acknowledged bytes have grown since the last sample.
+    // Looks at the bytes the partner has acknowledged and notes a sign of its taking.
     void SampleTaking();
     platform::MessageLoop& TimerLoop();
     // A stall timer has run out: abandons the connection with the text when the partner has
@@ -161,11 +195,18 @@ private:
     bool stallTimerSet = false;
     bool sendStallTimerSet = false;
     bool notifyWhenSent = false;
-    // The bytes the partner had acknowledged at the last sample, which only grow, and when they
-    // last grew.
+    bool notifyWhenAcknowledged = false;
+    // The wait before the next look at the acknowledged bytes while only they are waited for.
+    std::chrono::milliseconds acknowledgementPoll{0};
+    // The bytes the partner had acknowledged at the last sample, which only grow, the last sign
+    // of its taking, and the time of the last sample and whether it found bytes waiting for the
+    // partner.
     std::uint64_t acknowledged = 0;
+    std::uint64_t heldAtLastSample = 0;
     std::chrono::steady_clock::time_point lastTaken;
-    // The queue and the time at the last IsPartnerTakingOutput.
-    bool queuedAtLastLook = false;
-    std::chrono::steady_clock::time_point lastLook;
+    std::chrono::steady_clock::time_point lastSample;
+    bool outstandingAtLastSample = false;
+    // The rate the owner requires (0: none) and the partner's taking over the last seconds.
+    std::int64_t requiredRate = 0;
+    TakingRate takingRate;
 };

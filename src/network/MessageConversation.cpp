@@ -106,7 +106,7 @@ TextString MessageConversation::Converse(const char* host, int port, const Compo
             break;
         }
         if (replyTimer.IsTimer(message)) {
-            if (replyTimer.HasRunOut(client->IsServerTakingOutput())) {
+            if (replyTimer.HasRunOut(client->LastServerTakingSign())) {
                 GetTimeOutMessage(answer, connected);
                 break;
             }

@@ -7,7 +7,7 @@
 
 void SilenceTimer::Start(std::chrono::milliseconds firstLimit,
                          std::chrono::milliseconds silenceLimit) {
-    constexpr int kSamplesPerLimit = 12;
+    constexpr int kSamplesPerLimit = 60;
     silence = silenceLimit;
     sampleInterval = std::max(silenceLimit / kSamplesPerLimit, std::chrono::milliseconds(1));
     deadline = std::chrono::steady_clock::now() + firstLimit;
@@ -19,7 +19,11 @@ void SilenceTimer::Stop() {
 }
 
 void SilenceTimer::NoteSign() {
-    deadline = std::max(deadline, std::chrono::steady_clock::now() + silence);
+    NoteSign(std::chrono::steady_clock::now());
+}
+
+void SilenceTimer::NoteSign(std::chrono::steady_clock::time_point at) {
+    deadline = std::max(deadline, at + silence);
 }
 
 bool SilenceTimer::IsTimer(const platform::Message& message) const {
@@ -27,10 +31,8 @@ bool SilenceTimer::IsTimer(const platform::Message& message) const {
            message.wParam == timerId;
 }
 
-bool SilenceTimer::HasRunOut(bool taking) {
-    if (taking) {
-        NoteSign();
-    }
+bool SilenceTimer::HasRunOut(std::chrono::steady_clock::time_point lastTaking) {
+    NoteSign(lastTaking);
     const auto rest = deadline - std::chrono::steady_clock::now();
     if (rest <= std::chrono::steady_clock::duration::zero()) {
         Stop();

@@ -10,8 +10,9 @@
 // byte of the answer), at the silence limit after its last sign, whichever comes later. So an
 // answer that keeps coming, however slowly, is never cut, and one that stops is. A sign costs
 // a reading of the clock; the timer, a thread timer of the calling thread's loop, is set again
-// only when it runs, which it does at least every twelfth of the silence limit: the partner's
-// taking of what was sent to it is a sign that only such a look sees.
+// only when it runs, which it does at least every sixtieth of the silence limit (a second of a
+// minute): the partner's taking of what was sent to it is a sign that only such a look sees, and
+// the look dates it no later than it came.
 class SilenceTimer {
 public:
     explicit SilenceTimer(std::uint64_t timerId) : timerId(timerId) {}
@@ -19,10 +20,12 @@ public:
     void Start(std::chrono::milliseconds firstLimit, std::chrono::milliseconds silenceLimit);
     void Stop();
     void NoteSign();
+    void NoteSign(std::chrono::steady_clock::time_point at);
     bool IsTimer(const platform::Message& message) const;
     // On the timer's message: true when the wait has run out; otherwise the timer is set for
-    // the rest. A partner that is taking what was sent to it (taking) has given a sign.
-    bool HasRunOut(bool taking);
+    // the rest. The partner's last taking of what was sent to it (see
+    // IpSimpleConnectionSocket::LastTakingSign) is a sign.
+    bool HasRunOut(std::chrono::steady_clock::time_point lastTaking);
 
 private:
     void SetTimerFor(std::chrono::steady_clock::duration rest) const;

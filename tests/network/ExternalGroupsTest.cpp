@@ -421,38 +421,57 @@ TEST_F(ExternalGroupsTest, ClientsOutsideUpdateModeGetEveryChangePushed) {
 }
 
 // While the server's loop cannot send, a thousand changes of a field leave one push of it
-// waiting for a client that asked for pushes: the newest value, which it gets once the loop
-// goes on. The changes never wait for the loop.
+// waiting for a client that asked for pushes: the newest value, which it gets once the loop goes
+// on. The changes never wait for the loop. The client's pushes and answers come in the order the
+// loop sent them, so what comes after the answer to the request the loop was held at is what
+// waited meanwhile, however many changes went out before the loop came to the request.
 TEST_F(ExternalGroupsTest, ChangesWaitingForAClientKeepOnlyTheNewestValueOfAField) {
     Export();
-    UpdateLog log;
-    ExternalLinkClient watcher;
-    watcher.SetCallbacks(&log, &UpdateLog::Record, nullptr, nullptr);
-    TextString error;
-    ASSERT_TRUE(watcher.Connect("127.0.0.1", port, "G", "pw", false, 0, error));
-    ASSERT_EQ(log.WaitFor(3).size(), 3u);
     platform::MessageLoop::Current();
-    IpConnectionClient reader;
-    reader.SetNotify(0, kRawNotice);
-    reader.Connect("127.0.0.1", port, ExternalLinkClient::kCodingKey);
-    ASSERT_TRUE(NextEvent(reader));
-    ASSERT_EQ(Ask(reader, ExternalLinkMessage::kConnect, {"G", "pw", "TRUE"}).substr(0, 9),
+    IpConnectionClient subscriber;
+    subscriber.SetNotify(0, kRawNotice);
+    subscriber.Connect("127.0.0.1", port, ExternalLinkClient::kCodingKey);
+    ASSERT_TRUE(NextEvent(subscriber));
+    ASSERT_EQ(Ask(subscriber, ExternalLinkMessage::kConnect, {"G", "pw", "FALSE"}).substr(0, 9),
               "3:OK|TRUE");
     constexpr int kChanges = 1000;
     {
-        // The loop stops at the reader's request, which waits for the groups lock.
+        // The loop stops at the request, which waits for the groups lock.
         std::lock_guard blocked(groups.GroupsLock());
-        SendRequest(reader, ExternalLinkMessage::kFieldNames, {});
+        SendRequest(subscriber, ExternalLinkMessage::kFieldNames, {});
         for (int change = 0; change < kChanges; ++change) {
             ChangeField("A", ("v" + std::to_string(change)).c_str());
         }
     }
-    EXPECT_EQ(NextAnswer(reader), "5:A|B|RO");
     const std::string newest = "A=v" + std::to_string(kChanges - 1);
-    const std::vector<std::string> updates = log.WaitForUpdate(newest);
-    EXPECT_EQ(updates.back(), newest);
-    // A few may have gone out before the loop came to the request.
-    EXPECT_LT(updates.size(), 3u + 20u);
+    std::string answer;
+    std::string lastPush;
+    std::vector<std::string> afterAnswer;
+    while (answer.empty() || lastPush != newest) {
+        std::unique_ptr<IpConnectionNotification> event = NextEvent(subscriber);
+        ASSERT_TRUE(event && event->kind == IpConnectionNotification::kMessage)
+            << "answer " << answer << ", last push " << lastPush;
+        ExternalLinkMessage message;
+        TextString error;
+        const int32_t code = message.Decode(std::move(event->message), error);
+        TextString text;
+        if (code != ExternalLinkMessage::kFieldUpdate) {
+            answer = std::to_string(code) + ":";
+            while (message.GetNextString(text)) {
+                answer += text.GetText();
+                answer += "|";
+            }
+            continue;
+        }
+        message.GetNextString(text);
+        const std::unique_ptr<StringList> lines = message.TakeList();
+        lastPush = std::string(text.GetText()) + "=" + (lines ? Joined(*lines) : "");
+        if (!answer.empty()) {
+            afterAnswer.push_back(lastPush);
+        }
+    }
+    EXPECT_EQ(answer, "5:A|B|RO|");
+    EXPECT_LE(afterAnswer.size(), 1u);
 }
 
 // Raw clients signed on for pushes, served on the test thread's loop: they read only while

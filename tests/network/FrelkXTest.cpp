@@ -235,7 +235,9 @@ TEST_F(FrelkXTest, TracesTheCategoriesOfTheMaskToItsSinks) {
 }
 
 // A broker that took the connection and never answers is given up after the request's wait
-// seconds and the margin, with the text of a missing answer, not of a connect that failed.
+// seconds and the margin, with the text of a missing answer, not of a connect that failed: its
+// system's acknowledging the request is no sign of its life, which would keep the call waiting
+// for the answer's stall limit of a minute.
 TEST(FrelkXWaitTest, ABrokerThatNeverAnswersRunsOutOfTime) {
     const LoopbackListener silent;
     ASSERT_TRUE(silent.IsListening());
@@ -245,12 +247,14 @@ TEST(FrelkXWaitTest, ABrokerThatNeverAnswersRunsOutOfTime) {
     control.SetProperty(kIpPort, silent.Port());
     control.SetProperty(kTimeout, 1);
     Variant arguments[] = {"svc", "pw"};
+    const auto start = std::chrono::steady_clock::now();
     try {
         control.InvokeMethod(kCall, arguments);
         FAIL() << "the call succeeded";
     } catch (const DispatchException& failure) {
         EXPECT_STREQ(failure.what(), "No answer from the host in time");
     }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, CFrelkCtl::kAnswerStallLimit / 2);
 }
 
 // The broker's side of one caller connection on a plain socket: its label and messages coded

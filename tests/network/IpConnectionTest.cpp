@@ -1318,6 +1318,44 @@ TEST(IpSimpleConnectionServer, ConnectionBeyondTheCountIsClosed) {
     }
 }
 
+// A burst of clients connects at once while the server's loop is busy elsewhere: the system
+// completes every connection and keeps it for the server, as many as its own limit allows, so
+// that none waits seconds for its connection request to be sent again.
+TEST(IpSimpleConnectionServer, ConnectionsOfABurstWaitForTheServerCompleted) {
+    DropQueuedMessages();
+    IpSimpleConnectionServer server;
+    const int port = FreeLoopbackPort();
+    server.Start("127.0.0.1", port, kNoticeMessage, 0, 0, nullptr);
+    ASSERT_TRUE(PumpUntilNotice(IpNotifyTarget::kListening)) << server.GetErrorText().GetText();
+
+    // The loop does not run from here on: nothing is accepted.
+    constexpr int kClients = 40;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<pollfd> clients;
+    for (int count = 0; count < kClients; ++count) {
+        const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(client, 0);
+        connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        clients.push_back(pollfd{client, POLLOUT, 0});
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int connected = 0;
+    while (connected < kClients && std::chrono::steady_clock::now() < deadline) {
+        poll(clients.data(), clients.size(), 100);
+        connected =
+            static_cast<int>(std::count_if(clients.begin(), clients.end(), [](const pollfd& each) {
+                return each.revents & POLLOUT;
+            }));
+    }
+    EXPECT_EQ(connected, kClients);
+    for (const pollfd& client : clients) {
+        close(client.fd);
+    }
+}
+
 namespace {
 
 // The peer has acknowledged every byte sent on the descriptor: they wait in its receive queue.
@@ -1864,6 +1902,120 @@ TEST(IpSimpleConnectionSocket, PartnerThatTakesSlowlyFromTheSystemsBufferStays) 
     });
     EXPECT_TRUE(socket.IsConnected()) << socket.GetErrorText().GetText();
     close(client);
+}
+
+namespace {
+
+// Looks at the socket until the partner has acknowledged everything sent, for ten seconds at
+// most.
+bool AcknowledgedByThePartner(IpSimpleConnectionSocket& socket) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    IpSimpleConnectionSocket::OutputProgress progress = socket.SampleOutput();
+    while ((progress.held > 0 || progress.queued > 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+        progress = socket.SampleOutput();
+    }
+    return progress.held == 0 && progress.queued == 0;
+}
+
+}  // namespace
+
+// A question that the partner's system took and acknowledged before any look found it waiting
+// is no sign of the partner's life; taking one that a look found waiting is, dated at that look.
+TEST(IpSimpleConnectionSocket, OnlyTakingSeenUnderWayIsASignOfThePartner) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    const int small = 16 * 1024;
+    setsockopt(server.Descriptor(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    IpSimpleConnectionSocket socket;
+    const int served = ConnectAndAccept(socket, server);
+    ASSERT_GE(served, 0);
+    auto question = std::make_unique<IpConnectionData>();
+    question->AddText("question");
+    socket.SendData(std::move(question), true);
+    ASSERT_TRUE(AcknowledgedByThePartner(socket));
+    EXPECT_EQ(socket.LastTakingSign().time_since_epoch().count(), 0);
+
+    SendUntilQueued(socket);
+    const auto lookedAt = std::chrono::steady_clock::now();
+    ASSERT_GT(socket.SampleOutput().held, 0u);
+    EXPECT_TRUE(PumpUntil([&] {
+        DrainNow(served);
+        return socket.LastTakingSign() >= lookedAt;
+    }));
+    EXPECT_LE(socket.LastTakingSign(), std::chrono::steady_clock::now());
+    close(served);
+}
+
+// An owner that closes after its last write hears that everything went out only once the
+// partner has acknowledged it, not when the system took it: what the system still holds may be
+// lost.
+TEST(IpSimpleConnectionSocket, AcknowledgedIsToldOnceThePartnerHasTakenEverything) {
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    IpSimpleConnectionSocket socket;
+    const int served = ConnectAndAccept(socket, server);
+    ASSERT_GE(served, 0);
+    auto message = std::make_unique<IpConnectionData>();
+    message->AddText(std::string(8 * 1024 * 1024, 'r').c_str());
+    socket.SendData(std::move(message), true);
+    socket.NotifyWhenAcknowledged();
+    // The partner has read nothing yet: what the system took is not acknowledged.
+    bool acknowledged = false;
+    const auto seen = [&acknowledged] {
+        for (const std::uint64_t queued : QueuedNotices()) {
+            acknowledged = acknowledged || queued == IpNotifyTarget::kAcknowledged;
+        }
+        return acknowledged;
+    };
+    const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    PumpUntil([&] { return seen() || std::chrono::steady_clock::now() >= quiet; });
+    EXPECT_FALSE(acknowledged);
+    EXPECT_TRUE(PumpUntil([&] {
+        DrainNow(served);
+        return seen();
+    }));
+    EXPECT_TRUE(socket.IsConnected());
+    close(served);
+}
+
+// Once its owner requires a rate, a partner that takes less of what waits for it is abandoned
+// with a reset, which tells it that what it got is cut; one that takes more stays.
+TEST(IpSimpleConnectionSocket, PartnerBelowTheRequiredRateIsReset) {
+    for (const bool reads : {false, true}) {
+        SCOPED_TRACE(reads);
+        DropQueuedMessages();
+        LoopbackListener server;
+        ASSERT_TRUE(server.IsListening());
+        IpSimpleConnectionSocket socket;
+        const int served = ConnectAndAccept(socket, server);
+        ASSERT_GE(served, 0);
+        SendUntilQueued(socket);
+        socket.RequireTakingRate(64 * 1024);
+        socket.NotifyWhenSent();
+        // Reading, the partner takes everything long before the rate is judged.
+        EXPECT_TRUE(PumpUntil([&] {
+            if (reads) {
+                DrainNow(served);
+            }
+            return !socket.IsConnected() ||
+                   (reads && socket.GetUnsentBytes() == 0 && socket.SampleOutput().held == 0);
+        }));
+        EXPECT_EQ(socket.IsConnected(), reads);
+        if (!reads) {
+            EXPECT_STREQ(socket.GetErrorText().GetText(),
+                         IpSimpleConnectionSocket::kTakesTooSlowly);
+            char byte = 0;
+            ssize_t read = 0;
+            while ((read = recv(served, &byte, 1, MSG_DONTWAIT)) > 0) {
+            }
+            EXPECT_TRUE(read < 0 && errno == ECONNRESET);
+        }
+        close(served);
+    }
 }
 
 // A connection made anew sends nothing that its connection before left unsent.

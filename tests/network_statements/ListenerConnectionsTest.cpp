@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -46,7 +48,7 @@ TEST(ListenerConnections, ShutReturnsWhenTheLastConnectionEnds) {
 TEST(ReplyOutput, WaitLastsOnlyWhileBeyondTheBound) {
     for (const bool stopping : {false, true}) {
         SCOPED_TRACE(stopping);
-        ReplyOutput output(100, std::chrono::minutes(10));
+        ReplyOutput output({100, std::chrono::minutes(10), ReplyOutput::kLeastRate});
         const IpConnectionTask::Address connection{0, 1};
         const int first = 0;
         const int second = 0;
@@ -69,45 +71,92 @@ TEST(ReplyOutput, WaitLastsOnlyWhileBeyondTheBound) {
     }
 }
 
-// REPLY does not wait for slow clients beyond the room wait: each time it passes, the connection
-// with the largest reply still counted is told to end (once), until the replies are within the
-// bound again.
-TEST(ReplyOutput, TheLargestReplyIsGivenUpWhenTheRoomWaitPasses) {
-    platform::MessageLoop& loop = platform::MessageLoop::Current();
-    const platform::ThreadId here = platform::MessageLoop::CurrentThreadId();
-    ReplyOutput output(100, std::chrono::milliseconds(50));
-    const int small = 0;
-    const int large = 0;
-    const int middle = 0;
-    output.Add(&small, {here, 1}, 10);
-    output.Add(&large, {here, 2}, 80);
-    output.Add(&middle, {here, 3}, 30);
+// Connections served on the test's thread, which answer the reply output's questions as clients
+// that take their replies at the rates given (bytes a second) would: what each still holds, what
+// its client has taken, and whether the system holds bytes for it.
+class ReplyingConnections {
+public:
+    struct Connection {
+        std::int64_t bytes;
+        std::int64_t rate;
+        bool held;
+        bool ended = false;
+    };
+
+    explicit ReplyingConnections(ReplyOutput& output) : output(output) {
+        platform::MessageLoop::Current();
+    }
+
+    void Add(std::int64_t bytes, std::int64_t rate, bool held) {
+        connections.push_back(Connection{bytes, rate, held});
+        output.Add(&connections.back(),
+                   {platform::MessageLoop::CurrentThreadId(), connections.size()}, bytes);
+    }
+
+    // Serves the connections until done says so, or for half a minute; the ids of those told to
+    // end, in their order, each ended at once.
+    std::vector<std::uint64_t> ServeUntil(const std::function<bool()>& done) {
+        std::vector<std::uint64_t> ended;
+        platform::MessageLoop& loop = platform::MessageLoop::Current();
+        platform::Message message;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            if (!loop.PeekMessage(message, true)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            if (message.message != IpConnectionTask::kCommandMessage) {
+                continue;
+            }
+            Connection& connection = connections.at(message.wParam - 1);
+            if (message.lParam == ReplyOutput::kEndCommand) {
+                ended.push_back(message.wParam);
+                connection.ended = true;
+                output.Remove(&connection);
+            } else if (message.lParam == ReplyOutput::kProgressCommand && !connection.ended) {
+                const double seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const auto taken = static_cast<std::uint64_t>(seconds * connection.rate);
+                // A client that takes its reply quickly soon leaves half of it to the system.
+                const std::int64_t unsent = connection.rate > 100000 && seconds > 0.5
+                                                ? connection.bytes / 2
+                                                : connection.bytes;
+                output.Report(&connection, unsent, taken, connection.held);
+            }
+        }
+        return ended;
+    }
+
+private:
+    ReplyOutput& output;
+    std::deque<Connection> connections;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+// While REPLY waits for room, the connections whose clients take less than the least rate of
+// the reply that lies in the system's buffer are ended, the slowest first, until the rest is
+// within the bound; a client that keeps up is never ended, however large its reply, nor one
+// whose reply has not reached the system. What a reply still holds is what counts: once the
+// quick client's connection has handed over half of its reply, there is room.
+TEST(ReplyOutput, OnlyClientsBelowTheLeastRateAreEnded) {
+    ReplyOutput output({100, std::chrono::milliseconds(200), 1000});
+    ReplyingConnections connections(output);
+    connections.Add(80, 1000000, true);
+    connections.Add(30, 100, true);
+    connections.Add(20, 0, true);
+    connections.Add(40, 0, false);
     std::atomic<bool> replied{false};
     std::thread replying([&] {
         output.WaitForRoom();
         replied = true;
     });
-    std::vector<std::uint64_t> ended;
-    platform::Message message;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ended.size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        if (!loop.PeekMessage(message, true)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
-        }
-        if (message.message == IpConnectionTask::kCommandMessage &&
-            message.lParam == ReplyOutput::kEndCommand) {
-            ended.push_back(message.wParam);
-            // The first connection told keeps its reply for a while: the next is told too.
-            if (ended.size() == 2) {
-                output.Remove(&middle);
-            }
-        }
-    }
+    const std::vector<std::uint64_t> ended = connections.ServeUntil([&] { return replied.load(); });
+    // A wait that did not end in time ends now.
+    output.Stop();
     replying.join();
     EXPECT_TRUE(replied);
-    EXPECT_EQ(ended, (std::vector<std::uint64_t>{2, 3}));
-    EXPECT_EQ(output.Waiting(), 90);
+    EXPECT_EQ(ended, (std::vector<std::uint64_t>{3, 2}));
+    EXPECT_EQ(output.Waiting(), 40 + 40);
 }
 
 // A reply counts from REPLY until its connection is done with it; one that no connection takes

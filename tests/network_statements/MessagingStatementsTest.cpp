@@ -163,7 +163,8 @@ TEST(MessagingStatements, ClientThatEndsItsStreamGetsTheReply) {
 
 // A long reply goes out whole before a SIMPLE connection closes: to a client that reads as it
 // comes, and to a SEND. REPLY hands it over and says OK; a client that resets the connection
-// halfway is no failure of the REPLY, which has returned by then, and the run goes on.
+// halfway is no failure of the REPLY, which has returned by then, and the run goes on, but the
+// lost reply fails the run at its end.
 TEST(MessagingStatements, ALongSimpleReplyArrivesWholeBeforeItsConnectionCloses) {
     const int port = FreeLoopbackPort();
     const std::string portText = std::to_string(port);
@@ -174,8 +175,8 @@ TEST(MessagingStatements, ALongSimpleReplyArrivesWholeBeforeItsConnectionCloses)
                              "\" SIMPLE; "
                              "PROC P: GETMESSAGE M; REPLY REPEAT(M(1), 1000000) STATUS R; "
                              "A = A & R & \"|\"; N = N + 1; IF N = 4 THEN LISTEN STOP; RETURN;";
-    std::string statuses;
-    std::thread listening([&] { statuses = script.Evaluate(text, "A"); });
+    std::string ending;
+    std::thread listening([&] { ending = script.Evaluate(text, "A"); });
 
     const int reader = ConnectWhenListening(port);
     ASSERT_GE(reader, 0);
@@ -215,7 +216,8 @@ TEST(MessagingStatements, ALongSimpleReplyArrivesWholeBeforeItsConnectionCloses)
                               "V"),
               "OK 1000000");
     listening.join();
-    EXPECT_EQ(statuses, "OK|OK|OK|OK|");
+    EXPECT_EQ(ending, "<LISTEN replies not sent during the run>");
+    EXPECT_EQ(script.Variable("A").GetText().GetText(), std::string("OK|OK|OK|OK|"));
 }
 
 // The descriptors this process has open.

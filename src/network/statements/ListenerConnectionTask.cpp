@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kTooSlow = "Network partner takes the data sent too slowly";
-
 // Byte for byte and case-sensitive; two empty keys are equal.
 bool SameKey(const TextString& given, const TextString& expected) {
     return given.GetLength() == expected.GetLength() &&
@@ -41,6 +39,10 @@ void ListenerConnectionTask::OnTaskEnd() {
         sendingReply->Done();
         sendingReply.reset();
     }
+    if (awaitingAcknowledgement) {
+        awaitingAcknowledgement = false;
+        ReportUnsentReply(GetSocketErrorText().GetText());
+    }
     connections->Remove(GetAddress());
 }
 
@@ -70,6 +72,9 @@ void ListenerConnectionTask::OnCommand(std::int64_t command) {
                 SendReply(std::move(reply));
             }
             break;
+        case ReplyOutput::kProgressCommand:
+            ReportProgress();
+            break;
         case ReplyOutput::kEndCommand:
             GiveUpReply();
             break;
@@ -81,30 +86,47 @@ void ListenerConnectionTask::OnCommand(std::int64_t command) {
     }
 }
 
-// The run's replies have been beyond their bound for longer than REPLY waits, and this one is
-// the largest of them: it goes, and the connection with it, so that its memory is free at once.
+void ListenerConnectionTask::ReportProgress() {
+    if (sendingReply) {
+        const IpSimpleConnectionSocket::OutputProgress progress = SampleOutput();
+        sendingReply->ReportProgress(static_cast<std::int64_t>(progress.queued), progress.taken,
+                                     progress.held > 0);
+    }
+}
+
+// The run's replies have been beyond their bound for longer than REPLY waits, and this client
+// took too little of its reply meanwhile: it goes, and the connection with it, so that its
+// memory is free at once. The reset tells the client that what it got is cut.
 void ListenerConnectionTask::GiveUpReply() {
     if (!sendingReply) {
         return;
     }
-    ReportUnsentReply(kTooSlow);
+    ReportUnsentReply(IpSimpleConnectionSocket::kTakesTooSlowly);
     sendingReply->Done();
     sendingReply.reset();
-    CloseDroppingOutput(kTooSlow);
+    CloseWithReset(IpSimpleConnectionSocket::kTakesTooSlowly);
 }
 
 // The run has ended. A reply that is given comes before this command; one that is not given by
-// now never comes, and the end releases its channel.
+// now never comes, and the end releases its channel. What is still on its way must be taken at
+// the least rate from now on.
 void ListenerConnectionTask::Finish() {
     finishing = true;
     HoldMessages();
-    if (!sendingReply) {
+    RequireTakingRate(connections->Output()->LeastRate());
+    if (sendingReply || awaitingAcknowledgement) {
+        return;
+    }
+    if (IsConnected()) {
+        CloseWhenAcknowledged();
+    } else {
         Close("Closed by its server");
     }
 }
 
 // The client's next message is taken, or a SIMPLE connection or one the run's end finishes
-// closed, only now: closing before would cut a long reply.
+// closed once the client has acknowledged the reply, only now: closing before would cut a long
+// reply.
 void ListenerConnectionTask::OnSent() {
     if (!sendingReply) {
         return;
@@ -112,9 +134,26 @@ void ListenerConnectionTask::OnSent() {
     sendingReply->Done();
     sendingReply.reset();
     if (settings->simple || finishing) {
-        Close("Reply sent");
+        CloseWhenAcknowledged();
     } else {
         ReleaseMessages();
+    }
+}
+
+// Mostly a client has acknowledged a short reply by the time the system took it.
+void ListenerConnectionTask::CloseWhenAcknowledged() {
+    if (HasEverythingAcknowledged()) {
+        Close("Reply sent");
+        return;
+    }
+    awaitingAcknowledgement = true;
+    NotifyWhenAcknowledged();
+}
+
+void ListenerConnectionTask::OnAcknowledged() {
+    if (awaitingAcknowledgement) {
+        awaitingAcknowledgement = false;
+        Close("Reply sent");
     }
 }
 

@@ -12,11 +12,12 @@ class ReplyChannel;
 // becomes a background event that calls the listener's procedure; the connection holds the
 // client's further messages until that procedure's reply has come and gone out, so that it
 // holds no more than one reply. One message is served at a time. A SIMPLE connection closes
-// once its reply has gone out. A reply that cannot go, as the client reset the connection or
-// took nothing of it for the stall limit, ends the connection and is written to the run's log;
-// so does one that the run's reply output gives up as the largest while it is beyond its bound.
-// At the run's end the connection takes no further message and closes once its reply, if it
-// has one on the way, has gone out.
+// once its client has acknowledged its reply: what the system still holds can be lost. A reply
+// that cannot go, as the client reset the connection or took nothing of it for the stall limit,
+// ends the connection and is written to the run's log; so does one whose client the run's reply
+// output finds too slow while it is beyond its bound, which is ended with a reset. At the run's
+// end the connection takes no further message and closes once its client has acknowledged what
+// it was sent, as long as it takes at least the least rate of the reply output.
 class ListenerConnectionTask : public IpConnectionTask {
 public:
     ListenerConnectionTask(std::shared_ptr<const ListenerSettings> settings,
@@ -28,18 +29,24 @@ protected:
     void OnMessage(std::unique_ptr<IpConnectionData> message) override;
     void OnCommand(std::int64_t command) override;
     void OnSent() override;
+    void OnAcknowledged() override;
 
 private:
     void SendReply(std::unique_ptr<IpConnectionData> reply);
+    void ReportProgress();
     void GiveUpReply();
     void Finish();
+    void CloseWhenAcknowledged();
     void ReportUnsentReply(const char* reason);
 
     std::shared_ptr<const ListenerSettings> settings;
     std::shared_ptr<ListenerConnections> connections;
     std::shared_ptr<ReplyChannel> waitingReply;
-    // The reply being sent, told once it has gone out.
+    // The reply being sent, told once it has gone to the system.
     std::shared_ptr<ReplyChannel> sendingReply;
+    // What was sent has gone to the system and the connection closes once the client has
+    // acknowledged it; until then it is not sent.
+    bool awaitingAcknowledgement = false;
     // The run has ended: the connection closes once its reply has gone out.
     bool finishing = false;
 };

@@ -18,8 +18,9 @@ class ReplyOutput;
 // The connections of a run's listeners, by id, with the reply each one waits for, the replies
 // they have yet to send, and the way their events and the replies they could not send reach
 // the script. The connections outlive LISTEN STOP; at the run's end each one sends the reply it
-// has on the way and closes (kFinishCommand), and the run waits for that before its background
-// events go; a stop closes them all at once.
+// has on the way and closes once its client has acknowledged it, or takes it too slowly
+// (kFinishCommand), and the run waits for that before its background events go; a stop closes
+// them all at once.
 class ListenerConnections {
 public:
     // Lines of unsent replies kept for the script's log; one more says how many went unwritten.
@@ -48,7 +49,7 @@ public:
     // Script thread: the lines kept since the last take.
     std::vector<TextString> TakeUnsentReports();
     // Any thread: every connection sends the reply it has on the way, takes no further message
-    // and closes; returns at once.
+    // and closes once its client has acknowledged what it was sent; returns at once.
     void FinishAll();
     // Any thread: releases every waiting connection and closes it at once; a wait for the
     // connections' end ends too. Returns at once.

@@ -35,6 +35,17 @@ std::unique_ptr<IpConnectionData> ReplyChannel::TakeReply() {
     return std::move(reply);
 }
 
+void ReplyChannel::ReportProgress(std::int64_t unsent, std::uint64_t taken, bool held) {
+    bool counting = false;
+    {
+        std::lock_guard guard(lock);
+        counting = counted != 0;
+    }
+    if (counting) {
+        output->Report(this, unsent, taken, held);
+    }
+}
+
 void ReplyChannel::Done() {
     std::int64_t released = 0;
     {

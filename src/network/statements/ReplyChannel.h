@@ -12,7 +12,8 @@ class ReplyOutput;
 // The way from a LISTEN event's procedure back to the connection that waits for its answer.
 // The script gives the reply once (an empty one when the procedure gave none), which tells the
 // connection to take it, and goes on: the connection sends it in the background. The reply
-// counts in the run's reply output from then until it has gone out or cannot go any more. A
+// counts in the run's reply output from then until it has gone to the system or cannot go any
+// more. A
 // connection that has ended cancels the channel.
 class ReplyChannel {
 public:
@@ -32,6 +33,8 @@ public:
     bool Reply(std::unique_ptr<IpConnectionData> message);
     // The connection's side, once told: the reply, null or without elements for an empty one.
     std::unique_ptr<IpConnectionData> TakeReply();
+    // The connection's side, when asked: see ReplyOutput::Report.
+    void ReportProgress(std::int64_t unsent, std::uint64_t taken, bool held);
     // The connection's side: the reply has gone out, or cannot go any more.
     void Done();
     // No reply is taken any more; one given and not taken is dropped: true then.

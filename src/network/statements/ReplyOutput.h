@@ -7,24 +7,40 @@
 #include <unordered_map>
 
 #include "network/IpConnectionTask.h"
+#include "network/TakingRate.h"
 
-// The bytes of the replies that a run's LISTEN connections have been handed and have not sent
-// yet, all clients together. A connection sends its reply in the background; REPLY waits only
-// while more than the limit waits, so that the replies of slow clients cannot pile up without
-// end, and never for one client's reply. Nor does it wait for the slow clients for long: each
-// time the room wait passes without room, the connection whose reply is the largest of those
-// waiting is told to end without it (kEndCommand), so that the bound falls on the connections
-// that fill it.
+// The bytes of the replies that a run's LISTEN connections have been handed and have not handed
+// to the system yet, all clients together. A connection sends its reply in the background;
+// REPLY waits only while more than the limit waits, so that the replies of slow clients cannot
+// pile up without end, and never for one client's reply. While it waits, it asks the
+// connections how far their replies have come (kProgressCommand, answered with Report), which
+// counts each reply at what it still holds, and each time the room wait passes it ends the
+// connections whose clients took less than the least rate during the wait (kEndCommand),
+// slowest first, until the rest is within the bound. A client that keeps up is never ended: the
+// wait then falls on the script, and what waits stays within the bound and one reply.
 class ReplyOutput {
 public:
     static constexpr std::int64_t kLimit = 64 * 1024 * 1024;
     static constexpr std::chrono::milliseconds kRoomWait{1000};
+    // The least a client must take of its reply each second, while REPLY waits for room and at
+    // the run's end (ListenerConnectionTask): a quarter of a megabit.
+    static constexpr std::int64_t kLeastRate = 32 * 1024;
+    // How often a waiting REPLY asks the connections how far their replies have come.
+    static constexpr std::chrono::milliseconds kProgressPoll{100};
     // The command that ends a connection whose reply is given up for the bound.
     static constexpr std::int64_t kEndCommand = IpConnectionTask::kFirstOwnCommand + 1;
+    // The command that asks a connection to Report how far its reply has come.
+    static constexpr std::int64_t kProgressCommand = IpConnectionTask::kFirstOwnCommand + 3;
 
-    explicit ReplyOutput(std::int64_t limit = kLimit,
-                         std::chrono::milliseconds roomWait = kRoomWait)
-        : limit(limit), roomWait(roomWait) {}
+    struct Bounds {
+        std::int64_t limit;
+        std::chrono::milliseconds roomWait;
+        std::int64_t leastRate;
+    };
+
+    ReplyOutput() : ReplyOutput(Bounds{kLimit, kRoomWait, kLeastRate}) {}
+    // Tests give smaller bounds.
+    explicit ReplyOutput(Bounds bounds) : bounds(bounds) {}
     ReplyOutput(const ReplyOutput&) = delete;
     ReplyOutput& operator=(const ReplyOutput&) = delete;
 
@@ -32,22 +48,29 @@ public:
     void WaitForRoom();
     // The reply, known by its key until it is removed, waits on the connection.
     void Add(const void* reply, const IpConnectionTask::Address& connection, std::int64_t bytes);
+    // The connection's side: the bytes of the reply it still holds, the bytes its client has
+    // acknowledged since the connection began, and whether the system holds bytes the client
+    // has not taken (without, the client cannot be slow).
+    void Report(const void* reply, std::int64_t unsent, std::uint64_t taken, bool held);
     void Remove(const void* reply);
     // Any thread: every wait ends, now and later.
     void Stop();
     std::int64_t Waiting();
+    std::int64_t LeastRate() const { return bounds.leastRate; }
 
 private:
     struct Reply {
         IpConnectionTask::Address connection;
         std::int64_t bytes = 0;
         bool ending = false;
+        bool held = false;
+        TakingRate taking;
     };
 
-    void EndLargestReply();
+    void AskForProgress();
+    void EndSlowReplies();
 
-    const std::int64_t limit;
-    const std::chrono::milliseconds roomWait;
+    const Bounds bounds;
     std::mutex lock;
     std::condition_variable changed;
     std::int64_t waiting = 0;

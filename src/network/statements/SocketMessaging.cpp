@@ -11,6 +11,7 @@
 namespace {
 
 constexpr const char* kRepliesNotSent = "LISTEN replies not sent at the end of the run";
+constexpr const char* kRepliesLost = "LISTEN replies not sent during the run";
 
 }  // namespace
 
@@ -93,11 +94,14 @@ void SocketMessaging::StopEvents() {
     connections->FinishAll();
 }
 
-// The replies that could not go out at the end fail the run; those of a stopped run go with
-// the stop's own failure.
+// Every reply that could not go out fails the run, at its end or earlier (a client that reset,
+// a reader ended for taking too slowly); those of a stopped run go with the stop's own failure.
 TextString SocketMessaging::FinishEvents() {
     connections->WaitUntilEnded();
-    return WriteUnsentReplies() ? TextString(kRepliesNotSent) : TextString();
+    if (WriteUnsentReplies()) {
+        return kRepliesNotSent;
+    }
+    return repliesLost ? TextString(kRepliesLost) : TextString();
 }
 
 void SocketMessaging::StopBackgroundWork() {
@@ -115,5 +119,6 @@ bool SocketMessaging::WriteUnsentReplies() {
     for (const TextString& line : unsent) {
         environment.WriteOutputLine(ActionEnvironment::kErrorLine, line);
     }
+    repliesLost = repliesLost || !unsent.empty();
     return !unsent.empty();
 }

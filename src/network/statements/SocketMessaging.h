@@ -61,4 +61,6 @@ private:
     std::mutex sendLock;
     MessageConversation* sending = nullptr;
     bool stopped = false;  // guarded by sendLock
+    // A reply was reported as not sent; the run fails at its end.
+    bool repliesLost = false;
 };

@@ -222,6 +222,15 @@ void CAsyncSocket::Close() {
     watchedEvents = 0;
 }
 
+void CAsyncSocket::Abort() {
+    if (descriptor >= 0) {
+        const linger reset{1, 0};
+        setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        state = State::kIdle;
+    }
+    Close();
+}
+
 // The system answers the close of a connection whose input is still unread with a reset, and
 // the reset throws away what is still on its way to the peer: the end of a last answer the peer
 // is waiting for. What has arrived and will never be read goes first, so the close sends that

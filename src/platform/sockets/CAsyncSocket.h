@@ -46,6 +46,9 @@ public:
     // Bytes handed to the system that the partner has not acknowledged yet; 0 when closed.
     int GetUnacknowledgedBytes() const;
     void Close();
+    // Closes with a reset in place of the closing handshake: the partner learns that what it
+    // got is cut, and what the system still holds for it is dropped.
+    void Abort();
 
     bool IsOpen() const { return descriptor >= 0; }
     int32_t GetLastError() const { return lastError; }

@@ -1,8 +1,9 @@
 """Clients written from the messaging protocol's frames against a listening script: a client
 that reads slowly, one that pipelines and reads nothing and one that resets hold up no other
-client's answer, and leave the server nothing once they have gone; slow readers that fill the
-bound on waiting replies hold up nobody either; and a reply given as the run ends goes out whole
-before the process ends, or fails the run.
+client's answer, and leave the server nothing once they have gone; readers below the least rate
+that fill the bound on waiting replies are ended with a reset and hold up nobody, while readers
+that keep up get their long replies whole; and a reply given as the run ends goes out whole and
+acknowledged before the process ends, or fails the run, however the run ends.
 
 Usage: listen_python_test.py FRELK WORKDIR"""
 
@@ -46,8 +47,13 @@ SERVER = [
 ]
 
 # A SIMPLE listener: "big" and "last" are answered with a reply of BIG_REPLY bytes and its line
-# end, "last" then stops listening; the run ends once nothing is listened for.
+# end, "huge" with one of HUGE_REPLY bytes and "some" with one of SOME_REPLY bytes; "last" then
+# stops listening, and so does the SOME_CLIENTS-th "some"; the run ends once nothing is
+# listened for.
 BIG_REPLY = 16000000
+HUGE_REPLY = 40000000
+SOME_REPLY = 2000000
+SOME_CLIENTS = 15
 SIMPLE_SERVER = [
     'LISTEN CALL "ONLINE" PORT ENV("LISTEN_TEST_PORT") SIMPLE STATUS S;',
     'LOG "listen: " & S;',
@@ -61,10 +67,35 @@ SIMPLE_SERVER = [
     '    IF M(1) = "last" THEN LISTEN STOP;',
     "    EXITPROC;",
     "  END;",
+    '  IF M(1) = "huge" THEN DO; REPLY REPEAT("x", %d) & "TAIL."; EXITPROC; END;'
+    % (HUGE_REPLY - 5),
+    '  IF M(1) = "some" THEN DO;',
+    '    REPLY REPEAT("x", %d) & "TAIL.";' % (SOME_REPLY - 5),
+    "    N = N + 1;",
+    "    IF N = %d THEN LISTEN STOP;" % SOME_CLIENTS,
+    "    EXITPROC;",
+    "  END;",
     '  IF M(1) = "STOP" THEN DO; REPLY "bye"; LISTEN STOP; EXITPROC; END;',
     '  REPLY "got " & M(1);',
     "RETURN;",
 ]
+
+# One-shot SIMPLE servers: the first client gets a reply of BIG_REPLY bytes, and the run ends
+# at once, in the ways a server script ends.
+ONE_SHOT_ENDS = {
+    "stop": ["STOP;"],
+    "listen stop and stop": ["LISTEN STOP;", "STOP;"],
+}
+
+
+def one_shot_server(ending):
+    return [
+        'LISTEN CALL "ONLINE" PORT ENV("LISTEN_TEST_PORT") SIMPLE STATUS S;',
+        "RUN;",
+        "PROC ONLINE:",
+        "  GETMESSAGE M;",
+        '  REPLY REPEAT("x", %d) & "TAIL.";' % (BIG_REPLY - 5),
+    ] + ["  " + line for line in ending] + ["RETURN;"]
 
 
 def free_port():
@@ -184,6 +215,49 @@ def read_slowly(link, stop, per_second):
         return
 
 
+def read_slowly_then_all(link, stop, per_second, ends):
+    """Reads at the rate until told to stop, then the rest at once; adds to the list of ends
+    the count of bytes that came before the server ended the stream, or "reset"."""
+    taken = 0
+    try:
+        while not stop.wait(0.1):
+            piece = link.recv(per_second // 10)
+            if not piece:
+                ends.append(taken)
+                return
+            taken += len(piece)
+        ends.append(taken + len(read_to_end(link)))
+    except ConnectionResetError:
+        ends.append("reset")
+    except OSError as error:
+        ends.append(error)
+
+
+def read_at(link, per_second, into, began):
+    """Reads everything the server sends, from its first byte on at most at the rate, and adds
+    it to the list into, or the error that ended it; adds the time of the first byte to the list
+    began."""
+    pieces = []
+    taken = 0
+    start = None
+    try:
+        while True:
+            piece = link.recv(min(1 << 20, max(per_second // 20, 4096)))
+            if not piece:
+                break
+            if start is None:
+                start = time.monotonic()
+                began.append(start)
+            pieces.append(piece)
+            taken += len(piece)
+            ahead = taken / per_second - (time.monotonic() - start)
+            if ahead > 0:
+                time.sleep(ahead)
+        into.append(b"".join(pieces))
+    except OSError as error:
+        into.append(error)
+
+
 def read_to_end(link, per_read=1 << 20, gap=0):
     """What comes until the server closes, a read at most every gap seconds."""
     pieces = []
@@ -225,10 +299,11 @@ class ListenTest(unittest.TestCase):
         finally:
             stop_reading.set()
             reader.join(WAIT)
-        # The replies that can no longer go are written to the log, with the reason.
+        # The replies that can no longer go are written to the log, with the reason, and fail
+        # the run.
         reset(slow)
         reset(pipelining)
-        self.assertEqual(server.stop(), 0, server.output())
+        self.assertEqual(server.stop(), 1, server.output())
         output = server.output()
         self.assertTrue(output.startswith("listen: OK\n"), output)
         self.assertNotIn("big: ", output)
@@ -254,34 +329,81 @@ class ListenTest(unittest.TestCase):
         while server.descriptors() > descriptors and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertLessEqual(server.descriptors(), descriptors)
-        self.assertEqual(server.stop(), 0, server.output())
+        # The replies the clients threw away fail the run, as every lost reply does.
+        self.assertEqual(server.stop(), 1, server.output())
+        self.assertIn("LISTEN replies not sent during the run", server.output())
 
-    def test_slow_readers_that_fill_the_bound_hold_up_no_other(self):
+    def test_readers_below_the_least_rate_are_reset_when_the_bound_is_full(self):
         server = Server(self, SIMPLE_SERVER)
-        # Five replies of 16 MB read at 20 KB/s: more than the 64 MB that may wait to go out.
-        slow = [server.ask_simply("big") for _ in range(5)]
+        # Eight replies of 16 MB read at 20 KB/s: more than the 64 MB that may wait to go out,
+        # however much of them the system's buffers take.
+        slow = [server.ask_simply("big") for _ in range(8)]
         stop_reading = threading.Event()
-        readers = [threading.Thread(target=read_slowly, args=(link, stop_reading, 20 * 1024))
+        ends = []
+        readers = [threading.Thread(target=read_slowly_then_all,
+                                    args=(link, stop_reading, 20 * 1024, ends))
                    for link in slow]
         for reader in readers:
             reader.start()
         try:
             # Making the long replies takes a while in a sanitizer build on a loaded machine.
-            server.wait_for_output("big: OK", 5, 3 * WAIT)
+            server.wait_for_output("big: OK", 8, 3 * WAIT)
             for number in range(5):
                 reply, took = server.simple_answer("c%d" % number)
                 self.assertEqual(reply, b"got c%d\r\n" % number)
                 self.assertLess(took, ANSWER_LIMIT, server.output())
         finally:
+            # Each reader now takes the rest of its reply at once.
             stop_reading.set()
             for reader in readers:
-                reader.join(WAIT)
+                reader.join(3 * WAIT)
         for link in slow:
-            reset_socket(link)
+            link.close()
+        # A reader that was ended learns from the reset that its reply is cut; the others get
+        # theirs whole.
+        cut = ends.count("reset")
+        self.assertGreaterEqual(cut, 1, ends)
+        self.assertEqual(ends.count(BIG_REPLY + 2), len(slow) - cut, ends)
         self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
-        self.assertEqual(server.exit_status(), 0, server.output())
-        self.assertIn("LISTEN reply to 127.0.0.1 not sent: "
-                      "Network partner takes the data sent too slowly", server.output())
+        # The replies cut during the run fail it.
+        self.assertEqual(server.exit_status(), 1, server.output())
+        self.assertEqual(server.output().count("LISTEN reply to 127.0.0.1 not sent: Network "
+                                               "partner takes the data sent too slowly\n"), cut,
+                         server.output())
+        self.assertIn("LISTEN replies not sent during the run", server.output())
+
+    def test_readers_that_keep_up_get_their_replies_whole(self):
+        # Two readers of 40 MB at 10 MB/s, and ten of 16 MB at 4 MB/s: beyond the bound on
+        # waiting replies, which then holds the script up a little, but ends none of them. A
+        # client that comes half a second later is answered soon after the script has made the
+        # long replies (which takes seconds in a sanitizer build).
+        for request, size, count, rate in (("huge", HUGE_REPLY, 2, 10 * 1000 * 1000),
+                                           ("big", BIG_REPLY, 10, 4 * 1000 * 1000)):
+            with self.subTest(request=request):
+                server = Server(self, SIMPLE_SERVER)
+                links = [server.ask_simply(request) for _ in range(count)]
+                replies = []
+                began = []
+                readers = [threading.Thread(target=read_at, args=(link, rate, replies, began))
+                           for link in links]
+                for reader in readers:
+                    reader.start()
+                time.sleep(0.5)
+                answer, _ = server.simple_answer("small")
+                answered = time.monotonic()
+                for reader in readers:
+                    reader.join(3 * WAIT)
+                for link in links:
+                    link.close()
+                self.assertEqual(answer, b"got small\r\n")
+                self.assertEqual(len(began), count)
+                self.assertLess(answered - max(began), 2, server.output())
+                self.assertEqual([len(reply) if isinstance(reply, bytes) else reply
+                                  for reply in replies], [size + 2] * count)
+                self.assertTrue(all(reply.endswith(b"xTAIL.\r\n") for reply in replies))
+                self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
+                self.assertEqual(server.exit_status(), 0, server.output())
+                self.assertNotIn("not sent", server.output())
 
     def test_a_reply_given_as_the_run_ends_goes_out_whole(self):
         server = Server(self, SIMPLE_SERVER)
@@ -303,6 +425,55 @@ class ListenTest(unittest.TestCase):
         output = server.output()
         self.assertIn("\nLISTEN reply to 127.0.0.1 not sent: ", output)
         self.assertIn("\nPROGRAM INTERRUPTED: LISTEN replies not sent at the end of the run", output)
+
+    def test_the_end_gives_up_a_reader_below_the_least_rate(self):
+        server = Server(self, SIMPLE_SERVER)
+        link = server.ask_simply("last")
+        # 256 KB every 20 s: at that rate the reply would hold the end for twenty minutes.
+        self.assertTrue(link.recv(256 * 1024))
+        server.wait_for_output("ended")
+        start = time.monotonic()
+        code = server.exit_status()
+        took = time.monotonic() - start
+        self.assertEqual(code, 1, server.output())
+        # The least rate is judged over 5 s.
+        self.assertLess(took, 20, server.output())
+        output = server.output()
+        self.assertIn("\nLISTEN reply to 127.0.0.1 not sent: "
+                      "Network partner takes the data sent too slowly\n", output)
+        self.assertIn("\nPROGRAM INTERRUPTED: LISTEN replies not sent at the end of the run",
+                      output)
+        with self.assertRaises(ConnectionResetError):
+            read_to_end(link)
+        link.close()
+
+    def test_the_end_waits_until_the_clients_have_acknowledged_their_replies(self):
+        # Each asks for 2 MB and reads nothing: the system takes the whole replies into its
+        # buffers; what the clients have not acknowledged is not sent.
+        server = Server(self, SIMPLE_SERVER)
+        links = [server.ask_simply("some") for _ in range(SOME_CLIENTS)]
+        server.wait_for_output("ended")
+        self.assertEqual(server.exit_status(), 1, server.output())
+        output = server.output()
+        self.assertEqual(output.count("not sent: Network partner takes the data sent too slowly"),
+                         SOME_CLIENTS, output)
+        self.assertIn("\nPROGRAM INTERRUPTED: LISTEN replies not sent at the end of the run",
+                      output)
+        for link in links:
+            link.close()
+
+    def test_a_reply_lost_as_the_run_stops_fails_the_run(self):
+        for ending, lines in ONE_SHOT_ENDS.items():
+            with self.subTest(ending=ending):
+                server = Server(self, one_shot_server(lines))
+                link = server.ask_simply("once")
+                self.assertTrue(link.recv(64 * 1024))
+                reset_socket(link)
+                self.assertEqual(server.exit_status(), 1, server.output())
+                output = server.output()
+                self.assertIn("LISTEN reply to 127.0.0.1 not sent: ", output)
+                self.assertIn("PROGRAM INTERRUPTED: LISTEN replies not sent at the end of the run",
+                              output)
 
     def test_a_stop_ends_the_wait_for_a_reply_at_the_run_end(self):
         server = Server(self, SIMPLE_SERVER)

@@ -374,7 +374,7 @@ void CFrelkCtl::RunExchange() {
         } else if (message.message == WM_COMMAND && message.wParam == kEndCommand) {
             EndExchange();
         } else if (guardTimer.IsTimer(message)) {
-            if (guardTimer.HasRunOut(connection->IsPartnerTakingOutput())) {
+            if (guardTimer.HasRunOut(connection->LastTakingSign())) {
                 TextString text;
                 GetTimeOutMessage(text, exchangeState > 0);
                 status = text.GetText();
