@@ -311,11 +311,11 @@ void BufferSetBufferidAction::Perform(ActionEnvironment& environment) {
     if (buffer == nullptr) {
         return;
     }
-    // Read as atol reads it; the file keeps the id in 32 bits: a number beyond them, or one atol
-    // would cut, is refused, never cut to them.
+    // Read as atol reads it; the file keeps the id in 32 bits: a text that is not one integer, a
+    // number beyond them, or one atol would cut, is refused, never cut to them.
     int64_t rowId = 0;
-    if (!platform::ReadLeadingInteger(id.GetView(), std::numeric_limits<int32_t>::min(),
-                                      std::numeric_limits<int32_t>::max(), rowId)) {
+    if (!platform::ReadIntegerText(id.GetView(), std::numeric_limits<int32_t>::min(),
+                                   std::numeric_limits<int32_t>::max(), rowId)) {
         status.Report("Buffer id does not fit 32 bits");
         return;
     }

@@ -22,6 +22,24 @@ bool ReadFiniteDecimal(std::string_view text, double& value);
 // to fit.
 bool ReadWholeDecimal(std::string_view text, int64_t low, int64_t high, int64_t& value);
 
+// A text that is one number and nothing else, white space around it allowed: what a text must
+// be to become a stored number (a field, a parameter, a size). False for any other text ("",
+// " ", "12abc", "1,000", "0x10", "nan", "inf") and for a number a double cannot hold: one beyond
+// its range, or one other than zero too small for it ("1e-400").
+bool ReadNumberText(std::string_view text, double& value);
+
+// The same for a whole number within [low, high], read off its digits exact to the last digit
+// of 64 bits ("2E3" and "1.0" are whole; "1.5" and "1e-5" are not).
+bool ReadWholeNumberText(std::string_view text, int64_t low, int64_t high, int64_t& value);
+
+// The same for an integer as the C library's atol reads it, where a value's reading is atol's:
+// a sign and digits (zeros after a point allowed), within [low, high]; a fraction, an exponent
+// ("2E3", which atol reads as 2) and any other text are refused.
+bool ReadIntegerText(std::string_view text, int64_t low, int64_t high, int64_t& value);
+
+// The same for a whole number of any size a double holds ("1.e+036"), as that double.
+bool ReadWholeNumberText(std::string_view text, double& value);
+
 // The leading integer as the C library's atol reads it, for a value whose reading is atol's:
 // 0 for an empty or blank text; false, and 0, where atol would give another number than the
 // text's (a fraction other than zeros, an exponent, a number outside [low, high]) or where any
