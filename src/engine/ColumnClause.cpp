@@ -20,7 +20,7 @@ int32_t ColumnClause::GetEffectiveWidth() const {
 }
 
 int32_t ColumnClause::GetColumnWidth() const {
-    const int32_t width = std::min(GetEffectiveWidth(), kMaxWidth);
+    const int32_t width = GetEffectiveWidth();
     if (width > 0 || source == nullptr) {
         return width;
     }
@@ -29,7 +29,7 @@ int32_t ColumnClause::GetColumnWidth() const {
          item = item->GetNext()) {
         longest = std::max(longest, static_cast<const TextLine*>(item)->GetText().GetLength());
     }
-    return std::min(longest, kMaxWidth);
+    return longest;
 }
 
 void ColumnClause::AppendCell(const TextString* line, int32_t width, CalendarTime& calendar,

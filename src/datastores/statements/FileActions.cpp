@@ -15,6 +15,7 @@
 #include "datastores/files/ScriptFileList.h"
 #include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
+#include "foundation/WholeOption.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "platform/process/ExecProcess.h"
@@ -238,16 +239,22 @@ void FiletranslateAction::Perform(ActionEnvironment& environment) {
 }
 
 // TRUNCATE path [STATUS s] [SIZE n] [TEXT] [TOP]: keeps the first (TOP: the last) n bytes,
-// with TEXT cut to whole lines.
+// with TEXT cut to whole lines. Without a size (an empty one) the file is emptied; a size that
+// is not one whole number ("abc", "1.5", "nan") is refused and the file left as it is.
 void TruncateAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::TruncateStatusAction);
-    // Read whole, in the exponent form too ("1.e+036"), as every number of a script is.
-    const double size = std::trunc(
-        Action::ReadReal(environment.TakeTextInPlace(OptionIndex::TruncateSizeAction).GetView()));
+    const TextString& sizeText = environment.TakeTextInPlace(OptionIndex::TruncateSizeAction);
+    double size = 0;
+    TextString refusal;
+    const bool sized = sizeText.IsEmpty() || ReadWholeOption(sizeText, "SIZE", size, refusal);
     const bool wholeLines = environment.TakeFlag(OptionIndex::TruncateTextAction);
     const bool fromEnd = environment.TakeFlag(OptionIndex::TruncateTopAction);
     TextString path;
     PopText(path);
+    if (!sized) {
+        SetClauseText(status, refusal);
+        return;
+    }
     SetClauseText(status, "OK");
     try {
         ExternalFile file(path.GetText());

@@ -118,8 +118,7 @@ bool ReadFraction(std::string_view digits, uint32_t& nanoseconds) {
 // The time of day from the numbers [first, numbers.count): one to three numbers between colons,
 // or three between points, then, right after the seconds' digits, a point or a comma and the
 // fraction of a second.
-bool ReadTimeNumbers(const Numbers& numbers, int first, bool withFraction,
-                     DateTimeParts& parts) {
+bool ReadTimeNumbers(const Numbers& numbers, int first, bool withFraction, DateTimeParts& parts) {
     const int count = numbers.count - first;
     if (count < 1 || count > kTimeNumbers + 1) {
         return false;

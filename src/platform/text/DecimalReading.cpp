@@ -300,6 +300,10 @@ double ReadDecimal(std::string_view text) {
     return Read(text).value;
 }
 
+double ReadTruncatedDecimal(std::string_view text) {
+    return std::trunc(Read(text).value);
+}
+
 bool ReadFiniteDecimal(std::string_view text, double& value) {
     const Reading reading = Read(text);
     value = reading.value;

@@ -12,6 +12,10 @@ namespace platform {
 // digit there gives 0; beyond the range of a double the value is infinite, below it zero.
 double ReadDecimal(std::string_view text);
 
+// The same reading cut toward zero: the integer reading of a count, a position or a length in
+// an expression ("2.9" is 2, "-2.9" is -2); infinities stay.
+double ReadTruncatedDecimal(std::string_view text);
+
 // The same reading for a value that must be kept as it is, 0 for an empty or blank text: false
 // when any other text has no leading number, or its number lies beyond the range of a double.
 bool ReadFiniteDecimal(std::string_view text, double& value);
