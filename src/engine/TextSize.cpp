@@ -6,8 +6,7 @@
 #include "foundation/TextString.h"
 #include "language/Action.h"
 
-bool TextSizeWithin(Action& action, double size, int32_t limit, const char* what,
-                    int32_t& result) {
+bool TextSizeWithin(Action& action, double size, int32_t limit, const char* what, int32_t& result) {
     constexpr auto kLowest = std::numeric_limits<int32_t>::min();
     result = 0;
     if (size <= limit) {

@@ -10,5 +10,4 @@ class Action;
 // the function's own widest result) is neither capped nor attempted: the run stops with a
 // message that names the argument and the size, such as
 // "SUBSTR length 9500000000000000000 is beyond 2147483599", and the answer is false.
-bool TextSizeWithin(Action& action, double size, int32_t limit, const char* what,
-                    int32_t& result);
+bool TextSizeWithin(Action& action, double size, int32_t limit, const char* what, int32_t& result);

@@ -4,9 +4,9 @@
 
 namespace {
 
-// A port is read whole; a text without a number leaves the caller's default, while a number
-// that is not whole, or lies beyond the 32-bit range, is a port every connection refuses,
-// never one cut from it.
+// A port is read whole; an empty text leaves the caller's default, while a text that is not
+// one whole number, or one beyond the 32-bit range, is a port every connection refuses, never
+// one cut from it or read from its start.
 TEST(PortOptionTest, APortIsReadWholeOrRefused) {
     const struct {
         const char* text;
@@ -15,7 +15,10 @@ TEST(PortOptionTest, APortIsReadWholeOrRefused) {
         {"2E3", 2000},
         {" 21", 21},
         {"", 0},
-        {"none", 0},
+        {" ", 0},
+        {"none", PortOption::kRefusedPort},
+        {"21abc", PortOption::kRefusedPort},
+        {"0x15", PortOption::kRefusedPort},
         {"-5", -5},
         {"1.5", PortOption::kRefusedPort},
         {"7.9", PortOption::kRefusedPort},

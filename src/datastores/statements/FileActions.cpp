@@ -15,7 +15,7 @@
 #include "datastores/files/ScriptFileList.h"
 #include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
-#include "foundation/WholeOption.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "platform/process/ExecProcess.h"
@@ -243,16 +243,15 @@ void FiletranslateAction::Perform(ActionEnvironment& environment) {
 // is not one whole number ("abc", "1.5", "nan") is refused and the file left as it is.
 void TruncateAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::TruncateStatusAction);
-    const TextString& sizeText = environment.TakeTextInPlace(OptionIndex::TruncateSizeAction);
-    double size = 0;
-    TextString refusal;
-    const bool sized = sizeText.IsEmpty() || ReadWholeOption(sizeText, "SIZE", size, refusal);
+    OptionNumbers numbers;
+    const double size =
+        numbers.AnySize(environment.TakeTextInPlace(OptionIndex::TruncateSizeAction), "SIZE");
     const bool wholeLines = environment.TakeFlag(OptionIndex::TruncateTextAction);
     const bool fromEnd = environment.TakeFlag(OptionIndex::TruncateTopAction);
     TextString path;
     PopText(path);
-    if (!sized) {
-        SetClauseText(status, refusal);
+    if (numbers.IsRefused()) {
+        SetClauseText(status, numbers.Refusal());
         return;
     }
     SetClauseText(status, "OK");

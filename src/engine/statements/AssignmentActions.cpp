@@ -19,7 +19,7 @@
 #include "engine/GroupTable.h"
 #include "engine/ProgramEnvironment.h"
 #include "foundation/DecimalNumber.h"
-#include "foundation/WholeOption.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 
 namespace {
@@ -34,15 +34,13 @@ const TextString& TextOf(const ListItem* item) {
 // (one of 0 or below stands for none); false, with the program stopped, for any other text.
 bool TakeLength(Action& action, ActionEnvironment& environment, int32_t index, int32_t highest,
                 int32_t& length) {
-    const TextString& text = environment.TakeTextInPlace(index);
-    int64_t value = 0;
-    TextString refusal;
-    if (text.IsNotEmpty() && !ReadWholeOption(text, "LENGTH", std::numeric_limits<int32_t>::min(),
-                                              highest, value, refusal)) {
-        action.StopProgramWithError(refusal.GetText());
+    OptionNumbers numbers;
+    length = static_cast<int32_t>(numbers.Whole(environment.TakeTextInPlace(index), "LENGTH",
+                                                std::numeric_limits<int32_t>::min(), highest));
+    if (numbers.IsRefused()) {
+        action.StopProgramWithError(numbers.Refusal().GetText());
         return false;
     }
-    length = static_cast<int32_t>(value);
     return true;
 }
 
@@ -178,16 +176,11 @@ std::vector<TextString> BuildColumns(const ColumnClause* first, CalendarTime& ca
 constexpr int32_t kMostGroupDecimals = 30;
 
 // The places of GROUP totals: the text's integer, as atoi reads it; -1 (the shortest form) for an
-// empty text or a negative number. False, with the refusal, for a text that is not one integer
-// up to kMostGroupDecimals: more places are not written, never fewer than asked.
-bool GroupDecimals(const TextString& text, int32_t& places, TextString& refusal) {
-    int64_t value = -1;
-    if (text.IsNotEmpty() &&
-        !ReadIntegerOption(text, "DECIMALS", INT32_MIN, kMostGroupDecimals, value, refusal)) {
-        return false;
-    }
-    places = value < 0 ? -1 : static_cast<int32_t>(value);
-    return true;
+// empty text or a negative number. A text that is not one integer up to kMostGroupDecimals is
+// refused: more places are not written, and never fewer than asked.
+int32_t GroupDecimals(const TextString& text, OptionNumbers& numbers) {
+    const int64_t places = numbers.Integer(text, "DECIMALS", INT32_MIN, kMostGroupDecimals, -1);
+    return places < 0 ? -1 : static_cast<int32_t>(places);
 }
 
 [[gnu::cold]] void StopAtLineBeyondLimit(Action& action, const ScriptVariable& list, double line) {
@@ -430,12 +423,12 @@ void AssignGroupAction::Perform(ActionEnvironment& environment) {
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     TextString separator;
     separator = environment.TakeText(OptionIndex::AssignGroupSeparatorAction);
-    int32_t places = -1;
-    TextString refusal;
-    if (!GroupDecimals(environment.TakeTextInPlace(OptionIndex::AssignGroupDecimalsAction), places,
-                       refusal)) {
+    OptionNumbers numbers;
+    const int32_t places =
+        GroupDecimals(environment.TakeTextInPlace(OptionIndex::AssignGroupDecimalsAction), numbers);
+    if (numbers.IsRefused()) {
         core.ClearGroupColumns();
-        StopProgramWithError(refusal.GetText());
+        StopProgramWithError(numbers.Refusal().GetText());
         return;
     }
     ScriptVariable* source = PopReference();
