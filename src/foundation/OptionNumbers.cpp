@@ -17,8 +17,13 @@ int64_t OptionNumbers::Whole(const TextString& text, const char* name, int64_t l
     return fallback;
 }
 
-int64_t OptionNumbers::Integer(const TextString& text, const char* name, int64_t low,
-                               int64_t high, int64_t fallback) {
+int32_t OptionNumbers::Whole32(const TextString& text, const char* name, int32_t fallback) {
+    return static_cast<int32_t>(Whole(text, name, std::numeric_limits<int32_t>::min(),
+                                      std::numeric_limits<int32_t>::max(), fallback));
+}
+
+int64_t OptionNumbers::Integer(const TextString& text, const char* name, int64_t low, int64_t high,
+                               int64_t fallback) {
     int64_t value = 0;
     if (text.IsEmpty()) {
         return fallback;
@@ -55,8 +60,8 @@ void OptionNumbers::Refuse(const TextString& text, const char* name, const char*
     refusal.Append(kind);
 }
 
-void OptionNumbers::Refuse(const TextString& text, const char* name, const char* kind,
-                           int64_t low, int64_t high) {
+void OptionNumbers::Refuse(const TextString& text, const char* name, const char* kind, int64_t low,
+                           int64_t high) {
     if (refused) {
         return;
     }

@@ -15,6 +15,8 @@ class OptionNumbers {
 public:
     int64_t Whole(const TextString& text, const char* name, int64_t low, int64_t high,
                   int64_t fallback = 0);
+    // A whole number within 32 bits.
+    int32_t Whole32(const TextString& text, const char* name, int32_t fallback = 0);
     // The same where the option's reading is atol's: an integer written as digits ("3E1", which
     // atol reads as 3, is refused), as in 'DECIMALS "3E1" is not an integer up to 30'.
     int64_t Integer(const TextString& text, const char* name, int64_t low, int64_t high,

@@ -13,7 +13,6 @@
 
 #include "datastores/files/SafeFileCopy.h"
 #include "datastores/files/ScriptFileList.h"
-#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
@@ -35,12 +34,15 @@ struct ReadOptions {
     bool nocase;
     TextString separator;
     TextString until;
+    // A LINES that is not one whole number.
+    OptionNumbers numbers;
 };
 
 ReadOptions TakeReadOptions(ActionEnvironment& environment) {
     ReadOptions options;
     options.status = environment.TakeSlot(OptionIndex::FileStatusAction);
-    options.lines = DecimalNumber(environment.TakeText(OptionIndex::FileLinesAction));
+    options.lines =
+        options.numbers.Whole32(environment.TakeTextInPlace(OptionIndex::FileLinesAction), "LINES");
     options.nocase = environment.TakeFlag(OptionIndex::FileNocaseAction);
     options.separator = environment.TakeText(OptionIndex::FileSeparatorAction);
     options.until = environment.TakeText(OptionIndex::FileUntilAction);
@@ -122,6 +124,10 @@ void FileReadAction::Perform(ActionEnvironment& environment) {
     const ReadOptions options = TakeReadOptions(environment);
     ScriptVariable* target = PopReference();
     NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(PopTextInPlace());
+    if (options.numbers.IsRefused()) {
+        SetClauseText(options.status, options.numbers.Refusal());
+        return;
+    }
     if (target == nullptr) {
         return;
     }
@@ -135,6 +141,10 @@ void FileSkipAction::Perform(ActionEnvironment& environment) {
     const ReadOptions options = TakeReadOptions(environment);
     TextString handle;
     PopText(handle);
+    if (options.numbers.IsRefused()) {
+        SetClauseText(options.status, options.numbers.Refusal());
+        return;
+    }
     SetClauseText(options.status,
                   environment.Family<ScriptFileList>().FindOrAdd(handle).Read(
                       nullptr, options.lines, options.nocase, options.separator, options.until));

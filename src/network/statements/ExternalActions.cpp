@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "datastores/objects/ObjectStore.h"
-#include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "network/groups/ExternalGroups.h"
@@ -83,7 +83,9 @@ void ExternalLinkconnectAction::Perform(ActionEnvironment& environment) {
     const TextString group = environment.TakeText(OptionIndex::ExternalGroupAction);
     const TextString password = environment.TakeText(OptionIndex::ExternalPasswordAction);
     const TextString port = environment.TakeText(OptionIndex::ExternalPortAction);
-    const TextString reconnect = environment.TakeText(OptionIndex::ExternalReconnectAction);
+    OptionNumbers numbers;
+    const int32_t reconnect = numbers.Whole32(
+        environment.TakeTextInPlace(OptionIndex::ExternalReconnectAction), "RECONNECT");
     ScriptVariable* fields = environment.TakeSlot(OptionIndex::ExternalFieldsAction);
     const bool update = environment.TakeFlag(OptionIndex::ExternalUpdateAction);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ExternalStatusAction);
@@ -91,10 +93,14 @@ void ExternalLinkconnectAction::Perform(ActionEnvironment& environment) {
     TextString link;
     PopText(host);
     PopText(link);
+    if (numbers.IsRefused()) {
+        SetClauseText(status, numbers.Refusal());
+        return;
+    }
     ExternalGroups& groups = GroupsOf(environment);
     std::lock_guard guard(groups.StatementLock());
     groups.LinkConnect(link.GetText(), host.GetText(), PortOption::Read(port), group, password,
-                       update, DecimalNumber(reconnect), fields, status);
+                       update, reconnect, fields, status);
 }
 
 // EXTERNAL LINK l DISCONNECT: the link goes; its callbacks may wait for the statement lock,

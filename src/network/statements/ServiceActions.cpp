@@ -2,7 +2,7 @@
 // RESULT, INFO and CLEAR (a script calls one through the FrelkX control). A failure shows only
 // in the STATUS variable; the program goes on.
 #include "datastores/RowBufferSet.h"
-#include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "network/statements/PortOption.h"
@@ -19,12 +19,6 @@ struct Destination {
     TextString service;
     TextString password;
 };
-
-// 0 or a text that is no number gives the default.
-int32_t NumberOr(const TextString& text, int32_t fallback) {
-    const int32_t number = DecimalNumber(text);
-    return number == 0 ? fallback : number;
-}
 
 Destination TakeDestination(ActionEnvironment& environment, int32_t defaultPort) {
     Destination destination;
@@ -44,10 +38,11 @@ Destination TakeDestination(ActionEnvironment& environment, int32_t defaultPort)
     return destination;
 }
 
-int32_t TakeTimeout(ActionEnvironment& environment) {
-    TextString timeout;
-    timeout = environment.TakeText(OptionIndex::ServiceTimeoutAction);
-    return NumberOr(timeout, ServiceInterface::kDefaultTimeout);
+// No TIMEOUT, or one of 0, gives the default.
+int32_t TakeTimeout(ActionEnvironment& environment, OptionNumbers& numbers) {
+    const int32_t timeout =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::ServiceTimeoutAction), "TIMEOUT");
+    return timeout == 0 ? ServiceInterface::kDefaultTimeout : timeout;
 }
 
 void SetStatus(ScriptVariable* status, const TextString& text) {
@@ -108,8 +103,13 @@ void ServiceEndAction::Perform(ActionEnvironment& environment) {
 void ServiceCallAction::Perform(ActionEnvironment& environment) {
     const Destination destination =
         TakeDestination(environment, ServiceInterface::kDefaultCallerPort);
-    const int32_t timeout = TakeTimeout(environment);
+    OptionNumbers numbers;
+    const int32_t timeout = TakeTimeout(environment, numbers);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ServiceStatusAction);
+    if (numbers.IsRefused()) {
+        SetStatus(status, numbers.Refusal());
+        return;
+    }
     SetStatus(status, environment.Family<ServiceInterface>().Call(
                           destination.host, destination.port, destination.service,
                           destination.password, timeout, environment.GetTraceMask()));
@@ -119,9 +119,14 @@ void ServiceCallAction::Perform(ActionEnvironment& environment) {
 void ServiceQueryAction::Perform(ActionEnvironment& environment) {
     const Destination destination =
         TakeDestination(environment, ServiceInterface::kDefaultCallerPort);
-    const int32_t timeout = TakeTimeout(environment);
+    OptionNumbers numbers;
+    const int32_t timeout = TakeTimeout(environment, numbers);
     ScriptVariable* inputVars = environment.TakeSlot(OptionIndex::ServiceInputvarsAction);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ServiceStatusAction);
+    if (numbers.IsRefused()) {
+        SetStatus(status, numbers.Refusal());
+        return;
+    }
     SetStatus(status, environment.Family<ServiceInterface>().Query(
                           destination.host, destination.port, destination.service,
                           destination.password, timeout, inputVars));
