@@ -20,7 +20,8 @@ struct Destination {
     TextString password;
 };
 
-Destination TakeDestination(ActionEnvironment& environment, int32_t defaultPort) {
+Destination TakeDestination(ActionEnvironment& environment, int32_t defaultPort,
+                            OptionNumbers& numbers) {
     Destination destination;
     destination.host = environment.TakeText(OptionIndex::ServiceHostAction);
     if (destination.host.IsEmpty()) {
@@ -28,7 +29,7 @@ Destination TakeDestination(ActionEnvironment& environment, int32_t defaultPort)
     }
     TextString port;
     port = environment.TakeText(OptionIndex::ServicePortAction);
-    const int32_t given = PortOption::Read(port);
+    const int32_t given = PortOption::Read(port, numbers);
     destination.port = given == 0 ? defaultPort : given;
     destination.service = environment.TakeText(OptionIndex::ServiceNameAction);
     if (destination.service.IsEmpty()) {
@@ -80,11 +81,17 @@ void ServiceVariableAction::Perform(ActionEnvironment& environment) {
 // SERVICE START [HOST h] [PORT p] [NAME n] [PASSWORD w] [GET list] [CLIENT c] [STATUS s]:
 // waits for the next call of the service and stores its variables.
 void ServiceStartAction::Perform(ActionEnvironment& environment) {
+    OptionNumbers numbers;
     const Destination destination =
-        TakeDestination(environment, ServiceInterface::kDefaultProviderPort);
+        TakeDestination(environment, ServiceInterface::kDefaultProviderPort, numbers);
     ScriptVariable* client = environment.TakeSlot(OptionIndex::ServiceClientAction);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ServiceStatusAction);
     ServiceInterface& service = environment.Family<ServiceInterface>();
+    if (numbers.IsRefused()) {
+        SetStatus(status, numbers.Refusal());
+        service.ClearBindings();
+        return;
+    }
     service.Start(destination.host, destination.port, destination.service, destination.password,
                   client, status);
     service.ClearBindings();
@@ -101,9 +108,9 @@ void ServiceEndAction::Perform(ActionEnvironment& environment) {
 
 // SERVICE CALL [HOST h] [PORT p] [NAME n] [PASSWORD w] [PUT list] [TIMEOUT t] [STATUS s]
 void ServiceCallAction::Perform(ActionEnvironment& environment) {
-    const Destination destination =
-        TakeDestination(environment, ServiceInterface::kDefaultCallerPort);
     OptionNumbers numbers;
+    const Destination destination =
+        TakeDestination(environment, ServiceInterface::kDefaultCallerPort, numbers);
     const int32_t timeout = TakeTimeout(environment, numbers);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ServiceStatusAction);
     if (numbers.IsRefused()) {
@@ -117,9 +124,9 @@ void ServiceCallAction::Perform(ActionEnvironment& environment) {
 
 // SERVICE QUERY [HOST h] [PORT p] [NAME n] [PASSWORD w] [TIMEOUT t] [INPUTVARS v] [STATUS s]
 void ServiceQueryAction::Perform(ActionEnvironment& environment) {
-    const Destination destination =
-        TakeDestination(environment, ServiceInterface::kDefaultCallerPort);
     OptionNumbers numbers;
+    const Destination destination =
+        TakeDestination(environment, ServiceInterface::kDefaultCallerPort, numbers);
     const int32_t timeout = TakeTimeout(environment, numbers);
     ScriptVariable* inputVars = environment.TakeSlot(OptionIndex::ServiceInputvarsAction);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ServiceStatusAction);
