@@ -38,7 +38,8 @@ void ColumnClause::AppendCell(const TextString* line, int32_t width, CalendarTim
         piece.Clear();
     } else if (timeFormat.IsNotEmpty()) {
         const std::string_view number(line->GetText(), static_cast<size_t>(line->GetLength()));
-        calendar.FormatTimeValue(static_cast<int64_t>(Action::ReadReal(number)),
+        // The language's reading of a time, cut to whole seconds within 64 bits.
+        calendar.FormatTimeValue(Action::Truncated64(Action::ReadReal(number)),
                                  timeFormat.GetText(), piece);
     } else if (format.IsNotEmpty()) {
         const std::string_view number(line->GetText(), static_cast<size_t>(line->GetLength()));
