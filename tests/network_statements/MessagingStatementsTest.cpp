@@ -77,7 +77,7 @@ std::string ReadToTheEnd(int descriptor) {
 TEST(MessagingStatements, SendWithoutAPortReachesTheStandardPortHere) {
     for (const char* statement :
          {"SEND \"x\" STATUS S;", "SEND \"x\" PORT \"0\" STATUS S;",
-          "SEND \"x\" TO \"\" PORT \" \" STATUS S;", "SEND \"x\" PORT \"5.5E3\" STATUS S;"}) {
+          "SEND \"x\" TO \"\" PORT \"\" STATUS S;", "SEND \"x\" PORT \"5.5E3\" STATUS S;"}) {
         const LoopbackListener standard(5500);
         if (!standard.IsListening()) {
             GTEST_SKIP() << "port 5500 is taken";

@@ -16,7 +16,7 @@ TEST(PortOptionTest, APortIsReadWholeOrRefused) {
         {"2E3", 2000, ""},
         {" 21", 21, ""},
         {"", 0, ""},
-        {" ", 0, ""},
+        {" ", 0, "PORT \" \" is not a whole number up to 2147483647"},
         {"-5", -5, ""},
         {"none", 0, "PORT \"none\" is not a whole number up to 2147483647"},
         {"21abc", 0, "PORT \"21abc\" is not a whole number up to 2147483647"},

@@ -222,6 +222,10 @@ void ExamineAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* count = environment.TakeSlot(OptionIndex::ExamineCountAction);
     ScriptVariable* findList = environment.TakeSlot(OptionIndex::ExamineFindvarAction);
     const TextString find = environment.TakeText(OptionIndex::ExamineFindexpAction);
+    if (numbers.IsRefused()) {
+        SetClauseText(status, numbers.Refusal());
+        return;
+    }
 
     examination.extract = extract > 0 ? extract : 1;
     examination.max = max > 0 ? max : 0;
