@@ -23,8 +23,9 @@ using Id = ActionClassId;
 
 // The texts, in the order of the columns of kExpected.
 constexpr std::array<const char*, 19> kTexts = {
-    "abc", "", " ", "12abc", "1,000", "0x10", "1.5", "-0", "1e-5", "2E3", "9.5E18", "1E400",
-    "nan", "inf", "2024-02-30", "2024-13-01", "25:00:00", "31.12.2024", "-0:30:00"};
+    "abc",        "",           " ",        "12abc",      "1,000",   "0x10", "1.5",
+    "-0",         "1e-5",       "2E3",      "9.5E18",     "1E400",   "nan",  "inf",
+    "2024-02-30", "2024-13-01", "25:00:00", "31.12.2024", "-0:30:00"};
 
 // How a row reads its text.
 enum Reading {
@@ -61,8 +62,9 @@ constexpr const char* kExpected[kTexts.size()][kReadingCount] = {
     /* -0         */ {"0", "0", "0", "0", "0", kRefused, "0"},
     /* 1e-5       */ {kRefused, kRefused, kRefused, kRefused, "0.00001", kRefused, "0"},
     /* 2E3        */ {"2000", "2000", kRefused, kRefused, "2000", kRefused, "2000"},
-    /* 9.5E18     */ {kRefused, "9500000000000000000", kRefused, kRefused, "9500000000000000000",
-                      kRefused, kRefused},
+    /* 9.5E18     */
+    {kRefused, "9500000000000000000", kRefused, kRefused, "9500000000000000000", kRefused,
+     kRefused},
     /* 1E400      */ {kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused},
     /* nan        */ {kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, "0"},
     /* inf        */ {kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, "0"},
@@ -117,30 +119,39 @@ std::vector<Row> Rows() {
     static const std::string timerLate = Join("TIMER AT 4102444800 LATE V", kTimer);
     static const std::string timerUntil = Join("TIMER AT 4102444800 UNTIL V", kTimer);
     static const std::string valueInteger =
-        Join(kOdbc, "ODBC \"db\" SQL \"INSERT INTO kept (v) VALUES (?)\" VALUE V AS INTEGER "
-                    "STATUS S; ODBC \"db\" SQL \"SELECT v FROM kept\"; ODBC \"db\" FETCH R;");
+        Join(kOdbc,
+             "ODBC \"db\" SQL \"INSERT INTO kept (v) VALUES (?)\" VALUE V AS INTEGER "
+             "STATUS S; ODBC \"db\" SQL \"SELECT v FROM kept\"; ODBC \"db\" FETCH R;");
     static const std::string valueFloat =
-        Join(kOdbc, "ODBC \"db\" SQL \"INSERT INTO kept (f) VALUES (?)\" VALUE V AS FLOAT "
-                    "STATUS S; ODBC \"db\" SQL \"SELECT f FROM kept\"; ODBC \"db\" FETCH R;");
+        Join(kOdbc,
+             "ODBC \"db\" SQL \"INSERT INTO kept (f) VALUES (?)\" VALUE V AS FLOAT "
+             "STATUS S; ODBC \"db\" SQL \"SELECT f FROM kept\"; ODBC \"db\" FETCH R;");
     static const std::string valueDate =
-        Join(kOdbc, "ODBC \"db\" SQL \"INSERT INTO kept (d) VALUES (?)\" VALUE V AS DATE "
-                    "STATUS S; ODBC \"db\" SQL \"SELECT d FROM kept\"; ODBC \"db\" FETCH R;");
+        Join(kOdbc,
+             "ODBC \"db\" SQL \"INSERT INTO kept (d) VALUES (?)\" VALUE V AS DATE "
+             "STATUS S; ODBC \"db\" SQL \"SELECT d FROM kept\"; ODBC \"db\" FETCH R;");
     static const std::string valueTime =
-        Join(kOdbc, "ODBC \"db\" SQL \"INSERT INTO kept (t) VALUES (?)\" VALUE V AS TIME "
-                    "STATUS S; ODBC \"db\" SQL \"SELECT t FROM kept\"; ODBC \"db\" FETCH R;");
+        Join(kOdbc,
+             "ODBC \"db\" SQL \"INSERT INTO kept (t) VALUES (?)\" VALUE V AS TIME "
+             "STATUS S; ODBC \"db\" SQL \"SELECT t FROM kept\"; ODBC \"db\" FETCH R;");
     static const std::string valueStamp =
-        Join(kOdbc, "ODBC \"db\" SQL \"INSERT INTO kept (s) VALUES (?)\" VALUE V AS TIMESTAMP "
-                    "STATUS S; ODBC \"db\" SQL \"SELECT s FROM kept\"; ODBC \"db\" FETCH R;");
-    static const std::string maxRows = Join(kOdbc, "ODBC \"db\" SQL \"SELECT 1\";"
-                                                   "ODBC \"db\" FETCH W MAXROWS V STATUS S;");
-    static const std::string objectId = Join(kOdbc, "ODBC \"db\" SQL \"SELECT 1 AS a\";"
-                                                    "ODBC \"db\" FETCH OBJ ID V STATUS S;");
+        Join(kOdbc,
+             "ODBC \"db\" SQL \"INSERT INTO kept (s) VALUES (?)\" VALUE V AS TIMESTAMP "
+             "STATUS S; ODBC \"db\" SQL \"SELECT s FROM kept\"; ODBC \"db\" FETCH R;");
+    static const std::string maxRows = Join(kOdbc,
+                                            "ODBC \"db\" SQL \"SELECT 1\";"
+                                            "ODBC \"db\" FETCH W MAXROWS V STATUS S;");
+    static const std::string objectId = Join(kOdbc,
+                                             "ODBC \"db\" SQL \"SELECT 1 AS a\";"
+                                             "ODBC \"db\" FETCH OBJ ID V STATUS S;");
     static const std::string comLong =
-        Join(kCom, "COM \"X\" SET \"Number\" TO LONG V STATUS S; COM \"X\" GET LONG R FROM "
-                   "\"Number\";");
+        Join(kCom,
+             "COM \"X\" SET \"Number\" TO LONG V STATUS S; COM \"X\" GET LONG R FROM "
+             "\"Number\";");
     static const std::string comFloat =
-        Join(kCom, "COM \"X\" SET \"Ratio\" TO FLOAT V STATUS S; COM \"X\" GET FLOAT R FROM "
-                   "\"Ratio\";");
+        Join(kCom,
+             "COM \"X\" SET \"Ratio\" TO FLOAT V STATUS S; COM \"X\" GET FLOAT R FROM "
+             "\"Ratio\";");
     static const std::string comTime = Join(kCom, "COM \"X\" SET \"Ratio\" TO TIME V STATUS S;");
     const std::string field = "BUFFER \"b\" OPEN; BUFFER \"b\" FIELD \"f\" ";
     static const std::string integerField =
@@ -155,8 +166,9 @@ std::vector<Row> Rows() {
         field + "TIME; BUFFER \"b\" SET \"f\" TO V STATUS S; R = BUFFERFIELD(\"b\", \"f\");";
     static const std::string stampField =
         field + "TIMESTAMP; BUFFER \"b\" SET \"f\" TO V STATUS S; R = BUFFERFIELD(\"b\", \"f\");";
-    const char* import = "BUFFER \"b\" OPEN; BUFFER \"b\" FIELD \"f\"; BUFFER \"b\" IMPORT \"f\" "
-                         "FROM \"%D/lines.txt\" ";
+    const char* import =
+        "BUFFER \"b\" OPEN; BUFFER \"b\" FIELD \"f\"; BUFFER \"b\" IMPORT \"f\" "
+        "FROM \"%D/lines.txt\" ";
     static const std::string importOffset = Join(import, "OFFSET V STATUS S;");
     static const std::string importLength = Join(import, "MAXLENGTH V STATUS S;");
     return {
@@ -164,27 +176,48 @@ std::vector<Row> Rows() {
         {{Id::BufferSetFieldAction}, integerField.c_str(), kStoredInteger, true},
         {{Id::BufferSetFieldAction}, hugeField.c_str(), kStoredInteger, true},
         {{Id::BufferSetFieldAction}, floatField.c_str(), kReal, true, 0, "7.5", "7.5"},
-        {{Id::BufferSetFieldAction}, dateField.c_str(), kDateTime, true, 0, "2024-02-29",
+        {{Id::BufferSetFieldAction},
+         dateField.c_str(),
+         kDateTime,
+         true,
+         0,
+         "2024-02-29",
          "2024-02-29"},
         {{Id::BufferSetFieldAction}, timeField.c_str(), kDateTime, true, 0, "23:59:59", "23:59:59"},
-        {{Id::BufferSetFieldAction}, stampField.c_str(), kDateTime, true, 0, "2024-02-29 23:59:59",
+        {{Id::BufferSetFieldAction},
+         stampField.c_str(),
+         kDateTime,
+         true,
+         0,
+         "2024-02-29 23:59:59",
          "2024-02-29-23:59:59.000000000"},
         {{Id::BufferSetBufferidAction},
          "BUFFER \"b\" OPEN; BUFFER \"b\" SET BUFFERID TO V STATUS S; R = BUFFERID(\"b\");",
-         kStoredInteger, true},
-        {{Id::OdbcSqlValueAction, Id::OdbcIntegerAction}, valueInteger.c_str(), kStoredInteger,
+         kStoredInteger,
+         true},
+        {{Id::OdbcSqlValueAction, Id::OdbcIntegerAction},
+         valueInteger.c_str(),
+         kStoredInteger,
          true},
         {{Id::OdbcFloatAction}, valueFloat.c_str(), kReal, false, 0, "7.5", "7.5"},
         {{Id::OdbcDateAction}, valueDate.c_str(), kDateTime, true, 0, "2024-02-29", "2024-02-29"},
         {{Id::OdbcTimeAction}, valueTime.c_str(), kDateTime, true, 0, "23:59:59", "23:59:59"},
-        {{Id::OdbcTimestampAction}, valueStamp.c_str(), kDateTime, false, 0,
-         "2024-02-29 23:59:59", ""},
+        {{Id::OdbcTimestampAction},
+         valueStamp.c_str(),
+         kDateTime,
+         false,
+         0,
+         "2024-02-29 23:59:59",
+         ""},
         {{Id::RegistrySetAction, Id::RegistryFromExpressionAction},
          "REGISTRY SET \"HKEY_CURRENT_USER\\Software\\Kept\" VALUE \"d\" FORMAT \"DWORD\" FROM V "
          "STATUS S; REGISTRY GET \"HKEY_CURRENT_USER\\Software\\Kept\" VALUE \"d\" INTO R;",
-         kStoredInteger, true},
-        {{Id::ComSetAction, Id::ComSetComTextAction, Id::ComArgLongAction}, comLong.c_str(),
-         kStoredInteger, true},
+         kStoredInteger,
+         true},
+        {{Id::ComSetAction, Id::ComSetComTextAction, Id::ComArgLongAction},
+         comLong.c_str(),
+         kStoredInteger,
+         true},
         {{Id::ComArgFloatAction}, comFloat.c_str(), kReal, true, 0, "7.5", "7.5"},
         {{Id::ComArgTimeAction}, comTime.c_str(), kStoredInteger},
         {{Id::CachePutTimeAction}, "CACHE \"%D/cache\" PUT \"x\" TIME V STATUS S;", kOption},
@@ -195,21 +228,31 @@ std::vector<Row> Rows() {
         {{Id::ListenPortAction}, "SEND \"x\" TO \"256.0.0.1\" PORT V STATUS S;", kOption},
         {{Id::FtpPortAction}, "FTP \"f\" CONNECT \"256.0.0.1\" PORT V STATUS S;", kOption},
         {{Id::ServicePortAction},
-         "SERVICE CALL HOST \"256.0.0.1\" PORT V TIMEOUT 1 STATUS S;", kOption},
-        {{Id::ServiceTimeoutAction}, "SERVICE CALL HOST \"256.0.0.1\" TIMEOUT V STATUS S;",
+         "SERVICE CALL HOST \"256.0.0.1\" PORT V TIMEOUT 1 STATUS S;",
+         kOption},
+        {{Id::ServiceTimeoutAction},
+         "SERVICE CALL HOST \"256.0.0.1\" TIMEOUT V STATUS S;",
          kOption},
         {{Id::ExternalPortAction},
-         "EXTERNAL LINK \"l\" CONNECT \"256.0.0.1\" PORT V STATUS S;", kOption},
+         "EXTERNAL LINK \"l\" CONNECT \"256.0.0.1\" PORT V STATUS S;",
+         kOption},
         {{Id::ExternalReconnectAction},
-         "EXTERNAL LINK \"l\" CONNECT \"256.0.0.1\" RECONNECT V STATUS S;", kOption},
+         "EXTERNAL LINK \"l\" CONNECT \"256.0.0.1\" RECONNECT V STATUS S;",
+         kOption},
         {{Id::ExternalPortoptAction}, "EXTERNAL PORT V;", kOption},
         {{Id::MailPortAction}, "MAIL SERVER \"256.0.0.1\" PORT V;", kOption},
         {{Id::SnmpInAction}, "SNMP INIT AGENT A IN V STATUS S;", kOption},
         {{Id::SnmpTimeoutAction}, "SNMP INIT AGENT A TIMEOUT V STATUS S;", kOption},
         {{Id::SnmpRetryAction}, "SNMP INIT AGENT A RETRY V STATUS S;", kOption},
         {{Id::SnmpMaxAction}, "SNMP WALK 0 PREFIX \"1\" MAX V STATUS S;", kOption},
-        {{Id::PingRepeatAction}, "PING \"256.0.0.1\" REPEAT V STATUS S;", kOption, false, 0, "",
-         "", true},
+        {{Id::PingRepeatAction},
+         "PING \"256.0.0.1\" REPEAT V STATUS S;",
+         kOption,
+         false,
+         0,
+         "",
+         "",
+         true},
         {{Id::PingPeriodAction}, "PING \"256.0.0.1\" PERIOD V STATUS S;", kOption},
         {{Id::PingTimeoutAction}, "PING \"256.0.0.1\" TIMEOUT V STATUS S;", kOption},
         {{Id::OdbcMaxlengthAction},
@@ -222,26 +265,30 @@ std::vector<Row> Rows() {
         {{Id::BufferOffsetAction}, importOffset.c_str(), kOption},
         {{Id::BufferMaxlengthAction}, importLength.c_str(), kOption},
         {{Id::SerWaitAction}, "SER \"%D\" USE WAIT V STATUS S; SER \"%D\" FREE;", kOptionInteger},
-        {{Id::CommonFromAction}, "LIST A = \"x\"; LIST B = \"x\"; COMMON A B IN C FROM V;",
+        {{Id::CommonFromAction},
+         "LIST A = \"x\"; LIST B = \"x\"; COMMON A B IN C FROM V;",
          kOption},
-        {{Id::CommonWidthAction}, "LIST A = \"x\"; LIST B = \"x\"; COMMON A B IN C WIDTH V;",
+        {{Id::CommonWidthAction},
+         "LIST A = \"x\"; LIST B = \"x\"; COMMON A B IN C WIDTH V;",
          kOption},
         {{Id::ReformatWidthAction}, "LIST L = \"a b\"; REFORMAT L WIDTH V;", kOption},
         {{Id::AssignLengthAction}, "LIST L = SPLIT \"a b\", LENGTH(V);", kOption},
-        {{Id::AssignColumnLengthAction}, "LIST A = \"x\"; LIST L = COLUMN A LENGTH(V);",
-         kOption},
-        {{Id::AssignGroupDecimalsAction}, "LIST A = \"a;1\"; LIST L = GROUP A SUM 2 DECIMALS V;",
+        {{Id::AssignColumnLengthAction}, "LIST A = \"x\"; LIST L = COLUMN A LENGTH(V);", kOption},
+        {{Id::AssignGroupDecimalsAction},
+         "LIST A = \"a;1\"; LIST L = GROUP A SUM 2 DECIMALS V;",
          kOptionInteger},
         {{Id::ImportIntervalFromAction, Id::ImportIntervalToAction},
-         "IMPORT L FROM \"%D/lines.txt\" INTERVAL V TO V STATUS S;", kOption},
-        {{Id::ExamineExtractAction}, "LIST L = \"a\"; EXAMINE LIST(L) EXTRACT V STATUS S;",
+         "IMPORT L FROM \"%D/lines.txt\" INTERVAL V TO V STATUS S;",
+         kOption},
+        {{Id::ExamineExtractAction},
+         "LIST L = \"a\"; EXAMINE LIST(L) EXTRACT V STATUS S;",
          kOption},
         {{Id::ExamineMaxAction}, "LIST L = \"a\"; EXAMINE LIST(L) MAX V STATUS S;", kOption},
-        {{Id::ExamineLimitAction}, "LIST L = \"a\"; EXAMINE LIST(L) LIMIT V STATUS S;",
-         kOption},
+        {{Id::ExamineLimitAction}, "LIST L = \"a\"; EXAMINE LIST(L) LIMIT V STATUS S;", kOption},
         {{Id::InputSelectLinesAction}, "INPUT EDIT E \"p\" LINES V;", kOption},
         {{Id::DocWidthAction},
-         "DOC \"d\" ADD TEXT \"x\"; DOC \"d\" SAVE ASCII VAR W WIDTH V STATUS S;", kOption},
+         "DOC \"d\" ADD TEXT \"x\"; DOC \"d\" SAVE ASCII VAR W WIDTH V STATUS S;",
+         kOption},
         {{Id::ObjWidthAction}, "OBJ EDIT 0 DIALOG D WIDTH V STATUS S;", kOption},
         {{Id::ObjHeightAction}, "OBJ EDIT 0 DIALOG D HEIGHT V STATUS S;", kOption},
         {{Id::ObjSizeAction}, "OBJ EDIT 0 DIALOG D SIZE V STATUS S;", kOption},
@@ -254,19 +301,24 @@ std::vector<Row> Rows() {
         {{Id::TruncateSizeAction}, "TRUNCATE \"%D/lines.txt\" SIZE V STATUS S;", kOptionSize},
         {{Id::CutBeforeAction}, "LIST L = \"abc\"; CUT BEFORE V FROM L;", kOption},
         {{Id::CutAfterAction}, "LIST L = \"abc\"; CUT AFTER V FROM L;", kOption},
-        {{Id::MergeOffsetAction}, "LIST A = \"x\"; MERGE FROM VAR A TO VAR B KEYSTART V STATUS S;",
+        {{Id::MergeOffsetAction},
+         "LIST A = \"x\"; MERGE FROM VAR A TO VAR B KEYSTART V STATUS S;",
          kOption},
         {{Id::MergeLengthAction},
-         "LIST A = \"x\"; MERGE FROM VAR A TO VAR B KEYLENGTH V STATUS S;", kOption},
+         "LIST A = \"x\"; MERGE FROM VAR A TO VAR B KEYLENGTH V STATUS S;",
+         kOption},
         {{Id::SyncSlipAction}, "SYNC FROM \"%D/a\" TO \"%D/b\" SLIP V STATUS S;", kOption},
         // Functions that build a text of a given size.
-        {{Id::SubstringAction, Id::SubstringLengthAction}, "R = LENGTH(SUBSTR(\"\", 1, V));",
-         kLanguage, true},
+        {{Id::SubstringAction, Id::SubstringLengthAction},
+         "R = LENGTH(SUBSTR(\"\", 1, V));",
+         kLanguage,
+         true},
         {{Id::LeftAction}, "R = LENGTH(LEFT(\"\", V));", kLanguage, true},
         {{Id::RightAction}, "R = LENGTH(RIGHT(\"\", V));", kLanguage, true},
         {{Id::CenterAction}, "R = LENGTH(CENTER(\"\", V));", kLanguage, true},
         {{Id::RepeatAction}, "R = LENGTH(REPEAT(\"x\", V));", kLanguage, true},
-        {{Id::ConcatAction, Id::ConcatLengthAction}, "LIST L = \"x\"; W = CONCAT(L, LENGTH V);",
+        {{Id::ConcatAction, Id::ConcatLengthAction},
+         "LIST L = \"x\"; W = CONCAT(L, LENGTH V);",
          kLanguage},
         {{Id::HexAction}, "W = HEX(1, V);", kLanguage, false, 1024},
     };
@@ -360,9 +412,8 @@ TEST_F(StoredValueTable, EveryTextIsKeptExactlyOrRefused) {
         const std::string name = ActionClassRowOf(row.covers.front()).identifier;
         for (size_t column = 0; column < kTexts.size(); ++column) {
             const char* expected = kExpected[column][row.reading];
-            const bool refuse =
-                expected == kRefused ||
-                (row.reading == kLanguage && std::stoll(expected) > row.largest);
+            const bool refuse = expected == kRefused ||
+                                (row.reading == kLanguage && std::stoll(expected) > row.largest);
             if (row.refusalsOnly && !refuse) {
                 continue;
             }
@@ -404,7 +455,8 @@ TEST(StoredValueTableRows, EveryOptionOfTheGrammarIsClassified) {
             continue;
         }
         EXPECT_TRUE(covered.count(row.identifier) != 0 || texts.count(row.identifier) != 0)
-            << row.identifier << ": an option of the grammar that is neither a row of the table nor "
+            << row.identifier
+            << ": an option of the grammar that is neither a row of the table nor "
             << "named among the options that take texts";
     }
 }

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "foundation/CommandLineOptions.h"
-#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileConsole.h"
+#include "foundation/OptionNumbers.h"
 #include "platform/process/ConsoleControl.h"
 #include "platform/services/ServiceDispatcher.h"
 #include "programs/network/ProgramCommandLine.h"
@@ -56,7 +56,8 @@ struct GatewayOptions {
     const CommandLineOption* logFile;
 };
 
-void PrepareLog(const GatewayOptions& options, ExternalFileConsole& console) {
+void PrepareLog(const GatewayOptions& options, ExternalFileConsole& console,
+                OptionNumbers& numbers) {
     TextString logFile(options.logFile->GetValue());
     logFile.Trim();
     if (options.clearLog->IsSet() && logFile.IsNotEmpty()) {
@@ -69,7 +70,7 @@ void PrepareLog(const GatewayOptions& options, ExternalFileConsole& console) {
     console.SetLogFileName(logFile.GetText());
     console.SetTimeStamps(true);
     if (options.logSize->IsSet()) {
-        console.SetLogSizeLimit(DecimalNumber(options.logSize->GetValue()));
+        console.SetLogSizeLimit(numbers.Whole32(TextString(options.logSize->GetValue()), "-m"));
     }
 }
 
@@ -90,11 +91,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     ExternalFileConsole console;
-    PrepareLog(gatewayOptions, console);
     const SapGatewaySettings settings = SapGatewaySettings::Read(
         gatewayOptions.destination->GetValue(), gatewayOptions.interval->GetValue(),
         gatewayOptions.timeout->GetValue(), gatewayOptions.host->GetValue(),
         gatewayOptions.port->GetValue());
+    OptionNumbers numbers;
+    PrepareLog(gatewayOptions, console, numbers);
+    if (!AcceptOptionValues(numbers.Refusal().GetText()) ||
+        !AcceptOptionValues(settings.refusal.c_str())) {
+        return 1;
+    }
     SocketRfcPort rfc(DestinationFile());
     SapGatewayService service(console, rfc, settings, gatewayOptions.pause->IsSet());
     const bool asService = gatewayOptions.background->IsSet();

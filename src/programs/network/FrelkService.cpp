@@ -7,9 +7,9 @@
 
 #include "foundation/CommandLineOptions.h"
 #include "foundation/DebugTracer.h"
-#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileConsole.h"
+#include "foundation/OptionNumbers.h"
 #include "platform/process/ConsoleControl.h"
 #include "platform/services/ServiceDispatcher.h"
 #include "programs/network/ProgramCommandLine.h"
@@ -57,7 +57,8 @@ struct BrokerOptions {
     const CommandLineOption* logFile;
 };
 
-void PrepareLog(const BrokerOptions& options, ExternalFileConsole& console) {
+void PrepareLog(const BrokerOptions& options, ExternalFileConsole& console,
+                OptionNumbers& numbers) {
     TextString logFile(options.logFile->GetValue());
     logFile.Trim();
     if (options.clearLog->IsSet() && logFile.IsNotEmpty()) {
@@ -70,14 +71,14 @@ void PrepareLog(const BrokerOptions& options, ExternalFileConsole& console) {
     console.SetLogFileName(logFile.GetText());
     console.SetTimeStamps(true);
     if (options.logSize->IsSet()) {
-        console.SetLogSizeLimit(DecimalNumber(options.logSize->GetValue()));
+        console.SetLogSizeLimit(numbers.Whole32(TextString(options.logSize->GetValue()), "-m"));
     }
 }
 
-BrokerSettings ReadSettings(const BrokerOptions& options) {
+BrokerSettings ReadSettings(const BrokerOptions& options, OptionNumbers& numbers) {
     BrokerSettings settings;
-    settings.serverPort = DecimalNumber(options.serverPort->GetValue());
-    settings.clientPort = DecimalNumber(options.clientPort->GetValue());
+    settings.serverPort = numbers.Whole32(TextString(options.serverPort->GetValue()), "-e");
+    settings.clientPort = numbers.Whole32(TextString(options.clientPort->GetValue()), "-a");
     settings.quiet = options.quiet->IsSet();
     settings.pause = options.pause->IsSet();
     settings.traceFile = options.traceFile->GetValue();
@@ -104,8 +105,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     ExternalFileConsole console;
-    PrepareLog(brokerOptions, console);
-    const BrokerSettings settings = ReadSettings(brokerOptions);
+    OptionNumbers numbers;
+    PrepareLog(brokerOptions, console, numbers);
+    const BrokerSettings settings = ReadSettings(brokerOptions, numbers);
+    if (!AcceptOptionValues(numbers.Refusal().GetText())) {
+        return 1;
+    }
     MyService service(console, settings);
     const bool asService = brokerOptions.background->IsSet();
     platform::ConsoleControl::Registration interruptHandler;
