@@ -13,7 +13,7 @@ constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
 
 // A whole number is taken as written, in any form the engine writes numbers in; a fraction, a
-// number beyond the range and a text without a number are refused, never cut.
+// number beyond the range and a text that is not one number are refused, never cut.
 TEST(DecimalReadingTest, WholeNumbersAreReadWholeOrRefused) {
     const struct {
         const char* text;
@@ -35,15 +35,16 @@ TEST(DecimalReadingTest, WholeNumbersAreReadWholeOrRefused) {
         {"1.5", kMin64, kMax64, false, 0},
         {"-7.9", kMin64, kMax64, false, 0},
         {"abc", kMin64, kMax64, false, 0},
-        {" ", kMin64, kMax64, true, 0},
+        {" ", kMin64, kMax64, false, 0},
         {"-", kMin64, kMax64, false, 0},
+        {"7 8", kMin64, kMax64, false, 0},
         {"65535", 0, 65535, true, 65535},
         {"65536", 0, 65535, false, 0},
         {"-1", 0, 65535, false, 0},
     };
     for (const auto& c : cases) {
         int64_t value = -1;
-        EXPECT_EQ(ReadWholeDecimal(c.text, c.low, c.high, value), c.whole) << c.text;
+        EXPECT_EQ(ReadWholeNumberText(c.text, c.low, c.high, value), c.whole) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
     }
 }

@@ -278,17 +278,6 @@ bool WholeWithin(std::string_view text, const Reading& reading, int64_t low, int
     return true;
 }
 
-// A leading whole number within [low, high], 0 for an empty or blank text; with otherForms a
-// number with decimals or an exponent counts when its value is whole.
-bool ReadWhole(std::string_view text, int64_t low, int64_t high, bool otherForms, int64_t& value) {
-    value = 0;
-    const Reading reading = Read(text);
-    if (!reading.hasDigits) {
-        return IsBlank(text);
-    }
-    return (reading.plainInteger || otherForms) && WholeWithin(text, reading, low, high, value);
-}
-
 // Nothing but white space from the position on.
 bool OnlyBlanksFrom(std::string_view text, std::size_t position) {
     return IsBlank(text.substr(std::min(position, text.size())));
@@ -313,12 +302,13 @@ bool ReadFiniteDecimal(std::string_view text, double& value) {
     return std::isfinite(reading.value);
 }
 
-bool ReadWholeDecimal(std::string_view text, int64_t low, int64_t high, int64_t& value) {
-    return ReadWhole(text, low, high, true, value);
-}
-
 bool ReadLeadingInteger(std::string_view text, int64_t low, int64_t high, int64_t& value) {
-    return ReadWhole(text, low, high, false, value);
+    value = 0;
+    const Reading reading = Read(text);
+    if (!reading.hasDigits) {
+        return IsBlank(text);
+    }
+    return reading.plainInteger && WholeWithin(text, reading, low, high, value);
 }
 
 bool ReadNumberText(std::string_view text, double& value) {

@@ -20,12 +20,6 @@ double ReadTruncatedDecimal(std::string_view text);
 // when any other text has no leading number, or its number lies beyond the range of a double.
 bool ReadFiniteDecimal(std::string_view text, double& value);
 
-// The same reading for a whole number within [low, high], exact to the last digit of 64 bits
-// ("2E3" and "1.0" are whole), 0 for an empty or blank text: false when any other text has no
-// leading number, or its number has a fraction or lies outside the range. A number is never cut
-// to fit.
-bool ReadWholeDecimal(std::string_view text, int64_t low, int64_t high, int64_t& value);
-
 // A text that is one number and nothing else, white space around it allowed: what a text must
 // be to become a stored number (a field, a parameter, a size). False for any other text ("",
 // " ", "12abc", "1,000", "0x10", "nan", "inf") and for a number a double cannot hold: one beyond
