@@ -62,7 +62,8 @@ TEST(DynamicWindowTest, ANumberEditNeverTakesACutNumber) {
     const struct {
         const char* text;
         int32_t value;
-    } steps[] = {{"42", 42}, {"5000000000", 42}, {"2E3", 42}, {"1.5", 42}, {"-7", -7}, {"12abc", -7}, {" 8 ", 8}, {"", 0}};
+    } steps[] = {{"42", 42}, {"5000000000", 42}, {"2E3", 42}, {"1.5", 42},
+                 {"-7", -7}, {"12abc", -7},      {" 8 ", 8},  {"", 0}};
     for (const auto& step : steps) {
         count.TextChanged(step.text);
         EXPECT_EQ(count.GetValue(), step.value) << step.text;

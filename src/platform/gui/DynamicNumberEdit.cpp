@@ -20,9 +20,8 @@ int32_t DynamicNumberEdit::HeightForWidth(const TextMetrics& metrics, int32_t /*
 void DynamicNumberEdit::TextChanged(const char* text) {
     this->text = text;
     int64_t number = 0;
-    if (this->text.empty() ||
-        ReadIntegerText(this->text, std::numeric_limits<int32_t>::min(),
-                        std::numeric_limits<int32_t>::max(), number)) {
+    if (this->text.empty() || ReadIntegerText(this->text, std::numeric_limits<int32_t>::min(),
+                                              std::numeric_limits<int32_t>::max(), number)) {
         value = static_cast<int32_t>(number);
     }
 }
