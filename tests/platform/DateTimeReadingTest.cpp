@@ -46,6 +46,8 @@ TEST(DateTimeReadingTest, DatesAndTimesAreReadAsWrittenOrRefused) {
         {"2024-00-10", "refused", "refused", "refused"},
         {"0000-01-01", "refused", "refused", "refused"},
         {"25:00:00", "refused", "refused", "refused"},
+        {"24:00:00", "refused", "refused", "refused"},
+        {"23:59:60", "refused", "refused", "refused"},
         {"23:60:00", "refused", "refused", "refused"},
         {"31.12.2024", "refused", "refused", "refused"},
         {"-0:30:00", "refused", "refused", "refused"},
