@@ -80,17 +80,21 @@ bool FloatColumnTransfer::Transfer() {
     return true;
 }
 
+// A value that is no date and time (a text column's) is refused, never stored as another.
 bool TimestampColumnTransfer::Transfer() {
     TimestampStruct stamp;
-    value.GetTimestamp(stamp);
+    if (!value.GetTimestamp(stamp)) {
+        return false;
+    }
     field.SetTimestamp(stamp);
     return true;
 }
 
+// A time given as text with a fraction of a second does not fit the field, and a value that is
+// no time is none: both are refused.
 bool TimeColumnTransfer::Transfer() {
     TimeStruct time;
-    // A time given as text with a fraction of a second does not fit the field: refused.
-    if (!value.GetTime(time) && value.GetDescription().IsTimeAsText()) {
+    if (!value.GetTime(time)) {
         return false;
     }
     field.SetTime(time);
@@ -99,7 +103,9 @@ bool TimeColumnTransfer::Transfer() {
 
 bool DateColumnTransfer::Transfer() {
     DateStruct date;
-    value.GetDate(date);
+    if (!value.GetDate(date)) {
+        return false;
+    }
     field.SetDate(date);
     return true;
 }

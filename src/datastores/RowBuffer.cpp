@@ -170,11 +170,24 @@ void RowBuffer::SetFlag(int number, const TextString& value, TextString* status)
     }
 }
 
-void RowBuffer::SetFieldText(const TextString& field, const TextString& value, TextString* status) {
+HashField* RowBuffer::FindFieldReporting(const TextString& field, TextString* status) {
     Report(status, "OK");
     HashField* target = file->FindField(field.GetText());
     if (!target) {
         ReportField(status, "Field \"", field, "\" not found");
+    }
+    return target;
+}
+
+void RowBuffer::EmptyField(const TextString& field, TextString* status) {
+    if (HashField* target = FindFieldReporting(field, status)) {
+        target->SetEmpty();
+    }
+}
+
+void RowBuffer::SetFieldText(const TextString& field, const TextString& value, TextString* status) {
+    HashField* target = FindFieldReporting(field, status);
+    if (!target) {
         return;
     }
     // A number or time beyond what the field holds is refused: the field keeps its value.

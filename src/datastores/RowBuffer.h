@@ -60,6 +60,8 @@ public:
     void SetRowId(int32_t id, TextString* status);
     void SetFlag(int number, const TextString& value, TextString* status);
     void SetFieldText(const TextString& field, const TextString& value, TextString* status);
+    // Sets the field to its type's empty form; the status tells of a field the buffer lacks.
+    void EmptyField(const TextString& field, TextString* status);
     void Save(bool insert, bool update, bool force, TextString* status);
     void Delete(TextString* status);
     void Find(TextString* status);
@@ -100,6 +102,9 @@ public:
     bool SetFieldBytes(const void* bytes, int length, const char* field, TextString& error);
 
 private:
+    // The field of that name, with "OK" in the status; null, and the status telling so, when
+    // the buffer has none.
+    HashField* FindFieldReporting(const TextString& field, TextString* status);
     void AddChanges(HashField& field, const StringList& changes, bool noCase, TextString* status);
     // "name;TYPE;KEY|NONKEY;LIKE|NOLIKE;"
     static void DescribeField(const HashField& field, TextString& line);

@@ -20,7 +20,7 @@ int32_t ColumnClause::GetEffectiveWidth() const {
 }
 
 int32_t ColumnClause::GetColumnWidth() const {
-    const int32_t width = std::min(GetEffectiveWidth(), kMaxWidth);
+    const int32_t width = GetEffectiveWidth();
     if (width > 0 || source == nullptr) {
         return width;
     }
@@ -29,7 +29,7 @@ int32_t ColumnClause::GetColumnWidth() const {
          item = item->GetNext()) {
         longest = std::max(longest, static_cast<const TextLine*>(item)->GetText().GetLength());
     }
-    return std::min(longest, kMaxWidth);
+    return longest;
 }
 
 void ColumnClause::AppendCell(const TextString* line, int32_t width, CalendarTime& calendar,
@@ -38,7 +38,8 @@ void ColumnClause::AppendCell(const TextString* line, int32_t width, CalendarTim
         piece.Clear();
     } else if (timeFormat.IsNotEmpty()) {
         const std::string_view number(line->GetText(), static_cast<size_t>(line->GetLength()));
-        calendar.FormatTimeValue(static_cast<int64_t>(Action::ReadReal(number)),
+        // The language's reading of a time, cut to whole seconds within 64 bits.
+        calendar.FormatTimeValue(Action::Truncated64(Action::ReadReal(number)),
                                  timeFormat.GetText(), piece);
     } else if (format.IsNotEmpty()) {
         const std::string_view number(line->GetText(), static_cast<size_t>(line->GetLength()));

@@ -13,15 +13,15 @@ class ColumnClause : public ListItem {
 public:
     static constexpr int32_t kVariableColumn = 0;
     static constexpr int32_t kFixedText = 1;
-    // The widest column; a wider LENGTH is taken as this, so that a script cannot ask for
-    // rows of gigabytes.
+    // The widest column, so that a script cannot ask for rows of gigabytes: a wider LENGTH, or
+    // a longest line wider than this, is refused.
     static constexpr int32_t kMaxWidth = 65535;
 
     // LENGTH when above 0, else the length of the TIMEFORMAT text, else that of the FORMAT
     // text, else 0.
     int32_t GetEffectiveWidth() const;
     // The width of a variable column: the effective width, else the length of the source's
-    // longest line; at most kMaxWidth.
+    // longest line.
     int32_t GetColumnWidth() const;
     // Appends the cell of a variable column for one source line (null: the source has no line
     // there) to the row: the line as a time value in the TIMEFORMAT (formatted by the

@@ -1,10 +1,13 @@
 #include "engine/EngineApp.h"
 
+#include <limits>
+
 #include "engine/Frelk.h"
 #include "engine/Language.h"
 #include "engine/OutputTarget.h"
 #include "engine/ProductTexts.h"
 #include "foundation/DebugTracer.h"
+#include "foundation/OptionNumbers.h"
 
 EngineApp::EngineApp(Frelk& comObject)
     : comObject(comObject),
@@ -80,11 +83,17 @@ void EngineApp::ParseCommandLine(const char* commandLine) {
     }
 }
 
-// The log size is a count of bytes; a value that is no such number is refused rather than
-// read as 0, which would keep the log file from ever being cut.
+// The log size is a count of bytes; a value that is no such number is refused rather than read
+// as 0, which would keep the log file from ever being cut, and so is one beyond what the trim
+// can hold in memory (2147483647 bytes) rather than cut to it.
 bool EngineApp::CheckLogSize() {
-    if (!options.logSize->IsSet() ||
-        TextString(options.logSize->GetValue()).IsNumeric(true, false, false, false)) {
+    if (!options.logSize->IsSet()) {
+        return true;
+    }
+    OptionNumbers numbers;
+    logSizeLimit = static_cast<int32_t>(numbers.Whole(TextString(options.logSize->GetValue()), "-m",
+                                                      0, std::numeric_limits<int32_t>::max()));
+    if (!numbers.IsRefused()) {
         return true;
     }
     errorText = "Illegal number in -m option: ";

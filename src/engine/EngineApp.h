@@ -67,6 +67,8 @@ public:
     const CommandLineOptions& OptionTable() const { return optionTable; }
     bool OptionsParsed() const { return optionsParsed; }
     bool UsageRequested() const { return usageRequested; }
+    // The bytes of -m, once the options are parsed; 0 without it.
+    int32_t LogSizeLimit() const { return logSizeLimit; }
 
     Frelk& GetComObject() const { return comObject; }
     Language& GetLanguage() const { return *language; }
@@ -99,7 +101,8 @@ public:
 
 private:
     EngineOptions DefineOptions();
-    // False, with the error text set, when the value of -m is no number of bytes.
+    // False, with the error text set, when the value of -m is no number of bytes the log can
+    // keep.
     bool CheckLogSize();
 
     Frelk& comObject;
@@ -115,6 +118,7 @@ private:
     bool background = false;
     bool optionsParsed = false;
     bool usageRequested = false;
+    int32_t logSizeLimit = 0;
     bool programHasHeader = false;
     ProgramInformation programInformation;
     TextString includeDirectory;

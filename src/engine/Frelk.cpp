@@ -11,7 +11,6 @@
 #include "engine/OutputTarget.h"
 #include "engine/ProductTexts.h"
 #include "foundation/DebugTracer.h"
-#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/TextItem.h"
 
@@ -60,9 +59,7 @@ void PrepareRun(EngineApp& application, const char* commandLine, bool consoleIoM
     output.SetEcho(consoleIoMode);
     output.SetLogFileName(options.logFile->GetValue());
     if (options.logSize->IsSet()) {
-        // Read whole ("2E3" is 2000); the trim keeps at most 2147483647 bytes in memory, so a
-        // larger limit trims at that.
-        output.SetLogSizeLimit(DecimalNumber(options.logSize->GetValue()));
+        output.SetLogSizeLimit(application.LogSizeLimit());
     }
     output.SetFireEvents(!consoleIoMode && !options.noLog->IsSet());
     if (!notCleared.empty()) {

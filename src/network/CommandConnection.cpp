@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 #include "network/GetIpErrorMessage.h"
 #include "platform/sockets/SocketError.h"
+#include "platform/text/DecimalReading.h"
 
 namespace {
 
@@ -17,16 +19,18 @@ int64_t NowMs() {
         .count();
 }
 
-bool StartsWithCode(const std::string& line) {
-    if (line.size() < kCodeLength) {
+// The three digits that start a reply line, followed by nothing, a blank or a '-'.
+bool ReadCode(const std::string& line, int32_t& code) {
+    if (line.size() < kCodeLength ||
+        !std::all_of(line.begin(), line.begin() + kCodeLength,
+                     [](char c) { return c >= '0' && c <= '9'; }) ||
+        (line.size() > kCodeLength && line[kCodeLength] != ' ' && line[kCodeLength] != '-')) {
         return false;
     }
-    for (size_t at = 0; at < kCodeLength; ++at) {
-        if (line[at] < '0' || line[at] > '9') {
-            return false;
-        }
-    }
-    return line.size() == kCodeLength || line[kCodeLength] == ' ' || line[kCodeLength] == '-';
+    int64_t number = 0;
+    platform::ReadIntegerText(std::string_view(line).substr(0, kCodeLength), 0, 999, number);
+    code = static_cast<int32_t>(number);
+    return true;
 }
 
 // "ddd " or "ddd" alone with the code of the reply's first line.
@@ -79,10 +83,9 @@ CommandConnection::Failure CommandConnection::ReadReply(ServerReply& reply, int 
     if (const Failure failure = ReadLine(line, deadline); failure != Failure::None) {
         return failure;
     }
-    if (!StartsWithCode(line)) {
+    if (!ReadCode(line, reply.code)) {
         return Failure::BadReply;
     }
-    reply.code = std::stoi(line.substr(0, kCodeLength));
     reply.firstLine = line;
     for (int32_t count = 1; !EndsReply(line, reply.firstLine); ++count) {
         if (count == kMaxReplyLines) {

@@ -1,11 +1,11 @@
 #include "system/SerializationObjects.h"
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
 
+#include "foundation/OptionNumbers.h"
 #include "language/ScriptVariable.h"
 #include "platform/SystemError.h"
-#include "platform/text/DecimalReading.h"
 
 namespace {
 
@@ -14,16 +14,28 @@ constexpr int kCutNameLength = 259;
 // WAIT seconds from this value on mean no limit, as their milliseconds would not fit.
 constexpr long kUnlimitedWaitSeconds = 2147483;
 
-uint32_t TimeLimit(const TextString& waitSeconds, bool noWait) {
+// The milliseconds to wait: none with NOWAIT; the WAIT seconds, as atol reads them, when they
+// lie between 0 and kUnlimitedWaitSeconds; no limit otherwise (no WAIT, 0, a negative number or a
+// larger one). False, with the refusal, for a WAIT that is not one integer ("2E3", which atol
+// reads as 2, "12abc", "1.5").
+bool TimeLimit(const TextString& waitSeconds, bool noWait, uint32_t& limit, TextString& refusal) {
+    limit = platform::INFINITE;
     if (noWait) {
-        return 0;
+        limit = 0;
+        return true;
     }
-    // Whole seconds, read as every time of a script is: "2E3" is 2000 seconds, never 2.
-    const double seconds = std::trunc(platform::ReadDecimal(waitSeconds.GetView()));
+    OptionNumbers numbers;
+    const int64_t seconds =
+        numbers.Integer(waitSeconds, "WAIT", std::numeric_limits<int64_t>::min(),
+                        std::numeric_limits<int64_t>::max());
+    if (numbers.IsRefused()) {
+        refusal = numbers.Refusal();
+        return false;
+    }
     if (seconds > 0 && seconds < kUnlimitedWaitSeconds) {
-        return static_cast<uint32_t>(seconds) * 1000;
+        limit = static_cast<uint32_t>(seconds) * 1000;
     }
-    return platform::INFINITE;
+    return true;
 }
 
 }  // namespace
@@ -55,6 +67,12 @@ bool SerializationObjects::Use(const TextString& givenName, const TextString& wa
     if (!StartStatement(givenName, name, status)) {
         return false;
     }
+    uint32_t limit = 0;
+    TextString refusal;
+    if (!TimeLimit(waitSeconds, noWait, limit, refusal)) {
+        SetClauseText(status, refusal);
+        return false;
+    }
     {
         std::lock_guard guard(lock);
         if (Find(name) != nullptr) {
@@ -72,7 +90,7 @@ bool SerializationObjects::Use(const TextString& givenName, const TextString& wa
     // The wait runs without the lock, so that a stop can reach the entry's wake event.
     const char* failure = "SER command failed";
     try {
-        switch (entry->GetMutex().Acquire(TimeLimit(waitSeconds, noWait), entry->GetWakeEvent())) {
+        switch (entry->GetMutex().Acquire(limit, entry->GetWakeEvent())) {
             case platform::NamedMutex::WaitResult::kAcquired:
                 return true;
             case platform::NamedMutex::WaitResult::kTimeout:

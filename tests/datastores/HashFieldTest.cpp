@@ -49,23 +49,20 @@ TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
         const char* text;
         const char* shown;
     } cases[] = {
-        {kIntegerField, "  12abc", "12"},
-        {kIntegerField, "\t\r 12", "12"},
+        {kIntegerField, "\t\r 12 ", "12"},
         {kHugeField, "-9000000000", "-9000000000"},
         {kHugeField, "9223372036854775800", "9223372036854775800"},
-        {kFloatField, "  12abc", "12"},
-        {kFloatField, "2.5e1", "25"},
+        {kFloatField, " 2.5e1", "25"},
         {kIntegerField, "7.000", "7"},
-        {kIntegerField, "", "0"},
         {kTimeField, "7", "07:00:00"},
         {kTimeField, "10:20", "10:20:00"},
         {kDateField, "2024/1/5", "2024-01-05"},
-        {kDateField, "32767-65535-1", "32767-65535-01"},
+        {kDateField, "32767-12-31", "32767-12-31"},
         {kTimestampField, "2024-01-05 10:20:30.5", "2024-01-05-10:20:30.500000000"},
         {kTimestampField, "2024-01-05 10:20:30.000000005", "2024-01-05-10:20:30.000000005"},
         {kTimestampField, "2024-01-05 10:20:30.1234567890", "2024-01-05-10:20:30.123456789"},
         {kTimestampField, "2024-01-05 10:20:30", "2024-01-05-10:20:30.000000000"},
-        {kTimestampField, "2024-01-05 10:20:30 . 25", "2024-01-05-10:20:30.250000000"},
+        {kTimestampField, "2024-01-05T10:20:30,25", "2024-01-05-10:20:30.250000000"},
         {kBinaryField, "ab  ", "ab  "},
         {kCharField, "ab \t ", "ab"},
     };
@@ -77,8 +74,9 @@ TEST(HashFieldTest, TextsBecomeValuesOfEachType) {
     }
 }
 
-// A number or time beyond what its field holds, or one its reading would change, is refused,
-// never stored changed to fit.
+// A number or time beyond what its field holds, a text that is not wholly one, or one its
+// reading would change, is refused, never stored changed to fit: the field keeps its value,
+// a null field stays null.
 TEST(HashFieldTest, TextsBeyondTheFieldAreRefused) {
     const struct {
         int type;
@@ -104,11 +102,31 @@ TEST(HashFieldTest, TextsBeyondTheFieldAreRefused) {
         {kTimeField, "-1:00:00"},
         {kTimeField, "23:59:59.5"},
         {kTimestampField, "2024-01-05 -1:00:00"},
+        // A text that starts with a number is not one; no date or time is read as another.
+        {kIntegerField, "  12abc"},
+        {kIntegerField, "1,000"},
+        {kIntegerField, "0x10"},
+        {kIntegerField, ""},
+        {kHugeField, " "},
+        {kFloatField, "  12abc"},
+        {kFloatField, "nan"},
+        {kDateField, "2024-02-30"},
+        {kDateField, "2024-13-01"},
+        {kDateField, "31.12.2024"},
+        {kDateField, "x"},
+        {kTimeField, "25:00:00"},
+        {kTimeField, "-0:30:00"},
+        {kTimestampField, "2024-01-05 10:20:30 . 25"},
     };
     for (const auto& c : cases) {
         HashField field = MakeField(c.type);
         EXPECT_FALSE(field.SetText(c.text)) << HashFieldTypeName(c.type) << " " << c.text;
+        EXPECT_TRUE(field.IsNull()) << HashFieldTypeName(c.type) << " " << c.text;
     }
+    HashField kept = MakeField(kDateField);
+    ASSERT_TRUE(kept.SetText("2024-02-29"));
+    EXPECT_FALSE(kept.SetText("2023-02-29"));
+    EXPECT_EQ(TextOf(kept), "2024-02-29");
     HashField integer = MakeField(kIntegerField);
     EXPECT_TRUE(integer.SetText("2147483647"));
     EXPECT_EQ(TextOf(integer), "2147483647");
@@ -180,6 +198,11 @@ TEST(HashFieldTest, TextFieldsFormatTranslateAndReplace) {
     EXPECT_EQ(TextOf(formatted), "    3.14");
     formatted.SetInteger(7);
     EXPECT_EQ(TextOf(formatted), "    7.00");
+    // A text that is no number would show a number it is not.
+    EXPECT_FALSE(formatted.SetText("12abc"));
+    EXPECT_EQ(TextOf(formatted), "    7.00");
+    EXPECT_TRUE(formatted.SetText(" "));
+    EXPECT_EQ(TextOf(formatted), "");
 
     HashField translated = MakeField(kCharField, "", "ab", "x");
     translated.SetText("cab  ");
@@ -285,17 +308,20 @@ TEST(HashFieldTest, TextFieldsTakeAndGiveEveryValue) {
     TimeStruct time;
     DateStruct date;
     TimestampStruct stamp;
+    // Numbers as atol and atof read them; a number they would change is none.
     text.SetText("-9000000000 left");
     EXPECT_TRUE(text.GetHuge(huge));
     EXPECT_EQ(huge, -9000000000);
-    EXPECT_TRUE(text.GetInteger(integer));
-    EXPECT_EQ(integer, std::numeric_limits<int32_t>::min());
+    EXPECT_FALSE(text.GetInteger(integer));
+    EXPECT_EQ(integer, 0);
     text.SetText("2.5e1x");
     EXPECT_TRUE(text.GetDouble(real));
     EXPECT_EQ(real, 25);
-    text.SetText("2024-02-03 04:05:06");
+    text.SetText("2024-02-03");
     EXPECT_TRUE(text.GetDate(date));
     EXPECT_EQ(date.year * 10000 + date.month * 100 + date.day, 20240203);
+    text.SetText("2024-02-03 04:05:06");
+    EXPECT_FALSE(text.GetDate(date));
     EXPECT_TRUE(text.GetTimestamp(stamp));
     EXPECT_EQ(stamp.hour * 10000 + stamp.minute * 100 + stamp.second, 40506);
     text.SetText("10:20");

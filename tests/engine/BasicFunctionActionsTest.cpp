@@ -85,6 +85,11 @@ TEST(BasicFunctionActions, CharactersAndHexadecimal) {
         {"DEC(HEX(-3000000000, 0))", "-3000000000"},
         {"DEC(\"00000000FFFFFFFF\")", "-1"},
         {"DEC(\"1FFFFFFFFFFFFF\")", "9007199254740991"},
+        {"HEX(DEC(\"1FFFFFFFFFFFFF\"), 0)", "1FFFFFFFFFFFFF"},
+        {"HEX(-9007199254740991, 0)", "FFE0000000000001"},
+        // -2^63 is held exactly.
+        {"DEC(\"8000000000000000\")", "-9223372036854775808"},
+        {"LENGTH(HEX(1, 1024)) & SUBSTR(HEX(1, 1024), 1023)", "102401"},
     });
 }
 
@@ -99,16 +104,33 @@ TEST(BasicFunctionActions, DecRefusesAValueNoNumberHolds) {
     }
 }
 
-TEST(BasicFunctionActions, HexRefusesANumberBeyondSixtyFourBits) {
-    InterpreterCoreScript script;
-    EXPECT_NE(script.Run("R = HEX(100000000000 * 1000000000, 0);"), 0);
-    EXPECT_EQ(script.message.GetText(),
-              std::string("HEX cannot write 100000000000000000000: it is beyond 64 bits"));
-}
-
-TEST(BasicFunctionActions, HexWidthIsBounded) {
-    InterpreterCoreScript script;
-    EXPECT_EQ(script.Evaluate("R = LENGTH(HEX(1, 2000000000));", "R"), "1024");
+// From 2^53 on a number may stand for its neighbour (9007199254740993 is read as
+// 9007199254740992), as DEC refuses to give one: HEX refuses to write it, rather than writing
+// another number's digits; and a width beyond the widest result is refused, not capped.
+TEST(BasicFunctionActions, HexRefusesWhatItCannotWriteExactly) {
+    const struct {
+        const char* expression;
+        const char* message;
+    } cases[] = {
+        {"HEX(9007199254740993, 0)",
+         "HEX cannot write 9007199254740992: a number from 2^53 on does not hold its value "
+         "exactly"},
+        {"HEX(100000000000 * 1000000000, 0)",
+         "HEX cannot write 100000000000000000000: a number from 2^53 on does not hold its "
+         "value exactly"},
+        {"HEX(DEC(\"8000000000000000\"), 0)",
+         "HEX cannot write -9223372036854775808: a number from 2^53 on does not hold its "
+         "value exactly"},
+        {"HEX(1, 1025)", "HEX width 1025 is beyond 1024"},
+        {"HEX(1, 2000000000)", "HEX width 2000000000 is beyond 1024"},
+        {"HEX(1, \"9.5E18\")", "HEX width 9500000000000000000 is beyond 1024"},
+    };
+    for (const auto& c : cases) {
+        InterpreterCoreScript script;
+        EXPECT_NE(script.Run((std::string("R = ") + c.expression + ";").c_str()), 0)
+            << c.expression;
+        EXPECT_EQ(script.message.GetText(), std::string(c.message)) << c.expression;
+    }
 }
 
 TEST(BasicFunctionActions, Colours) {

@@ -59,7 +59,22 @@ TEST(FileSizeFunctions, TruncateReadsTheSizeWhole) {
         const char* kept;
     } cases[] = {{"1000000000000000000 * 1000000000000000000", "3000"},
                  {"\"9.5E18\"", "3000"},
-                 {"\"2E3\"", "2000"}};
+                 {"\"2E3\"", "2000"},
+                 {"\" 12 \"", "12"},
+                 {"\"-0\"", "0"},
+                 {"\"\"", "0"},
+                 // A size that is not one whole number leaves the file and says why.
+                 {"\"abc\"", "SIZE \"abc\" is not a whole number 3000"},
+                 {"\" \"", "SIZE \" \" is not a whole number 3000"},
+                 {"\"12abc\"", "SIZE \"12abc\" is not a whole number 3000"},
+                 {"\"1,000\"", "SIZE \"1,000\" is not a whole number 3000"},
+                 {"\"0x10\"", "SIZE \"0x10\" is not a whole number 3000"},
+                 {"\"1.5\"", "SIZE \"1.5\" is not a whole number 3000"},
+                 {"\"1e-5\"", "SIZE \"1e-5\" is not a whole number 3000"},
+                 {"1 / 3", "SIZE \"0.333333333333\" is not a whole number 3000"},
+                 {"\"1E400\"", "SIZE \"1E400\" is not a whole number 3000"},
+                 {"\"nan\"", "SIZE \"nan\" is not a whole number 3000"},
+                 {"\"inf\"", "SIZE \"inf\" is not a whole number 3000"}};
     TempDirectory tree;
     InterpreterCoreScript script;
     for (const auto& c : cases) {
@@ -68,7 +83,7 @@ TEST(FileSizeFunctions, TruncateReadsTheSizeWhole) {
         EXPECT_EQ(script.Evaluate("X = " + std::string(c.size) + "; TRUNCATE " + file +
                                       " SIZE X STATUS S; R = S & \" \" & FILESIZEB(" + file + ");",
                                   "R"),
-                  std::string("OK ") + c.kept)
+                  std::string(c.kept[0] == 'S' ? "" : "OK ") + c.kept)
             << c.size;
     }
 }

@@ -98,6 +98,9 @@ TEST_F(FrelkEngineTest, IllegalCommandLinesFailWithTheirErrorAndTheUsage) {
         {"-m abc", "Illegal number in -m option: abc"},
         {"-m 100k", "Illegal number in -m option: 100k"},
         {"-m -5", "Illegal number in -m option: -5"},
+        // A limit the log cannot keep is refused, never cut to what it can.
+        {"-m 2147483648", "Illegal number in -m option: 2147483648"},
+        {"-m 1.5", "Illegal number in -m option: 1.5"},
     };
     for (const auto& c : cases) {
         platform::ComponentModule caseModule;

@@ -57,4 +57,36 @@ TEST(ListActionsTest, RunningOutOfMemoryEndsTheRun) {
     EXPECT_EQ(script.Variable("R").GetText().GetText(), std::string("before"));
 }
 
+// A width or a number of places beyond what COLUMN and GROUP write is refused with a message,
+// never capped without a word; a LENGTH or DECIMALS that is not one number is refused too.
+TEST(ListActionsTest, ColumnWidthsAndGroupPlacesBeyondTheirLimitStop) {
+    InterpreterCoreScript script;
+    const struct {
+        const char* statement;
+        const char* result;
+    } cases[] = {
+        {"LIST R = COLUMN S LENGTH(65536);",
+         "<LENGTH \"65536\" is not a whole number up to 65535>"},
+        {"LIST R = COLUMN S LENGTH(\"12abc\");",
+         "<LENGTH \"12abc\" is not a whole number up to 65535>"},
+        {"LIST R = COLUMN S LENGTH(\"2.9\");",
+         "<LENGTH \"2.9\" is not a whole number up to 65535>"},
+        {"LIST W = REPEAT(\"x\", 65536); LIST R = COLUMN W;",
+         "<COLUMN width 65536 of W is beyond 65535>"},
+        {"LIST R = SPLIT \"a b\", LENGTH(\"1,000\");",
+         "<LENGTH \"1,000\" is not a whole number up to 2147483647>"},
+        {"LIST R = GROUP S SUM 2 DECIMALS 31;", "<DECIMALS \"31\" is not an integer up to 30>"},
+        {"LIST R = GROUP S SUM 2 DECIMALS \"3E1\";",
+         "<DECIMALS \"3E1\" is not an integer up to 30>"},
+        {"LIST R = COLUMN S LENGTH(\"2E3\"); R = LENGTH(R);", "2000"},
+        {"LIST W = REPEAT(\"x\", 65535); LIST R = COLUMN W; R = LENGTH(R);", "65535"},
+        {"LIST R = GROUP S SUM 2 DECIMALS 30; R = LENGTH(R);", "32"},
+        {"LIST R = GROUP S SUM 2 DECIMALS -5;", "1.5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(script.Evaluate(std::string("LIST S = \"a;1.5\";") + c.statement, "R"), c.result)
+            << c.statement;
+    }
+}
+
 }  // namespace

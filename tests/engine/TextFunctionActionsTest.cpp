@@ -28,6 +28,38 @@ TEST(TextFunctionActions, CaseBlanksAndAlignment) {
     });
 }
 
+// A length, width or count beyond the longest text (2147483599 characters) is refused at once
+// with a message, never capped to the longest text and built.
+TEST(TextFunctionActions, SizesBeyondTheLongestTextAreRefused) {
+    const struct {
+        const char* expression;
+        const char* message;
+    } cases[] = {
+        {"SUBSTR(\"abc\", 1, \"9.5E18\")",
+         "SUBSTR length 9500000000000000000 is beyond 2147483599"},
+        {"SUBSTR(\"abc\", 1, \"1E400\")", "SUBSTR length inf is beyond 2147483599"},
+        {"SUBSTR(\"abc\", 1, 2147483600)", "SUBSTR length 2147483600 is beyond 2147483599"},
+        {"LEFT(\"abc\", 2147483600)", "LEFT width 2147483600 is beyond 2147483599"},
+        {"RIGHT(\"abc\", \"9.5E18\")", "RIGHT width 9500000000000000000 is beyond 2147483599"},
+        {"CENTER(\"abc\", \"1e30\")", "CENTER width 1.e+030 is beyond 2147483599"},
+        {"REPEAT(\"abc\", 715827867)", "REPEAT count 715827867 is beyond 715827866"},
+        {"REPEAT(\"\", \"1e30\")", "REPEAT count 1.e+030 is beyond 2147483599"},
+        {"CONCAT(L, LENGTH \"9.5E18\")", "CONCAT LENGTH 9500000000000000000 is beyond 2147483599"},
+    };
+    for (const auto& c : cases) {
+        InterpreterCoreScript script;
+        EXPECT_NE(script.Run((std::string("LIST L = \"a\"; R = ") + c.expression + ";").c_str()), 0)
+            << c.expression;
+        EXPECT_EQ(script.message.GetText(), std::string(c.message)) << c.expression;
+    }
+    // The Part's reading stays: a length of 2.9 takes 2 characters, a negative one none.
+    ExpectResults({
+        {"SUBSTR(\"abcd\", 1, \"2.9\") & \"|\"", "ab|"},
+        {"SUBSTR(\"abcd\", 2, -1) & \"|\"", "|"},
+        {"SUBSTR(\"abcd\", 2, \"inf\") & \"|\"", "bcd|"},
+    });
+}
+
 TEST(TextFunctionActions, Quoting) {
     ExpectResults({
         {"QUOTED(\"a\" & CHR(34) & \"b\")", "\"a\"\"b\""},

@@ -209,8 +209,7 @@ TEST_F(XmlHtmlStatementsTest, EachDefineOptionChangesItsSetting) {
                          "XML \"all\" DEFINE CASE SINGLE STRICT NOCOMMENTBLANK NOQUOTES NOCOMMENT "
                          "EMPTYENDTAGS SIMPLECONVERT SIMPLETAGS INDENT SPLIT NOEMPTY NOXMLTAG "
                          "AUTOEND NOTRIM WIDTH \" 72 \" XMLTYPE \"KIND\" XMLVALUE \"LINES\" "
-                         "KEYMASK \"A*\" COMMENT \"<%\" TO \"%>\"; "
-                         "XML \"bad\" DEFINE WIDTH \"72 columns\"; "),
+                         "KEYMASK \"A*\" COMMENT \"<%\" TO \"%>\"; "),
               0)
         << script.message.GetText();
     XmlAccessList& list = script.Environment().Family<XmlAccessList>();
@@ -233,9 +232,6 @@ TEST_F(XmlHtmlStatementsTest, EachDefineOptionChangesItsSetting) {
     EXPECT_EQ(flags(*all), flipped);
     EXPECT_EQ(plain->settings.width, 0);
     EXPECT_EQ(all->settings.width, 72);
-    // A width text that is more than a number gives no width.
-    ASSERT_NE(list.Find("bad"), nullptr);
-    EXPECT_EQ(list.Find("bad")->settings.width, 0);
     const XmlFieldNames& fields = all->GetFieldNames();
     EXPECT_EQ(std::string(fields.typeField.GetText()) + " " + fields.valueField.GetText() + " " +
                   fields.keyMask.GetText(),
@@ -243,6 +239,9 @@ TEST_F(XmlHtmlStatementsTest, EachDefineOptionChangesItsSetting) {
     EXPECT_EQ(std::string(all->settings.commentStart.GetText()) + " " +
                   all->settings.commentEnd.GetText(),
               "<% %>");
+    // A width text that is more than a number is no width: the program stops.
+    EXPECT_EQ(script.Evaluate("XML \"bad\" DEFINE WIDTH \"72 columns\"; R = 1;", "R"),
+              "<WIDTH \"72 columns\" is not a whole number up to 2147483647>");
 }
 
 }  // namespace

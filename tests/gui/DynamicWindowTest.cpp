@@ -54,14 +54,16 @@ private:
 
 }  // namespace
 
-// A number edit takes what atol reads whole; a text atol would cut leaves the value as it was.
+// A number edit takes a text that is all one integer as atol reads it; a text atol would cut, or
+// one that only starts with a number, leaves the value as it was.
 TEST(DynamicWindowTest, ANumberEditNeverTakesACutNumber) {
     DynamicWindow window(1);
     DynamicNumberEdit& count = window.AddNumberEdit("Count", 3, 5, 0);
     const struct {
         const char* text;
         int32_t value;
-    } steps[] = {{"42", 42}, {"5000000000", 42}, {"2E3", 42}, {"1.5", 42}, {"-7", -7}, {"", 0}};
+    } steps[] = {{"42", 42}, {"5000000000", 42}, {"2E3", 42}, {"1.5", 42},
+                 {"-7", -7}, {"12abc", -7},      {" 8 ", 8},  {"", 0}};
     for (const auto& step : steps) {
         count.TextChanged(step.text);
         EXPECT_EQ(count.GetValue(), step.value) << step.text;

@@ -196,8 +196,9 @@ TEST(DbColumnTest, ParameterTextsAreStoredExactlyOrRefused) {
         {SQL_TINYINT, "256", nullptr},
         {SQL_TINYINT, "-1", nullptr},
         {SQL_DOUBLE, "1e308", "1.e+308"},
-        {SQL_DOUBLE, "1e-999", "0."},  // too small for a double: zero
-        {SQL_DOUBLE, "0.00001e-320", "0."},
+        // Too small for a double: it would be stored as another number, zero.
+        {SQL_DOUBLE, "1e-999", nullptr},
+        {SQL_DOUBLE, "0.00001e-320", nullptr},
         {SQL_DOUBLE, "1e999", nullptr},
         {SQL_DOUBLE, "-18e307", nullptr},
         {SQL_DOUBLE, "nan", nullptr},
@@ -226,7 +227,8 @@ TEST(DbColumnTest, ParameterTextsAreStoredExactlyOrRefused) {
         {SQL_TIMESTAMP, "9999-12-31 23:59:59.999999", "9999-12-31-23:59:59.999999000"},
         {SQL_TIMESTAMP, "2001-10-04 09:56:17.000000001", "2001-10-04-09:56:17.000000001"},
         {SQL_TIMESTAMP, "2001-10-04 09:56:17", "2001-10-04-09:56:17.000000000"},
-        {SQL_TIMESTAMP, "2001-10-04 09:56:17.5000000000", nullptr},
+        {SQL_TIMESTAMP, "2001-10-04 09:56:17.5000000000", "2001-10-04-09:56:17.500000000"},
+        {SQL_TIMESTAMP, "2001-10-04 09:56:17.5000000001", nullptr},
         {SQL_TIMESTAMP, "2001-10-04 09:70000:17", nullptr},
         // A date or time is one of the calendar and the clock, written whole: no sign, no
         // February 30, no hour 24, and no number read out of another text.
@@ -258,7 +260,7 @@ TEST(DbColumnTest, ParameterTextsAreStoredExactlyOrRefused) {
         {SQL_TIME, "-0:30:00", nullptr},
         {SQL_TIME, "0:-30:00", nullptr},
         {SQL_TIME, "12:30:00x", nullptr},
-        {SQL_TIME, "12", nullptr},
+        {SQL_TIME, "12", "12:00:00"},
         {SQL_TIME, "x", nullptr},
         {SQL_TIMESTAMP, "2024-02-29", "2024-02-29-00:00:00.000000000"},
         {SQL_TIMESTAMP, "2024-02-29T23:59:59.25", "2024-02-29-23:59:59.250000000"},
@@ -277,8 +279,7 @@ TEST(DbColumnTest, ParameterTextsAreStoredExactlyOrRefused) {
         }
     }
     DbColumn tiny = Parameter(SQL_DOUBLE, 15);
-    EXPECT_TRUE(tiny.SetFromText("0." + std::string(400, '0') + "1"));
-    EXPECT_EQ(Text(tiny), "0.");
+    EXPECT_FALSE(tiny.SetFromText("0." + std::string(400, '0') + "1"));
 }
 
 // What a driver leaves in a result column when the value is longer than the buffer: the

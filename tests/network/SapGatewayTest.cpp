@@ -409,7 +409,13 @@ TEST(SapGatewaySettingsTest, ReadsTheOptionsWithTheirDefaults) {
         EXPECT_EQ(settings.pauseMs, test.expectedPause) << test.interval;
         EXPECT_EQ(settings.timeoutSeconds, test.expectedTimeout) << test.timeout;
         EXPECT_EQ(settings.host, "h");
+        EXPECT_EQ(settings.refusal, "");
     }
+    // A number that is not one whole number is refused, never read from its start.
+    EXPECT_EQ(SapGatewaySettings::Read("", "5min", "", "", "").refusal,
+              "-j \"5min\" is not a whole number up to 2147483647");
+    EXPECT_EQ(SapGatewaySettings::Read("", "", "1.5", "", "").refusal,
+              "-l \"1.5\" is not a whole number up to 2147483647");
 }
 
 TEST(RfcFrameTest, DecodesWhatItEncodesAndRefusesCutItems) {

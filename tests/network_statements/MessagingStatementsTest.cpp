@@ -72,12 +72,12 @@ std::string ReadToTheEnd(int descriptor) {
     return bytes;
 }
 
-// Without TO a message goes to this machine; without a port, or with one of 0 or not a number,
+// Without TO a message goes to this machine; without a port, or with an empty one or one of 0,
 // to port 5500. A port is read whole: "5.5E3" is 5500.
 TEST(MessagingStatements, SendWithoutAPortReachesTheStandardPortHere) {
     for (const char* statement :
          {"SEND \"x\" STATUS S;", "SEND \"x\" PORT \"0\" STATUS S;",
-          "SEND \"x\" TO \"\" PORT \"none\" STATUS S;", "SEND \"x\" PORT \"5.5E3\" STATUS S;"}) {
+          "SEND \"x\" TO \"\" PORT \"\" STATUS S;", "SEND \"x\" PORT \"5.5E3\" STATUS S;"}) {
         const LoopbackListener standard(5500);
         if (!standard.IsListening()) {
             GTEST_SKIP() << "port 5500 is taken";
@@ -101,7 +101,7 @@ TEST(MessagingStatements, SendWithoutAPortReachesTheStandardPortHere) {
 // A port that is no whole number, or lies beyond every port, fails the SEND with its status:
 // it never reaches a port cut from it.
 TEST(MessagingStatements, SendToAPortThatIsNoWholeNumberFails) {
-    for (const char* port : {"5500.9", "1e12", "1E400"}) {
+    for (const char* port : {"5500.9", "1e12", "1E400", "none", "5500abc"}) {
         InterpreterCoreScript script;
         const std::string status =
             script.Evaluate(std::string("SEND \"x\" PORT \"") + port + "\" STATUS S;", "S");

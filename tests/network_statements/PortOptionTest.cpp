@@ -4,26 +4,31 @@
 
 namespace {
 
-// A port is read whole; a text without a number leaves the caller's default, while a number
-// that is not whole, or lies beyond the 32-bit range, is a port every connection refuses,
-// never one cut from it.
+// A port is read whole; an empty text leaves the caller's default, while a text that is not one
+// whole number of 32 bits is refused with its reason, never cut to another port or read from
+// its start.
 TEST(PortOptionTest, APortIsReadWholeOrRefused) {
     const struct {
         const char* text;
         int32_t port;
+        const char* refusal;
     } cases[] = {
-        {"2E3", 2000},
-        {" 21", 21},
-        {"", 0},
-        {"none", 0},
-        {"-5", -5},
-        {"1.5", PortOption::kRefusedPort},
-        {"7.9", PortOption::kRefusedPort},
-        {"1e12", PortOption::kRefusedPort},
-        {"1E400", PortOption::kRefusedPort},
+        {"2E3", 2000, ""},
+        {" 21", 21, ""},
+        {"", 0, ""},
+        {" ", 0, "PORT \" \" is not a whole number up to 2147483647"},
+        {"-5", -5, ""},
+        {"none", 0, "PORT \"none\" is not a whole number up to 2147483647"},
+        {"21abc", 0, "PORT \"21abc\" is not a whole number up to 2147483647"},
+        {"0x15", 0, "PORT \"0x15\" is not a whole number up to 2147483647"},
+        {"1.5", 0, "PORT \"1.5\" is not a whole number up to 2147483647"},
+        {"1e12", 0, "PORT \"1e12\" is not a whole number up to 2147483647"},
+        {"1E400", 0, "PORT \"1E400\" is not a whole number up to 2147483647"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PortOption::Read(TextString(c.text)), c.port) << c.text;
+        OptionNumbers numbers;
+        EXPECT_EQ(PortOption::Read(TextString(c.text), numbers), c.port) << c.text;
+        EXPECT_EQ(numbers.Refusal().GetText(), std::string(c.refusal)) << c.text;
     }
 }
 

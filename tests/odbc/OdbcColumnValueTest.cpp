@@ -70,8 +70,11 @@ TEST(OdbcColumnValue, NumericParametersAreRewrittenZeroPadded) {
     OdbcColumnValue wide(Described(kSqlNumeric, 38, 4), 0);
     ASSERT_TRUE(wide.SetText("1e300"));
     EXPECT_EQ(wide.GetLength(), 40);
-    ASSERT_TRUE(wide.SetText(""));
-    EXPECT_EQ(Held(wide, 39), "000000000000000000000000000000000.0000 ");
+    // A text that is not wholly a number is none.
+    for (const char* text : {"", "12abc", "1,5", "nan"}) {
+        EXPECT_FALSE(wide.SetText(text)) << text;
+        EXPECT_TRUE(wide.IsNull()) << text;
+    }
 }
 
 TEST(OdbcColumnValue, DatesAndTimesConvertByTheirDigitGroups) {
@@ -102,8 +105,11 @@ TEST(OdbcColumnValue, DatesAndTimesConvertByTheirDigitGroups) {
 
     ASSERT_TRUE(date.SetText("2024-1-5"));
     EXPECT_EQ(Text(date), "2024-01-05");
-    ASSERT_TRUE(date.SetText("x"));
-    EXPECT_EQ(Text(date), "0000-00-00");
+    // A text that is no date is none, never the date of its digits or 0000-00-00.
+    for (const char* text : {"x", "2024-02-30", "31.12.2024", "-0-05-01"}) {
+        EXPECT_FALSE(date.SetText(text)) << text;
+        EXPECT_TRUE(date.IsNull()) << text;
+    }
 }
 
 TEST(OdbcColumnValue, DateAndTimePartsComeOnlyFromTypesThatHoldThem) {
@@ -208,9 +214,11 @@ TEST(OdbcColumnValue, SettersAndGettersConvertBetweenTheColumnTypes) {
         {kSqlDouble, [](auto& v) { return v.SetLong(7); }, "7.", 7, 7},
         {kSqlInteger, [](auto& v) { return v.SetDouble(-7.9); }, "-7", -7, -7},
         {kSqlChar, [](auto& v) { return v.SetLong(-5); }, "-5", -5, -5},
-        {kSqlChar, [](auto& v) { return v.SetText("42abc"); }, "42abc", 42, 42},
-        {kSqlChar, [&](auto& v) { return v.SetDate(date); }, "2024-02-03", 2024, 2024},
-        {kSqlChar, [&](auto& v) { return v.SetTime(time); }, "04.05.06", 4, 4.05},
+        // A text column is a real number only when the text is wholly one.
+        {kSqlChar, [](auto& v) { return v.SetText("42abc"); }, "42abc", 42, 0},
+        {kSqlChar, [](auto& v) { return v.SetText(" 4.5 "); }, " 4.5 ", 4, 4.5},
+        {kSqlChar, [&](auto& v) { return v.SetDate(date); }, "2024-02-03", 2024, 0},
+        {kSqlChar, [&](auto& v) { return v.SetTime(time); }, "04.05.06", 4, 0},
         {kSqlInteger, [&](auto& v) { return v.SetDate(date); }, "20240203", 20240203, 20240203},
         {kSqlDouble, [&](auto& v) { return v.SetTime(time); }, "40506.", 40506, 40506},
         {kSqlTime, [&](auto& v) { return v.SetTime(time); }, "04:05:06", 40506, 40506},

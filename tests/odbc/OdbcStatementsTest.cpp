@@ -21,6 +21,14 @@
 
 namespace {
 
+std::string Repeated(const std::string& text, int count) {
+    std::string repeated;
+    for (int i = 0; i < count; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
 class OdbcStatements : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -681,9 +689,21 @@ TEST_P(OdbcStatements, ValuesAreBoundWholeOrRefused) {
         "  STATUS I2;"
         "ODBC \"db\" SQL \"INSERT INTO wide (n) VALUES (?)\" VALUE \"-2147483649.00\" AS INTEGER"
         "  STATUS I3;"
-        "FOR V IN \"3.75\", \"1e3\", \"99999999999999999999\";"
+        "FOR V IN \"3.75\", \"1e3\", \"99999999999999999999\", \"abc\", \"12abc\", \"nan\","
+        "  \"\", \"1,000\", \"0x10\";"
         "  ODBC \"db\" SQL \"INSERT INTO wide (n) VALUES (?)\" VALUE V AS INTEGER STATUS S;"
         "  R = R & S & \"|\";"
+        "NEXT;"
+        // No date or time is stored as another, nor as NULL.
+        "FOR V IN \"2024-02-30\", \"2024-13-01\", \"x\", \"31.12.2024\";"
+        "  ODBC \"db\" SQL \"INSERT INTO wide (d) VALUES (?)\" VALUE V AS DATE STATUS S;"
+        "  RD = RD & S & \"|\";"
+        "  ODBC \"db\" SQL \"INSERT INTO wide (s) VALUES (?)\" VALUE V AS TIMESTAMP STATUS S;"
+        "  RD = RD & S & \"|\";"
+        "NEXT;"
+        "FOR V IN \"25:00:00\", \"-0:30:00\", \"x\";"
+        "  ODBC \"db\" SQL \"INSERT INTO wide (t) VALUES (?)\" VALUE V AS TIME STATUS S;"
+        "  RT = RT & S & \"|\";"
         "NEXT;"
         "ODBC \"db\" SQL \"INSERT INTO wide (n, d) VALUES (?, ?)\" VALUE 1 AS INTEGER,"
         "  \"70000-01-01\" AS DATE STATUS D1;"
@@ -712,7 +732,9 @@ TEST_P(OdbcStatements, ValuesAreBoundWholeOrRefused) {
         {"I1", "OK"},
         {"I2", "OK"},
         {"I3", "OK"},
-        {"R", "Value 1" + refused + "|Value 1" + refused + "|Value 1" + refused + "|"},
+        {"R", Repeated("Value 1" + refused + "|", 9)},
+        {"RD", Repeated("Value 1" + refused + "|", 8)},
+        {"RT", Repeated("Value 1" + refused + "|", 3)},
         {"D1", "Value 2" + refused},
         {"D2", "Value 1" + refused},
         {"T1", "Value 1" + refused},

@@ -40,7 +40,7 @@ TEST_F(ComStatements, PropertiesConvertByType) {
     ASSERT_EQ(Run(R"(
         COM "X" SET "Text" IN "hello" STATUS S1;
         COM "X" GET R1 FROM "Text";
-        COM "X" SET "Number" TO LONG " 42abc";
+        COM "X" SET "Number" TO LONG " 42 ";
         COM "X" GET LONG R2 FROM "Number";
         COM "X" GET R3 FROM "Number";
         COM "X" SET "Ratio" INTO FLOAT "2.5";
@@ -56,6 +56,9 @@ TEST_F(ComStatements, PropertiesConvertByType) {
         COM "X" GET LONG R5 FROM "Text" STATUS S5;
         COM "X" SET "Ratio" INTO FLOAT "2958465.999999";
         COM "X" GET TIME R6 FROM "Ratio" STATUS S6;
+        COM "X" SET "Number" TO LONG "42abc" STATUS S7;
+        COM "X" SET "Ratio" TO FLOAT "2,5" STATUS S8;
+        COM "X" GET LONG R7 FROM "Number";
     )"),
               0)
         << script.message.GetText();
@@ -73,6 +76,10 @@ TEST_F(ComStatements, PropertiesConvertByType) {
     // A date a moment before the year 10000 rounds to its first second: no time to give.
     EXPECT_EQ(script.Lines("R6"), "");
     EXPECT_EQ(script.Lines("S6"), "Cannot convert Ratio to date/time");
+    // A text that is not wholly a value of its type is refused, never handed over as another.
+    EXPECT_EQ(script.Lines("S7"), "Value \"42abc\" is not a LONG");
+    EXPECT_EQ(script.Lines("S8"), "Value \"2,5\" is not a FLOAT");
+    EXPECT_EQ(script.Lines("R7"), "42");
 }
 
 TEST_F(ComStatements, MethodsTakeArgumentsByValueAndByVariable) {

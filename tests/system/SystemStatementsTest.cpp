@@ -113,6 +113,12 @@ TEST_F(SystemStatements, DwordValuesRoundTripOrAreRefused) {
         REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "2E3" STATUS T; R = R & T & "|";
         REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "1E400" STATUS T; R = R & T & "|";
         REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "abc" STATUS T; R = R & T & "|";
+        FOR V IN "0x10", "12abc", "1,000", "", " ";
+          REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM V STATUS T; R = R & T & "|";
+        NEXT;
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM " -0 " STATUS Z;
+        REGISTRY GET K VALUE "d" INTO ZERO;
+        REGISTRY SET K VALUE "d" FORMAT "DWORD" FROM "7" STATUS S;
         REGISTRY GET K VALUE "d" INTO D;
     )"),
               0)
@@ -121,10 +127,12 @@ TEST_F(SystemStatements, DwordValuesRoundTripOrAreRefused) {
     EXPECT_EQ(script.Lines("HIGH"), "2147483647");
     EXPECT_EQ(script.Lines("LOW"), "-2147483648");
     std::string refusals;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 12; ++i) {
         refusals += "Value does not fit a DWORD|";
     }
     EXPECT_EQ(script.Lines("R"), refusals);
+    EXPECT_EQ(script.Lines("Z"), "OK");
+    EXPECT_EQ(script.Lines("ZERO"), "0");
     EXPECT_EQ(script.Lines("D"), "7");
 }
 

@@ -1,6 +1,9 @@
 #include "datastores/hashfile/CharFieldValue.h"
 
+#include <limits>
+
 #include "datastores/hashfile/FieldText.h"
+#include "platform/text/DecimalReading.h"
 
 CharFieldValue::CharFieldValue(const TextString& newNumberFormat, const TextString& translateFrom,
                                const TextString& translateTo) {
@@ -30,12 +33,17 @@ void CharFieldValue::AddChange(const TextString& from, const TextString& to, boo
     changes.push_back({from, to, caseSensitive});
 }
 
+// With a number format, a text that is no number is refused (an empty or blank one stays empty):
+// the field would show a number the text is not.
 bool CharFieldValue::SetText(const TextString& text) {
     TextString& newValue = Value();
-    if (!numberFormat.empty()) {
-        ApplyNumberFormat(numberFormat, LeadingDouble(text.GetText()), newValue);
-    } else {
+    double number = 0;
+    if (numberFormat.empty() || text.IsBlank()) {
         newValue.Copy(text);
+    } else if (platform::ReadNumberText(text.GetView(), number)) {
+        ApplyNumberFormat(numberFormat, number, newValue);
+    } else {
+        return false;
     }
     if (translation) {
         for (int i = 0; i < newValue.GetLength() && newValue.GetAt(i) != 0; ++i) {
@@ -96,29 +104,34 @@ bool CharFieldValue::SetTimestamp(const TimestampStruct& stamp) {
     return true;
 }
 
+// Read as atol and atof read the text; a text they would give another number for (beyond the
+// range, decimals or an exponent where an integer is read) answers false and 0.
 bool CharFieldValue::GetInteger(int32_t& out) const {
-    out = LeadingInteger32(Value().GetText());
-    return true;
+    int64_t value = 0;
+    const bool read =
+        platform::ReadLeadingInteger(Value().GetView(), std::numeric_limits<int32_t>::min(),
+                                     std::numeric_limits<int32_t>::max(), value);
+    out = static_cast<int32_t>(value);
+    return read;
 }
 
 bool CharFieldValue::GetHuge(int64_t& out) const {
-    out = LeadingInteger(Value().GetText());
-    return true;
+    return platform::ReadLeadingInteger(Value().GetView(), std::numeric_limits<int64_t>::min(),
+                                        std::numeric_limits<int64_t>::max(), out);
 }
 
 bool CharFieldValue::GetDouble(double& out) const {
-    out = LeadingDouble(Value().GetText());
-    return true;
+    return platform::ReadFiniteDecimal(Value().GetView(), out);
 }
 
 bool CharFieldValue::GetTime(TimeStruct& out) const {
-    return ParseTimeText(Value().GetText(), out);
+    return ParseTimeText(Value().GetView(), out);
 }
 
 bool CharFieldValue::GetDate(DateStruct& out) const {
-    return ParseDateText(Value().GetText(), out);
+    return ParseDateText(Value().GetView(), out);
 }
 
 bool CharFieldValue::GetTimestamp(TimestampStruct& out) const {
-    return ParseTimestampText(Value().GetText(), out);
+    return ParseTimestampText(Value().GetView(), out);
 }

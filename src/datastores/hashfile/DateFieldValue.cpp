@@ -5,7 +5,7 @@
 
 bool DateFieldValue::SetText(const TextString& text) {
     DateStruct value;
-    return ParseDateText(text.GetText(), value) && SetDate(value);
+    return ParseDateText(text.GetView(), value) && SetDate(value);
 }
 
 bool DateFieldValue::SetDate(const DateStruct& date) {

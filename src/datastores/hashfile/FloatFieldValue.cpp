@@ -15,10 +15,11 @@ bool FloatFieldValue::Put(double value) {
     return true;
 }
 
-// A number beyond the range of a double is refused, never stored as an infinity.
+// Only a text that is one number a double holds is taken: never the number it starts with, nor
+// an infinity for a number beyond the range.
 bool FloatFieldValue::SetText(const TextString& text) {
     double value = 0;
-    return platform::ReadFiniteDecimal(text.GetView(), value) && Put(value);
+    return platform::ReadNumberText(text.GetView(), value) && Put(value);
 }
 
 bool FloatFieldValue::SetInteger(int32_t value) {

@@ -59,7 +59,15 @@ bool HashField::SetRaw(const void* bytes, int length) {
 }
 
 bool HashField::SetText(const TextString& text) {
-    return Set().SetText(text);
+    // A text the field refuses leaves it as it was, a null field null.
+    const bool wasNull = value->IsNull();
+    if (Set().SetText(text)) {
+        return true;
+    }
+    if (wasNull) {
+        value->SetNull();
+    }
+    return false;
 }
 
 bool HashField::SetInteger(int32_t newValue) {

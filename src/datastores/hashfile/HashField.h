@@ -39,6 +39,8 @@ public:
     int GetOrdinal() const { return ordinal; }
     bool IsNull() const { return value->IsNull(); }
     void SetNull() { value->SetNull(); }
+    // The type's empty form (0, an empty text, an all-zero date), not null.
+    void SetEmpty() { Set().Clear(); }
 
     bool SetRaw(const void* bytes, int length);
     bool SetText(const TextString& text);

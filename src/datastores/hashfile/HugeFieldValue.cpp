@@ -15,12 +15,12 @@ bool HugeFieldValue::Put(int64_t value) {
     return true;
 }
 
-// A number beyond 64 bits is refused, never stored as the range's end.
-// Read as atol reads it; a text atol would give another number for is refused.
+// Only a text that is one integer within 64 bits is taken, never the number it starts with, one
+// written with an exponent or the range's end.
 bool HugeFieldValue::SetText(const TextString& text) {
     int64_t value = 0;
-    return platform::ReadLeadingInteger(text.GetView(), std::numeric_limits<int64_t>::min(),
-                                        std::numeric_limits<int64_t>::max(), value) &&
+    return platform::ReadIntegerText(text.GetView(), std::numeric_limits<int64_t>::min(),
+                                     std::numeric_limits<int64_t>::max(), value) &&
            Put(value);
 }
 

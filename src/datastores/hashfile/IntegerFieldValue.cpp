@@ -15,12 +15,13 @@ bool IntegerFieldValue::Put(int32_t value) {
     return true;
 }
 
-// The field holds 32 bits: a number beyond them is refused, never stored changed.
-// Read as atol reads it; a text atol would give another number for is refused.
+// The field holds 32 bits: only a text that is one integer within them, as atol reads it, is
+// taken; never the number it starts with ("12abc"), one atol would change ("2E3") or one changed
+// to fit.
 bool IntegerFieldValue::SetText(const TextString& text) {
     int64_t value = 0;
-    return platform::ReadLeadingInteger(text.GetView(), std::numeric_limits<int32_t>::min(),
-                                        std::numeric_limits<int32_t>::max(), value) &&
+    return platform::ReadIntegerText(text.GetView(), std::numeric_limits<int32_t>::min(),
+                                     std::numeric_limits<int32_t>::max(), value) &&
            Put(static_cast<int32_t>(value));
 }
 

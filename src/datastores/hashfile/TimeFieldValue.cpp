@@ -5,7 +5,7 @@
 
 bool TimeFieldValue::SetText(const TextString& text) {
     TimeStruct value;
-    return ParseTimeText(text.GetText(), value) && SetTime(value);
+    return ParseTimeText(text.GetView(), value) && SetTime(value);
 }
 
 bool TimeFieldValue::SetTime(const TimeStruct& time) {

@@ -5,7 +5,7 @@
 
 bool TimestampFieldValue::SetText(const TextString& text) {
     TimestampStruct value;
-    return ParseTimestampText(text.GetText(), value) && SetTimestamp(value);
+    return ParseTimestampText(text.GetView(), value) && SetTimestamp(value);
 }
 
 bool TimestampFieldValue::SetTime(const TimeStruct& time) {

@@ -237,10 +237,10 @@ bool OdbcColumnValue::GetDouble(double& out) const {
     }
     switch (info.IsTimeAsText() ? kCTime : info.cType) {
         case kCChar: {
-            // A text that is no number, or one beyond a double, is none.
+            // A text that is not wholly a number, or one beyond a double, is none.
             TextString text;
             GetText(text);
-            return platform::ReadFiniteDecimal(text.GetView(), out);
+            return platform::ReadNumberText(text.GetView(), out);
         }
         case kCFloat:
             out = Load<float>();
@@ -266,7 +266,8 @@ bool OdbcColumnValue::GetWholeNumber(int64_t& out) const {
         case kCChar: {
             TextString text;
             GetText(text);
-            return WholeLeadingInteger(text.GetText(), out);
+            return platform::ReadIntegerText(text.GetView(), std::numeric_limits<int64_t>::min(),
+                                             std::numeric_limits<int64_t>::max(), out);
         }
         case kCFloat:
         case kCDouble: {
@@ -290,6 +291,10 @@ bool OdbcColumnValue::GetWholeNumber(int64_t& out) const {
 
 bool OdbcColumnValue::GetDate(DateStruct& out) const {
     out = {};
+    if (info.cType == kCChar && !info.IsTimeAsText()) {
+        TextString text;
+        return !IsNull() && GetText(text) && ParseDateText(text.GetView(), out);
+    }
     TimestampStruct stamp;
     if (info.cType == kCTime || info.IsTimeAsText() || !GetTimestamp(stamp)) {
         return false;
@@ -300,6 +305,10 @@ bool OdbcColumnValue::GetDate(DateStruct& out) const {
 
 bool OdbcColumnValue::GetTime(TimeStruct& out) const {
     out = {};
+    if (info.cType == kCChar && !info.IsTimeAsText()) {
+        TextString text;
+        return !IsNull() && GetText(text) && ParseTimeText(text.GetView(), out);
+    }
     TimestampStruct stamp;
     if (info.cType == kCDate || !GetTimestamp(stamp)) {
         return false;
@@ -318,13 +327,19 @@ bool OdbcColumnValue::GetTimestamp(TimestampStruct& out) const {
         TextString text;
         GetText(text);
         TimeStruct time;
-        const bool read = ParseTimeOfDayText(text.GetText(), time, out.fraction);
+        const bool read = ParseTimeOfDayText(text.GetView(), time, out.fraction);
         out.hour = time.hour;
         out.minute = time.minute;
         out.second = time.second;
         return read;
     }
     switch (info.cType) {
+        case kCChar: {
+            // A text column read as a date and time: one that is no timestamp is none.
+            TextString text;
+            GetText(text);
+            return ParseTimestampText(text.GetView(), out);
+        }
         case kCDate: {
             const auto date = Load<DateStruct>();
             out.year = date.year;
@@ -351,16 +366,17 @@ bool OdbcColumnValue::GetTimestamp(TimestampStruct& out) const {
 
 bool OdbcColumnValue::SetText(const char* bytes, int count) {
     count = std::max(count, 0);
+    const std::string_view text(bytes, static_cast<size_t>(count));
     switch (info.cType) {
         case kCChar:
         case kCBinary: {
             std::string padded;
             if (info.sqlType == kSqlNumeric ||
                 (info.sqlType == kSqlDecimal && info.precision < 15)) {
-                // A text that is no number, or one beyond a double, is refused, never sent as 0
-                // or "inf".
+                // A text that is not wholly a number, or one beyond a double, is refused, never
+                // sent as the number it starts with, 0 or "inf".
                 double number = 0;
-                if (!platform::ReadFiniteDecimal({bytes, static_cast<size_t>(count)}, number)) {
+                if (!platform::ReadNumberText(text, number)) {
                     return Fail();
                 }
                 padded = PadNumeric(number, info.precision, info.scale);
@@ -381,11 +397,11 @@ bool OdbcColumnValue::SetText(const char* bytes, int count) {
         case kCShort:
         case kCBit:
         case kCTinyint: {
-            // A number changed to fit would store another value: it is refused instead.
+            // Only a text that is one whole number is taken: never the number it starts with,
+            // and never a number changed to fit.
             int64_t number = 0;
-            if (!WholeLeadingInteger(std::string(bytes, count).c_str(), number) ||
-                number < std::numeric_limits<int32_t>::min() ||
-                number > std::numeric_limits<int32_t>::max()) {
+            if (!platform::ReadIntegerText(text, std::numeric_limits<int32_t>::min(),
+                                           std::numeric_limits<int32_t>::max(), number)) {
                 return Fail();
             }
             return SetLong(static_cast<int32_t>(number));
@@ -393,7 +409,7 @@ bool OdbcColumnValue::SetText(const char* bytes, int count) {
         case kCFloat:
         case kCDouble: {
             double number = 0;
-            if (!platform::ReadFiniteDecimal({bytes, static_cast<size_t>(count)}, number)) {
+            if (!platform::ReadNumberText(text, number)) {
                 return Fail();
             }
             const double largest = info.cType == kCFloat ? std::numeric_limits<float>::max()
@@ -405,18 +421,16 @@ bool OdbcColumnValue::SetText(const char* bytes, int count) {
         }
         case kCDate: {
             DateStruct date;
-            return ParseDateText(std::string(bytes, count).c_str(), date) ? SetDate(date) : Fail();
+            return ParseDateText(text, date) ? SetDate(date) : Fail();
         }
         case kCTime: {
             TimeStruct time;
-            return ParseTimeText(std::string(bytes, count).c_str(), time) ? SetTime(time) : Fail();
+            return ParseTimeText(text, time) ? SetTime(time) : Fail();
         }
         case kCTimestamp: {
             // The digits after the seconds are a decimal fraction: ".25" is a quarter second.
             TimestampStruct stamp;
-            return ParseTimestampText(std::string(bytes, count).c_str(), stamp)
-                       ? SetTimestamp(stamp)
-                       : Fail();
+            return ParseTimestampText(text, stamp) ? SetTimestamp(stamp) : Fail();
         }
         default:
             return Fail();

@@ -4,13 +4,13 @@
 #include <limits>
 
 #include "datastores/RowBuffer.h"
-#include "datastores/hashfile/FieldText.h"
 #include "datastores/objects/ObjectStore.h"
 #include "datastores/odbc/OdbcConnectionList.h"
 #include "datastores/odbc/OdbcEnvironment.h"
 #include "datastores/odbc/OdbcSqlCommand.h"
 #include "foundation/DebugTracer.h"
 #include "language/ScriptVariable.h"
+#include "platform/text/DecimalReading.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ int SqlTypeOfKind(int kind) {
 // value that a 32-bit parameter takes or refuses.
 bool WideIntegerDigits(const TextString& text, TextString& digits) {
     int64_t number = 0;
-    if (!WholeLeadingInteger(text.GetText(), number) ||
+    if (!platform::ReadIntegerText(text.GetView(), std::numeric_limits<int64_t>::min(),
+                                   std::numeric_limits<int64_t>::max(), number) ||
         (number >= std::numeric_limits<int32_t>::min() &&
          number <= std::numeric_limits<int32_t>::max())) {
         return false;

@@ -11,16 +11,13 @@
 
 #include "datastores/RowBufferSet.h"
 #include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "foundation/StringList.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "platform/text/DecimalReading.h"
 
 namespace {
-
-int TakeNumber(ActionEnvironment& environment, int32_t index) {
-    return DecimalNumber(environment.TakeText(index));
-}
 
 // The STATUS clause of a statement. The operation reports into Target(); what it reported goes
 // to the clause's variable when the statement ends. Without the clause Target() is null and
@@ -206,10 +203,17 @@ void BufferOpenAction::Perform(ActionEnvironment& environment) {
     const int mode = OpenMode(environment);
     TextString fileName;
     fileName = environment.TakeText(OptionIndex::BufferFileAction);
-    const int cacheKilobytes = TakeNumber(environment, OptionIndex::BufferCacheAction);
-    const int slots = TakeNumber(environment, OptionIndex::BufferHashtableAction);
+    OptionNumbers numbers;
+    const int cacheKilobytes =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::BufferCacheAction), "CACHE");
+    const int slots = numbers.Whole32(
+        environment.TakeTextInPlace(OptionIndex::BufferHashtableAction), "HASHTABLE");
     TextString name;
     PopText(name);
+    if (numbers.IsRefused()) {
+        status.Report(numbers.Refusal().GetText());
+        return;
+    }
     RowBufferSet& buffers = Buffers(environment);
     if (RowBuffer* open = buffers.Find(name)) {
         buffers.Close(open, status.Target());
@@ -311,11 +315,11 @@ void BufferSetBufferidAction::Perform(ActionEnvironment& environment) {
     if (buffer == nullptr) {
         return;
     }
-    // Read as atol reads it; the file keeps the id in 32 bits: a number beyond them, or one atol
-    // would cut, is refused, never cut to them.
+    // Read as atol reads it; the file keeps the id in 32 bits: a text that is not one integer, a
+    // number beyond them, or one atol would cut, is refused, never cut to them.
     int64_t rowId = 0;
-    if (!platform::ReadLeadingInteger(id.GetView(), std::numeric_limits<int32_t>::min(),
-                                      std::numeric_limits<int32_t>::max(), rowId)) {
+    if (!platform::ReadIntegerText(id.GetView(), std::numeric_limits<int32_t>::min(),
+                                   std::numeric_limits<int32_t>::max(), rowId)) {
         status.Report("Buffer id does not fit 32 bits");
         return;
     }
@@ -481,13 +485,21 @@ void BufferExportAction::Perform(ActionEnvironment& environment) {
 // BUFFER b IMPORT field FROM file [STATUS s] [OFFSET n] [MAXLENGTH n]
 void BufferImportAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment);
-    const int offset = TakeNumber(environment, OptionIndex::BufferOffsetAction);
-    const int maxLength = TakeNumber(environment, OptionIndex::BufferMaxlengthAction);
+    OptionNumbers numbers;
+    const int offset =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::BufferOffsetAction), "OFFSET");
+    const int maxLength = numbers.Whole32(
+        environment.TakeTextInPlace(OptionIndex::BufferMaxlengthAction), "MAXLENGTH");
     TextString fileName;
     TextString field;
     PopText(fileName);
     PopText(field);
-    if (RowBuffer* buffer = PopBuffer(*this, environment, status)) {
+    RowBuffer* buffer = PopBuffer(*this, environment, status);
+    if (numbers.IsRefused()) {
+        status.Report(numbers.Refusal().GetText());
+        return;
+    }
+    if (buffer != nullptr) {
         buffer->ImportField(field, fileName, offset, maxLength, status.Target());
     }
 }

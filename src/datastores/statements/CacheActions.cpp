@@ -1,11 +1,11 @@
 // CACHE PUT, GET, ACCEPT, CLEAR and REMOVE, and CACHELINES, over cache files named by the
 // script. A failure shows only in the STATUS variable; without one the program goes on.
-#include <cmath>
 #include <cstdint>
 #include <ctime>
 
 #include "datastores/cache/CacheFile.h"
 #include "datastores/cache/CacheFileException.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 
@@ -28,17 +28,21 @@ void ReportFailure(ScriptVariable* status, const CacheFileException& failure) {
 
 }  // namespace
 
-// CACHE name PUT text [STATUS s] [TIME t]: a TIME that reads as 0 (absent, empty, not a number)
-// stamps the record with the current time; one beyond the record's 32 bits is refused.
+// CACHE name PUT text [STATUS s] [TIME t]: a TIME of 0 (or none) stamps the record with the
+// current time; one that is not a whole number, or lies beyond the record's 32 bits, is refused.
 void CachePutAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = TakeStatus(environment);
-    TextString timeText;
-    timeText = environment.TakeText(OptionIndex::CachePutTimeAction);
+    const TextString& timeText = environment.TakeTextInPlace(OptionIndex::CachePutTimeAction);
     TextString record;
     PopText(record);
     TextString fileName;
     PopText(fileName);
-    const double given = std::trunc(Action::ReadReal(timeText.GetView()));
+    OptionNumbers numbers;
+    const double given = numbers.AnySize(timeText, "TIME");
+    if (numbers.IsRefused()) {
+        SetClauseText(status, numbers.Refusal());
+        return;
+    }
     // The record keeps a 32-bit time: a time beyond it is refused, never moved.
     if (!(given > INT32_MIN && given < INT32_MAX)) {
         SetClauseText(status, "Time does not fit the cache record");

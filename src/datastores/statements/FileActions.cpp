@@ -13,8 +13,8 @@
 
 #include "datastores/files/SafeFileCopy.h"
 #include "datastores/files/ScriptFileList.h"
-#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "platform/process/ExecProcess.h"
@@ -34,12 +34,15 @@ struct ReadOptions {
     bool nocase;
     TextString separator;
     TextString until;
+    // A LINES that is not one whole number.
+    OptionNumbers numbers;
 };
 
 ReadOptions TakeReadOptions(ActionEnvironment& environment) {
     ReadOptions options;
     options.status = environment.TakeSlot(OptionIndex::FileStatusAction);
-    options.lines = DecimalNumber(environment.TakeText(OptionIndex::FileLinesAction));
+    options.lines =
+        options.numbers.Whole32(environment.TakeTextInPlace(OptionIndex::FileLinesAction), "LINES");
     options.nocase = environment.TakeFlag(OptionIndex::FileNocaseAction);
     options.separator = environment.TakeText(OptionIndex::FileSeparatorAction);
     options.until = environment.TakeText(OptionIndex::FileUntilAction);
@@ -121,6 +124,10 @@ void FileReadAction::Perform(ActionEnvironment& environment) {
     const ReadOptions options = TakeReadOptions(environment);
     ScriptVariable* target = PopReference();
     NamedFile& file = environment.Family<ScriptFileList>().FindOrAdd(PopTextInPlace());
+    if (options.numbers.IsRefused()) {
+        SetClauseText(options.status, options.numbers.Refusal());
+        return;
+    }
     if (target == nullptr) {
         return;
     }
@@ -134,6 +141,10 @@ void FileSkipAction::Perform(ActionEnvironment& environment) {
     const ReadOptions options = TakeReadOptions(environment);
     TextString handle;
     PopText(handle);
+    if (options.numbers.IsRefused()) {
+        SetClauseText(options.status, options.numbers.Refusal());
+        return;
+    }
     SetClauseText(options.status,
                   environment.Family<ScriptFileList>().FindOrAdd(handle).Read(
                       nullptr, options.lines, options.nocase, options.separator, options.until));
@@ -238,16 +249,21 @@ void FiletranslateAction::Perform(ActionEnvironment& environment) {
 }
 
 // TRUNCATE path [STATUS s] [SIZE n] [TEXT] [TOP]: keeps the first (TOP: the last) n bytes,
-// with TEXT cut to whole lines.
+// with TEXT cut to whole lines. Without a size (an empty one) the file is emptied; a size that
+// is not one whole number ("abc", "1.5", "nan") is refused and the file left as it is.
 void TruncateAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::TruncateStatusAction);
-    // Read whole, in the exponent form too ("1.e+036"), as every number of a script is.
-    const double size = std::trunc(
-        Action::ReadReal(environment.TakeTextInPlace(OptionIndex::TruncateSizeAction).GetView()));
+    OptionNumbers numbers;
+    const double size =
+        numbers.AnySize(environment.TakeTextInPlace(OptionIndex::TruncateSizeAction), "SIZE");
     const bool wholeLines = environment.TakeFlag(OptionIndex::TruncateTextAction);
     const bool fromEnd = environment.TakeFlag(OptionIndex::TruncateTopAction);
     TextString path;
     PopText(path);
+    if (numbers.IsRefused()) {
+        SetClauseText(status, numbers.Refusal());
+        return;
+    }
     SetClauseText(status, "OK");
     try {
         ExternalFile file(path.GetText());

@@ -6,6 +6,7 @@
 
 #include "datastores/files/FileSearchFilter.h"
 #include "datastores/objects/ObjectStoreState.h"
+#include "foundation/OptionNumbers.h"
 #include "foundation/PathItem.h"
 #include "foundation/TimeStamp.h"
 #include "language/Actions.h"
@@ -204,11 +205,12 @@ void FindfileAction::Perform(ActionEnvironment& environment) {
     const bool objects = flags[OptionIndex::FindfileObjectsAction].Take() != 0;
     const bool relativePath = flags[OptionIndex::FindfilePathAction].Take() != 0;
     const bool fullPath = flags[OptionIndex::FindfileFullpathAction].Take() != 0;
-    // Times read whole, as every time of a script is; beyond 64 bits they lie past every file's.
+    // Times in whole seconds, each all of its text; beyond 64 bits they lie past every file's.
+    OptionNumbers numbers;
     const int64_t before = Action::Truncated64(
-        Action::ReadReal(TakeText(environment, OptionIndex::FindfileBeforeAction).GetView()));
+        numbers.AnySize(TakeText(environment, OptionIndex::FindfileBeforeAction), "BEFORE"));
     const int64_t after = Action::Truncated64(
-        Action::ReadReal(TakeText(environment, OptionIndex::FindfileAfterAction).GetView()));
+        numbers.AnySize(TakeText(environment, OptionIndex::FindfileAfterAction), "AFTER"));
     ObjectSettings settings;
     settings.idField = TakeText(environment, OptionIndex::FindfileIdfieldAction, "ID");
     settings.nameField = TakeText(environment, OptionIndex::FindfileNamefieldAction, "NAME");
@@ -223,6 +225,11 @@ void FindfileAction::Perform(ActionEnvironment& environment) {
     TextString directory;
     PopText(directory);
     ScriptVariable* result = PopReference();
+    // FINDFILE has no STATUS: a time that is not one whole number stops the program.
+    if (numbers.IsRefused()) {
+        StopProgramWithError(numbers.Refusal().GetText());
+        return;
+    }
     if (result == nullptr) {
         return;
     }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFile.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
@@ -13,6 +13,7 @@
 namespace {
 
 // The failure text into the status when given, else it stops the program.
+
 void ReportOrStop(Action& action, ScriptVariable* status, const TextString& text) {
     if (status != nullptr) {
         status->SetText(text);
@@ -152,13 +153,19 @@ struct Examination {
 // failure stops the program.
 void ImportAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ImportMessageAction);
-    const int32_t first =
-        DecimalNumber(environment.TakeText(OptionIndex::ImportIntervalFromAction));
-    const int32_t last = DecimalNumber(environment.TakeText(OptionIndex::ImportIntervalToAction));
+    OptionNumbers numbers;
+    const int32_t first = numbers.Whole32(
+        environment.TakeTextInPlace(OptionIndex::ImportIntervalFromAction), "INTERVAL");
+    const int32_t last = numbers.Whole32(
+        environment.TakeTextInPlace(OptionIndex::ImportIntervalToAction), "INTERVAL");
     const bool keepFormFeeds = environment.TakeFlag(OptionIndex::ImportKeepffAction);
     TextString path;
     PopText(path);
     ScriptVariable* variable = PopReference();
+    if (numbers.IsRefused()) {
+        ReportOrStop(*this, status, numbers.Refusal());
+        return;
+    }
     if (status != nullptr) {
         status->SetText("OK");
     }
@@ -205,12 +212,20 @@ void ExamineAction::Perform(ActionEnvironment& environment) {
     Examination examination;
     examination.nocase = environment.TakeFlag(OptionIndex::ExamineNocaseAction);
     examination.into = environment.TakeSlot(OptionIndex::ExamineIntoAction);
-    const int32_t extract = DecimalNumber(environment.TakeText(OptionIndex::ExamineExtractAction));
-    const int32_t max = DecimalNumber(environment.TakeText(OptionIndex::ExamineMaxAction));
-    const int32_t limit = DecimalNumber(environment.TakeText(OptionIndex::ExamineLimitAction));
+    OptionNumbers numbers;
+    const int32_t extract =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::ExamineExtractAction), "EXTRACT");
+    const int32_t max =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::ExamineMaxAction), "MAX");
+    const int32_t limit =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::ExamineLimitAction), "LIMIT");
     ScriptVariable* count = environment.TakeSlot(OptionIndex::ExamineCountAction);
     ScriptVariable* findList = environment.TakeSlot(OptionIndex::ExamineFindvarAction);
     const TextString find = environment.TakeText(OptionIndex::ExamineFindexpAction);
+    if (numbers.IsRefused()) {
+        SetClauseText(status, numbers.Refusal());
+        return;
+    }
 
     examination.extract = extract > 0 ? extract : 1;
     examination.max = max > 0 ? max : 0;

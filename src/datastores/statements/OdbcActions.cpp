@@ -3,15 +3,14 @@
 // outcome at the statement's end, and without one the outcome goes unreported. Each procedure
 // takes every option its statement can carry first.
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "datastores/RowBufferSet.h"
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/ObjectStoreState.h"
 #include "datastores/odbc/OdbcConnectionList.h"
-#include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
@@ -19,12 +18,6 @@
 namespace {
 
 constexpr int32_t kDefaultMaximumLength = 32000;
-
-// A text read as a floating-point number (never NaN, perhaps infinite) and cut toward zero.
-int32_t TruncatedNumber(const TextString& text) {
-    const double value = std::trunc(Action::ReadReal(text.GetText()));
-    return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
-}
 
 // The STATUS clause: what the statement reports goes to the variable when the statement ends.
 class StatusClause {
@@ -80,14 +73,19 @@ void OdbcConnectAction::Perform(ActionEnvironment& environment) {
     const TextString user = environment.TakeText(OptionIndex::OdbcUserAction);
     const TextString source = environment.TakeText(OptionIndex::OdbcSourceAction);
     const TextString password = environment.TakeText(OptionIndex::OdbcPasswordAction);
-    const TextString maximum = environment.TakeText(OptionIndex::OdbcMaxlengthAction);
+    OptionNumbers numbers;
+    int32_t maximumLength =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::OdbcMaxlengthAction), "MAXLENGTH");
     const bool rollback = environment.TakeFlag(OptionIndex::OdbcConnectRollbackAction);
     const bool autoCommit = environment.TakeFlag(OptionIndex::OdbcConnectAutocommitAction);
     const bool noAutoCommit = environment.TakeFlag(OptionIndex::OdbcConnectNoautocommitAction);
     StatusClause status(environment, OptionIndex::OdbcMessageAction);
     TextString name;
     PopText(name);
-    int32_t maximumLength = TruncatedNumber(maximum);
+    if (numbers.IsRefused()) {
+        status.Text() = numbers.Refusal();
+        return;
+    }
     if (maximumLength <= 0) {
         maximumLength = kDefaultMaximumLength;
     }
@@ -222,7 +220,9 @@ void OdbcFetchAction::Perform(ActionEnvironment& environment) {
     layout.nullText = environment.TakeText(OptionIndex::OdbcSqlNullAction);
     layout.separator = environment.TakeText(OptionIndex::OdbcSeparatorAction);
     layout.changeSeparator = environment.TakeText(OptionIndex::OdbcChangesepAction);
-    layout.maximumRows = TruncatedNumber(environment.TakeText(OptionIndex::OdbcMaxrowsAction));
+    OptionNumbers numbers;
+    layout.maximumRows =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::OdbcMaxrowsAction), "MAXROWS");
     layout.all = environment.TakeFlag(OptionIndex::OdbcFetchAllAction);
     layout.endSeparator = environment.TakeFlag(OptionIndex::OdbcFetchEndAction);
     layout.noSeparator = environment.TakeFlag(OptionIndex::OdbcFetchNosepAction);
@@ -231,7 +231,9 @@ void OdbcFetchAction::Perform(ActionEnvironment& environment) {
     layout.trim = environment.TakeFlag(OptionIndex::OdbcTrimAction);
     TextString name;
     PopText(name);
-    if (OdbcOperation* operation = FindConnection(environment, name, status.Text())) {
+    if (numbers.IsRefused()) {
+        status.Text() = numbers.Refusal();
+    } else if (OdbcOperation* operation = FindConnection(environment, name, status.Text())) {
         operation->Fetch(status.Text(), layout);
     }
     Connections(environment).ClearFetchVariables();
@@ -241,15 +243,22 @@ void OdbcFetchAction::Perform(ActionEnvironment& environment) {
 void ObjFetchOdbcAction::Perform(ActionEnvironment& environment) {
     StatusClause status(environment, OptionIndex::BufferStatusAction);
     OdbcObjectTarget target;
-    target.maximumRows = DecimalNumber(environment.TakeText(OptionIndex::OdbcMaxrowsAction));
+    OptionNumbers numbers;
+    target.maximumRows =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::OdbcMaxrowsAction), "MAXROWS");
     target.poolName = environment.TakeText(OptionIndex::OdbcPoolAction);
-    target.parentId = DecimalNumber(environment.TakeText(OptionIndex::OdbcObjidAction));
+    target.parentId =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::OdbcObjidAction), "ID");
     target.tagName = environment.TakeText(OptionIndex::OdbcTagnameAction);
     target.tagValue = environment.TakeText(OptionIndex::OdbcTagvalueAction);
     target.nullText = environment.TakeText(OptionIndex::OdbcSqlNullAction);
     target.all = environment.TakeFlag(OptionIndex::OdbcFetchAllAction);
     TextString name;
     PopText(name);
+    if (numbers.IsRefused()) {
+        status.Text() = numbers.Refusal();
+        return;
+    }
     if (OdbcOperation* operation = FindConnection(environment, name, status.Text())) {
         ObjectStore& store = environment.Family<ObjectStoreState>().GetStore();
         ObjectStoreLock lock(store);
@@ -263,12 +272,17 @@ void BufferFetchOdbcAction::Perform(ActionEnvironment& environment) {
     const bool named = environment.TakeFlag(OptionIndex::BufferNamedAction);
     const bool force = environment.TakeFlag(OptionIndex::BufferForceAction);
     const bool all = environment.TakeFlag(OptionIndex::OdbcFetchAllAction);
+    OptionNumbers numbers;
     const int32_t maximumRows =
-        TruncatedNumber(environment.TakeText(OptionIndex::OdbcMaxrowsAction));
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::OdbcMaxrowsAction), "MAXROWS");
     TextString bufferName;
     PopText(bufferName);
     TextString name;
     PopText(name);
+    if (numbers.IsRefused()) {
+        status.Text() = numbers.Refusal();
+        return;
+    }
     OdbcOperation* operation = FindConnection(environment, name, status.Text());
     if (operation != nullptr && !operation->IsConnected()) {
         ReportUnknownName(name, status.Text());

@@ -286,9 +286,7 @@ void HtmlBuilder::RestoreLocation() {
     SetLocation("this", current);
 }
 
-void HtmlBuilder::Headline(const TextString& text, const TextString& levelText,
-                           const TextString& anchor) {
-    int32_t level = ObjectStore::IdFromText(levelText.GetText());
+void HtmlBuilder::Headline(const TextString& text, int32_t level, const TextString& anchor) {
     if (level < 1) {
         level = GetLevel();
     }

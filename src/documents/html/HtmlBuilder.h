@@ -49,7 +49,8 @@ public:
     void AddTagAttribute(const TextString& name, const TextString& value);
     void AddTag(const TextString& tag, bool single);
     void RestoreLocation();
-    void Headline(const TextString& text, const TextString& levelText, const TextString& anchor);
+    // A level below 1 (none given included) takes the builder's.
+    void Headline(const TextString& text, int32_t level, const TextString& anchor);
     // The lines of the list variable when given, else the text as one line.
     void Text(const TextString& text, ScriptVariable* list, TextString href, TextString anchor);
     void Comment(const TextString& text, ScriptVariable* list);
@@ -68,6 +69,9 @@ public:
     // pool or the name does not exist.
     static void LocationText(ObjectStore& store, const TextString& name, const TextString& poolName,
                              TextString& out);
+    // The failure the statement's STATUS tells, unless one was set before: the message,
+    // followed by the quoted text where one is given.
+    void SetError(const char* message, const TextString* quoted = nullptr);
 
 private:
     struct TagAttribute {
@@ -75,7 +79,6 @@ private:
         TextString value;
     };
 
-    void SetError(const char* message, const TextString* quoted = nullptr);
     StoreObject* GetLocation(const char* name) const;
     void SetLocation(const char* name, const StoreObject* object);
     bool EnsureCurrent();

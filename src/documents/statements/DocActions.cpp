@@ -5,7 +5,7 @@
 
 #include "documents/DocFileName.h"
 #include "documents/statements/DocFamily.h"
-#include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 
 namespace {
@@ -21,14 +21,6 @@ DocEntry& PopDocument(Action& action, ActionEnvironment& environment) {
 
 DocContent& PopContent(Action& action, ActionEnvironment& environment) {
     return PopDocument(action, environment).Content();
-}
-
-// A WIDTH text read as every count is (DecimalNumber: "2E3" is 2000); 0, a negative width, a
-// missing one or a text without a number give the default, and widths beyond the 32-bit range
-// count as its end.
-int32_t SaveWidth(const TextString& text) {
-    const int32_t width = DecimalNumber(text);
-    return width > 0 ? width : kDefaultSaveWidth;
 }
 
 void ReportTransfer(const DocTransfer& transfer, ScriptVariable* status, ScriptVariable* lines) {
@@ -99,10 +91,13 @@ void DocSaveAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* project = environment.TakeSlot(OptionIndex::DocProjectAction);
     ScriptVariable* target = environment.TakeSlot(OptionIndex::DocVarAction);
     TextString file;
-    TextString widthText;
     TextString contents;
     file = environment.TakeText(OptionIndex::DocFileAction);
-    widthText = environment.TakeText(OptionIndex::DocWidthAction);
+    // 0, a negative width or none give the default; a WIDTH that is not one whole number is
+    // refused.
+    OptionNumbers numbers;
+    const int32_t width =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::DocWidthAction), "WIDTH");
     contents = environment.TakeText(OptionIndex::DocContentsAction);
     if (contents.IsEmpty()) {
         contents.Assign("CONTENTS");
@@ -123,8 +118,14 @@ void DocSaveAction::Perform(ActionEnvironment& environment) {
         code = DocEntry::kInternal;
     }
     DocEntry& document = PopDocument(*this, environment);
+    if (numbers.IsRefused()) {
+        if (status != nullptr) {
+            status->SetText(numbers.Refusal());
+        }
+        return;
+    }
     const DocTransfer transfer =
-        document.Save(code, file, target, SaveWidth(widthText), help, contents);
+        document.Save(code, file, target, width > 0 ? width : kDefaultSaveWidth, help, contents);
     ReportTransfer(transfer, status, lines);
     if (project != nullptr) {
         WriteHelpProject(*project, contents, file);

@@ -3,6 +3,7 @@
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/ObjectStoreState.h"
 #include "documents/html/HtmlBuilder.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 
@@ -128,11 +129,20 @@ void HtmlTagEndAction::Perform(ActionEnvironment& environment) {
 
 // HEADLINE text [LEVEL n] [ANCHOR a]
 void HtmlHeadlineAction::Perform(ActionEnvironment& environment) {
-    const TextString level = environment.TakeText(OptionIndex::HtmlLevelAction);
+    OptionNumbers numbers;
+    const int32_t level =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::HtmlLevelAction), "LEVEL");
     const TextString anchor = environment.TakeText(OptionIndex::HtmlAnchorAction);
     TextString text;
     PopText(text);
-    OnPage(environment, [&](HtmlBuilder& builder) { builder.Headline(text, level, anchor); });
+    // A LEVEL that is not one whole number is the page's failure, which its STATUS tells.
+    OnPage(environment, [&](HtmlBuilder& builder) {
+        if (numbers.IsRefused()) {
+            builder.SetError(numbers.Refusal().GetText(), nullptr);
+        } else {
+            builder.Headline(text, level, anchor);
+        }
+    });
 }
 
 // TXT (text | LIST(v)) [HREF h] [ANCHOR a]

@@ -2,19 +2,20 @@
 // collect the sources, the target and the markers in the run's merge settings; MERGE takes
 // them, runs the merge and empties them.
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "documents/merge/MergeEngine.h"
 #include "documents/merge/MergeSettings.h"
-#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFileException.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 
 namespace {
 
-// Keys longer than this are cut to it, so that a key never costs more than a line's worth.
+// Keys may not be longer, so that a key never costs more than a line's worth.
 constexpr int32_t kMaxKeyLength = 64 * 1024;
 
 char FirstCharOr(const TextString& text, char fallback) {
@@ -40,12 +41,15 @@ private:
 void MergeAction::Perform(ActionEnvironment& environment) {
     TextString any;
     TextString id;
-    TextString keyStartText;
-    TextString keyLengthText;
     any = environment.TakeText(OptionIndex::MergeAnyAction);
     id = environment.TakeText(OptionIndex::MergeIdAction);
-    keyStartText = environment.TakeText(OptionIndex::MergeOffsetAction);
-    keyLengthText = environment.TakeText(OptionIndex::MergeLengthAction);
+    // A key longer than the longest one is refused, never cut to it.
+    OptionNumbers numbers;
+    const int32_t keyStart =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::MergeOffsetAction), "KEYSTART");
+    const auto keyLength = static_cast<int32_t>(
+        numbers.Whole(environment.TakeTextInPlace(OptionIndex::MergeLengthAction), "KEYLENGTH",
+                      std::numeric_limits<int32_t>::min(), kMaxKeyLength));
     const bool noMarkers = environment.TakeFlag(OptionIndex::MergeNomarkersAction);
     const bool noDuplicates = environment.TakeFlag(OptionIndex::MergeNoduplicatesAction);
     const bool noCase = environment.TakeFlag(OptionIndex::MergeNocaseAction);
@@ -53,10 +57,13 @@ void MergeAction::Perform(ActionEnvironment& environment) {
 
     auto& collected = environment.Family<MergeSettings>();
     const SettingsClearer clearer(collected);
+    if (numbers.IsRefused()) {
+        SetClauseText(status, numbers.Refusal());
+        return;
+    }
     MergeEngine::Settings settings;
-    settings.keyStart = std::max(DecimalNumber(keyStartText), 1) - 1;
-    const int32_t keyLength = DecimalNumber(keyLengthText);
-    settings.keyLength = keyLength < 1 ? 10 : std::min(keyLength, kMaxKeyLength);
+    settings.keyStart = std::max(keyStart, 1) - 1;
+    settings.keyLength = keyLength < 1 ? 10 : keyLength;
     settings.writeMarkers = !noMarkers;
     settings.duplicatesAllowed = !noDuplicates;
     settings.caseSensitive = !noCase;

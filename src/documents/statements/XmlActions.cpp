@@ -1,23 +1,13 @@
 // XML DEFINE, TAG, CLEAR and TRANSLATE over the run's XML definitions. Each takes every option
 // it owns first.
-#include <charconv>
-
 #include "documents/xml/XmlAccessList.h"
 #include "documents/xml/XmlEscape.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
 
 namespace {
-
-// The text as a decimal number; 0 when it is none.
-int32_t WidthOf(TextString text) {
-    text.Trim();
-    int32_t width = 0;
-    const char* end = text.GetText() + text.GetLength();
-    const auto [stop, error] = std::from_chars(text.GetText(), end, width);
-    return error == std::errc() && stop == end ? width : 0;
-}
 
 // Tags that an HTML definition writes without an end tag when they have no content.
 constexpr const char* kHtmlEmptyTags[] = {
@@ -34,7 +24,9 @@ void XmDefineAction::Perform(ActionEnvironment& environment) {
     const TextString keyMask = environment.TakeText(OptionIndex::XmlKeymaskAction);
     TextString commentStart = environment.TakeText(OptionIndex::XmlComstartAction);
     TextString commentEnd = environment.TakeText(OptionIndex::XmlComendAction);
-    const TextString width = environment.TakeText(OptionIndex::XmlWidthAction);
+    OptionNumbers numbers;
+    const int32_t width =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::XmlWidthAction), "WIDTH");
     const bool caseSensitive = environment.TakeFlag(OptionIndex::XmlCaseAction);
     bool single = environment.TakeFlag(OptionIndex::XmlSingleAction);
     const bool strict = environment.TakeFlag(OptionIndex::XmlStrictAction);
@@ -53,6 +45,11 @@ void XmDefineAction::Perform(ActionEnvironment& environment) {
     const bool html = environment.TakeFlag(OptionIndex::XmlHtmlAction);
     TextString name;
     PopText(name);
+    // XML DEFINE has no STATUS: a WIDTH that is not one whole number stops the program.
+    if (numbers.IsRefused()) {
+        StopProgramWithError(numbers.Refusal().GetText());
+        return;
+    }
 
     auto& list = environment.Family<XmlAccessList>();
     list.Delete(name);
@@ -93,7 +90,7 @@ void XmDefineAction::Perform(ActionEnvironment& environment) {
     if (commentEnd.IsNotEmpty()) {
         settings.commentEnd = commentEnd;
     }
-    settings.width = WidthOf(width);
+    settings.width = width;
     settings.quotesRequired = !noQuotes;
     settings.indent = indent;
     settings.split = split;

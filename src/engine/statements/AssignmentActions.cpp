@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
@@ -18,6 +19,7 @@
 #include "engine/GroupTable.h"
 #include "engine/ProgramEnvironment.h"
 #include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 
 namespace {
@@ -28,14 +30,18 @@ const TextString& TextOf(const ListItem* item) {
     return static_cast<const TextLine*>(item)->GetText();
 }
 
-// An option text read as a number: blanks removed, truncated toward zero, held to 32 bits.
-int32_t OptionNumber(TextString& text) {
-    text.RemoveChar(' ');
-    const double value = Action::ReadReal(text.GetView());
-    if (!(value > INT32_MIN)) {
-        return value < 0 ? INT32_MIN : 0;
+// The LENGTH of COLUMN or SPLIT: 0 when none is given, else one whole number up to the highest
+// (one of 0 or below stands for none); false, with the program stopped, for any other text.
+bool TakeLength(Action& action, ActionEnvironment& environment, int32_t index, int32_t highest,
+                int32_t& length) {
+    OptionNumbers numbers;
+    length = static_cast<int32_t>(numbers.Whole(environment.TakeTextInPlace(index), "LENGTH",
+                                                std::numeric_limits<int32_t>::min(), highest));
+    if (numbers.IsRefused()) {
+        action.StopProgramWithError(numbers.Refusal().GetText());
+        return false;
     }
-    return value < INT32_MAX ? static_cast<int32_t>(value) : INT32_MAX;
+    return true;
 }
 
 // The number of lines, a value of one empty line counting as none.
@@ -120,8 +126,11 @@ void SplitInto(ScriptVariable& target, std::string_view rest, const SplitOptions
     }
 }
 
-// The rows of LIST t = COLUMN ..., one per line of the longest source.
-std::vector<TextString> BuildColumns(const ColumnClause* first, CalendarTime& calendar) {
+// The rows of LIST t = COLUMN ..., one per line of the longest source; none, and the clause, where
+// a column would be wider than ColumnClause::kMaxWidth.
+std::vector<TextString> BuildColumns(const ColumnClause* first, CalendarTime& calendar,
+                                     const ColumnClause*& tooWide) {
+    tooWide = nullptr;
     int32_t count = 0;
     bool hasText = false;
     for (const ColumnClause* clause = first; clause != nullptr;
@@ -146,6 +155,10 @@ std::vector<TextString> BuildColumns(const ColumnClause* first, CalendarTime& ca
             continue;
         }
         const int32_t width = clause->GetColumnWidth();
+        if (width > ColumnClause::kMaxWidth) {
+            tooWide = clause;
+            return {};
+        }
         if (width <= 0) {
             continue;
         }
@@ -159,14 +172,15 @@ std::vector<TextString> BuildColumns(const ColumnClause* first, CalendarTime& ca
     return rows;
 }
 
-// The places of GROUP totals: the text's leading integer, -1 (the shortest form) for an empty
-// text; the number formatter uses at most 30.
-int32_t GroupDecimals(const TextString& text) {
-    if (text.IsEmpty()) {
-        return -1;
-    }
-    const int32_t places = DecimalNumber(text);
-    return places < 0 ? -1 : std::min(places, 30);
+// The most places of GROUP totals the number formatter writes.
+constexpr int32_t kMostGroupDecimals = 30;
+
+// The places of GROUP totals: the text's integer, as atoi reads it; -1 (the shortest form) for an
+// empty text or a negative number. A text that is not one integer up to kMostGroupDecimals is
+// refused: more places are not written, and never fewer than asked.
+int32_t GroupDecimals(const TextString& text, OptionNumbers& numbers) {
+    const int64_t places = numbers.Integer(text, "DECIMALS", INT32_MIN, kMostGroupDecimals, -1);
+    return places < 0 ? -1 : static_cast<int32_t>(places);
 }
 
 [[gnu::cold]] void StopAtLineBeyondLimit(Action& action, const ScriptVariable& list, double line) {
@@ -247,9 +261,10 @@ void AssignSplitAction::Perform(ActionEnvironment& environment) {
     options.separator = environment.TakeText(OptionIndex::AssignSeparatorAction);
     options.suffix = environment.TakeText(OptionIndex::AssignSuffixAction);
     options.prefix = environment.TakeText(OptionIndex::AssignPrefixAction);
-    TextString length;
-    length = environment.TakeText(OptionIndex::AssignLengthAction);
-    options.length = OptionNumber(length);
+    if (!TakeLength(*this, environment, OptionIndex::AssignLengthAction,
+                    std::numeric_limits<int32_t>::max(), options.length)) {
+        return;
+    }
     options.trim = environment.TakeFlag(OptionIndex::AssignTrimAction);
     options.noEmpty = environment.TakeFlag(OptionIndex::AssignNoemptyAction);
     if (!separatorGiven) {
@@ -344,12 +359,15 @@ void AssignColumnSepAction::Perform(ActionEnvironment& environment) {
     ProgramEnvironment::Of(environment).AddColumnClause(std::move(clause));
 }
 
-// A variable of COLUMN with its own options.
+// A variable of COLUMN with its own options. A LENGTH that is not one whole number up to the
+// widest column stops the program.
 void AssignColumnVarAction::Perform(ActionEnvironment& environment) {
     auto clause = std::make_unique<ColumnClause>();
-    TextString length;
-    length = environment.TakeText(OptionIndex::AssignColumnLengthAction);
-    clause->length = OptionNumber(length);
+    if (!TakeLength(*this, environment, OptionIndex::AssignColumnLengthAction,
+                    ColumnClause::kMaxWidth, clause->length)) {
+        ProgramEnvironment::Of(environment).ClearColumnClauses();
+        return;
+    }
     clause->format = environment.TakeText(OptionIndex::AssignColumnFormatAction);
     clause->timeFormat = environment.TakeText(OptionIndex::AssignColumnTimeformatAction);
     clause->center = environment.TakeFlag(OptionIndex::AssignColumnCenterAction);
@@ -364,8 +382,20 @@ void AssignColumnVarAction::Perform(ActionEnvironment& environment) {
 void AssignColumnAction::Perform(ActionEnvironment& environment) {
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     ScriptVariable* target = PopReference();
+    const ColumnClause* tooWide = nullptr;
     const std::vector<TextString> rows =
-        BuildColumns(core.GetFirstColumnClause(), core.GetCalendar());
+        BuildColumns(core.GetFirstColumnClause(), core.GetCalendar(), tooWide);
+    if (tooWide != nullptr) {
+        TextString message("COLUMN width ");
+        message.AppendNumber(tooWide->GetColumnWidth());
+        message.Append(" of ");
+        message.Append(tooWide->source->GetName());
+        message.Append(" is beyond ");
+        message.AppendNumber(ColumnClause::kMaxWidth);
+        core.ClearColumnClauses();
+        StopProgramWithError(message.GetText());
+        return;
+    }
     core.ClearColumnClauses();
     target->Clear();
     for (const TextString& row : rows) {
@@ -393,12 +423,18 @@ void AssignGroupAction::Perform(ActionEnvironment& environment) {
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
     TextString separator;
     separator = environment.TakeText(OptionIndex::AssignGroupSeparatorAction);
-    TextString decimals;
-    decimals = environment.TakeText(OptionIndex::AssignGroupDecimalsAction);
+    OptionNumbers numbers;
+    const int32_t places =
+        GroupDecimals(environment.TakeTextInPlace(OptionIndex::AssignGroupDecimalsAction), numbers);
+    if (numbers.IsRefused()) {
+        core.ClearGroupColumns();
+        StopProgramWithError(numbers.Refusal().GetText());
+        return;
+    }
     ScriptVariable* source = PopReference();
     ScriptVariable* target = PopReference();
     GroupTable table(core.GetGroupColumns(), separator.IsEmpty() ? ';' : separator.GetAt(0),
-                     GroupDecimals(decimals));
+                     places);
     for (const ListItem* item = source->GetLineList().GetFirst(); item != nullptr;
          item = item->GetNext()) {
         table.AddLine(TextOf(item));

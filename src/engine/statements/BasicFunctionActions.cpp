@@ -12,6 +12,7 @@
 #include "engine/EngineApp.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/ProgramVariable.h"
+#include "engine/TextSize.h"
 #include "foundation/HexDigits.h"
 #include "foundation/TextString.h"
 #include "language/Actions.h"
@@ -19,8 +20,11 @@
 namespace {
 
 constexpr int32_t kColourMax = 255;
-// The widest HEX result; wider widths count as this.
+// The widest HEX result; a wider width is refused.
 constexpr int32_t kMaxHexWidth = 1024;
+// Below this magnitude every whole number is a double of its own; from it on a double may stand
+// for a neighbour too (9007199254740993 is read as 9007199254740992).
+constexpr double kTwoTo53 = 9007199254740992.0;
 // The hexadecimal digits of a 64-bit pattern.
 constexpr int32_t kPatternDigits = 16;
 
@@ -38,7 +42,7 @@ void HexText(uint64_t pattern, int32_t width, TextString& text) {
         digits[kPatternDigits - 1 - count++] = UpperHexDigit(static_cast<uint32_t>(pattern & 0xF));
         pattern >>= 4;
     } while (pattern != 0);
-    const int32_t fieldWidth = std::min(width, kMaxHexWidth);
+    const int32_t fieldWidth = width;
     text.Clear();
     if (fieldWidth > count) {
         text.SetLength(fieldWidth - count, false);
@@ -49,24 +53,13 @@ void HexText(uint64_t pattern, int32_t width, TextString& text) {
     text.AppendBytes(digits + kPatternDigits - count, count);
 }
 
-// The bit pattern HEX writes for a whole number: its own digits from 0 up to 64 bits; a negative
-// number's two's complement in 32 bits, or in 64 where 32 do not hold it. False beyond 64 bits.
-bool HexPattern(double value, uint64_t& pattern) {
-    constexpr double kTwoTo64 = 18446744073709551616.0;
-    constexpr double kTwoTo63 = 9223372036854775808.0;
-    if (value >= 0 && value < kTwoTo64) {
-        pattern = static_cast<uint64_t>(value);
-        return true;
-    }
+// The bit pattern HEX writes for a whole number: its own digits for 0 and up; a negative
+// number's two's complement in 32 bits, or in 64 where 32 do not hold it.
+uint64_t HexPattern(int64_t value) {
     if (value >= std::numeric_limits<int32_t>::min() && value < 0) {
-        pattern = static_cast<uint32_t>(static_cast<int32_t>(value));
-        return true;
+        return static_cast<uint32_t>(static_cast<int32_t>(value));
     }
-    if (value >= -kTwoTo63 && value < 0) {
-        pattern = static_cast<uint64_t>(static_cast<int64_t>(value));
-        return true;
-    }
-    return false;
+    return static_cast<uint64_t>(value);
 }
 
 // The hexadecimal digits of the text read in order, other bytes skipped: up to 8 significant
@@ -89,8 +82,10 @@ bool HexValue(const TextString& text, double& value) {
                               ? static_cast<int32_t>(static_cast<uint32_t>(pattern))
                               : static_cast<int64_t>(pattern);
     value = static_cast<double>(whole);
-    // Beyond 2^53 not every whole number is a double: the value must come back as read.
-    return std::abs(value) < 9223372036854775808.0 && static_cast<int64_t>(value) == whole;
+    // Beyond 2^53 not every whole number is a double: the value must come back as read
+    // (-2^63 does, 2^63 is beyond 64 bits).
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    return value >= -kTwoTo63 && value < kTwoTo63 && static_cast<int64_t>(value) == whole;
 }
 
 }  // namespace
@@ -171,23 +166,26 @@ void AscAction::Perform(ActionEnvironment& /*environment*/) {
     PushInteger(text.IsEmpty() ? 0 : static_cast<unsigned char>(text.GetAt(0)));
 }
 
-// The value is read whole: a number beyond 32 bits keeps its own digits, and one beyond 64 bits
-// stops the program rather than giving another number's.
+// The value is read whole: a number beyond 32 bits keeps its own digits, and one from 2^53 on,
+// where a number may stand for a neighbour (as DEC refuses to give one), stops the program
+// rather than giving another number's digits; so does a width beyond the widest result.
 void HexAction::Perform(ActionEnvironment& /*environment*/) {
-    const int32_t width = PopNumber();
+    int32_t width = 0;
+    if (!TextSizeWithin(*this, PopWholeNumber(), kMaxHexWidth, "HEX width", width)) {
+        return;
+    }
     const double value = PopWholeNumber();
-    uint64_t pattern = 0;
-    if (!HexPattern(value, pattern)) {
+    if (!(std::fabs(value) < kTwoTo53)) {
         TextString number;
         number.AssignDouble(value, -1, false, true);
         TextString message("HEX cannot write ");
         message.Append(number);
-        message.Append(": it is beyond 64 bits");
+        message.Append(": a number from 2^53 on does not hold its value exactly");
         StopProgramWithError(message.GetText());
         return;
     }
     TextString text;
-    HexText(pattern, width, text);
+    HexText(HexPattern(static_cast<int64_t>(value)), width, text);
     PushText(std::move(text));
 }
 

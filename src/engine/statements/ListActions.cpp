@@ -9,6 +9,7 @@
 
 #include "engine/ProgramEnvironment.h"
 #include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 
 namespace {
@@ -16,9 +17,14 @@ namespace {
 constexpr const char* kRemoveFromUnsetList =
     "Trying to remove lines from non-initialized list variable ";
 
-// A CUT column option: absent (-1) when not given.
-int32_t ColumnOf(const TextString& text) {
-    return text.IsEmpty() ? -1 : DecimalNumber(text);
+// The statements of this family have no STATUS: an option that is not one whole number stops
+// the program. True when none was refused.
+bool Accepted(Action& action, const OptionNumbers& numbers) {
+    if (numbers.IsRefused()) {
+        action.StopProgramWithError(numbers.Refusal().GetText());
+        return false;
+    }
+    return true;
 }
 
 // A list with a single empty line counts as no line, as a removal sees it.
@@ -186,18 +192,22 @@ void ExtractAction::Perform(ActionEnvironment& environment) {
 void CommonAction::Perform(ActionEnvironment& environment) {
     const bool nocase = environment.TakeFlag(OptionIndex::CommonNocaseAction);
     TextString until;
-    TextString fromText;
-    TextString widthText;
     until = environment.TakeText(OptionIndex::CommonUntilAction);
-    fromText = environment.TakeText(OptionIndex::CommonFromAction);
-    widthText = environment.TakeText(OptionIndex::CommonWidthAction);
-    const int32_t from = DecimalNumber(fromText);
+    OptionNumbers numbers;
+    const int32_t from =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::CommonFromAction), "FROM");
     const int32_t skip = from > 1 ? from - 1 : 0;
-    const int32_t width = DecimalNumber(widthText);
+    const int32_t width =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::CommonWidthAction), "WIDTH");
 
     ScriptVariable* target = PopReference();
-    target->Clear();
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
+    if (!Accepted(*this, numbers)) {
+        while (core.TakePendingVariable() != nullptr) {
+        }
+        return;
+    }
+    target->Clear();
     if (const ScriptVariable* first = core.TakePendingVariable()) {
         for (const TextString& text : LineTexts(*first)) {
             if (text.GetLength() > 0 && !target->ContainsLine(text, nocase, until, skip, width)) {
@@ -244,25 +254,33 @@ void SortAction::Perform(ActionEnvironment& environment) {
 // any other value stops the program with the value stack's error instead of rewrapping nothing.
 void ReformatAction::Perform(ActionEnvironment& environment) {
     TextString separator;
-    TextString widthText;
     separator = environment.TakeText(OptionIndex::ReformatSeparatorAction);
-    widthText = environment.TakeText(OptionIndex::ReformatWidthAction);
+    OptionNumbers numbers;
+    const int32_t width =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::ReformatWidthAction), "WIDTH");
     const bool flow = environment.TakeFlag(OptionIndex::ReformatFloatAction);
-    PopReference()->Reformat(flow, separator, DecimalNumber(widthText));
+    ScriptVariable* list = PopReference();
+    if (Accepted(*this, numbers)) {
+        list->Reformat(flow, separator, width);
+    }
 }
 
 // CUT [BEFORE n] [AFTER m] FROM list: every line keeps the columns between them.
 void CutAction::Perform(ActionEnvironment& environment) {
-    TextString beforeText;
-    TextString afterText;
-    beforeText = environment.TakeText(OptionIndex::CutBeforeAction);
-    afterText = environment.TakeText(OptionIndex::CutAfterAction);
-    const int32_t before = ColumnOf(beforeText);
-    const int32_t after = ColumnOf(afterText);
+    // A column option not given is absent (-1).
+    OptionNumbers numbers;
+    const int32_t before =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::CutBeforeAction), "BEFORE", -1);
+    const int32_t after =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::CutAfterAction), "AFTER", -1);
+    ScriptVariable* list = PopReference();
+    if (!Accepted(*this, numbers)) {
+        return;
+    }
     // Columns count from 1; the cut counts the characters kept in front from 0.
     const int32_t first = before >= 1 ? before - 1 : -1;
     const int32_t last = after >= 0 ? after : -1;
-    PopReference()->EditLines([first, last](TextString& text) {
+    list->EditLines([first, last](TextString& text) {
         text.Cut(first, last);
         return true;
     });

@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "engine/FindOptions.h"
+#include "engine/TextSize.h"
 #include "foundation/TextString.h"
 #include "foundation/TextStringChars.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
+#include "platform/text/DecimalReading.h"
 
 namespace {
 
@@ -61,16 +63,19 @@ struct ConcatOptions {
         }
         prefix = environment.TakeText(OptionIndex::ConcatPrefixAction);
         suffix = environment.TakeText(OptionIndex::ConcatSuffixAction);
-        TextString lengthText;
         lengthText = environment.TakeText(OptionIndex::ConcatLengthAction);
-        const double length =
-            Action::ReadReal({lengthText.GetText(), static_cast<size_t>(lengthText.GetLength())});
-        width = length >= 1 ? static_cast<int32_t>(std::min(length, double{kMaxWidth})) : 0;
         right = environment.TakeFlag(OptionIndex::ConcatRightAction);
         center = environment.TakeFlag(OptionIndex::ConcatCenterAction);
         left = environment.TakeFlag(OptionIndex::ConcatLeftAction);
         trim = environment.TakeFlag(OptionIndex::ConcatTrimAction);
         quoted = environment.TakeFlag(OptionIndex::ConcatQuotedAction);
+    }
+
+    // The LENGTH as the language reads it; false, with the run stopped, for a width beyond the
+    // longest text.
+    bool TakeWidth(Action& action) {
+        return TextSizeWithin(action, platform::ReadTruncatedDecimal(lengthText.GetView()),
+                              TextString::kMaxLength, "CONCAT LENGTH", width);
     }
 
     // The line as one element of the result.
@@ -96,11 +101,10 @@ struct ConcatOptions {
         }
     }
 
-    static constexpr int32_t kMaxWidth = TextString::kMaxLength;
-
     TextString separator;
     TextString prefix;
     TextString suffix;
+    TextString lengthText;
     int32_t width = 0;
     bool right = false;
     bool center = false;
@@ -185,8 +189,11 @@ void FindlineActions::Perform(ActionEnvironment& environment) {
 }
 
 void ConcatAction::Perform(ActionEnvironment& environment) {
-    const ConcatOptions options(environment);
+    ConcatOptions options(environment);
     ScriptVariable* variable = PopReference();
+    if (!options.TakeWidth(*this)) {
+        return;
+    }
     const LinkedList& lines = variable->GetLines();
     TextString result;
     if (!variable->IsEmptyValue()) {

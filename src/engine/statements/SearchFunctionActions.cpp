@@ -12,26 +12,18 @@
 #include <utility>
 
 #include "engine/FindOptions.h"
+#include "engine/TextSize.h"
 #include "foundation/DecimalNumber.h"
 #include "foundation/TextString.h"
 #include "foundation/TextStringChars.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
+#include "platform/text/DecimalReading.h"
 
 namespace {
 
 // Stands for "no line counted yet" while LEADING looks for the smallest count of a list.
 constexpr int32_t kNoLeadingCount = 99999999;
-
-// A real number truncated toward zero, held inside the 32-bit range.
-int32_t TruncatedInteger(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    constexpr double kLowest = std::numeric_limits<int32_t>::min();
-    constexpr double kHighest = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::clamp(std::trunc(value), kLowest, kHighest));
-}
 
 // The end of the word that starts at the position. Double quotes enclose characters that would
 // separate, and two double quotes inside stand for one.
@@ -154,10 +146,18 @@ void TranslateAction::Perform(ActionEnvironment& /*environment*/) {
     PushText(std::move(text));
 }
 
+// The length is the language's reading of its text cut toward zero ("2.9" takes 2 characters);
+// one beyond the longest text stops the run.
 void SubstringAction::Perform(ActionEnvironment& environment) {
-    TextString lengthText;
-    lengthText = environment.TakeText(OptionIndex::SubstringLengthAction);
-    int64_t length = TruncatedInteger(ReadReal(lengthText.GetView()));
+    int32_t givenLength = 0;
+    if (!TextSizeWithin(
+            *this,
+            platform::ReadTruncatedDecimal(
+                environment.TakeTextInPlace(OptionIndex::SubstringLengthAction).GetView()),
+            TextString::kMaxLength, "SUBSTR length", givenLength)) {
+        return;
+    }
+    int64_t length = givenLength;
     const int64_t start = PopNumber();
     TextString text;
     PopText(text);

@@ -4,8 +4,8 @@
 #include "engine/OutputTarget.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/ScriptDirectorySync.h"
-#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFileException.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 
@@ -19,12 +19,13 @@ void SyncAction::Perform(ActionEnvironment& environment) {
     TextString to;
     TextString only;
     TextString ignore;
-    TextString slip;
     texts[OptionIndex::SyncFromAction].MoveTo(from);
     texts[OptionIndex::SyncToAction].MoveTo(to);
     texts[OptionIndex::SyncOnlyAction].MoveTo(only);
     texts[OptionIndex::SyncIgnoreAction].MoveTo(ignore);
-    texts[OptionIndex::SyncSlipAction].MoveTo(slip);
+    OptionNumbers numbers;
+    const int32_t slip =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::SyncSlipAction), "SLIP");
     const bool recursive = flags[OptionIndex::SyncRecursiveAction].Take() != 0;
     const bool noDelete = flags[OptionIndex::SyncNodeleteAction].Take() != 0;
     const bool log = flags[OptionIndex::SyncLogAction].Take() != 0;
@@ -41,7 +42,9 @@ void SyncAction::Perform(ActionEnvironment& environment) {
                              ProgramEnvironment::Of(environment).GetApplication().GetOutput());
     sync.SetNoDelete(noDelete);
     const char* refusal = nullptr;
-    if (from.IsEmpty() || to.IsEmpty()) {
+    if (numbers.IsRefused()) {
+        refusal = numbers.Refusal().GetText();
+    } else if (from.IsEmpty() || to.IsEmpty()) {
         refusal = from.IsEmpty() ? "Missing FROM-directory in SYNC command"
                                  : "Missing TO-directory in SYNC command";
     } else {
@@ -66,7 +69,7 @@ void SyncAction::Perform(ActionEnvironment& environment) {
     sync.SetKeepNew(keepNew);
     sync.SetBothWays(bothWays);
     sync.SetAccept(accept);
-    sync.SetSlip(DecimalNumber(slip));
+    sync.SetSlip(slip);
     sync.SetDiscardEvents(true);
     try {
         sync.Run(to.GetText(), from.GetText());

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include "engine/ProgramEnvironment.h"
+#include "engine/TextSize.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/TextItem.h"
 #include "foundation/TextString.h"
@@ -86,9 +86,14 @@ TokenKind FirstToken(const TextString& text, const TextString& separators, const
     return kind;
 }
 
-// The width of an alignment: its integer reading, below 0 counting as 0.
-int32_t PopWidth(Action& action) {
-    return std::max(action.PopNumber(), 0);
+// The width of an alignment: its integer reading, below 0 counting as 0; false, with the run
+// stopped, for a width beyond the longest text.
+bool PopWidth(Action& action, const char* what, int32_t& width) {
+    if (!TextSizeWithin(action, action.PopWholeNumber(), TextString::kMaxLength, what, width)) {
+        return false;
+    }
+    width = std::max(width, 0);
+    return true;
 }
 
 // The position of the last occurrence of the part in the text, compared without regard to
@@ -159,7 +164,10 @@ void ReverseAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 void LeftAction::Perform(ActionEnvironment& /*environment*/) {
-    const int32_t width = PopWidth(*this);
+    int32_t width = 0;
+    if (!PopWidth(*this, "LEFT width", width)) {
+        return;
+    }
     TextString text;
     PopText(text);
     text.AlignLeft(width);
@@ -167,7 +175,10 @@ void LeftAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 void RightAction::Perform(ActionEnvironment& /*environment*/) {
-    const int32_t width = PopWidth(*this);
+    int32_t width = 0;
+    if (!PopWidth(*this, "RIGHT width", width)) {
+        return;
+    }
     TextString text;
     PopText(text);
     text.AlignRight(width);
@@ -175,25 +186,31 @@ void RightAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 void CenterAction::Perform(ActionEnvironment& /*environment*/) {
-    const int32_t width = PopWidth(*this);
+    int32_t width = 0;
+    if (!PopWidth(*this, "CENTER width", width)) {
+        return;
+    }
     TextString text;
     PopText(text);
     text.Center(width);
     PushText(std::move(text));
 }
 
+// A count that would make a text beyond the longest one stops the run.
 void RepeatAction::Perform(ActionEnvironment& /*environment*/) {
-    const int32_t count = PopWidth(*this);
+    const double given = PopWholeNumber();
     TextString text;
     PopText(text);
-    if (text.IsEmpty() || count == 0) {
+    int32_t count = 0;
+    if (!TextSizeWithin(*this, given, TextString::kMaxLength / std::max(text.GetLength(), 1),
+                        "REPEAT count", count)) {
+        return;
+    }
+    if (text.IsEmpty() || count <= 0) {
         PushText("");
         return;
     }
     const int64_t length = int64_t{text.GetLength()} * count;
-    if (length > TextString::kMaxLength) {
-        throw std::length_error("REPEAT: the result is too long");
-    }
     TextString repeated;
     repeated.SetLength(static_cast<int>(length), false);
     for (int32_t i = 0; i < count; ++i) {

@@ -1,37 +1,20 @@
 // TIMER AT ... CALL ... SET, TIMER CLEAR and NEXTTIMER: the script's side of the run's internal
 // timer.
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <string_view>
+#include <utility>
 
 #include "engine/InternalTimerEvent.h"
 #include "engine/PostProcessing.h"
 #include "engine/TimerSetEntry.h"
 #include "engine/TimerSetLists.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
 
 namespace {
-
-// An option's time: its leading decimal number, truncated toward zero, 64 bits wide; 0 when it
-// has none.
-int64_t TakeTime(TextString& option) {
-    TextString text;
-    option.MoveTo(text);
-    return Action::Truncated64(
-        Action::ReadReal(std::string_view(text.GetText(), text.GetLength())));
-}
-
-// An option's number of seconds, a period: the same reading within the 32-bit range (68 years).
-int64_t TakeSeconds(TextString& option) {
-    constexpr int64_t kLowest = std::numeric_limits<int32_t>::min();
-    constexpr int64_t kHighest = std::numeric_limits<int32_t>::max();
-    return std::clamp(TakeTime(option), kLowest, kHighest);
-}
 
 PostProcessing& PostProcessingOf(ActionEnvironment& environment) {
     return environment.Family<PostProcessing>();
@@ -43,15 +26,26 @@ PostProcessing& PostProcessingOf(ActionEnvironment& environment) {
 void TimerAtAction::Perform(ActionEnvironment& environment) {
     TextString weekdays;
     weekdays = environment.TakeText(OptionIndex::TimerAtWeekdaysAction);
-    const int64_t until = TakeTime(environment.optionTexts[OptionIndex::TimerAtUntilAction]);
-    const int64_t period = TakeSeconds(environment.optionTexts[OptionIndex::TimerAtEveryAction]);
-    const int64_t late = TakeSeconds(environment.optionTexts[OptionIndex::TimerAtLateAction]);
+    // Whole seconds: a time 64 bits wide, a period within the 32-bit range (68 years).
+    OptionNumbers numbers;
+    const int64_t until =
+        numbers.Whole(environment.TakeTextInPlace(OptionIndex::TimerAtUntilAction), "UNTIL",
+                      std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    const int64_t period =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::TimerAtEveryAction), "EVERY");
+    const int64_t late =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::TimerAtLateAction), "LATE");
     const bool skip = InternalTimerEvent::SkipsLateTriggers(
         environment.TakeFlag(OptionIndex::TimerAtSkipAction), period);
     std::shared_ptr<const LinkedList> setVariables = environment.Family<TimerSetLists>().Take();
     ScriptVariable* procedure = PopReference();
     // Times are read 64 bits wide: one after 2038 is never moved to the 32-bit end.
     const int64_t at = Action::Truncated64(PopWholeNumber());
+    // TIMER has no STATUS: an option that is not one whole number stops the program.
+    if (numbers.IsRefused()) {
+        StopProgramWithError(numbers.Refusal().GetText());
+        return;
+    }
     PostProcessingOf(environment)
         .SetTimerAtAction(procedure->GetName(), at, until, weekdays, period,
                           std::move(setVariables), skip, late);

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "datastores/objects/ObjectStore.h"
-#include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "network/groups/ExternalGroups.h"
@@ -47,13 +47,19 @@ void ObjLinkAction::Perform(ActionEnvironment& environment) {
                    alias.GetText());
 }
 
-// EXTERNAL PORT n
+// EXTERNAL PORT n: it has no STATUS, so a port that is not one whole number stops the program.
 void ExternalPortoptAction::Perform(ActionEnvironment& environment) {
     TextString port;
     PopText(port);
+    OptionNumbers numbers;
+    const int32_t number = PortOption::Read(port, numbers);
+    if (numbers.IsRefused()) {
+        StopProgramWithError(numbers.Refusal().GetText());
+        return;
+    }
     ExternalGroups& groups = GroupsOf(environment);
     std::lock_guard guard(groups.StatementLock());
-    groups.SetPort(PortOption::Read(port));
+    groups.SetPort(number);
 }
 
 // EXTERNAL OPEN [GROUP g] [PASSWORD p] [STATUS s]
@@ -82,8 +88,11 @@ void ExternalCloseAction::Perform(ActionEnvironment& environment) {
 void ExternalLinkconnectAction::Perform(ActionEnvironment& environment) {
     const TextString group = environment.TakeText(OptionIndex::ExternalGroupAction);
     const TextString password = environment.TakeText(OptionIndex::ExternalPasswordAction);
-    const TextString port = environment.TakeText(OptionIndex::ExternalPortAction);
-    const TextString reconnect = environment.TakeText(OptionIndex::ExternalReconnectAction);
+    OptionNumbers numbers;
+    const int32_t port =
+        PortOption::Read(environment.TakeTextInPlace(OptionIndex::ExternalPortAction), numbers);
+    const int32_t reconnect = numbers.Whole32(
+        environment.TakeTextInPlace(OptionIndex::ExternalReconnectAction), "RECONNECT");
     ScriptVariable* fields = environment.TakeSlot(OptionIndex::ExternalFieldsAction);
     const bool update = environment.TakeFlag(OptionIndex::ExternalUpdateAction);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ExternalStatusAction);
@@ -91,10 +100,14 @@ void ExternalLinkconnectAction::Perform(ActionEnvironment& environment) {
     TextString link;
     PopText(host);
     PopText(link);
+    if (numbers.IsRefused()) {
+        SetClauseText(status, numbers.Refusal());
+        return;
+    }
     ExternalGroups& groups = GroupsOf(environment);
     std::lock_guard guard(groups.StatementLock());
-    groups.LinkConnect(link.GetText(), host.GetText(), PortOption::Read(port), group, password,
-                       update, DecimalNumber(reconnect), fields, status);
+    groups.LinkConnect(link.GetText(), host.GetText(), port, group, password, update, reconnect,
+                       fields, status);
 }
 
 // EXTERNAL LINK l DISCONNECT: the link goes; its callbacks may wait for the statement lock,

@@ -147,7 +147,14 @@ void FtpConnectAction::Perform(ActionEnvironment& environment) {
     TextString host;
     PopText(host);
     FtpClient& client = PopSession(*this, environment);
-    const int32_t port = PortOption::Read(portText);
+    OptionNumbers numbers;
+    const int32_t port = PortOption::Read(portText, numbers);
+    if (numbers.IsRefused()) {
+        if (status != nullptr) {
+            status->SetText(numbers.Refusal());
+        }
+        return;
+    }
     const bool connected = client.Connect(host, port > 0 ? port : FtpClient::kDefaultPort, user,
                                           password, proxy, kAgentName, passive);
     SetStatus(status, connected, client);

@@ -5,7 +5,8 @@
 #include "network/statements/MailSettings.h"
 #include "network/statements/PortOption.h"
 
-// MAIL SERVER server [PORT p] [HOST h] [LOGIN l] [REPLY r] [ORG o] [XMAILER x]
+// MAIL SERVER server [PORT p] [HOST h] [LOGIN l] [REPLY r] [ORG o] [XMAILER x]: it has no STATUS,
+// so a PORT that is not one whole number stops the program.
 void MailServerAction::Perform(ActionEnvironment& environment) {
     const TextString port = environment.TakeText(OptionIndex::MailPortAction);
     const TextString host = environment.TakeText(OptionIndex::MailHostAction);
@@ -15,8 +16,14 @@ void MailServerAction::Perform(ActionEnvironment& environment) {
     const TextString mailer = environment.TakeText(OptionIndex::MailXmailerAction);
     TextString server;
     PopText(server);
-    environment.Family<MailSettings>().SetServer(server, PortOption::Read(port), host, login, reply,
-                                                 organization, mailer);
+    OptionNumbers numbers;
+    const int32_t number = PortOption::Read(port, numbers);
+    if (numbers.IsRefused()) {
+        StopProgramWithError(numbers.Refusal().GetText());
+        return;
+    }
+    environment.Family<MailSettings>().SetServer(server, number, host, login, reply, organization,
+                                                 mailer);
 }
 
 // ATTACH file [BINARY] [NAME n] or ATTACH LIST(list) [NAME n]: one attachment of the MAIL TO

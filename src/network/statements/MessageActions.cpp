@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kDefaultHost = "127.0.0.1";
 
 // An empty port text or 0 gives the default.
-int32_t ReadPort(const TextString& text, int32_t defaultPort) {
-    const int32_t port = PortOption::Read(text);
+int32_t ReadPort(const TextString& text, int32_t defaultPort, OptionNumbers& numbers) {
+    const int32_t port = PortOption::Read(text, numbers);
     return port == 0 ? defaultPort : port;
 }
 
@@ -59,6 +59,8 @@ struct SendOptions {
     int32_t port;
     TextString key;
     bool simple;
+    // A PORT that is not one whole number.
+    OptionNumbers numbers;
 };
 
 SendOptions TakeSendOptions(ActionEnvironment& environment) {
@@ -68,7 +70,7 @@ SendOptions TakeSendOptions(ActionEnvironment& environment) {
     options.host = environment.TakeText(OptionIndex::SendToAction);
     TextString port;
     port = environment.TakeText(OptionIndex::ListenPortAction);
-    options.port = ReadPort(port, MessageConversation::kDefaultPort);
+    options.port = ReadPort(port, MessageConversation::kDefaultPort, options.numbers);
     options.key = environment.TakeText(OptionIndex::ListenKeyAction);
     options.simple = environment.TakeFlag(OptionIndex::SendSimpleAction);
     if (options.host.IsEmpty()) {
@@ -88,6 +90,10 @@ std::unique_ptr<IpConnectionData> StartMessage(const SendOptions& options) {
 
 void Send(ActionEnvironment& environment, const SendOptions& options,
           const IpConnectionData& message) {
+    if (options.numbers.IsRefused()) {
+        SetText(options.status, options.numbers.Refusal());
+        return;
+    }
     std::unique_ptr<IpConnectionData> reply;
     const TextString answer = environment.Family<SocketMessaging>().Send(
         message, options.host.GetText(), options.port, options.simple, reply);
@@ -114,16 +120,28 @@ void ListenAction::Perform(ActionEnvironment& environment) {
     const bool simple = environment.TakeFlag(OptionIndex::SendSimpleAction);
     TextString procedure;
     PopText(procedure);
-    SetText(status, environment.Family<SocketMessaging>().Listen(
-                        procedure, ReadPort(port, MessageConversation::kDefaultPort), key, simple));
+    OptionNumbers numbers;
+    const int32_t number = ReadPort(port, MessageConversation::kDefaultPort, numbers);
+    if (numbers.IsRefused()) {
+        SetText(status, numbers.Refusal());
+        return;
+    }
+    SetText(status, environment.Family<SocketMessaging>().Listen(procedure, number, key, simple));
 }
 
-// LISTEN STOP [PORT p]: without a port every listener stops.
+// LISTEN STOP [PORT p]: without a port every listener stops. Without a STATUS, a PORT that is
+// not one whole number stops the program.
 void ListenStopAction::Perform(ActionEnvironment& environment) {
     TextString port;
     port = environment.TakeText(OptionIndex::ListenPortAction);
+    OptionNumbers numbers;
+    const int32_t number = ReadPort(port, 0, numbers);
+    if (numbers.IsRefused()) {
+        StopProgramWithError(numbers.Refusal().GetText());
+        return;
+    }
     if (SocketMessaging* messaging = environment.FindFamilyState<SocketMessaging>()) {
-        messaging->ListenStop(ReadPort(port, 0));
+        messaging->ListenStop(number);
     }
 }
 

@@ -2,7 +2,7 @@
 // RESULT, INFO and CLEAR (a script calls one through the FrelkX control). A failure shows only
 // in the STATUS variable; the program goes on.
 #include "datastores/RowBufferSet.h"
-#include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "network/statements/PortOption.h"
@@ -20,13 +20,8 @@ struct Destination {
     TextString password;
 };
 
-// 0 or a text that is no number gives the default.
-int32_t NumberOr(const TextString& text, int32_t fallback) {
-    const int32_t number = DecimalNumber(text);
-    return number == 0 ? fallback : number;
-}
-
-Destination TakeDestination(ActionEnvironment& environment, int32_t defaultPort) {
+Destination TakeDestination(ActionEnvironment& environment, int32_t defaultPort,
+                            OptionNumbers& numbers) {
     Destination destination;
     destination.host = environment.TakeText(OptionIndex::ServiceHostAction);
     if (destination.host.IsEmpty()) {
@@ -34,7 +29,7 @@ Destination TakeDestination(ActionEnvironment& environment, int32_t defaultPort)
     }
     TextString port;
     port = environment.TakeText(OptionIndex::ServicePortAction);
-    const int32_t given = PortOption::Read(port);
+    const int32_t given = PortOption::Read(port, numbers);
     destination.port = given == 0 ? defaultPort : given;
     destination.service = environment.TakeText(OptionIndex::ServiceNameAction);
     if (destination.service.IsEmpty()) {
@@ -44,10 +39,11 @@ Destination TakeDestination(ActionEnvironment& environment, int32_t defaultPort)
     return destination;
 }
 
-int32_t TakeTimeout(ActionEnvironment& environment) {
-    TextString timeout;
-    timeout = environment.TakeText(OptionIndex::ServiceTimeoutAction);
-    return NumberOr(timeout, ServiceInterface::kDefaultTimeout);
+// No TIMEOUT, or one of 0, gives the default.
+int32_t TakeTimeout(ActionEnvironment& environment, OptionNumbers& numbers) {
+    const int32_t timeout =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::ServiceTimeoutAction), "TIMEOUT");
+    return timeout == 0 ? ServiceInterface::kDefaultTimeout : timeout;
 }
 
 void SetStatus(ScriptVariable* status, const TextString& text) {
@@ -85,11 +81,17 @@ void ServiceVariableAction::Perform(ActionEnvironment& environment) {
 // SERVICE START [HOST h] [PORT p] [NAME n] [PASSWORD w] [GET list] [CLIENT c] [STATUS s]:
 // waits for the next call of the service and stores its variables.
 void ServiceStartAction::Perform(ActionEnvironment& environment) {
+    OptionNumbers numbers;
     const Destination destination =
-        TakeDestination(environment, ServiceInterface::kDefaultProviderPort);
+        TakeDestination(environment, ServiceInterface::kDefaultProviderPort, numbers);
     ScriptVariable* client = environment.TakeSlot(OptionIndex::ServiceClientAction);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ServiceStatusAction);
     ServiceInterface& service = environment.Family<ServiceInterface>();
+    if (numbers.IsRefused()) {
+        SetStatus(status, numbers.Refusal());
+        service.ClearBindings();
+        return;
+    }
     service.Start(destination.host, destination.port, destination.service, destination.password,
                   client, status);
     service.ClearBindings();
@@ -106,10 +108,15 @@ void ServiceEndAction::Perform(ActionEnvironment& environment) {
 
 // SERVICE CALL [HOST h] [PORT p] [NAME n] [PASSWORD w] [PUT list] [TIMEOUT t] [STATUS s]
 void ServiceCallAction::Perform(ActionEnvironment& environment) {
+    OptionNumbers numbers;
     const Destination destination =
-        TakeDestination(environment, ServiceInterface::kDefaultCallerPort);
-    const int32_t timeout = TakeTimeout(environment);
+        TakeDestination(environment, ServiceInterface::kDefaultCallerPort, numbers);
+    const int32_t timeout = TakeTimeout(environment, numbers);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ServiceStatusAction);
+    if (numbers.IsRefused()) {
+        SetStatus(status, numbers.Refusal());
+        return;
+    }
     SetStatus(status, environment.Family<ServiceInterface>().Call(
                           destination.host, destination.port, destination.service,
                           destination.password, timeout, environment.GetTraceMask()));
@@ -117,11 +124,16 @@ void ServiceCallAction::Perform(ActionEnvironment& environment) {
 
 // SERVICE QUERY [HOST h] [PORT p] [NAME n] [PASSWORD w] [TIMEOUT t] [INPUTVARS v] [STATUS s]
 void ServiceQueryAction::Perform(ActionEnvironment& environment) {
+    OptionNumbers numbers;
     const Destination destination =
-        TakeDestination(environment, ServiceInterface::kDefaultCallerPort);
-    const int32_t timeout = TakeTimeout(environment);
+        TakeDestination(environment, ServiceInterface::kDefaultCallerPort, numbers);
+    const int32_t timeout = TakeTimeout(environment, numbers);
     ScriptVariable* inputVars = environment.TakeSlot(OptionIndex::ServiceInputvarsAction);
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ServiceStatusAction);
+    if (numbers.IsRefused()) {
+        SetStatus(status, numbers.Refusal());
+        return;
+    }
     SetStatus(status, environment.Family<ServiceInterface>().Query(
                           destination.host, destination.port, destination.service,
                           destination.password, timeout, inputVars));

@@ -1,6 +1,7 @@
 // The SNMP statements and the SNMPTRAP function: agents, variables and traps as objects of the
 // store. A failure shows only in the STATUS variable; the program goes on.
 #include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "network/statements/SnmpStatements.h"
@@ -16,19 +17,26 @@ void Report(ScriptVariable* status, const TextString& text) {
 }  // namespace
 
 // SNMP INIT AGENT name [STATUS s] [IN parent] [POOL p] [IPADDR a] [CONTEXT c] [TIMEOUT t]
-// [RETRY r]; the STATUS clause has nothing to report.
+// [RETRY r]; the STATUS clause reports only a number option that is not one whole number.
 void SnmpInitagentAction::Perform(ActionEnvironment& environment) {
-    environment.TakeSlot(OptionIndex::SnmpStatusAction);
-    const TextString parent = environment.TakeText(OptionIndex::SnmpInAction);
+    ScriptVariable* status = environment.TakeSlot(OptionIndex::SnmpStatusAction);
+    OptionNumbers numbers;
+    const int32_t parent =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::SnmpInAction), "IN");
     const TextString pool = environment.TakeText(OptionIndex::SnmpPoolAction);
     const TextString address = environment.TakeText(OptionIndex::SnmpIpaddrAction);
     const TextString community = environment.TakeText(OptionIndex::SnmpContextAction);
-    const TextString timeout = environment.TakeText(OptionIndex::SnmpTimeoutAction);
-    const TextString retries = environment.TakeText(OptionIndex::SnmpRetryAction);
+    const int32_t timeout =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::SnmpTimeoutAction), "TIMEOUT");
+    const int32_t retries =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::SnmpRetryAction), "RETRY");
     ScriptVariable* name = PopReference();
-    const int32_t id = environment.Family<SnmpStatements>().InitAgent(
-        DecimalNumber(parent), pool, address, community, DecimalNumber(timeout),
-        DecimalNumber(retries));
+    if (numbers.IsRefused()) {
+        Report(status, numbers.Refusal());
+        return;
+    }
+    const int32_t id = environment.Family<SnmpStatements>().InitAgent(parent, pool, address,
+                                                                      community, timeout, retries);
     if (name != nullptr) {
         name->SetInteger(id);
     }
@@ -47,25 +55,38 @@ void SnmpInitfieldAction::Perform(ActionEnvironment& environment) {
     }
 }
 
-// SNMP INIT TRAP [IN parent] [POOL p] [MAX n]
+// SNMP INIT TRAP [IN parent] [POOL p] [MAX n]: without a STATUS, a number option that is not
+// one whole number stops the program.
 void SnmpInitTrapAction::Perform(ActionEnvironment& environment) {
-    const TextString parent = environment.TakeText(OptionIndex::SnmpInAction);
+    OptionNumbers numbers;
+    const int32_t parent =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::SnmpInAction), "IN");
     const TextString pool = environment.TakeText(OptionIndex::SnmpPoolAction);
-    const TextString maximum = environment.TakeText(OptionIndex::SnmpMaxAction);
-    environment.Family<SnmpStatements>().InitTrap(DecimalNumber(parent), pool,
-                                                  DecimalNumber(maximum));
+    const int32_t maximum =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::SnmpMaxAction), "MAX");
+    if (numbers.IsRefused()) {
+        StopProgramWithError(numbers.Refusal().GetText());
+        return;
+    }
+    environment.Family<SnmpStatements>().InitTrap(parent, pool, maximum);
 }
 
 // SNMP WALK agent PREFIX p [STATUS s] [MAX n]
 void SnmpWalkAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::SnmpStatusAction);
-    const TextString maximum = environment.TakeText(OptionIndex::SnmpMaxAction);
+    OptionNumbers numbers;
+    const int32_t maximum =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::SnmpMaxAction), "MAX");
     TextString prefix;
     PopText(prefix);
     TextString agent;
     PopText(agent);
-    Report(status, environment.Family<SnmpStatements>().Walk(DecimalNumber(agent), prefix,
-                                                             DecimalNumber(maximum)));
+    if (numbers.IsRefused()) {
+        Report(status, numbers.Refusal());
+        return;
+    }
+    Report(status,
+           environment.Family<SnmpStatements>().Walk(DecimalNumber(agent), prefix, maximum));
 }
 
 // SNMP GET agent [STATUS s]

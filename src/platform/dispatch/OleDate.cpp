@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/text/DateTimeReading.h"
+
 namespace platform {
 namespace {
 
@@ -9,15 +11,6 @@ constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kDaysFrom1970To1899_12_30 = -25569;
 constexpr double kFirstDate = -657434.0;  // 0100-01-01
 constexpr double kEndDate = 2958466.0;    // 10000-01-01
-
-bool IsLeapYear(int64_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int32_t DaysInMonth(int32_t year, int32_t month) {
-    static constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
@@ -45,10 +38,9 @@ void CivilFromDays(int64_t days, DateParts& parts) {
 }  // namespace
 
 bool OleDate::FromParts(const DateParts& parts, double& date) {
-    if (parts.year < 100 || parts.year > 9999 || parts.month < 1 || parts.month > 12 ||
-        parts.day < 1 || parts.day > DaysInMonth(parts.year, parts.month) || parts.hour < 0 ||
-        parts.hour > 23 || parts.minute < 0 || parts.minute > 59 || parts.second < 0 ||
-        parts.second > 59) {
+    if (parts.year < 100 || parts.year > 9999 ||
+        !IsCalendarDate(parts.year, parts.month, parts.day) || parts.hour < 0 || parts.hour > 23 ||
+        parts.minute < 0 || parts.minute > 59 || parts.second < 0 || parts.second > 59) {
         return false;
     }
     const int64_t days =

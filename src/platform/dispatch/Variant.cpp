@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "platform/dispatch/AsciiCase.h"
 #include "platform/dispatch/OleDate.h"
+#include "platform/text/DateTimeReading.h"
+#include "platform/text/DecimalReading.h"
 
 namespace platform {
 namespace {
@@ -24,13 +27,8 @@ std::string_view TrimBlanks(std::string_view text) {
 
 // A decimal number with optional sign, fraction and exponent, blanks around it allowed.
 std::optional<double> ParseNumber(std::string_view text) {
-    text = TrimBlanks(text);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    if (!ReadNumberText(text, value)) {
         return std::nullopt;
     }
     return value;
@@ -38,32 +36,11 @@ std::optional<double> ParseNumber(std::string_view text) {
 
 // "YYYY-MM-DD", optionally followed by a blank and "HH:MM" or "HH:MM:SS".
 std::optional<double> ParseDate(std::string_view text) {
-    text = TrimBlanks(text);
-    DateParts parts;
-    char separator1 = 0;
-    char separator2 = 0;
-    int consumed = 0;
-    const std::string copy(text);
-    if (std::sscanf(copy.c_str(), "%4d%c%2d%c%2d%n", &parts.year, &separator1, &parts.month,
-                    &separator2, &parts.day, &consumed) != 5 ||
-        separator1 != '-' || separator2 != '-') {
-        return std::nullopt;
-    }
-    std::string_view rest = text.substr(static_cast<size_t>(consumed));
-    if (!rest.empty()) {
-        int timeConsumed = 0;
-        const std::string time(TrimBlanks(rest));
-        if (rest.front() != ' ' ||
-            (std::sscanf(time.c_str(), "%2d:%2d:%2d%n", &parts.hour, &parts.minute, &parts.second,
-                         &timeConsumed) != 3 &&
-             std::sscanf(time.c_str(), "%2d:%2d%n", &parts.hour, &parts.minute, &timeConsumed) !=
-                 2) ||
-            static_cast<size_t>(timeConsumed) != time.size()) {
-            return std::nullopt;
-        }
-    }
+    DateTimeParts read;
     double date = 0;
-    if (!OleDate::FromParts(parts, date)) {
+    if (!ReadIsoDateText(text, read) ||
+        !OleDate::FromParts({read.year, read.month, read.day, read.hour, read.minute, read.second},
+                            date)) {
         return std::nullopt;
     }
     return date;

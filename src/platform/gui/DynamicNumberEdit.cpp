@@ -15,11 +15,13 @@ int32_t DynamicNumberEdit::HeightForWidth(const TextMetrics& metrics, int32_t /*
     return metrics.TextHeight() + kBorder;
 }
 
+// An empty field is 0; any other text is taken only when all of it is one integer, as atol
+// reads it.
 void DynamicNumberEdit::TextChanged(const char* text) {
     this->text = text;
     int64_t number = 0;
-    if (ReadLeadingInteger(this->text, std::numeric_limits<int32_t>::min(),
-                           std::numeric_limits<int32_t>::max(), number)) {
+    if (this->text.empty() || ReadIntegerText(this->text, std::numeric_limits<int32_t>::min(),
+                                              std::numeric_limits<int32_t>::max(), number)) {
         value = static_cast<int32_t>(number);
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/files/FileReplacement.h"
 #include "platform/files/NamedPath.h"
 #include "platform/odbc/OdbcValueRoom.h"
+#include "platform/text/DecimalReading.h"
 #include "programs/mornik/BatchOptions.h"
 #include "programs/mornik/ColumnConversions.h"
 #include "programs/mornik/DbCommand.h"
@@ -165,8 +166,8 @@ std::string SetFixedWidths(std::vector<OutputColumn>& columns, std::string_view 
         list.remove_prefix(std::min(comma + 1, list.size()));
         int64_t width = 0;
         if (!Trimmed(entry).empty() &&
-            !ReadWholeNumberText(entry, std::numeric_limits<int64_t>::min(),
-                                 std::numeric_limits<int64_t>::max(), width)) {
+            !platform::ReadWholeNumberText(entry, std::numeric_limits<int64_t>::min(),
+                                           std::numeric_limits<int64_t>::max(), width)) {
             return "Fixed width " + std::string(entry) + " is not a number of bytes";
         }
         if (width > kMaxValueSize) {
@@ -194,8 +195,8 @@ std::string MarkLineBreaks(std::vector<OutputColumn>& columns, std::string_view 
     for (;;) {
         if (!list.empty()) {
             const std::string_view entry = list.substr(0, list.find_first_of(" ,"));
-            if (!ReadWholeNumberText(entry, std::numeric_limits<int64_t>::min(),
-                                     std::numeric_limits<int64_t>::max(), step)) {
+            if (!platform::ReadWholeNumberText(entry, std::numeric_limits<int64_t>::min(),
+                                               std::numeric_limits<int64_t>::max(), step)) {
                 return "Line break step " + std::string(entry) + " is not a number of columns";
             }
             list.remove_prefix(entry.size());

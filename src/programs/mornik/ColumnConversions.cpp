@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "platform/odbc/OdbcValueRoom.h"
-#include "platform/text/DecimalReading.h"
+#include "platform/text/DateTimeReading.h"
 #include "platform/text/DecimalText.h"
 #include "programs/mornik/DbColumn.h"
 #include "programs/mornik/MornikTexts.h"
@@ -25,108 +25,15 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// Blanks around a number, date or time, as the C library's number conversion skips them.
-std::string_view TrimmedBlanks(std::string_view text) {
-    return Trimmed(text, " \t\n\r\f\v");
+// The parts of a date or time as the fields of its buffer; the reader keeps each within 16 bits.
+DbDate DateOf(const platform::DateTimeParts& parts) {
+    return {static_cast<int16_t>(parts.year), static_cast<int16_t>(parts.month),
+            static_cast<int16_t>(parts.day)};
 }
 
-// Passes the digits at the cursor; false when there is none.
-bool PassDigits(std::string_view& cursor) {
-    const size_t digits = std::min(cursor.find_first_not_of("0123456789"), cursor.size());
-    cursor.remove_prefix(digits);
-    return digits > 0;
-}
-
-// Passes one of the characters at the cursor; false when another stands there.
-bool PassOneOf(std::string_view& cursor, std::string_view characters) {
-    if (cursor.empty() || characters.find(cursor.front()) == std::string_view::npos) {
-        return false;
-    }
-    cursor.remove_prefix(1);
-    return true;
-}
-
-// The largest year a date field holds (16 bits); the calendar has no month 13, no February 30
-// and no hour 24.
-constexpr int32_t kMaxYear = 32767;
-constexpr int32_t kMonths = 12;
-constexpr int32_t kLastHour = 23;
-constexpr int32_t kLastMinute = 59;
-constexpr int32_t kLastSecond = 59;
-constexpr size_t kNanosecondDigits = 9;
-constexpr std::string_view kDateSeparators = "-./";
-constexpr std::string_view kDateTimeSeparators = " -T";
-constexpr std::string_view kFractionSeparators = ".,";
-
-int32_t DaysInMonth(int32_t year, int32_t month) {
-    constexpr int32_t kDays[kMonths] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leapYear = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leapYear ? 29 : kDays[month - 1];
-}
-
-// The run of digits at the cursor as a number, held at most one above the limit, so that a
-// longer run reads as beyond it; -1 when the cursor is not at a digit. The cursor is left after
-// the digits.
-int32_t ScanNumber(std::string_view& cursor, int32_t limit) {
-    if (cursor.empty() || !IsDigit(cursor.front())) {
-        return -1;
-    }
-    int32_t number = 0;
-    for (; !cursor.empty() && IsDigit(cursor.front()); cursor.remove_prefix(1)) {
-        number = std::min(number * 10 + (cursor.front() - '0'), limit + 1);
-    }
-    return number;
-}
-
-// The number at the cursor into the field, when it lies within [low, high].
-template <typename T>
-bool ReadField(std::string_view& cursor, int32_t low, int32_t high, T& field) {
-    const int32_t number = ScanNumber(cursor, high);
-    field = static_cast<T>(number);
-    return number >= low && number <= high;
-}
-
-bool ReadDateFields(std::string_view& cursor, DbDate& date) {
-    return ReadField(cursor, 0, kMaxYear, date.year) && PassOneOf(cursor, kDateSeparators) &&
-           ReadField(cursor, 1, kMonths, date.month) && PassOneOf(cursor, kDateSeparators) &&
-           ReadField(cursor, 1, DaysInMonth(date.year, date.month), date.day);
-}
-
-// Hours and minutes, and the seconds when a ':' follows.
-bool ReadTimeFields(std::string_view& cursor, DbTime& time) {
-    if (!ReadField(cursor, 0, kLastHour, time.hour) || !PassOneOf(cursor, ":") ||
-        !ReadField(cursor, 0, kLastMinute, time.minute)) {
-        return false;
-    }
-    return !PassOneOf(cursor, ":") || ReadField(cursor, 0, kLastSecond, time.second);
-}
-
-// The digits of a fraction of a second after its separator, or none at the end of the text.
-bool ReadFractionDigits(std::string_view& cursor, std::string_view& digits) {
-    digits = {};
-    if (cursor.empty()) {
-        return true;
-    }
-    const std::string_view start = cursor.substr(std::min<size_t>(1, cursor.size()));
-    if (!PassOneOf(cursor, kFractionSeparators) || !PassDigits(cursor)) {
-        return false;
-    }
-    digits = start.substr(0, start.size() - cursor.size());
-    return true;
-}
-
-// The nanoseconds that at most nine digits after the point write ("5" 500000000).
-bool ReadNanoseconds(std::string_view digits, uint32_t& nanoseconds) {
-    if (digits.size() > kNanosecondDigits) {
-        return false;
-    }
-    nanoseconds = 0;
-    for (size_t place = 0; place < kNanosecondDigits; ++place) {
-        const uint32_t digit =
-            place < digits.size() ? static_cast<uint32_t>(digits[place] - '0') : 0;
-        nanoseconds = nanoseconds * 10 + digit;
-    }
-    return true;
+DbTime TimeOf(const platform::DateTimeParts& parts) {
+    return {static_cast<int16_t>(parts.hour), static_cast<int16_t>(parts.minute),
+            static_cast<int16_t>(parts.second)};
 }
 
 }  // namespace
@@ -241,70 +148,30 @@ std::string FormatDouble(double value) {
 }
 
 bool ReadDateText(std::string_view text, DbDate& date) {
-    std::string_view cursor = TrimmedBlanks(text);
-    return ReadDateFields(cursor, date) && cursor.empty();
-}
-
-bool ReadTimeText(std::string_view text, DbTime& time) {
-    time = {};
-    std::string_view cursor = TrimmedBlanks(text);
-    std::string_view fraction;
-    return ReadTimeFields(cursor, time) && ReadFractionDigits(cursor, fraction) && cursor.empty() &&
-           fraction.find_first_not_of('0') == std::string_view::npos;
-}
-
-bool ReadTimestampText(std::string_view text, DbTimestamp& timestamp) {
-    timestamp = {};
-    std::string_view cursor = TrimmedBlanks(text);
-    if (!ReadDateFields(cursor, timestamp.date)) {
+    platform::DateTimeParts parts;
+    if (!platform::ReadDateText(text, parts)) {
         return false;
     }
-    if (cursor.empty()) {
-        return true;
-    }
-    std::string_view fraction;
-    if (!PassOneOf(cursor, kDateTimeSeparators)) {
-        return false;
-    }
-    cursor = TrimmedBlanks(cursor);
-    return ReadTimeFields(cursor, timestamp.time) && ReadFractionDigits(cursor, fraction) &&
-           cursor.empty() && ReadNanoseconds(fraction, timestamp.fraction);
-}
-
-bool IsNumberText(std::string_view text) {
-    std::string_view cursor = TrimmedBlanks(text);
-    PassOneOf(cursor, "+-");
-    const bool integerDigits = PassDigits(cursor);
-    const bool fractionDigits = PassOneOf(cursor, ".") && PassDigits(cursor);
-    if (!integerDigits && !fractionDigits) {
-        return false;
-    }
-    if (PassOneOf(cursor, "eE")) {
-        PassOneOf(cursor, "+-");
-        if (!PassDigits(cursor)) {
-            return false;
-        }
-    }
-    return cursor.empty();
-}
-
-bool ReadNumberText(std::string_view text, double& value) {
-    value = 0;
-    if (!IsNumberText(text) || !platform::ReadFiniteDecimal(text, value)) {
-        value = 0;
-        return false;
-    }
+    date = DateOf(parts);
     return true;
 }
 
-bool ReadIntegerText(std::string_view text, int64_t low, int64_t high, int64_t& value) {
-    value = 0;
-    return IsNumberText(text) && platform::ReadLeadingInteger(text, low, high, value);
+bool ReadTimeText(std::string_view text, DbTime& time) {
+    platform::DateTimeParts parts;
+    if (!platform::ReadTimeText(text, false, parts)) {
+        return false;
+    }
+    time = TimeOf(parts);
+    return true;
 }
 
-bool ReadWholeNumberText(std::string_view text, int64_t low, int64_t high, int64_t& value) {
-    value = 0;
-    return IsNumberText(text) && platform::ReadWholeDecimal(text, low, high, value);
+bool ReadTimestampText(std::string_view text, DbTimestamp& timestamp) {
+    platform::DateTimeParts parts;
+    if (!platform::ReadTimestampText(text, parts)) {
+        return false;
+    }
+    timestamp = {DateOf(parts), TimeOf(parts), parts.nanoseconds};
+    return true;
 }
 
 int32_t SignificantDigits(std::string_view text) {

@@ -26,32 +26,13 @@ bool MapResultType(DbColumnInfo& description);
 // always with a point ("5.", "0.", "-2.5"); "0." for what rounds to zero at 12 decimals.
 std::string FormatDouble(double value);
 
-// Dates and times written whole, blanks around them allowed: a date as year, month and day
-// separated by '-', '.' or '/' ("2001-10-04", "2001.10.04"); a time as hours and minutes and
-// optionally seconds separated by ':', the seconds followed by a fraction after '.' or ','; a
-// time stamp as a date, then a blank, '-' or 'T' and a time with at most nine digits of a
-// fraction of a second (its nanoseconds, "5" is half a second), or a date alone (midnight).
-// False for any other text, for a sign, and for a date or time that the calendar or the clock
-// does not have ("2024-02-30", "2024-13-01", "25:00:00", a year beyond 32767); a time without a
-// fraction takes only zeros after its seconds.
+// Dates and times written whole, as the one date and time reader reads them
+// (platform::ReadDateText, ReadTimeText without a fraction, ReadTimestampText): false for any
+// other text, for a sign, and for a date or time that the calendar or the clock does not have
+// ("2024-02-30", "2024-13-01", "25:00:00", "31.12.2024").
 bool ReadDateText(std::string_view text, DbDate& date);
 bool ReadTimeText(std::string_view text, DbTime& time);
 bool ReadTimestampText(std::string_view text, DbTimestamp& timestamp);
-
-// True when the whole text is one decimal number, blanks around it allowed: a sign, digits with
-// at most one point, an exponent. No other text ("12abc", "1,000", "0x10", "nan", "" or " ")
-// is a number a value takes.
-bool IsNumberText(std::string_view text);
-// The number of such a text, finite (platform::ReadFiniteDecimal; a number too small for a
-// double reads as 0); false, and 0, for any other text.
-bool ReadNumberText(std::string_view text, double& value);
-// The whole number of such a text within [low, high] as atol would read it
-// (platform::ReadLeadingInteger: "7.000" is 7, "1.5" and "2E3" are refused); false, and 0, for
-// any other text.
-bool ReadIntegerText(std::string_view text, int64_t low, int64_t high, int64_t& value);
-// The whole number of such a text within [low, high] in any of its forms
-// (platform::ReadWholeDecimal: "3.3E4" is 33000); false, and 0, for any other text.
-bool ReadWholeNumberText(std::string_view text, int64_t low, int64_t high, int64_t& value);
 
 // The digits of the text's leading number from its first non-zero digit to its last, an
 // exponent aside ("-0.0120" 2, "1.5e3" 2, "0" 0).

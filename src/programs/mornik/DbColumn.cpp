@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/odbc/OdbcValueRoom.h"
+#include "platform/text/DecimalReading.h"
 #include "platform/text/DecimalText.h"
 #include "programs/mornik/ColumnConversions.h"
 
@@ -239,8 +240,9 @@ bool DbColumn::ToLong(int32_t& value) const {
     }
     if (info.cType == SQL_C_CHAR) {
         int64_t number = 0;
-        const bool read = ReadIntegerText(StoredText(), std::numeric_limits<int32_t>::min(),
-                                          std::numeric_limits<int32_t>::max(), number);
+        const bool read =
+            platform::ReadIntegerText(StoredText(), std::numeric_limits<int32_t>::min(),
+                                      std::numeric_limits<int32_t>::max(), number);
         value = static_cast<int32_t>(number);
         return read;
     }
@@ -264,7 +266,7 @@ bool DbColumn::ToDouble(double& value) const {
         return false;
     }
     if (info.cType == SQL_C_CHAR) {
-        return ReadNumberText(StoredText(), value);
+        return platform::ReadNumberText(StoredText(), value);
     }
     const std::optional<double> number = StoredNumber();
     value = number.value_or(0);
@@ -350,7 +352,7 @@ bool DbColumn::SetTextValue(std::string_view text) {
 // beyond the scale, is refused: it would store another value.
 bool DbColumn::SetNumericText(std::string_view text) {
     double number = 0;
-    const bool read = ReadNumberText(text, number);
+    const bool read = platform::ReadNumberText(text, number);
     const int width = static_cast<int>(info.precision);
     const int decimals = std::clamp<int>(info.scale, 0, kMaxValueSize);
     const int length = std::snprintf(nullptr, 0, "%0*.*f", width, decimals, number);
@@ -362,7 +364,7 @@ bool DbColumn::SetNumericText(std::string_view text) {
     std::snprintf(written.data(), written.size(), "%0*.*f", width, decimals, number);
     written.pop_back();
     double writtenNumber = 0;
-    if (!ReadNumberText(written, writtenNumber) || writtenNumber != number) {
+    if (!platform::ReadNumberText(written, writtenNumber) || writtenNumber != number) {
         return Refuse();
     }
     return SetTextValue(written);
@@ -373,8 +375,8 @@ bool DbColumn::SetNumericText(std::string_view text) {
 template <typename T>
 bool DbColumn::SetInteger(std::string_view text) {
     int64_t number = 0;
-    if (!ReadIntegerText(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
-                         number)) {
+    if (!platform::ReadIntegerText(text, std::numeric_limits<T>::min(),
+                                   std::numeric_limits<T>::max(), number)) {
         return Refuse();
     }
     Store<T>(static_cast<T>(number));
@@ -386,7 +388,8 @@ bool DbColumn::SetInteger(std::string_view text) {
 template <typename T>
 bool DbColumn::SetFloatingPoint(std::string_view text) {
     double number = 0;
-    if (!ReadNumberText(text, number) || std::fabs(number) > std::numeric_limits<T>::max()) {
+    if (!platform::ReadNumberText(text, number) ||
+        std::fabs(number) > std::numeric_limits<T>::max()) {
         return Refuse();
     }
     Store<T>(static_cast<T>(number));

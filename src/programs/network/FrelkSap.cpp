@@ -6,6 +6,7 @@
 
 #include "foundation/CommandLineOptions.h"
 #include "foundation/ExternalFileConsole.h"
+#include "foundation/OptionNumbers.h"
 #include "platform/process/ConsoleControl.h"
 #include "platform/services/ServiceDispatcher.h"
 #include "programs/network/ProgramCommandLine.h"
@@ -72,12 +73,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     ExternalFileConsole console;
-    PrepareProgramLog(*gatewayOptions.logFile, *gatewayOptions.clearLog, *gatewayOptions.logSize,
-                      console);
     const SapGatewaySettings settings = SapGatewaySettings::Read(
         gatewayOptions.destination->GetValue(), gatewayOptions.interval->GetValue(),
         gatewayOptions.timeout->GetValue(), gatewayOptions.host->GetValue(),
         gatewayOptions.port->GetValue());
+    OptionNumbers numbers;
+    PrepareProgramLog(*gatewayOptions.logFile, *gatewayOptions.clearLog, *gatewayOptions.logSize,
+                      console, numbers);
+    if (!AcceptOptionValues(numbers.Refusal().GetText()) ||
+        !AcceptOptionValues(settings.refusal.c_str())) {
+        return 1;
+    }
     SocketRfcPort rfc(DestinationFile());
     SapGatewayService service(console, rfc, settings, gatewayOptions.pause->IsSet());
     const bool asService = gatewayOptions.background->IsSet();

@@ -143,9 +143,15 @@ int main(int argc, char** argv) {
     }
 
     int exitCode = 0;
-    // Read whole; a port that is no whole number fails the connection, never one cut from it.
-    const int portNumber = port->IsSet() ? PortOption::Read(TextString(port->GetValue()))
+    // Read whole; a port that is no whole number is refused, never one cut from it.
+    OptionNumbers numbers;
+    const int portNumber = port->IsSet() ? PortOption::Read(TextString(port->GetValue()), numbers)
                                          : MessageConversation::kDefaultPort;
+    if (numbers.IsRefused()) {
+        Write(numbers.Refusal().GetText());
+        Write("\n");
+        return 1;
+    }
     MessageConversation conversation(false);
     std::unique_ptr<IpConnectionData> reply;
     TextString error = conversation.Run(

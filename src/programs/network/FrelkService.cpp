@@ -8,8 +8,8 @@
 
 #include "foundation/CommandLineOptions.h"
 #include "foundation/DebugTracer.h"
-#include "foundation/DecimalNumber.h"
 #include "foundation/ExternalFileConsole.h"
+#include "foundation/OptionNumbers.h"
 #include "platform/process/ConsoleControl.h"
 #include "platform/services/ServiceDispatcher.h"
 #include "programs/network/ProgramCommandLine.h"
@@ -58,10 +58,10 @@ struct BrokerOptions {
     const CommandLineOption* logFile;
 };
 
-BrokerSettings ReadSettings(const BrokerOptions& options) {
+BrokerSettings ReadSettings(const BrokerOptions& options, OptionNumbers& numbers) {
     BrokerSettings settings;
-    settings.serverPort = DecimalNumber(options.serverPort->GetValue());
-    settings.clientPort = DecimalNumber(options.clientPort->GetValue());
+    settings.serverPort = numbers.Whole32(TextString(options.serverPort->GetValue()), "-e");
+    settings.clientPort = numbers.Whole32(TextString(options.clientPort->GetValue()), "-a");
     settings.quiet = options.quiet->IsSet();
     settings.pause = options.pause->IsSet();
     settings.traceFile = options.traceFile->GetValue();
@@ -88,9 +88,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     ExternalFileConsole console;
+    OptionNumbers numbers;
     PrepareProgramLog(*brokerOptions.logFile, *brokerOptions.clearLog, *brokerOptions.logSize,
-                      console);
-    const BrokerSettings settings = ReadSettings(brokerOptions);
+                      console, numbers);
+    const BrokerSettings settings = ReadSettings(brokerOptions, numbers);
+    if (!AcceptOptionValues(numbers.Refusal().GetText())) {
+        return 1;
+    }
     MyService service(console, settings);
     const bool asService = brokerOptions.background->IsSet();
     platform::ConsoleControl::Registration interruptHandler;

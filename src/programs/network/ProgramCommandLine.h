@@ -36,3 +36,14 @@ inline bool EnterOptionDirectory(const CommandLineOption& option) {
     std::fprintf(stderr, "Error: the current directory cannot be set: %s\n", reason.GetText());
     return false;
 }
+
+// An option value the program cannot take (a number that is not one whole number) ends the
+// program before it starts its work: the refusal goes to standard error, and the answer is
+// false, on which the program ends with exit status 1. An empty refusal is none.
+inline bool AcceptOptionValues(const char* refusal) {
+    if (*refusal == '\0') {
+        return true;
+    }
+    std::fprintf(stderr, "Error: illegal options specified: %s\n", refusal);
+    return false;
+}

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
-#include <string_view>
+#include <limits>
+#include <string>
 #include <utility>
 
-#include "foundation/DecimalNumber.h"
-#include "language/Action.h"
 #include "language/ScriptVariable.h"
+#include "platform/text/DecimalReading.h"
 #include "system/DynamicComException.h"
 
 namespace {
@@ -52,24 +52,45 @@ int64_t SecondsOfLocalTime(const platform::DateParts& parts) {
     return static_cast<int64_t>(std::mktime(&local));
 }
 
+// A text that is not one value of its type is refused, never handed over as the number it
+// starts with or as 0.
+[[noreturn]] void RefuseValue(const TextString& text, const char* type) {
+    throw DynamicComException(std::string("Value \"") + text.GetText() + "\" is not a " + type);
+}
+
+// The integer as atol reads it, when all of the text is one within [low, high].
+int64_t IntegerOf(const TextString& text, int64_t low, int64_t high, const char* type) {
+    int64_t value = 0;
+    if (!platform::ReadIntegerText(text.GetView(), low, high, value)) {
+        RefuseValue(text, type);
+    }
+    return value;
+}
+
 // Writes the text, converted by the type, to the property (no number) or an argument slot.
 void WriteValue(DynamicComMember& member, ValueType type, const TextString& text,
                 ArgumentNumber number) {
     switch (type) {
         case ComponentConnections::kLong:
-            member.SetInteger(DecimalNumber(text), number);
+            member.SetInteger(
+                static_cast<int32_t>(IntegerOf(text, std::numeric_limits<int32_t>::min(),
+                                               std::numeric_limits<int32_t>::max(), "LONG")),
+                number);
             break;
         case ComponentConnections::kBool:
             member.SetBool(ReadBool(text), number);
             break;
-        case ComponentConnections::kFloat:
-            member.SetDouble(Action::ReadReal(std::string_view(
-                                 text.GetText(), static_cast<size_t>(text.GetLength()))),
-                             number);
+        case ComponentConnections::kFloat: {
+            double value = 0;
+            if (!platform::ReadNumberText(text.GetView(), value)) {
+                RefuseValue(text, "FLOAT");
+            }
+            member.SetDouble(value, number);
             break;
+        }
         case ComponentConnections::kTime:
-            // Seconds read whole, as every time of a script is ("1.e+036" is not 1).
-            member.SetTime(LocalTimeParts(Action::Truncated64(Action::ReadReal(text.GetView()))),
+            member.SetTime(LocalTimeParts(IntegerOf(text, std::numeric_limits<int64_t>::min(),
+                                                    std::numeric_limits<int64_t>::max(), "TIME")),
                            number);
             break;
         case ComponentConnections::kText:
@@ -105,6 +126,17 @@ void StoreValue(DynamicComMember& member, ValueType type, ArgumentNumber number,
     TextString text;
     ReadValue(member, type, number, text);
     variable.SetText(text);
+}
+
+// The text of a type's empty value: 0 for the numbers and the time (1970-01-01 00:00:00 UTC),
+// the empty text for the others.
+const TextString& EmptyTextOf(ValueType type) {
+    static const TextString kZero("0");
+    static const TextString kEmpty;
+    return type == ComponentConnections::kLong || type == ComponentConnections::kFloat ||
+                   type == ComponentConnections::kTime
+               ? kZero
+               : kEmpty;
 }
 
 void ReportNotConnected(const TextString& id, ScriptVariable* status) {
@@ -286,7 +318,6 @@ DynamicComObject* ComponentConnections::FindForStatement(const TextString& id,
 }
 
 void ComponentConnections::SetArguments(DynamicComMember& member) const {
-    static const TextString kEmpty;
     for (size_t i = 0; i < argumentCount; ++i) {
         const ComponentArgument& argument = arguments[i];
         const ArgumentNumber number = static_cast<int32_t>(i + 1);
@@ -296,8 +327,10 @@ void ComponentConnections::SetArguments(DynamicComMember& member) const {
                 member.SetObject(object->AsValue(), number);
             }
         } else {
+            // A VAR argument starts as its type's empty value.
             WriteValue(member, argument.type,
-                       argument.variable != nullptr ? kEmpty : argument.value, number);
+                       argument.variable != nullptr ? EmptyTextOf(argument.type) : argument.value,
+                       number);
         }
     }
 }

@@ -1,7 +1,7 @@
 // The INPUT statements: they collect texts, edit fields, flags and choices in the run's input
 // window, which INPUT NOW asks for all at once. A cancelled dialog sets the INPUT CANCEL
 // variable or, without one, stops the program.
-#include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "system/input/InputWindow.h"
@@ -46,11 +46,18 @@ void InputEditAction::Perform(ActionEnvironment& environment) {
     const bool password = environment.TakeFlag(OptionIndex::InputEditPasswordAction);
     const bool file = environment.TakeFlag(OptionIndex::InputEditFileAction);
     const TextString suffix = environment.TakeText(OptionIndex::InputEditFileSuffixAction);
-    // Below 2 lines (none given included) the field is a line edit.
-    const int32_t lines = DecimalNumber(environment.TakeText(OptionIndex::InputSelectLinesAction));
+    // Below 2 lines (none given included) the field is a line edit; a LINES that is not one
+    // whole number stops the program.
+    OptionNumbers numbers;
+    const int32_t lines =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::InputSelectLinesAction), "LINES");
     TextString prompt;
     PopText(prompt);
     ScriptVariable* variable = PopReference();
+    if (numbers.IsRefused()) {
+        StopProgramWithError(numbers.Refusal().GetText());
+        return;
+    }
     WindowOf(environment)
         .AddField(variable, prompt.GetText(), file, suffix.GetText(), number, password, lines > 1,
                   lines);

@@ -3,6 +3,7 @@
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/ObjectStoreState.h"
 #include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ScriptVariable.h"
 #include "system/editor/ObjectDialogDefinition.h"
@@ -24,10 +25,11 @@ struct EditSettings {
     int32_t size;
 };
 
+// WIDTH, HEIGHT and SIZE, each one whole number where given.
 EditSettings SettingsOf(const TextString& width, const TextString& height, const TextString& font,
-                        const TextString& size) {
-    EditSettings settings{DecimalNumber(width), DecimalNumber(height), font.GetText(),
-                          DecimalNumber(size)};
+                        const TextString& size, OptionNumbers& numbers) {
+    EditSettings settings{numbers.Whole32(width, "WIDTH"), numbers.Whole32(height, "HEIGHT"),
+                          font.GetText(), numbers.Whole32(size, "SIZE")};
     if (settings.font.empty()) {
         settings.font = kDefaultFont;
     }
@@ -63,12 +65,17 @@ void ObjEditAction::Perform(ActionEnvironment& environment) {
     if (parm != nullptr) {
         parm->Clear();
     }
+    OptionNumbers numbers;
+    const EditSettings settings = SettingsOf(width, height, font, size, numbers);
+    if (numbers.IsRefused()) {
+        SetClauseText(status, numbers.Refusal());
+        return;
+    }
     if (!environment.IsWindowsMode()) {
         SetClauseText(status, "CANCEL");
         return;
     }
     SetClauseText(status, "OK");
-    const EditSettings settings = SettingsOf(width, height, font, size);
     ObjectEditor editor(environment.ShowOwner(), settings.width, settings.height * kLinesPerHeight,
                         settings.font, settings.size);
     ObjectStore& store = environment.Family<ObjectStoreState>().GetStore();

@@ -165,10 +165,11 @@ bool BuildValue(const TextString& format, const HashField* field, ScriptVariable
         value.SetBinary(source.GetText(), source.GetLength(), RegistryValue::kBinary);
     } else if (format.IsEqual("DWORD", false)) {
         // GET gives a DWORD back signed: only what it gives back is written, so that a value
-        // read back is the value set.
+        // read back is the value set; and only a text that is one integer as atol reads it
+        // ("12abc", "0x10", "1,000" and "" are none).
         int64_t number = 0;
-        if (!platform::ReadLeadingInteger(source.GetView(), std::numeric_limits<int32_t>::min(),
-                                          std::numeric_limits<int32_t>::max(), number)) {
+        if (!platform::ReadIntegerText(source.GetView(), std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max(), number)) {
             return false;
         }
         value.SetDword(static_cast<int32_t>(number));
@@ -272,7 +273,7 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
     HashField* field = nullptr;
     if (clauses.buffer != nullptr) {
         TextString failure;
-        clauses.buffer->SetFieldText(clauses.fieldName, TextString(), &failure);
+        clauses.buffer->EmptyField(clauses.fieldName, &failure);
         if (!failure.IsEqual("OK", true)) {
             SetClauseText(status, failure.GetText());
             return;

@@ -1,7 +1,7 @@
 // The TREE statements: named trees of entries, shown in a window of their own in windows mode.
 // A click on an entry with a procedure closes the window; TREE SHOW then calls the queued
 // procedures one by one, each returning into the same step, before the script goes on.
-#include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
 #include "language/ProgramLanguageCode.h"
 #include "language/ScriptVariable.h"
@@ -53,13 +53,20 @@ void TreeAddAction::Perform(ActionEnvironment& environment) {
     TreeEntry::Settings settings;
     settings.clickProcedure = environment.TakeSlot(OptionIndex::TreeClickAction);
     settings.doubleClickProcedure = environment.TakeSlot(OptionIndex::TreeDoubleClickAction);
-    settings.level = DecimalNumber(environment.TakeText(OptionIndex::TreeLevelAction));
+    OptionNumbers numbers;
+    settings.level =
+        numbers.Whole32(environment.TakeTextInPlace(OptionIndex::TreeLevelAction), "LEVEL");
     settings.open = environment.TakeFlag(OptionIndex::TreeOpenAction);
     settings.bold = environment.TakeFlag(OptionIndex::TreeBoldAction);
     settings.recursive = environment.TakeFlag(OptionIndex::TreeRecursiveAction);
     PopText(settings.label);
     TextString name;
     PopText(name);
+    // TREE has no STATUS: a LEVEL that is not one whole number stops the program.
+    if (numbers.IsRefused()) {
+        StopProgramWithError(numbers.Refusal().GetText());
+        return;
+    }
     auto& trees = environment.Family<TreeDefinition>();
     trees.AddEntry(trees.FindOrCreate(name), std::move(settings));
 }

@@ -406,7 +406,8 @@ TEST(Messaging, FrelkSendReportsWhatWentWrong) {
     const Case cases[] = {
         {{"FrelkSend", "-t", closedPort, "hello"},
          "Communication error: The network could not make the connection\n"},
-        {{"FrelkSend", "-t", "none", "hello"}, "Communication error: Invalid host address\n"},
+        {{"FrelkSend", "-t", "none", "hello"},
+         "PORT \"none\" is not a whole number up to 2147483647\n"},
         {{"FrelkSend", "-t", silentPort, "@" + directory.Path("missing.txt")},
          "Communication error: IO error reading " + directory.Path("missing.txt")},
     };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/DecimalNumber.h"
+#include "foundation/OptionNumbers.h"
 #include "foundation/TextString.h"
 
 namespace {
@@ -23,8 +23,11 @@ SapGatewaySettings SapGatewaySettings::Read(const char* destination, const char*
     if (settings.destination.empty()) {
         settings.destination = kDefaultDestination;
     }
-    settings.pauseMs = std::max<int64_t>(DecimalNumber(interval), 0) * kMillisecondsPerMinute;
-    settings.timeoutSeconds = DecimalNumber(timeout);
+    OptionNumbers numbers;
+    settings.pauseMs =
+        std::max<int64_t>(numbers.Whole32(TextString(interval), "-j"), 0) * kMillisecondsPerMinute;
+    settings.timeoutSeconds = numbers.Whole32(TextString(timeout), "-l");
+    settings.refusal = numbers.Refusal().GetText();
     if (settings.timeoutSeconds < 1) {
         settings.timeoutSeconds = kDefaultTimeoutSeconds;
     }

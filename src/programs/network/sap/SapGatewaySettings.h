@@ -11,7 +11,7 @@ struct SapGatewaySettings {
 
     // From the option values as given (empty when an option is absent): the destination (-n),
     // the interval in minutes (-j), the call time-out in seconds (-l), the broker's host (-i)
-    // and port (-t).
+    // and port (-t). An interval or time-out that is not one whole number is refused.
     static SapGatewaySettings Read(const char* destination, const char* interval,
                                    const char* timeout, const char* host, const char* port);
 
@@ -22,4 +22,6 @@ struct SapGatewaySettings {
     // Empty: each call names its broker.
     std::string host;
     std::string port;
+    // Why an option was refused; empty when none was.
+    std::string refusal;
 };

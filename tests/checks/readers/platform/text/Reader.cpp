@@ -1,0 +1,6 @@
+// The readers themselves may convert as they must.
+#include <cstdlib>
+
+double Reader(const char* text) {
+    return std::strtod(text, nullptr);
+}
