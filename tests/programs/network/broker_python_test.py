@@ -727,7 +727,9 @@ class ProgramTest(unittest.TestCase):
                 broker = Broker(self, *options)
                 broker.process.terminate()
                 broker.wait_for(line)
-                self.assertEqual(broker.stop(), 0)
+                # Asked to end once: a second request could come after the program has let
+                # go of its handler on its way out, and end it by the signal.
+                self.assertEqual(broker.process.wait(WAIT), 0)
         self.assertEqual(os.listdir(folder), [])
         self.assertTrue(os.path.islink(link))
         with open(target, errors="replace") as written:
