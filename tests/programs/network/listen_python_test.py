@@ -382,6 +382,12 @@ class ListenTest(unittest.TestCase):
             with self.subTest(request=request):
                 server = Server(self, SIMPLE_SERVER)
                 links = [server.ask_simply(request) for _ in range(count)]
+                # The script answers in turn once it has made the long replies before, which
+                # takes long in a sanitizer build on a loaded machine: the waits are bounded
+                # generously, and the small answer's promptness is measured from the start of
+                # the last long reply below.
+                for link in links:
+                    link.settimeout(3 * WAIT)
                 replies = []
                 began = []
                 readers = [threading.Thread(target=read_at, args=(link, rate, replies, began))
@@ -389,7 +395,9 @@ class ListenTest(unittest.TestCase):
                 for reader in readers:
                     reader.start()
                 time.sleep(0.5)
-                answer, _ = server.simple_answer("small")
+                with server.ask_simply("small") as small:
+                    small.settimeout(3 * WAIT)
+                    answer = read_to_end(small)
                 answered = time.monotonic()
                 for reader in readers:
                     reader.join(3 * WAIT)
