@@ -233,8 +233,19 @@ Significand SignificandOf(std::string_view text, const Reading& reading) {
 // The whole number the digits of the reading stand for, exact to the last digit of 64 bits:
 // false when it has a fraction or lies beyond 64 bits.
 bool ExactWhole(std::string_view text, const Reading& reading, int64_t& value) {
-    const Significand significand = SignificandOf(text, reading);
     value = 0;
+    constexpr uint64_t kLargestNegative = uint64_t{1} << 63;
+    const uint64_t limit = reading.negative ? kLargestNegative : kLargestNegative - 1;
+    // Digits alone, the common case of a stored number: the reading has their value already.
+    if (reading.plainInteger && reading.magnitudeExact) {
+        if (reading.magnitude > limit) {
+            return false;
+        }
+        value = reading.negative ? static_cast<int64_t>(0 - reading.magnitude)
+                                 : static_cast<int64_t>(reading.magnitude);
+        return true;
+    }
+    const Significand significand = SignificandOf(text, reading);
     if (significand.IsZero()) {
         return true;
     }
@@ -242,8 +253,6 @@ bool ExactWhole(std::string_view text, const Reading& reading, int64_t& value) {
         return false;
     }
     uint64_t magnitude = 0;
-    constexpr uint64_t kLargestNegative = uint64_t{1} << 63;
-    const uint64_t limit = reading.negative ? kLargestNegative : kLargestNegative - 1;
     const auto append = [&magnitude, limit](uint64_t digit) {
         if (magnitude > (limit - digit) / 10) {
             return false;
