@@ -43,23 +43,41 @@ def end_process(process):
 
 
 class Broker:
-    """A broker on free ports, ended when the test that started it ends."""
+    """A broker on free ports, ended when the test that started it ends. Another program may
+    take a port between the probe and the broker's own bind: the whole start is then tried
+    again on other ports."""
+
+    TRIES = 10
+    PORT_TAKEN = "address is already in use"
 
     def __init__(self, test, *options):
-        self.server_port = free_port()
-        self.client_port = free_port()
-        self.process = subprocess.Popen(
-            [FRELK_SERVICE, "-e", str(self.server_port), "-a", str(self.client_port), *options],
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        test.addCleanup(end_process, self.process)
-        self.lines = []
-        self.wait_for("Client listener for port %d started" % self.client_port)
-        self.wait_for("Service listener for port %d started" % self.server_port)
+        for _ in range(self.TRIES):
+            self.server_port, self.client_port = wire.free_ports(2)
+            self.process = subprocess.Popen(
+                [FRELK_SERVICE, "-e", str(self.server_port), "-a", str(self.client_port),
+                 *options],
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+            test.addCleanup(end_process, self.process)
+            self.lines = []
+            try:
+                for listener, port in (("Client", self.client_port),
+                                       ("Service", self.server_port)):
+                    self.wait_for("%s listener for port %d started" % (listener, port),
+                                  unless=self.PORT_TAKEN)
+                return
+            except AssertionError:
+                if not any(self.PORT_TAKEN in line for line in self.lines):
+                    raise
+                end_process(self.process)
+        raise AssertionError("no free ports for the broker in %d tries" % self.TRIES)
 
-    def wait_for(self, text, count=1):
-        """Reads the log until the text has appeared count times; bounded."""
+    def wait_for(self, text, count=1, unless=None):
+        """Reads the log until the text has appeared count times, or a line holds the text
+        unless; bounded."""
         buffer = b""
         while sum(text in line for line in self.lines) < count:
+            if unless is not None and any(unless in line for line in self.lines):
+                raise AssertionError("%r in the log: %r" % (unless, self.lines))
             ready, _, _ = select.select([self.process.stdout], [], [], WAIT)
             if not ready:
                 raise AssertionError("no %r in the log: %r" % (text, self.lines))
@@ -794,7 +812,7 @@ class ProgramTest(unittest.TestCase):
         log = os.path.join(WORK, "service.log")
         if os.path.exists(log):
             os.remove(log)
-        server_port, client_port = free_port(), free_port()
+        server_port, client_port = wire.free_ports(2)
         name = "Frelk broker test %d" % os.getpid()
         started = run_script("service-start", [
             'NTSERVICE DEFINE "%s" COMMAND "%s -b -e %d -a %d +%s" STATUS S;'

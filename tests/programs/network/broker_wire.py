@@ -251,3 +251,16 @@ def status(port, service, password):
     answer = link.receive()
     link.close()
     return answer
+
+
+def free_ports(count):
+    """As many distinct ports of the loopback address that are free now, for a broker's two
+    listeners."""
+    probes = [socket.socket() for _ in range(count)]
+    try:
+        for probe in probes:
+            probe.bind(("127.0.0.1", 0))
+        return [probe.getsockname()[1] for probe in probes]
+    finally:
+        for probe in probes:
+            probe.close()

@@ -15,6 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import broker_wire as wire  # noqa: E402
 import sap_peer as peer  # noqa: E402
 from sap_peer import padded, row  # noqa: E402
 
@@ -97,7 +98,7 @@ class GatewayTest(unittest.TestCase):
         return program
 
     def test_a_call_reaches_a_script_provider_through_the_broker(self):
-        server_port, client_port = free_port(), free_port()
+        server_port, client_port = wire.free_ports(2)
         broker = Program([FRELK_SERVICE, "-e", str(server_port), "-a", str(client_port)])
         self.addCleanup(broker.end)
         broker.wait_for("Client listener for port %d started" % client_port)
