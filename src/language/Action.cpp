@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/OptionNumbers.h"
 #include "foundation/TextStringChars.h"
 #include "language/ActionEnvironment.h"
 #include "language/LanguageMessages.h"
@@ -194,4 +195,12 @@ void Action::StopProgramWithError(const char* message) {
     if (program != nullptr) {
         program->StopProgram(1, message);
     }
+}
+
+bool Action::StoppedByRefusal(const OptionNumbers& numbers) {
+    if (numbers.IsRefused()) {
+        StopProgramWithError(numbers.Refusal().GetText());
+        return true;
+    }
+    return false;
 }

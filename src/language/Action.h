@@ -15,6 +15,7 @@
 #include "language/VariableSymbol.h"
 
 class ActionEnvironment;
+class OptionNumbers;
 class ProgramLanguageCode;
 
 // Base of the action classes that grammar lines bind: statement procedures, functions and option
@@ -223,6 +224,9 @@ public:
     // the message (a run-time error). Both do nothing before the first execution.
     void StopProgramOk();
     void StopProgramWithError(const char* message);
+    // A statement without STATUS stops the program at the first option number it refused: true
+    // when it did.
+    bool StoppedByRefusal(const OptionNumbers& numbers);
 
 private:
     // Thrown by a pop that has no value for its caller; Run turns it into a stop.

@@ -226,8 +226,7 @@ void FindfileAction::Perform(ActionEnvironment& environment) {
     PopText(directory);
     ScriptVariable* result = PopReference();
     // FINDFILE has no STATUS: a time that is not one whole number stops the program.
-    if (numbers.IsRefused()) {
-        StopProgramWithError(numbers.Refusal().GetText());
+    if (StoppedByRefusal(numbers)) {
         return;
     }
     if (result == nullptr) {

@@ -46,8 +46,7 @@ void XmDefineAction::Perform(ActionEnvironment& environment) {
     TextString name;
     PopText(name);
     // XML DEFINE has no STATUS: a WIDTH that is not one whole number stops the program.
-    if (numbers.IsRefused()) {
-        StopProgramWithError(numbers.Refusal().GetText());
+    if (StoppedByRefusal(numbers)) {
         return;
     }
 

@@ -37,11 +37,7 @@ bool TakeLength(Action& action, ActionEnvironment& environment, int32_t index, i
     OptionNumbers numbers;
     length = static_cast<int32_t>(numbers.Whole(environment.TakeTextInPlace(index), "LENGTH",
                                                 std::numeric_limits<int32_t>::min(), highest));
-    if (numbers.IsRefused()) {
-        action.StopProgramWithError(numbers.Refusal().GetText());
-        return false;
-    }
-    return true;
+    return !action.StoppedByRefusal(numbers);
 }
 
 // The number of lines, a value of one empty line counting as none.
@@ -426,9 +422,8 @@ void AssignGroupAction::Perform(ActionEnvironment& environment) {
     OptionNumbers numbers;
     const int32_t places =
         GroupDecimals(environment.TakeTextInPlace(OptionIndex::AssignGroupDecimalsAction), numbers);
-    if (numbers.IsRefused()) {
+    if (StoppedByRefusal(numbers)) {
         core.ClearGroupColumns();
-        StopProgramWithError(numbers.Refusal().GetText());
         return;
     }
     ScriptVariable* source = PopReference();

@@ -17,16 +17,6 @@ namespace {
 constexpr const char* kRemoveFromUnsetList =
     "Trying to remove lines from non-initialized list variable ";
 
-// The statements of this family have no STATUS: an option that is not one whole number stops
-// the program. True when none was refused.
-bool Accepted(Action& action, const OptionNumbers& numbers) {
-    if (numbers.IsRefused()) {
-        action.StopProgramWithError(numbers.Refusal().GetText());
-        return false;
-    }
-    return true;
-}
-
 // A list with a single empty line counts as no line, as a removal sees it.
 int32_t RemovableLineCount(const ScriptVariable& list) {
     return list.IsEmptyValue() ? 0 : list.GetLineCount();
@@ -202,7 +192,7 @@ void CommonAction::Perform(ActionEnvironment& environment) {
 
     ScriptVariable* target = PopReference();
     ProgramEnvironment& core = ProgramEnvironment::Of(environment);
-    if (!Accepted(*this, numbers)) {
+    if (StoppedByRefusal(numbers)) {
         while (core.TakePendingVariable() != nullptr) {
         }
         return;
@@ -260,7 +250,7 @@ void ReformatAction::Perform(ActionEnvironment& environment) {
         numbers.Whole32(environment.TakeTextInPlace(OptionIndex::ReformatWidthAction), "WIDTH");
     const bool flow = environment.TakeFlag(OptionIndex::ReformatFloatAction);
     ScriptVariable* list = PopReference();
-    if (Accepted(*this, numbers)) {
+    if (!StoppedByRefusal(numbers)) {
         list->Reformat(flow, separator, width);
     }
 }
@@ -274,7 +264,7 @@ void CutAction::Perform(ActionEnvironment& environment) {
     const int32_t after =
         numbers.Whole32(environment.TakeTextInPlace(OptionIndex::CutAfterAction), "AFTER", -1);
     ScriptVariable* list = PopReference();
-    if (!Accepted(*this, numbers)) {
+    if (StoppedByRefusal(numbers)) {
         return;
     }
     // Columns count from 1; the cut counts the characters kept in front from 0.

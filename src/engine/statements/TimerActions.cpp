@@ -42,8 +42,7 @@ void TimerAtAction::Perform(ActionEnvironment& environment) {
     // Times are read 64 bits wide: one after 2038 is never moved to the 32-bit end.
     const int64_t at = Action::Truncated64(PopWholeNumber());
     // TIMER has no STATUS: an option that is not one whole number stops the program.
-    if (numbers.IsRefused()) {
-        StopProgramWithError(numbers.Refusal().GetText());
+    if (StoppedByRefusal(numbers)) {
         return;
     }
     PostProcessingOf(environment)

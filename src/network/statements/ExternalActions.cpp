@@ -53,8 +53,7 @@ void ExternalPortoptAction::Perform(ActionEnvironment& environment) {
     PopText(port);
     OptionNumbers numbers;
     const int32_t number = PortOption::Read(port, numbers);
-    if (numbers.IsRefused()) {
-        StopProgramWithError(numbers.Refusal().GetText());
+    if (StoppedByRefusal(numbers)) {
         return;
     }
     ExternalGroups& groups = GroupsOf(environment);

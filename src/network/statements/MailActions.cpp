@@ -18,8 +18,7 @@ void MailServerAction::Perform(ActionEnvironment& environment) {
     PopText(server);
     OptionNumbers numbers;
     const int32_t number = PortOption::Read(port, numbers);
-    if (numbers.IsRefused()) {
-        StopProgramWithError(numbers.Refusal().GetText());
+    if (StoppedByRefusal(numbers)) {
         return;
     }
     environment.Family<MailSettings>().SetServer(server, number, host, login, reply, organization,

@@ -136,8 +136,7 @@ void ListenStopAction::Perform(ActionEnvironment& environment) {
     port = environment.TakeText(OptionIndex::ListenPortAction);
     OptionNumbers numbers;
     const int32_t number = ReadPort(port, 0, numbers);
-    if (numbers.IsRefused()) {
-        StopProgramWithError(numbers.Refusal().GetText());
+    if (StoppedByRefusal(numbers)) {
         return;
     }
     if (SocketMessaging* messaging = environment.FindFamilyState<SocketMessaging>()) {

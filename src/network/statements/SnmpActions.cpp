@@ -64,8 +64,7 @@ void SnmpInitTrapAction::Perform(ActionEnvironment& environment) {
     const TextString pool = environment.TakeText(OptionIndex::SnmpPoolAction);
     const int32_t maximum =
         numbers.Whole32(environment.TakeTextInPlace(OptionIndex::SnmpMaxAction), "MAX");
-    if (numbers.IsRefused()) {
-        StopProgramWithError(numbers.Refusal().GetText());
+    if (StoppedByRefusal(numbers)) {
         return;
     }
     environment.Family<SnmpStatements>().InitTrap(parent, pool, maximum);

@@ -54,8 +54,7 @@ void InputEditAction::Perform(ActionEnvironment& environment) {
     TextString prompt;
     PopText(prompt);
     ScriptVariable* variable = PopReference();
-    if (numbers.IsRefused()) {
-        StopProgramWithError(numbers.Refusal().GetText());
+    if (StoppedByRefusal(numbers)) {
         return;
     }
     WindowOf(environment)

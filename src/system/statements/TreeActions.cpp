@@ -63,8 +63,7 @@ void TreeAddAction::Perform(ActionEnvironment& environment) {
     TextString name;
     PopText(name);
     // TREE has no STATUS: a LEVEL that is not one whole number stops the program.
-    if (numbers.IsRefused()) {
-        StopProgramWithError(numbers.Refusal().GetText());
+    if (StoppedByRefusal(numbers)) {
         return;
     }
     auto& trees = environment.Family<TreeDefinition>();
