@@ -42,7 +42,12 @@ public:
             posix_spawnattr_setpgroup(&attributes, 0);
             flags |= POSIX_SPAWN_SETPGROUP;
         } else if (grouping == ExecProcess::Grouping::OwnSession) {
-            flags |= POSIX_SPAWN_SETSID;
+            if (getsid(0) == getpid()) {
+                posix_spawnattr_setpgroup(&attributes, 0);
+                flags |= POSIX_SPAWN_SETPGROUP;
+            } else {
+                flags |= POSIX_SPAWN_SETSID;
+            }
         }
         posix_spawnattr_setflags(&attributes, flags);
     }

@@ -24,7 +24,9 @@ public:
         // input, a program that shares that input is the foreground instead until it ends, so
         // that it can read the terminal, and Wait gives the terminal back (see Wait).
         OwnGroup,
-        // Leads a session of its own, without a terminal.
+        // Leads a session of its own, without a terminal; but a program that a session leader
+        // (a service) starts stays in its session, leading a process group of its own, so that
+        // the end of the service's session ends it.
         OwnSession,
     };
 

@@ -82,9 +82,9 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // Runs in the forked program process, which may only make async-signal-safe calls.
 [[noreturn]] void ExecProgram(const char* path, char* const* arguments, char* const* environment,
                               int reportFd) {
-    // The program leads a process group of its own, so that it can be ended with every process
-    // it starts.
-    setpgid(0, 0);
+    // The program leads a session of its own, and so a process group: it can be ended with
+    // every process it starts, also those it puts in process groups of their own.
+    setsid();
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -135,7 +135,6 @@ pid_t StartDetachedProcess(const std::vector<std::string>& arguments,
     }
     if (intermediate == 0) {
         close(pipeFds[0]);
-        setsid();
         const pid_t program = fork();
         if (program == 0) {
             ExecProgram(path.c_str(), argumentPointers.data(), environmentPointers.data(),

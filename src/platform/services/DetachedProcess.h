@@ -8,8 +8,8 @@
 
 namespace platform {
 
-// Starts a program as a process of its own session that is not this process's child (so no
-// one need wait for it), leading a process group whose id is its process id: its standard
+// Starts a program as a process that is not this process's child (so no one need wait for it),
+// leading a session and a process group whose ids are its process id: its standard
 // streams on /dev/null, its working directory "/", its signal mask and dispositions at their
 // defaults, no descriptors but the standard three.
 // The environment is this process's with the given variables set. A program name without a

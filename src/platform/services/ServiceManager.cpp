@@ -170,6 +170,15 @@ void EndServiceProcesses(const std::optional<ServiceStatusRecord>& record, WaitO
     KillProcessGroup(*record);
 }
 
+// Ends what a service that has ended left running in its session (programs it started without
+// waiting for them); not when a later process has taken the service's process id since, which
+// may lead a session of that id.
+void EndLeftoverProcesses(const std::optional<ServiceStatusRecord>& record) {
+    if (record && (!ProcessStartTime(record->pid) || IsRunning(*record))) {
+        KillSessionProcesses(record->pid);
+    }
+}
+
 pid_t LaunchService(const ServiceConfig& config) {
     const std::vector<std::string> arguments =
         SplitCommandLine(ExpandEnvironmentStrings(config.imagePath));
@@ -225,7 +234,9 @@ void ServiceManager::Create(const ServiceConfig& config) {
 void ServiceManager::Delete(std::string_view serviceName, WaitObject* stop) {
     const ServiceConfig config = QueryConfig(serviceName);
     const ServiceStatusFile file(config.serviceName);
-    EndServiceProcesses(file.Read(), stop);
+    const std::optional<ServiceStatusRecord> record = file.Read();
+    EndServiceProcesses(record, stop);
+    EndLeftoverProcesses(record);
     DeleteKeyTree(ServiceKeyPath(config.serviceName));
     file.Remove();
 }

@@ -25,7 +25,7 @@ struct ServiceConfig {
 // The service manager. The service database is the registry key
 // HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services: one sub key per service with the
 // values "DisplayName", "ImagePath", "Start" and "ObjectName". A started service is a detached
-// process, leading its own process group, that finds its name in FRELK_SERVICE_NAME and keeps
+// process, leading its own session, that finds its name in FRELK_SERVICE_NAME and keeps
 // its status in a status file (ServiceStatusFile); a stop control is SIGTERM to that process.
 // Only a program that reports to the manager (through ServiceDispatcher) can be a service. A
 // service whose process is gone reads as stopped. Service names compare without regard to
@@ -47,8 +47,9 @@ public:
     // name means the service name.
     static void Create(const ServiceConfig& config);
     // Ends a service that has not stopped (the stop control, then a kill of its process group
-    // once it has ended or when it does not end in time, or at once on the stop) and removes it
-    // from the database.
+    // and session once it has ended or when it does not end in time, or at once on the stop),
+    // and what a service that has ended left running in its session, and removes it from the
+    // database.
     static void Delete(std::string_view serviceName, WaitObject* stop = nullptr);
     // Every installed service, sorted by service name without regard to case.
     static std::vector<ServiceConfig> List();
