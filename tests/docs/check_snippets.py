@@ -4,13 +4,16 @@
 Every code block is fenced and names its kind after the opening fence. A block of kind "frk" is
 a script: it must load (`Frelk -x`). A block of kind "frk fails" shows a mistake: it must not
 load. A block of kind "frk runs" is a script that runs (`Frelk -q`) to its end and writes what
-the block right after it, of kind "text", shows. Blocks of other kinds (sh, text, ini, ...) are
+the block right after it, of kind "text", shows; one of kind "frk stops" shows a run that stops
+with an error: it must end with a non-zero exit code, having written what its text block shows. Blocks of other kinds (sh, text, ini, ...) are
 commands, output and files that are not scripts, and are not run. An indented code block, which
-can name no kind, is refused.
+can name no kind, is refused. Each script runs in a folder and with a registry of its own, so that
+no script sees what another left; the scripts run side by side.
 
     check_snippets.py FRELK DOCUMENT...
 """
 
+import concurrent.futures
 import os
 import re
 import subprocess
@@ -22,6 +25,7 @@ LIST_ITEM = re.compile(r"^(\s*)([-*+]|\d+\.)\s+")
 SCRIPT = "frk"
 FAILING_SCRIPT = "frk fails"
 RUNNING_SCRIPT = "frk runs"
+STOPPING_SCRIPT = "frk stops"
 OUTPUT = "text"
 
 
@@ -65,26 +69,78 @@ def code_blocks(path):
         previous_blank = False
 
 
+def script_environment(text, folder):
+    """The environment of a script: its own registry, and no leak check where it uses ODBC, whose
+    driver manager unloads its installer library, with the configuration it caches, before the
+    leak checker runs, which then cannot name the library for a suppression."""
+    environment = dict(os.environ, FRELK_REGISTRY=os.path.join(folder, "registry"))
+    if "ODBC" in text:
+        options = environment.get("ASAN_OPTIONS", "")
+        environment["ASAN_OPTIONS"] = (options + ":" if options else "") + "detect_leaks=0"
+    return environment
+
+
 def run_script(frelk, options, text, folder):
     """Whether Frelk, given the options and the script, ended with exit code 0, and what it
-    wrote."""
+    wrote; the script runs in a new folder below the given one."""
+    folder = tempfile.mkdtemp(dir=folder)
     script = os.path.join(folder, "snippet.frk")
     with open(script, "w", encoding="utf-8") as file:
         file.write(text)
     run = subprocess.run([frelk] + options + ["@" + script], cwd=folder,
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                         stderr=subprocess.STDOUT, timeout=120)
+                         stderr=subprocess.STDOUT, timeout=120,
+                         env=script_environment(text, folder))
     return run.returncode == 0, run.stdout.decode(errors="replace")
 
 
-def check_run(frelk, text, shown, folder):
-    """The fault of a script that runs, against the output shown for it; None when it matches."""
+def check_run(frelk, kind, text, shown, folder):
+    """The fault of a script that runs, to its end or to a stop, against the output shown for
+    it; None when it matches."""
     ended, output = run_script(frelk, ["-q"], text, folder)
-    if not ended:
+    if kind == RUNNING_SCRIPT and not ended:
         return f"the script does not run to its end:\n{text}{output}"
+    if kind == STOPPING_SCRIPT and ended:
+        return f"the script shows a stop but runs to its end:\n{text}{output}"
     if output != shown:
         return f"the script writes other output:\n{text}--- shown\n{shown}--- written\n{output}"
     return None
+
+
+def check_load(frelk, kind, text, folder):
+    """The fault of a script that must load, or of one that shows a mistake; None when it is
+    right."""
+    loaded, output = run_script(frelk, ["-q", "-x"], text, folder)
+    if kind == SCRIPT and not loaded:
+        return f"the script does not load:\n{text}{output}"
+    if kind == FAILING_SCRIPT and loaded:
+        return f"the script shows a mistake but loads:\n{text}"
+    return None
+
+
+def document_checks(frelk, document, folder):
+    """The faults of the document's blocks that need no run, each (line, text), and the runs
+    its scripts need, each (line, check, arguments)."""
+    faults, runs = [], []
+    blocks = list(code_blocks(document))
+    for index, (line, kind, text) in enumerate(blocks):
+        if kind is None:
+            faults.append((line, "an indented code block; fence it and name its kind"))
+        elif kind == "unclosed":
+            faults.append((line, "the block is not closed"))
+        elif not kind:
+            faults.append((line, "the block names no kind (frk, sh, text, ...)"))
+        elif kind in (RUNNING_SCRIPT, STOPPING_SCRIPT):
+            following = blocks[index + 1] if index + 1 < len(blocks) else None
+            if following is None or following[1] != OUTPUT:
+                faults.append((line, "the script's output does not follow it in a text block"))
+            else:
+                runs.append((line, check_run, (frelk, kind, text, following[2], folder)))
+        elif kind in (SCRIPT, FAILING_SCRIPT):
+            runs.append((line, check_load, (frelk, kind, text, folder)))
+    scripts = sum(1 for _, kind, _ in blocks
+                  if kind in (SCRIPT, FAILING_SCRIPT, RUNNING_SCRIPT, STOPPING_SCRIPT))
+    return faults, runs, scripts
 
 
 def main():
@@ -93,36 +149,19 @@ def main():
     # name.
     if os.environ.get("TMPDIR"):
         os.makedirs(os.environ["TMPDIR"], exist_ok=True)
-    faults = []
-    scripts = 0
-    with tempfile.TemporaryDirectory() as folder:
+    faults, scripts = [], 0
+    with tempfile.TemporaryDirectory() as folder, \
+            concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 1) as pool:
+        checked = []
         for document in documents:
-            blocks = list(code_blocks(document))
-            for index, (line, kind, text) in enumerate(blocks):
-                where = f"{document}:{line}"
-                if kind is None:
-                    faults.append(f"{where}: an indented code block; fence it and name its kind")
-                elif kind == "unclosed":
-                    faults.append(f"{where}: the block is not closed")
-                elif not kind:
-                    faults.append(f"{where}: the block names no kind (frk, sh, text, ...)")
-                elif kind == RUNNING_SCRIPT:
-                    scripts += 1
-                    following = blocks[index + 1] if index + 1 < len(blocks) else None
-                    if following is None or following[1] != OUTPUT:
-                        faults.append(f"{where}: the script's output does not follow it in a "
-                                      "text block")
-                        continue
-                    fault = check_run(frelk, text, following[2], folder)
-                    if fault:
-                        faults.append(f"{where}: {fault}")
-                elif kind in (SCRIPT, FAILING_SCRIPT):
-                    scripts += 1
-                    loaded, output = run_script(frelk, ["-q", "-x"], text, folder)
-                    if kind == SCRIPT and not loaded:
-                        faults.append(f"{where}: the script does not load:\n{text}{output}")
-                    elif kind == FAILING_SCRIPT and loaded:
-                        faults.append(f"{where}: the script shows a mistake but loads:\n{text}")
+            document_faults, runs, document_scripts = document_checks(frelk, document, folder)
+            scripts += document_scripts
+            started = [(line, pool.submit(check, *arguments)) for line, check, arguments in runs]
+            checked.append((document, document_faults, started))
+        for document, document_faults, started in checked:
+            document_faults += [(line, future.result()) for line, future in started
+                                if future.result()]
+            faults += [f"{document}:{line}: {fault}" for line, fault in sorted(document_faults)]
     if scripts == 0:
         faults.append("no script block found")
     for fault in faults:
