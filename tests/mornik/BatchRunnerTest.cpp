@@ -361,6 +361,32 @@ TEST_P(BatchRunTest, NumbersAndTimeStampsComeWhole) {
     Execute("DROP TABLE stamps");
 }
 
+// A time stamp's fraction of a second is stored whole or fails the run: SQLite keeps the text it
+// is given (its driver would write milliseconds of the C struct), PostgreSQL microseconds.
+TEST_P(BatchRunTest, TimeStampFractionsAreStoredWholeOrRefused) {
+    Execute("DROP TABLE IF EXISTS fractions");
+    ASSERT_TRUE(Execute("CREATE TABLE fractions (k INTEGER, s TIMESTAMP)"));
+    std::ofstream(directory.Path("fractions.txt")) << "1,2000-02-29 00:00:00.000001\n"
+                                                   << "2,2001-10-04 09:56:17.1234567890\n"
+                                                   << "3,2000-02-29 00:00:00.25\n";
+    const std::string insert =
+        "/e" + directory.Path("fractions.txt") + " /tis /m INSERT INTO fractions VALUES (?, ?)";
+    const std::string stored = "SELECT CAST(s AS TEXT), s FROM fractions ORDER BY k";
+    if (IsPostgres()) {
+        EXPECT_EQ(Run(insert, false),
+                  "OK\r\nInput field 2 does not fit its parameter: the data source keeps 6 "
+                  "decimals of a second\r\n");
+        EXPECT_EQ(Run(stored), "2000-02-29 00:00:00.000001,2000-02-29-00:00:00.000001000,\r\n");
+    } else {
+        EXPECT_EQ(Run(insert), "OK\r\nOK\r\nOK\r\n");
+        EXPECT_EQ(Run(stored),
+                  "2000-02-29 00:00:00.000001,2000-02-29-00:00:00.000001000,\r\n"
+                  "2001-10-04 09:56:17.123456789,2001-10-04-09:56:17.123456789,\r\n"
+                  "2000-02-29 00:00:00.250,2000-02-29-00:00:00.250000000,\r\n");
+    }
+    Execute("DROP TABLE fractions");
+}
+
 MORNIK_ON_EACH_DATABASE(BatchRunTest);
 
 // Formatting does not depend on the data source: these run on SQLite only.

@@ -583,6 +583,54 @@ TEST_P(OdbcStatements, TimestampValuesKeepTheirSecondsAndFraction) {
     EXPECT_EQ(Text("T"), "2024-02-03-10:20:30.250000000");
 }
 
+// A time stamp's fraction of a second is stored whole or refused, as a VALUE and as a buffer
+// field: SQLite keeps a time stamp as the text it is given (its driver would write milliseconds
+// of the C struct), PostgreSQL keeps microseconds, and a text column any digits.
+TEST_P(OdbcStatements, TimestampFractionsAreStoredWholeOrRefused) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS stamps\";"
+        "ODBC \"db\" SQL \"CREATE TABLE stamps (k INTEGER, s TIMESTAMP, c VARCHAR(40))\";"
+        "FOR V IN \"2000-02-29 00:00:00.000001\", \"2000-02-29 00:00:00.25\","
+        "  \"2000-02-29 00:00:00.1234567\", \"2000-02-29 00:00:00.123456789\";"
+        "  K = K + 1;"
+        "  ODBC \"db\" SQL \"INSERT INTO stamps (k, s) VALUES (?, ?)\""
+        "    VALUE K AS INTEGER, V AS TIMESTAMP STATUS S;"
+        "  R = R & S & \"|\";"
+        "NEXT;"
+        "BUFFER \"w\" OPEN; BUFFER \"w\" FIELD \"k\" INTEGER; BUFFER \"w\" FIELD \"s\" TIMESTAMP;"
+        "BUFFER \"w\" SET \"k\" TO 9; BUFFER \"w\" SET \"s\" TO \"2000-02-29 23:59:59.9999999\";"
+        "ODBC \"db\" SQL \"INSERT INTO stamps (k, s) VALUES (?, ?)\" BUFFER \"w\" STATUS B;"
+        "ODBC \"db\" SQL \"INSERT INTO stamps (k, c) VALUES (20, ?)\""
+        "  VALUE \"2000-02-29 00:00:00.1234567\" AS TIMESTAMP STATUS C;"
+        "ODBC \"db\" SQL \"UPDATE stamps SET k = 0 WHERE s = ?\""
+        "  VALUE \"1999-01-01 00:00:00.5\" AS TIMESTAMP STATUS U;"
+        "ODBC \"db\" SQL \"SELECT CAST(s AS TEXT) FROM stamps WHERE k < 20 ORDER BY k\";"
+        "ODBC \"db\" FETCH SV ALL;"
+        "ODBC \"db\" SQL \"SELECT s FROM stamps WHERE k < 20 ORDER BY k\";"
+        "ODBC \"db\" FETCH RV ALL;"
+        "ODBC \"db\" SQL \"SELECT c FROM stamps WHERE k = 20\";"
+        "ODBC \"db\" FETCH CV;");
+    if (IsPostgres()) {
+        const std::string refused =
+            " does not fit its parameter: the data source keeps 6 decimals of a second";
+        ExpectTexts({{"R", "OK|OK|Value 2" + refused + "|Value 2" + refused + "|"},
+                     {"B", "Field \"s\"" + refused}});
+        EXPECT_EQ(Lines("SV"), "2000-02-29 00:00:00.000001|2000-02-29 00:00:00.25");
+        EXPECT_EQ(Lines("RV"), "2000-02-29-00:00:00.000001000|2000-02-29-00:00:00.250000000");
+    } else {
+        ExpectTexts({{"R", "OK|OK|OK|OK|"}, {"B", "OK"}});
+        EXPECT_EQ(Lines("SV"),
+                  "2000-02-29 00:00:00.000001|2000-02-29 00:00:00.250|"
+                  "2000-02-29 00:00:00.123456700|2000-02-29 00:00:00.123456789|"
+                  "2000-02-29 23:59:59.999999900");
+        EXPECT_EQ(Lines("RV"),
+                  "2000-02-29-00:00:00.000001000|2000-02-29-00:00:00.250000000|"
+                  "2000-02-29-00:00:00.123456700|2000-02-29-00:00:00.123456789|"
+                  "2000-02-29-23:59:59.999999900");
+    }
+    ExpectTexts({{"C", "OK"}, {"CV", "2000-02-29 00:00:00.123456700"}, {"U", "OK"}});
+}
+
 // A TIME comes as its text, so its fraction of a second stays in every kind of FETCH; a TIME
 // field, which has no room for it, refuses the row.
 TEST_P(OdbcStatements, TimeValuesKeepTheirFraction) {
@@ -743,8 +791,11 @@ TEST_P(OdbcStatements, ValuesAreBoundWholeOrRefused) {
         {"T3", "Value 1" + refused},
         {"F1", "Value 1" + refused},
         {"TS1", "Value 1" + refused},
-        {"TS2", "OK"},
-        {"CNT", "4"},
+        // Nanoseconds: SQLite keeps the time stamp's text, PostgreSQL microseconds.
+        {"TS2", IsPostgres()
+                    ? "Value 1" + refused + ": the data source keeps 6 decimals of a second"
+                    : "OK"},
+        {"CNT", IsPostgres() ? "3" : "4"},
     });
     EXPECT_EQ(Lines("N"), "-2147483649|2147483648|5000000000");
 }

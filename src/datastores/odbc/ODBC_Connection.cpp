@@ -145,22 +145,26 @@ bool ODBC_Connection::Execute(OdbcSqlCommand& command, OdbcStatement& statement)
     }
     const bool reusePrepared =
         command.IsPrepared() && command.IsPreparedDone() && statement.GetConnection() == this;
+    // A parameter the driver describes needs the prepared text.
+    const bool prepared = command.IsPrepared() || command.HasTimestampFraction();
     if (!reusePrepared) {
         if (!statement.Attach(this)) {
             return false;
         }
-        if (command.IsPrepared()) {
+        if (prepared) {
             if (!statement.Prepare(command.GetText())) {
                 return false;
             }
-            command.SetPreparedDone();
-        }
-        if (!statement.BindParameters(command)) {
-            return false;
+            if (command.IsPrepared()) {
+                command.SetPreparedDone();
+            }
         }
     }
-    return command.IsPrepared() ? statement.ExecutePrepared()
-                                : statement.ExecuteDirect(command.GetText());
+    // Bound for each run: how a time stamp goes depends on its value.
+    if (!statement.BindParameters(command)) {
+        return false;
+    }
+    return prepared ? statement.ExecutePrepared() : statement.ExecuteDirect(command.GetText());
 }
 
 bool ODBC_Connection::Tables(OdbcStatement& statement, const TextString& qualifier,

@@ -18,12 +18,14 @@
     X(SQLConnect)                  \
     X(SQLDataSources)              \
     X(SQLDescribeCol)              \
+    X(SQLDescribeParam)            \
     X(SQLDisconnect)               \
     X(SQLEndTran)                  \
     X(SQLExecDirect)               \
     X(SQLExecute)                  \
     X(SQLFetch)                    \
     X(SQLFreeHandle)               \
+    X(SQLFreeStmt)                 \
     X(SQLGetDiagRec)               \
     X(SQLNumResultCols)            \
     X(SQLPrepare)                  \

@@ -225,7 +225,10 @@ void OdbcOperation::AddBufferParameters(OdbcSqlCommand& command, RowBuffer& buff
     for (int ordinal = 1; ordinal <= file.GetFieldCount(); ++ordinal) {
         const HashField& field = *file.GetField(ordinal);
         if (IsWanted(field, keys, nonKeys)) {
-            const OdbcColumnInfo info = FieldParameterInfo(field, text);
+            OdbcColumnInfo info = FieldParameterInfo(field, text);
+            info.name.Assign("Field \"");
+            info.name.Append(field.GetName());
+            info.name.AppendChar('"');
             SetFieldParameter(*command.AddParameter(++number, info), field, text);
         }
     }
@@ -343,8 +346,10 @@ bool OdbcOperation::AddValueParameters(OdbcSqlCommand& command, const TextString
             sqlType = kSqlBigint;
             text = &digits;
         }
-        OdbcColumnValue& parameter =
-            *command.AddParameter(++number, ParameterDescriptionOf(sqlType, text->GetLength()));
+        OdbcColumnInfo info = ParameterDescriptionOf(sqlType, text->GetLength());
+        info.name.Assign("Value ");
+        info.name.AppendNumber(valueNumber);
+        OdbcColumnValue& parameter = *command.AddParameter(++number, info);
         if (nullText.IsNotEmpty() && value.text.IsEqual(nullText.GetText())) {
             parameter.SetNull();
         } else if (!parameter.SetText(*text)) {

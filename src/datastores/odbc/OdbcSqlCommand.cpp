@@ -8,3 +8,14 @@ OdbcColumnValue* OdbcSqlCommand::AddParameter(int number, const OdbcColumnInfo& 
     parameters.push_back(std::make_unique<OdbcColumnValue>(info, 0));
     return parameters.back().get();
 }
+
+bool OdbcSqlCommand::HasTimestampFraction() const {
+    TimestampStruct stamp;
+    for (const auto& parameter : parameters) {
+        if (parameter->GetDescription().cType == kCTimestamp && parameter->GetTimestamp(stamp) &&
+            stamp.fraction != 0) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -15,11 +15,16 @@ public:
     explicit OdbcSqlCommand(const TextString& text) : text(text) {}
 
     const TextString& GetText() const { return text; }
-    // A new parameter of that number and description; the caller stores its value.
+    // A new parameter of that number and description; the caller stores its value. The
+    // description's name is what a refusal calls the parameter ("Value 2").
     OdbcColumnValue* AddParameter(int number, const OdbcColumnInfo& description);
     const std::vector<std::unique_ptr<OdbcColumnValue>>& GetParameters() const {
         return parameters;
     }
+
+    // Whether a parameter holds a time stamp with a fraction of a second, which goes as the
+    // driver describes its parameter: the text is prepared to be described.
+    bool HasTimestampFraction() const;
 
     void SetPrepared(bool on) { prepared = on; }
     bool IsPrepared() const { return prepared; }

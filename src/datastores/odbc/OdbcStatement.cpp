@@ -11,6 +11,7 @@
 #include "datastores/odbc/OdbcDriverManager.h"
 #include "datastores/odbc/OdbcEnvironment.h"
 #include "datastores/odbc/OdbcSqlCommand.h"
+#include "platform/odbc/OdbcTimestampFraction.h"
 
 static_assert(std::is_same_v<SQLLEN, long>, "length indicators are kept as long");
 
@@ -26,6 +27,11 @@ SQLCHAR* OrNull(const TextString& text) {
 
 SQLSMALLINT LengthOf(const TextString& text) {
     return text.IsEmpty() ? 0 : SQL_NTS;
+}
+
+// A statement that changes no row (an UPDATE or DELETE that matched nothing) ran fine.
+SQLRETURN RanWithoutRows(SQLRETURN result) {
+    return result == SQL_NO_DATA ? SQL_SUCCESS : result;
 }
 
 }  // namespace
@@ -214,36 +220,92 @@ bool OdbcStatement::Fetch(TextString* error, const OdbcColumnValue** truncated) 
 }
 
 bool OdbcStatement::Prepare(const TextString& text) {
-    return OdbcEnvironment::CheckResult(
-        DriverManager().SQLPrepare(handle,
-                                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText())),
-                                   text.GetLength()),
-        nullptr, handle);
+    int result = SQL_ERROR;
+    return CallDriver(
+               [&] {
+                   return DriverManager().SQLPrepare(
+                       handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText())),
+                       text.GetLength());
+               },
+               result) &&
+           OdbcEnvironment::CheckResult(result, nullptr, handle);
 }
 
 bool OdbcStatement::BindParameters(OdbcSqlCommand& command) {
-    SQLUSMALLINT number = 0;
+    boundTexts.clear();
+    int number = 0;
+    TimestampStruct stamp;
     for (const auto& parameter : command.GetParameters()) {
-        const OdbcColumnInfo& info = parameter->GetDescription();
-        SQLULEN size =
-            static_cast<SQLULEN>(info.precision != 0 ? info.precision : info.bufferLength);
-        if (info.IsCharacterSqlType()) {
-            ++size;
-        }
-        if (info.sqlType == kSqlNumeric || info.sqlType == kSqlDecimal) {
-            size = std::min(size, kNumericSizeLimit);
-        }
-        if (!OdbcEnvironment::CheckResult(
-                DriverManager().SQLBindParameter(
-                    handle, ++number, SQL_PARAM_INPUT, static_cast<SQLSMALLINT>(info.cType),
-                    static_cast<SQLSMALLINT>(info.sqlType), size,
-                    static_cast<SQLSMALLINT>(info.scale), parameter->GetData(),
-                    std::max<SQLLEN>(info.bufferLength, 0), parameter->GetLengthPointer()),
-                nullptr, handle)) {
+        ++number;
+        const bool bound = parameter->GetDescription().cType == kCTimestamp &&
+                                   parameter->GetTimestamp(stamp) && stamp.fraction != 0
+                               ? BindTimestampWithFraction(number, *parameter, stamp)
+                               : BindParameter(number, *parameter);
+        if (!bound) {
             return false;
         }
     }
     return true;
+}
+
+bool OdbcStatement::BindParameter(int number, OdbcColumnValue& parameter) {
+    const OdbcColumnInfo& info = parameter.GetDescription();
+    SQLULEN size = static_cast<SQLULEN>(info.precision != 0 ? info.precision : info.bufferLength);
+    if (info.IsCharacterSqlType()) {
+        ++size;
+    }
+    if (info.sqlType == kSqlNumeric || info.sqlType == kSqlDecimal) {
+        size = std::min(size, kNumericSizeLimit);
+    }
+    return OdbcEnvironment::CheckResult(
+        DriverManager().SQLBindParameter(
+            handle, static_cast<SQLUSMALLINT>(number), SQL_PARAM_INPUT,
+            static_cast<SQLSMALLINT>(info.cType), static_cast<SQLSMALLINT>(info.sqlType), size,
+            static_cast<SQLSMALLINT>(info.scale), parameter.GetData(),
+            std::max<SQLLEN>(info.bufferLength, 0), parameter.GetLengthPointer()),
+        nullptr, handle);
+}
+
+bool OdbcStatement::BindTimestampWithFraction(int number, OdbcColumnValue& parameter,
+                                              const TimestampStruct& stamp) {
+    SQLSMALLINT sqlType = 0;
+    SQLULEN columnSize = 0;
+    SQLSMALLINT decimalDigits = 0;
+    SQLSMALLINT nullable = 0;
+    int result = SQL_ERROR;
+    if (!CallDriver(
+            [&] {
+                return DriverManager().SQLDescribeParam(handle, static_cast<SQLUSMALLINT>(number),
+                                                        &sqlType, &columnSize, &decimalDigits,
+                                                        &nullable);
+            },
+            result)) {
+        return false;
+    }
+    const platform::OdbcFractionRoom room =
+        platform::OdbcFractionRoomOf(SQL_SUCCEEDED(result), sqlType, columnSize, decimalDigits);
+    if (!platform::FractionFits(room, stamp.fraction)) {
+        // Closed, the statement lets go of what the driver learnt describing it: the PostgreSQL
+        // driver would keep that past the handle's release.
+        DriverManager().SQLFreeStmt(handle, SQL_CLOSE);
+        const std::string refusal =
+            std::string(parameter.GetName().GetText()) +
+            " does not fit its parameter: " + platform::FractionRefusal(room);
+        OdbcEnvironment::SetLastError(refusal.c_str());
+        return false;
+    }
+    if (!room.asText) {
+        return BindParameter(number, parameter);
+    }
+    auto& bound = *boundTexts.emplace_back(std::make_unique<BoundText>());
+    bound.text = platform::OdbcTimestampText(stamp.year, stamp.month, stamp.day, stamp.hour,
+                                             stamp.minute, stamp.second, stamp.fraction);
+    bound.length = static_cast<long>(bound.text.size());
+    return OdbcEnvironment::CheckResult(
+        DriverManager().SQLBindParameter(handle, static_cast<SQLUSMALLINT>(number), SQL_PARAM_INPUT,
+                                         SQL_C_CHAR, sqlType, static_cast<SQLULEN>(bound.length), 0,
+                                         bound.text.data(), bound.length, &bound.length),
+        nullptr, handle);
 }
 
 template <class Call>
@@ -271,16 +333,14 @@ bool OdbcStatement::Executed(const Call& call) {
 }
 
 bool OdbcStatement::ExecutePrepared() {
-    return Executed([this] { return DriverManager().SQLExecute(handle); });
+    return Executed([this] { return RanWithoutRows(DriverManager().SQLExecute(handle)); });
 }
 
 bool OdbcStatement::ExecuteDirect(const TextString& text) {
     return Executed([&] {
-        const SQLRETURN result = DriverManager().SQLExecDirect(
+        return RanWithoutRows(DriverManager().SQLExecDirect(
             handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.GetText())),
-            text.GetLength());
-        // A statement that changes no row (an UPDATE or DELETE that matched nothing) ran fine.
-        return result == SQL_NO_DATA ? SQL_SUCCESS : result;
+            text.GetLength()));
     });
 }
 

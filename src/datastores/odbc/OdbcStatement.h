@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "datastores/odbc/OdbcColumnValue.h"
@@ -49,6 +50,11 @@ public:
     // ---- For the connection ----
 
     bool Prepare(const TextString& text);
+    // Binds the command's parameters. A time stamp with a fraction of a second goes as the
+    // driver describes its parameter of the prepared text (platform::OdbcFractionRoom): as its
+    // text where the data source keeps text, as it is where its fraction fits, else it is
+    // refused: false, with the error naming the parameter ("Value 1 does not fit its
+    // parameter: the data source keeps 6 decimals of a second").
     bool BindParameters(OdbcSqlCommand& command);
     bool ExecutePrepared();
     bool ExecuteDirect(const TextString& text);
@@ -66,10 +72,21 @@ private:
     template <class Call>
     bool Executed(const Call& call);
     OdbcColumnValue* FindBound(int number) const;
+    bool BindParameter(int number, OdbcColumnValue& parameter);
+    // Binds the time stamp parameter whose value has a fraction of a second.
+    bool BindTimestampWithFraction(int number, OdbcColumnValue& parameter,
+                                   const TimestampStruct& stamp);
+
+    // A time stamp's text bound in place of its value, with the length indicator.
+    struct BoundText {
+        std::string text;
+        long length = 0;
+    };
 
     void* handle = nullptr;
     bool end = true;
     ODBC_Connection* connection = nullptr;
     OdbcCancelOnStop* cancel = nullptr;
     std::vector<std::unique_ptr<OdbcColumnValue>> columns;
+    std::vector<std::unique_ptr<BoundText>> boundTexts;
 };

@@ -512,6 +512,7 @@ int32_t BindInputFields(DbCommand& command, InputLineReader& reader,
         const size_t place = static_cast<size_t>(number - 1);
         const char letter = place < format.typeLetters.size() ? format.typeLetters[place] : ' ';
         DbColumnInfo description;
+        description.name = "Input field " + std::to_string(number);
         description.nullable = true;
         switch (letter) {
             case 'd':

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/odbc/OdbcTimestampFraction.h"
 #include "platform/odbc/OdbcValueRoom.h"
 #include "platform/text/DecimalReading.h"
 #include "platform/text/DecimalText.h"
@@ -452,6 +453,21 @@ bool DbColumn::SetFromText(std::string_view text) {
         default:
             return Refuse();
     }
+}
+
+void DbColumn::WriteTimestampAsText(int16_t textType) {
+    const auto stamp = Stored<SQL_TIMESTAMP_STRUCT>();
+    const std::string text = platform::OdbcTimestampText(
+        stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second, stamp.fraction);
+    info.cType = SQL_C_CHAR;
+    info.sqlType = textType;
+    info.precision = static_cast<uint32_t>(text.size());
+    info.scale = 0;
+    info.bufferSize = static_cast<int32_t>(text.size());
+    announcedLength = info.bufferSize + 1;
+    block.assign(text.begin(), text.end());
+    block.push_back('\0');
+    indicator = info.bufferSize;
 }
 
 void DbColumn::NormalizeDecimal() {

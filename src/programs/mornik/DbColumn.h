@@ -77,6 +77,10 @@ public:
     // buffer, precision or scale, or the text of a date or time is no date or time.
     bool SetFromText(std::string_view text);
 
+    // Turns a time stamp parameter into its text (platform::OdbcTimestampText) of the SQL text
+    // type, for a data source that keeps the time stamp as the text it is given.
+    void WriteTimestampAsText(int16_t textType);
+
     // Rewrites a fetched DECIMAL text as NormalizeDecimalText says.
     void NormalizeDecimal();
 

@@ -9,7 +9,7 @@ namespace mornik {
 // the C type and size of the buffer that holds its value.
 struct DbColumnInfo {
     int32_t number = 0;  // 1-based column or parameter number
-    std::string name;    // empty for parameters
+    std::string name;    // for a parameter, what a refusal calls it ("Input field 2")
     int16_t sqlType = 0;
     uint32_t precision = 0;
     int16_t scale = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/odbc/OdbcTimestampFraction.h"
 #include "programs/mornik/DbCommand.h"
 #include "programs/mornik/DbEnvironment.h"
 #include "programs/mornik/DbStatement.h"
@@ -18,6 +19,18 @@ constexpr SQLULEN kLargestDecimalColumnSize = 15;
 // The text for the driver: absent when empty.
 SQLCHAR* Argument(const std::string& text) {
     return text.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+}
+
+// A time stamp parameter with a fraction of a second, which goes as the driver describes it.
+bool HasFraction(const DbColumn& parameter, DbTimestamp& stamp) {
+    return parameter.Info().cType == SQL_C_TIMESTAMP && parameter.ToTimestamp(stamp) &&
+           stamp.fraction != 0;
+}
+
+bool HasTimestampFraction(const DbCommand& command) {
+    DbTimestamp stamp;
+    return std::any_of(command.Parameters().begin(), command.Parameters().end(),
+                       [&](const auto& parameter) { return HasFraction(*parameter, stamp); });
 }
 
 SQLULEN ParameterColumnSize(const DbColumnInfo& info) {
@@ -94,20 +107,63 @@ bool DbConnection::BindParameters(DbCommand& command, DbStatement& statement) {
 }
 
 bool DbConnection::Execute(DbCommand& command, DbStatement& statement) {
-    if (!IsConnected() || !statement.Allocate(*this) || !BindParameters(command, statement)) {
+    if (!IsConnected() || !statement.Allocate(*this)) {
         return false;
     }
     const std::string& text = command.Text();
-    SQLRETURN returnCode = SQLExecDirect(statement.Handle(),
-                                         reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data())),
-                                         static_cast<SQLINTEGER>(text.size()));
+    auto* statementText = reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
+    const auto textLength = static_cast<SQLINTEGER>(text.size());
+    DbEnvironment& environment = DbEnvironment::Instance();
+    // A parameter the driver describes needs the prepared text.
+    const bool prepared = HasTimestampFraction(command);
+    if (prepared && (!environment.Check(SQLPrepare(statement.Handle(), statementText, textLength),
+                                        handle, statement.Handle()) ||
+                     !FitTimestampFractions(command, statement))) {
+        return false;
+    }
+    if (!BindParameters(command, statement)) {
+        return false;
+    }
+    SQLRETURN returnCode = prepared ? SQLExecute(statement.Handle())
+                                    : SQLExecDirect(statement.Handle(), statementText, textLength);
     // A searched UPDATE or DELETE that meets no row has run all the same.
     if (returnCode == SQL_NO_DATA) {
         returnCode = SQL_SUCCESS;
     }
-    const bool executed = DbEnvironment::Instance().Check(returnCode, handle, statement.Handle());
+    const bool executed = environment.Check(returnCode, handle, statement.Handle());
     statement.SetAtEnd(!executed);
     return executed;
+}
+
+bool DbConnection::FitTimestampFractions(DbCommand& command, DbStatement& statement) {
+    DbTimestamp stamp;
+    for (const auto& parameter : command.Parameters()) {
+        if (!HasFraction(*parameter, stamp)) {
+            continue;
+        }
+        SQLSMALLINT sqlType = 0;
+        SQLULEN columnSize = 0;
+        SQLSMALLINT decimalDigits = 0;
+        SQLSMALLINT nullable = 0;
+        const SQLRETURN described =
+            SQLDescribeParam(statement.Handle(), static_cast<SQLUSMALLINT>(parameter->Number()),
+                             &sqlType, &columnSize, &decimalDigits, &nullable);
+        const platform::OdbcFractionRoom room = platform::OdbcFractionRoomOf(
+            SQL_SUCCEEDED(described), sqlType, columnSize, decimalDigits);
+        if (!platform::FractionFits(room, stamp.fraction)) {
+            // Closed, the statement lets go of what the driver learnt describing it: the
+            // PostgreSQL driver would keep that past the handle's release.
+            SQLFreeStmt(statement.Handle(), SQL_CLOSE);
+            DbEnvironment::Instance().SetMessage(
+                parameter->Info().name +
+                " does not fit its parameter: " + platform::FractionRefusal(room));
+            return false;
+        }
+        if (room.asText) {
+            parameter->WriteTimestampAsText(sqlType);
+        }
+    }
+    return true;
 }
 
 bool DbConnection::CatalogListed(DbStatement& statement, SQLRETURN returnCode) {

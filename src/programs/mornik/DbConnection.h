@@ -24,7 +24,12 @@ public:
     bool IsConnected() const { return handle != SQL_NULL_HDBC; }
     SQLHDBC Handle() const { return handle; }
 
-    // Runs the command's text with its parameters on the statement, which is allocated anew.
+    // Runs the command's text with its parameters on the statement, which is allocated anew. A
+    // time stamp with a fraction of a second goes as the driver describes its parameter of the
+    // prepared text (platform::OdbcFractionRoom): as its text where the data source keeps text,
+    // as it is where its fraction fits, else it is refused and the text does not run: false,
+    // with the message naming the parameter ("Input field 1 does not fit its parameter: the
+    // data source keeps 6 decimals of a second").
     bool Execute(DbCommand& command, DbStatement& statement);
     // The catalogue queries; empty masks are absent arguments, % and _ are wildcards.
     bool Tables(DbStatement& statement, const std::string& qualifier, const std::string& owner,
@@ -37,6 +42,7 @@ public:
 
 private:
     bool BindParameters(DbCommand& command, DbStatement& statement);
+    bool FitTimestampFractions(DbCommand& command, DbStatement& statement);
     // The result of a catalogue query on the statement: a result set to fetch when it ran.
     bool CatalogListed(DbStatement& statement, SQLRETURN returnCode);
 

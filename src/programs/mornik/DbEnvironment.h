@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mornik {
@@ -29,6 +30,8 @@ public:
     // but SQL_SUCCESS leaves the first diagnostic of the handles as the message.
     bool Check(SQLRETURN returnCode, SQLHDBC connection, SQLHSTMT statement);
     const std::string& Message() const { return message; }
+    // A failure the program tells itself, as the message.
+    void SetMessage(std::string text) { message = std::move(text); }
 
     // The next data source name; none after the last one, and the call after that starts
     // again with the first.
