@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <array>
@@ -100,13 +101,38 @@ struct Row {
     const char* controlValue = "7";
     // Only the texts to refuse are run: taking the others would do work of minutes.
     bool refusalsOnly = false;
+    // Where the row shows in R what the statement did with the value: what R holds without the
+    // option (its text "") and, where R is not the value itself, what it holds for a text.
+    const char* absent = "";
+    std::vector<std::pair<const char*, const char*>> shown = {};
 };
 
-constexpr const char* kTimer = " CALL P; TIMER CLEAR; EXITPROC; PROC P: EXITPROC; RETURN;";
+// What R holds after the row took the text that the reading keeps as the value ("" for an option
+// not given).
+std::string ShownValue(const Row& row, const char* text, const char* value) {
+    for (const auto& [given, holds] : row.shown) {
+        if (std::string(given) == text) {
+            return holds;
+        }
+    }
+    return *value == '\0' ? row.absent : value;
+}
+
+constexpr const char* kTimer = " TIMER CLEAR; EXITPROC; PROC P: EXITPROC; RETURN;";
 constexpr const char* kOdbc =
     "ODBC \"db\" CONNECT SOURCE \"FrelkLite\";"
     "ODBC \"db\" SQL \"CREATE TABLE IF NOT EXISTS kept (v BIGINT, f FLOAT, d DATE, t TIME,"
     " s TIMESTAMP)\"; ODBC \"db\" SQL \"DELETE FROM kept\";";
+// Two lines that differ in their first byte and in byte 1002 of 2002: a key from column 2000 is
+// common to both.
+constexpr const char* kCommonFrom =
+    "LIST A = \"a\" & REPEAT(\"x\", 1000) & \"p\" & REPEAT(\"x\", 1000);"
+    " LIST B = \"b\" & REPEAT(\"x\", 1000) & \"q\" & REPEAT(\"x\", 1000);"
+    " COMMON A B IN C FROM V; R = LINES(C);";
+// Two lines that differ in byte 1002 alone: a key of 7 bytes is common to both.
+constexpr const char* kCommonWidth =
+    "LIST A = REPEAT(\"x\", 1001) & \"p\"; LIST B = REPEAT(\"x\", 1001) & \"q\";"
+    " COMMON A B IN C WIDTH V; R = LINES(C);";
 constexpr const char* kCom = "COM \"X\" CONNECT \"FrelkAutomationTest.Calculator\";";
 
 std::string Join(const char* a, const char* b, const char* c = "") {
@@ -115,9 +141,11 @@ std::string Join(const char* a, const char* b, const char* c = "") {
 
 // Every row, as statements of one or more lines.
 std::vector<Row> Rows() {
-    static const std::string timerEvery = Join("TIMER AT 4102444800 EVERY V", kTimer);
-    static const std::string timerLate = Join("TIMER AT 4102444800 LATE V", kTimer);
-    static const std::string timerUntil = Join("TIMER AT 4102444800 UNTIL V", kTimer);
+    // A repeating timer's first call comes one period before its time.
+    static const std::string timerEvery =
+        Join("TIMER AT 4102444800 EVERY V CALL P; R = 4102444800 - NEXTTIMER;", kTimer);
+    static const std::string timerLate = Join("TIMER AT 4102444800 LATE V CALL P;", kTimer);
+    static const std::string timerUntil = Join("TIMER AT 4102444800 UNTIL V CALL P;", kTimer);
     static const std::string valueInteger =
         Join(kOdbc,
              "ODBC \"db\" SQL \"INSERT INTO kept (v) VALUES (?)\" VALUE V AS INTEGER "
@@ -169,8 +197,9 @@ std::vector<Row> Rows() {
     const char* import =
         "BUFFER \"b\" OPEN; BUFFER \"b\" FIELD \"f\"; BUFFER \"b\" IMPORT \"f\" "
         "FROM \"%D/lines.txt\" ";
-    static const std::string importOffset = Join(import, "OFFSET V STATUS S;");
-    static const std::string importLength = Join(import, "MAXLENGTH V STATUS S;");
+    const char* importedLength = " R = LENGTH(BUFFERFIELD(\"b\", \"f\"));";
+    static const std::string importOffset = Join(import, "OFFSET V STATUS S;", importedLength);
+    static const std::string importLength = Join(import, "MAXLENGTH V STATUS S;", importedLength);
     return {
         // Stored values, read back.
         {{Id::BufferSetFieldAction}, integerField.c_str(), kStoredInteger, true},
@@ -199,7 +228,14 @@ std::vector<Row> Rows() {
          valueInteger.c_str(),
          kStoredInteger,
          true},
-        {{Id::OdbcFloatAction}, valueFloat.c_str(), kReal, false, 0, "7.5", "7.5"},
+        // A whole number of a FLOAT column comes back with its point.
+        {.covers = {Id::OdbcFloatAction},
+         .script = valueFloat.c_str(),
+         .reading = kReal,
+         .observes = true,
+         .control = "7.5",
+         .controlValue = "7.5",
+         .shown = {{"-0", "0."}, {"2E3", "2000."}, {"9.5E18", "9500000000000000000."}}},
         {{Id::OdbcDateAction}, valueDate.c_str(), kDateTime, true, 0, "2024-02-29", "2024-02-29"},
         {{Id::OdbcTimeAction}, valueTime.c_str(), kDateTime, true, 0, "23:59:59", "23:59:59"},
         {{Id::OdbcTimestampAction},
@@ -220,9 +256,21 @@ std::vector<Row> Rows() {
          true},
         {{Id::ComArgFloatAction}, comFloat.c_str(), kReal, true, 0, "7.5", "7.5"},
         {{Id::ComArgTimeAction}, comTime.c_str(), kStoredInteger},
-        {{Id::CachePutTimeAction}, "CACHE \"%D/cache\" PUT \"x\" TIME V STATUS S;", kOption},
+        // Without a time, or with 0, the record is stamped now.
+        {.covers = {Id::CachePutTimeAction},
+         .script = "CACHE \"%D/cache\" CLEAR; CACHE \"%D/cache\" PUT \"x\" TIME V STATUS S; CACHE "
+                   "\"%D/cache\" GET W TIME T;"
+                   " R = T; IF T > 1000000000 THEN R = \"now\";",
+         .reading = kOption,
+         .observes = true,
+         .absent = "now",
+         .shown = {{"-0", "now"}}},
         // Options.
-        {{Id::TimerAtEveryAction}, timerEvery.c_str(), kOption},
+        {.covers = {Id::TimerAtEveryAction},
+         .script = timerEvery.c_str(),
+         .reading = kOption,
+         .observes = true,
+         .absent = "0"},
         {{Id::TimerAtLateAction}, timerLate.c_str(), kOption},
         {{Id::TimerAtUntilAction}, timerUntil.c_str(), kOption},
         {{Id::ListenPortAction}, "SEND \"x\" TO \"256.0.0.1\" PORT V STATUS S;", kOption},
@@ -242,8 +290,17 @@ std::vector<Row> Rows() {
         {{Id::ExternalPortoptAction}, "EXTERNAL PORT V;", kOption},
         {{Id::MailPortAction}, "MAIL SERVER \"256.0.0.1\" PORT V;", kOption},
         {{Id::SnmpInAction}, "SNMP INIT AGENT A IN V STATUS S;", kOption},
-        {{Id::SnmpTimeoutAction}, "SNMP INIT AGENT A TIMEOUT V STATUS S;", kOption},
-        {{Id::SnmpRetryAction}, "SNMP INIT AGENT A RETRY V STATUS S;", kOption},
+        // An agent keeps a timeout and a retry count other than 0 as fields.
+        {.covers = {Id::SnmpTimeoutAction},
+         .script = "SNMP INIT AGENT A TIMEOUT V STATUS S; R = OBJFIELD(A, \"TIMEOUT\");",
+         .reading = kOption,
+         .observes = true,
+         .shown = {{"-0", ""}}},
+        {.covers = {Id::SnmpRetryAction},
+         .script = "SNMP INIT AGENT A RETRY V STATUS S; R = OBJFIELD(A, \"RETRY\");",
+         .reading = kOption,
+         .observes = true,
+         .shown = {{"-0", ""}}},
         {{Id::SnmpMaxAction}, "SNMP WALK 0 PREFIX \"1\" MAX V STATUS S;", kOption},
         {{Id::PingRepeatAction},
          "PING \"256.0.0.1\" REPEAT V STATUS S;",
@@ -262,45 +319,132 @@ std::vector<Row> Rows() {
         {{Id::OdbcObjidAction}, objectId.c_str(), kOption},
         {{Id::BufferHashtableAction}, "BUFFER \"h\" OPEN HASHTABLE V STATUS S;", kOption},
         {{Id::BufferCacheAction}, "BUFFER \"h\" OPEN CACHE V STATUS S;", kOption},
-        {{Id::BufferOffsetAction}, importOffset.c_str(), kOption},
-        {{Id::BufferMaxlengthAction}, importLength.c_str(), kOption},
+        // The file holds 3,000 bytes; a MAXLENGTH of 0 is none.
+        {.covers = {Id::BufferOffsetAction},
+         .script = importOffset.c_str(),
+         .reading = kOption,
+         .observes = true,
+         .absent = "3000",
+         .shown = {{"-0", "3000"}, {"2E3", "1000"}, {"7", "2993"}}},
+        {.covers = {Id::BufferMaxlengthAction},
+         .script = importLength.c_str(),
+         .reading = kOption,
+         .observes = true,
+         .absent = "3000",
+         .shown = {{"-0", "3000"}}},
         {{Id::SerWaitAction}, "SER \"%D\" USE WAIT V STATUS S; SER \"%D\" FREE;", kOptionInteger},
-        {{Id::CommonFromAction},
-         "LIST A = \"x\"; LIST B = \"x\"; COMMON A B IN C FROM V;",
-         kOption},
-        {{Id::CommonWidthAction},
-         "LIST A = \"x\"; LIST B = \"x\"; COMMON A B IN C WIDTH V;",
-         kOption},
-        {{Id::ReformatWidthAction}, "LIST L = \"a b\"; REFORMAT L WIDTH V;", kOption},
-        {{Id::AssignLengthAction}, "LIST L = SPLIT \"a b\", LENGTH(V);", kOption},
-        {{Id::AssignColumnLengthAction}, "LIST A = \"x\"; LIST L = COLUMN A LENGTH(V);", kOption},
-        {{Id::AssignGroupDecimalsAction},
-         "LIST A = \"a;1\"; LIST L = GROUP A SUM 2 DECIMALS V;",
-         kOptionInteger},
-        {{Id::ImportIntervalFromAction, Id::ImportIntervalToAction},
-         "IMPORT L FROM \"%D/lines.txt\" INTERVAL V TO V STATUS S;",
-         kOption},
-        {{Id::ExamineExtractAction},
-         "LIST L = \"a\"; EXAMINE LIST(L) EXTRACT V STATUS S;",
-         kOption},
+        {.covers = {Id::CommonFromAction},
+         .script = kCommonFrom,
+         .reading = kOption,
+         .observes = true,
+         .absent = "0",
+         .shown = {{"-0", "0"}, {"2E3", "1"}, {"7", "0"}}},
+        {.covers = {Id::CommonWidthAction},
+         .script = kCommonWidth,
+         .reading = kOption,
+         .observes = true,
+         .absent = "0",
+         .shown = {{"-0", "0"}, {"2E3", "0"}, {"7", "1"}}},
+        // Words of one byte: a line of at most WIDTH bytes ends before a blank.
+        {.covers = {Id::ReformatWidthAction},
+         .script = "LIST L = REPEAT(\"a \", 1500); REFORMAT L WIDTH V; R = LENGTH(L(1));",
+         .reading = kOption,
+         .observes = true,
+         .absent = "59",
+         .shown = {{"-0", "59"}, {"2E3", "1999"}, {"7", "5"}}},
+        {.covers = {Id::AssignLengthAction},
+         .script = "LIST L = SPLIT REPEAT(\"x\", 3000), LENGTH(V); R = LENGTH(L(1));",
+         .reading = kOption,
+         .observes = true,
+         .absent = "3000",
+         .shown = {{"-0", "3000"}}},
+        {.covers = {Id::AssignColumnLengthAction},
+         .script = "LIST A = REPEAT(\"x\", 3000); LIST L = COLUMN A LENGTH(V); R = LENGTH(L(1));",
+         .reading = kOption,
+         .observes = true,
+         .absent = "3000",
+         .shown = {{"-0", "3000"}}},
+        {.covers = {Id::AssignGroupDecimalsAction},
+         .script = "LIST A = \"a;1\"; LIST L = GROUP A SUM 2 DECIMALS V; R = L(1);",
+         .reading = kOptionInteger,
+         .observes = true,
+         .controlValue = "1.0000000",
+         .absent = "1",
+         .shown = {{"-0", "1"}}},
+        // The first line taken: the file's lines are their numbers.
+        {.covers = {Id::ImportIntervalFromAction, Id::ImportIntervalToAction},
+         .script = "IMPORT L FROM \"%D/numbered.txt\" INTERVAL V TO V STATUS S; R = L(1);",
+         .reading = kOption,
+         .observes = true,
+         .absent = "1",
+         .shown = {{"-0", "1"}}},
+        // The found line with the EXTRACT - 1 lines after it, of nine.
+        {.covers = {Id::ExamineExtractAction},
+         .script = "LIST L = \"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"h\", \"i\";"
+                   " EXAMINE LIST(L) FIND \"a\" INTO W EXTRACT V STATUS S; R = LINES(W);",
+         .reading = kOption,
+         .observes = true,
+         .absent = "1",
+         .shown = {{"-0", "1"}, {"2E3", "9"}}},
         {{Id::ExamineMaxAction}, "LIST L = \"a\"; EXAMINE LIST(L) MAX V STATUS S;", kOption},
         {{Id::ExamineLimitAction}, "LIST L = \"a\"; EXAMINE LIST(L) LIMIT V STATUS S;", kOption},
         {{Id::InputSelectLinesAction}, "INPUT EDIT E \"p\" LINES V;", kOption},
-        {{Id::DocWidthAction},
-         "DOC \"d\" ADD TEXT \"x\"; DOC \"d\" SAVE ASCII VAR W WIDTH V STATUS S;",
-         kOption},
+        // Words of one byte, lines of at least 30 bytes: WIDTH 41 gives 40.
+        {.covers = {Id::DocWidthAction},
+         .script = "DOC \"d\" ADD TEXT REPEAT(\"a \", 1500); DOC \"d\" SAVE ASCII VAR W WIDTH V"
+                   " STATUS S; R = LENGTH(W(1));",
+         .reading = kOption,
+         .observes = true,
+         .control = "41",
+         .controlValue = "40",
+         .absent = "250",
+         .shown = {{"-0", "250"}, {"7", "30"}}},
         {{Id::ObjWidthAction}, "OBJ EDIT 0 DIALOG D WIDTH V STATUS S;", kOption},
         {{Id::ObjHeightAction}, "OBJ EDIT 0 DIALOG D HEIGHT V STATUS S;", kOption},
         {{Id::ObjSizeAction}, "OBJ EDIT 0 DIALOG D SIZE V STATUS S;", kOption},
         {{Id::HtmlLevelAction}, "HTML CREATE HEADLINE \"h\" LEVEL V STATUS S;", kOption},
         {{Id::XmlWidthAction}, "XML \"x\" DEFINE WIDTH V;", kOption},
         {{Id::TreeLevelAction}, "TREE \"t\" ADD \"x\" LEVEL V;", kOption},
-        {{Id::FindfileBeforeAction}, "FINDFILE F = \"%D\" BEFORE V;", kOptionSize},
-        {{Id::FindfileAfterAction}, "FINDFILE F = \"%D\" AFTER V;", kOptionSize},
-        {{Id::FileLinesAction}, "FILE \"h\" READ L LINES V STATUS S;", kOption},
-        {{Id::TruncateSizeAction}, "TRUNCATE \"%D/lines.txt\" SIZE V STATUS S;", kOptionSize},
-        {{Id::CutBeforeAction}, "LIST L = \"abc\"; CUT BEFORE V FROM L;", kOption},
-        {{Id::CutAfterAction}, "LIST L = \"abc\"; CUT AFTER V FROM L;", kOption},
+        // The folder old holds files of the times 5 and 1000.
+        {.covers = {Id::FindfileBeforeAction},
+         .script = "FINDFILE F = \"%D/old\" BEFORE V; R = LINES(F);",
+         .reading = kOptionSize,
+         .observes = true,
+         .controlValue = "1",
+         .absent = "2",
+         .shown = {{"-0", "2"}, {"2E3", "2"}, {"9.5E18", "2"}, {"7", "1"}}},
+        {.covers = {Id::FindfileAfterAction},
+         .script = "FINDFILE F = \"%D/old\" AFTER V; R = LINES(F);",
+         .reading = kOptionSize,
+         .observes = true,
+         .controlValue = "1",
+         .absent = "2",
+         .shown = {{"-0", "2"}, {"2E3", "0"}, {"9.5E18", "0"}, {"7", "1"}}},
+        {.covers = {Id::FileLinesAction},
+         .script = "FILE \"h\" OPEN \"%D/numbered.txt\"; FILE \"h\" READ L LINES V STATUS S;"
+                   " R = LINES(L); FILE \"h\" CLOSE;",
+         .reading = kOption,
+         .observes = true,
+         .absent = "1",
+         .shown = {{"-0", "1"}}},
+        // Without a size the file is emptied; a size beyond it leaves its 3,000 bytes.
+        {.covers = {Id::TruncateSizeAction},
+         .script = "TRUNCATE \"%D/lines.txt\" SIZE V STATUS S; R = FILESIZEB(\"%D/lines.txt\");",
+         .reading = kOptionSize,
+         .observes = true,
+         .absent = "0",
+         .shown = {{"9.5E18", "3000"}}},
+        {.covers = {Id::CutBeforeAction},
+         .script = "LIST L = REPEAT(\"x\", 3000); CUT BEFORE V FROM L; R = LENGTH(L(1));",
+         .reading = kOption,
+         .observes = true,
+         .absent = "3000",
+         .shown = {{"-0", "3000"}, {"2E3", "1001"}, {"7", "2994"}}},
+        {.covers = {Id::CutAfterAction},
+         .script = "LIST L = REPEAT(\"x\", 3000); CUT AFTER V FROM L; R = LENGTH(L(1));",
+         .reading = kOption,
+         .observes = true,
+         .absent = "3000"},
         {{Id::MergeOffsetAction},
          "LIST A = \"x\"; MERGE FROM VAR A TO VAR B KEYSTART V STATUS S;",
          kOption},
@@ -373,6 +517,15 @@ constexpr const char* kTextOptions =
     "ConcatPrefixAction ConcatSuffixAction NumericOptAction GetparmGroupAction PrefixSepAction "
     "XmlTextNameAction HtmlLocPoolAction ObjNextFieldAction ObjNextValueAction";
 
+// The lines 1 to 3000, each its number.
+const std::string kNumberedLines = [] {
+    std::string lines;
+    for (int line = 1; line <= 3000; ++line) {
+        lines += std::to_string(line) + "\n";
+    }
+    return lines;
+}();
+
 class StoredValueTable : public ::testing::Test {
 protected:
     StoredValueTable() {
@@ -392,6 +545,11 @@ protected:
 
     Outcome Run(const Row& row, const std::string& text) {
         folder.Write("lines.txt", std::string(3000, 'x'));
+        folder.Write("numbered.txt", kNumberedLines);
+        for (const auto& [name, time] : {std::pair{"old/a", 5}, std::pair{"old/b", 1000}}) {
+            const timeval times[2] = {{time, 0}, {time, 0}};
+            utimes(folder.Write(name, "x").c_str(), times);
+        }
         std::string script = "S = \"OK\"; R = \"\"; V = \"" + text + "\"; " + row.script;
         for (size_t at = script.find("%D"); at != std::string::npos; at = script.find("%D")) {
             script.replace(at, 2, folder.Root());
@@ -421,7 +579,7 @@ TEST_F(StoredValueTable, EveryTextIsKeptExactlyOrRefused) {
             const std::string what = name + " \"" + kTexts[column] + "\": " + outcome.status;
             EXPECT_EQ(IsRefusal(outcome.status), refuse) << what << "\n" << row.script;
             if (!refuse && row.observes) {
-                EXPECT_EQ(outcome.value, expected) << what;
+                EXPECT_EQ(outcome.value, ShownValue(row, kTexts[column], expected)) << what;
             }
         }
         if (row.refusalsOnly) {
@@ -430,7 +588,7 @@ TEST_F(StoredValueTable, EveryTextIsKeptExactlyOrRefused) {
         const Outcome control = Run(row, row.control);
         EXPECT_FALSE(IsRefusal(control.status)) << name << " " << control.status;
         if (row.observes) {
-            EXPECT_EQ(control.value, row.controlValue) << name;
+            EXPECT_EQ(control.value, ShownValue(row, row.control, row.controlValue)) << name;
         }
     }
 }
