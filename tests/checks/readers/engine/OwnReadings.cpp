@@ -33,7 +33,7 @@ long Flagged(const char* text, const wchar_t* wide, const std::string& line,
     // flags: atoi
     const int parenthesised = (atoi)(text);
     // flags: strtol
-    long (*const read)(const char*, char**, int) = strtol;
+    long (*read)(const char*, char**, int) = strtol;
     long parsed = 0;
     // flags: from_chars
     std::from_chars(line.data(), line.data() + line.size(), parsed);

@@ -1,5 +1,4 @@
-// flags, in the file: strtoll
-// A reading whose address is kept in a table is linked though no line calls it.
+// A reading whose address is kept in a table is found where the table's entry is taken.
 #include <cstdlib>
 
 namespace {
@@ -9,5 +8,6 @@ long long (*const kReaders[])(const char*, char**, int) = {strtoll};
 }  // namespace
 
 long long ReadWith(int which, const char* text) {
+    // flags: strtoll
     return kReaders[which](text, nullptr, 10);
 }
