@@ -2,11 +2,11 @@
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 
 #include "foundation/LittleEndian.h"
+#include "platform/text/DecimalReading.h"
 
 namespace {
 
@@ -51,22 +51,7 @@ double NumericValue(std::string_view part) {
     if (part.size() > kLongestRead) {
         part = part.substr(0, kReadOfLonger);
     }
-    const size_t start = part.find_first_not_of(kBlank);
-    if (start == std::string_view::npos) {
-        return 0.0;
-    }
-    part.remove_prefix(start);
-    const bool negative = part.front() == '-';
-    if (part.front() == '+' || part.front() == '-') {
-        part.remove_prefix(1);
-    }
-    double value = 0.0;
-    const auto result =
-        std::from_chars(part.data(), part.data() + part.size(), value, std::chars_format::fixed);
-    if (result.ec != std::errc()) {
-        return 0.0;
-    }
-    return negative ? -value : value;
+    return platform::ReadDecimal(part);
 }
 
 }  // namespace

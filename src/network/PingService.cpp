@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/DebugTracer.h"
 #include "platform/sockets/Ipv4Address.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/tasking/WaitObject.h"
@@ -78,6 +79,9 @@ TextString PingService::StatusText(int32_t code) {
 
 bool PingService::Run(int32_t count, int32_t periodSeconds, int32_t timeoutMs, int32_t dataSize,
                       platform::WaitObject* stop) {
+    FRELK_TRACE(DebugTracer::kNetwork, "PingService", "Run(%s,%ld,%ld,%ld) - start", host.GetText(),
+                static_cast<long>(count), static_cast<long>(periodSeconds),
+                static_cast<long>(timeoutMs));
     replies = 0;
     totalTime = 0;
     for (int32_t attempt = 0; attempt < count; ++attempt) {

@@ -1,12 +1,12 @@
 #include "system/EventLogRecord.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <string>
 
 #include "platform/SystemError.h"
 #include "platform/eventlog/EventLogStore.h"
+#include "platform/text/DecimalReading.h"
 #include "system/EventMessageCatalog.h"
 
 namespace {
@@ -53,8 +53,7 @@ std::string ResolveParameterReference(std::string text) {
     const size_t significant = std::min(text.find_first_not_of('0', percent + 1), end - 1);
     std::string replacement = text.substr(significant, end - significant);
     int32_t number = 0;
-    if (std::from_chars(replacement.data(), replacement.data() + replacement.size(), number).ec ==
-        std::errc()) {
+    if (platform::ReadIntegerDigits(replacement, number)) {
         std::string message = platform::SystemErrorText(number);
         if (message.rfind("Unknown error ", 0) != 0) {
             replacement = std::move(message);

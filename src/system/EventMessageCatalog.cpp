@@ -1,8 +1,9 @@
 #include "system/EventMessageCatalog.h"
 
-#include <charconv>
 #include <fstream>
 #include <string_view>
+
+#include "platform/text/DecimalReading.h"
 
 namespace {
 
@@ -12,8 +13,7 @@ bool ParseMessageId(std::string_view word, uint32_t& id) {
         word.remove_prefix(2);
         base = 16;
     }
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), id, base);
-    return error == std::errc() && end == word.data() + word.size();
+    return platform::ReadIntegerDigits(word, id, base);
 }
 
 }  // namespace

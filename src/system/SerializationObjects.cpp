@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "foundation/DebugTracer.h"
 #include "foundation/OptionNumbers.h"
 #include "language/ScriptVariable.h"
 #include "platform/SystemError.h"
@@ -73,6 +74,8 @@ bool SerializationObjects::Use(const TextString& givenName, const TextString& wa
         SetClauseText(status, refusal);
         return false;
     }
+    FRELK_TRACE(DebugTracer::kEngineRun, "SerializationObjects", "Use(%s,%lu) - start",
+                name.GetText(), static_cast<unsigned long>(limit));
     {
         std::lock_guard guard(lock);
         if (Find(name) != nullptr) {

@@ -137,6 +137,56 @@ TEST(MessagingStatements, AStopEndsASendThatWaitsForItsReply) {
     EXPECT_EQ(ended.get(), 1);
 }
 
+// The reply a SIMPLE listener gives to one line sent on a new connection; "refused" when nothing
+// listens on the port.
+std::string ReplyTo(int port, const std::string& line, bool waitForListener) {
+    int client = -1;
+    if (waitForListener) {
+        client = ConnectWhenListening(port);
+    } else {
+        client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(client);
+            client = -1;
+        }
+    }
+    if (client < 0) {
+        return "refused";
+    }
+    const std::string request = line + "\r\n";
+    send(client, request.data(), request.size(), MSG_NOSIGNAL);
+    shutdown(client, SHUT_WR);
+    const std::string reply = ReadToTheEnd(client);
+    close(client);
+    return reply;
+}
+
+// LISTEN STOP drops the port's procedure with its listener: a client that comes after it is
+// refused and runs the procedure no more, while the other port's listener still serves.
+TEST(MessagingStatements, AfterListenStopNoMessageRunsThePortsProcedure) {
+    const int stopped = FreeLoopbackPort();
+    const int kept = FreeLoopbackPort();
+    InterpreterCoreScript script;
+    const std::string text = "LISTEN CALL \"P\" PORT \"" + std::to_string(stopped) +
+                             "\" SIMPLE; LISTEN CALL \"P\" PORT \"" + std::to_string(kept) +
+                             "\" SIMPLE; "
+                             "PROC P: GETMESSAGE M PORT Q; R = R & M(1) & \"@\" & Q & \"|\"; "
+                             "IF M(1) = \"stop\" THEN LISTEN STOP PORT \"" +
+                             std::to_string(stopped) +
+                             "\"; REPLY \"ok\"; IF M(1) = \"end\" THEN STOP; RETURN;";
+    std::string ran;
+    std::thread listening([&] { ran = script.Evaluate(text, "R"); });
+    EXPECT_EQ(ReplyTo(stopped, "stop", true), "ok\r\n");
+    EXPECT_EQ(ReplyTo(stopped, "late", false), "refused");
+    EXPECT_EQ(ReplyTo(kept, "end", true), "ok\r\n");
+    listening.join();
+    EXPECT_EQ(ran, "stop@" + std::to_string(stopped) + "|end@" + std::to_string(kept) + "|");
+}
+
 // A SIMPLE client that sends its line and ends its side of the stream still gets the reply.
 TEST(MessagingStatements, ClientThatEndsItsStreamGetsTheReply) {
     const int port = FreeLoopbackPort();

@@ -5,6 +5,7 @@
 #include "datastores/objects/ObjectField.h"
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/ObjectStoreState.h"
+#include "foundation/DebugTracer.h"
 #include "language/ActionEnvironment.h"
 #include "language/ScriptVariable.h"
 #include "network/ExternalLinkClient.h"
@@ -221,6 +222,8 @@ void ExternalGroups::LinkConnect(const char* linkName, const char* host, int lin
                                  const TextString& group, const TextString& password,
                                  bool updateMode, int32_t reconnectSeconds, ScriptVariable* fields,
                                  ScriptVariable* status) {
+    FRELK_TRACE(DebugTracer::kNetwork, "ExternalGroups", "LinkConnect(%s,%s,%ld,%ld) - start",
+                linkName, host, static_cast<long>(linkPort), static_cast<long>(reconnectSeconds));
     if (linkPort <= 0) {
         linkPort = ExternalLinkClient::kDefaultPort;
     }

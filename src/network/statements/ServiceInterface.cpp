@@ -486,6 +486,8 @@ void ServiceInterface::RunControlRequest(platform::DispId id,
 }
 
 void ServiceInterface::PrepareControl(const TextString& host, int32_t port, int32_t timeout) {
+    FRELK_TRACE(kTraceCategory, kTraceClass, "PrepareControl(%s,%ld,%ld)", host.GetText(),
+                static_cast<long>(port), static_cast<long>(timeout));
     SetControlText(kIpAddress, host.GetText());
     control->SetProperty(kIpPort, port);
     control->SetProperty(kTimeout, timeout);

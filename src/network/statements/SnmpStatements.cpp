@@ -3,6 +3,7 @@
 #include "datastores/objects/ObjectLines.h"
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/ObjectStoreState.h"
+#include "foundation/DebugTracer.h"
 #include "foundation/DecimalNumber.h"
 #include "foundation/TimeStamp.h"
 #include "language/ActionEnvironment.h"
@@ -207,6 +208,8 @@ int32_t SnmpStatements::FindWalkResult(int32_t agentId, const TextString& name,
 }
 
 TextString SnmpStatements::Walk(int32_t agentId, const TextString& prefix, int32_t maximum) {
+    FRELK_TRACE(DebugTracer::kNetwork, "SnmpStatements", "Walk(%ld,%s,%ld) - start",
+                static_cast<long>(agentId), prefix.GetText(), static_cast<long>(maximum));
     return WithAgentSession(agentId, [&](SnmpSession& session) {
         session.Walk(prefix, maximum);
         VariableIndex variables = IndexVariables(agentId);

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "platform/files/NamedPath.h"
 #include "platform/files/WriteAll.h"
 #include "platform/process/ProcessIdentity.h"
+#include "platform/text/DecimalReading.h"
 
 namespace platform {
 
@@ -62,8 +62,7 @@ int32_t WriterOf(std::string_view name, std::string_view targetName, bool& compl
         return 0;
     }
     int32_t writer = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + dash, writer);
-    return error == std::errc() && end == name.data() + dash ? writer : 0;
+    return ReadIntegerDigits(name.substr(0, dash), writer) ? writer : 0;
 }
 
 // Writes the bytes of the file from over the contents of the file to, in place, and flushes

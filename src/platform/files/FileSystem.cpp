@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/SystemError.h"
+#include "platform/text/DecimalReading.h"
 
 namespace platform {
 
@@ -72,7 +73,7 @@ bool GetAttributeBits(const char* path, uint32_t& bits) {
         return false;
     }
     // A value that is not a decimal number (written by someone else) counts as no bits.
-    std::from_chars(text, text + length, bits);
+    ReadIntegerDigits(std::string_view(text, static_cast<size_t>(length)), bits);
     return true;
 }
 

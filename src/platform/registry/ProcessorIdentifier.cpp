@@ -2,11 +2,12 @@
 
 #include <sys/utsname.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <map>
+
+#include "platform/text/DecimalReading.h"
 
 namespace platform {
 
@@ -101,9 +102,7 @@ uint32_t ProcessorMegahertz(std::string_view cpuinfo) {
     }
     const std::string_view text = found->second;
     double megahertz = 0;
-    const std::from_chars_result read =
-        std::from_chars(text.data(), text.data() + text.size(), megahertz);
-    if (read.ec != std::errc() || !(megahertz >= 0) ||
+    if (!ReadNumberText(text, megahertz) || !(megahertz >= 0) ||
         megahertz > static_cast<double>(UINT32_MAX)) {
         return 0;
     }

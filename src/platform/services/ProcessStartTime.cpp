@@ -1,10 +1,11 @@
 #include "platform/services/ProcessStartTime.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "platform/text/DecimalReading.h"
 
 namespace platform {
 
@@ -40,11 +41,7 @@ std::optional<uint64_t> ProcessStartTime(pid_t pid) {
         }
         if (field == kStartTimeField) {
             uint64_t start = 0;
-            const auto [end, error] =
-                std::from_chars(value.data(), value.data() + value.size(), start);
-            return error == std::errc() && end == value.data() + value.size()
-                       ? std::optional<uint64_t>(start)
-                       : std::nullopt;
+            return ReadIntegerDigits(value, start) ? std::optional<uint64_t>(start) : std::nullopt;
         }
     }
     return std::nullopt;

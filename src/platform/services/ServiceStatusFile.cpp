@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/WriteAll.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/text/DecimalReading.h"
 
 namespace platform {
 
@@ -35,8 +35,7 @@ std::string FileName(std::string_view serviceName) {
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& number) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size();
+    return ReadIntegerDigits(text, number);
 }
 
 bool ParseMark(std::string_view text, bool& mark) {

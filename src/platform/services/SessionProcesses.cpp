@@ -4,10 +4,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "platform/text/DecimalReading.h"
 
 namespace platform {
 
@@ -17,8 +18,7 @@ namespace {
 constexpr int kKillRounds = 3;
 
 bool ParsePid(const std::string& text, pid_t& pid) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
-    return error == std::errc() && end == text.data() + text.size() && pid > 0;
+    return ReadIntegerDigits(text, pid) && pid > 0;
 }
 
 // Kills the process if it is one of the session's. The handle taken first holds the process the

@@ -4,10 +4,11 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/text/DecimalReading.h"
 
 namespace platform {
 
@@ -26,8 +27,8 @@ bool ReadField(std::string_view line, std::string_view name, uint64_t& bytes) {
     }
     rest.remove_prefix(start);
     uint64_t kilobytes = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), kilobytes);
-    if (error != std::errc() || kilobytes > UINT64_MAX / 1024) {
+    if (!ReadIntegerDigits(rest.substr(0, rest.find(' ')), kilobytes) ||
+        kilobytes > UINT64_MAX / 1024) {
         return false;
     }
     bytes = kilobytes * 1024;

@@ -359,4 +359,36 @@ bool ReadWholeNumberText(std::string_view text, double& value) {
     return true;
 }
 
+namespace {
+
+template <typename Integer>
+bool ReadDigitsOnly(std::string_view text, Integer& value, int base) {
+    Integer read = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, read, base);
+    if (error != std::errc() || stop != end) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+}  // namespace
+
+bool ReadIntegerDigits(std::string_view text, int32_t& value, int base) {
+    return ReadDigitsOnly(text, value, base);
+}
+
+bool ReadIntegerDigits(std::string_view text, uint32_t& value, int base) {
+    return ReadDigitsOnly(text, value, base);
+}
+
+bool ReadIntegerDigits(std::string_view text, int64_t& value, int base) {
+    return ReadDigitsOnly(text, value, base);
+}
+
+bool ReadIntegerDigits(std::string_view text, uint64_t& value, int base) {
+    return ReadDigitsOnly(text, value, base);
+}
+
 }  // namespace platform

@@ -44,4 +44,13 @@ bool ReadWholeNumberText(std::string_view text, double& value);
 // other text has no number.
 bool ReadLeadingInteger(std::string_view text, int64_t low, int64_t high, int64_t& value);
 
+// A text that is an integer in digits of the base and nothing else, a minus sign first allowed
+// for a signed type: a number of a system file, a protocol field or a file name, never one a
+// script gives. False, the value unchanged, for any other text ("", " 1", "+1", "12abc", "1.0")
+// and for a number beyond the type.
+bool ReadIntegerDigits(std::string_view text, int32_t& value, int base = 10);
+bool ReadIntegerDigits(std::string_view text, uint32_t& value, int base = 10);
+bool ReadIntegerDigits(std::string_view text, int64_t& value, int base = 10);
+bool ReadIntegerDigits(std::string_view text, uint64_t& value, int base = 10);
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "system/input/InputWindow.h"
 
+#include "foundation/DebugTracer.h"
 #include "foundation/TextString.h"
 #include "language/ActionEnvironment.h"
 #include "system/editor/EditorAction.h"
@@ -38,6 +39,8 @@ void InputWindow::AddText(const char* text) {
 void InputWindow::AddField(ScriptVariable* variable, const char* prompt, bool file,
                            const char* suffix, bool number, bool password, bool multiLine,
                            int32_t lines) {
+    FRELK_TRACE(DebugTracer::kEngineRun, "InputWindow", "AddField(%s,%ld,%ld)", prompt,
+                static_cast<long>(multiLine), static_cast<long>(lines));
     items.push_back(std::make_unique<InputEditItem>(
         variable, prompt, suffix, InputEditItem::Kind{file, number, password, multiLine}, lines));
 }

@@ -2,6 +2,7 @@
 // definition. It is shown only in windows mode; failures go to the STATUS variable alone.
 #include "datastores/objects/ObjectStoreLock.h"
 #include "datastores/objects/ObjectStoreState.h"
+#include "foundation/DebugTracer.h"
 #include "foundation/DecimalNumber.h"
 #include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
@@ -71,6 +72,9 @@ void ObjEditAction::Perform(ActionEnvironment& environment) {
         SetClauseText(status, numbers.Refusal());
         return;
     }
+    FRELK_TRACE(DebugTracer::kEngineRun, "ObjEditAction", "Settings(%ld,%ld,%s,%ld)",
+                static_cast<long>(settings.width), static_cast<long>(settings.height),
+                settings.font.c_str(), static_cast<long>(settings.size));
     if (!environment.IsWindowsMode()) {
         SetClauseText(status, "CANCEL");
         return;

@@ -1,7 +1,6 @@
 #include "programs/network/sap/SocketRfcPort.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "network/GetIpErrorMessage.h"
 #include "platform/sockets/SocketError.h"
+#include "platform/text/DecimalReading.h"
 #include "programs/network/sap/RfcTable.h"
 
 namespace {
@@ -39,9 +39,7 @@ int64_t NowMs() {
 }
 
 bool ParseCount(const std::string& text, size_t& count) {
-    const char* end = text.data() + text.size();
-    const auto [next, error] = std::from_chars(text.data(), end, count);
-    return error == std::errc() && next == end;
+    return platform::ReadIntegerDigits(text, count);
 }
 
 std::string ParameterValue(const RfcParameter& parameter) {
@@ -173,8 +171,7 @@ int32_t SocketRfcPort::RfcGetData(RfcHandle handle, std::span<const RfcParameter
         const std::string value = found != currentCall->imports.end() ? found->second : "";
         if (parameter.type == RfcType::Integer) {
             int32_t number = 0;
-            const char* end = value.data() + value.size();
-            if (!value.empty() && std::from_chars(value.data(), end, number).ptr != end) {
+            if (!value.empty() && !platform::ReadIntegerDigits(value, number)) {
                 return Fail("RfcGetData", "Value of " + std::string(parameter.name) +
                                               " is not a number: " + value);
             }
@@ -258,7 +255,9 @@ bool SocketRfcPort::FindGateway(const std::string& destination, std::string& hos
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         std::string name;
-        if (words >> name >> host >> port && name == destination) {
+        std::string portText;
+        if (words >> name >> host >> portText && name == destination &&
+            platform::ReadIntegerDigits(portText, port)) {
             return true;
         }
     }
