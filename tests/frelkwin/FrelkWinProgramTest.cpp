@@ -141,17 +141,22 @@ bool CancelButtonIsLive(const QImage& screen) {
     return dark >= 100;
 }
 
-// A script that shows message boxes in a loop: while a box waits for its OK, FrelkWin's own
-// window still takes Ctrl+Q, whose Yes closes the box and ends the run.
+// A script that shows message boxes in a loop: OK to one box brings the next, and while a box
+// waits for its OK, FrelkWin's own window still takes Ctrl+Q, whose Yes closes the box and ends
+// the run.
 TEST_F(FrelkWinProgram, CancelEndsALoopOfMessageBoxes) {
     const std::string script =
         directory.Write("boxes.frk", "WHILE TRUE;\n  LOG \"stop me\" NOTE POPUP;\nWEND;\n");
     ASSERT_NO_FATAL_FAILURE(StartFrelkWin());
 
     ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(*screen, *program, script));
-    ASSERT_TRUE(screen->WaitForFocus("Frelk message")) << "focused: " << screen->FocusedTitle();
+    // The key goes to the box itself once it is up, whatever has the focus then.
+    const std::string first = screen->WaitForWindow("Frelk message");
+    ASSERT_TRUE(screen->FocusWindow(first)) << "focused: " << screen->FocusedTitle();
     screen->Press({"Return"});
-    ASSERT_TRUE(screen->WaitForFocus("Frelk message")) << "focused: " << screen->FocusedTitle();
+    const std::string next = screen->WaitForWindow("Frelk message", first);
+    ASSERT_FALSE(next.empty()) << "focused: " << screen->FocusedTitle();
+    ASSERT_TRUE(screen->FocusWindow(next));
     const std::optional<QImage> box = screen->Grab();
     ASSERT_TRUE(box.has_value());
     SaveScreenshot(*box, "frelkwin-message-box.png");
