@@ -77,6 +77,9 @@ public:
         return !exitCode;
     }
 
+    // Sends the signal to the program; false when it has ended or the signal cannot be sent.
+    bool Signal(int signal) { return IsRunning() && kill(processId, signal) == 0; }
+
     // The exit code once the program has ended within the limit.
     std::optional<int> WaitForExit(std::chrono::seconds limit) {
         WaitUntilEnded(limit);

@@ -1,0 +1,68 @@
+#include "programs/windowed/ConsoleEventEnd.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+namespace {
+
+constexpr int kSignalExitCodeBase = 128;
+
+}  // namespace
+
+ConsoleEventEnd::ConsoleEventEnd(Runs runs) : runs(std::move(runs)) {
+    runsEndLimit.setSingleShot(true);
+    QObject::connect(&runsEndLimit, &QTimer::timeout, &context,
+                     [] { std::_Exit(kRunDidNotEndExitCode); });
+    try {
+        registration = platform::ConsoleControl::InstallFirst(
+            [this](int signal) { return OnConsoleEvent(signal); });
+    } catch (const std::exception&) {
+        // The events keep their default action.
+    }
+}
+
+int ConsoleEventEnd::ExitCode(int normal) const {
+    const int signal = endingSignal.load();
+    return signal == 0 ? normal : kSignalExitCodeBase + signal;
+}
+
+bool ConsoleEventEnd::OnConsoleEvent(int signal) {
+    int none = 0;
+    if (!endingSignal.compare_exchange_strong(none, signal)) {
+        // The user insists, or the application's thread does not take the first event.
+        std::_Exit(kSignalExitCodeBase + signal);
+    }
+    QMetaObject::invokeMethod(&context, [this] { End(); }, Qt::QueuedConnection);
+    return true;
+}
+
+// Runs in whatever loop the application's thread is in, a dialog's included; ending every loop
+// ends that dialog without an answer.
+void ConsoleEventEnd::End() {
+    runs.cancel();
+    // The runs tell the host of their ends through queued calls, so they are looked for each
+    // time the thread has handled what came.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &context, [this] { QuitOnceRunsEnded(); });
+    runsEndLimit.start(kRunsEndLimit);
+    QuitOnceRunsEnded();
+}
+
+void ConsoleEventEnd::QuitOnceRunsEnded() {
+    if (quitting || !runs.ended()) {
+        return;
+    }
+    quitting = true;
+    runsEndLimit.stop();
+    const int code = ExitCode(0);
+    QCoreApplication::exit(code);
+    // The application's own loop may not have begun yet (the event came in a box of the
+    // program's start): it ends as it begins.
+    QMetaObject::invokeMethod(
+        &context, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
