@@ -147,9 +147,10 @@ TEST_P(FrelkAppConsoleEvent, EndsTheProgramWithItsRunWaitingInAMessageBox) {
     ASSERT_TRUE(WaitForFileText(directory.Path("ready"), "ready", std::chrono::seconds(120)))
         << "running: " << program.IsRunning();
 
-    const SignalledEnd end = EndBySignal(program, GetParam().signal, kSignalEndsAHostWithin);
-    ASSERT_TRUE(end.exitCode.has_value()) << "FrelkApp stayed up";
-    EXPECT_EQ(*end.exitCode, 128 + GetParam().signal);
+    const std::optional<int> exitCode =
+        EndBySignal(program, GetParam().signal, kSignalEndsAHostWithin);
+    ASSERT_TRUE(exitCode.has_value()) << "FrelkApp stayed up";
+    EXPECT_EQ(*exitCode, 128 + GetParam().signal);
     const std::string written = ReadFileBytes(log);
     EXPECT_NE(written.find("PROGRAM INTERRUPTED: Cancelled by user"), std::string::npos) << written;
     EXPECT_NE(written.find("End of Frelk execution"), std::string::npos) << written;

@@ -121,9 +121,9 @@ TEST(FrelkConsoleProgram, OneTerminationSignalEndsItWithADialogOpen) {
         SaveScreenshot(*adding, "frelkconsole-add-before-sigterm.png");
     }
 
-    const SignalledEnd end = EndBySignal(*program, SIGTERM, kSignalEndsAHostWithin);
-    ASSERT_TRUE(end.exitCode.has_value()) << "FrelkConsole stayed up";
-    EXPECT_EQ(*end.exitCode, 128 + SIGTERM);
+    const std::optional<int> exitCode = EndBySignal(*program, SIGTERM, kSignalEndsAHostWithin);
+    ASSERT_TRUE(exitCode.has_value()) << "FrelkConsole stayed up";
+    EXPECT_EQ(*exitCode, 128 + SIGTERM);
 }
 
 }  // namespace

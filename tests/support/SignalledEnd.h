@@ -85,21 +85,12 @@ inline bool WaitForFileText(const std::string& path, const std::string& text,
     return true;
 }
 
-// How a program ended after one signal: its exit code (128 and the number of a signal that
-// ended it), none when it did not end within the limit, and the time from the signal on.
-struct SignalledEnd {
-    std::optional<int> exitCode;
-    std::chrono::steady_clock::duration took{};
-};
-
-inline SignalledEnd EndBySignal(StartedProgram& program, int signal,
-                                std::chrono::seconds limit) {
-    const auto sent = std::chrono::steady_clock::now();
+// Sends the program one signal: its exit code once it has ended within the limit (128 and the
+// number of a signal that ended it), none when it has not.
+inline std::optional<int> EndBySignal(StartedProgram& program, int signal,
+                                      std::chrono::seconds limit) {
     if (!program.Signal(signal)) {
-        return {};
+        return std::nullopt;
     }
-    SignalledEnd end;
-    end.exitCode = program.WaitForExit(limit);
-    end.took = std::chrono::steady_clock::now() - sent;
-    return end;
+    return program.WaitForExit(limit);
 }

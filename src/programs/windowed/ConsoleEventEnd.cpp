@@ -32,12 +32,15 @@ int ConsoleEventEnd::ExitCode(int normal) const {
 }
 
 bool ConsoleEventEnd::OnConsoleEvent(int signal) {
-    int none = 0;
-    if (!endingSignal.compare_exchange_strong(none, signal)) {
-        // The user insists, or the application's thread does not take the first event.
+    int first = 0;
+    if (endingSignal.compare_exchange_strong(first, signal)) {
+        QMetaObject::invokeMethod(
+            &context, [this] { End(); }, Qt::QueuedConnection);
+    } else if (first == signal) {
+        // The user insists (Ctrl-C again, a second kill), or the application's thread does not
+        // take the event. Another event (a logout's hang-up after its SIGTERM) changes nothing.
         std::_Exit(kSignalExitCodeBase + signal);
     }
-    QMetaObject::invokeMethod(&context, [this] { End(); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -14,8 +14,9 @@
 // ends, so that the program's main returns. Its handler is asked before those that runs install
 // (the engine's own interrupt handler), so that the event is the program's and never only one
 // run's; the program shares its console control chain with the engine library for that
-// (--export-dynamic-symbol=FrelkConsoleControlChain). A second event while the first is handled
-// ends the process at once.
+// (--export-dynamic-symbol=FrelkConsoleControlChain). The same signal again while the first is
+// handled ends the process at once; another one (the hang-up that follows a logout's SIGTERM)
+// changes nothing.
 class ConsoleEventEnd final {
 public:
     struct Runs {

@@ -122,9 +122,9 @@ TEST(MornikProgram, OneTerminationSignalEndsItWithAnEditedStatementOpen) {
         EXPECT_TRUE(editing->save(ScreenshotPath("mornik-statement-before-sigterm")));
     }
 
-    const SignalledEnd end = EndBySignal(*program, SIGTERM, kSignalEndsAHostWithin);
-    ASSERT_TRUE(end.exitCode.has_value()) << "Mornik stayed up";
-    EXPECT_EQ(*end.exitCode, 128 + SIGTERM);
+    const std::optional<int> exitCode = EndBySignal(*program, SIGTERM, kSignalEndsAHostWithin);
+    ASSERT_TRUE(exitCode.has_value()) << "Mornik stayed up";
+    EXPECT_EQ(*exitCode, 128 + SIGTERM);
 }
 
 }  // namespace
