@@ -11,14 +11,15 @@
 
 namespace {
 
-// A console event that comes while a dialog's loop runs: the runs are cancelled, and every loop
-// ends only once the host has taken each run's end (a queued call, as a run's end reaches a
-// view); the application's loop then gives 128 and the signal's number. Another signal meanwhile
-// (the hang-up after a logout's SIGTERM) neither ends the process nor cancels anew.
+// A console event that comes while a box of the program's start waits, in a loop of its own
+// before the application's loop has begun: the runs are cancelled, and the box's loop ends only
+// once the host has taken each run's end (a queued call, as a run's end reaches a view); the
+// application's loop, begun after, ends at once; both give 128 and the signal's number. Another
+// signal meanwhile (the hang-up after a logout's SIGTERM) neither ends the process nor cancels
+// anew.
 TEST(ConsoleEventEndTest, EndsEveryLoopOnceTheCancelledRunsHaveEnded) {
     int cancels = 0;
     bool runEnded = false;
-    bool endedBeforeTheLoopsEnded = false;
     ConsoleEventEnd end({[&] {
                              ++cancels;
                              raise(SIGHUP);
@@ -26,24 +27,33 @@ TEST(ConsoleEventEndTest, EndsEveryLoopOnceTheCancelledRunsHaveEnded) {
                                  qApp, [&] { runEnded = true; }, Qt::QueuedConnection);
                          },
                          [&] { return runEnded; }});
-    // Only a faulty end leaves the loops running this long.
+    // Only a faulty end leaves a loop running this long.
     QTimer guard;
-    guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
     guard.start(std::chrono::seconds(60));
-    QEventLoop dialog;
-    int dialogResult = 0;
-    QTimer::singleShot(0, [&] {
-        raise(SIGTERM);
-        dialogResult = dialog.exec();
-        endedBeforeTheLoopsEnded = runEnded;
-    });
+    QTimer::singleShot(0, [] { raise(SIGTERM); });
 
+    QEventLoop box;
+    EXPECT_EQ(box.exec(), 128 + SIGTERM);
+    EXPECT_TRUE(runEnded);
     EXPECT_EQ(QCoreApplication::exec(), 128 + SIGTERM);
-    EXPECT_EQ(dialogResult, 128 + SIGTERM);
-    EXPECT_TRUE(endedBeforeTheLoopsEnded);
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(end.ExitCode(0), 128 + SIGTERM);
+}
+
+// A run that has not ended long after its cancel does not stop: the process ends with 4, as the
+// console runner ends for a run that a console event does not stop, rather than stay up.
+TEST(ConsoleEventEndDeathTest, ARunThatDoesNotEndEndsTheProcessWithFour) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const ConsoleEventEnd end({[] {}, [] { return false; }});
+            QTimer::singleShot(0, [] { raise(SIGTERM); });
+            // Only a faulty end lets the loop go on this long; the loop's end is no death.
+            QTimer::singleShot(std::chrono::seconds(60), [] { QCoreApplication::exit(-1); });
+            QCoreApplication::exec();
+        },
+        ::testing::ExitedWithCode(ConsoleEventEnd::kRunDidNotEndExitCode), "");
 }
 
 }  // namespace

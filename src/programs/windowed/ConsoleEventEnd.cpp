@@ -48,24 +48,18 @@ bool ConsoleEventEnd::OnConsoleEvent(int signal) {
 // ends that dialog without an answer.
 void ConsoleEventEnd::End() {
     runs.cancel();
+    runsEndLimit.start(kRunsEndLimit);
     // The runs tell the host of their ends through queued calls, so they are looked for each
-    // time the thread has handled what came.
+    // time the thread has handled what came; from then on every loop ends as soon as it would
+    // wait, also one that begins later (the application's own, when the event came in a box of
+    // the program's start).
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      &context, [this] { QuitOnceRunsEnded(); });
-    runsEndLimit.start(kRunsEndLimit);
     QuitOnceRunsEnded();
 }
 
 void ConsoleEventEnd::QuitOnceRunsEnded() {
-    if (quitting || !runs.ended()) {
-        return;
+    if (runs.ended()) {
+        QCoreApplication::exit(ExitCode(0));
     }
-    quitting = true;
-    runsEndLimit.stop();
-    const int code = ExitCode(0);
-    QCoreApplication::exit(code);
-    // The application's own loop may not have begun yet (the event came in a box of the
-    // program's start): it ends as it begins.
-    QMetaObject::invokeMethod(
-        &context, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }

@@ -51,7 +51,6 @@ private:
 
     Runs runs;
     std::atomic<int> endingSignal{0};
-    bool quitting = false;
     // What the application's thread does for the end; its calls go with it.
     QObject context;
     QTimer runsEndLimit;
