@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "support/SignalledEnd.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
 #include "support/VirtualScreen.h"
@@ -125,5 +126,40 @@ TEST_F(FrelkAppProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) 
     screen->Press({"alt+f", "x"});
     EXPECT_EQ(program->WaitForExit(std::chrono::seconds(60)), 0);
 }
+
+// One console event ends FrelkApp, offscreen, while the application it ran at start waits in a
+// message box: the run ends as on a cancel, without a question, its log file closed with the
+// cancel's and the end's lines, within the cancel's wait; then the program ends, as a program
+// that the signal ended.
+class FrelkAppConsoleEvent : public ::testing::TestWithParam<ConsoleEvent> {};
+
+TEST_P(FrelkAppConsoleEvent, EndsTheProgramWithItsRunWaitingInAMessageBox) {
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    const std::string log = directory.Path("run.log");
+    const std::string script = WriteScriptWaitingInABox(directory);
+    const std::string control =
+        directory.Write("app.ctl", "TITLE=Tools\nLOGFILE=" + log + "\nSCRIPT=" + script +
+                                       "\nNAME=Demo\nAUTORUN=TRUE\n");
+    const OffscreenProgramEnvironment environment(FRELK_X11_LEAK_SUPPRESSIONS);
+    StartedProgram program({FRELK_APP_PROGRAM, control}, environment.Get());
+    ASSERT_TRUE(program.IsStarted());
+    ASSERT_TRUE(WaitForFileText(directory.Path("ready"), "ready", std::chrono::seconds(120)))
+        << "running: " << program.IsRunning();
+
+    const std::optional<int> exitCode =
+        EndBySignal(program, GetParam().signal, kSignalEndsAHostWithin);
+    ASSERT_TRUE(exitCode.has_value()) << "FrelkApp stayed up";
+    EXPECT_EQ(*exitCode, 128 + GetParam().signal);
+    const std::string written = ReadFileBytes(log);
+    EXPECT_NE(written.find("PROGRAM INTERRUPTED: Cancelled by user"), std::string::npos) << written;
+    EXPECT_NE(written.find("End of Frelk execution"), std::string::npos) << written;
+    EXPECT_EQ(written.find("answered"), std::string::npos) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, FrelkAppConsoleEvent, ::testing::ValuesIn(kConsoleEvents),
+                         [](const ::testing::TestParamInfo<ConsoleEvent>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/services/ServiceManager.h"
 #include "programs/windowed/frelkconsole/ServiceModel.h"
+#include "support/SignalledEnd.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
 #include "support/VirtualScreen.h"
@@ -99,6 +100,30 @@ TEST(FrelkConsoleProgram, StartsAServiceShowsItsLogAndStopsIt) {
 
     screen.Press({"Return"});
     EXPECT_EQ(program->WaitForExit(60s), 0);
+}
+
+// SIGTERM (a logout, `kill`) ends the console at once, also while its dialog for a new service
+// is open, asking nothing.
+TEST(FrelkConsoleProgram, OneTerminationSignalEndsItWithADialogOpen) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_CONSOLE_PROGRAM});
+    ASSERT_TRUE(program->IsStarted());
+    ASSERT_TRUE(screen.Focus("Frelk Service Console"));
+    screen.Press({"alt+a"});
+    ASSERT_TRUE(screen.WaitForFocus("Add Frelk Service"));
+    if (const std::optional<QImage> adding = screen.Grab()) {
+        SaveScreenshot(*adding, "frelkconsole-add-before-sigterm.png");
+    }
+
+    const std::optional<int> exitCode = EndBySignal(*program, SIGTERM, kSignalEndsAHostWithin);
+    ASSERT_TRUE(exitCode.has_value()) << "FrelkConsole stayed up";
+    EXPECT_EQ(*exitCode, 128 + SIGTERM);
 }
 
 }  // namespace

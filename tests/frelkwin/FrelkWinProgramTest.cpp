@@ -18,6 +18,7 @@
 #include "programs/windowed/frelkwin/CFrelkWinApp.h"
 #include "programs/windowed/frelkwin/core/ServerRegistration.h"
 #include "support/ProgramRun.h"
+#include "support/SignalledEnd.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
 #include "support/VirtualScreen.h"
@@ -141,17 +142,22 @@ bool CancelButtonIsLive(const QImage& screen) {
     return dark >= 100;
 }
 
-// A script that shows message boxes in a loop: while a box waits for its OK, FrelkWin's own
-// window still takes Ctrl+Q, whose Yes closes the box and ends the run.
+// A script that shows message boxes in a loop: OK to one box brings the next, and while a box
+// waits for its OK, FrelkWin's own window still takes Ctrl+Q, whose Yes closes the box and ends
+// the run.
 TEST_F(FrelkWinProgram, CancelEndsALoopOfMessageBoxes) {
     const std::string script =
         directory.Write("boxes.frk", "WHILE TRUE;\n  LOG \"stop me\" NOTE POPUP;\nWEND;\n");
     ASSERT_NO_FATAL_FAILURE(StartFrelkWin());
 
     ASSERT_NO_FATAL_FAILURE(OpenScriptByKeys(*screen, *program, script));
-    ASSERT_TRUE(screen->WaitForFocus("Frelk message")) << "focused: " << screen->FocusedTitle();
+    // The key goes to the box itself once it is up, whatever has the focus then.
+    const std::string first = screen->WaitForWindow("Frelk message");
+    ASSERT_TRUE(screen->FocusWindow(first)) << "focused: " << screen->FocusedTitle();
     screen->Press({"Return"});
-    ASSERT_TRUE(screen->WaitForFocus("Frelk message")) << "focused: " << screen->FocusedTitle();
+    const std::string next = screen->WaitForWindow("Frelk message", first);
+    ASSERT_FALSE(next.empty()) << "focused: " << screen->FocusedTitle();
+    ASSERT_TRUE(screen->FocusWindow(next));
     const std::optional<QImage> box = screen->Grab();
     ASSERT_TRUE(box.has_value());
     SaveScreenshot(*box, "frelkwin-message-box.png");
@@ -444,6 +450,41 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });
+
+// One console event ends FrelkWin as its users expect of a desktop program: a run that waits in
+// a message box ends as on a cancel, without a question, its log file closed with the cancel's
+// and the end's lines, and then the program ends, as a program that the signal ended.
+class FrelkWinConsoleEvent : public ::testing::TestWithParam<ConsoleEvent> {};
+
+TEST_P(FrelkWinConsoleEvent, EndsTheProgramWithItsRunWaitingInAMessageBox) {
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    RegistryProfileStore profile{CFrelkWinApp::kProfileKey};
+    const std::string log = directory.Path("run.log");
+    profile.SetString("Options", "NoExecute", "0");
+    profile.SetString("Options", "EnableLogging", "1");
+    profile.SetString("Options", "LogFilename", log.c_str());
+    const std::string script = WriteScriptWaitingInABox(directory);
+    const OffscreenProgramEnvironment environment(FRELK_X11_LEAK_SUPPRESSIONS);
+    StartedProgram program({FRELK_WIN_PROGRAM, script}, environment.Get());
+    ASSERT_TRUE(program.IsStarted());
+    ASSERT_TRUE(WaitForFileText(directory.Path("ready"), "ready", std::chrono::seconds(120)))
+        << "running: " << program.IsRunning();
+
+    const std::optional<int> exitCode =
+        EndBySignal(program, GetParam().signal, kSignalEndsAHostWithin);
+    ASSERT_TRUE(exitCode.has_value()) << "FrelkWin stayed up";
+    EXPECT_EQ(*exitCode, 128 + GetParam().signal);
+    const std::string written = ReadFileBytes(log);
+    EXPECT_NE(written.find("PROGRAM INTERRUPTED: Cancelled by user"), std::string::npos) << written;
+    EXPECT_NE(written.find("End of Frelk execution"), std::string::npos) << written;
+    EXPECT_EQ(written.find("answered"), std::string::npos) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, FrelkWinConsoleEvent, ::testing::ValuesIn(kConsoleEvents),
+                         [](const ::testing::TestParamInfo<ConsoleEvent>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Registration needs no display and opens no window.
 TEST(FrelkWinRegistration, RegistersAndUnregistersAsALocalServer) {

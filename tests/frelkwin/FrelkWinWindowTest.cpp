@@ -170,6 +170,28 @@ TEST_F(FrelkWinWindow, ARunningScriptKeepsItsWindowAndTheProgramOpen) {
     EXPECT_TRUE(Frame().close());
 }
 
+// The end of the program on a console event cancels the run of every window without a question,
+// and hears of each run's end.
+TEST_F(FrelkWinWindow, CancellingEveryRunAsksNothingAndHearsOfEachEnd) {
+    Prefer("NoExecute", "0");
+    const std::string loop = "LOG \"waiting\";\nFOR I = 1 TO 2000000000;\n  X = I;\nNEXT;\n";
+    ASSERT_TRUE(Start());
+    std::vector<CFrelkWinView*> views;
+    for (const char* name : {"first.frk", "second.frk"}) {
+        Frame().OpenDocumentFile(directory.Write(name, loop));
+        views.push_back(&View());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return HasLineWith(*views.back(), "waiting"); }));
+    }
+    ASSERT_NE(views[0], views[1]);
+    EXPECT_TRUE(app->HasRuns());
+
+    app->CancelRuns();
+    EXPECT_TRUE(prompts.questions.empty());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !app->HasRuns(); }));
+    EXPECT_FALSE(views[0]->IsRunning());
+    EXPECT_FALSE(views[1]->IsRunning());
+}
+
 TEST_F(FrelkWinWindow, ConfirmingACancelAfterTheRunEndedDoesNothing) {
     Prefer("NoExecute", "0");
     const std::string script = directory.Write("short.frk", "LOG \"done\";\n");

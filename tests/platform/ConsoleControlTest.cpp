@@ -180,5 +180,43 @@ TEST(ConsoleControlTest, ALibrarysCopyJoinsTheProgramsChain) {
     dlclose(library);
 }
 
+// A handler installed with InstallFirst is asked before those installed after it, a library's
+// copy's in the program's chain included (a windowed host's end before the handler of a run):
+// what it takes reaches none of them, what it declines goes on to them as before.
+TEST(ConsoleControlTest, AFirstHandlerIsAskedBeforeTheHandlersInstalledAfterIt) {
+    void* library = dlopen(FRELK_CONSOLE_CONTROL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto install = reinterpret_cast<void (*)(void (*)(void*, int), void*)>(
+        dlsym(library, "InstallLibraryHandler"));
+    const auto remove = reinterpret_cast<void (*)()>(dlsym(library, "RemoveLibraryHandler"));
+    ASSERT_NE(install, nullptr);
+    ASSERT_NE(remove, nullptr);
+    Calls calls;
+    auto outer = ConsoleControl::Install([&](int signal) {
+        calls.Add("outer " + std::to_string(signal));
+        return true;
+    });
+    auto first = ConsoleControl::InstallFirst([&](int signal) {
+        calls.Add("first " + std::to_string(signal));
+        return signal == SIGTERM;
+    });
+    auto inner = ConsoleControl::Install([&](int signal) {
+        calls.Add("inner " + std::to_string(signal));
+        return false;
+    });
+    install(
+        [](void* context, int signal) {
+            static_cast<Calls*>(context)->Add("library " + std::to_string(signal));
+        },
+        &calls);
+    kill(getpid(), SIGTERM);
+    EXPECT_EQ(calls.WaitFor("first 15;"), "first 15;");
+    kill(getpid(), SIGINT);
+    EXPECT_EQ(calls.WaitFor("first 15;first 2;library 2;inner 2;outer 2;"),
+              "first 15;first 2;library 2;inner 2;outer 2;");
+    remove();
+    dlclose(library);
+}
+
 }  // namespace
 }  // namespace platform

@@ -77,6 +77,9 @@ public:
         return !exitCode;
     }
 
+    // Sends the signal to the program; false when it has ended or the signal cannot be sent.
+    bool Signal(int signal) { return IsRunning() && kill(processId, signal) == 0; }
+
     // The exit code once the program has ended within the limit.
     std::optional<int> WaitForExit(std::chrono::seconds limit) {
         WaitUntilEnded(limit);
@@ -98,7 +101,9 @@ private:
 
 // A virtual X server of the test's own (Xvfb), on which programs start as a user starts them:
 // they are worked with keys as a user types them (through xdotool) and seen in the server's
-// frame buffer. Every wait is bounded.
+// frame buffer. Every wait is bounded. The server repeats no key: on a loaded machine the
+// release of a pressed key may come late, and a repeat would reach the program as a second
+// press (a second Ctrl+O opening another file dialog once the first has closed).
 class VirtualScreen {
 public:
     static constexpr const char* kServer = "/usr/bin/Xvfb";
@@ -125,7 +130,7 @@ public:
         server = std::make_unique<StartedProgram>(
             std::vector<std::string>{kServer, "-displayfd", std::to_string(displayPipe[1]),
                                      "-screen", "0", "1024x768x24", "-fbdir", frameBuffers,
-                                     "-nolisten", "tcp"},
+                                     "-nolisten", "tcp", "-r"},
             environ);
         close(displayPipe[1]);
         if (server->IsStarted()) {
@@ -222,6 +227,26 @@ public:
 
     // Whether a window of this title is shown now.
     bool Shows(const std::string& title) const { return !ShownWindow(title).empty(); }
+
+    // The id of a shown window of this title other than `previous`, once one shows: each box a
+    // program opens is a window of its own, told from the one before by its id. Empty when none
+    // shows within 60 s.
+    std::string WaitForWindow(const std::string& title, const std::string& previous = "") const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const ProgramRun found = SearchTitle(title);
+            for (size_t start = 0; found.exitCode == 0 && start < found.out.size();) {
+                const size_t end = std::min(found.out.find('\n', start), found.out.size());
+                const std::string window = found.out.substr(start, end - start);
+                if (!window.empty() && window != previous) {
+                    return window;
+                }
+                start = end + 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
 
     // Whether the window of this id is shown now with this title: windows of one title (two
     // file choosers) are told apart by their ids.

@@ -24,10 +24,11 @@ namespace platform {
 
 // The chain of a program as the other copies of this code in its process reach it: C calls
 // only, as the copies share no C++ objects and no exceptions. `call(context, signal)` is a
-// handler of another copy; `add` gives the id that `remove` takes, or 0 with the error code of
-// the failure in `error`.
+// handler of another copy, asked before the others when `first` is set; `add` gives the id that
+// `remove` takes, or 0 with the error code of the failure in `error`.
 struct SharedConsoleChain {
-    uint64_t (*add)(bool (*call)(void* context, int signal), void* context, int32_t* error);
+    uint64_t (*add)(bool (*call)(void* context, int signal), void* context, bool first,
+                    int32_t* error);
     void (*remove)(uint64_t id);
     bool (*pending)();
 };
@@ -109,13 +110,13 @@ public:
         }
     }
 
-    uint64_t Add(ConsoleControl::Handler handler) {
+    uint64_t Add(ConsoleControl::Handler handler, bool first) {
         std::lock_guard lock(mutex);
         if (handlers.empty()) {
             StartLocked();
         }
         const uint64_t id = nextId++;
-        handlers.emplace_back(id, std::move(handler));
+        handlers.push_back({id, first, std::move(handler)});
         return id;
     }
 
@@ -127,7 +128,7 @@ public:
         int writeEnd = -1;
         {
             std::lock_guard lock(mutex);
-            std::erase_if(handlers, [id](const auto& entry) { return entry.first == id; });
+            std::erase_if(handlers, [id](const Entry& entry) { return entry.id == id; });
             if (!handlers.empty() || !thread.joinable()) {
                 return;
             }
@@ -228,9 +229,11 @@ private:
     // Runs under the lock, so that a registration is not removed while its handler runs.
     void Dispatch(int signal) {
         std::lock_guard lock(mutex);
-        for (auto entry = handlers.rbegin(); entry != handlers.rend(); ++entry) {
-            if (entry->second(signal)) {
-                return;
+        for (const bool first : {true, false}) {
+            for (auto entry = handlers.rbegin(); entry != handlers.rend(); ++entry) {
+                if (entry->first == first && entry->handler(signal)) {
+                    return;
+                }
             }
         }
         for (size_t i = 0; i < kSignals.size(); ++i) {
@@ -244,7 +247,12 @@ private:
     std::condition_variable caughtUp;
     uint64_t catchUpsAsked = 0;
     uint64_t catchUpsDone = 0;
-    std::vector<std::pair<uint64_t, ConsoleControl::Handler>> handlers;
+    struct Entry {
+        uint64_t id;
+        bool first;
+        ConsoleControl::Handler handler;
+    };
+    std::vector<Entry> handlers;
     uint64_t nextId = 1;
     std::thread thread;
     int readEnd = -1;
@@ -268,10 +276,11 @@ bool ChainSignalPending() {
 
 // This copy's chain as it is offered to the other copies.
 const SharedConsoleChain kOfferedChain = {
-    [](bool (*call)(void* context, int signal), void* context, int32_t* error) -> uint64_t {
+    [](bool (*call)(void* context, int signal), void* context, bool first,
+       int32_t* error) -> uint64_t {
         try {
             return Chain::Instance().Add(
-                [call, context](int signal) { return call(context, signal); });
+                [call, context](int signal) { return call(context, signal); }, first);
         } catch (const SystemError& failure) {
             *error = failure.Code();
         } catch (const std::exception&) {
@@ -304,11 +313,11 @@ public:
         return handlers;
     }
 
-    uint64_t Add(const SharedConsoleChain& chain, ConsoleControl::Handler handler) {
+    uint64_t Add(const SharedConsoleChain& chain, ConsoleControl::Handler handler, bool first) {
         auto owned = std::make_unique<ConsoleControl::Handler>(std::move(handler));
         std::lock_guard lock(mutex);
         int32_t error = 0;
-        const uint64_t id = chain.add(&Call, owned.get(), &error);
+        const uint64_t id = chain.add(&Call, owned.get(), first, &error);
         if (id == 0) {
             throw SystemError(error);
         }
@@ -333,11 +342,11 @@ private:
     std::map<uint64_t, std::unique_ptr<ConsoleControl::Handler>> handlers;
 };
 
-uint64_t AddHandler(ConsoleControl::Handler handler) {
+uint64_t AddHandler(ConsoleControl::Handler handler, bool first) {
     if (const SharedConsoleChain* chain = ProgramChain()) {
-        return ProgramChainHandlers::Instance().Add(*chain, std::move(handler));
+        return ProgramChainHandlers::Instance().Add(*chain, std::move(handler), first);
     }
-    return Chain::Instance().Add(std::move(handler));
+    return Chain::Instance().Add(std::move(handler), first);
 }
 
 void RemoveHandler(uint64_t id) {
@@ -366,7 +375,11 @@ void ConsoleControl::Registration::Remove() {
 }
 
 ConsoleControl::Registration ConsoleControl::Install(Handler handler) {
-    return Registration(AddHandler(std::move(handler)));
+    return Registration(AddHandler(std::move(handler), false));
+}
+
+ConsoleControl::Registration ConsoleControl::InstallFirst(Handler handler) {
+    return Registration(AddHandler(std::move(handler), true));
 }
 
 void ConsoleControl::HoldSignals() {

@@ -8,9 +8,10 @@ namespace platform {
 // The chain of console control handlers of a program: a Ctrl-C (SIGINT), a hang-up of the
 // terminal (SIGHUP) or a termination request (SIGTERM) is handed to the installed handlers on a
 // thread of their own, never inside a signal handler, so that a handler may take locks, write
-// output and wait. The handler installed last is asked first; the first that returns true takes
-// the event. When none takes it, the event goes to whatever handled the signal before the first
-// handler was installed (for the default action: the process ends by the signal).
+// output and wait. The handler installed last is asked first (after those installed with
+// InstallFirst, which come before all others); the first that returns true takes the event. When
+// none takes it, the event goes to whatever handled the signal before the first handler was
+// installed (for the default action: the process ends by the signal).
 //
 // A program may share its chain with the shared libraries it loads, by exporting the C function
 // FrelkConsoleControlChain that this code defines (link option
@@ -44,6 +45,12 @@ public:
 
     // Throws SystemError when the signal thread or its pipe cannot be set up.
     [[nodiscard]] static Registration Install(Handler handler);
+    // As Install, for a handler that is asked before every handler installed by Install, also
+    // those installed after it: the answer of a program that ends itself on a console event (a
+    // windowed host, which ends its runs as a cancel does) and takes the events from the handlers
+    // its runs install. It is asked before a shared library's handlers only when the program
+    // shares its chain with the library.
+    [[nodiscard]] static Registration InstallFirst(Handler handler);
 
     // A program that must not miss an event that comes before its first handler is installed
     // holds the chain's signals from its first instruction on (in the calling thread, which is

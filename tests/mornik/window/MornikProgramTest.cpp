@@ -13,6 +13,7 @@
 #include "programs/mornik/DbConnection.h"
 #include "programs/mornik/DbStatement.h"
 #include "programs/mornik/MornikSettings.h"
+#include "support/SignalledEnd.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryRegistry.h"
 #include "support/VirtualScreen.h"
@@ -86,6 +87,44 @@ TEST(MornikProgram, ConnectsSelectsAndShowsTheResultByKeys) {
     ASSERT_TRUE(screen.Focus(title));
     screen.Press({"Escape"});
     EXPECT_EQ(program->WaitForExit(std::chrono::seconds(60)), 0);
+}
+
+// SIGTERM (a logout, `kill`) ends Mornik at once while it is connected and its statement dialog
+// holds an edited, unsaved statement: nothing is asked, and the edit is lost, as when the
+// dialog is left.
+TEST(MornikProgram, OneTerminationSignalEndsItWithAnEditedStatementOpen) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    MornikSettings().WriteText("ODBCsource", OdbcTestDatabases::kSqlite);
+    const std::string leakSuppressions =
+        directory.Write("lsan-suppressions.txt", ReadFileBytes(FRELK_X11_LEAK_SUPPRESSIONS) +
+                                                     ReadFileBytes(FRELK_ODBC_LEAK_SUPPRESSIONS));
+    VirtualScreen screen(directory, leakSuppressions);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::unique_ptr<StartedProgram> program = screen.Start({MORNIK_PROGRAM});
+    ASSERT_TRUE(program->IsStarted());
+    const std::string title = "VINTREL V2.7 (32 bit) - VINTREL1";
+    ASSERT_TRUE(screen.Focus(title));
+    screen.Press({"F4"});
+    ASSERT_TRUE(screen.WaitForFocus("Open ODBC connection"));
+    screen.Press({"Return"});
+    ASSERT_TRUE(
+        screen.WaitForScreen([](const QImage& image) { return ShowsColour(image, kNotice); }));
+    ASSERT_TRUE(screen.Focus(title));
+    screen.Press({"F5"});
+    ASSERT_TRUE(screen.WaitForFocus("Execute SQL commands"));
+    screen.Press({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+    screen.Type("SELECT 1");
+    if (const std::optional<QImage> editing = screen.Grab()) {
+        EXPECT_TRUE(editing->save(ScreenshotPath("mornik-statement-before-sigterm")));
+    }
+
+    const std::optional<int> exitCode = EndBySignal(*program, SIGTERM, kSignalEndsAHostWithin);
+    ASSERT_TRUE(exitCode.has_value()) << "Mornik stayed up";
+    EXPECT_EQ(*exitCode, 128 + SIGTERM);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // chosen one through the engine.
 #include <QApplication>
 
+#include "programs/windowed/ConsoleEventEnd.h"
 #include "programs/windowed/frelkapp/CFrelkAppApp.h"
 #include "programs/windowed/frelkapp/QtFrelkAppPrompts.h"
 
@@ -9,8 +10,10 @@ int main(int argc, char** argv) {
     QApplication qtApplication(argc, argv);
     QtFrelkAppPrompts prompts;
     CFrelkAppApp application(prompts);
+    ConsoleEventEnd end({[&application] { application.CancelApplication(); },
+                         [&application] { return !application.IsRunning(); }});
     if (!application.InitInstance(argc, argv)) {
-        return 0;
+        return end.ExitCode(0);
     }
     int result = 0;
     try {
@@ -20,5 +23,5 @@ int main(int argc, char** argv) {
         throw;
     }
     application.ExitInstance();
-    return result;
+    return end.ExitCode(result);
 }

@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/MultiTaskingBase.h"
 #include "programs/windowed/ScriptRunTask.h"
+#include "programs/windowed/frelkwin/CFrelkWinView.h"
 #include "programs/windowed/frelkwin/CMainFrame.h"
 #include "programs/windowed/frelkwin/FrelkWinPrompts.h"
 #include "programs/windowed/frelkwin/core/AboutTexts.h"
@@ -80,6 +82,23 @@ bool CFrelkWinApp::OnIdle() {
 void CFrelkWinApp::RemoveFinishedRuns() {
     while (OnIdle()) {
     }
+}
+
+void CFrelkWinApp::CancelRuns() {
+    if (mainFrame) {
+        for (CFrelkWinView* view : mainFrame->AllViews()) {
+            view->CancelRun();
+        }
+    }
+}
+
+bool CFrelkWinApp::HasRuns() const {
+    if (!mainFrame) {
+        return false;
+    }
+    const std::vector<CFrelkWinView*> views = mainFrame->AllViews();
+    return std::any_of(views.begin(), views.end(),
+                       [](const CFrelkWinView* view) { return view->HasRunTask(); });
 }
 
 void CFrelkWinApp::ShowAbout() {

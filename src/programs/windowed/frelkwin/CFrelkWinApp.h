@@ -55,6 +55,11 @@ public:
 
     void ShowAbout();
 
+    // Ends the run of every script window as its Cancel does, without asking.
+    void CancelRuns();
+    // Whether a script window still has a run that has not told it of its end.
+    bool HasRuns() const;
+
 private:
     void ScheduleIdle();
 

@@ -131,8 +131,14 @@ void CFrelkWinView::OnCancel() {
     }
     const bool confirmed = app.Prompts().AskYesNo(
         this, GetTitle(), "Do you really want to stop the currently running application ?");
-    // The run may have ended while the question was open.
-    if (confirmed && runTask != nullptr) {
+    if (confirmed) {
+        CancelRun();
+    }
+}
+
+// The run may have ended meanwhile.
+void CFrelkWinView::CancelRun() {
+    if (runTask != nullptr) {
         runTask->Cancel();
     }
 }

@@ -35,6 +35,8 @@ public:
     void OnExecute();
     void OnProgramInfo();
     void OnCancel();
+    // Ends the run as Cancel does, without asking.
+    void CancelRun();
     void OnChangeScript();
     void OnEditScript();
     void OnSaveLog();

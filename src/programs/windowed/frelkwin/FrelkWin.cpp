@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/RegistryAccessException.h"
+#include "programs/windowed/ConsoleEventEnd.h"
 #include "programs/windowed/frelkwin/CFrelkWinApp.h"
 #include "programs/windowed/frelkwin/FrelkWinPrompts.h"
 #include "programs/windowed/frelkwin/core/ServerRegistration.h"
@@ -53,8 +54,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     ScreenPrompts prompts;
     CFrelkWinApp app(prompts);
+    ConsoleEventEnd end({[&app] { app.CancelRuns(); }, [&app] { return !app.HasRuns(); }});
     if (!app.InitInstance(arguments)) {
-        return 1;
+        return end.ExitCode(1);
     }
-    return application.exec();
+    return end.ExitCode(application.exec());
 }

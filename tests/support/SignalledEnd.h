@@ -1,0 +1,96 @@
+#pragma once
+
+// The end of a started program on a console event: the windowed hosts end on one signal,
+// their runs as on a cancel, asking nothing.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDirectory.h"
+#include "support/VirtualScreen.h"
+
+// The console events, each of which ends a windowed host.
+struct ConsoleEvent {
+    const char* name;
+    int signal;
+};
+
+inline constexpr ConsoleEvent kConsoleEvents[] = {
+    {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+
+// A host ends on one signal well within the 6 s that a cancel waits for a run that does not stop
+// (and the 10 s after which a host ends a run that does not end); the margin is for a sanitizer
+// program's leak check as it ends on a loaded machine.
+inline constexpr std::chrono::seconds kSignalEndsAHostWithin{4};
+
+inline void PrintTo(const ConsoleEvent& event, std::ostream* out) {
+    *out << event.name;
+}
+
+// A script that writes its file `ready` and then waits in a message box; it logs "answered"
+// only once the box has been answered.
+inline std::string WriteScriptWaitingInABox(const TempDirectory& directory) {
+    return directory.Write("box.frk", "LIST READY = \"ready\";\nEXPORT READY TO \"" +
+                                          directory.Path("ready") +
+                                          "\";\nLOG \"waiting in the box\" NOTE POPUP;\n"
+                                          "LOG \"answered\";\n");
+}
+
+// The test's environment for a program on Qt's offscreen platform, whose leak check takes the
+// suppressions of the file: the raster engine's pooled threads may still be ending as the
+// program ends, their per-thread data then unseen by the leak check.
+class OffscreenProgramEnvironment {
+public:
+    explicit OffscreenProgramEnvironment(const std::string& leakSuppressions) {
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string entry = *variable;
+            if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("LSAN_OPTIONS=", 0) != 0) {
+                entries.push_back(entry);
+            }
+        }
+        entries.push_back("QT_QPA_PLATFORM=offscreen");
+        entries.push_back("LSAN_OPTIONS=suppressions=" + leakSuppressions);
+        for (std::string& entry : entries) {
+            pointers.push_back(entry.data());
+        }
+        pointers.push_back(nullptr);
+    }
+    OffscreenProgramEnvironment(const OffscreenProgramEnvironment&) = delete;
+    OffscreenProgramEnvironment& operator=(const OffscreenProgramEnvironment&) = delete;
+
+    char* const* Get() const { return pointers.data(); }
+
+private:
+    std::vector<std::string> entries;
+    std::vector<char*> pointers;
+};
+
+// Waits until the file holds the text; false when it does not within the limit.
+inline bool WaitForFileText(const std::string& path, const std::string& text,
+                            std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (ReadFileBytes(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// Sends the program one signal: its exit code once it has ended within the limit (128 and the
+// number of a signal that ended it), none when it has not.
+inline std::optional<int> EndBySignal(StartedProgram& program, int signal,
+                                      std::chrono::seconds limit) {
+    if (!program.Signal(signal)) {
+        return std::nullopt;
+    }
+    return program.WaitForExit(limit);
+}
