@@ -364,6 +364,18 @@ TEST_F(ServiceConsoleTest, ResetLogLeavesALinkAndSaysWhy) {
     EXPECT_EQ(ReadFileBytes(target), "kept\n");
 }
 
+// Start of a service whose program ends with an error before it connects says that it failed
+// to start.
+TEST_F(ServiceConsoleTest, StartOfAProgramThatEndsWithAnErrorSaysItFailedToStart) {
+    Install("FrelkService_#1", "failing", "/bin/false");
+    OpenConsole();
+    Select(0);
+    Click(*console, "start");
+    EXPECT_THAT(prompts.warnings,
+                testing::ElementsAre("Start Frelk Service Error: Service failed to start"));
+    EXPECT_EQ(ImageColour(Item(0)), kStoppedColour);
+}
+
 TEST_F(ServiceConsoleTest, TheLogViewHoldsABoundedLog) {
     std::string manyLines;
     for (int i = 0; i <= ServiceLogDialog::kMaxLines; ++i) {
