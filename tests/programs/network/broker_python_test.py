@@ -738,7 +738,7 @@ class ProgramTest(unittest.TestCase):
         link = os.path.join(work, "link.log")
         os.symlink(target, link)
         for options, line in (
-                (["-c", "+" + folder], "Log file not cleared: %s is a directory" % folder),
+                (["-c", "+" + folder], "Log file not written: %s is a directory" % folder),
                 (["-c", "+" + link], "Log file not cleared: %s is a symbolic link" % link),
                 (["-z", "E", "#" + link], "Trace file not replaced: %s is a symbolic link" % link)):
             with self.subTest(options=options):
