@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/ReplaceFileContents.h"
 
 namespace {
@@ -188,8 +189,8 @@ bool ParameterFile::Load() {
     if (fileName.IsEmpty()) {
         return true;
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(FilePath().c_str(), "r"),
-                                                               &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        platform::OpenNamedStream(FilePath().c_str(), "r"), &std::fclose);
     if (!file) {
         // A missing file is a new one, written at the end; any other failure means the file
         // holds parameters that a write would lose.

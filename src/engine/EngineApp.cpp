@@ -1,6 +1,7 @@
 #include "engine/EngineApp.h"
 
 #include <limits>
+#include <string>
 
 #include "engine/Frelk.h"
 #include "engine/Language.h"
@@ -8,6 +9,7 @@
 #include "engine/ProductTexts.h"
 #include "foundation/DebugTracer.h"
 #include "foundation/OptionNumbers.h"
+#include "platform/tasking/ThreadStop.h"
 
 EngineApp::EngineApp(Frelk& comObject)
     : comObject(comObject),
@@ -23,9 +25,13 @@ EngineApp::EngineApp(Frelk& comObject)
 }
 
 // The families end while the run is still the current one, so that a cancel that comes while
-// one of them waits (a server whose clients take what they are owed) reaches it.
+// one of them waits (a server whose clients take what they are owed, a file written back into a
+// FIFO) reaches it.
 EngineApp::~EngineApp() {
-    language->EndFamilies();
+    {
+        const platform::ThreadStopScope runStop(&language->GetEnvironment()->StopSignal());
+        language->EndFamilies();
+    }
     comObject.SetCurrentRun(nullptr);
     DumpTrace();
 }
@@ -106,8 +112,11 @@ void EngineApp::SetTrace(const char* fileName, uint32_t mask) {
     traceMask = mask;
 }
 
-void EngineApp::DumpTrace() const {
+void EngineApp::DumpTrace(bool append) const {
     if (traceFileName.IsNotEmpty()) {
-        DebugTracer::Process().Dump(traceFileName, true);
+        if (const std::string notice = DebugTracer::Process().Dump(traceFileName, append);
+            !notice.empty() && !traceNoticeWritten.exchange(true)) {
+            *output << notice.c_str() << "\n";
+        }
     }
 }

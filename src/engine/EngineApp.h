@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -84,8 +85,10 @@ public:
     const TextString& GetTraceFileName() const { return traceFileName; }
     void SetTrace(const char* fileName, uint32_t mask);
     uint32_t GetTraceMask() const { return traceMask; }
-    // Appends the trace records not written before to the trace file, when one was named.
-    void DumpTrace() const;
+    // Writes the trace records not written before to the trace file, when one was named,
+    // appending them or replacing the file. A trace file that is not replaced (a link) or not
+    // written (a FIFO) is told of in the run's output, once.
+    void DumpTrace(bool append = true) const;
 
     const TextString& GetIncludeDirectory() const { return includeDirectory; }
     void SetIncludeDirectory(const char* directory) { includeDirectory = directory; }
@@ -110,6 +113,8 @@ private:
     EngineOptions options;
     TextString traceFileName;
     uint32_t traceMask = 0xFFFFFFFF;
+    // The run's thread and an interrupt's dump the trace.
+    mutable std::atomic<bool> traceNoticeWritten{false};
     TextString errorText;
     TextString directoryError;
     bool runSucceeded = false;

@@ -42,28 +42,24 @@ std::string FrelkCompiledText() {
 // Carries out the settings of the engine command line that come before the run. A directory
 // that cannot be entered fails the run before its first statement (MyService::Main), and no log
 // file is cleared in the directory the run would wrongly stay in. A log that -c leaves (it is no
-// regular file) is written on, and the run's first line says why it stays.
+// regular file) is written on, a log name that is no place for a log (a FIFO) is not used, and
+// the run's first line says why.
 void PrepareRun(EngineApp& application, const char* commandLine, bool consoleIoMode) {
     application.ParseCommandLine(commandLine);
     const EngineOptions& options = application.Options();
     const bool enteredDirectory = ChangeCurrentDirectory(options.currentDirectory->GetValue(),
                                                          application.GetDirectoryError());
     application.SetIncludeDirectory(options.includeDirectory->GetValue());
-    TextString logFile(options.logFile->GetValue());
-    logFile.Trim();
-    std::string notCleared;
-    if (options.clearLog->IsSet() && logFile.IsNotEmpty() && enteredDirectory) {
-        notCleared = ExternalFile::ClearLogFile(logFile);
-    }
     OutputTarget& output = application.GetOutput();
+    const std::string logNotice = output.UseLogFile(options.logFile->GetValue(),
+                                                    options.clearLog->IsSet() && enteredDirectory);
     output.SetEcho(consoleIoMode);
-    output.SetLogFileName(options.logFile->GetValue());
     if (options.logSize->IsSet()) {
         output.SetLogSizeLimit(application.LogSizeLimit());
     }
     output.SetFireEvents(!consoleIoMode && !options.noLog->IsSet());
-    if (!notCleared.empty()) {
-        output << "Log file not cleared: " << notCleared.c_str() << "\n";
+    if (!logNotice.empty()) {
+        output << logNotice.c_str() << "\n";
     }
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/DebugTracer.h"
 #include "foundation/TimeStamp.h"
 #include "platform/process/ConsoleControl.h"
+#include "platform/tasking/ThreadStop.h"
 
 namespace {
 
@@ -217,6 +218,9 @@ bool MyService::LoadAndRun() {
     if (failed) {
         return false;
     }
+    // A wait of this thread that is handed no stop (the open of a FIFO, which waits for its
+    // peer) ends with the run all the same.
+    const platform::ThreadStopScope runStop(&language.GetEnvironment()->StopSignal());
     try {
         language.Load(options.programFile->GetValue(), options.statements->GetValue());
     } catch (const IncludeException& error) {

@@ -1,15 +1,21 @@
 #include "foundation/DebugTracer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <system_error>
 
 #include "foundation/HexDigits.h"
 #include "foundation/LittleEndian.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/NamedPath.h"
 #include "platform/locks/SystemLock.h"
 #include "platform/process/ProcessIdentity.h"
@@ -287,6 +293,31 @@ uint64_t DebugTracer::FindFirstUndumped(const Word* words, uint64_t end) const {
     return first;
 }
 
+namespace {
+
+// Opens the trace file as the program's own output, emptied first (when it is a regular file)
+// unless the trace is appended; null when it is refused or cannot be opened. The notice says
+// why it was not written or not replaced; else it is empty.
+std::FILE* OpenTraceFile(const char* traceFileName, bool append, std::string& notice) {
+    const std::string notReplaced =
+        append ? std::string() : platform::RemoveRegularFile(traceFileName);
+    std::string refusal;
+    const int fd =
+        platform::OpenOwnOutputFile(traceFileName, O_WRONLY | O_CREAT | O_APPEND, refusal);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "a") : nullptr;
+    if (fd >= 0 && file == nullptr) {
+        refusal = std::string(traceFileName) +
+                  " cannot be opened: " + std::system_category().message(errno);
+        close(fd);
+    }
+    notice = file == nullptr       ? "Trace file not written: " + refusal
+             : notReplaced.empty() ? std::string()
+                                   : "Trace file not replaced: " + notReplaced;
+    return file;
+}
+
+}  // namespace
+
 std::string DebugTracer::Dump(const char* traceFileName, bool append) {
     const Word* words = ring.load(std::memory_order_acquire);
     if (words == nullptr) {
@@ -300,11 +331,8 @@ std::string DebugTracer::Dump(const char* traceFileName, bool append) {
     const bool named =
         traceFileName != nullptr &&
         platform::RefusedPathText(traceFileName, platform::NamedPathUse::WriteFile) == nullptr;
-    std::string notReplaced;
-    if (named && !append) {
-        notReplaced = platform::RemoveRegularFile(traceFileName);
-    }
-    std::FILE* file = named ? std::fopen(traceFileName, "a") : nullptr;
+    std::string notice;
+    std::FILE* file = named ? OpenTraceFile(traceFileName, append, notice) : nullptr;
     uint8_t record[kMaxFrameLength];
     std::string text;
     while (position < end) {
@@ -333,5 +361,5 @@ std::string DebugTracer::Dump(const char* traceFileName, bool append) {
     if (file != nullptr) {
         std::fclose(file);
     }
-    return notReplaced;
+    return notice;
 }

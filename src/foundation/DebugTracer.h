@@ -83,8 +83,11 @@ public:
 
     // Writes the records not dumped before to the trace file, appending or replacing it. Dumps of
     // every process of the user are serialised by a system-wide lock. Only a regular file is
-    // replaced: a directory, link or device of that name stays (the trace is appended through
-    // it), and the answer says why; else it is the empty text.
+    // replaced: a link or device of that name stays (the trace is appended through it), and the
+    // answer says why ("Trace file not replaced: /tmp/x is a symbolic link"). The trace file is
+    // the program's own output: its open never waits, and a FIFO, socket or directory of that
+    // name is not written ("Trace file not written: /tmp/x is a FIFO"; the records count as
+    // dumped). Else the answer is the empty text.
     std::string Dump(const char* traceFileName, bool append);
 
 private:

@@ -19,6 +19,7 @@
 
 #include "foundation/TempNameGenerator.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/WriteAll.h"
 
 namespace {
@@ -170,7 +171,7 @@ bool CopyBytes(int from, int to) {
 // truncates the source (a target naming the source fails with EINVAL) and, like a read-only
 // attribute, a target without write permission is not replaced. False with errno set.
 bool CopyFileContents(const char* from, const char* to, bool replace) {
-    const int source = open(from, O_RDONLY | O_CLOEXEC);
+    const int source = platform::OpenNamedFile(from, O_RDONLY);
     if (source < 0) {
         return false;
     }
@@ -198,8 +199,8 @@ bool CopyFileContents(const char* from, const char* to, bool replace) {
             return false;
         }
     }
-    const int target = open(to, O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? 0 : O_EXCL),
-                            sourceInfo.st_mode & 0777);
+    const int target = platform::OpenNamedFile(to, O_WRONLY | O_CREAT | (replace ? 0 : O_EXCL),
+                                               sourceInfo.st_mode & 0777);
     if (target < 0) {
         CloseKeepingErrno(source);
         return false;

@@ -192,10 +192,15 @@ public:
     // Opens the text file (closing any open file first). Input keeps other writers out; output
     // keeps every other locking opener out, and without replace fails at once when the file
     // exists. With retry, an open that meets a locked or inaccessible file is tried
-    // kOpenRetries more times, one retry delay apart.
+    // kOpenRetries more times, one retry delay apart. A FIFO's peer, and the pause between
+    // tries, are waited for only until the calling thread's stop (platform::ThreadStop).
     void Open(bool input, bool replace, bool append, bool retry);
     void OpenInput(bool retry) { Open(true, false, false, retry); }
     void OpenOutput(bool replace, bool append, bool retry) { Open(false, replace, append, retry); }
+    // Opens the text file for appending as the program's own output (a log): the open never
+    // waits, and a FIFO, a socket or a directory of that name is refused, the exception's text
+    // saying so ("/tmp/x is a FIFO"; see platform::OpenOwnOutputFile).
+    void OpenOwnOutput(bool retry);
     void CloseText();  // errors are swallowed
     // Writes out what is buffered and closes the text file; when that fails (a full disk) it
     // throws as WriteLine does, the file closed all the same.
@@ -284,10 +289,13 @@ private:
     [[noreturn]] void ThrowError(const char* path, const char* text) const;
     [[noreturn]] void ThrowSystemError(const char* path) const;
     [[noreturn]] void ThrowSystemError();
+    void OpenText(bool input, bool replace, bool append, bool retry, bool ownOutput);
     // Opens the file with the lock, applying the retry rule (and, with refuseExisting, failing
-    // at once on an existing file); throws on failure.
+    // at once on an existing file); throws on failure. A FIFO's peer is waited for only until
+    // the thread's stop (platform::OpenNamedFile), which ends a retry's pause too; the
+    // program's own output never waits (platform::OpenOwnOutputFile).
     int OpenLocked(const char* path, int flags, ShareLock lock, bool truncate, bool retry,
-                   bool refuseExisting);
+                   bool refuseExisting, bool ownOutput = false);
     void RequireTextFile();
     void RequireBinaryFile();
     // Reads one line from the text file; false at its end.

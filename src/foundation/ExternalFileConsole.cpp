@@ -9,6 +9,7 @@
 #include "foundation/DebugTracer.h"
 #include "foundation/ExternalFile.h"
 #include "foundation/TimeStamp.h"
+#include "platform/files/NamedFileOpen.h"
 #include "platform/process/StandardInput.h"
 #include "platform/process/TerminalEchoOff.h"
 
@@ -19,6 +20,28 @@ ExternalFileConsole::~ExternalFileConsole() {
 void ExternalFileConsole::SetLogFileName(const char* name) {
     const std::lock_guard<std::recursive_mutex> lock(mutex);
     logFileName.Assign(name);
+}
+
+std::string ExternalFileConsole::UseLogFile(const char* name, bool clear) {
+    TextString logFile(name);
+    logFile.Trim();
+    std::string notice;
+    if (logFile.IsNotEmpty()) {
+        if (const std::string refusal =
+                platform::OwnOutputRefusal(ExternalFile::SystemPath(logFile).c_str());
+            !refusal.empty()) {
+            SetLogFileName("");
+            return "Log file not written: " + refusal;
+        }
+        if (clear) {
+            if (const std::string notCleared = ExternalFile::ClearLogFile(logFile);
+                !notCleared.empty()) {
+                notice = "Log file not cleared: " + notCleared;
+            }
+        }
+    }
+    SetLogFileName(logFile);
+    return notice;
 }
 
 void ExternalFileConsole::OutputLine(const char*) {}
@@ -103,7 +126,7 @@ void ExternalFileConsole::WriteLineToConsole() {
 void ExternalFileConsole::AppendToLog() {
     try {
         ExternalFile log(logFileName);
-        log.OpenOutput(true, true, true);
+        log.OpenOwnOutput(true);
         TextString scratch;
         log.WriteLine(StampedLine(scratch));
         log.CloseText();
@@ -113,7 +136,8 @@ void ExternalFileConsole::AppendToLog() {
             log.Truncate(logSizeLimit, true, true);
         }
     } catch (const ExternalFileException&) {
-        // A log that cannot be written loses the line; output goes on.
+        // A log that cannot be written (or that has become a FIFO since) loses the line; output
+        // goes on.
     }
 }
 

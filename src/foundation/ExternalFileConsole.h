@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 #include "foundation/TextString.h"
 
@@ -52,6 +53,13 @@ public:
 
     // Empty: no log file.
     void SetLogFileName(const char* name);
+    // Takes the file of a program's log option (blanks around the name are dropped; empty: no
+    // log). A name that is no place for a log (a FIFO, a socket, a directory) is refused: the
+    // console keeps no log. With clear, a regular file of that name starts anew; anything else
+    // of that name stays. The empty text, or the line that says why the log is not written or
+    // was not cleared ("Log file not written: /tmp/x is a FIFO", "Log file not cleared: /tmp/x
+    // is a symbolic link"), for the caller to write once the console is set up.
+    std::string UseLogFile(const char* name, bool clear);
     const char* GetLogFileName() const { return logFileName.GetText(); }
     void SetEcho(bool on) { echo = on; }
     bool GetEcho() const { return echo; }

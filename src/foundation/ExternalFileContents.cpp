@@ -13,14 +13,16 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "foundation/ExternalFile.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/ReplaceFileContents.h"
 #include "platform/files/WriteAll.h"
+#include "platform/tasking/ThreadStop.h"
+#include "platform/tasking/WaitObject.h"
 
 namespace {
 
@@ -45,10 +47,14 @@ bool IsReadOnly(const struct stat& info) {
     return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Opens and locks once; -1 with errno set on failure. A directory is refused.
-int TryOpenLocked(const char* path, int flags, bool lock, bool exclusive, bool truncate) {
+// Opens and locks once; -1 with errno set on failure. A directory is refused. The program's own
+// output never waits and refuses what is no place for it, with why in refusal; any other open
+// waits for a FIFO's peer only until the thread's stop.
+int TryOpenLocked(const char* path, int flags, bool lock, bool exclusive, bool truncate,
+                  bool ownOutput, std::string& refusal) {
     for (int reopen = 0;; ++reopen) {
-        const int fd = open(path, flags | O_CLOEXEC, 0666);
+        const int fd = ownOutput ? platform::OpenOwnOutputFile(path, flags, refusal)
+                                 : platform::OpenNamedFile(path, flags);
         if (fd < 0) {
             return -1;
         }
@@ -154,27 +160,44 @@ void ExternalFile::FileCloser::operator()(std::FILE* file) const {
 }
 
 int ExternalFile::OpenLocked(const char* path, int flags, ShareLock lock, bool truncate, bool retry,
-                             bool refuseExisting) {
+                             bool refuseExisting, bool ownOutput) {
     const std::string systemPath = SystemPath(path);
+    std::string refusal;
     for (int attemptsLeft = retry ? kOpenRetries : 0;; --attemptsLeft) {
         if (refuseExisting && FileExists(path)) {
             ThrowError(path, "Cannot open file for output. File already exists.");
         }
         const int fd = TryOpenLocked(systemPath.c_str(), flags, lock != ShareLock::None,
-                                     lock == ShareLock::Exclusive, truncate);
+                                     lock == ShareLock::Exclusive, truncate, ownOutput, refusal);
         if (fd >= 0) {
             return fd;
         }
         if (!IsRetryable(errno) || attemptsLeft <= 0) {
+            if (!refusal.empty()) {
+                ThrowError(path, refusal.c_str());
+            }
             ThrowSystemError(path);
         }
-        std::this_thread::sleep_for(retryDelay);
+        // The pause ends with the run that the thread works for.
+        if (!platform::PauseUnlessStopped(static_cast<uint32_t>(retryDelay.count()),
+                                          platform::ThreadStop())) {
+            errno = EINTR;
+            ThrowSystemError(path);
+        }
     }
 }
 
 // ---- Text file ----
 
 void ExternalFile::Open(bool input, bool replace, bool append, bool retry) {
+    OpenText(input, replace, append, retry, false);
+}
+
+void ExternalFile::OpenOwnOutput(bool retry) {
+    OpenText(false, true, true, retry, true);
+}
+
+void ExternalFile::OpenText(bool input, bool replace, bool append, bool retry, bool ownOutput) {
     CloseText();
     CloseBinary();
     lineCount = 0;
@@ -186,7 +209,7 @@ void ExternalFile::Open(bool input, bool replace, bool append, bool retry) {
     }
     const int flags = input ? O_RDONLY : O_WRONLY | O_CREAT | (append ? O_APPEND : 0);
     const int fd = OpenLocked(path, flags, input ? ShareLock::Shared : ShareLock::Exclusive,
-                              !input && !append, retry, !input && !replace);
+                              !input && !append, retry, !input && !replace, ownOutput);
     std::FILE* file = fdopen(fd, input ? "r" : "w");
     if (file == nullptr) {
         const int error = errno;
@@ -593,7 +616,9 @@ const char* ExternalFile::GetOpenFilePath() {
     } else {
         TextString fullName;
         BuildFullName(fullName);
-        const ScopedFd file(open(SystemPath(fullName).c_str(), O_RDONLY | O_CLOEXEC));
+        // Opened only to learn its path: a FIFO's peer is not waited for.
+        const ScopedFd file(
+            platform::OpenNamedFile(SystemPath(fullName).c_str(), O_RDONLY | O_NONBLOCK));
         known = file.Get() >= 0 && platform::GetDescriptorPath(file.Get(), path);
     }
     if (known) {

@@ -18,6 +18,7 @@
 #include "foundation/UiPropertyPage.h"
 #include "foundation/UiPropertySheet.h"
 #include "foundation/UiWindow.h"
+#include "platform/files/NamedFileOpen.h"
 
 namespace {
 
@@ -436,7 +437,7 @@ const char* NationalText::LoadTextFile(const char* path, TextString* unmatched,
         missing->Clear();
     }
     registry->ResetTexts();
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = platform::OpenNamedStream(path, "r");
     if (file == nullptr) {
         SetErrorStatus(status, errno);
         return status;
@@ -462,7 +463,7 @@ const char* NationalText::SaveTextFile(const char* path, bool withTexts) {
     if (path == nullptr || TextString(path).IsBlank()) {
         return status;
     }
-    std::FILE* file = std::fopen(path, "w");
+    std::FILE* file = platform::OpenNamedStream(path, "w");
     if (file == nullptr) {
         SetErrorStatus(status, errno);
         return status;

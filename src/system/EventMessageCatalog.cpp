@@ -1,8 +1,10 @@
 #include "system/EventMessageCatalog.h"
 
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <string_view>
 
+#include "platform/files/NamedFileOpen.h"
 #include "platform/text/DecimalReading.h"
 
 namespace {
@@ -16,17 +18,29 @@ bool ParseMessageId(std::string_view word, uint32_t& id) {
     return platform::ReadIntegerDigits(word, id, base);
 }
 
+// The next line without its line feed, of at most maxBytes bytes (the rest of a longer one comes
+// as the next line); false at the end of the file.
+bool ReadLine(std::FILE* input, std::string& line, size_t maxBytes) {
+    line.clear();
+    int c = 0;
+    while (line.size() < maxBytes && (c = std::getc(input)) != EOF && c != '\n') {
+        line.push_back(static_cast<char>(c));
+    }
+    return c != EOF || !line.empty();
+}
+
 }  // namespace
 
 bool EventMessageCatalog::FindTemplate(const std::string& file, uint32_t messageId,
                                        std::string& text) {
-    std::ifstream input(file, std::ios::binary);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(
+        platform::OpenNamedStream(file.c_str(), "rb"), &std::fclose);
     if (!input) {
         return false;
     }
     std::string line;
     size_t bytesRead = 0;
-    while (bytesRead < kMaxFileBytes && std::getline(input, line)) {
+    while (bytesRead < kMaxFileBytes && ReadLine(input.get(), line, kMaxFileBytes)) {
         bytesRead += line.size() + 1;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();

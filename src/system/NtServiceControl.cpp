@@ -237,7 +237,12 @@ bool NtServiceControl::StartNtService(const TextString& displayName, TextString&
             return false;
         }
     } catch (const platform::SystemError& failure) {
-        SetSystemError(failure, error);
+        // A program that ended before it connected never started.
+        if (failure.Code() == platform::kErrorProcessAborted) {
+            error = TextString("Service failed to start");
+        } else {
+            SetSystemError(failure, error);
+        }
         return false;
     }
     return true;

@@ -172,8 +172,8 @@ TEST_F(FrelkEngineTest, ClearLogReplacesTheNamedFileOnly) {
 }
 
 // The log starts anew only in a regular file: an (empty) directory or a link of the log's name
-// stays as it is, the run writes on through the link, and its first line says why the log was
-// not cleared.
+// stays as it is, the run writes on through the link and no log into the directory, and its
+// first line says why.
 TEST_F(FrelkEngineTest, ClearLogLeavesWhatIsNoRegularFileAndSaysWhy) {
     const std::string folder = directory.MakeDirectory("folder.log");
     WriteFile("target.txt", "kept\n");
@@ -181,14 +181,15 @@ TEST_F(FrelkEngineTest, ClearLogLeavesWhatIsNoRegularFileAndSaysWhy) {
     std::filesystem::create_symlink(PathOf("target.txt"), link);
     const struct {
         const std::string& path;
-        const char* what;
-    } cases[] = {{folder, " is a directory"}, {link, " is a symbolic link"}};
+        std::string line;
+    } cases[] = {{folder, "Log file not written: " + folder + " is a directory"},
+                 {link, "Log file not cleared: " + link + " is a symbolic link"}};
     for (const auto& test : cases) {
         const size_t before = sink->Texts().size();
         EXPECT_EQ(engine->Execute(("-c -q +" + test.path + " LOG \"ran\";").c_str()), 0);
         const std::vector<std::string> texts = sink->Texts();
         EXPECT_THAT(std::vector(texts.begin() + static_cast<std::ptrdiff_t>(before), texts.end()),
-                    ElementsAre("Log file not cleared: " + test.path + test.what, "ran"));
+                    ElementsAre(test.line, "ran"));
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     EXPECT_TRUE(std::filesystem::is_symlink(link));

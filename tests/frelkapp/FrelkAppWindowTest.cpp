@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -127,6 +128,20 @@ TEST_F(FrelkAppWindowTest, ATraceFileWithoutAMaskIsNotTaken) {
     ASSERT_TRUE(Start({"#" + directory.Path("t.trc"), path}));
     EXPECT_EQ(application->GetTrace().fileName, "");
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
+}
+
+// A trace file that is no place for a trace (a FIFO, whose reader FrelkApp would wait for when
+// it writes the trace) is not taken, by FrelkApp nor its runs, and FrelkApp says why.
+TEST_F(FrelkAppWindowTest, ATraceFileThatIsAFifoIsNotTakenAndFrelkAppSaysWhy) {
+    const std::string fifo = directory.Path("t.trc");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string path = directory.Write("app.ctl", "SCRIPT=/s.frk\n");
+    ASSERT_TRUE(Start({"-z", "FFFFFFFF", "#" + fifo, path}));
+    EXPECT_EQ(application->GetTrace().fileName, "");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0],
+              kProgramTitle + "|Trace file not written: " + fifo + " is a FIFO");
+    EXPECT_EQ(prompts.icons[0], FrelkAppPrompts::Icon::Warning);
 }
 
 TEST_F(FrelkAppWindowTest, AMenuRunShowsItsLinesInColourThenABlueEndLine) {

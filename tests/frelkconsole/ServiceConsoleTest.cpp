@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -362,6 +363,35 @@ TEST_F(ServiceConsoleTest, ResetLogLeavesALinkAndSaysWhy) {
                 testing::ElementsAre("Cannot reset log: " + link + " is a symbolic link"));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadFileBytes(target), "kept\n");
+}
+
+// A log of a FIFO's name is neither shown (its reading would wait for a writer) nor reset, and
+// the console says why.
+TEST_F(ServiceConsoleTest, TheLogCommandsLeaveAFifoAndSayWhy) {
+    const std::string fifo = files.Path("service.log");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Install("FrelkService_#1", "piped", "/bin/Frelk -b @x.frk +\"" + fifo + "\"");
+    OpenConsole();
+    Select(0);
+    Click(*console, "showLog");
+    Select(0);
+    Click(*console, "resetLog");
+    EXPECT_THAT(prompts.warnings,
+                testing::ElementsAre("Show Service Log Error: " + fifo + " is a FIFO",
+                                     "Cannot reset log: " + fifo + " is a FIFO"));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// Start of a service whose program ends with an error before it connects says that it failed
+// to start.
+TEST_F(ServiceConsoleTest, StartOfAProgramThatEndsWithAnErrorSaysItFailedToStart) {
+    Install("FrelkService_#1", "failing", "/bin/false");
+    OpenConsole();
+    Select(0);
+    Click(*console, "start");
+    EXPECT_THAT(prompts.warnings,
+                testing::ElementsAre("Start Frelk Service Error: Service failed to start"));
+    EXPECT_EQ(ImageColour(Item(0)), kStoppedColour);
 }
 
 TEST_F(ServiceConsoleTest, TheLogViewHoldsABoundedLog) {

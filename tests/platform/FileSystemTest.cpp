@@ -37,7 +37,7 @@ TEST(RemoveRegularFileTest, RemovesOnlyARegularFile) {
         {folder, " is a directory"},
         {link, " is a symbolic link"},
         {dangling, " is a symbolic link"},
-        {pipe, " is not a regular file"},
+        {pipe, " is a FIFO"},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(platform::RemoveRegularFile(test.path), test.path + test.what);

@@ -145,7 +145,7 @@ TEST_F(ServiceManagerTest, StartFailsForProgramsThatCannotServe) {
     EXPECT_EQ(ErrorOf([] { ServiceManager::Start("Missing"); }), kErrorFileNotFound);
     // A program that ends without connecting is noticed at once, not after the timeout.
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(ErrorOf([] { ServiceManager::Start("Quitter"); }), kErrorServiceRequestTimeout);
+    EXPECT_EQ(ErrorOf([] { ServiceManager::Start("Quitter"); }), kErrorProcessAborted);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(ServiceManager::QueryStatus("Quitter").currentState, kServiceStopped);
 }
@@ -156,14 +156,16 @@ TEST_F(ServiceManagerTest, AFailedStartLeavesNoProcessBehind) {
     const struct {
         std::string name;
         std::string script;
+        int32_t error;
     } cases[] = {
-        {"Silent", "sleep 271 & echo $! >" + PidFile("Silent") + "; exec sleep 272"},
-        {"Quitter", "sleep 273 & echo $! >" + PidFile("Quitter")},
+        {"Silent", "sleep 271 & echo $! >" + PidFile("Silent") + "; exec sleep 272",
+         kErrorServiceRequestTimeout},
+        {"Quitter", "sleep 273 & echo $! >" + PidFile("Quitter"), kErrorProcessAborted},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         ServiceManager::Create(Config(test.name, test.name, "/bin/sh -c \"" + test.script + "\""));
-        EXPECT_EQ(ErrorOf([&] { ServiceManager::Start(test.name); }), kErrorServiceRequestTimeout);
+        EXPECT_EQ(ErrorOf([&] { ServiceManager::Start(test.name); }), test.error);
         ExpectEnds(ServiceStatusFile(test.name).Read().value().pid);
         ExpectEnds(PidWrittenTo(PidFile(test.name)));
         EXPECT_EQ(ServiceManager::QueryStatus(test.name).currentState, kServiceStopped);

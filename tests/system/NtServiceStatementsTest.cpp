@@ -52,6 +52,24 @@ TEST(NtServiceControlTest, AServiceThatRanHasStartedHoweverSoonItEnded) {
     }
 }
 
+// START of a service whose program ends with an error before it connects (it cannot serve, or
+// refuses its options) says at once that the service failed to start, and leaves it stopped.
+TEST(NtServiceStatements, AProgramThatEndsWithAnErrorBeforeItConnectsFailedToStart) {
+    TemporaryRegistry registry;
+    for (const char* command : {"/bin/false", "/bin/sh -c \"\"exit 3\"\""}) {
+        InterpreterCoreScript script;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(script.Evaluate(std::string("NTSERVICE DEFINE \"Failing\" COMMAND \"") + command +
+                                      "\" STATUS D; NTSERVICE START \"Failing\" STATUS S; "
+                                      "NTSERVICE REMOVE \"Failing\" STATUS R; S = D & \"|\" & S "
+                                      "& \"|\" & R;",
+                                  "S"),
+                  "OK|Service failed to start|OK")
+            << command;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << command;
+    }
+}
+
 // Runs that define services without a name at the same time define every one: a generated name
 // that another run takes first is passed over for the next free one.
 TEST(NtServiceStatements, RunsThatDefineServicesAtOnceDefineThemAll) {

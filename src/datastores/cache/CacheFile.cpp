@@ -11,6 +11,7 @@
 
 #include "datastores/cache/CacheFileException.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/NamedPath.h"
 #include "platform/files/ReplaceFileContents.h"
 #include "platform/tasking/WaitObject.h"
@@ -209,7 +210,7 @@ private:
             Fail(refusal);
         }
         for (;;) {
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            fd = platform::OpenNamedFile(path.c_str(), O_RDWR | O_CREAT);
             if (fd < 0) {
                 Fail("Cannot open file");
             }

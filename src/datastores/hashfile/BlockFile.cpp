@@ -15,6 +15,7 @@
 #include "foundation/LittleEndian.h"
 #include "platform/SystemError.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/NamedPath.h"
 
 namespace {
@@ -66,7 +67,7 @@ void BlockFile::Open() {
             refusal != nullptr && flags != O_RDONLY) {
             throw HashFileException(refusal, name.GetText());
         }
-        fd = ::open(name.GetText(), flags | O_CLOEXEC, 0666);
+        fd = platform::OpenNamedFile(name.GetText(), flags);
         if (fd < 0) {
             ThrowSystemError();
         }
@@ -94,7 +95,7 @@ void BlockFile::Open() {
 }
 
 void BlockFile::RollBackForReader() {
-    const int writer = ::open(name.GetText(), O_RDWR | O_CLOEXEC);
+    const int writer = platform::OpenNamedFile(name.GetText(), O_RDWR);
     if (writer < 0) {
         return;
     }

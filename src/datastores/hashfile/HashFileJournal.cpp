@@ -8,6 +8,7 @@
 #include "datastores/hashfile/BlockFile.h"
 #include "datastores/hashfile/HashFileException.h"
 #include "foundation/LittleEndian.h"
+#include "platform/files/NamedFileOpen.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void HashFileJournal::WriteAll(int fileDescriptor, const uint8_t* bytes, size_t 
 }
 
 void HashFileJournal::Begin(uint64_t length) {
-    descriptor = ::open(name.GetText(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    descriptor = platform::OpenNamedFile(name.GetText(), O_RDWR | O_CREAT | O_TRUNC);
     if (descriptor < 0) {
         throw HashFileException::FromSystemError(name.GetText());
     }
@@ -112,7 +113,7 @@ void HashFileJournal::Commit(uint64_t length) {
 }
 
 bool HashFileJournal::RollBack(int fileDescriptor, uint64_t& length) {
-    const int journal = ::open(name.GetText(), O_RDONLY | O_CLOEXEC);
+    const int journal = platform::OpenNamedFile(name.GetText(), O_RDONLY);
     if (journal < 0) {
         if (errno == ENOENT) {
             return false;

@@ -1,11 +1,13 @@
 #include "documents/pictures/PictureFile.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include "documents/pictures/BitmapBlock.h"
+#include "platform/files/NamedFileOpen.h"
 
 namespace {
 
@@ -23,22 +25,26 @@ std::filesystem::path PathOf(const char* name) {
 
 PictureFile::Result PictureFile::Read(const char* name, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    std::ifstream file(PathOf(name), std::ios::binary);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        platform::OpenNamedStream(PathOf(name).c_str(), "rb"), &std::fclose);
     if (!file) {
         return Result::kNotOpened;
     }
     constexpr std::size_t kChunk = 65536;
-    while (file) {
+    for (;;) {
         const std::size_t had = bytes.size();
         bytes.resize(had + kChunk);
-        file.read(reinterpret_cast<char*>(bytes.data() + had), kChunk);
-        bytes.resize(had + static_cast<std::size_t>(file.gcount()));
+        const std::size_t got = std::fread(bytes.data() + had, 1, kChunk, file.get());
+        bytes.resize(had + got);
         if (bytes.size() > BitmapBlock::kMaxFileSize) {
             bytes.clear();
             return Result::kUnreadable;
         }
+        if (got < kChunk) {
+            break;
+        }
     }
-    if (file.bad()) {
+    if (std::ferror(file.get())) {
         bytes.clear();
         return Result::kUnreadable;
     }

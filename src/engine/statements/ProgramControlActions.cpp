@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "datastores/objects/ObjectStoreState.h"
 #include "engine/EngineApp.h"
@@ -23,7 +22,6 @@
 #include "engine/Language.h"
 #include "engine/ProgramEnvironment.h"
 #include "engine/ProgramVariable.h"
-#include "foundation/DebugTracer.h"
 #include "language/Actions.h"
 #include "language/ProgramLanguageCode.h"
 
@@ -261,17 +259,8 @@ void ClearAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 // Writes the trace kept in memory to the run's trace file, when the run has one. A trace file
-// that is no regular file is not replaced, and the run's output says so.
+// that is no regular file is not replaced (a FIFO is not written), and the run's output says so.
 void TracedumpAction::Perform(ActionEnvironment& environment) {
     const bool append = environment.TakeFlag(OptionIndex::TracedumpAppendAction);
-    const TextString& traceFile =
-        ProgramEnvironment::Of(environment).GetApplication().GetTraceFileName();
-    if (traceFile.IsNotEmpty()) {
-        const std::string notReplaced = DebugTracer::Process().Dump(traceFile, append);
-        if (!notReplaced.empty()) {
-            TextString line("Trace file not replaced: ");
-            line.Append(notReplaced.c_str());
-            environment.WriteOutputLine(ActionEnvironment::kPlainLine, line);
-        }
-    }
+    ProgramEnvironment::Of(environment).GetApplication().DumpTrace(append);
 }

@@ -11,6 +11,7 @@
 #include "network/ftp/FtpListParser.h"
 #include "network/ftp/FtpReplyText.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/NamedPath.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/sockets/StreamListener.h"
@@ -605,7 +606,7 @@ bool FtpClient::PutFile(const char* localFile, const char* remoteFile, bool bina
     if (!TestConnection()) {
         return false;
     }
-    const LocalFile file(std::fopen(localFile, "rb"));
+    const LocalFile file(platform::OpenNamedStream(localFile, "rb"));
     if (!file) {
         errorText = std::strerror(errno);
         return false;
@@ -667,7 +668,7 @@ bool FtpClient::GetFile(const char* remoteFile, const char* localFile, bool bina
 
 // The data connection's bytes into the file; on failure the data connection is abandoned.
 bool FtpClient::ReceiveFile(const char* path, bool binary) {
-    LocalFile file(std::fopen(path, "wb"));
+    LocalFile file(platform::OpenNamedStream(path, "wb"));
     if (!file) {
         errorText = std::strerror(errno);
         AbandonData();

@@ -42,6 +42,12 @@ std::string RemoveRegularFile(const std::string& path) {
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
         return path + " is a device";
     }
+    if (S_ISFIFO(info.st_mode)) {
+        return path + " is a FIFO";
+    }
+    if (S_ISSOCK(info.st_mode)) {
+        return path + " is a socket";
+    }
     if (!S_ISREG(info.st_mode)) {
         return path + " is not a regular file";
     }

@@ -34,8 +34,8 @@ bool GetDescriptorPath(int fd, std::string& path);
 // Removes the file in which a log or trace is to start anew, when it is a regular file: a
 // directory, a symbolic link, a device, a pipe or a socket of that name is left as it is. The
 // empty text when the file was removed or was not there; else why it is still there, naming it
-// ("/tmp/x is a directory", "/tmp/x is a symbolic link", "/tmp/x is a device", "/tmp/x is not a
-// regular file", or "/tmp/x cannot be removed: " and the system's text).
+// ("/tmp/x is a directory", "/tmp/x is a symbolic link", "/tmp/x is a device", "/tmp/x is a
+// FIFO", "/tmp/x is a socket", or "/tmp/x cannot be removed: " and the system's text).
 std::string RemoveRegularFile(const std::string& path);
 
 // True when a name that a store makes a file of stays a name inside the store's directory: not

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/files/FileReplacement.h"
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/WriteAll.h"
 
 namespace platform {
@@ -13,7 +14,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
     if (!replacement.Begin()) {
         return false;
     }
-    const int fd = ::open(replacement.GetWritePath().c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = OpenNamedFile(replacement.GetWritePath().c_str(), O_WRONLY);
     if (fd < 0) {
         return false;
     }

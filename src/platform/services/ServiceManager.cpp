@@ -300,6 +300,7 @@ void ServiceManager::Start(std::string_view serviceName, WaitObject* stop) {
         // leaves none: nothing of it stays.
         KillProcessGroup(pending);
         throw SystemError(outcome == WaitOutcome::kStopped ? kErrorCancelled
+                          : outcome == WaitOutcome::kDone  ? kErrorProcessAborted
                                                            : kErrorServiceRequestTimeout);
     }
 }

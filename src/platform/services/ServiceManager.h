@@ -58,9 +58,9 @@ public:
     static ServiceStatus QueryStatus(std::string_view serviceName);
 
     // Starts the service's process and returns once it has connected (its dispatcher runs).
-    // 1058 disabled, 1056 already running, 2/5/193 the program cannot be run, 1053 the process
-    // ended or did not connect in time, 1223 the stop came first; a start that fails kills the
-    // process group it launched.
+    // 1058 disabled, 1056 already running, 2/5/193 the program cannot be run, 1067 the process
+    // ended without connecting, 1053 it did not connect in time, 1223 the stop came first; a
+    // start that fails kills the process group it launched.
     static void Start(std::string_view serviceName, WaitObject* stop = nullptr);
     // Sends the stop control and returns the status once the service has taken it (stop
     // pending or stopped). 1062 when the service is not running, 1053 when it did not react,

@@ -15,6 +15,7 @@
 
 #include "foundation/FrelkBuildInfo.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/NamedPath.h"
 #include "platform/odbc/OdbcValueRoom.h"
 #include "platform/text/DecimalReading.h"
@@ -76,7 +77,7 @@ FileHandle OpenReadFile(const std::string& name) {
     if (std::filesystem::is_directory(name, error)) {
         return nullptr;
     }
-    return FileHandle(std::fopen(name.c_str(), "r"));
+    return FileHandle(platform::OpenNamedStream(name.c_str(), "r"));
 }
 
 // The output file: text lines that end with CR LF.
@@ -569,7 +570,7 @@ bool RunBatch(std::string_view commandLine) {
         TellOutputFailure(outputName, errno);
         return false;
     }
-    FileHandle outputFile(std::fopen(replacement.GetWritePath().c_str(), "wb"));
+    FileHandle outputFile(platform::OpenNamedStream(replacement.GetWritePath().c_str(), "wb"));
     if (!outputFile) {
         TellOutputFailure(outputName, errno);
         return false;

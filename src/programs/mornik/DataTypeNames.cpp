@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/ReplaceFileContents.h"
 #include "programs/mornik/InputLineReader.h"
 #include "programs/mornik/MornikSettings.h"
@@ -137,8 +138,8 @@ void DataTypeNames::TakeLine(std::string_view line) {
 }
 
 bool DataTypeNames::ReadFile(const std::string& fileName, std::string& error) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "r"),
-                                                               &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        platform::OpenNamedStream(fileName.c_str(), "r"), &std::fclose);
     if (!file) {
         error = std::strerror(errno);
         return false;

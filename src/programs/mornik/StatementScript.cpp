@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/ReplaceFileContents.h"
 #include "programs/mornik/InputLineReader.h"
 #include "programs/mornik/MessagePane.h"
@@ -31,7 +32,8 @@ bool IsQuote(char c) {
 }  // namespace
 
 bool StatementScript::ReadFile(const std::string& fileName) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(
+        platform::OpenNamedStream(fileName.c_str(), "rb"));
     if (!file) {
         return false;
     }

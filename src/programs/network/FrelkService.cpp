@@ -105,10 +105,10 @@ int main(int argc, char** argv) {
                 return true;
             }
             if (settings.traceFile.IsNotEmpty()) {
-                const std::string notReplaced =
+                const std::string notice =
                     DebugTracer::Process().Dump(settings.traceFile.GetText(), false);
-                if (!notReplaced.empty()) {
-                    service.Log("", ("Trace file not replaced: " + notReplaced).c_str());
+                if (!notice.empty()) {
+                    service.Log("", notice.c_str());
                 }
             }
             console.Flush();

@@ -1,13 +1,18 @@
 #include "programs/windowed/OutputLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstddef>
-#include <fstream>
+#include <string>
 
 #include "foundation/TimeStamp.h"
+#include "platform/files/NamedFileOpen.h"
 #include "platform/files/ReplaceFileContents.h"
+#include "platform/files/WriteAll.h"
 #include "programs/windowed/OutputCanvas.h"
 
 void OutputLog::AddText(std::string_view text, OutputColour colour, int32_t value1,
@@ -76,11 +81,17 @@ void OutputLog::DropOldestLine() {
     lines.pop_front();
 }
 
+// The line file is the program's own output: a FIFO of its name is not waited for.
 void OutputLog::AppendToLineFile(const OutputLine& line) const {
     std::string bytes;
     line.Write(bytes);
-    std::ofstream file(lineFile, std::ios::binary | std::ios::app);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::string refusal;
+    const int file =
+        platform::OpenOwnOutputFile(lineFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, refusal);
+    if (file >= 0) {
+        platform::WriteAll(file, bytes);
+        close(file);
+    }
 }
 
 void OutputLog::Clear() {

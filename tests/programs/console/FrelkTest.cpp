@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/services/ServiceManager.h"
+#include "support/BackgroundProgram.h"
 #include "support/LoopbackListener.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
@@ -81,112 +82,11 @@ TEST_F(FrelkTest, AnEngineThatCannotBeCreatedFailsWithExitCodeOne) {
 }
 
 // Starts the runner in the background with its output going to a file of the directory.
-class BackgroundRun {
+class BackgroundRun : public BackgroundProgram {
 public:
-    // Standard input is a pipe that stays open, without input, while the object lives. With
-    // ownGroup the runner leads a process group of its own, as a shell's foreground job does.
-    // Standard output goes to the file, or to outputDescriptor when one is given.
     BackgroundRun(const TempDirectory& directory, const std::vector<std::string>& arguments,
                   bool ownGroup = false, int outputDescriptor = -1)
-        : outFile(directory.Path(".background-stdout")) {
-        int input[2];
-        if (pipe2(input, O_CLOEXEC) != 0) {
-            throw std::runtime_error("cannot make a pipe");
-        }
-        inputEnd = input[1];
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-        if (outputDescriptor >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, outputDescriptor, STDOUT_FILENO);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        }
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        // The runner starts with the signals' default actions and none blocked, whatever the
-        // test was started with (a background job of a shell ignores interrupts).
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t signals;
-        sigemptyset(&signals);
-        posix_spawnattr_setsigmask(&attributes, &signals);
-        sigaddset(&signals, SIGINT);
-        sigaddset(&signals, SIGTERM);
-        posix_spawnattr_setsigdefault(&attributes, &signals);
-        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-        if (ownGroup) {
-            posix_spawnattr_setpgroup(&attributes, 0);
-            flags |= POSIX_SPAWN_SETPGROUP;
-        }
-        posix_spawnattr_setflags(&attributes, flags);
-        const int error =
-            posix_spawn(&child, kRunner.c_str(), &actions, &attributes, argv.data(), environ);
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        close(input[0]);
-        if (error != 0) {
-            close(inputEnd);
-            throw std::runtime_error("cannot start " + kRunner);
-        }
-    }
-
-    ~BackgroundRun() {
-        close(inputEnd);
-        Wait(10s);
-    }
-    BackgroundRun(const BackgroundRun&) = delete;
-    BackgroundRun& operator=(const BackgroundRun&) = delete;
-
-    std::string Output() const { return ReadFileBytes(outFile); }
-
-    // Polls until the output holds the text; false when it did not come in time.
-    bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit) const {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (Output().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
-
-    void Signal(int signal) const { kill(child, signal); }
-    // As a console's Ctrl-C does: to the runner and every program it started.
-    void SignalGroup(int signal) const { kill(-child, signal); }
-
-    pid_t Pid() const { return child; }
-
-    // The exit code; -1 when the program had not ended within the limit (it is killed then).
-    int Wait(std::chrono::milliseconds limit) {
-        if (exitCode >= 0) {
-            return exitCode;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                exitCode = 128 + SIGKILL;
-                return -1;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return exitCode;
-    }
-
-private:
-    std::string outFile;
-    pid_t child = -1;
-    int inputEnd = -1;
-    int exitCode = -1;
+        : BackgroundProgram(kRunner, directory, arguments, ownGroup, outputDescriptor) {}
 };
 
 // A console interrupt or a termination request stops the running script; the run fails.
@@ -455,7 +355,7 @@ void ExpectClosedByPeer(int connection, const char* what) {
 // exit code 4) and says why. A connection of the run's own or of what it started is ended with
 // it: a command it waited for ends with every process of it.
 TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
-    // The silent server's port stands for "{port}", the locked cache file for "{cache}";
+    // The silent server's port stands for "{port}", the locked file for "{cache}";
     // without a prompt, the run waits once its connection or its datagram has come.
     const std::string snmpGet =
         "SNMP INIT AGENT A IPADDR \"127.0.0.1:{port}\" TIMEOUT 20000; "
@@ -485,6 +385,9 @@ TEST_F(FrelkTest, AnInterruptEndsEveryWaitOfTheRunAtOnce) {
          "3<>/dev/tcp/127.0.0.1/{port}; exec sleep 271\"\"\"; NTSERVICE START \"S\" STATUS S;",
          nullptr, SOCK_STREAM},
         {"cache lock", "LOG \"locked\"; CACHE \"{cache}\" PUT \"r\" STATUS S;", "locked\n",
+         SOCK_STREAM},
+        // A file that another process holds locked is tried again and again for 15 s.
+        {"file lock", "LOG \"locked\"; IMPORT X FROM \"{cache}\" STATUS S;", "locked\n",
          SOCK_STREAM},
         // A command the run waits for, whose shell waits in turn for a child of its own.
         {"commandline", "COMMANDLINE \"bash -c \"\"" + connectAndSleep + "\"\"\";", nullptr,
@@ -590,18 +493,6 @@ private:
     size_t filledBytes = 0;
 };
 
-// The line of /proc that names the system call a thread of the process waits in ("running"
-// while it runs).
-std::string SystemCallOf(pid_t process, pid_t thread) {
-    return ReadFileBytes("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) +
-                         "/syscall");
-}
-
-bool WaitsIn(const std::string& systemCall, long number) {
-    return !systemCall.empty() && std::isdigit(static_cast<unsigned char>(systemCall[0])) &&
-           std::stol(systemCall) == number;
-}
-
 std::vector<pid_t> ThreadsOf(pid_t process) {
     std::vector<pid_t> threads;
     std::error_code error;
@@ -610,18 +501,6 @@ std::vector<pid_t> ThreadsOf(pid_t process) {
         threads.push_back(std::stoi(entry.path().filename().string()));
     }
     return threads;
-}
-
-// Polls until the condition holds; false when the limit passes first.
-bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 // An interrupt after the engine's handler is in place and before the script is loaded: the

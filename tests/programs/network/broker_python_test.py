@@ -738,7 +738,7 @@ class ProgramTest(unittest.TestCase):
         link = os.path.join(work, "link.log")
         os.symlink(target, link)
         for options, line in (
-                (["-c", "+" + folder], "Log file not cleared: %s is a directory" % folder),
+                (["-c", "+" + folder], "Log file not written: %s is a directory" % folder),
                 (["-c", "+" + link], "Log file not cleared: %s is a symbolic link" % link),
                 (["-z", "E", "#" + link], "Trace file not replaced: %s is a symbolic link" % link)):
             with self.subTest(options=options):
@@ -834,6 +834,22 @@ class ProgramTest(unittest.TestCase):
         self.assertIn("stop OK", stopped)
         wait_for_file_line(log, "Stop service command received")
         self.assertIsNone(provider.receive())
+
+    def test_a_broker_that_refuses_its_options_failed_to_start(self):
+        """A broker service that refuses its options ends before it connects: START says at once
+        that it failed to start."""
+        os.makedirs(WORK, exist_ok=True)
+        name = "Frelk broker refusing %d" % os.getpid()
+        started_at = time.monotonic()
+        started = run_script("service-refusing", [
+            'NTSERVICE DEFINE "%s" COMMAND "%s -b -e abc" STATUS S;' % (name, FRELK_SERVICE),
+            'LOG "define " & S;',
+            'NTSERVICE START "%s" STATUS S;' % name,
+            'LOG "start " & S;',
+            'NTSERVICE REMOVE "%s" STATUS S;' % name])
+        self.assertIn("define OK", started)
+        self.assertIn("start Service failed to start", started)
+        self.assertLess(time.monotonic() - started_at, WAIT)
 
 
 def open_descriptors(pid):

@@ -80,10 +80,12 @@ void MyService::WriteTrace() {
         return;
     }
     std::lock_guard lock(traceMutex);
-    const std::string notReplaced =
+    const std::string notice =
         DebugTracer::Process().Dump(settings.traceFile.GetText(), traceWritten);
     traceWritten = true;
-    if (!notReplaced.empty()) {
-        Log("", ("Trace file not replaced: " + notReplaced).c_str());
+    // A trace file that is not written is told of once, not at each of the stop's dumps.
+    if (!notice.empty() && notice != lastTraceNotice) {
+        Log("", notice.c_str());
     }
+    lastTraceNotice = notice;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "foundation/ExternalFileConsole.h"
 #include "foundation/NtServiceFrame.h"
@@ -46,5 +47,7 @@ private:
     std::mutex traceMutex;
     // The first dump replaces the trace file; later ones append what came after it.
     bool traceWritten = false;
+    // Why the last dump did not write or replace the trace file; empty when it did.
+    std::string lastTraceNotice;
     std::atomic<bool> mainEnded{false};
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <string>
 #include <system_error>
 
 #include "foundation/CommandLineOptions.h"
@@ -9,6 +10,7 @@
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileException.h"
 #include "foundation/TextString.h"
+#include "platform/files/NamedFileOpen.h"
 #include "programs/windowed/frelkapp/BackgroundMessage.h"
 #include "programs/windowed/frelkapp/CFrelkAppDoc.h"
 #include "programs/windowed/frelkapp/CFrelkAppView.h"
@@ -93,6 +95,17 @@ bool CFrelkAppApp::ParseCommandLine(int argc, const char* const* argv, std::stri
 
 void CFrelkAppApp::StartTrace() {
     if (trace.fileName.empty()) {
+        return;
+    }
+    // A trace file that is no place for a trace (a FIFO, whose reader the program would wait
+    // for) is not taken, by FrelkApp nor by the runs it starts.
+    if (const std::string refusal =
+            platform::OwnOutputRefusal(ExternalFile::SystemPath(trace.fileName.c_str()).c_str());
+        !refusal.empty()) {
+        trace.fileName.clear();
+        prompts.ShowMessage(nullptr, FromStd(FrelkAppTexts::ProgramTitle()),
+                            FromStd("Trace file not written: " + refusal),
+                            FrelkAppPrompts::Icon::Warning);
         return;
     }
     DebugTracer::Process().Activate(kTraceRingKb, trace.mask);

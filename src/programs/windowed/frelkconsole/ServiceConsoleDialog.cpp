@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/ExternalFile.h"
+#include "platform/files/NamedFileOpen.h"
 #include "programs/windowed/frelkconsole/ConsoleAboutDialog.h"
 #include "programs/windowed/frelkconsole/LocationsDialog.h"
 #include "programs/windowed/frelkconsole/QtTexts.h"
@@ -236,6 +237,13 @@ void ServiceConsoleDialog::OnShowLog() {
     const TextString& logFile = DefinitionOf(*item).logFile;
     if (!ExternalFile::FileExists(logFile.GetText())) {
         prompts.ShowWarning(this, "Service has not written a log file", "Show Service Log Error");
+        return;
+    }
+    // No service writes its log into a FIFO, whose reading would wait for a writer.
+    if (const std::string refusal =
+            platform::OwnOutputRefusal(ExternalFile::SystemPath(logFile.GetText()).c_str());
+        !refusal.empty()) {
+        prompts.ShowWarning(this, QString::fromStdString(refusal), "Show Service Log Error");
         return;
     }
     ServiceLogDialog dialog(logFile, this);

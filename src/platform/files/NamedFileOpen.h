@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+
+// The two ways a file that a name names is opened, so that no open waits for ever: a FIFO's
+// open would wait for its peer, a reader for a writer and a writer for a reader.
+namespace platform {
+
+// Opens a file that a script or a user names for its contents (FILE OPEN, EXPORT, COPY, a
+// program's input or output file) as open(2) does with the flags and mode, close-on-exec. The
+// open itself never waits: a FIFO opened for reading waits until a writer has written to it or
+// has come and gone, one opened for writing until a reader has opened it, and either wait ends
+// once the calling thread's stop (ThreadStop) is signalled, with -1 and errno EINTR. A FIFO
+// opened for reading and writing at once (a store that seeks in its file) is refused with
+// ESPIPE. The descriptor blocks as a plain open's does, unless the flags hold O_NONBLOCK. -1
+// with errno set on any failure.
+int OpenNamedFile(const char* path, int flags, mode_t mode = 0666);
+
+// The same as a stdio stream, for the fopen modes "r", "w" and "a" (with '+' and 'b' as
+// fopen takes them); null with errno set on failure.
+std::FILE* OpenNamedStream(const char* path, const char* mode);
+
+// Opens the program's own output file (a log, a trace, a line file) as open(2) does with the
+// flags (O_WRONLY, O_CREAT, O_APPEND, ...), close-on-exec, and never waits: a FIFO (whose reader
+// the program would wait for), a socket and a directory are refused. The descriptor, which
+// blocks as a plain open's does; or -1 with errno set and why in `refusal`, naming the path:
+// "/tmp/x is a FIFO", "/tmp/x is a socket", "/tmp/x is a directory", or "/tmp/x cannot be
+// opened: " and the system's text.
+int OpenOwnOutputFile(const char* path, int flags, std::string& refusal);
+
+// Why the named file is no place for the program's own output ("/tmp/x is a FIFO", "/tmp/x is a
+// socket", "/tmp/x is a directory", following a symbolic link); empty when it may be one: a
+// regular file, a device, or nothing yet.
+std::string OwnOutputRefusal(const char* path);
+
+}  // namespace platform
