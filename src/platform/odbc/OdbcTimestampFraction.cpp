@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/odbc/OdbcValueRoom.h"
+
 namespace platform {
 
 namespace {
@@ -14,20 +16,6 @@ constexpr uint32_t kSecond = 1000000000;
 // "yyyy-mm-dd hh:mm:ss": a time stamp's column size without a fraction; one with a fraction
 // adds the point and its digits.
 constexpr uint64_t kWholeSecondsSize = 19;
-
-bool IsTextType(int sqlType) {
-    switch (sqlType) {
-        case SQL_CHAR:
-        case SQL_VARCHAR:
-        case SQL_LONGVARCHAR:
-        case SQL_WCHAR:
-        case SQL_WVARCHAR:
-        case SQL_WLONGVARCHAR:
-            return true;
-        default:
-            return false;
-    }
-}
 
 int DigitsOfTimestamp(uint64_t columnSize, int decimalDigits) {
     if (decimalDigits > 0) {
@@ -47,7 +35,7 @@ OdbcFractionRoom OdbcFractionRoomOf(bool described, int sqlType, uint64_t column
     if (!described) {
         return {};
     }
-    if (IsTextType(sqlType)) {
+    if (IsOdbcTextType(sqlType)) {
         return {true, kNanosecondDigits};
     }
     if (sqlType == SQL_TYPE_TIMESTAMP || sqlType == SQL_TIMESTAMP) {

@@ -29,9 +29,7 @@ size_t SequenceLength(unsigned char first) {
 
 }  // namespace
 
-int32_t OdbcValueRoom(int sqlType, int64_t precision, int64_t scale, int32_t maximum) {
-    precision = std::max<int64_t>(precision, 0);
-    int64_t room = 0;
+bool IsOdbcTextType(int sqlType) {
     switch (sqlType) {
         case SQL_CHAR:
         case SQL_VARCHAR:
@@ -39,22 +37,34 @@ int32_t OdbcValueRoom(int sqlType, int64_t precision, int64_t scale, int32_t max
         case SQL_WCHAR:
         case SQL_WVARCHAR:
         case SQL_WLONGVARCHAR:
-            room = std::min<int64_t>(precision, maximum) * kBytesPerCharacter;
-            break;
-        case SQL_NUMERIC:
-        case SQL_DECIMAL:
-            room = NumberTextLength(std::min<int64_t>(precision, maximum), scale);
-            break;
-        case SQL_BIGINT:
-            room = kOdbcIntegerTextRoom;
-            break;
-        case SQL_BINARY:
-        case SQL_VARBINARY:
-        case SQL_LONGVARBINARY:
-            room = maximum;
-            break;
+            return true;
         default:
-            return 0;
+            return false;
+    }
+}
+
+int32_t OdbcValueRoom(int sqlType, int64_t precision, int64_t scale, int32_t maximum) {
+    precision = std::max<int64_t>(precision, 0);
+    int64_t room = 0;
+    if (IsOdbcTextType(sqlType)) {
+        room = std::min<int64_t>(precision, maximum) * kBytesPerCharacter;
+    } else {
+        switch (sqlType) {
+            case SQL_NUMERIC:
+            case SQL_DECIMAL:
+                room = NumberTextLength(std::min<int64_t>(precision, maximum), scale);
+                break;
+            case SQL_BIGINT:
+                room = kOdbcIntegerTextRoom;
+                break;
+            case SQL_BINARY:
+            case SQL_VARBINARY:
+            case SQL_LONGVARBINARY:
+                room = maximum;
+                break;
+            default:
+                return 0;
+        }
     }
     return static_cast<int32_t>(std::clamp<int64_t>(room, 0, std::max(maximum, 0)));
 }

@@ -18,6 +18,9 @@ inline constexpr int32_t kOdbcIntegerTextRoom = 20;
 // additions (a time zone).
 inline constexpr int32_t kOdbcTimeTextRoom = 32;
 
+// Whether the SQL type (the standard's codes) is one of the text types, narrow or wide.
+bool IsOdbcTextType(int sqlType);
+
 // The bytes a value of the SQL type (the standard's codes) takes at most, within the maximum:
 // four bytes of UTF-8 per character of a text's precision; for a NUMERIC or DECIMAL number its
 // sign, the digits before the point (at least a zero, as in "-0.5"), the point and the
