@@ -35,10 +35,33 @@ bool Execute(const std::string& text) {
 const QRgb kNotice = qRgb(0, 0, 128);
 const QRgb kMarker = qRgb(255, 255, 0);
 const QRgb kCellBackground = qRgb(192, 192, 192);
+const std::string kMainTitle = "VINTREL V2.7 (32 bit) - VINTREL1";
 
-// F4 and Enter open the connection, which the message pane notes in dark blue; F5 executes a
-// SELECT typed into the statement editor; F6 shows its rows in the result table, where they are
-// marked; Esc ends the program.
+// The leak suppressions of a program on X that reaches the ODBC tests' data sources.
+std::string LeakSuppressions(TempDirectory& directory) {
+    return directory.Write(
+        "lsan-suppressions.txt",
+        ReadFileBytes(FRELK_X11_LEAK_SUPPRESSIONS) + ReadFileBytes(FRELK_ODBC_LEAK_SUPPRESSIONS));
+}
+
+// F4 and Enter open the connection to the default data source, which the message pane notes in
+// dark blue; F5 opens the statement editor, where the statement is typed.
+void ConnectAndTypeStatement(VirtualScreen& screen, const std::string& statement) {
+    ASSERT_TRUE(screen.Focus(kMainTitle));
+    screen.Press({"F4"});
+    ASSERT_TRUE(screen.WaitForFocus("Open ODBC connection"));
+    screen.Press({"Return"});
+    ASSERT_TRUE(
+        screen.WaitForScreen([](const QImage& image) { return ShowsColour(image, kNotice); }));
+    ASSERT_TRUE(screen.Focus(kMainTitle));
+    screen.Press({"F5"});
+    ASSERT_TRUE(screen.WaitForFocus("Execute SQL commands"));
+    screen.Press({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+    screen.Type(statement);
+}
+
+// F5 executes a SELECT typed into the statement editor of an open connection; F6 shows its rows
+// in the result table, where they are marked; Esc ends the program.
 TEST(MornikProgram, ConnectsSelectsAndShowsTheResultByKeys) {
     if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
         GTEST_SKIP() << missing;
@@ -49,30 +72,15 @@ TEST(MornikProgram, ConnectsSelectsAndShowsTheResultByKeys) {
     ASSERT_TRUE(Execute("CREATE TABLE staff (id INTEGER NOT NULL, name VARCHAR(40))"));
     ASSERT_TRUE(Execute("INSERT INTO staff VALUES (1, 'Smith')"));
     MornikSettings().WriteText("ODBCsource", OdbcTestDatabases::kSqlite);
-    const std::string leakSuppressions =
-        directory.Write("lsan-suppressions.txt", ReadFileBytes(FRELK_X11_LEAK_SUPPRESSIONS) +
-                                                     ReadFileBytes(FRELK_ODBC_LEAK_SUPPRESSIONS));
-    VirtualScreen screen(directory, leakSuppressions);
+    VirtualScreen screen(directory, LeakSuppressions(directory));
     ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
     const std::unique_ptr<StartedProgram> program = screen.Start({MORNIK_PROGRAM});
     ASSERT_TRUE(program->IsStarted());
-    const std::string title = "VINTREL V2.7 (32 bit) - VINTREL1";
 
-    ASSERT_TRUE(screen.Focus(title));
-    screen.Press({"F4"});
-    ASSERT_TRUE(screen.WaitForFocus("Open ODBC connection"));
-    screen.Press({"Return"});
-    ASSERT_TRUE(
-        screen.WaitForScreen([](const QImage& image) { return ShowsColour(image, kNotice); }));
-
-    ASSERT_TRUE(screen.Focus(title));
-    screen.Press({"F5"});
-    ASSERT_TRUE(screen.WaitForFocus("Execute SQL commands"));
-    screen.Press({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
-    screen.Type("SELECT id, name FROM staff");
+    ASSERT_NO_FATAL_FAILURE(ConnectAndTypeStatement(screen, "SELECT id, name FROM staff"));
     screen.Press({"Return", "Escape"});
 
-    ASSERT_TRUE(screen.Focus(title));
+    ASSERT_TRUE(screen.Focus(kMainTitle));
     screen.Press({"F6"});
     ASSERT_TRUE(screen.WaitForFocus("Table"));
     // File > Select all marks the rows, each with a yellow arrow.
@@ -84,7 +92,7 @@ TEST(MornikProgram, ConnectsSelectsAndShowsTheResultByKeys) {
     EXPECT_TRUE(result->save(ScreenshotPath("mornik-under-x")));
 
     screen.Press({"alt+f", "c"});
-    ASSERT_TRUE(screen.Focus(title));
+    ASSERT_TRUE(screen.Focus(kMainTitle));
     screen.Press({"Escape"});
     EXPECT_EQ(program->WaitForExit(std::chrono::seconds(60)), 0);
 }
@@ -99,25 +107,11 @@ TEST(MornikProgram, OneTerminationSignalEndsItWithAnEditedStatementOpen) {
     TemporaryRegistry registry;
     TempDirectory directory;
     MornikSettings().WriteText("ODBCsource", OdbcTestDatabases::kSqlite);
-    const std::string leakSuppressions =
-        directory.Write("lsan-suppressions.txt", ReadFileBytes(FRELK_X11_LEAK_SUPPRESSIONS) +
-                                                     ReadFileBytes(FRELK_ODBC_LEAK_SUPPRESSIONS));
-    VirtualScreen screen(directory, leakSuppressions);
+    VirtualScreen screen(directory, LeakSuppressions(directory));
     ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
     const std::unique_ptr<StartedProgram> program = screen.Start({MORNIK_PROGRAM});
     ASSERT_TRUE(program->IsStarted());
-    const std::string title = "VINTREL V2.7 (32 bit) - VINTREL1";
-    ASSERT_TRUE(screen.Focus(title));
-    screen.Press({"F4"});
-    ASSERT_TRUE(screen.WaitForFocus("Open ODBC connection"));
-    screen.Press({"Return"});
-    ASSERT_TRUE(
-        screen.WaitForScreen([](const QImage& image) { return ShowsColour(image, kNotice); }));
-    ASSERT_TRUE(screen.Focus(title));
-    screen.Press({"F5"});
-    ASSERT_TRUE(screen.WaitForFocus("Execute SQL commands"));
-    screen.Press({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
-    screen.Type("SELECT 1");
+    ASSERT_NO_FATAL_FAILURE(ConnectAndTypeStatement(screen, "SELECT 1"));
     if (const std::optional<QImage> editing = screen.Grab()) {
         EXPECT_TRUE(editing->save(ScreenshotPath("mornik-statement-before-sigterm")));
     }
