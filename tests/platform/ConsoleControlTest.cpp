@@ -150,47 +150,69 @@ TEST(ConsoleControlTest, ASignalThatCameBeforeTheRemovalReachesTheRemovedHandler
     EXPECT_EQ(outerCalls.load(), 0);
 }
 
+// The console control's copy in the test's shared library, with the calls that install a handler
+// there and remove it; closed at the end.
+class LibraryCopy {
+public:
+    LibraryCopy()
+        : library(dlopen(FRELK_CONSOLE_CONTROL_LIBRARY, RTLD_NOW | RTLD_LOCAL)),
+          install(library == nullptr ? nullptr
+                                     : reinterpret_cast<void (*)(void (*)(void*, int), void*)>(
+                                           dlsym(library, "InstallLibraryHandler"))),
+          remove(library == nullptr
+                     ? nullptr
+                     : reinterpret_cast<void (*)()>(dlsym(library, "RemoveLibraryHandler"))) {}
+    ~LibraryCopy() {
+        if (library != nullptr) {
+            dlclose(library);
+        }
+    }
+    LibraryCopy(const LibraryCopy&) = delete;
+    LibraryCopy& operator=(const LibraryCopy&) = delete;
+
+    bool IsLoaded() const { return install != nullptr && remove != nullptr; }
+    // A handler in the library's copy that records "library SIGNAL" and takes nothing.
+    void InstallRecordingHandler(Calls& calls) const {
+        install(
+            [](void* context, int signal) {
+                static_cast<Calls*>(context)->Add("library " + std::to_string(signal));
+            },
+            &calls);
+    }
+    void RemoveHandler() const { remove(); }
+
+private:
+    void* library;
+    void (*install)(void (*)(void*, int), void*);
+    void (*remove)();
+};
+
 // The copy of this code in a shared library joins the chain that the program offers: its
 // handler is asked first, on the program's one signal thread, and an event it declines goes on
 // to the program's handler.
 TEST(ConsoleControlTest, ALibrarysCopyJoinsTheProgramsChain) {
-    void* library = dlopen(FRELK_CONSOLE_CONTROL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    const auto install = reinterpret_cast<void (*)(void (*)(void*, int), void*)>(
-        dlsym(library, "InstallLibraryHandler"));
-    const auto remove = reinterpret_cast<void (*)()>(dlsym(library, "RemoveLibraryHandler"));
-    ASSERT_NE(install, nullptr);
-    ASSERT_NE(remove, nullptr);
+    const LibraryCopy copy;
+    ASSERT_TRUE(copy.IsLoaded()) << dlerror();
     Calls calls;
     auto program = ConsoleControl::Install([&](int signal) {
         calls.Add("program " + std::to_string(signal));
         return true;
     });
-    install(
-        [](void* context, int signal) {
-            static_cast<Calls*>(context)->Add("library " + std::to_string(signal));
-        },
-        &calls);
+    copy.InstallRecordingHandler(calls);
     kill(getpid(), SIGINT);
     EXPECT_EQ(calls.WaitFor("library 2;program 2;"), "library 2;program 2;");
     EXPECT_EQ(calls.ThreadCount(), 1u);
-    remove();
+    copy.RemoveHandler();
     kill(getpid(), SIGTERM);
     EXPECT_EQ(calls.WaitFor("library 2;program 2;program 15;"), "library 2;program 2;program 15;");
-    dlclose(library);
 }
 
 // A handler installed with InstallFirst is asked before those installed after it, a library's
 // copy's in the program's chain included (a windowed host's end before the handler of a run):
 // what it takes reaches none of them, what it declines goes on to them as before.
 TEST(ConsoleControlTest, AFirstHandlerIsAskedBeforeTheHandlersInstalledAfterIt) {
-    void* library = dlopen(FRELK_CONSOLE_CONTROL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    const auto install = reinterpret_cast<void (*)(void (*)(void*, int), void*)>(
-        dlsym(library, "InstallLibraryHandler"));
-    const auto remove = reinterpret_cast<void (*)()>(dlsym(library, "RemoveLibraryHandler"));
-    ASSERT_NE(install, nullptr);
-    ASSERT_NE(remove, nullptr);
+    const LibraryCopy copy;
+    ASSERT_TRUE(copy.IsLoaded()) << dlerror();
     Calls calls;
     auto outer = ConsoleControl::Install([&](int signal) {
         calls.Add("outer " + std::to_string(signal));
@@ -204,18 +226,13 @@ TEST(ConsoleControlTest, AFirstHandlerIsAskedBeforeTheHandlersInstalledAfterIt) 
         calls.Add("inner " + std::to_string(signal));
         return false;
     });
-    install(
-        [](void* context, int signal) {
-            static_cast<Calls*>(context)->Add("library " + std::to_string(signal));
-        },
-        &calls);
+    copy.InstallRecordingHandler(calls);
     kill(getpid(), SIGTERM);
     EXPECT_EQ(calls.WaitFor("first 15;"), "first 15;");
     kill(getpid(), SIGINT);
     EXPECT_EQ(calls.WaitFor("first 15;first 2;library 2;inner 2;outer 2;"),
               "first 15;first 2;library 2;inner 2;outer 2;");
-    remove();
-    dlclose(library);
+    copy.RemoveHandler();
 }
 
 }  // namespace
