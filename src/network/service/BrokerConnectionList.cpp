@@ -1,6 +1,7 @@
 #include "network/service/BrokerConnectionList.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "network/IpNotifyTarget.h"
@@ -214,6 +215,14 @@ bool BrokerConnectionList::DispatchToClosing(std::uint32_t message, std::uint64_
         Release(std::move(ended));
     }
     return true;
+}
+
+void BrokerConnectionList::LogDroppedRequests() const {
+    if (droppedRequests > 0) {
+        TextString line("Requests dropped as their callers had gone: ");
+        line.Append(std::to_string(droppedRequests).c_str());
+        Log(line);
+    }
 }
 
 void BrokerConnectionList::LogUnlessQuiet(const TextString& text) const {

@@ -35,6 +35,9 @@ public:
 
 private:
     bool Greet(IpConnectionData& message);
+    // A caller that has gone cannot be answered: its request is dropped (the connection goes
+    // with the report of its end). True when it was.
+    bool DropIfCallerGone();
     void TakeRequestMessage(std::unique_ptr<IpConnectionData> message);
 
     int32_t state = kWaitingForLabel;
