@@ -34,11 +34,13 @@ const ClientSystem kEightKilobytes{8192, 12288, 4096};
 const ClientSystem kDefaultBufferAndSegments{65536, 127168, 1448};
 const ClientSystem kDefaultBuffer{65536, 128000, 64000};
 
-// A reader that takes blocks of the size at the rate, the first as the reply begins.
-Acknowledged BlockReader(std::uint64_t block, double rate, const ClientSystem& system) {
+// A reader that takes blocks of the size at the rate, the first as the reply begins, or once
+// the rate allows it.
+Acknowledged BlockReader(std::uint64_t block, double rate, const ClientSystem& system,
+                         bool firstAtOnce = true) {
     return [=](double seconds) {
-        const auto read = (static_cast<std::uint64_t>(seconds * rate / block) + 1) * block;
-        return system.fill + read / system.step * system.step;
+        const auto blocks = static_cast<std::uint64_t>(seconds * rate / block) + firstAtOnce;
+        return system.fill + blocks * block / system.step * system.step;
     };
 }
 
@@ -71,8 +73,8 @@ TEST(TakingRate, ReadersAboveTheLeastRateKeepUp) {
         for (const double times : {1.0, 1.1, 2.0}) {
             for (const ClientSystem& system : {kSmallBuffer, kSmallBufferAndSegments,
                                                kEightKilobytes, kDefaultBufferAndSegments}) {
-                SCOPED_TRACE(testing::Message() << block << " bytes at " << times
-                                                << "x, window " << system.window);
+                SCOPED_TRACE(testing::Message()
+                             << block << " bytes at " << times << "x, window " << system.window);
                 const auto failure =
                     Watch(BlockReader(block, times * kLeastRate, system), system.window, 120);
                 EXPECT_FALSE(failure) << "failed at " << failure->at << " s";
@@ -80,8 +82,17 @@ TEST(TakingRate, ReadersAboveTheLeastRateKeepUp) {
         }
     }
     // A system that tells in steps of half its buffer shows a reader once it has read a step.
-    EXPECT_FALSE(
-        Watch(BlockReader(64 * 1024, 1.1 * kLeastRate, kDefaultBuffer), kDefaultBuffer.window, 120));
+    EXPECT_FALSE(Watch(BlockReader(64 * 1024, 1.1 * kLeastRate, kDefaultBuffer),
+                       kDefaultBuffer.window, 120));
+    // A reader that waits for its first block until the rate allows it is a block behind from
+    // the start; the window step allows for it, as long as that block comes within the second.
+    for (const std::uint64_t block : {16 * 1024, 32 * 1024}) {
+        for (const double times : {1.1, 2.0}) {
+            SCOPED_TRACE(testing::Message() << block << " bytes at " << times << "x, later");
+            EXPECT_FALSE(Watch(BlockReader(block, times * kLeastRate, kSmallBuffer, false),
+                               kSmallBuffer.window, 120));
+        }
+    }
 }
 
 // A reader below the least rate is judged too slow once its taking, the window step allowed,
@@ -123,8 +134,8 @@ TEST(TakingRate, ClientsThatReadNothingAreJudgedAfterTheirFirstSecond) {
              Case{64 * 1024, 128000, milliseconds(5000), TakingRate::Verdict::kReadsNothing, 0.1},
              Case{0, 128000, milliseconds(0), TakingRate::Verdict::kTooSlow, 6.0},
          }) {
-        SCOPED_TRACE(testing::Message() << client.window << " offered, " << client.fill
-                                        << " taken");
+        SCOPED_TRACE(testing::Message()
+                     << client.window << " offered, " << client.fill << " taken");
         const auto failure = Watch(filled(client.fill), client.window, 60, client.waitedBefore);
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->verdict, client.verdict);

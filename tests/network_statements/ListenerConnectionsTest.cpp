@@ -1,6 +1,7 @@
 #include "network/statements/ListenerConnections.h"
 
 #include "network/IpListenerTask.h"
+#include "network/statements/MessageEventData.h"
 #include "network/statements/ReplyChannel.h"
 #include "network/statements/ReplyOutput.h"
 #include "network/statements/WaitingMessages.h"
@@ -211,6 +212,34 @@ TEST(WaitingMessages, BeyondTheBoundConnectionsWaitTheirTurn) {
     EXPECT_EQ(messages.Count(), 1u);
     EXPECT_TRUE(messages.MayAccept(here));
     EXPECT_TRUE(messages.Admit({here, 5}));
+}
+
+// A message counts among the waiting ones until the script takes it, or until it goes untaken;
+// one whose connection has ended by the time the script takes it is not wanted, and counted as
+// dropped.
+TEST(MessageEventData, CountsAmongTheWaitingUntilTakenAndIsUnwantedOnceItsClientHasGone) {
+    auto output = std::make_shared<ReplyOutput>();
+    auto waiting = std::make_shared<WaitingMessages>(3);
+    const auto event = [&](std::uint64_t id, bool gone) {
+        EXPECT_TRUE(waiting->Admit({0, id}));
+        auto channel = std::make_shared<ReplyChannel>(IpConnectionTask::Address{0, id}, output);
+        if (gone) {
+            channel->Cancel();
+        }
+        return std::make_unique<MessageEventData>(std::make_unique<IpConnectionData>(), "client", 1,
+                                                  channel, waiting);
+    };
+    auto here = event(1, false);
+    auto gone = event(2, true);
+    event(3, false).reset();
+    EXPECT_EQ(waiting->Count(), 2u);
+    EXPECT_TRUE(here->IsStillWanted());
+    EXPECT_FALSE(gone->IsStillWanted());
+    EXPECT_EQ(waiting->Count(), 0u);
+    EXPECT_EQ(waiting->TakeDropped(), 1u);
+    here.reset();
+    gone.reset();
+    EXPECT_EQ(waiting->Count(), 0u);
 }
 
 // A reply counts from REPLY until its connection is done with it; one that no connection takes

@@ -168,9 +168,11 @@ bool BrokerConnectionList::HandleNotification(BrokerConnection& peer, int32_t co
             line.Append(" error: ");
             line.Append(peer.GetSocket().GetErrorText());
             LogUnlessQuiet(line);
+            peer.OnPartnerGone();
             return false;
         }
         case IpNotifyTarget::kPartnerClosed:
+            peer.OnPartnerGone();
             if (!quiet && !peer.IsDisconnectLogged()) {
                 TextString line(peer.GetName());
                 line.Append(" disconnected");

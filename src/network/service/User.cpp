@@ -91,6 +91,13 @@ bool User::Greet(IpConnectionData& message) {
     return true;
 }
 
+void User::OnPartnerGone() {
+    if (state == kWaitingForProvider || state == kWaitingForStatus) {
+        state = kDone;
+        owner.CountDroppedRequest();
+    }
+}
+
 bool User::DropIfCallerGone() {
     if (!GetSocket().IsPartnerGone()) {
         return false;

@@ -29,6 +29,8 @@ public:
     void TryServe() override;
     void DeliverReply(std::unique_ptr<IpConnectionData> message) override;
     int32_t GetState() const override { return state; }
+    // A request that waits for a provider or a status goes with its caller.
+    void OnPartnerGone() override;
 
     // Gives up the held request with the caller's address appended, for forwarding.
     std::unique_ptr<IpConnectionData> TakeRequest();

@@ -26,8 +26,13 @@ bool ListenerConnectionTask::OnConnectionStart() {
 }
 
 // A reply that comes after the end finds its channel cancelled. One that was given and cannot
-// go any more, as the connection broke, is written to the run's log: REPLY has returned.
+// go any more, as the connection broke, is written to the run's log: REPLY has returned. A
+// message that waited for room goes with its client.
 void ListenerConnectionTask::OnTaskEnd() {
+    if (received && IsPartnerGone()) {
+        connections->Messages()->CountDropped();
+    }
+    received.reset();
     if (waitingReply && waitingReply->Cancel()) {
         ReportUnsentReply(GetSocketErrorText().GetText());
     }

@@ -5,9 +5,10 @@
 #include "network/IpListenerTask.h"
 #include "platform/tasking/MessageLoop.h"
 
+// While connections wait for their turns, every place is taken.
 bool WaitingMessages::MayAccept(platform::ThreadId listener) {
     std::lock_guard guard(lock);
-    if (queue.empty() && admitted < limit) {
+    if (admitted < limit) {
         return true;
     }
     heldListeners.insert(listener);
@@ -21,7 +22,7 @@ bool WaitingMessages::Admit(const IpConnectionTask::Address& connection) {
         turns.erase(turn);
         return true;
     }
-    if (turn == turns.end() && queue.empty() && admitted < limit) {
+    if (turn == turns.end() && admitted < limit) {
         ++admitted;
         return true;
     }

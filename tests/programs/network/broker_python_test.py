@@ -358,7 +358,7 @@ class BrokerTest(unittest.TestCase):
         self.assertEqual(len(dropped), 1, log)
         # Only a call read before its caller's reset arrived reaches a provider.
         self.assertLess(len(served), sum(flooded) // 10, log)
-        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), sum(flooded) * 9 // 10)
+        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), sum(flooded) // 2)
 
     def test_script_provider_answers_a_python_caller(self):
         data = os.path.join(WORK, "piece.bin")

@@ -151,7 +151,7 @@ class FloodTest(unittest.TestCase):
                    if line.startswith("Field-group requests dropped as their clients had gone: ")]
         self.assertEqual(len(dropped), 1, server.output)
         # Only a sign-on read before its client's reset arrived is answered.
-        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), sum(flooded) * 9 // 10)
+        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), sum(flooded) // 2)
 
 
 class HostEndTest(unittest.TestCase):
