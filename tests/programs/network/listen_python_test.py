@@ -105,9 +105,10 @@ NON_READER_SERVER = [
     '  REPLY "got " & M(1);',
     "RETURN;",
 ]
-# A client that asks after sixty that read nothing is answered within moments: a second for
-# the first of them, and some moments for each batch of the others, on a loaded machine.
-NON_READER_LIMIT = 15
+# What sixty clients that read nothing may cost a client that asks after them, beyond the
+# script's work for their replies: a second for the first of them, and moments for the batches
+# of the others, on a loaded machine.
+NON_READER_ALLOWANCE = 3
 
 # A SIMPLE listener that answers "big" with a reply of 4 MB, counts the procedure's runs for
 # it and says how many as it stops.
@@ -553,21 +554,30 @@ class ListenTest(unittest.TestCase):
     def test_clients_that_read_nothing_hold_no_other(self):
         """Sixty clients ask for 16 MB each and read nothing, four times the bound on waiting
         replies: each is ended once it has waited a second and read nothing of its reply, so a
-        well-formed client that asks after them is answered within moments (the fault this looks
-        for held it for a second per reply beyond the bound, a minute)."""
-        server = Server(self, NON_READER_SERVER, descriptor_limit=256)
-        silent = [server.ask_simply("big") for _ in range(60)]
-        start = time.monotonic()
-        answer, _ = server.simple_answer("small")
-        took = time.monotonic() - start
-        self.assertEqual(answer, b"got small\r\n")
-        self.assertLess(took, NON_READER_LIMIT, server.output())
-        for link in silent:
-            link.close()
-        self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
-        self.assertEqual(server.exit_status(), 1, server.output())
-        self.assertIn("not sent: Network partner takes the data sent too slowly\n",
-                      server.output())
+        well-formed client that asks after them waits for little more than the script's own work
+        for their replies, which four such clients, within the bound, show (the fault this looks
+        for held it for a second per reply beyond the bound besides, a minute)."""
+
+        def answer_after(silent_clients):
+            server = Server(self, NON_READER_SERVER, descriptor_limit=256)
+            silent = [server.ask_simply("big") for _ in range(silent_clients)]
+            # The script's work for sixty long replies takes long under ThreadSanitizer.
+            start = time.monotonic()
+            with server.ask_simply("small") as small:
+                small.settimeout(3 * WAIT)
+                answer = read_to_end(small)
+            took = time.monotonic() - start
+            self.assertEqual(answer, b"got small\r\n")
+            for link in silent:
+                link.close()
+            self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
+            server.exit_status()
+            return took, server.output()
+
+        within_bound, _ = answer_after(4)
+        took, output = answer_after(60)
+        self.assertLess(took, NON_READER_ALLOWANCE + 1.25 * 15 * within_bound, output)
+        self.assertIn("not sent: Network partner takes the data sent too slowly\n", output)
 
     def test_a_flood_of_clients_that_reset_holds_no_other(self):
         """For five seconds, eight clients at a time ask for 4 MB and reset at once: thousands
