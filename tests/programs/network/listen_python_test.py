@@ -235,6 +235,19 @@ class Server:
             raise AssertionError("%r answered with %r" % (line, reply))
 
 
+def accepted_connections(port):
+    """The connections to the loopback port that a process has accepted: those still in the
+    listening socket's backlog belong to none yet."""
+    count = 0
+    with open("/proc/net/tcp") as table:
+        for row in table.readlines()[1:]:
+            fields = row.split()
+            if (int(fields[1].split(":")[1], 16) == port and fields[3] == "01"
+                    and fields[9] != "0"):
+                count += 1
+    return count
+
+
 def reset(link):
     """Closes the connection with a reset instead of the closing handshake."""
     reset_socket(link.sock)
@@ -578,6 +591,45 @@ class ListenTest(unittest.TestCase):
         took, output = answer_after(60)
         self.assertLess(took, NON_READER_ALLOWANCE + 1.25 * 15 * within_bound, output)
         self.assertIn("not sent: Network partner takes the data sent too slowly\n", output)
+
+    def test_messages_beyond_the_bound_wait_in_the_backlog(self):
+        """A hundred clients ask while the script is busy and takes no message: only 64 of
+        their messages wait for it, and the listener accepts no further connection, which waits
+        in the system's backlog meanwhile; once the script waits for messages, every client is
+        answered."""
+        go = os.path.join(WORK, "go")
+        if os.path.exists(go):
+            os.remove(go)
+        server = Server(self, [
+            'LISTEN CALL "ONLINE" PORT ENV("LISTEN_TEST_PORT") SIMPLE STATUS S;',
+            'WHILE NOT EXIST("%s");' % go,
+            "  SLEEP 1;",
+            "WEND;",
+            "RUN;",
+            "PROC ONLINE:",
+            "  GETMESSAGE M;",
+            '  REPLY "got " & M(1);',
+            '  IF M(1) = "c99" THEN LISTEN STOP;',
+            "RETURN;",
+        ], descriptor_limit=256)
+        clients = [server.ask_simply("c%d" % number) for number in range(100)]
+        deadline = time.monotonic() + WAIT
+        while accepted_connections(server.port) < 64 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        # No more come in while the script is busy; a connection whose message had not come
+        # yet when it was accepted may be among them.
+        watched_until = time.monotonic() + 1
+        most = 0
+        while time.monotonic() < watched_until:
+            most = max(most, accepted_connections(server.port))
+            time.sleep(0.05)
+        self.assertGreaterEqual(most, 64)
+        self.assertLessEqual(most, 64 + 4)
+        open(go, "w").close()
+        for number, link in enumerate(clients):
+            with link:
+                self.assertEqual(read_to_end(link), b"got c%d\r\n" % number)
+        self.assertEqual(server.exit_status(), 0, server.output())
 
     def test_a_flood_of_clients_that_reset_holds_no_other(self):
         """For five seconds, eight clients at a time ask for 4 MB and reset at once: thousands
