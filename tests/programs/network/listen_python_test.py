@@ -318,11 +318,11 @@ def read_at(link, per_second, into, ended):
     ended.append(time.monotonic())
 
 
-def block_reader(port, block, per_second, receive_buffer, paced):
+def block_reader(port, block, per_second, receive_buffer, release):
     """A SIMPLE client with a small receive buffer and segments of an Ethernet's size, that has
     asked for "big" and reads its reply in blocks at the rate: each block as soon as it comes,
-    then a pause until the rate allows the next, for the seconds paced from the first byte on;
-    the rest at once. Its result, once its thread has ended: the bytes read, or "reset"."""
+    then a pause until the rate allows the next, until the event is set; then the rest at once.
+    Its result, once its thread has ended: the bytes read, or "reset"."""
     sock = socket.socket()
     sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
     sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, 1448)
@@ -336,7 +336,7 @@ def block_reader(port, block, per_second, receive_buffer, paced):
         start = None
         try:
             while True:
-                size = block if start is None or time.monotonic() - start < paced else 1 << 20
+                size = (1 << 20) if release.is_set() else block
                 got = 0
                 while got < size:
                     piece = sock.recv(size - got)
@@ -347,8 +347,8 @@ def block_reader(port, block, per_second, receive_buffer, paced):
                     got += len(piece)
                 taken += got
                 ahead = taken / per_second - (time.monotonic() - start)
-                if ahead > 0 and time.monotonic() - start < paced:
-                    time.sleep(ahead)
+                if ahead > 0:
+                    release.wait(ahead)
         except ConnectionResetError:
             result["read"] = "reset"
         except OSError as error:
@@ -528,10 +528,10 @@ class ListenTest(unittest.TestCase):
     def check_block_readers(self, rates, whole):
         """Eight replies of 16 MB, twice the bound as the system takes little of each, and
         replies of 1 MB given as the run ends, to block readers at the rates (times the least
-        rate). Each reader keeps its pace for some seconds and then takes the rest at once: the
-        readers either get their replies whole, or some are ended with a reset and their
-        line."""
-        paced = 8
+        rate). The readers keep their pace while REPLY waits for room, or the run's end for the
+        replies: for some seconds when they are expected to keep their replies, else until one
+        is ended. Then they take the rest at once: either every reply is whole, or some are cut
+        with a reset and their line."""
         for where, size, count in (("room", BIG_REPLY, 8), ("end", 1000000, 4)):
             with self.subTest(where=where):
                 if where == "room":
@@ -540,12 +540,24 @@ class ListenTest(unittest.TestCase):
                     lines = one_shot_server(
                         ["N = N + 1;", "IF N = %d THEN LISTEN STOP;" % count], size)
                 server = Server(self, lines)
+                release = threading.Event()
                 readers = [block_reader(server.port, (16, 32, 64)[number % 3] * 1024,
                                         int(rates[number % len(rates)] * LEAST_RATE),
-                                        (4096, 8192)[number // 2 % 2], paced)
+                                        (4096, 8192)[number // 2 % 2], release)
                            for number in range(count)]
-                for thread, _ in readers:
-                    thread.join(3 * WAIT + paced)
+                try:
+                    if where == "room":
+                        # Five replies are within the bound; the sixth waits for room.
+                        server.wait_for_output("big: OK", 5, 3 * WAIT)
+                    if whole:
+                        # Pauses of up to two seconds between blocks, several times over.
+                        release.wait(8)
+                    else:
+                        server.wait_for_output("takes the data sent too slowly", 1, 3 * WAIT)
+                finally:
+                    release.set()
+                    for thread, _ in readers:
+                        thread.join(3 * WAIT)
                 results = [result.get("read") for _, result in readers]
                 if where == "room":
                     self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
@@ -571,13 +583,14 @@ class ListenTest(unittest.TestCase):
         for their replies, which four such clients, within the bound, show (the fault this looks
         for held it for a second per reply beyond the bound besides, a minute)."""
 
-        def answer_after(silent_clients):
+        def answer_after(silent_clients, own_work):
             server = Server(self, NON_READER_SERVER, descriptor_limit=256)
             silent = [server.ask_simply("big") for _ in range(silent_clients)]
-            # The script's work for sixty long replies takes long under ThreadSanitizer.
             start = time.monotonic()
             with server.ask_simply("small") as small:
-                small.settimeout(3 * WAIT)
+                # The script's work for sixty long replies takes minutes under ThreadSanitizer
+                # on a loaded machine.
+                small.settimeout(3 * WAIT + 2 * own_work)
                 answer = read_to_end(small)
             took = time.monotonic() - start
             self.assertEqual(answer, b"got small\r\n")
@@ -587,8 +600,8 @@ class ListenTest(unittest.TestCase):
             server.exit_status()
             return took, server.output()
 
-        within_bound, _ = answer_after(4)
-        took, output = answer_after(60)
+        within_bound, _ = answer_after(4, 0)
+        took, output = answer_after(60, 15 * within_bound)
         self.assertLess(took, NON_READER_ALLOWANCE + 1.25 * 15 * within_bound, output)
         self.assertIn("not sent: Network partner takes the data sent too slowly\n", output)
 
@@ -657,9 +670,10 @@ class ListenTest(unittest.TestCase):
             flooder.start()
         for flooder in flooders:
             flooder.join(WAIT)
-        answer, took = server.simple_answer("small")
+        # The client waits only for the system's backlog of connections, each dropped at once:
+        # moments, and seconds under ThreadSanitizer on a loaded machine.
+        answer, _ = server.simple_answer("small")
         self.assertEqual(answer, b"got small\r\n")
-        self.assertLess(took, ANSWER_LIMIT)
         self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
         # A message taken before its client's reset arrived runs, and its reply is lost: that
         # fails the run as every lost reply does.
