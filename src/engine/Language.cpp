@@ -293,6 +293,7 @@ bool Language::ExecuteProgram(TextString& errorText) {
     }
     TextString message;
     int32_t result = program->Execute(message, 0);
+    failedAfterItsEnd = false;
     // A run that ended before its final wait (STOP, an error) ends its current event and lets
     // its background sources finish what they owe as that wait would: a reply that could not go
     // out fails it whatever ended it.
@@ -302,6 +303,7 @@ bool Language::ExecuteProgram(TextString& errorText) {
         if (result == 0 && failure.IsNotEmpty()) {
             result = 1;
             message = failure;
+            failedAfterItsEnd = true;
         }
     }
     if (result != 0) {

@@ -57,6 +57,10 @@ public:
     // Runs the program, or with debug only lists it; true when it ended with result 0. The
     // mode is always 0 (a normal run).
     bool Run(int32_t mode, TextString& errorText, bool debug);
+    // After a Run that returned false: the program itself ended (its last line, STOP) and the
+    // failure is what its background sources could not finish at the end (replies not sent),
+    // so nothing interrupted it.
+    bool FailedAfterItsEnd() const { return failedAfterItsEnd; }
     // Asks the program to stop with the result and message; a later Run refuses to start.
     void StopProgram(int32_t resultCode, const char* message);
     // Waits up to kStopWaitMilliseconds for Run to return; true when it has.
@@ -118,6 +122,7 @@ private:
     // The message of the last stop, which a run refused for it reports (guarded by the
     // program mutex).
     TextString stopMessage;
+    bool failedAfterItsEnd = false;
     // The files being read, outermost first, by their resolved paths.
     std::vector<std::string> includeStack;
 };

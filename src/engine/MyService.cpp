@@ -234,8 +234,12 @@ bool MyService::LoadAndRun() {
     }
     const bool succeeded = language.Run(0, errorText, application.IsDebugListing());
     application.SetRunSucceeded(succeeded);
+    // A program that ran to its end and failed only for what was left to finish was not
+    // interrupted: its line says so.
     if (!succeeded) {
-        output << "PROGRAM INTERRUPTED: " << errorText.GetText() << "\n";
+        output << (language.FailedAfterItsEnd() ? "PROGRAM ENDED WITH ERRORS: "
+                                                : "PROGRAM INTERRUPTED: ")
+               << errorText.GetText() << "\n";
     }
     return succeeded;
 }

@@ -53,8 +53,10 @@ std::unique_ptr<PostProcessingMessage> PostProcessing::WaitForNextEvent() {
         } else {
             break;
         }
-        // A wake-up only asks the sources again: the wait ends when none is left.
-        if (message != nullptr && !message->IsWakeUp()) {
+        // A wake-up only asks the sources again: the wait ends when none is left. An event
+        // nobody waits for any more is dropped.
+        if (message != nullptr && !message->IsWakeUp() &&
+            (message->data == nullptr || message->data->IsStillWanted())) {
             break;
         }
         message.reset();
@@ -107,14 +109,13 @@ TextString PostProcessing::EndProgram() {
         std::lock_guard lock(sourcesLock);
         finishing = sources;
     }
-    TextString failure;
     for (BackgroundEventSource* source : finishing) {
         const TextString text = source->FinishEvents();
-        if (failure.IsEmpty()) {
-            failure = text;
+        if (endFailure.IsEmpty()) {
+            endFailure = text;
         }
     }
-    return failure;
+    return endFailure;
 }
 
 void PostProcessing::EndCurrentEvent() {

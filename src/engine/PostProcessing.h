@@ -35,14 +35,16 @@ public:
 
     // Script thread: the next event that calls a procedure; null when nothing is waited for
     // any more or the program is asked to stop. Events that arrived while the script was busy
-    // come first. Between waits the timer's gate is closed.
+    // come first; those nobody waits for any more are dropped on the way. Between waits the
+    // timer's gate is closed.
     std::unique_ptr<PostProcessingMessage> WaitForNextEvent();
     // Any thread but the message loop's: releases the waiting script and stops every timer and
     // source; from then on no event is waited for. Waits for nothing.
     void CancelAllPostProcessing();
     // Script thread, after the final wait, or after a run that ended without it (STOP, an
     // error): stops every source and the timer's ticks, then lets each source finish; the first
-    // failure text of one, else empty. A later call finds nothing left to finish.
+    // failure text of one, else empty. A later call finds nothing left to finish, and gives the
+    // same failure.
     TextString EndProgram();
 
     void SetTimerAtAction(const TextString& procedure, int64_t at, int64_t until,
@@ -99,6 +101,8 @@ private:
     MessageLooptask* loopTask = nullptr;
     uint32_t loopThreadId = 0;
 
+    // What the sources could not finish at the program's end.
+    TextString endFailure;
     std::unique_ptr<BackgroundEventData> currentData;
     TextString currentText;
     int32_t currentValue = 0;

@@ -18,6 +18,10 @@ public:
     // Called on the script thread when the script turns to its next event while this one is
     // still the current event (for example to answer a client that got no reply).
     virtual void EndEvent() {}
+    // Called on the script thread as the script takes the event from the queue: false when
+    // nobody waits for what its procedure would do any more (the client that asked has gone).
+    // The event is then dropped unserved, and the data deleted.
+    virtual bool IsStillWanted() { return true; }
 };
 
 // A kind of background event source of a statement family (LISTEN listeners, event-log

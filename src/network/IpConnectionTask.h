@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -100,10 +101,13 @@ protected:
     // OnAcknowledged follows once what has been sent so far has gone out and the partner has
     // acknowledged it.
     void NotifyWhenAcknowledged() { socket.NotifyWhenAcknowledged(); }
-    // See IpSimpleConnectionSocket::RequireTakingRate.
-    void RequireTakingRate(std::int64_t bytesPerSecond) {
-        socket.RequireTakingRate(bytesPerSecond);
+    // See IpSimpleConnectionSocket::MeasureTakingFrom and RequireTakingRate.
+    void MeasureTakingFrom(std::chrono::steady_clock::time_point asked) {
+        socket.MeasureTakingFrom(asked);
     }
+    void RequireTakingRate(const TakingRate::Rule& rule) { socket.RequireTakingRate(rule); }
+    // See IpSimpleConnectionSocket::IsPartnerGone.
+    bool IsPartnerGone() const { return socket.IsPartnerGone(); }
     IpSimpleConnectionSocket::OutputProgress SampleOutput() { return socket.SampleOutput(); }
     bool HasUnsentOutput() const { return socket.GetUnsentBytes() > 0; }
     // False once the connection has broken (a reset, an error, a partner that took nothing for

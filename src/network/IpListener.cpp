@@ -14,7 +14,7 @@ bool IpListener::Start(int port, Factory factory, void* factoryArgument, int32_t
     Stop();
     status = std::make_shared<Status>();
     auto* task = new IpListenerTask(status, port, factory, factoryArgument, codingKey, bindAddress,
-                                    simpleMode);
+                                    simpleMode, acceptGate);
     MultiTaskingBase::StartUserTask(task);
     taskThread = task->GetThreadId();
     status->started.WaitForState(platform::INFINITE);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/MultiTaskingEvent.h"
@@ -17,6 +18,10 @@ class IpListener {
 public:
     // Receives the factory argument and returns a new connection task that is not started.
     using Factory = IpConnectionTask* (*)(void* argument);
+    // Asked on the listener task's thread before each connection is accepted: false holds the
+    // accepting (the connections wait in the system's backlog) until the thread is told
+    // IpListenerTask::kResumeAccepting.
+    using AcceptGate = std::function<bool(platform::ThreadId listener)>;
 
     // What the listener and its task share; the task may outlive the listener.
     struct Status {
@@ -31,6 +36,8 @@ public:
     IpListener& operator=(const IpListener&) = delete;
 
     void SetSimpleMode(bool simple) { simpleMode = simple; }
+    // Before the start; none accepts every connection at once.
+    void SetAcceptGate(AcceptGate gate) { acceptGate = std::move(gate); }
     // True when listening; otherwise the error text says why.
     bool Start(int port, Factory factory, void* factoryArgument, int32_t codingKey,
                const char* bindAddress);
@@ -42,5 +49,6 @@ private:
     platform::ThreadId taskThread = 0;
     std::shared_ptr<Status> status;
     bool simpleMode = false;
+    AcceptGate acceptGate;
     TextString errorText;
 };

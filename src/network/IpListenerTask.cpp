@@ -20,11 +20,13 @@ int32_t ConnectionLimit() {
 
 IpListenerTask::IpListenerTask(std::shared_ptr<IpListener::Status> status, int port,
                                IpListener::Factory factory, void* factoryArgument,
-                               int32_t codingKey, const char* bindAddress, bool simpleMode)
+                               int32_t codingKey, const char* bindAddress, bool simpleMode,
+                               IpListener::AcceptGate acceptGate)
     : status(std::move(status)),
       simpleMode(simpleMode),
       factory(factory),
       factoryArgument(factoryArgument),
+      acceptGate(std::move(acceptGate)),
       codingKey(codingKey),
       bindAddress(bindAddress),
       port(port),
@@ -32,6 +34,9 @@ IpListenerTask::IpListenerTask(std::shared_ptr<IpListener::Status> status, int p
 
 bool IpListenerTask::StartTask() {
     server = std::make_unique<IpSimpleConnectionServer>();
+    if (acceptGate) {
+        server->SetAcceptGate([this] { return acceptGate(GetThreadId()); });
+    }
     server->Start(bindAddress.GetText(), port, kServerMessage, 0, 0, connectionCount);
     return true;
 }
@@ -69,6 +74,12 @@ bool IpListenerTask::HandleMessage(const platform::Message& message) {
             return true;
         }
         case platform::WM_COMMAND:
+            if (message.wParam == kResumeAccepting) {
+                if (server) {
+                    server->ResumeAccepting();
+                }
+                return true;
+            }
             if (message.wParam != kStopListening) {
                 return false;
             }

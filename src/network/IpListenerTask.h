@@ -24,12 +24,14 @@ public:
     static constexpr std::uint32_t kServerMessage = platform::WM_USER + 3;
     // WM_COMMAND: close the listening socket.
     static constexpr std::uint64_t kStopListening = 1;
+    // WM_COMMAND: the accept gate has room again.
+    static constexpr std::uint64_t kResumeAccepting = 2;
     static constexpr int32_t kMaxConnections = 1000;
     static constexpr int32_t kDescriptorsPerConnection = 1;
 
     IpListenerTask(std::shared_ptr<IpListener::Status> status, int port,
                    IpListener::Factory factory, void* factoryArgument, int32_t codingKey,
-                   const char* bindAddress, bool simpleMode);
+                   const char* bindAddress, bool simpleMode, IpListener::AcceptGate acceptGate);
 
 protected:
     bool StartTask() override;
@@ -54,6 +56,7 @@ private:
     bool simpleMode;
     IpListener::Factory factory;
     void* factoryArgument;
+    IpListener::AcceptGate acceptGate;
     int32_t codingKey;
     TextString bindAddress;
     int port;

@@ -62,6 +62,11 @@ void IpSimpleConnectionServer::OnAccept(int32_t error) {
         notify.Post(IpNotifyTarget::kError);
         return;
     }
+    // Unanswered, the event stays off until the next accept.
+    if (acceptGate && !acceptGate()) {
+        acceptHeld = true;
+        return;
+    }
     auto accepted = std::make_unique<IpSimpleConnectionAsyncSocket>(nullptr, nullptr);
     if (!socket->Accept(*accepted)) {
         if (socket->GetLastError() != platform::WSAEWOULDBLOCK) {
@@ -74,6 +79,13 @@ void IpSimpleConnectionServer::OnAccept(int32_t error) {
     }
     waiting.AddTail(std::make_unique<IpSimpleConnectionBase>(std::move(accepted)));
     notify.Post(IpNotifyTarget::kConnectionWaiting);
+}
+
+void IpSimpleConnectionServer::ResumeAccepting() {
+    if (acceptHeld) {
+        acceptHeld = false;
+        OnAccept(0);
+    }
 }
 
 void IpSimpleConnectionServer::ReportSocketError(int32_t error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/LinkedList.h"
@@ -28,6 +29,10 @@ public:
                platform::WindowHandle window, platform::ThreadId notifyThread,
                std::shared_ptr<IpConnectionCount> count);
     std::unique_ptr<IpSimpleConnectionBase> TakeWaitingConnection();
+    // Asked before each accept: false holds the accepting until ResumeAccepting (the
+    // connections wait in the system's backlog meanwhile).
+    void SetAcceptGate(std::function<bool()> gate) { acceptGate = std::move(gate); }
+    void ResumeAccepting();
 
     const TextString& GetErrorText() const { return errorText; }
 
@@ -41,4 +46,7 @@ private:
     IpNotifyTarget notify;
     LinkedList waiting;
     std::shared_ptr<IpConnectionCount> connections;
+    std::function<bool()> acceptGate;
+    // A connection waits to be accepted while the gate holds the accepting.
+    bool acceptHeld = false;
 };

@@ -161,10 +161,23 @@ void IpSimpleConnectionSocket::NotifyWhenAcknowledged() {
     WatchOutput();
 }
 
-void IpSimpleConnectionSocket::RequireTakingRate(std::int64_t bytesPerSecond) {
-    requiredRate = bytesPerSecond;
+void IpSimpleConnectionSocket::MeasureTakingFrom(std::chrono::steady_clock::time_point asked) {
+    if (!socket) {
+        return;
+    }
     SampleTaking();
-    takingRate.Start(lastSample, acknowledged);
+    taking.Start(lastSample, acknowledged, socket->GetPeerState().window, asked);
+}
+
+void IpSimpleConnectionSocket::RequireTakingRate(const TakingRate::Rule& rule) {
+    requiredTaking = rule;
+    if (!taking.IsStarted()) {
+        MeasureTakingFrom(std::chrono::steady_clock::now());
+    }
+}
+
+bool IpSimpleConnectionSocket::IsPartnerGone() const {
+    return !socket || socket->GetPeerState().gone;
 }
 
 void IpSimpleConnectionSocket::Reset(const char* text) {
@@ -242,7 +255,8 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::Wi
     lastTaken = {};
     lastSample = std::chrono::steady_clock::now();
     outstandingAtLastSample = false;
-    requiredRate = 0;
+    requiredTaking = TakingRate::Rule{};
+    taking = TakingRate();
     notify.Set(messageId, window, notifyThread);
     readBuffer.resize(static_cast<size_t>(blockSize));
 }
@@ -492,7 +506,7 @@ std::chrono::steady_clock::time_point IpSimpleConnectionSocket::LastTakingSign()
 
 IpSimpleConnectionSocket::OutputProgress IpSimpleConnectionSocket::SampleOutput() {
     SampleTaking();
-    return OutputProgress{acknowledged, heldAtLastSample, output.QueuedBytes()};
+    return OutputProgress{acknowledged, heldAtLastSample, output.QueuedBytes(), taking};
 }
 
 // The system takes from the queue only once much of its own buffer, which may hold megabytes,
@@ -515,9 +529,7 @@ void IpSimpleConnectionSocket::SampleTaking() {
     heldAtLastSample = held;
     outstandingAtLastSample = held > 0 || output.QueuedBytes() > 0;
     lastSample = now;
-    if (requiredRate > 0) {
-        takingRate.Note(now, acknowledged);
-    }
+    taking.Note(now, acknowledged);
 }
 
 void IpSimpleConnectionSocket::WatchOutput() {
@@ -547,12 +559,13 @@ void IpSimpleConnectionSocket::SetOutputTimer(std::chrono::milliseconds interval
                                              static_cast<std::uint32_t>(interval.count()));
 }
 
-bool IpSimpleConnectionSocket::IsTakingTooSlowly() {
-    return requiredRate > 0 && takingRate.IsBelow(requiredRate, TakingRate::kSpan);
+bool IpSimpleConnectionSocket::IsTakingTooSlowly() const {
+    return requiredTaking.leastRate > 0 &&
+           taking.Judge(requiredTaking) != TakingRate::Verdict::kKeepsUp;
 }
 
 // Looks at the partner's taking of what waits to go out or to be acknowledged: abandons a
-// partner that has taken nothing of it for the limit, or less than the rate its owner requires,
+// partner that has taken nothing of it for the limit, or fails the rule its owner requires,
 // and tells a waiting owner once everything is acknowledged.
 void IpSimpleConnectionSocket::OnSendStallTimer() {
     StopSendStallTimer();
@@ -561,12 +574,12 @@ void IpSimpleConnectionSocket::OnSendStallTimer() {
         return;
     }
     SampleTaking();
-    if (IsTakingTooSlowly()) {
-        AbandonWithReset(kTakesTooSlowly);
-        return;
-    }
     if (!queued && heldAtLastSample == 0) {
         WatchOutput();
+        return;
+    }
+    if (IsTakingTooSlowly()) {
+        AbandonWithReset(kTakesTooSlowly);
         return;
     }
     std::chrono::milliseconds interval = TakingSampleInterval();

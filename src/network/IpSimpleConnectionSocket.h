@@ -73,10 +73,14 @@ public:
     // owner that closes only after its last write waits for this. The system has no event for
     // it: the socket looks, soon at first and then every tenth of a second.
     void NotifyWhenAcknowledged();
+    // The partner's taking of what is sent from now on is judged from here (see TakingRate): a
+    // reply begins, to a partner that has waited for it since it asked. Before the reply is
+    // sent, so that the room the partner's system offers is that of before.
+    void MeasureTakingFrom(std::chrono::steady_clock::time_point asked);
     // From now on, while what was sent waits to go out or to be acknowledged and the owner waits
-    // for it, a partner that takes less than the rate over TakingRate's span is abandoned with a
-    // reset ("Network partner takes the data sent too slowly").
-    void RequireTakingRate(std::int64_t bytesPerSecond);
+    // for it, a partner that fails the rule, judged since the last MeasureTakingFrom (or now),
+    // is abandoned with a reset ("Network partner takes the data sent too slowly").
+    void RequireTakingRate(const TakingRate::Rule& rule);
 
     const TextString& GetErrorText() const { return errorText; }
     // Bytes of the messages sent that the system has not taken yet.
@@ -92,16 +96,20 @@ public:
     std::chrono::steady_clock::time_point LastTakingSign();
     // How far the partner has come with what was sent: the bytes it has acknowledged since the
     // connection began (a count that only grows), those the system holds unacknowledged and
-    // those still queued here.
+    // those still queued here, and its taking since the last MeasureTakingFrom.
     struct OutputProgress {
         std::uint64_t taken = 0;
         std::uint64_t held = 0;
         std::uint64_t queued = 0;
+        TakingRate taking;
     };
     OutputProgress SampleOutput();
     // Ends the connection at once with a reset: the partner learns that what it got is cut.
     void Reset(const char* text);
     bool IsConnected() const { return connected.load(std::memory_order_acquire); }
+    // The partner has reset the connection (or it is closed on both sides): nothing sent
+    // reaches anyone. A partner that has only ended its sending is not gone.
+    bool IsPartnerGone() const;
     void SetNotifyParameter(std::int64_t parameter) { notify.SetParameter(parameter); }
     // In place of kStalledMessageLimit, before the connection is accepted.
     void SetStalledMessageLimit(std::chrono::milliseconds limit) { stalledMessageLimit = limit; }
@@ -150,8 +158,8 @@ private:
     // or watches the partner's taking of what still waits.
     void WatchOutput();
     void SetOutputTimer(std::chrono::milliseconds interval);
-    // The partner takes less than the rate its owner requires.
-    bool IsTakingTooSlowly();
+    // The partner fails the rule its owner requires.
+    bool IsTakingTooSlowly() const;
     void OnSendStallTimer();
     void StopSendStallTimer();
     // Looks at the bytes the partner has acknowledged and notes a sign of its taking.
@@ -206,7 +214,8 @@ private:
     std::chrono::steady_clock::time_point lastTaken;
     std::chrono::steady_clock::time_point lastSample;
     bool outstandingAtLastSample = false;
-    // The rate the owner requires (0: none) and the partner's taking over the last seconds.
-    std::int64_t requiredRate = 0;
-    TakingRate takingRate;
+    // The rule the owner requires (a rate of 0: none) and the partner's taking since the
+    // reply began.
+    TakingRate::Rule requiredTaking;
+    TakingRate taking;
 };

@@ -1,48 +1,48 @@
 #include "network/TakingRate.h"
 
-void TakingRate::Start(Clock::time_point at, std::uint64_t taken) {
-    marks = 0;
-    newest = 0;
-    Note(at, taken);
+#include <algorithm>
+
+void TakingRate::Start(Clock::time_point at, std::uint64_t taken, std::uint64_t offered,
+                       Clock::time_point askedAt) {
+    started = true;
+    start = at;
+    latest = at;
+    asked = std::min(askedAt, at);
+    startTaken = taken;
+    latestTaken = taken;
+    window = offered;
 }
 
 void TakingRate::Note(Clock::time_point at, std::uint64_t taken) {
-    latest = Look{at, taken};
-    if (marks == 0) {
-        kept[0] = latest;
-        marks = 1;
-        newest = 0;
-        return;
-    }
-    if (at - kept[newest].at < span / (kMarks - 1)) {
-        return;
-    }
-    newest = (newest + 1) % kMarks;
-    kept[newest] = latest;
-    if (marks < kMarks) {
-        ++marks;
-    }
+    latest = std::max(latest, at);
+    latestTaken = std::max(latestTaken, taken);
 }
 
-bool TakingRate::IsBelow(std::int64_t bytesPerSecond, std::chrono::milliseconds shortest) const {
-    if (marks == 0) {
-        return false;
+TakingRate::Verdict TakingRate::Judge(const Rule& rule) const {
+    if (!started) {
+        return Verdict::kKeepsUp;
     }
-    const auto stretch = latest.at - Oldest().at;
-    if (stretch < shortest) {
-        return false;
+    const auto sinceStart = latest - start;
+    if (latest - asked >= rule.firstStretch && sinceStart >= rule.settle &&
+        Taken() <= HeldBySystem(rule)) {
+        return Verdict::kReadsNothing;
     }
-    const double seconds = std::chrono::duration<double>(stretch).count();
-    return static_cast<double>(TakenOverStretch()) < static_cast<double>(bytesPerSecond) * seconds;
+    if (sinceStart < rule.firstStretch) {
+        return Verdict::kKeepsUp;
+    }
+    const double owed =
+        static_cast<double>(rule.leastRate) * std::chrono::duration<double>(sinceStart).count();
+    return static_cast<double>(Taken() + rule.windowStep) < owed ? Verdict::kTooSlow
+                                                                 : Verdict::kKeepsUp;
 }
 
-std::uint64_t TakingRate::TakenOverStretch() const {
-    if (marks == 0 || latest.taken < Oldest().taken) {
-        return 0;
-    }
-    return latest.taken - Oldest().taken;
+double TakingRate::AverageRate() const {
+    const double seconds = std::chrono::duration<double>(latest - start).count();
+    return seconds > 0 ? static_cast<double>(Taken()) / seconds : 0;
 }
 
-const TakingRate::Look& TakingRate::Oldest() const {
-    return kept[(newest + kMarks + 1 - marks) % kMarks];
+// A system widens the room it offers while bytes come in, up to about twice what it offered
+// at first; a window near its greatest grows by less than a step.
+std::uint64_t TakingRate::HeldBySystem(const Rule& rule) const {
+    return std::min(2 * window, window + rule.windowStep);
 }

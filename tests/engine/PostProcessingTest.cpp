@@ -124,6 +124,42 @@ TEST(PostProcessing, EventsOfAFamilySourceStayQueuedUntilTheScriptWaits) {
     EXPECT_TRUE(source.stopped);
 }
 
+// An event whose data says, as the script takes it, that nobody waits for it any more is dropped
+// without its procedure; the data goes with it, and the next event is served.
+TEST(PostProcessing, EventsNobodyWaitsForAnyMoreAreDropped) {
+    class Data : public BackgroundEventData {
+    public:
+        Data(bool wanted, std::atomic<int>& deleted) : wanted(wanted), deleted(deleted) {}
+        ~Data() override { ++deleted; }
+        bool IsStillWanted() override { return wanted; }
+
+    private:
+        const bool wanted;
+        std::atomic<int>& deleted;
+    };
+    OneEventSource source;
+    std::atomic<int> deleted{0};
+    InterpreterCoreScript script;
+    script.StandIn(ActionClassId::ConmodeAction, [&](Action& action, ActionEnvironment& env) {
+        action.PopBool();
+        BackgroundEvents& events = env.GetBackgroundEvents();
+        events.AddEventSource(source);
+        events.PostEvent("P", std::make_unique<Data>(false, deleted), "gone", 1);
+        events.PostEvent("P", std::make_unique<Data>(true, deleted), "here", 2);
+    });
+    std::string seen;
+    script.StandIn(ActionClassId::TimerClearAction, [&](Action&, ActionEnvironment& env) {
+        seen += env.GetBackgroundEvents().GetCurrentEventText().GetText();
+        source.served = true;
+    });
+    EXPECT_EQ(script.Evaluate("CONSOLEMODE TRUE; RUN; R = \"after\";"
+                              "PROC P: TIMER CLEAR; RETURN;",
+                              "R"),
+              "after");
+    EXPECT_EQ(seen, "here");
+    EXPECT_EQ(deleted, 2);
+}
+
 // A stop from another thread releases a script that waits for a periodic timer.
 TEST(PostProcessing, AStopReleasesTheWait) {
     InterpreterCoreScript script;

@@ -1994,7 +1994,7 @@ TEST(IpSimpleConnectionSocket, PartnerBelowTheRequiredRateIsReset) {
         const int served = ConnectAndAccept(socket, server);
         ASSERT_GE(served, 0);
         SendUntilQueued(socket);
-        socket.RequireTakingRate(64 * 1024);
+        socket.RequireTakingRate(TakingRate::Rule{64 * 1024});
         socket.NotifyWhenSent();
         // Reading, the partner takes everything long before the rate is judged.
         EXPECT_TRUE(PumpUntil([&] {

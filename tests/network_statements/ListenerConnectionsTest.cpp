@@ -1,7 +1,10 @@
 #include "network/statements/ListenerConnections.h"
 
+#include "network/IpListenerTask.h"
+#include "network/statements/MessageEventData.h"
 #include "network/statements/ReplyChannel.h"
 #include "network/statements/ReplyOutput.h"
+#include "network/statements/WaitingMessages.h"
 #include "platform/tasking/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "language/TestLanguage.h"
@@ -48,7 +52,7 @@ TEST(ListenerConnections, ShutReturnsWhenTheLastConnectionEnds) {
 TEST(ReplyOutput, WaitLastsOnlyWhileBeyondTheBound) {
     for (const bool stopping : {false, true}) {
         SCOPED_TRACE(stopping);
-        ReplyOutput output({100, std::chrono::minutes(10), ReplyOutput::kLeastRate});
+        ReplyOutput output(ReplyOutput::Bounds{100});
         const IpConnectionTask::Address connection{0, 1};
         const int first = 0;
         const int second = 0;
@@ -72,8 +76,9 @@ TEST(ReplyOutput, WaitLastsOnlyWhileBeyondTheBound) {
 }
 
 // Connections served on the test's thread, which answer the reply output's questions as clients
-// that take their replies at the rates given (bytes a second) would: what each still holds, what
-// its client has taken, and whether the system holds bytes for it.
+// that take their replies at the rates given (bytes a second) would, their replies begun as the
+// connections were added: what each still holds, how its client has taken the reply, and
+// whether the system holds bytes for it.
 class ReplyingConnections {
 public:
     struct Connection {
@@ -116,12 +121,15 @@ public:
             } else if (message.lParam == ReplyOutput::kProgressCommand && !connection.ended) {
                 const double seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                const auto taken = static_cast<std::uint64_t>(seconds * connection.rate);
+                TakingRate taking;
+                taking.Start(start, 0, 0, start);
+                taking.Note(std::chrono::steady_clock::now(),
+                            static_cast<std::uint64_t>(seconds * connection.rate));
                 // A client that takes its reply quickly soon leaves half of it to the system.
                 const std::int64_t unsent = connection.rate > 100000 && seconds > 0.5
                                                 ? connection.bytes / 2
                                                 : connection.bytes;
-                output.Report(&connection, unsent, taken, connection.held);
+                output.Report(&connection, unsent, taking, connection.held);
             }
         }
         return ended;
@@ -133,13 +141,15 @@ private:
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
-// While REPLY waits for room, the connections whose clients take less than the least rate of
-// the reply that lies in the system's buffer are ended, the slowest first, until the rest is
-// within the bound; a client that keeps up is never ended, however large its reply, nor one
-// whose reply has not reached the system. What a reply still holds is what counts: once the
-// quick client's connection has handed over half of its reply, there is room.
+// While REPLY waits for room, the connections whose clients read nothing of the reply that lies
+// in the system's buffer, and then those that take less than the least rate, are ended until
+// the rest is within the bound; a client that keeps up is never ended, however large its reply,
+// nor one whose reply has not reached the system. What a reply still holds is what counts: once
+// the quick client's connection has handed over half of its reply, there is room.
 TEST(ReplyOutput, OnlyClientsBelowTheLeastRateAreEnded) {
-    ReplyOutput output({100, std::chrono::milliseconds(200), 1000});
+    ReplyOutput output(ReplyOutput::Bounds{
+        100,
+        TakingRate::Rule{1000, std::chrono::milliseconds(200), std::chrono::milliseconds(20), 10}});
     ReplyingConnections connections(output);
     connections.Add(80, 1000000, true);
     connections.Add(30, 100, true);
@@ -157,6 +167,79 @@ TEST(ReplyOutput, OnlyClientsBelowTheLeastRateAreEnded) {
     EXPECT_TRUE(replied);
     EXPECT_EQ(ended, (std::vector<std::uint64_t>{3, 2}));
     EXPECT_EQ(output.Waiting(), 40 + 40);
+}
+
+// The thread messages posted to the test's thread so far: each connection command as its id
+// and command, each resume of accepting as 0 and the resume.
+std::vector<std::pair<std::uint64_t, std::int64_t>> TakePosted() {
+    std::vector<std::pair<std::uint64_t, std::int64_t>> posted;
+    platform::Message message;
+    while (platform::MessageLoop::Current().PeekMessage(message, true)) {
+        if (message.message == IpConnectionTask::kCommandMessage) {
+            posted.emplace_back(message.wParam, message.lParam);
+        } else if (message.message == platform::WM_COMMAND) {
+            posted.emplace_back(0, static_cast<std::int64_t>(message.wParam));
+        }
+    }
+    return posted;
+}
+
+// Only the bound's count of messages wait for the script. Beyond, each connection waits for its
+// turn, longest waiting first, and asking again keeps its place; the listeners hold their
+// accepting until no connection waits. A turn given to a connection that ends passes on.
+TEST(WaitingMessages, BeyondTheBoundConnectionsWaitTheirTurn) {
+    platform::MessageLoop::Current();
+    const platform::ThreadId here = platform::MessageLoop::CurrentThreadId();
+    using Posted = std::vector<std::pair<std::uint64_t, std::int64_t>>;
+    TakePosted();
+    WaitingMessages messages(2);
+    EXPECT_TRUE(messages.Admit({here, 1}));
+    EXPECT_TRUE(messages.MayAccept(here));
+    EXPECT_TRUE(messages.Admit({here, 2}));
+    EXPECT_FALSE(messages.MayAccept(here));
+    EXPECT_FALSE(messages.Admit({here, 3}));
+    EXPECT_FALSE(messages.Admit({here, 4}));
+    EXPECT_FALSE(messages.Admit({here, 3}));
+    messages.Release();
+    EXPECT_EQ(TakePosted(), (Posted{{3, WaitingMessages::kRoomCommand}}));
+    messages.Forget(3);
+    EXPECT_EQ(TakePosted(), (Posted{{4, WaitingMessages::kRoomCommand}}));
+    EXPECT_FALSE(messages.MayAccept(here));
+    EXPECT_TRUE(messages.Admit({here, 4}));
+    EXPECT_EQ(messages.Count(), 2u);
+    messages.Release();
+    EXPECT_EQ(TakePosted(), (Posted{{0, IpListenerTask::kResumeAccepting}}));
+    EXPECT_EQ(messages.Count(), 1u);
+    EXPECT_TRUE(messages.MayAccept(here));
+    EXPECT_TRUE(messages.Admit({here, 5}));
+}
+
+// A message counts among the waiting ones until the script takes it, or until it goes untaken;
+// one whose connection has ended by the time the script takes it is not wanted, and counted as
+// dropped.
+TEST(MessageEventData, CountsAmongTheWaitingUntilTakenAndIsUnwantedOnceItsClientHasGone) {
+    auto output = std::make_shared<ReplyOutput>();
+    auto waiting = std::make_shared<WaitingMessages>(3);
+    const auto event = [&](std::uint64_t id, bool gone) {
+        EXPECT_TRUE(waiting->Admit({0, id}));
+        auto channel = std::make_shared<ReplyChannel>(IpConnectionTask::Address{0, id}, output);
+        if (gone) {
+            channel->Cancel();
+        }
+        return std::make_unique<MessageEventData>(std::make_unique<IpConnectionData>(), "client", 1,
+                                                  channel, waiting);
+    };
+    auto here = event(1, false);
+    auto gone = event(2, true);
+    event(3, false).reset();
+    EXPECT_EQ(waiting->Count(), 2u);
+    EXPECT_TRUE(here->IsStillWanted());
+    EXPECT_FALSE(gone->IsStillWanted());
+    EXPECT_EQ(waiting->Count(), 0u);
+    EXPECT_EQ(waiting->TakeDropped(), 1u);
+    here.reset();
+    gone.reset();
+    EXPECT_EQ(waiting->Count(), 0u);
 }
 
 // A reply counts from REPLY until its connection is done with it; one that no connection takes

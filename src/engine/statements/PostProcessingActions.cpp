@@ -54,13 +54,11 @@ void PostProcessingAction::Perform(ActionEnvironment& environment) {
 }
 
 // After the final wait nothing is served any more: every source stops, and finishes what it
-// owes; what it could not finish fails the run.
+// owes. What it could not finish fails the run once the program has ended, which nothing
+// interrupted (Language::ExecuteProgram).
 void EndProgramAction::Perform(ActionEnvironment& environment) {
     if (PostProcessing* postProcessing = environment.FindFamilyState<PostProcessing>()) {
-        const TextString failure = postProcessing->EndProgram();
-        if (failure.IsNotEmpty()) {
-            StopProgramWithError(failure);
-        }
+        postProcessing->EndProgram();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "network/groups/ExternalGroups.h"
 
 #include <algorithm>
+#include <string>
 
 #include "datastores/objects/ObjectField.h"
 #include "datastores/objects/ObjectStoreLock.h"
@@ -37,10 +38,12 @@ void SetStatus(ScriptVariable* status, const TextString& text) {
 }  // namespace
 
 ExternalGroups::ExternalGroups(ActionEnvironment& environment)
-    : ExternalGroups(environment.Family<ObjectStoreState>().GetStore()) {}
+    : ExternalGroups(environment.Family<ObjectStoreState>().GetStore(), &environment) {}
 
-ExternalGroups::ExternalGroups(ObjectStore& objects)
-    : store(objects), port(ExternalLinkClient::kDefaultPort) {}
+ExternalGroups::ExternalGroups(ObjectStore& objects) : ExternalGroups(objects, nullptr) {}
+
+ExternalGroups::ExternalGroups(ObjectStore& objects, ActionEnvironment* output)
+    : environment(output), store(objects), port(ExternalLinkClient::kDefaultPort) {}
 
 ExternalGroups::~ExternalGroups() {
     {
@@ -58,6 +61,12 @@ ExternalGroups::~ExternalGroups() {
     ending.clear();
     listener.Stop();
     CloseClients();
+    const std::uint64_t dropped = droppedRequests.load(std::memory_order_relaxed);
+    if (environment != nullptr && dropped > 0) {
+        TextString line("Field-group requests dropped as their clients had gone: ");
+        line.Append(std::to_string(dropped).c_str());
+        environment->WriteOutputLine(ActionEnvironment::kNoteLine, line);
+    }
     ObjectStoreLock guard(store);
     groups.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,9 @@ public:
     // The client tasks: false once the run closes them, and the task must not start.
     bool AddClient(const IpConnectionTask::Address& client);
     void RemoveClient(const IpConnectionTask::Address& client);
+    // Any thread: a client's request was dropped unanswered, as the client had gone; the host's
+    // end says how many in one line of the run's output.
+    void CountDroppedRequest() { droppedRequests.fetch_add(1, std::memory_order_relaxed); }
 
     ExternalLink* FindLink(const char* name) const;
     void LinkConnect(const char* linkName, const char* host, int linkPort, const TextString& group,
@@ -79,13 +83,18 @@ public:
     static bool IsLocalHost(const char* host);
 
 private:
+    ExternalGroups(ObjectStore& store, ActionEnvironment* environment);
+
     static IpConnectionTask* MakeClientTask(void* groups);
     ExternalLink* FindLinkOrReport(const char* linkName, ScriptVariable* status) const;
     ExternalLink& GetOrCreateLink(const char* linkName);
     void CloseClients();
 
+    // Null for a host that writes no lines.
+    ActionEnvironment* environment;
     ObjectStore& store;
     int port;
+    std::atomic<std::uint64_t> droppedRequests{0};
     std::mutex statementLock;
     std::mutex groupsLock;
     std::vector<std::unique_ptr<FieldGroup>> groups;

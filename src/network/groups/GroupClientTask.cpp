@@ -47,7 +47,13 @@ void GroupClientTask::LeaveGroup() {
     }
 }
 
+// A client that has gone cannot be answered: its request is dropped unserved.
 void GroupClientTask::OnMessage(std::unique_ptr<IpConnectionData> message) {
+    if (IsPartnerGone()) {
+        owner.CountDroppedRequest();
+        Close("Client gone");
+        return;
+    }
     std::lock_guard guard(lock);
     ExternalLinkMessage request;
     TextString error;

@@ -31,6 +31,8 @@ public:
     virtual void AcceptCall(User& /*user*/) {}
     virtual void DeliverReply(std::unique_ptr<IpConnectionData> /*message*/) {}
     virtual int32_t GetState() const { return 0; }
+    // The partner has reset or closed the connection, which goes now.
+    virtual void OnPartnerGone() {}
 
     ServiceConnectionSocket& GetSocket() { return socket; }
     void Send(std::unique_ptr<IpConnectionData> message);

@@ -1,6 +1,7 @@
 #include "network/service/BrokerConnectionList.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "network/IpNotifyTarget.h"
@@ -167,9 +168,11 @@ bool BrokerConnectionList::HandleNotification(BrokerConnection& peer, int32_t co
             line.Append(" error: ");
             line.Append(peer.GetSocket().GetErrorText());
             LogUnlessQuiet(line);
+            peer.OnPartnerGone();
             return false;
         }
         case IpNotifyTarget::kPartnerClosed:
+            peer.OnPartnerGone();
             if (!quiet && !peer.IsDisconnectLogged()) {
                 TextString line(peer.GetName());
                 line.Append(" disconnected");
@@ -214,6 +217,14 @@ bool BrokerConnectionList::DispatchToClosing(std::uint32_t message, std::uint64_
         Release(std::move(ended));
     }
     return true;
+}
+
+void BrokerConnectionList::LogDroppedRequests() const {
+    if (droppedRequests > 0) {
+        TextString line("Requests dropped as their callers had gone: ");
+        line.Append(std::to_string(droppedRequests).c_str());
+        Log(line);
+    }
 }
 
 void BrokerConnectionList::LogUnlessQuiet(const TextString& text) const {

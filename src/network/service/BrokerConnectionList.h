@@ -56,6 +56,10 @@ public:
     bool IsQuiet() const { return quiet; }
     void Log(const TextString& text) const { log(text); }
     void LogUnlessQuiet(const TextString& text) const;
+    // A caller's request was dropped, as the caller had gone before it could be served.
+    void CountDroppedRequest() { ++droppedRequests; }
+    // One line with the count of requests dropped, if any.
+    void LogDroppedRequests() const;
     std::size_t GetCount() const { return peers.size(); }
     const std::shared_ptr<IpConnectionCount>& GetCountLimit() const { return count; }
 
@@ -75,4 +79,5 @@ private:
     std::deque<int32_t> freeIds;
     int32_t nextId = kFirstConnectionId;
     std::shared_ptr<IpConnectionCount> count;
+    std::uint64_t droppedRequests = 0;
 };

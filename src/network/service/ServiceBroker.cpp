@@ -53,6 +53,7 @@ int32_t ServiceBroker::StartProgram(int requestedServerPort, int requestedClient
     RunMessageLoop();
     FRELK_TRACE(kProgramTraces, "MyApp", "StartProgram() - RunMessageLoop() ended");
     loop.KillTimer(0, kTimerId);
+    connections.LogDroppedRequests();
     connections.RemoveAll();
     providerListener.reset();
     callerListener.reset();

@@ -47,7 +47,7 @@ void User::TryServe() {
             Send(std::move(answer));
             state = kDone;
         }
-    } else if (state == kWaitingForProvider) {
+    } else if (state == kWaitingForProvider && !DropIfCallerGone()) {
         BrokerConnection* provider = owner.FindReadyProvider(serviceName, password);
         if (provider != nullptr) {
             servingSerial = provider->GetSerial();
@@ -91,6 +91,23 @@ bool User::Greet(IpConnectionData& message) {
     return true;
 }
 
+void User::OnPartnerGone() {
+    if (state == kWaitingForProvider || state == kWaitingForStatus) {
+        state = kDone;
+        owner.CountDroppedRequest();
+    }
+}
+
+bool User::DropIfCallerGone() {
+    if (!GetSocket().IsPartnerGone()) {
+        return false;
+    }
+    heldRequest.reset();
+    state = kDone;
+    owner.CountDroppedRequest();
+    return true;
+}
+
 void User::TakeRequestMessage(std::unique_ptr<IpConnectionData> message) {
     request = ServiceMessage::ReadText(*message);
     serviceName = ServiceMessage::ReadText(*message);
@@ -99,6 +116,9 @@ void User::TakeRequestMessage(std::unique_ptr<IpConnectionData> message) {
     FRELK_TRACE(kTraceCategory, "User::OnReceive",
                 "waiting_for_request: request=%s service=%s wait_seconds=%ld", request.GetText(),
                 serviceName.GetText(), static_cast<long>(waitSeconds));
+    if (DropIfCallerGone()) {
+        return;
+    }
     // A STATUS request carries no wait time: it keeps the deadline of its connection.
     if (request.GetView() != "STATUS") {
         deadline = owner.Now() + waitSeconds;

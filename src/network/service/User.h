@@ -29,12 +29,17 @@ public:
     void TryServe() override;
     void DeliverReply(std::unique_ptr<IpConnectionData> message) override;
     int32_t GetState() const override { return state; }
+    // A request that waits for a provider or a status goes with its caller.
+    void OnPartnerGone() override;
 
     // Gives up the held request with the caller's address appended, for forwarding.
     std::unique_ptr<IpConnectionData> TakeRequest();
 
 private:
     bool Greet(IpConnectionData& message);
+    // A caller that has gone cannot be answered: its request is dropped (the connection goes
+    // with the report of its end). True when it was.
+    bool DropIfCallerGone();
     void TakeRequestMessage(std::unique_ptr<IpConnectionData> message);
 
     int32_t state = kWaitingForLabel;

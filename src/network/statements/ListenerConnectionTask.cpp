@@ -26,8 +26,13 @@ bool ListenerConnectionTask::OnConnectionStart() {
 }
 
 // A reply that comes after the end finds its channel cancelled. One that was given and cannot
-// go any more, as the connection broke, is written to the run's log: REPLY has returned.
+// go any more, as the connection broke, is written to the run's log: REPLY has returned. A
+// message that waited for room goes with its client.
 void ListenerConnectionTask::OnTaskEnd() {
+    if (received && IsPartnerGone()) {
+        connections->Messages()->CountDropped();
+    }
+    received.reset();
     if (waitingReply && waitingReply->Cancel()) {
         ReportUnsentReply(GetSocketErrorText().GetText());
     }
@@ -55,10 +60,29 @@ void ListenerConnectionTask::OnMessage(std::unique_ptr<IpConnectionData> message
             return;
         }
     }
-    waitingReply = std::make_shared<ReplyChannel>(GetAddress(), connections->Output());
-    auto data = std::make_unique<MessageEventData>(std::move(message), GetPeerAddress(),
-                                                   settings->port, waitingReply);
+    asked = std::chrono::steady_clock::now();
     HoldMessages();
+    received = std::move(message);
+    HandOver();
+}
+
+// A client that has gone cannot be answered: its message is dropped. While the script's
+// waiting messages are at their bound, the message waits here, and so do the client's next
+// ones (kRoomCommand brings its turn).
+void ListenerConnectionTask::HandOver() {
+    if (IsPartnerGone()) {
+        received.reset();
+        connections->Messages()->CountDropped();
+        Close(ReplyChannel::kNotConnected);
+        return;
+    }
+    if (!connections->Messages()->Admit(GetAddress())) {
+        return;
+    }
+    waitingReply = std::make_shared<ReplyChannel>(GetAddress(), connections->Output());
+    auto data =
+        std::make_unique<MessageEventData>(std::move(received), GetPeerAddress(), settings->port,
+                                           waitingReply, connections->Messages());
     connections->PostEvent(GetAddress(), waitingReply, settings->procedure, std::move(data),
                            GetPeerAddress(), settings->port);
 }
@@ -81,6 +105,11 @@ void ListenerConnectionTask::OnCommand(std::int64_t command) {
         case ListenerConnections::kFinishCommand:
             Finish();
             break;
+        case WaitingMessages::kRoomCommand:
+            if (received && !finishing) {
+                HandOver();
+            }
+            break;
         default:
             break;
     }
@@ -89,7 +118,7 @@ void ListenerConnectionTask::OnCommand(std::int64_t command) {
 void ListenerConnectionTask::ReportProgress() {
     if (sendingReply) {
         const IpSimpleConnectionSocket::OutputProgress progress = SampleOutput();
-        sendingReply->ReportProgress(static_cast<std::int64_t>(progress.queued), progress.taken,
+        sendingReply->ReportProgress(static_cast<std::int64_t>(progress.queued), progress.taking,
                                      progress.held > 0);
     }
 }
@@ -113,7 +142,7 @@ void ListenerConnectionTask::GiveUpReply() {
 void ListenerConnectionTask::Finish() {
     finishing = true;
     HoldMessages();
-    RequireTakingRate(connections->Output()->LeastRate());
+    RequireTakingRate(connections->Output()->TakingRule());
     if (sendingReply || awaitingAcknowledgement) {
         return;
     }
@@ -166,6 +195,7 @@ void ListenerConnectionTask::SendReply(std::unique_ptr<IpConnectionData> reply) 
         reply->AddClosedown();
     }
     if (!empty || !settings->simple) {
+        MeasureTakingFrom(asked);
         Send(std::move(reply));
     }
     // Mostly the system takes the whole reply at once: no report needs to be waited for.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "network/IpConnectionTask.h"
@@ -11,13 +12,15 @@ class ReplyChannel;
 // One client of a LISTEN: every message it sends (after the listener's key, unless SIMPLE)
 // becomes a background event that calls the listener's procedure; the connection holds the
 // client's further messages until that procedure's reply has come and gone out, so that it
-// holds no more than one reply. One message is served at a time. A SIMPLE connection closes
-// once its client has acknowledged its reply: what the system still holds can be lost. A reply
-// that cannot go, as the client reset the connection or took nothing of it for the stall limit,
-// ends the connection and is written to the run's log; so does one whose client the run's reply
-// output finds too slow while it is beyond its bound, which is ended with a reset. At the run's
-// end the connection takes no further message and closes once its client has acknowledged what
-// it was sent, as long as it takes at least the least rate of the reply output.
+// holds no more than one reply. One message is served at a time, and only while the run's
+// waiting messages have room; the message of a client that has gone is dropped. A SIMPLE
+// connection closes once its client has acknowledged its reply: what the system still holds can
+// be lost. A reply that cannot go, as the client reset the connection or took nothing of it for
+// the stall limit, ends the connection and is written to the run's log; so does one whose client
+// fails the reply output's taking rule while it is beyond its bound, which is ended with a reset.
+// The client's taking is judged from the start of each reply. At the run's end the connection
+// takes no further message and closes once its client has acknowledged what it was sent, as
+// long as it keeps to the taking rule.
 class ListenerConnectionTask : public IpConnectionTask {
 public:
     ListenerConnectionTask(std::shared_ptr<const ListenerSettings> settings,
@@ -32,6 +35,7 @@ protected:
     void OnAcknowledged() override;
 
 private:
+    void HandOver();
     void SendReply(std::unique_ptr<IpConnectionData> reply);
     void ReportProgress();
     void GiveUpReply();
@@ -41,6 +45,8 @@ private:
 
     std::shared_ptr<const ListenerSettings> settings;
     std::shared_ptr<ListenerConnections> connections;
+    // A message received and not handed to the script yet, as it waits for room.
+    std::unique_ptr<IpConnectionData> received;
     std::shared_ptr<ReplyChannel> waitingReply;
     // The reply being sent, told once it has gone to the system.
     std::shared_ptr<ReplyChannel> sendingReply;
@@ -49,4 +55,6 @@ private:
     bool awaitingAcknowledgement = false;
     // The run has ended: the connection closes once its reply has gone out.
     bool finishing = false;
+    // When the message whose reply comes next was taken: its client waits since then.
+    std::chrono::steady_clock::time_point asked;
 };

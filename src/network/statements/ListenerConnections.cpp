@@ -22,6 +22,7 @@ bool ListenerConnections::Add(const IpConnectionTask::Address& connection) {
 }
 
 void ListenerConnections::Remove(const IpConnectionTask::Address& connection) {
+    messages->Forget(connection.id);
     {
         std::lock_guard guard(lock);
         tasks.erase(connection.id);

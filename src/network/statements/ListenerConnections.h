@@ -11,6 +11,7 @@
 #include "foundation/TextString.h"
 #include "language/BackgroundEvents.h"
 #include "network/IpConnectionTask.h"
+#include "network/statements/WaitingMessages.h"
 
 class ReplyChannel;
 class ReplyOutput;
@@ -20,7 +21,7 @@ class ReplyOutput;
 // the script. The connections outlive LISTEN STOP; at the run's end each one sends the reply it
 // has on the way and closes once its client has acknowledged it, or takes it too slowly
 // (kFinishCommand), and the run waits for that before its background events go; a stop closes
-// them all at once.
+// them all at once. Their messages wait for the script within a bound (WaitingMessages).
 class ListenerConnections {
 public:
     // Lines of unsent replies kept for the script's log; one more says how many went unwritten.
@@ -44,6 +45,7 @@ public:
                    std::unique_ptr<BackgroundEventData> data, const TextString& client,
                    int32_t port);
     const std::shared_ptr<ReplyOutput>& Output() const { return output; }
+    const std::shared_ptr<WaitingMessages>& Messages() const { return messages; }
     // Any thread: keeps the line for the script's log and lets a waiting script write it.
     void ReportUnsentReply(const TextString& line);
     // Script thread: the lines kept since the last take.
@@ -66,6 +68,7 @@ private:
     std::condition_variable emptied;
     BackgroundEvents* events;
     const std::shared_ptr<ReplyOutput> output;
+    const std::shared_ptr<WaitingMessages> messages = std::make_shared<WaitingMessages>();
     std::vector<TextString> unsentReports;
     size_t unsentUnreported = 0;
     bool closedAll = false;

@@ -35,14 +35,14 @@ std::unique_ptr<IpConnectionData> ReplyChannel::TakeReply() {
     return std::move(reply);
 }
 
-void ReplyChannel::ReportProgress(std::int64_t unsent, std::uint64_t taken, bool held) {
+void ReplyChannel::ReportProgress(std::int64_t unsent, const TakingRate& taking, bool held) {
     bool counting = false;
     {
         std::lock_guard guard(lock);
         counting = counted != 0;
     }
     if (counting) {
-        output->Report(this, unsent, taken, held);
+        output->Report(this, unsent, taking, held);
     }
 }
 
@@ -66,4 +66,9 @@ bool ReplyChannel::Cancel() {
     }
     Done();
     return dropped != nullptr;
+}
+
+bool ReplyChannel::IsCancelled() {
+    std::lock_guard guard(lock);
+    return state == State::kCancelled;
 }

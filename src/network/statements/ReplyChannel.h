@@ -6,6 +6,7 @@
 
 #include "network/IpConnectionData.h"
 #include "network/IpConnectionTask.h"
+#include "network/TakingRate.h"
 
 class ReplyOutput;
 
@@ -34,11 +35,13 @@ public:
     // The connection's side, once told: the reply, null or without elements for an empty one.
     std::unique_ptr<IpConnectionData> TakeReply();
     // The connection's side, when asked: see ReplyOutput::Report.
-    void ReportProgress(std::int64_t unsent, std::uint64_t taken, bool held);
+    void ReportProgress(std::int64_t unsent, const TakingRate& taking, bool held);
     // The connection's side: the reply has gone out, or cannot go any more.
     void Done();
     // No reply is taken any more; one given and not taken is dropped: true then.
     bool Cancel();
+    // The connection has ended: nobody takes a reply any more.
+    bool IsCancelled();
 
 private:
     enum class State { kWaiting, kReplied, kCancelled };

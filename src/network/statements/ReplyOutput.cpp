@@ -1,69 +1,72 @@
 #include "network/statements/ReplyOutput.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
-// Each client's taking is judged over the wait only: a wait begins its stretch afresh.
+// Each client is judged by its taking since its reply began, as soon as the connections have
+// answered the questions of a round; a round is asked each poll.
 void ReplyOutput::WaitForRoom() {
     std::unique_lock guard(lock);
     const auto hasRoom = [this] { return stopped || waiting <= bounds.limit; };
-    if (hasRoom()) {
-        return;
-    }
-    for (auto& [key, reply] : replies) {
-        reply.taking = TakingRate();
-    }
-    auto judgement = std::chrono::steady_clock::now() + bounds.roomWait;
-    for (;;) {
-        AskForProgress();
-        const auto until = std::min(std::chrono::steady_clock::now() + kProgressPoll, judgement);
-        if (changed.wait_until(guard, until, hasRoom)) {
+    while (!hasRoom()) {
+        const auto nextRound = std::chrono::steady_clock::now() + kProgressPoll;
+        const std::uint64_t asked = AskForProgress();
+        const std::uint64_t before = reports;
+        changed.wait_until(guard, nextRound,
+                           [&] { return hasRoom() || reports - before >= asked; });
+        if (hasRoom()) {
             return;
         }
-        if (std::chrono::steady_clock::now() >= judgement) {
-            EndSlowReplies();
-            judgement = std::chrono::steady_clock::now() + bounds.roomWait;
-        }
+        EndFailingReplies();
+        changed.wait_until(guard, nextRound, hasRoom);
     }
 }
 
-void ReplyOutput::AskForProgress() {
+std::uint64_t ReplyOutput::AskForProgress() {
+    std::uint64_t asked = 0;
     for (const auto& [key, reply] : replies) {
-        if (!reply.ending) {
-            IpConnectionTask::PostCommand(reply.connection, kProgressCommand);
+        if (!reply.ending && IpConnectionTask::PostCommand(reply.connection, kProgressCommand)) {
+            ++asked;
         }
     }
+    return asked;
 }
 
-// A client whose reply lies in the system's buffer, and that took less than the least rate over
-// most of the room wait at least, is slow; one that took nothing because the reply had not
-// reached the system yet is not. A connection told to end releases its reply soon; it is not
-// told twice.
-void ReplyOutput::EndSlowReplies() {
-    const auto shortest = bounds.roomWait * 3 / 4;
-    std::vector<Reply*> slow;
+// Only a client whose reply lies in the system's buffer can fail; one that took nothing because
+// the reply had not reached the system yet does not. Those that read nothing go first, then the
+// slowest, the largest replies first among equals. A connection told to end releases its reply
+// soon; it is not told twice.
+void ReplyOutput::EndFailingReplies() {
+    struct Failing {
+        Reply* reply;
+        TakingRate::Verdict verdict;
+    };
+    std::vector<Failing> failing;
     std::int64_t left = 0;
     for (auto& [key, reply] : replies) {
         if (reply.ending) {
             continue;
         }
         left += reply.bytes;
-        if (reply.held && reply.bytes > 0 && reply.taking.IsBelow(bounds.leastRate, shortest)) {
-            slow.push_back(&reply);
+        const TakingRate::Verdict verdict = reply.taking.Judge(bounds.taking);
+        if (reply.held && reply.bytes > 0 && verdict != TakingRate::Verdict::kKeepsUp) {
+            failing.push_back(Failing{&reply, verdict});
         }
     }
-    std::sort(slow.begin(), slow.end(), [](const Reply* one, const Reply* other) {
-        return one->taking.TakenOverStretch() != other->taking.TakenOverStretch()
-                   ? one->taking.TakenOverStretch() < other->taking.TakenOverStretch()
-                   : one->bytes > other->bytes;
-    });
-    for (Reply* reply : slow) {
+    const auto order = [](const Failing& failed) {
+        return std::make_tuple(failed.verdict != TakingRate::Verdict::kReadsNothing,
+                               failed.reply->taking.AverageRate(), -failed.reply->bytes);
+    };
+    std::sort(failing.begin(), failing.end(),
+              [&](const Failing& one, const Failing& other) { return order(one) < order(other); });
+    for (const Failing& failed : failing) {
         if (left <= bounds.limit) {
             return;
         }
-        reply->ending = true;
-        left -= reply->bytes;
-        IpConnectionTask::PostCommand(reply->connection, kEndCommand);
+        failed.reply->ending = true;
+        left -= failed.reply->bytes;
+        IpConnectionTask::PostCommand(failed.reply->connection, kEndCommand);
     }
 }
 
@@ -74,7 +77,8 @@ void ReplyOutput::Add(const void* reply, const IpConnectionTask::Address& connec
     replies[reply] = Reply{connection, bytes, false, false, TakingRate()};
 }
 
-void ReplyOutput::Report(const void* reply, std::int64_t unsent, std::uint64_t taken, bool held) {
+void ReplyOutput::Report(const void* reply, std::int64_t unsent, const TakingRate& taking,
+                         bool held) {
     {
         std::lock_guard guard(lock);
         auto found = replies.find(reply);
@@ -86,12 +90,8 @@ void ReplyOutput::Report(const void* reply, std::int64_t unsent, std::uint64_t t
         waiting -= counted.bytes - bytes;
         counted.bytes = bytes;
         counted.held = held;
-        const auto now = std::chrono::steady_clock::now();
-        if (counted.taking.IsStarted()) {
-            counted.taking.Note(now, taken);
-        } else {
-            counted.taking.Start(now, taken);
-        }
+        counted.taking = taking;
+        ++reports;
     }
     changed.notify_all();
 }

@@ -14,14 +14,14 @@
 // REPLY waits only while more than the limit waits, so that the replies of slow clients cannot
 // pile up without end, and never for one client's reply. While it waits, it asks the
 // connections how far their replies have come (kProgressCommand, answered with Report), which
-// counts each reply at what it still holds, and each time the room wait passes it ends the
-// connections whose clients took less than the least rate during the wait (kEndCommand),
-// slowest first, until the rest is within the bound. A client that keeps up is never ended: the
-// wait then falls on the script, and what waits stays within the bound and one reply.
+// counts each reply at what it still holds, and ends the connections whose clients fail the
+// taking rule (see TakingRate: one that reads nothing, or takes less than the least rate since
+// its reply began) as soon as they do (kEndCommand), those that read nothing first and then the
+// slowest, until the rest is within the bound. A client that keeps up is never ended: the wait
+// then falls on the script, and what waits stays within the bound and one reply.
 class ReplyOutput {
 public:
     static constexpr std::int64_t kLimit = 64 * 1024 * 1024;
-    static constexpr std::chrono::milliseconds kRoomWait{1000};
     // The least a client must take of its reply each second, while REPLY waits for room and at
     // the run's end (ListenerConnectionTask): a quarter of a megabit.
     static constexpr std::int64_t kLeastRate = 32 * 1024;
@@ -33,12 +33,11 @@ public:
     static constexpr std::int64_t kProgressCommand = IpConnectionTask::kFirstOwnCommand + 3;
 
     struct Bounds {
-        std::int64_t limit;
-        std::chrono::milliseconds roomWait;
-        std::int64_t leastRate;
+        std::int64_t limit = kLimit;
+        TakingRate::Rule taking{kLeastRate};
     };
 
-    ReplyOutput() : ReplyOutput(Bounds{kLimit, kRoomWait, kLeastRate}) {}
+    ReplyOutput() : ReplyOutput(Bounds{}) {}
     // Tests give smaller bounds.
     explicit ReplyOutput(Bounds bounds) : bounds(bounds) {}
     ReplyOutput(const ReplyOutput&) = delete;
@@ -48,15 +47,16 @@ public:
     void WaitForRoom();
     // The reply, known by its key until it is removed, waits on the connection.
     void Add(const void* reply, const IpConnectionTask::Address& connection, std::int64_t bytes);
-    // The connection's side: the bytes of the reply it still holds, the bytes its client has
-    // acknowledged since the connection began, and whether the system holds bytes the client
-    // has not taken (without, the client cannot be slow).
-    void Report(const void* reply, std::int64_t unsent, std::uint64_t taken, bool held);
+    // The connection's side: the bytes of the reply it still holds, its client's taking of the
+    // reply, and whether the system holds bytes the client has not taken (without, the client
+    // cannot be slow).
+    void Report(const void* reply, std::int64_t unsent, const TakingRate& taking, bool held);
     void Remove(const void* reply);
     // Any thread: every wait ends, now and later.
     void Stop();
     std::int64_t Waiting();
-    std::int64_t LeastRate() const { return bounds.leastRate; }
+    // What a client must keep to, here and at the run's end.
+    const TakingRate::Rule& TakingRule() const { return bounds.taking; }
 
 private:
     struct Reply {
@@ -67,13 +67,16 @@ private:
         TakingRate taking;
     };
 
-    void AskForProgress();
-    void EndSlowReplies();
+    // The count of connections asked.
+    std::uint64_t AskForProgress();
+    void EndFailingReplies();
 
     const Bounds bounds;
     std::mutex lock;
     std::condition_variable changed;
     std::int64_t waiting = 0;
+    // Reports received so far, to tell when a round of questions is answered.
+    std::uint64_t reports = 0;
     bool stopped = false;
     std::unordered_map<const void*, Reply> replies;
 };

@@ -2,6 +2,7 @@
 
 #include "network/MessageConversation.h"
 #include "network/statements/ListenerConnectionTask.h"
+#include "network/statements/ListenerConnections.h"
 
 SocketListener::SocketListener(const ListenerSettings& settings,
                                std::shared_ptr<ListenerConnections> connections)
@@ -11,6 +12,9 @@ SocketListener::SocketListener(const ListenerSettings& settings,
 // A SIMPLE listener talks plain text lines, as SIMPLE senders and line-based clients do.
 bool SocketListener::Start() {
     listener.SetSimpleMode(settings->simple);
+    listener.SetAcceptGate([messages = connections->Messages()](platform::ThreadId thread) {
+        return messages->MayAccept(thread);
+    });
     const int32_t key = settings->simple ? 0 : MessageConversation::kMessagingKey;
     return listener.Start(settings->port, &SocketListener::MakeConnectionTask, this, key, "");
 }

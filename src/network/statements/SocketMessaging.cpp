@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kRepliesNotSent = "LISTEN replies not sent at the end of the run";
 constexpr const char* kRepliesLost = "LISTEN replies not sent during the run";
+constexpr const char* kMessagesDropped = "LISTEN messages dropped as their clients had gone: ";
 
 }  // namespace
 
@@ -31,6 +32,7 @@ SocketMessaging::~SocketMessaging() {
     }
     connections->Shut();
     WriteUnsentReplies();
+    WriteDroppedMessages();
 }
 
 TextString SocketMessaging::Listen(const TextString& procedure, int32_t port, const TextString& key,
@@ -98,6 +100,7 @@ void SocketMessaging::StopEvents() {
 // a reader ended for taking too slowly); those of a stopped run go with the stop's own failure.
 TextString SocketMessaging::FinishEvents() {
     connections->WaitUntilEnded();
+    WriteDroppedMessages();
     if (WriteUnsentReplies()) {
         return kRepliesNotSent;
     }
@@ -121,4 +124,13 @@ bool SocketMessaging::WriteUnsentReplies() {
     }
     repliesLost = repliesLost || !unsent.empty();
     return !unsent.empty();
+}
+
+void SocketMessaging::WriteDroppedMessages() {
+    const std::uint64_t dropped = connections->Messages()->TakeDropped();
+    if (dropped > 0) {
+        TextString line(kMessagesDropped);
+        line.Append(std::to_string(dropped).c_str());
+        environment.WriteOutputLine(ActionEnvironment::kNoteLine, line);
+    }
 }

@@ -23,7 +23,8 @@ class WaitObject;
 // events, and the SEND in progress. The script waits for events while a listener is active,
 // and writes the replies that its connections could not send to its log as it waits. At the
 // end of the main program it waits until the replies handed over have gone out, so that the
-// process does not end before them.
+// process does not end before them, and says in one line how many messages were dropped as
+// their clients had gone before the script took them.
 class SocketMessaging final : public FamilyState, public BackgroundEventSource {
 public:
     explicit SocketMessaging(ActionEnvironment& environment);
@@ -50,6 +51,8 @@ public:
 private:
     // True when there were any.
     bool WriteUnsentReplies();
+    // One line with the count of messages dropped as their clients had gone, if any.
+    void WriteDroppedMessages();
 
     ActionEnvironment& environment;
     BackgroundEvents& events;

@@ -163,6 +163,16 @@ int CAsyncSocket::GetUnacknowledgedBytes() const {
     return bytes;
 }
 
+PeerState CAsyncSocket::GetPeerState() const {
+    PeerState state;
+    if (descriptor < 0) {
+        state.gone = true;
+        return state;
+    }
+    ReadPeerState(descriptor, state);
+    return state;
+}
+
 int CAsyncSocket::Receive(void* buffer, int length) {
     if (state != State::kConnected) {
         lastError = WSAENOTCONN;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/sockets/PeerState.h"
+
 namespace platform {
 
 class MessageLoop;
@@ -45,6 +47,8 @@ public:
     bool GetPeerName(std::string& address, unsigned& port) const;
     // Bytes handed to the system that the partner has not acknowledged yet; 0 when closed.
     int GetUnacknowledgedBytes() const;
+    // What the system knows of the partner; a socket that is not open reads as gone.
+    PeerState GetPeerState() const;
     void Close();
     // Closes with a reset in place of the closing handshake: the partner learns that what it
     // got is cut, and what the system still holds for it is dropped.

@@ -302,6 +302,60 @@ class BrokerTest(unittest.TestCase):
         provider.sock.shutdown(socket.SHUT_RDWR)
         server.join(WAIT)
 
+    def test_calls_of_callers_that_reset_are_dropped(self):
+        """For five seconds, eight callers at a time call a service and reset at once: their
+        calls are dropped, not forwarded to the providers, so a well-formed caller afterwards
+        finds a provider at once, and the broker says in one line how many went. Each call
+        costs a provider a tenth of a second."""
+        broker = Broker(self, "-q")
+
+        def serve(link):
+            try:
+                while link.receive() is not None:
+                    time.sleep(0.1)
+                    link.send(wire.text("OK"), wire.long(0))
+                    link.send(wire.long(0))
+            except OSError:
+                return
+
+        for _ in range(2):
+            provider = wire.sign_on(broker.server_port, "slow", "", [])
+            self.addCleanup(provider.close)
+            threading.Thread(target=serve, args=(provider,), daemon=True).start()
+        until = time.monotonic() + 5
+        flooded = []
+
+        def flood():
+            sent = 0
+            while time.monotonic() < until:
+                try:
+                    caller = wire.Link(broker.client_port, timeout=WAIT)
+                    caller.send_together([wire.long(wire.GREETING)],
+                                         [wire.text("CALL"), wire.text("slow"), wire.text(""),
+                                          wire.long(WAIT), wire.long(0)])
+                except OSError:
+                    continue
+                caller.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                       struct.pack("ii", 1, 0))
+                caller.close()
+                sent += 1
+            flooded.append(sent)
+
+        flooders = [threading.Thread(target=flood) for _ in range(8)]
+        for flooder in flooders:
+            flooder.start()
+        for flooder in flooders:
+            flooder.join(WAIT)
+        # It waits at most for a provider to end the call it has.
+        self.assertEqual(wire.call(broker.client_port, "slow", "", WAIT, []), [b"OK", 0])
+        broker.process.terminate()
+        log = broker.lines + broker.process.communicate(timeout=WAIT)[0].decode().splitlines()
+        self.assertEqual(broker.process.returncode, 0, log)
+        dropped = [line for line in log if "Requests dropped as their callers had gone: " in line]
+        self.assertEqual(len(dropped), 1, log)
+        # Only a call read before its caller's reset arrived reaches a provider.
+        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), sum(flooded) // 2)
+
     def test_script_provider_answers_a_python_caller(self):
         data = os.path.join(WORK, "piece.bin")
         with open(data, "wb") as piece:

@@ -6,8 +6,10 @@ Usage: groups_python_test.py FRELK WORKDIR"""
 import os
 import signal
 import socket
+import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -97,6 +99,57 @@ class GroupClientTest(unittest.TestCase):
             link.close()
         finally:
             self.assertEqual(server.stop(), 0, server.output)
+
+
+class FloodTest(unittest.TestCase):
+    def test_sign_ons_of_clients_that_reset_are_dropped(self):
+        """For five seconds, eight clients at a time sign on to a group of a megabyte and reset
+        at once: their sign-ons are dropped unanswered, so a well-formed client that signs on
+        afterwards is answered at once, and the host's end says in one line how many went."""
+        port = wire_port()
+        server = GroupScript(FRELK, os.path.join(WORK, "flood"), [
+            'OBJ CREATE SHOP SET FIELD "stock" TO REPEAT("%s", 1000);' % ("s" * 1000),
+            'OBJ EXTERNAL SHOP FIELD "stock" GROUP "Shop";',
+            "EXTERNAL PORT %d;" % port,
+            'EXTERNAL OPEN GROUP "Shop" PASSWORD "Secret" STATUS S;',
+            'LOG "open: " & S;',
+        ], WAIT)
+        try:
+            until = time.monotonic() + 5
+            flooded = []
+
+            def flood():
+                sent = 0
+                while time.monotonic() < until:
+                    try:
+                        link = wire.Link(port, key=GROUP_KEY, timeout=WAIT)
+                        link.send(wire.long(MAGIC), wire.long(CONNECT), wire.long(3),
+                                  wire.text("Shop"), wire.text("Secret"), wire.text("FALSE"))
+                    except OSError:
+                        continue
+                    link.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                         struct.pack("ii", 1, 0))
+                    link.close()
+                    sent += 1
+                flooded.append(sent)
+
+            flooders = [threading.Thread(target=flood) for _ in range(8)]
+            for flooder in flooders:
+                flooder.start()
+            for flooder in flooders:
+                flooder.join(WAIT)
+            # It waits only for the system's backlog of connections, each dropped at once:
+            # moments, and seconds under ThreadSanitizer on a loaded machine.
+            link = wire.Link(port, key=GROUP_KEY, timeout=WAIT)
+            self.assertEqual(request(link, CONNECT, "Shop", "Secret", "FALSE")[3], b"OK")
+            link.close()
+        finally:
+            self.assertEqual(server.stop(), 0, server.output)
+        dropped = [line for line in server.output.decode().splitlines()
+                   if line.startswith("Field-group requests dropped as their clients had gone: ")]
+        self.assertEqual(len(dropped), 1, server.output)
+        # Only a sign-on read before its client's reset arrived is answered.
+        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), sum(flooded) // 2)
 
 
 class HostEndTest(unittest.TestCase):

@@ -30,6 +30,11 @@ MESSAGING_KEY = 0x5D2B91E
 # answers for the 60 s that a connection may stall.
 ANSWER_LIMIT = 10
 PIECE = "0123456789abcdef"
+# How a run that ended and could not send every reply says so: nothing interrupted it.
+NOT_SENT_AT_THE_END = "\nPROGRAM ENDED WITH ERRORS: LISTEN replies not sent at the end of the run\n"
+# The least a reader must take of its reply each second while the bound on waiting replies is
+# full, and at the run's end.
+LEAST_RATE = 32 * 1024
 
 SERVER = [
     'LISTEN CALL "ONMSG" PORT ENV("LISTEN_TEST_PORT") KEY "k" STATUS S;',
@@ -45,6 +50,15 @@ SERVER = [
     '  REPLY "got " & M(1);',
     "RETURN;",
 ]
+
+
+
+def xs(count):
+    """A script expression for a text of count x's and "TAIL.", made in few steps: a long
+    reply made byte by byte takes seconds in a sanitizer build."""
+    return 'REPEAT("%s", %d) & REPEAT("x", %d) & "TAIL."' % ("x" * 1000, (count - 5) // 1000,
+                                                          (count - 5) % 1000)
+
 
 # A SIMPLE listener: "big" and "last" are answered with a reply of BIG_REPLY bytes and its line
 # end, "huge" with one of HUGE_REPLY bytes and "some" with one of SOME_REPLY bytes; "last" then
@@ -62,20 +76,51 @@ SIMPLE_SERVER = [
     "PROC ONLINE:",
     "  GETMESSAGE M;",
     '  IF M(1) = "big" OR M(1) = "last" THEN DO;',
-    '    REPLY REPEAT("x", %d) & "TAIL." STATUS S;' % (BIG_REPLY - 5),
+    "    REPLY %s STATUS S;" % xs(BIG_REPLY),
     '    LOG M(1) & ": " & S;',
     '    IF M(1) = "last" THEN LISTEN STOP;',
     "    EXITPROC;",
     "  END;",
-    '  IF M(1) = "huge" THEN DO; REPLY REPEAT("x", %d) & "TAIL."; EXITPROC; END;'
-    % (HUGE_REPLY - 5),
+    '  IF M(1) = "huge" THEN DO; REPLY %s; EXITPROC; END;' % xs(HUGE_REPLY),
     '  IF M(1) = "some" THEN DO;',
-    '    REPLY REPEAT("x", %d) & "TAIL.";' % (SOME_REPLY - 5),
+    "    REPLY %s;" % xs(SOME_REPLY),
     "    N = N + 1;",
     "    IF N = %d THEN LISTEN STOP;" % SOME_CLIENTS,
     "    EXITPROC;",
     "  END;",
     '  IF M(1) = "STOP" THEN DO; REPLY "bye"; LISTEN STOP; EXITPROC; END;',
+    '  REPLY "got " & M(1);',
+    "RETURN;",
+]
+
+# A SIMPLE listener that answers "big" with a reply of BIG_REPLY bytes made once.
+NON_READER_SERVER = [
+    "BIG = %s;" % xs(BIG_REPLY),
+    'LISTEN CALL "ONLINE" PORT ENV("LISTEN_TEST_PORT") SIMPLE STATUS S;',
+    "RUN;",
+    "PROC ONLINE:",
+    "  GETMESSAGE M;",
+    '  IF M(1) = "big" THEN DO; REPLY BIG; EXITPROC; END;',
+    '  IF M(1) = "STOP" THEN DO; REPLY "bye"; LISTEN STOP; EXITPROC; END;',
+    '  REPLY "got " & M(1);',
+    "RETURN;",
+]
+# What sixty clients that read nothing may cost a client that asks after them, beyond the
+# script's work for their replies: a second for the first of them, and moments for the batches
+# of the others, on a loaded machine.
+NON_READER_ALLOWANCE = 3
+
+# A SIMPLE listener that answers "big" with a reply of 4 MB, counts the procedure's runs for
+# it and says how many as it stops.
+FLOOD_SERVER = [
+    "N = 0;",
+    "FOUR = %s;" % xs(4 * 1024 * 1024),
+    'LISTEN CALL "ONLINE" PORT ENV("LISTEN_TEST_PORT") SIMPLE STATUS S;',
+    "RUN;",
+    "PROC ONLINE:",
+    "  GETMESSAGE M;",
+    '  IF M(1) = "big" THEN DO; N = N + 1; REPLY FOUR; EXITPROC; END;',
+    '  IF M(1) = "STOP" THEN DO; LOG "ran " & N; REPLY "bye"; LISTEN STOP; EXITPROC; END;',
     '  REPLY "got " & M(1);',
     "RETURN;",
 ]
@@ -88,13 +133,14 @@ ONE_SHOT_ENDS = {
 }
 
 
-def one_shot_server(ending):
+def one_shot_server(ending, size=BIG_REPLY):
     return [
+        "N = 0;",
         'LISTEN CALL "ONLINE" PORT ENV("LISTEN_TEST_PORT") SIMPLE STATUS S;',
         "RUN;",
         "PROC ONLINE:",
         "  GETMESSAGE M;",
-        '  REPLY REPEAT("x", %d) & "TAIL.";' % (BIG_REPLY - 5),
+        "  REPLY %s;" % xs(size),
     ] + ["  " + line for line in ending] + ["RETURN;"]
 
 
@@ -105,10 +151,10 @@ def free_port():
 
 
 class Server:
-    """The listening script on a free port, under a descriptor limit of 64 (48 connections);
-    killed when the test ends."""
+    """The listening script on a free port, under a descriptor limit of 64 (48 connections)
+    unless given another; killed when the test ends."""
 
-    def __init__(self, test, lines=SERVER):
+    def __init__(self, test, lines=SERVER, descriptor_limit=64):
         os.makedirs(WORK, exist_ok=True)
         self.port = free_port()
         path = os.path.join(WORK, "server.frk")
@@ -117,7 +163,8 @@ class Server:
         self.output_path = os.path.join(WORK, "server.out")
         with open(self.output_path, "wb") as output:
             self.process = subprocess.Popen(
-                ["/bin/sh", "-c", 'ulimit -n 64 && exec "$0" -q @"$1"', FRELK, path],
+                ["/bin/sh", "-c", 'ulimit -n %d && exec "$0" -q @"$1"' % descriptor_limit,
+                 FRELK, path],
                 stdout=output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                 env=dict(os.environ, LISTEN_TEST_PORT=str(self.port)))
         test.addCleanup(self.end)
@@ -188,6 +235,19 @@ class Server:
             raise AssertionError("%r answered with %r" % (line, reply))
 
 
+def accepted_connections(port):
+    """The connections to the loopback port that a process has accepted: those still in the
+    listening socket's backlog belong to none yet."""
+    count = 0
+    with open("/proc/net/tcp") as table:
+        for row in table.readlines()[1:]:
+            fields = row.split()
+            if (int(fields[1].split(":")[1], 16) == port and fields[3] == "01"
+                    and fields[9] != "0"):
+                count += 1
+    return count
+
+
 def reset(link):
     """Closes the connection with a reset instead of the closing handshake."""
     reset_socket(link.sock)
@@ -233,10 +293,10 @@ def read_slowly_then_all(link, stop, per_second, ends):
         ends.append(error)
 
 
-def read_at(link, per_second, into, began):
+def read_at(link, per_second, into, ended):
     """Reads everything the server sends, from its first byte on at most at the rate, and adds
-    it to the list into, or the error that ended it; adds the time of the first byte to the list
-    began."""
+    it to the list into, or the error that ended it; adds the time it ended to the list
+    ended."""
     pieces = []
     taken = 0
     start = None
@@ -247,7 +307,6 @@ def read_at(link, per_second, into, began):
                 break
             if start is None:
                 start = time.monotonic()
-                began.append(start)
             pieces.append(piece)
             taken += len(piece)
             ahead = taken / per_second - (time.monotonic() - start)
@@ -256,6 +315,50 @@ def read_at(link, per_second, into, began):
         into.append(b"".join(pieces))
     except OSError as error:
         into.append(error)
+    ended.append(time.monotonic())
+
+
+def block_reader(port, block, per_second, receive_buffer, release):
+    """A SIMPLE client with a small receive buffer and segments of an Ethernet's size, that has
+    asked for "big" and reads its reply in blocks at the rate: each block as soon as it comes,
+    then a pause until the rate allows the next, until the event is set; then the rest at once.
+    Its result, once its thread has ended: the bytes read, or "reset"."""
+    sock = socket.socket()
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+    sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, 1448)
+    sock.settimeout(3 * WAIT)
+    sock.connect(("127.0.0.1", port))
+    sock.sendall(b"big\r\n")
+    result = {}
+
+    def read():
+        taken = 0
+        start = None
+        try:
+            while True:
+                size = (1 << 20) if release.is_set() else block
+                got = 0
+                while got < size:
+                    piece = sock.recv(size - got)
+                    if not piece:
+                        result["read"] = taken + got
+                        return
+                    start = start or time.monotonic()
+                    got += len(piece)
+                taken += got
+                ahead = taken / per_second - (time.monotonic() - start)
+                if ahead > 0:
+                    release.wait(ahead)
+        except ConnectionResetError:
+            result["read"] = "reset"
+        except OSError as error:
+            result["read"] = error
+        finally:
+            sock.close()
+
+    thread = threading.Thread(target=read)
+    thread.start()
+    return thread, result
 
 
 def read_to_end(link, per_read=1 << 20, gap=0):
@@ -375,8 +478,8 @@ class ListenTest(unittest.TestCase):
     def test_readers_that_keep_up_get_their_replies_whole(self):
         # Two readers of 40 MB at 10 MB/s, and ten of 16 MB at 4 MB/s: beyond the bound on
         # waiting replies, which then holds the script up a little, but ends none of them. A
-        # client that comes half a second later is answered soon after the script has made the
-        # long replies (which takes seconds in a sanitizer build).
+        # client that comes half a second later is answered while the long replies still go
+        # out: the script waits only until the bound has room, not for the readers.
         for request, size, count, rate in (("huge", HUGE_REPLY, 2, 10 * 1000 * 1000),
                                            ("big", BIG_REPLY, 10, 4 * 1000 * 1000)):
             with self.subTest(request=request):
@@ -384,13 +487,12 @@ class ListenTest(unittest.TestCase):
                 links = [server.ask_simply(request) for _ in range(count)]
                 # The script answers in turn once it has made the long replies before, which
                 # takes long in a sanitizer build on a loaded machine: the waits are bounded
-                # generously, and the small answer's promptness is measured from the start of
-                # the last long reply below.
+                # generously.
                 for link in links:
                     link.settimeout(3 * WAIT)
                 replies = []
-                began = []
-                readers = [threading.Thread(target=read_at, args=(link, rate, replies, began))
+                ended = []
+                readers = [threading.Thread(target=read_at, args=(link, rate, replies, ended))
                            for link in links]
                 for reader in readers:
                     reader.start()
@@ -404,14 +506,185 @@ class ListenTest(unittest.TestCase):
                 for link in links:
                     link.close()
                 self.assertEqual(answer, b"got small\r\n")
-                self.assertEqual(len(began), count)
-                self.assertLess(answered - max(began), 2, server.output())
+                self.assertEqual(len(ended), count)
+                self.assertLess(answered, max(ended), server.output())
                 self.assertEqual([len(reply) if isinstance(reply, bytes) else reply
                                   for reply in replies], [size + 2] * count)
                 self.assertTrue(all(reply.endswith(b"xTAIL.\r\n") for reply in replies))
                 self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
                 self.assertEqual(server.exit_status(), 0, server.output())
                 self.assertNotIn("not sent", server.output())
+
+    def test_block_readers_above_the_least_rate_keep_their_replies(self):
+        """Readers a tenth above the least rate and at twice it, in blocks of 16 to 64 KB,
+        through receive buffers of 4 and 8 KB and segments of 1448 bytes: while the bound on
+        waiting replies is full and REPLY waits for room, and while the run's end waits for the
+        replies, none is ended, however long the pauses between their blocks."""
+        self.check_block_readers((1.1, 2.0), whole=True)
+
+    def test_block_readers_at_half_the_least_rate_are_ended(self):
+        self.check_block_readers((0.5,), whole=False)
+
+    def check_block_readers(self, rates, whole):
+        """Eight replies of 16 MB, twice the bound as the system takes little of each, and
+        replies of 1 MB given as the run ends, to block readers at the rates (times the least
+        rate). The readers keep their pace while REPLY waits for room, or the run's end for the
+        replies: for some seconds when they are expected to keep their replies, else until one
+        is ended. Then they take the rest at once: either every reply is whole, or some are cut
+        with a reset and their line."""
+        for where, size, count in (("room", BIG_REPLY, 8), ("end", 1000000, 4)):
+            with self.subTest(where=where):
+                if where == "room":
+                    lines = SIMPLE_SERVER
+                else:
+                    lines = one_shot_server(
+                        ["N = N + 1;", "IF N = %d THEN LISTEN STOP;" % count], size)
+                server = Server(self, lines)
+                release = threading.Event()
+                readers = [block_reader(server.port, (16, 32, 64)[number % 3] * 1024,
+                                        int(rates[number % len(rates)] * LEAST_RATE),
+                                        (4096, 8192)[number // 2 % 2], release)
+                           for number in range(count)]
+                try:
+                    if where == "room":
+                        # Five replies are within the bound; the sixth waits for room.
+                        server.wait_for_output("big: OK", 5, 3 * WAIT)
+                    if whole:
+                        # Pauses of up to two seconds between blocks, several times over.
+                        release.wait(8)
+                    else:
+                        server.wait_for_output("takes the data sent too slowly", 1, 3 * WAIT)
+                finally:
+                    release.set()
+                    for thread, _ in readers:
+                        thread.join(3 * WAIT)
+                results = [result.get("read") for _, result in readers]
+                if where == "room":
+                    self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
+                code = server.exit_status()
+                output = server.output()
+                cut = results.count("reset")
+                if whole:
+                    self.assertEqual(results, [size + 2] * count, output)
+                    self.assertEqual(code, 0, output)
+                    self.assertNotIn("not sent", output)
+                else:
+                    self.assertGreaterEqual(cut, 1, results)
+                    self.assertEqual(results.count(size + 2), count - cut, results)
+                    self.assertEqual(output.count("LISTEN reply to 127.0.0.1 not sent: Network "
+                                                  "partner takes the data sent too slowly\n"),
+                                     cut, output)
+                    self.assertEqual(code, 1, output)
+
+    def test_clients_that_read_nothing_hold_no_other(self):
+        """Sixty clients ask for 16 MB each and read nothing, four times the bound on waiting
+        replies: each is ended once it has waited a second and read nothing of its reply, so a
+        well-formed client that asks after them waits for little more than the script's own work
+        for their replies, which four such clients, within the bound, show (the fault this looks
+        for held it for a second per reply beyond the bound besides, a minute)."""
+
+        def answer_after(silent_clients, own_work):
+            server = Server(self, NON_READER_SERVER, descriptor_limit=256)
+            silent = [server.ask_simply("big") for _ in range(silent_clients)]
+            start = time.monotonic()
+            with server.ask_simply("small") as small:
+                # The script's work for sixty long replies takes minutes under ThreadSanitizer
+                # on a loaded machine.
+                small.settimeout(3 * WAIT + 2 * own_work)
+                answer = read_to_end(small)
+            took = time.monotonic() - start
+            self.assertEqual(answer, b"got small\r\n")
+            for link in silent:
+                link.close()
+            self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
+            server.exit_status()
+            return took, server.output()
+
+        within_bound, _ = answer_after(4, 0)
+        took, output = answer_after(60, 15 * within_bound)
+        self.assertLess(took, NON_READER_ALLOWANCE + 1.25 * 15 * within_bound, output)
+        self.assertIn("not sent: Network partner takes the data sent too slowly\n", output)
+
+    def test_messages_beyond_the_bound_wait_in_the_backlog(self):
+        """A hundred clients ask while the script is busy and takes no message: only 64 of
+        their messages wait for it, and the listener accepts no further connection, which waits
+        in the system's backlog meanwhile; once the script waits for messages, every client is
+        answered."""
+        go = os.path.join(WORK, "go")
+        if os.path.exists(go):
+            os.remove(go)
+        server = Server(self, [
+            'LISTEN CALL "ONLINE" PORT ENV("LISTEN_TEST_PORT") SIMPLE STATUS S;',
+            'WHILE NOT EXIST("%s");' % go,
+            "  SLEEP 1;",
+            "WEND;",
+            "RUN;",
+            "PROC ONLINE:",
+            "  GETMESSAGE M;",
+            '  REPLY "got " & M(1);',
+            '  IF M(1) = "c99" THEN LISTEN STOP;',
+            "RETURN;",
+        ], descriptor_limit=256)
+        clients = [server.ask_simply("c%d" % number) for number in range(100)]
+        deadline = time.monotonic() + WAIT
+        while accepted_connections(server.port) < 64 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        # No more come in while the script is busy; a connection whose message had not come
+        # yet when it was accepted may be among them.
+        watched_until = time.monotonic() + 1
+        most = 0
+        while time.monotonic() < watched_until:
+            most = max(most, accepted_connections(server.port))
+            time.sleep(0.05)
+        self.assertGreaterEqual(most, 64)
+        self.assertLessEqual(most, 64 + 4)
+        open(go, "w").close()
+        for number, link in enumerate(clients):
+            with link:
+                self.assertEqual(read_to_end(link), b"got c%d\r\n" % number)
+        self.assertEqual(server.exit_status(), 0, server.output())
+
+    def test_a_flood_of_clients_that_reset_holds_no_other(self):
+        """For five seconds, eight clients at a time ask for 4 MB and reset at once: thousands
+        of messages whose clients have gone before the script takes them. They are dropped
+        without their procedure (only one taken before its client's reset arrived runs), so a
+        well-formed client that asks afterwards is answered at once, and one line says how many
+        went (the fault this looks for ran the procedure for every one of them, for hours)."""
+        server = Server(self, FLOOD_SERVER)
+        flooded = []
+        until = time.monotonic() + 5
+
+        def flood():
+            sent = 0
+            while time.monotonic() < until:
+                try:
+                    link = server.ask_simply("big")
+                except OSError:
+                    continue
+                reset_socket(link)
+                sent += 1
+            flooded.append(sent)
+
+        flooders = [threading.Thread(target=flood) for _ in range(8)]
+        for flooder in flooders:
+            flooder.start()
+        for flooder in flooders:
+            flooder.join(WAIT)
+        # The client waits only for the system's backlog of connections, each dropped at once:
+        # moments, and seconds under ThreadSanitizer on a loaded machine.
+        answer, _ = server.simple_answer("small")
+        self.assertEqual(answer, b"got small\r\n")
+        self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
+        # A message taken before its client's reset arrived runs, and its reply is lost: that
+        # fails the run as every lost reply does.
+        self.assertIn(server.exit_status(), (0, 1), server.output())
+        output = server.output()
+        ran = int(output.split("ran ")[1].split()[0])
+        self.assertLessEqual(output.count(" not sent: "), ran, output)
+        dropped = [line for line in output.splitlines()
+                   if line.startswith("LISTEN messages dropped as their clients had gone: ")]
+        self.assertEqual(len(dropped), 1, output)
+        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), sum(flooded) // 2, output)
 
     def test_a_reply_given_as_the_run_ends_goes_out_whole(self):
         server = Server(self, SIMPLE_SERVER)
@@ -432,7 +705,8 @@ class ListenTest(unittest.TestCase):
         self.assertEqual(server.exit_status(), 1, server.output())
         output = server.output()
         self.assertIn("\nLISTEN reply to 127.0.0.1 not sent: ", output)
-        self.assertIn("\nPROGRAM INTERRUPTED: LISTEN replies not sent at the end of the run", output)
+        self.assertIn(NOT_SENT_AT_THE_END, output)
+        self.assertNotIn("INTERRUPTED", output)
 
     def test_the_end_gives_up_a_reader_below_the_least_rate(self):
         server = Server(self, SIMPLE_SERVER)
@@ -444,13 +718,12 @@ class ListenTest(unittest.TestCase):
         code = server.exit_status()
         took = time.monotonic() - start
         self.assertEqual(code, 1, server.output())
-        # The least rate is judged over 5 s.
+        # Judged over its whole reply, it falls behind the least rate within seconds.
         self.assertLess(took, 20, server.output())
         output = server.output()
         self.assertIn("\nLISTEN reply to 127.0.0.1 not sent: "
                       "Network partner takes the data sent too slowly\n", output)
-        self.assertIn("\nPROGRAM INTERRUPTED: LISTEN replies not sent at the end of the run",
-                      output)
+        self.assertIn(NOT_SENT_AT_THE_END, output)
         with self.assertRaises(ConnectionResetError):
             read_to_end(link)
         link.close()
@@ -465,8 +738,7 @@ class ListenTest(unittest.TestCase):
         output = server.output()
         self.assertEqual(output.count("not sent: Network partner takes the data sent too slowly"),
                          SOME_CLIENTS, output)
-        self.assertIn("\nPROGRAM INTERRUPTED: LISTEN replies not sent at the end of the run",
-                      output)
+        self.assertIn(NOT_SENT_AT_THE_END, output)
         for link in links:
             link.close()
 
@@ -480,8 +752,8 @@ class ListenTest(unittest.TestCase):
                 self.assertEqual(server.exit_status(), 1, server.output())
                 output = server.output()
                 self.assertIn("LISTEN reply to 127.0.0.1 not sent: ", output)
-                self.assertIn("PROGRAM INTERRUPTED: LISTEN replies not sent at the end of the run",
-                              output)
+                self.assertIn(NOT_SENT_AT_THE_END, output)
+                self.assertNotIn("INTERRUPTED", output)
 
     def test_a_stop_ends_the_wait_for_a_reply_at_the_run_end(self):
         server = Server(self, SIMPLE_SERVER)

@@ -1,0 +1,32 @@
+#include "platform/sockets/PeerState.h"
+
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstddef>
+
+namespace platform {
+
+namespace {
+
+// The connection state after a reset or a close on both sides (TCP_CLOSE of the system's
+// states, which the user-space headers of this interface do not name).
+constexpr std::uint8_t kClosedState = 7;
+
+}  // namespace
+
+// Older systems fill only the front of the record: the window is then left unknown.
+bool ReadPeerState(int descriptor, PeerState& state) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
+        return false;
+    }
+    state.gone = info.tcpi_state == kClosedState;
+    const std::size_t windowEnd = offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd;
+    state.window = length >= windowEnd ? info.tcpi_snd_wnd : 0;
+    return true;
+}
+
+}  // namespace platform

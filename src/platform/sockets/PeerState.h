@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// What the system knows of the partner of a connected stream socket.
+struct PeerState {
+    // The partner has reset the connection, or it has been closed on both sides: nothing sent
+    // reaches anyone any more.
+    bool gone = false;
+    // The room the partner's system last offered for more bytes (its receive window); 0 when
+    // the system does not tell.
+    std::uint32_t window = 0;
+};
+
+// False when the descriptor is no TCP socket the system can tell of.
+bool ReadPeerState(int descriptor, PeerState& state);
+
+}  // namespace platform
