@@ -54,11 +54,12 @@ public:
             changed.notify_all();
         };
     }
-    // Waits up to 10 s until done(lines) holds; its last answer.
+    // Waits until done(lines) holds, for a minute at most (a large message takes a sanitizer
+    // build on a loaded machine seconds); its last answer.
     template <class Done>
     bool WaitUntil(Done done) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return done(lines); });
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] { return done(lines); });
     }
     std::vector<std::string> Lines() {
         std::lock_guard lock(mutex);

@@ -15,7 +15,9 @@
 // over a plain socket, as a provider or a caller written elsewhere would.
 class BrokerWirePeer {
 public:
-    static constexpr int kWaitMs = 10000;
+    // Bounds only a broken path: a sanitizer build on a loaded machine takes seconds to pass a
+    // large message.
+    static constexpr int kWaitMs = 60000;
 
     explicit BrokerWirePeer(int32_t key) : coder(key, 0), decoder(key, 0) {}
 

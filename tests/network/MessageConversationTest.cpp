@@ -252,9 +252,11 @@ TEST(MessageConversation, AReplyThatKeepsComingIsWaitedForToItsEnd) {
 
 // While the question is still going out, the server's taking of it is its sign, whether the
 // question waits in the conversation's queue or has left it for the system's buffer at once: a
-// server that takes the first part of the question slowly, over several times the wait, and the
-// rest at once is waited for. (Its receive buffer is small: a 24 MB question still waits to go
-// out while the server reads slowly, a 2 MB one lies in the system's send buffer.)
+// server that takes the first part of the question slowly, over longer than the wait, and the
+// rest at once is waited for. (Its receive buffer is small: a 10 MB question still waits to go
+// out while the server reads slowly, a 2 MB one lies in the system's send buffer.) The wait
+// leaves room for the conversation's own work before its first look, handing the question to
+// the system, which a sanitizer build on a loaded machine stretches to seconds.
 TEST(MessageConversation, AServerThatKeepsTakingTheQuestionIsWaitedFor) {
     struct Case {
         size_t questionBytes;
@@ -266,10 +268,10 @@ TEST(MessageConversation, AServerThatKeepsTakingTheQuestionIsWaitedFor) {
     };
     constexpr size_t kMegabyte = 1024 * 1024;
     for (const Case& slow : {
-             Case{24 * kMegabyte, 8 * kMegabyte, 64 * 1024, 256 * 1024,
-                  std::chrono::milliseconds(50), std::chrono::milliseconds(4000)},
+             Case{10 * kMegabyte, 3 * kMegabyte, 64 * 1024, 16 * 1024,
+                  std::chrono::milliseconds(50), std::chrono::milliseconds(6000)},
              Case{2 * kMegabyte, 2 * kMegabyte, 16 * 1024, 16 * 1024, std::chrono::milliseconds(80),
-                  std::chrono::milliseconds(2000)},
+                  std::chrono::milliseconds(4000)},
          }) {
         SCOPED_TRACE(slow.questionBytes);
         LoopbackListener listener;

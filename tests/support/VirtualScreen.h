@@ -127,10 +127,13 @@ public:
             return;
         }
         fcntl(displayPipe[0], F_SETFD, FD_CLOEXEC);
+        // Without -noreset the server resets whenever its last client leaves, which every look
+        // through xdotool is while a program starts, and a program that connects during a
+        // reset is refused and ends.
         server = std::make_unique<StartedProgram>(
             std::vector<std::string>{kServer, "-displayfd", std::to_string(displayPipe[1]),
                                      "-screen", "0", "1024x768x24", "-fbdir", frameBuffers,
-                                     "-nolisten", "tcp", "-r"},
+                                     "-nolisten", "tcp", "-r", "-noreset"},
             environ);
         close(displayPipe[1]);
         if (server->IsStarted()) {

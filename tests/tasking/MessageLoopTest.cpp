@@ -113,6 +113,38 @@ TEST(MessageLoop, TimerFiresAfterItsPeriodUntilKilled) {
     loop.DestroyWindow(window);
 }
 
+// A thread that has not taken messages for a while (on a loaded machine) finds its timer due and
+// a descriptor ready: the descriptor's report comes first, as every other message does, so that
+// an answer that came in time is seen before the timer that would end the wait for it.
+TEST(MessageLoop, AReadyDescriptorIsReportedBeforeADueTimer) {
+    MessageLoop& loop = MessageLoop::Current();
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    ASSERT_TRUE(loop.WatchDescriptor(pipeEnds[0], EPOLLIN, [&](std::uint32_t) {
+        char byte;
+        ASSERT_EQ(read(pipeEnds[0], &byte, 1), 1);
+        MessageLoop::PostThreadMessage(MessageLoop::CurrentThreadId(), WM_USER + 1, byte, 0);
+    }));
+    ASSERT_TRUE(loop.SetTimer(0, 9, 10));
+    // The loop waits for the timer's first run, as a loop does between its messages.
+    Message message;
+    ASSERT_EQ(loop.GetMessage(message), 1);
+    ASSERT_EQ(message.message, WM_TIMER);
+
+    ASSERT_EQ(write(pipeEnds[1], "a", 1), 1);
+    // Not a wait for anything: the thread stays away from its loop until the timer is due.
+    std::this_thread::sleep_for(30ms);
+    ASSERT_EQ(loop.GetMessage(message), 1);
+    EXPECT_EQ(message.message, WM_USER + 1);
+    ASSERT_EQ(loop.GetMessage(message), 1);
+    EXPECT_EQ(message.message, WM_TIMER);
+
+    EXPECT_TRUE(loop.KillTimer(0, 9));
+    loop.UnwatchDescriptor(pipeEnds[0]);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+}
+
 TEST(MessageLoop, ReadableDescriptorWakesTheLoop) {
     MessageLoop& loop = MessageLoop::Current();
     int pipeEnds[2];

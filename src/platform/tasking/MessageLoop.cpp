@@ -307,24 +307,46 @@ void MessageLoop::ForgetDescriptor(int descriptor) {
     watches.erase(descriptor);
 }
 
+// A timer's message comes after every other, the reports of descriptors that are ready
+// included: a thread that did not run for a while (a loaded machine) first hears of the answer
+// that came meanwhile, and only then of the timer that would end the wait for it.
 bool MessageLoop::Retrieve(Message& out, bool remove) {
-    {
-        std::lock_guard lock(queue->mutex);
-        if (!queue->messages.empty()) {
-            out = queue->messages.front();
-            if (remove) {
-                queue->messages.pop_front();
-            }
+    if (TakeQueued(out, remove)) {
+        return true;
+    }
+    const auto earliest = EarliestTimer();
+    if (earliest == timers.end() || earliest->due > Clock::now()) {
+        return false;
+    }
+    if (!watches.empty()) {
+        Pump(0);
+        if (TakeQueued(out, remove)) {
             return true;
         }
     }
     return TakeDueTimer(out, remove);
 }
 
+bool MessageLoop::TakeQueued(Message& out, bool remove) {
+    std::lock_guard lock(queue->mutex);
+    if (queue->messages.empty()) {
+        return false;
+    }
+    out = queue->messages.front();
+    if (remove) {
+        queue->messages.pop_front();
+    }
+    return true;
+}
+
+std::vector<MessageLoop::Timer>::iterator MessageLoop::EarliestTimer() {
+    return std::min_element(timers.begin(), timers.end(),
+                            [](const Timer& a, const Timer& b) { return a.due < b.due; });
+}
+
 bool MessageLoop::TakeDueTimer(Message& out, bool remove) {
     auto now = Clock::now();
-    auto earliest = std::min_element(timers.begin(), timers.end(),
-                                     [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    auto earliest = EarliestTimer();
     if (earliest == timers.end() || earliest->due > now) {
         return false;
     }

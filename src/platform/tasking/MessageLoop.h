@@ -58,8 +58,8 @@ public:
     void DestroyWindow(WindowHandle window);
 
     // Delivers WM_TIMER (wParam = timerId) to the window, or as a thread message when window
-    // is 0, every intervalMs (at least 10) while no other message waits. Setting a timer again
-    // restarts it. False when the window is not one of this thread's.
+    // is 0, every intervalMs (at least 10) while no other message waits, nor a report of a
+    // ready descriptor. Setting a timer again restarts it. False when the window is not one of this thread's.
     bool SetTimer(WindowHandle window, std::uint64_t timerId, std::uint32_t intervalMs);
     bool KillTimer(WindowHandle window, std::uint64_t timerId);
 
@@ -98,6 +98,8 @@ private:
     // Whether the calling thread is the one whose loop takes from the queue.
     static bool IsOwnQueue(const Queue& queue);
     bool Retrieve(Message& out, bool remove);
+    bool TakeQueued(Message& out, bool remove);
+    std::vector<Timer>::iterator EarliestTimer();
     bool TakeDueTimer(Message& out, bool remove);
     int MillisecondsToNextTimer() const;
     bool Pump(int timeoutMs);

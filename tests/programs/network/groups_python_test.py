@@ -227,7 +227,8 @@ class HostEndTest(unittest.TestCase):
             output = written.read()
         self.assertEqual(code, 1, output)
         self.assertIn("PROGRAM INTERRUPTED", output)
-        self.assertLess(took, 3)
+        # Without the stop the end would wait out the stall limit of a minute.
+        self.assertLess(took, 30)
 
 
 if __name__ == "__main__":
