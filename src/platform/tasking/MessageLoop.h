@@ -59,7 +59,8 @@ public:
 
     // Delivers WM_TIMER (wParam = timerId) to the window, or as a thread message when window
     // is 0, every intervalMs (at least 10) while no other message waits, nor a report of a
-    // ready descriptor. Setting a timer again restarts it. False when the window is not one of this thread's.
+    // ready descriptor. Setting a timer again restarts it. False when the window is not one of
+    // this thread's.
     bool SetTimer(WindowHandle window, std::uint64_t timerId, std::uint32_t intervalMs);
     bool KillTimer(WindowHandle window, std::uint64_t timerId);
 
