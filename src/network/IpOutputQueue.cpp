@@ -19,10 +19,19 @@ int32_t IpOutputQueue::Append(const char* newBytes, int length) {
     if (length <= 0) {
         return 0;
     }
+    size_t taken = 0;
     if (QueuedBytes() == 0) {
         lastProgress = std::chrono::steady_clock::now();
+        // Nothing waits before these bytes: what the system takes at once is not copied first,
+        // which spares a long reply a copy of the part its partner's buffers hold.
+        if (length >= blockSize && socket != nullptr && !blocked) {
+            if (int32_t error = SendUntilBlocked(newBytes, static_cast<size_t>(length), taken);
+                error != 0) {
+                return error;
+            }
+        }
     }
-    bytes.append(newBytes, static_cast<size_t>(length));
+    bytes.append(newBytes + taken, static_cast<size_t>(length) - taken);
     if (bytes.size() - sent >= static_cast<size_t>(blockSize)) {
         return Flush();
     }
@@ -33,25 +42,9 @@ int32_t IpOutputQueue::Flush() {
     if (socket == nullptr || blocked) {
         return 0;
     }
-    const size_t sentBefore = sent;
-    while (sent < bytes.size()) {
-        size_t left = bytes.size() - sent;
-        int piece = left > static_cast<size_t>(blockSize) ? blockSize : static_cast<int>(left);
-        int newSent = socket->Send(bytes.data() + sent, piece);
-        if (newSent < 0) {
-            int32_t error = socket->GetLastError();
-            if (error == platform::WSAEWOULDBLOCK) {
-                break;
-            }
-            blocked = true;
-            return error;
-        }
-        sent += static_cast<size_t>(newSent);
-    }
-    if (sent != sentBefore) {
-        handedToSystem += sent - sentBefore;
-        lastProgress = std::chrono::steady_clock::now();
-    }
+    size_t taken = 0;
+    const int32_t error = SendUntilBlocked(bytes.data() + sent, bytes.size() - sent, taken);
+    sent += taken;
     if (sent == bytes.size()) {
         bytes.clear();
         sent = 0;
@@ -59,5 +52,29 @@ int32_t IpOutputQueue::Flush() {
         bytes.erase(0, sent);
         sent = 0;
     }
-    return 0;
+    return error;
+}
+
+int32_t IpOutputQueue::SendUntilBlocked(const char* data, size_t size, size_t& taken) {
+    int32_t error = 0;
+    while (taken < size) {
+        const size_t left = size - taken;
+        const int piece =
+            left > static_cast<size_t>(blockSize) ? blockSize : static_cast<int>(left);
+        const int newSent = socket->Send(data + taken, piece);
+        if (newSent < 0) {
+            if (const int32_t lastError = socket->GetLastError();
+                lastError != platform::WSAEWOULDBLOCK) {
+                error = lastError;
+                blocked = true;
+            }
+            break;
+        }
+        taken += static_cast<size_t>(newSent);
+    }
+    if (taken > 0) {
+        handedToSystem += taken;
+        lastProgress = std::chrono::steady_clock::now();
+    }
+    return error;
 }

@@ -30,6 +30,10 @@ public:
     std::uint64_t HandedToSystem() const { return handedToSystem; }
 
 private:
+    // Sends from the data until the socket would block or fails, counting what went in taken;
+    // the socket error of a failed send (the queue then blocked), else 0.
+    int32_t SendUntilBlocked(const char* data, size_t size, size_t& taken);
+
     platform::CAsyncSocket* socket = nullptr;
     int blockSize = 4096;
     std::string bytes;

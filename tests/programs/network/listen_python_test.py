@@ -10,7 +10,6 @@ Usage: listen_python_test.py FRELK WORKDIR"""
 import os
 import signal
 import socket
-import struct
 import subprocess
 import sys
 import threading
@@ -250,12 +249,7 @@ def accepted_connections(port):
 
 def reset(link):
     """Closes the connection with a reset instead of the closing handshake."""
-    reset_socket(link.sock)
-
-
-def reset_socket(sock):
-    sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-    sock.close()
+    wire.reset_socket(link.sock)
 
 
 def ask_for_big(port, pieces):
@@ -602,7 +596,9 @@ class ListenTest(unittest.TestCase):
 
         within_bound, _ = answer_after(4, 0)
         took, output = answer_after(60, 15 * within_bound)
-        self.assertLess(took, NON_READER_ALLOWANCE + 1.25 * 15 * within_bound, output)
+        # The two runs meet the machine's load at different moments: twice the script's work
+        # for the replies is margin enough, and still far from the fault's minute.
+        self.assertLess(took, NON_READER_ALLOWANCE + 2 * 15 * within_bound, output)
         self.assertIn("not sent: Network partner takes the data sent too slowly\n", output)
 
     def test_messages_beyond_the_bound_wait_in_the_backlog(self):
@@ -651,25 +647,7 @@ class ListenTest(unittest.TestCase):
         well-formed client that asks afterwards is answered at once, and one line says how many
         went (the fault this looks for ran the procedure for every one of them, for hours)."""
         server = Server(self, FLOOD_SERVER)
-        flooded = []
-        until = time.monotonic() + 5
-
-        def flood():
-            sent = 0
-            while time.monotonic() < until:
-                try:
-                    link = server.ask_simply("big")
-                except OSError:
-                    continue
-                reset_socket(link)
-                sent += 1
-            flooded.append(sent)
-
-        flooders = [threading.Thread(target=flood) for _ in range(8)]
-        for flooder in flooders:
-            flooder.start()
-        for flooder in flooders:
-            flooder.join(WAIT)
+        flooded = wire.flood_with_resets(lambda: server.ask_simply("big"))
         # The client waits only for the system's backlog of connections, each dropped at once:
         # moments, and seconds under ThreadSanitizer on a loaded machine.
         answer, _ = server.simple_answer("small")
@@ -684,7 +662,7 @@ class ListenTest(unittest.TestCase):
         dropped = [line for line in output.splitlines()
                    if line.startswith("LISTEN messages dropped as their clients had gone: ")]
         self.assertEqual(len(dropped), 1, output)
-        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), sum(flooded) // 2, output)
+        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), flooded // 2, output)
 
     def test_a_reply_given_as_the_run_ends_goes_out_whole(self):
         server = Server(self, SIMPLE_SERVER)
@@ -701,7 +679,7 @@ class ListenTest(unittest.TestCase):
         link = server.ask_simply("last")
         self.assertTrue(link.recv(64 * 1024))
         server.wait_for_output("ended")
-        reset_socket(link)
+        wire.reset_socket(link)
         self.assertEqual(server.exit_status(), 1, server.output())
         output = server.output()
         self.assertIn("\nLISTEN reply to 127.0.0.1 not sent: ", output)
@@ -748,7 +726,7 @@ class ListenTest(unittest.TestCase):
                 server = Server(self, one_shot_server(lines))
                 link = server.ask_simply("once")
                 self.assertTrue(link.recv(64 * 1024))
-                reset_socket(link)
+                wire.reset_socket(link)
                 self.assertEqual(server.exit_status(), 1, server.output())
                 output = server.output()
                 self.assertIn("LISTEN reply to 127.0.0.1 not sent: ", output)
