@@ -467,18 +467,7 @@ TEST_P(FrelkWinConsoleEvent, EndsTheProgramWithItsRunWaitingInAMessageBox) {
     const std::string script = WriteScriptWaitingInABox(directory);
     const OffscreenProgramEnvironment environment(FRELK_X11_LEAK_SUPPRESSIONS);
     StartedProgram program({FRELK_WIN_PROGRAM, script}, environment.Get());
-    ASSERT_TRUE(program.IsStarted());
-    ASSERT_TRUE(WaitForFileText(directory.Path("ready"), "ready", std::chrono::seconds(120)))
-        << "running: " << program.IsRunning();
-
-    const std::optional<int> exitCode =
-        EndBySignal(program, GetParam().signal, kSignalEndsAHostWithin);
-    ASSERT_TRUE(exitCode.has_value()) << "FrelkWin stayed up";
-    EXPECT_EQ(*exitCode, 128 + GetParam().signal);
-    const std::string written = ReadFileBytes(log);
-    EXPECT_NE(written.find("PROGRAM INTERRUPTED: Cancelled by user"), std::string::npos) << written;
-    EXPECT_NE(written.find("End of Frelk execution"), std::string::npos) << written;
-    EXPECT_EQ(written.find("answered"), std::string::npos) << written;
+    ExpectTheSignalEndsTheRunInItsBox(program, directory, log, GetParam().signal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, FrelkWinConsoleEvent, ::testing::ValuesIn(kConsoleEvents),

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/TempDirectory.h"
 #include "support/VirtualScreen.h"
 
@@ -46,30 +48,11 @@ inline std::string WriteScriptWaitingInABox(const TempDirectory& directory) {
 // The test's environment for a program on Qt's offscreen platform, whose leak check takes the
 // suppressions of the file: the raster engine's pooled threads may still be ending as the
 // program ends, their per-thread data then unseen by the leak check.
-class OffscreenProgramEnvironment {
+class OffscreenProgramEnvironment : public ProgramEnvironment {
 public:
-    explicit OffscreenProgramEnvironment(const std::string& leakSuppressions) {
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            const std::string entry = *variable;
-            if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("LSAN_OPTIONS=", 0) != 0) {
-                entries.push_back(entry);
-            }
-        }
-        entries.push_back("QT_QPA_PLATFORM=offscreen");
-        entries.push_back("LSAN_OPTIONS=suppressions=" + leakSuppressions);
-        for (std::string& entry : entries) {
-            pointers.push_back(entry.data());
-        }
-        pointers.push_back(nullptr);
-    }
-    OffscreenProgramEnvironment(const OffscreenProgramEnvironment&) = delete;
-    OffscreenProgramEnvironment& operator=(const OffscreenProgramEnvironment&) = delete;
-
-    char* const* Get() const { return pointers.data(); }
-
-private:
-    std::vector<std::string> entries;
-    std::vector<char*> pointers;
+    explicit OffscreenProgramEnvironment(const std::string& leakSuppressions)
+        : ProgramEnvironment(
+              {"QT_QPA_PLATFORM=offscreen", "LSAN_OPTIONS=suppressions=" + leakSuppressions}) {}
 };
 
 // Waits until the file holds the text; false when it does not within the limit.
@@ -93,4 +76,23 @@ inline std::optional<int> EndBySignal(StartedProgram& program, int signal,
         return std::nullopt;
     }
     return program.WaitForExit(limit);
+}
+
+// Once the program's run waits in the box of WriteScriptWaitingInABox, one signal ends the
+// program as a program that the signal ended, within the bound, and its run as on a cancel:
+// the log has the cancel's and the end's lines, and the box was never answered.
+inline void ExpectTheSignalEndsTheRunInItsBox(StartedProgram& program,
+                                              const TempDirectory& directory,
+                                              const std::string& log, int signal) {
+    ASSERT_TRUE(program.IsStarted());
+    ASSERT_TRUE(WaitForFileText(directory.Path("ready"), "ready", std::chrono::seconds(120)))
+        << "running: " << program.IsRunning();
+
+    const std::optional<int> exitCode = EndBySignal(program, signal, kSignalEndsAHostWithin);
+    ASSERT_TRUE(exitCode.has_value()) << "the program stayed up";
+    EXPECT_EQ(*exitCode, 128 + signal);
+    const std::string written = ReadFileBytes(log);
+    EXPECT_NE(written.find("PROGRAM INTERRUPTED: Cancelled by user"), std::string::npos) << written;
+    EXPECT_NE(written.find("End of Frelk execution"), std::string::npos) << written;
+    EXPECT_EQ(written.find("answered"), std::string::npos) << written;
 }

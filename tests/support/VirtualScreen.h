@@ -38,6 +38,39 @@ inline bool ShowsColour(const QImage& screen, QRgb colour) {
     return false;
 }
 
+// The test's environment for a program it starts: the settings ("NAME=value") in place of the
+// test's own values of those variables, the cleared variables left out.
+class ProgramEnvironment {
+public:
+    explicit ProgramEnvironment(const std::vector<std::string>& settings,
+                                const std::vector<std::string>& cleared = {}) {
+        std::vector<std::string> names = cleared;
+        for (const std::string& setting : settings) {
+            names.push_back(setting.substr(0, setting.find('=')));
+        }
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string entry = *variable;
+            if (std::find(names.begin(), names.end(), entry.substr(0, entry.find('='))) ==
+                names.end()) {
+                entries.push_back(entry);
+            }
+        }
+        entries.insert(entries.end(), settings.begin(), settings.end());
+        for (std::string& entry : entries) {
+            pointers.push_back(entry.data());
+        }
+        pointers.push_back(nullptr);
+    }
+    ProgramEnvironment(const ProgramEnvironment&) = delete;
+    ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
+
+    char* const* Get() const { return pointers.data(); }
+
+private:
+    std::vector<std::string> entries;
+    std::vector<char*> pointers;
+};
+
 // A program started for a test; ended (and waited for) when the object goes.
 class StartedProgram {
 public:
@@ -140,19 +173,10 @@ public:
             display = ReadDisplayNumber(displayPipe[0]);
         }
         close(displayPipe[0]);
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            const std::string entry = *variable;
-            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-                entry.rfind("LSAN_OPTIONS=", 0) != 0) {
-                environment.push_back(entry);
-            }
-        }
-        environment.push_back("DISPLAY=:" + display);
-        environment.push_back("LSAN_OPTIONS=suppressions=" + leakSuppressions);
-        for (std::string& entry : environment) {
-            environmentPointers.push_back(entry.data());
-        }
-        environmentPointers.push_back(nullptr);
+        environment.emplace(
+            std::vector<std::string>{"DISPLAY=:" + display,
+                                     "LSAN_OPTIONS=suppressions=" + leakSuppressions},
+            std::vector<std::string>{"QT_QPA_PLATFORM"});
     }
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
@@ -161,7 +185,7 @@ public:
 
     // Starts a program on this screen, with the test's environment otherwise.
     std::unique_ptr<StartedProgram> Start(const std::vector<std::string>& arguments) const {
-        return std::make_unique<StartedProgram>(arguments, environmentPointers.data());
+        return std::make_unique<StartedProgram>(arguments, environment->Get());
     }
 
     // What the screen shows now.
@@ -359,13 +383,12 @@ private:
     ProgramRun Keyboard(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(), kKeyboard);
         return RunProgram(directory, kKeyboard, arguments, "/dev/null", std::chrono::seconds(60),
-                          environmentPointers.data());
+                          environment->Get());
     }
 
     const TempDirectory& directory;
     std::string frameBuffers;
     std::unique_ptr<StartedProgram> server;
     std::string display;
-    std::vector<std::string> environment;
-    std::vector<char*> environmentPointers;
+    std::optional<ProgramEnvironment> environment;
 };

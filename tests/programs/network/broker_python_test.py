@@ -8,7 +8,6 @@ import select
 import shutil
 import signal
 import socket
-import struct
 import subprocess
 import sys
 import threading
@@ -290,8 +289,7 @@ class BrokerTest(unittest.TestCase):
                 piece = caller.sock.recv(65536 - taken)
                 self.assertTrue(piece)
                 taken += len(piece)
-            caller.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            caller.close()
+            wire.reset_socket(caller.sock)
         deadline = time.monotonic() + 30
         while (open_descriptors(self.broker.process.pid) > descriptors
                and time.monotonic() < deadline):
@@ -322,30 +320,15 @@ class BrokerTest(unittest.TestCase):
             provider = wire.sign_on(broker.server_port, "slow", "", [])
             self.addCleanup(provider.close)
             threading.Thread(target=serve, args=(provider,), daemon=True).start()
-        until = time.monotonic() + 5
-        flooded = []
 
-        def flood():
-            sent = 0
-            while time.monotonic() < until:
-                try:
-                    caller = wire.Link(broker.client_port, timeout=WAIT)
-                    caller.send_together([wire.long(wire.GREETING)],
-                                         [wire.text("CALL"), wire.text("slow"), wire.text(""),
-                                          wire.long(WAIT), wire.long(0)])
-                except OSError:
-                    continue
-                caller.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
-                                       struct.pack("ii", 1, 0))
-                caller.close()
-                sent += 1
-            flooded.append(sent)
+        def call():
+            caller = wire.Link(broker.client_port, timeout=WAIT)
+            caller.send_together([wire.long(wire.GREETING)],
+                                 [wire.text("CALL"), wire.text("slow"), wire.text(""),
+                                  wire.long(WAIT), wire.long(0)])
+            return caller.sock
 
-        flooders = [threading.Thread(target=flood) for _ in range(8)]
-        for flooder in flooders:
-            flooder.start()
-        for flooder in flooders:
-            flooder.join(WAIT)
+        flooded = wire.flood_with_resets(call)
         # It waits at most for a provider to end the call it has.
         self.assertEqual(wire.call(broker.client_port, "slow", "", WAIT, []), [b"OK", 0])
         broker.process.terminate()
@@ -354,7 +337,7 @@ class BrokerTest(unittest.TestCase):
         dropped = [line for line in log if "Requests dropped as their callers had gone: " in line]
         self.assertEqual(len(dropped), 1, log)
         # Only a call read before its caller's reset arrived reaches a provider.
-        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), sum(flooded) // 2)
+        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), flooded // 2)
 
     def test_script_provider_answers_a_python_caller(self):
         data = os.path.join(WORK, "piece.bin")

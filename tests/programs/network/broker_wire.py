@@ -4,6 +4,7 @@ callers that are not the system's own code."""
 
 import socket
 import struct
+import threading
 import time
 
 PROVIDER_KEY = 0x3E7A1D4
@@ -264,3 +265,35 @@ def free_ports(count):
     finally:
         for probe in probes:
             probe.close()
+
+
+def reset_socket(sock):
+    """Closes the socket with a reset instead of the closing handshake."""
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    sock.close()
+
+
+def flood_with_resets(ask, seconds=5, threads=8):
+    """For the seconds given, each of the threads connects and asks with ask(), which returns
+    the socket, and resets it at once; a connection refused or cut is tried again. Returns how
+    many asked."""
+    until = time.monotonic() + seconds
+    counts = []
+
+    def flood():
+        sent = 0
+        while time.monotonic() < until:
+            try:
+                sock = ask()
+            except OSError:
+                continue
+            reset_socket(sock)
+            sent += 1
+        counts.append(sent)
+
+    flooders = [threading.Thread(target=flood) for _ in range(threads)]
+    for flooder in flooders:
+        flooder.start()
+    for flooder in flooders:
+        flooder.join()
+    return sum(counts)

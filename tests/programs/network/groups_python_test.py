@@ -6,7 +6,6 @@ Usage: groups_python_test.py FRELK WORKDIR"""
 import os
 import signal
 import socket
-import struct
 import subprocess
 import sys
 import threading
@@ -115,29 +114,14 @@ class FloodTest(unittest.TestCase):
             'LOG "open: " & S;',
         ], WAIT)
         try:
-            until = time.monotonic() + 5
-            flooded = []
 
-            def flood():
-                sent = 0
-                while time.monotonic() < until:
-                    try:
-                        link = wire.Link(port, key=GROUP_KEY, timeout=WAIT)
-                        link.send(wire.long(MAGIC), wire.long(CONNECT), wire.long(3),
-                                  wire.text("Shop"), wire.text("Secret"), wire.text("FALSE"))
-                    except OSError:
-                        continue
-                    link.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
-                                         struct.pack("ii", 1, 0))
-                    link.close()
-                    sent += 1
-                flooded.append(sent)
+            def sign_on():
+                link = wire.Link(port, key=GROUP_KEY, timeout=WAIT)
+                link.send(wire.long(MAGIC), wire.long(CONNECT), wire.long(3),
+                          wire.text("Shop"), wire.text("Secret"), wire.text("FALSE"))
+                return link.sock
 
-            flooders = [threading.Thread(target=flood) for _ in range(8)]
-            for flooder in flooders:
-                flooder.start()
-            for flooder in flooders:
-                flooder.join(WAIT)
+            flooded = wire.flood_with_resets(sign_on)
             # It waits only for the system's backlog of connections, each dropped at once:
             # moments, and seconds under ThreadSanitizer on a loaded machine.
             link = wire.Link(port, key=GROUP_KEY, timeout=WAIT)
@@ -149,7 +133,7 @@ class FloodTest(unittest.TestCase):
                    if line.startswith("Field-group requests dropped as their clients had gone: ")]
         self.assertEqual(len(dropped), 1, server.output)
         # Only a sign-on read before its client's reset arrived is answered.
-        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), sum(flooded) // 2)
+        self.assertGreater(int(dropped[0].rsplit(" ", 1)[1]), flooded // 2)
 
 
 class HostEndTest(unittest.TestCase):
