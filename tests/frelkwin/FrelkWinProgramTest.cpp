@@ -49,8 +49,8 @@ void OpenScriptByKeys(VirtualScreen& screen, StartedProgram& program, const std:
     ASSERT_TRUE(screen.Focus("FrelkWin"));
     screen.Press({"ctrl+o"});
     ASSERT_TRUE(screen.WaitForFocus("Open")) << "the program ended: " << !program.IsRunning();
-    screen.Type(script);
-    screen.Press({"Return"});
+    ASSERT_TRUE(screen.EnterPath("Open", screen.FocusedWindow(), script))
+        << "focused: " << screen.FocusedTitle();
 }
 
 // FrelkWin as a user starts it on a virtual X server, with a registry and a folder of its own,
@@ -368,9 +368,7 @@ protected:
 
     // Types the path into the chooser of the run and takes it, as the user does.
     void Accept(const ChoosingRun& run, const std::string& path) {
-        ASSERT_TRUE(screen->FocusWindow(run.chooser));
-        screen->Type(path);
-        screen->Press({"Return"});
+        ASSERT_TRUE(screen->EnterPath(chooserTitle, run.chooser, path));
     }
 
     std::string chooserTitle;

@@ -332,6 +332,27 @@ public:
     // Types the text as a user types it.
     void Type(const std::string& text) const { Keyboard({"type", "--delay", "20", text}); }
 
+    // Types the path into the file dialog of this title and id, and takes it with Return, as a
+    // user does. On a loaded machine the dialog's list of the names that complete the typed one
+    // may come up only as Return is pressed, and that Return then closes the list and leaves the
+    // dialog: Return is pressed again while the dialog keeps the focus, at most three times.
+    // False when the dialog is still shown then.
+    bool EnterPath(const std::string& title, const std::string& dialog,
+                   const std::string& path) const {
+        if (!FocusWindow(dialog)) {
+            return false;
+        }
+        Type(path);
+        for (int press = 0; press < 3 && FocusedWindow() == dialog; ++press) {
+            Press({"Return"});
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (ShowsWindow(title, dialog) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return !ShowsWindow(title, dialog);
+    }
+
 private:
     static uint32_t BigEndianAt(const std::string& bytes, size_t offset) {
         uint32_t value = 0;
