@@ -335,22 +335,33 @@ public:
     // Types the path into the file dialog of this title and id, and takes it with Return, as a
     // user does. On a loaded machine the dialog's list of the names that complete the typed one
     // may come up only as Return is pressed, and that Return then closes the list and leaves the
-    // dialog: Return is pressed again while the dialog keeps the focus, at most three times.
-    // False when the dialog is still shown then.
+    // dialog: Return is pressed again while the dialog stays and has the focus back, at most
+    // twice. False when the dialog is still shown then.
     bool EnterPath(const std::string& title, const std::string& dialog,
                    const std::string& path) const {
         if (!FocusWindow(dialog)) {
             return false;
         }
         Type(path);
-        for (int press = 0; press < 3 && FocusedWindow() == dialog; ++press) {
+        Press({"Return"});
+        for (int again = 0; again < 2 && !WaitUntilGone(title, dialog) && FocusedWindow() == dialog;
+             ++again) {
             Press({"Return"});
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (ShowsWindow(title, dialog) && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
         }
-        return !ShowsWindow(title, dialog);
+        return WaitUntilGone(title, dialog);
+    }
+
+    // Waits until the window of this title and id is no longer shown; false when it still is
+    // after 10 s.
+    bool WaitUntilGone(const std::string& title, const std::string& window) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ShowsWindow(title, window)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
     }
 
 private:
