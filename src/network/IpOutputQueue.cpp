@@ -19,19 +19,21 @@ int32_t IpOutputQueue::Append(const char* newBytes, int length) {
     if (length <= 0) {
         return 0;
     }
-    size_t taken = 0;
     if (QueuedBytes() == 0) {
         lastProgress = std::chrono::steady_clock::now();
         // Nothing waits before these bytes: what the system takes at once is not copied first,
-        // which spares a long reply a copy of the part its partner's buffers hold.
+        // which spares a long reply a copy of the part its partner's buffers hold. What is
+        // left waits, as the socket would block now.
         if (length >= blockSize && socket != nullptr && !blocked) {
-            if (int32_t error = SendUntilBlocked(newBytes, static_cast<size_t>(length), taken);
-                error != 0) {
-                return error;
+            size_t taken = 0;
+            const int32_t error = SendUntilBlocked(newBytes, static_cast<size_t>(length), taken);
+            if (error == 0) {
+                bytes.append(newBytes + taken, static_cast<size_t>(length) - taken);
             }
+            return error;
         }
     }
-    bytes.append(newBytes + taken, static_cast<size_t>(length) - taken);
+    bytes.append(newBytes, static_cast<size_t>(length));
     if (bytes.size() - sent >= static_cast<size_t>(blockSize)) {
         return Flush();
     }
