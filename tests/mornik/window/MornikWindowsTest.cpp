@@ -7,8 +7,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,21 +180,27 @@ TEST_F(MornikWindowsTest, HundredThousandRowsOpenAtAFewTimesTheCostOfFetchingThe
     view.resize(600, 400);
     ASSERT_TRUE(view.Document().OpenConnection(kSource, "", ""));
     CancelOnError cancel;
-    view.Document().ExecuteScript("SELECT id, name, amount FROM big", cancel);
-
-    const double start = ThreadSeconds();
-    view.ShowLastResult();
-    TableListWindow* window = TableWindowOf(view);
-    ASSERT_NE(window, nullptr);
-    window->Grid().grab();
-    const double seconds = ThreadSeconds() - start;
+    // The processor time a thread is given stretches with what else the machine runs, and the
+    // open (memory for every row) stretches more than the fetch: the least of three opens is
+    // compared with the least of three fetches. Keeping and showing the rows costs a few
+    // fetches (two to three optimised, six with the sanitizers); a cost per row that grows, or
+    // a paint of every row, is many times that.
+    double opening = std::numeric_limits<double>::infinity();
+    double fetching = std::numeric_limits<double>::infinity();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        view.Document().ExecuteScript("SELECT id, name, amount FROM big", cancel);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last window
+        const double start = ThreadSeconds();
+        view.ShowLastResult();
+        TableListWindow* window = TableWindowOf(view);
+        ASSERT_NE(window, nullptr);
+        window->Grid().grab();
+        opening = std::min(opening, ThreadSeconds() - start);
+        fetching = std::min(fetching, FetchSeconds("SELECT id, name, amount FROM big"));
+    }
     const TableList* table = view.Document().ResultTable();
     EXPECT_EQ(table->RowCount(), 100000);
-    // Measured beside the open, the fetch's cost grows with the machine's load as the open's
-    // does: keeping and showing the rows costs a few fetches (two to three optimised, six
-    // with the sanitizers), not a time an idle machine keeps.
-    const double fetching = FetchSeconds("SELECT id, name, amount FROM big");
-    EXPECT_LT(seconds, 12 * fetching);
+    EXPECT_LT(opening, 12 * fetching);
     EXPECT_GT(table->LastPaintedRowCount(), 0u);
     EXPECT_LT(table->LastPaintedRowCount(), 100u) << "a paint visits the visible rows only";
 }
