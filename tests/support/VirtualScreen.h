@@ -333,16 +333,36 @@ public:
     void Type(const std::string& text) const { Keyboard({"type", "--delay", "20", text}); }
 
     // Types the path into the file dialog of this title and id, and takes it with Return, as a
-    // user does. On a loaded machine the dialog's list of the names that complete the typed one
-    // may come up only as Return is pressed, and that Return then closes the list and leaves the
-    // dialog: Return is pressed again while the dialog stays and has the focus back, at most
-    // twice. False when the dialog is still shown then.
+    // user does. While a path is typed, the dialog adds its default suffix to what is typed so
+    // far and marks the file that names in its list; when the list of completions has the focus
+    // just then, the dialog puts the marked file's bare name in the field and the rest of the
+    // path is typed after it ("Second" + ".frk" gives "Second.frk.frk"). So the file name's
+    // first character is typed last: no text before the whole path names a file. On a loaded
+    // machine the list of completions may come up only as Return is pressed, and that Return
+    // then closes the list and leaves the dialog: Return is pressed again while the dialog stays
+    // and has the focus back, at most twice. False when the dialog is still shown then.
     bool EnterPath(const std::string& title, const std::string& dialog,
                    const std::string& path) const {
         if (!FocusWindow(dialog)) {
             return false;
         }
-        Type(path);
+        const size_t nameStart = path.rfind('/') + 1;
+        if (nameStart < path.size()) {
+            // UTF-8: a character is a byte that does not continue one and its continuations.
+            const auto continues = [](char byte) { return (byte & 0xC0) == 0x80; };
+            size_t restStart = nameStart + 1;
+            while (restStart < path.size() && continues(path[restStart])) {
+                ++restStart;
+            }
+            const std::string rest = path.substr(restStart);
+            Type(path.substr(0, nameStart) + rest);
+            Press(std::vector<std::string>(
+                std::count_if(rest.begin(), rest.end(), [&](char byte) { return !continues(byte); }),
+                "Left"));
+            Type(path.substr(nameStart, restStart - nameStart));
+        } else {
+            Type(path);
+        }
         Press({"Return"});
         for (int again = 0; again < 2 && !WaitUntilGone(title, dialog) && FocusedWindow() == dialog;
              ++again) {
