@@ -356,10 +356,9 @@ public:
             }
             const std::string rest = path.substr(restStart);
             Type(path.substr(0, nameStart) + rest);
-            Press(
-                std::vector<std::string>(std::count_if(rest.begin(), rest.end(),
-                                                       [&](char byte) { return !continues(byte); }),
-                                         "Left"));
+            const auto restCharacters = std::count_if(rest.begin(), rest.end(),
+                                                      [&](char byte) { return !continues(byte); });
+            Press(std::vector<std::string>(restCharacters, "Left"));
             Type(path.substr(nameStart, restStart - nameStart));
         } else {
             Type(path);
