@@ -266,7 +266,11 @@ TEST(MessagingStatements, ALongSimpleReplyArrivesWholeBeforeItsConnectionCloses)
                               "V"),
               "OK 1000000");
     listening.join();
-    EXPECT_EQ(ending, "<LISTEN replies not sent during the run>");
+    // The lost reply fails the run: said as found during the run, or at its end when a loaded
+    // machine lets the last message reach the script before the server has seen the reset.
+    EXPECT_TRUE(ending == "<LISTEN replies not sent during the run>" ||
+                ending == "<LISTEN replies not sent at the end of the run>")
+        << ending;
     EXPECT_EQ(script.Variable("A").GetText().GetText(), std::string("OK|OK|OK|OK|"));
 }
 
