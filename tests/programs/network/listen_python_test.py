@@ -234,17 +234,24 @@ class Server:
             raise AssertionError("%r answered with %r" % (line, reply))
 
 
-def accepted_connections(port):
-    """The connections to the loopback port that a process has accepted: those still in the
-    listening socket's backlog belong to none yet."""
-    count = 0
+def accepted_rows(port):
+    """The rows of /proc/net/tcp of the connections to the loopback port that a process has
+    accepted: those still in the listening socket's backlog belong to none yet."""
     with open("/proc/net/tcp") as table:
-        for row in table.readlines()[1:]:
-            fields = row.split()
-            if (int(fields[1].split(":")[1], 16) == port and fields[3] == "01"
-                    and fields[9] != "0"):
-                count += 1
-    return count
+        rows = [row.split() for row in table.readlines()[1:]]
+    return [fields for fields in rows
+            if int(fields[1].split(":")[1], 16) == port and fields[3] == "01"
+            and fields[9] != "0"]
+
+
+def accepted_connections(port):
+    """The count of the connections to the loopback port that a process has accepted."""
+    return len(accepted_rows(port))
+
+
+def unread_bytes(port):
+    """The bytes that wait in the receive queues of the accepted connections to the port."""
+    return sum(int(fields[4].split(":")[1], 16) for fields in accepted_rows(port))
 
 
 def reset(link):
@@ -621,12 +628,15 @@ class ListenTest(unittest.TestCase):
             '  IF M(1) = "c99" THEN LISTEN STOP;',
             "RETURN;",
         ], descriptor_limit=256)
-        clients = [server.ask_simply("c%d" % number) for number in range(100)]
+        # The first 64 are accepted and their messages read, which fills the places.
+        clients = [server.ask_simply("c%d" % number) for number in range(64)]
         deadline = time.monotonic() + WAIT
-        while accepted_connections(server.port) < 64 and time.monotonic() < deadline:
+        while ((accepted_connections(server.port) < 64 or unread_bytes(server.port) > 0)
+               and time.monotonic() < deadline):
             time.sleep(0.05)
-        # No more come in while the script is busy; a connection whose message had not come
-        # yet when it was accepted may be among them.
+        clients += [server.ask_simply("c%d" % number) for number in range(64, 100)]
+        # No more come in while the script is busy; one whose message was read but not yet
+        # counted when the others came may let a few in.
         watched_until = time.monotonic() + 1
         most = 0
         while time.monotonic() < watched_until:
