@@ -1199,12 +1199,17 @@ namespace {
 constexpr std::uint32_t kNoticeMessage = platform::WM_USER + 40;
 
 // The codes of the notices of the given message now queued for this thread, in their order.
+// Every other message goes to its window as the loop would send it: a connection's own timer
+// taken here and dropped would never fire.
 std::vector<std::uint64_t> QueuedNotices(std::uint32_t messageId = kNoticeMessage) {
     std::vector<std::uint64_t> codes;
+    platform::MessageLoop& loop = platform::MessageLoop::Current();
     platform::Message message;
-    while (platform::MessageLoop::Current().PeekMessage(message, true)) {
+    while (loop.PeekMessage(message, true)) {
         if (message.message == messageId) {
             codes.push_back(message.wParam);
+        } else {
+            loop.DispatchMessage(message);
         }
     }
     return codes;
