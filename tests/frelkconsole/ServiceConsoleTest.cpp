@@ -239,6 +239,36 @@ TEST_F(ServiceConsoleTest, TheTypeChoosesTheFieldsAndTheAdvancedOptions) {
     EXPECT_EQ(traceBits.text(), "12345678");
 }
 
+// A number field takes only what it gives back as typed: a digit that would take the number
+// beyond an int, a sign or a letter is refused as it is typed.
+TEST_F(ServiceConsoleTest, NumberFieldsTakeOnlyANumberTheyGiveBack) {
+    ServiceDefinition fields;
+    fields.serviceType = kBrokerService;
+    AdvancedOptionsDialog options(prompts, false, fields, nullptr);
+    options.show();
+    const std::pair<const char*, const char*> typed[] = {{"3000000000", "300000000"},
+                                                         {"-12", "12"},
+                                                         {"2147483647", "2147483647"},
+                                                         {"7a01", "701"},
+                                                         {"", ""}};
+    for (const auto& [keys, kept] : typed) {
+        QLineEdit& port = Child<QLineEdit>(options, "servicePort");
+        port.clear();
+        QTest::keyClicks(&port, keys);
+        EXPECT_EQ(port.text(), kept) << keys;
+        options.TakeValues(fields);
+        EXPECT_EQ(fields.servicePort, port.text().isEmpty() ? 0 : std::stoll(kept)) << keys;
+    }
+    QLineEdit& port = Child<QLineEdit>(options, "servicePort");
+    QTest::keyClick(&port, Qt::Key_Home);
+    QTest::keyClicks(&port, "-+ ");
+    EXPECT_EQ(port.text(), "");
+    QTest::keyClicks(&port, "12");
+    QTest::keyClick(&port, Qt::Key_Home);
+    QTest::keyClicks(&port, "-+ ");
+    EXPECT_EQ(port.text(), "12");
+}
+
 TEST_F(ServiceConsoleTest, InformationShowsTheServiceReadBackAndChangesNothing) {
     Install("FrelkService_#1", "broker",
             "\"/opt/FrelkService\" -b -c -m 99 -e 7001 -a 7002 +\"/var/log/b.log\"");

@@ -337,14 +337,18 @@ TEST_F(FrelkWinWindow, PreferencesApplyToEveryViewAndRefuseANonNumber) {
                     .GetString("Options", "MaxLogLines", stored));
     EXPECT_STREQ(stored.GetText(), "1");
 
-    prompts.onModal = [](QDialog& sheet) {
-        sheet.findChild<QLineEdit*>("FontSize")->setText("");
-        sheet.accept();
-        EXPECT_NE(sheet.result(), QDialog::Accepted);
-    };
-    Frame().OnPreferences();
-    EXPECT_EQ(prompts.warnings, (Lines{"FrelkWin Preferences: Please enter an integer."}));
-    EXPECT_EQ(app->Preferences().fontSize, 90);
+    for (const char* refused : {"", "3000000000", "1.5", "12abc"}) {
+        prompts.warnings.clear();
+        prompts.onModal = [refused](QDialog& sheet) {
+            sheet.findChild<QLineEdit*>("FontSize")->setText(refused);
+            sheet.accept();
+            EXPECT_NE(sheet.result(), QDialog::Accepted);
+        };
+        Frame().OnPreferences();
+        EXPECT_EQ(prompts.warnings, (Lines{"FrelkWin Preferences: Please enter an integer."}))
+            << refused;
+        EXPECT_EQ(app->Preferences().fontSize, 90);
+    }
 }
 
 TEST_F(FrelkWinWindow, PreferencesSheetLabelsItsFieldsAndKeepsEveryValue) {

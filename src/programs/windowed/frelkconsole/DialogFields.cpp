@@ -1,11 +1,12 @@
 #include "programs/windowed/frelkconsole/DialogFields.h"
 
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <climits>
+#include <QValidator>
+
+#include "platform/text/DecimalReading.h"
 
 namespace {
 
@@ -19,6 +20,22 @@ QLineEdit* NamedField(QGridLayout& grid, const QString& name) {
     field->setObjectName(name);
     return field;
 }
+
+// Lets into a number field only what NumberOf gives back as typed: digits of a number from 0 to
+// the largest int, or nothing. A digit that would take the number beyond is refused as it is
+// typed, where a field that kept it would give another number.
+class WholeNumberValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& /*position*/) const override {
+        int32_t value = 0;
+        return input.isEmpty() || (input.front().isDigit() &&
+                                   platform::ReadIntegerDigits(input.toStdString(), value))
+                   ? Acceptable
+                   : Invalid;
+    }
+};
 
 }  // namespace
 
@@ -54,12 +71,15 @@ QLineEdit* AddSideField(QGridLayout& grid, const QString& label, const QString& 
 
 QLineEdit* AddNumberField(QGridLayout& grid, const QString& label, const QString& name) {
     QLineEdit* field = AddSideField(grid, label, name);
-    field->setValidator(new QIntValidator(0, INT_MAX, field));
+    field->setValidator(new WholeNumberValidator(field));
     return field;
 }
 
 int NumberOf(const QLineEdit& field) {
-    return field.text().toInt();
+    int32_t value = 0;
+    // The field holds digits within range or nothing (WholeNumberValidator), which leaves 0.
+    platform::ReadIntegerDigits(field.text().toStdString(), value);
+    return value;
 }
 
 void SetNumber(QLineEdit& field, int value) {

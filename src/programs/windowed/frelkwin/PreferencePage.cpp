@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
+
+#include "platform/text/DecimalReading.h"
 
 PreferencePage::PreferencePage(const QString& caption, FrelkWinPrompts& prompts, QWidget* parent)
     : QWidget(parent), prompts(prompts), form(new QFormLayout(this)) {
@@ -76,10 +79,11 @@ void PreferencePage::SetInteger(QLineEdit* edit, int32_t number) {
 }
 
 bool PreferencePage::TakeInteger(const QLineEdit* edit, int32_t& number) {
-    bool ok = false;
-    const int value = edit->text().trimmed().toInt(&ok);
-    if (ok) {
-        number = value;
+    int64_t value = 0;
+    if (!platform::ReadIntegerText(edit->text().toStdString(), std::numeric_limits<int32_t>::min(),
+                                   std::numeric_limits<int32_t>::max(), value)) {
+        return false;
     }
-    return ok;
+    number = static_cast<int32_t>(value);
+    return true;
 }
