@@ -616,10 +616,13 @@ const char* ExternalFile::GetOpenFilePath() {
     } else {
         TextString fullName;
         BuildFullName(fullName);
-        // Opened only to learn its path: a FIFO's peer is not waited for.
+        // Opened only to learn its path: a FIFO's peer is not waited for. A directory (an empty
+        // name too, which names the current one) is no file to read.
         const ScopedFd file(
             platform::OpenNamedFile(SystemPath(fullName).c_str(), O_RDONLY | O_NONBLOCK));
-        known = file.Get() >= 0 && platform::GetDescriptorPath(file.Get(), path);
+        struct stat info;
+        known = file.Get() >= 0 && fstat(file.Get(), &info) == 0 && !S_ISDIR(info.st_mode) &&
+                platform::GetDescriptorPath(file.Get(), path);
     }
     if (known) {
         resolvedPath.AssignBytes(path.data(), static_cast<int>(path.size()));
