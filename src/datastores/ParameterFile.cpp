@@ -223,8 +223,9 @@ bool ParameterFile::Write() {
     return true;
 }
 
+// A set without a file is never written: its values live for the run only.
 bool ParameterFile::WriteBack() {
-    if (!modified || noSave || readFailed) {
+    if (!modified || noSave || readFailed || fileName.IsEmpty()) {
         return true;
     }
     return Write();

@@ -166,6 +166,27 @@ TEST(GuiHostTest, WithoutADisplayAWindowStatementStopsTheScriptWithAMessage) {
     EXPECT_NE(popup.out.find("shown alone"), std::string::npos) << popup.out;
 }
 
+// The dialogs of INPUT NOW and OBJ EDIT count as cancelled where no window can be shown, and
+// the run is told why.
+TEST(GuiHostTest, WithoutADisplayTheEditorsDialogsSayWhyAndCountAsCancelled) {
+    const TempDirectory directory;
+    const ChangedVariable platform("QT_QPA_PLATFORM", nullptr);
+    const ChangedVariable display("DISPLAY", nullptr);
+    const ChangedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    const ProgramRun run = RunScript(directory,
+                                     "CONSOLEMODE FALSE; A = \"x\"; INPUT EDIT A \"Name\";"
+                                     "INPUT CANCEL C; INPUT NOW; LOG \"INPUT cancelled \" & C;"
+                                     "OBJ CREATE O POOL \"p\"; LIST L = \"FRAME TITLE=Person NAME=MAIN\";"
+                                     "OBJ EDIT O DIALOG L STATUS S; LOG \"EDIT \" & S;");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string told = "Cannot create Object Editor window: Cannot show windows: no display";
+    const size_t first = run.out.find(told);
+    ASSERT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(told, first + told.size()), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("INPUT cancelled TRUE"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("EDIT CANCEL"), std::string::npos) << run.out;
+}
+
 // The loader reports every library it maps; Qt's appear only once a script uses the clipboard.
 TEST(GuiHostTest, OnlyARunThatUsesWindowsLoadsQt) {
     const TempDirectory directory;

@@ -38,6 +38,7 @@ public:
     TextString* Target() { return variable != nullptr ? &reported : nullptr; }
     const TextString& Reported() const { return reported; }
     void Report(const char* text) { reported.Assign(text); }
+    void Report(const TextString& text) { reported = text; }
     void ReportMissing(const TextString& name) {
         reported.Assign("Buffer named \"");
         reported.Append(name);
@@ -320,7 +321,10 @@ void BufferSetBufferidAction::Perform(ActionEnvironment& environment) {
     int64_t rowId = 0;
     if (!platform::ReadIntegerText(id.GetView(), std::numeric_limits<int32_t>::min(),
                                    std::numeric_limits<int32_t>::max(), rowId)) {
-        status.Report("Buffer id does not fit 32 bits");
+        TextString refusal("Buffer id \"");
+        refusal.Append(id);
+        refusal.Append("\" is not an integer of 32 bits");
+        status.Report(refusal);
         return;
     }
     buffer->SetRowId(static_cast<int32_t>(rowId), status.Target());

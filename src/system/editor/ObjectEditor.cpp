@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "language/ActionEnvironment.h"
 #include "platform/gui/GuiHost.h"
 #include "system/editor/ObjectEditorWindow.h"
 
@@ -49,12 +50,20 @@ void ObjectEditor::ResetResult() {
 
 bool ObjectEditor::Run(EditorFrame& start, StoreObjectInterface& object) {
     ResetResult();
+    failure.clear();
     const char* reason = nullptr;
     platform::GuiHost* host = platform::GuiHost::Open(reason);
     if (host == nullptr) {
+        failure = std::string("Cannot create Object Editor window: ") + reason;
         return false;
     }
     ObjectEditorWindow window(*this, start, object);
     host->ShowEditor(window, owner);
     return result != 0;
+}
+
+void ObjectEditor::TellFailure(ActionEnvironment& environment) const {
+    if (!failure.empty()) {
+        environment.WriteOutputLine(ActionEnvironment::kErrorLine, TextString(failure.c_str()));
+    }
 }

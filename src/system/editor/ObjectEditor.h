@@ -8,6 +8,7 @@
 
 #include "system/editor/EditorFrame.h"
 
+class ActionEnvironment;
 class StoreObjectInterface;
 class TextString;
 
@@ -44,9 +45,13 @@ public:
     // Throws ObjectEditorException for a frame of another editor or a missing object.
     void PushReturn(EditorFrame* frame, StoreObjectInterface* object);
     // Shows the frame with the object until an action or the close box ends the run; true for
-    // OK. False also when no window could be shown (the reason goes to the host's message box
-    // when there is a host).
+    // OK. False also when no window could be shown: Failure() then says why, for the caller to
+    // tell the run.
     bool Run(EditorFrame& start, StoreObjectInterface& object);
+    // Why the last Run showed no window; empty when it showed one.
+    const std::string& Failure() const { return failure; }
+    // Writes the failure of the last Run, if any, to the run's output as an error line.
+    void TellFailure(ActionEnvironment& environment) const;
 
     int32_t GetWidthChars() const { return widthChars; }
     int32_t GetHeightLines() const { return heightLines; }
@@ -81,4 +86,5 @@ private:
     const TextString* lastParameter = nullptr;
     EditorFrame* lastFrame = nullptr;
     StoreObjectInterface* lastObject = nullptr;
+    std::string failure;
 };

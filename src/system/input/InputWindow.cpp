@@ -106,7 +106,9 @@ bool InputWindow::RunDialog() {
         main.AddButton(2, 4, "Help", 0).action = &showHelp;
     }
     try {
-        return editor.Run(main, values);
+        const bool confirmed = editor.Run(main, values);
+        editor.TellFailure(environment);
+        return confirmed;
     } catch (const ObjectEditorException&) {
         return false;
     }

@@ -100,4 +100,5 @@ void ObjEditAction::Perform(ActionEnvironment& environment) {
         status != nullptr && status->GetText() == "OK") {
         SetClauseText(status, "CANCEL");
     }
+    editor.TellFailure(environment);
 }
