@@ -173,11 +173,12 @@ TEST(GuiHostTest, WithoutADisplayTheEditorsDialogsSayWhyAndCountAsCancelled) {
     const ChangedVariable platform("QT_QPA_PLATFORM", nullptr);
     const ChangedVariable display("DISPLAY", nullptr);
     const ChangedVariable wayland("WAYLAND_DISPLAY", nullptr);
-    const ProgramRun run = RunScript(directory,
-                                     "CONSOLEMODE FALSE; A = \"x\"; INPUT EDIT A \"Name\";"
-                                     "INPUT CANCEL C; INPUT NOW; LOG \"INPUT cancelled \" & C;"
-                                     "OBJ CREATE O POOL \"p\"; LIST L = \"FRAME TITLE=Person NAME=MAIN\";"
-                                     "OBJ EDIT O DIALOG L STATUS S; LOG \"EDIT \" & S;");
+    const ProgramRun run =
+        RunScript(directory,
+                  "CONSOLEMODE FALSE; A = \"x\"; INPUT EDIT A \"Name\";"
+                  "INPUT CANCEL C; INPUT NOW; LOG \"INPUT cancelled \" & C;"
+                  "OBJ CREATE O POOL \"p\"; LIST L = \"FRAME TITLE=Person NAME=MAIN\";"
+                  "OBJ EDIT O DIALOG L STATUS S; LOG \"EDIT \" & S;");
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string told = "Cannot create Object Editor window: Cannot show windows: no display";
     const size_t first = run.out.find(told);
