@@ -190,6 +190,11 @@ void ShortnameAction::Perform(ActionEnvironment& /*environment*/) {
     TextString path;
     PopText(path);
     TextString result;
+    // A blank name names no entry: the current directory is never taken for it.
+    if (path.IsBlank()) {
+        PushText(std::move(result));
+        return;
+    }
     try {
         ExternalFile file(path.GetText());
         result.Assign(file.GetShortName());

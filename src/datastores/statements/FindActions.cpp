@@ -319,23 +319,34 @@ void FinddirAction::Perform(ActionEnvironment& environment) {
         }
         component.Clear();
     }
+    // There are no drives: every component is matched against the directories that exist, the
+    // first from the root for an absolute path and from the current directory for a relative
+    // one, and what is found is spelt as the path was. An empty path names none.
+    const bool absolute = IsSeparator(path.GetAt(0));
     std::list<TextString> paths;
-    TextString start(IsSeparator(path.GetAt(0)) ? "/" : "");
-    if (!components.empty()) {
-        start.Append(components.front());
-        components.pop_front();
-    }
-    if (start.IsNotEmpty()) {
-        paths.push_back(start);
+    if (absolute || !components.empty()) {
+        paths.emplace_back(absolute ? "/" : "");
     }
     TextString listed;
     for (const TextString& patterns : components) {
         for (auto current = paths.begin(); current != paths.end();) {
             listed = *current;
-            listed.AppendChar('/');
-            ExternalFile directory(listed.GetText());
-            directory.FindDirectories(patterns.GetText());
+            if (listed.IsNotEmpty() && !IsSeparator(listed.GetLastChar())) {
+                listed.AppendChar('/');
+            }
             auto next = std::next(current);
+            // "." and ".." are no names a listing gives: they stay where they lead somewhere.
+            if (patterns == "." || patterns == "..") {
+                current->Assign(listed);
+                current->Append(patterns);
+                if (!ExternalFile::DirectoryExists(current->GetText())) {
+                    paths.erase(current);
+                }
+                current = next;
+                continue;
+            }
+            ExternalFile directory(listed.IsEmpty() ? "./" : listed.GetText());
+            directory.FindDirectories(patterns.GetText());
             bool first = true;
             for (auto* found =
                      static_cast<const PathItem*>(directory.GetSubdirectories().GetFirst());

@@ -222,6 +222,13 @@ void ExamineAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* count = environment.TakeSlot(OptionIndex::ExamineCountAction);
     ScriptVariable* findList = environment.TakeSlot(OptionIndex::ExamineFindvarAction);
     const TextString find = environment.TakeText(OptionIndex::ExamineFindexpAction);
+    // A refused option leaves no earlier search's results behind for this one's.
+    if (count != nullptr) {
+        count->SetInteger(0);
+    }
+    if (examination.into != nullptr) {
+        examination.into->Clear();
+    }
     if (numbers.IsRefused()) {
         SetClauseText(status, numbers.Refusal());
         return;
@@ -230,14 +237,8 @@ void ExamineAction::Perform(ActionEnvironment& environment) {
     examination.extract = extract > 0 ? extract : 1;
     examination.max = max > 0 ? max : 0;
     examination.limit = limit > 0 ? limit : 0;
-    if (count != nullptr) {
-        count->SetInteger(0);
-    }
     if (status != nullptr) {
         status->SetText("OK");
-    }
-    if (examination.into != nullptr) {
-        examination.into->Clear();
     }
     examination.AddPattern(find);
     if (findList != nullptr) {

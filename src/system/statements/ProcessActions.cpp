@@ -144,9 +144,13 @@ void CurrentdirAction::Perform(ActionEnvironment& environment) {
     TextString directory;
     PopText(directory);
     SetClauseText(status, "OK");
+    // A blank name, as an empty one, names no directory: the root is never taken for it.
+    if (directory.IsBlank()) {
+        return;
+    }
     TextString path(directory);
     const char last = path.GetLastChar();
-    if (path.IsNotEmpty() && last != '/' && last != '\\') {
+    if (last != '/' && last != '\\') {
         path.AppendChar('/');
     }
     try {
