@@ -143,7 +143,9 @@ void RowBuffer::CopyFrom(const RowBuffer& source, bool keys, bool nonKeys, bool 
     if (!keys && !nonKeys) {
         keys = nonKeys = true;
     }
-    file->CopyRowFrom(*source.file, keys, nonKeys, named);
+    if (const HashField* refused = file->CopyRowFrom(*source.file, keys, nonKeys, named)) {
+        ReportField(status, "Value does not fit field \"", refused->GetName(), "\"");
+    }
 }
 
 void RowBuffer::Flush(TextString* status) {

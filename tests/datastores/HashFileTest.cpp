@@ -277,7 +277,7 @@ TEST_F(HashFileTest, RowsCompareAndCopyAcrossFieldTypes) {
     a.FindField("f")->SetText("7.9");
     a.FindField("t")->SetNull();
     b.FindField("t")->SetText("old");
-    b.CopyRowFrom(a, true, true, false);
+    EXPECT_EQ(b.CopyRowFrom(a, true, true, false), nullptr);
     TextString text;
     b.FindField("h")->GetText(text);
     EXPECT_STREQ(text.GetText(), "-42");
@@ -287,11 +287,20 @@ TEST_F(HashFileTest, RowsCompareAndCopyAcrossFieldTypes) {
     // Only the chosen kind of field is copied.
     a.FindField("k")->SetText("new key");
     a.FindField("h")->SetText("9");
-    b.CopyRowFrom(a, false, true, true);
+    EXPECT_EQ(b.CopyRowFrom(a, false, true, true), nullptr);
     b.FindField("k")->GetText(text);
     EXPECT_STREQ(text.GetText(), "1");
     b.FindField("h")->GetText(text);
     EXPECT_STREQ(text.GetText(), "9");
+    // A value the field cannot hold is refused, named, and leaves the field as it was; the
+    // other fields are copied.
+    a.FindField("f")->SetText("1e20");
+    a.FindField("h")->SetText("3");
+    EXPECT_EQ(b.CopyRowFrom(a, false, true, true), b.FindField("f"));
+    b.FindField("f")->GetText(text);
+    EXPECT_STREQ(text.GetText(), "7");
+    b.FindField("h")->GetText(text);
+    EXPECT_STREQ(text.GetText(), "3");
 }
 
 TEST_F(HashFileTest, SavingFollowsItsOptions) {

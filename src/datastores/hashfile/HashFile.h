@@ -76,8 +76,10 @@ public:
     // differs from the other row's, pairing fields by name or by position; null when none.
     HashField* CompareRows(const HashFile& other, const HashField* after, bool keys, bool nonKeys,
                            bool named) const;
-    // Sets this row's fields from the other row's.
-    void CopyRowFrom(const HashFile& other, bool keys, bool nonKeys, bool named);
+    // Sets this row's fields from the other row's. A value a field cannot hold (a text that is
+    // no number in a number field, a number beyond it) is refused and the field keeps its own;
+    // the first field so refused is returned, null when every value was taken.
+    const HashField* CopyRowFrom(const HashFile& other, bool keys, bool nonKeys, bool named);
 
     // ---- Cursors and figures ----
 

@@ -607,8 +607,10 @@ HashField* HashFile::CompareRows(const HashFile& other, const HashField* after, 
     return nullptr;
 }
 
-void HashFile::CopyRowFrom(const HashFile& other, bool keys, bool nonKeys, bool named) {
+const HashField* HashFile::CopyRowFrom(const HashFile& other, bool keys, bool nonKeys,
+                                       bool named) {
     TextString text;
+    const HashField* refused = nullptr;
     for (size_t i = 0; i < other.fields.size(); ++i) {
         const HashField& source = *other.fields[i];
         HashField* target =
@@ -632,10 +634,15 @@ void HashFile::CopyRowFrom(const HashFile& other, bool keys, bool nonKeys, bool 
             // be refused by an integer field.
             double number = 0;
             source.GetDouble(number);
-            target->SetDouble(number);
+            if (!target->SetDouble(number) && refused == nullptr) {
+                refused = target;
+            }
         } else {
             source.GetText(text);
-            target->SetText(text);
+            if (!target->SetText(text) && refused == nullptr) {
+                refused = target;
+            }
         }
     }
+    return refused;
 }
