@@ -607,8 +607,7 @@ HashField* HashFile::CompareRows(const HashFile& other, const HashField* after, 
     return nullptr;
 }
 
-const HashField* HashFile::CopyRowFrom(const HashFile& other, bool keys, bool nonKeys,
-                                       bool named) {
+const HashField* HashFile::CopyRowFrom(const HashFile& other, bool keys, bool nonKeys, bool named) {
     TextString text;
     const HashField* refused = nullptr;
     for (size_t i = 0; i < other.fields.size(); ++i) {
