@@ -848,7 +848,17 @@ bool ExternalFile::HasAttributes(uint32_t mask) {
     TextString path;
     BuildEntryPath(path);
     FoundEntry entry;
-    return FindFirstEntry(path, entry) && (AttributesOf(entry) & mask) != 0;
+    if (!FindFirstEntry(path, entry)) {
+        return false;
+    }
+    uint32_t bits = AttributesOf(entry);
+    // The storage facts cost an open of the file: asked only when wanted.
+    if ((mask & (kSparse | kCompressed | kEncrypted)) != 0) {
+        const platform::StorageFacts facts = platform::GetStorageFacts(entry.path.c_str());
+        bits |= (facts.sparse ? kSparse : 0) | (facts.compressed ? kCompressed : 0) |
+                (facts.encrypted ? kEncrypted : 0);
+    }
+    return (bits & mask) != 0;
 }
 
 void ExternalFile::SetAttribute(uint32_t mask, bool on) {

@@ -83,6 +83,29 @@ bool GetAttributeBits(const char* path, uint32_t& bits) {
     return true;
 }
 
+StorageFacts GetStorageFacts(const char* path) {
+    StorageFacts facts;
+    struct statx info {};
+    if (statx(AT_FDCWD, path, 0, STATX_TYPE | STATX_SIZE, &info) != 0) {
+        return facts;
+    }
+    facts.compressed =
+        (info.stx_attributes_mask & info.stx_attributes & STATX_ATTR_COMPRESSED) != 0;
+    facts.encrypted = (info.stx_attributes_mask & info.stx_attributes & STATX_ATTR_ENCRYPTED) != 0;
+    if (!S_ISREG(info.stx_mode) || info.stx_size == 0) {
+        return facts;
+    }
+    // A file system that keeps no holes reports the first at the end of the data.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return facts;
+    }
+    const off_t hole = lseek(fd, 0, SEEK_HOLE);
+    facts.sparse = hole >= 0 && static_cast<uint64_t>(hole) < info.stx_size;
+    close(fd);
+    return facts;
+}
+
 bool SetAttributeBits(const char* path, uint32_t bits) {
     if (bits == 0) {
         if (removexattr(path, kAttributeName) == 0 || errno == ENODATA || IsUnsupported(errno)) {

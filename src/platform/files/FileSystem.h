@@ -20,6 +20,16 @@ bool TryLockFile(int fd, bool exclusive);
 // asked.
 bool GetAttributeBits(const char* path, uint32_t& bits);
 
+// What the file system itself tells of a file where the attribute bits name a fact of its
+// storage: sparse (a regular file with a hole before its end), compressed and encrypted (as the
+// file system reports them). All false for a file that cannot be asked.
+struct StorageFacts {
+    bool sparse = false;
+    bool compressed = false;
+    bool encrypted = false;
+};
+StorageFacts GetStorageFacts(const char* path);
+
 // Stores the bits; 0 removes the attribute. False (errno set) on failure, also when the file
 // system keeps no extended attributes and bits is not 0.
 bool SetAttributeBits(const char* path, uint32_t bits);
