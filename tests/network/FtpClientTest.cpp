@@ -265,6 +265,7 @@ public:
 private:
     void Play(FakeLineServer& s, const std::string& finalReply, Final final) {
         std::string line;
+        std::string directory = "/";
         s.Send("220 ready\r\n");
         while (s.ReadLine(line)) {
             if (line.rfind("USER", 0) == 0) {
@@ -272,7 +273,11 @@ private:
             } else if (line.rfind("TYPE", 0) == 0) {
                 s.Send("200 ok\r\n");
             } else if (line == "PWD") {
-                s.Send("257 \"/\" is the current directory\r\n");
+                s.Send("257 \"" + directory + "\" is the current directory\r\n");
+            } else if (line.rfind("CWD ", 0) == 0) {
+                const std::string to = line.substr(4);
+                directory = to[0] == '/' ? to : directory + (directory == "/" ? "" : "/") + to;
+                s.Send("250 ok\r\n");
             } else if (line == "PASV") {
                 const int port = data.Port();
                 // The address is one the client must not follow.
@@ -515,8 +520,8 @@ TEST(FtpClientTest, DotEntriesAreNeitherEnteredNorRemoved) {
     EXPECT_TRUE(remover.RemoveDirectory("d", true)) << Text(remover.GetErrorText());
     remover.Disconnect();
     EXPECT_EQ(removed.Commands(),
-              "USER u\r\nPWD\r\nCWD d\r\nTYPE A\r\nPASV\r\nLIST\r\nDELE f\r\nCWD /\r\n"
-              "RMD d\r\nQUIT\r\n");
+              "USER u\r\nPWD\r\nCWD d\r\nPWD\r\nTYPE A\r\nPASV\r\nLIST\r\nDELE f\r\n"
+              "CWD /\r\nRMD d\r\nQUIT\r\n");
 }
 
 // A passive data connection that the server's port refuses fails the transfer with the
@@ -873,6 +878,15 @@ TEST_P(FtpServerTest, DirectoriesListRecursivelyAndGoAway) {
     EXPECT_FALSE(served.Exists("a"));
     EXPECT_EQ(CurrentDirectory(), "/");
     EXPECT_FALSE(client.DeleteFile("x"));
+    EXPECT_EQ(Names(false), std::vector<std::string>{"empty"});
+    // A removal of everything never starts at the root, whatever name leads there.
+    ASSERT_TRUE(client.SetCurrentDirectory("empty"));
+    for (const char* root : {"/", ".."}) {
+        EXPECT_FALSE(client.RemoveDirectory(root, true)) << root;
+        EXPECT_EQ(Text(client.GetErrorText()), "Cannot remove the root directory") << root;
+        EXPECT_EQ(CurrentDirectory(), "/empty") << root;
+    }
+    ASSERT_TRUE(client.SetCurrentDirectory("/"));
     EXPECT_EQ(Names(false), std::vector<std::string>{"empty"});
 }
 

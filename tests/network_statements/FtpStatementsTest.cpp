@@ -133,7 +133,7 @@ TEST_P(FtpStatementsTest, FailuresReachStatus) {
         "FTP \"s\" PUT FILE \"" +
         local.Path("none.txt") +
         "\" TO \"x\" STATUS S3; "
-        "FTP \"s\" REMOVEDIR \"\" STATUS S4; "
+        "FTP \"s\" REMOVEDIR \"\" STATUS S4; FTP \"s\" REMOVEDIR \" \" ALL STATUS S9; "
         "FTP \"other\" DIR V STATUS S5; "
         "FTP \"s\" DISCONNECT; FTP \"s\" CD \"/\" STATUS S6; FTP \"never\" DISCONNECT;");
     EXPECT_EQ(Text("S1").substr(0, 4), "550 ");
@@ -142,6 +142,7 @@ TEST_P(FtpStatementsTest, FailuresReachStatus) {
     EXPECT_NE(Text("S3"), "OK");
     EXPECT_NE(Text("S3"), "");
     EXPECT_EQ(Text("S4"), "Cannot remove empty directory name");
+    EXPECT_EQ(Text("S9"), "Cannot remove empty directory name");
     EXPECT_EQ(Text("S5"), "FTP not connected");
     EXPECT_EQ(interpreter.Lines("V"), "");
     EXPECT_EQ(Text("S6"), "FTP not connected");

@@ -335,6 +335,15 @@ bool FtpClient::RemoveDirectory(const char* directory, bool recursive) {
         if (!GetCurrentDirectory(start) || !SetCurrentDirectory(directory)) {
             return false;
         }
+        // A removal of everything never starts at the server's root, however it was named.
+        TextString reached;
+        if (!GetCurrentDirectory(reached) || reached == "/") {
+            RestoreDirectory(start);
+            if (reached == "/") {
+                errorText = "Cannot remove the root directory";
+            }
+            return false;
+        }
         const bool emptied = RemoveContents();
         RestoreDirectory(start);
         if (!emptied || !connected) {

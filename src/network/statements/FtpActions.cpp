@@ -246,7 +246,8 @@ void FtpmRemovedirAction::Perform(ActionEnvironment& environment) {
     TextString directory;
     PopText(directory);
     FtpClient& client = PopSession(*this, environment);
-    if (directory.IsEmpty()) {
+    // A blank name, as an empty one, names no directory: a server could take it for its home.
+    if (directory.IsBlank()) {
         SetStatus(status, "Cannot remove empty directory name");
         return;
     }
