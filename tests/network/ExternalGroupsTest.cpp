@@ -235,14 +235,22 @@ TEST_F(ExternalGroupsTest, SignOnIsRefusedUnlessTheGroupIsOpenAndThePasswordFits
     EXPECT_STREQ(error.GetText(), "The network could not make the connection");
 }
 
-// The server is started once: an open after a failed start opens its group without trying
-// the port again.
-TEST_F(ExternalGroupsTest, AServerThatCannotStartIsReportedByTheFirstOpenOnly) {
-    const LoopbackListener taken;
-    ASSERT_TRUE(taken.IsListening());
-    groups.SetPort(taken.Port());
-    EXPECT_EQ(groups.Open("G", "pw"), "Error starting external server task");
+// A server that could not start is tried again by every later open, until it starts: no open
+// says OK while nothing listens.
+TEST_F(ExternalGroupsTest, AServerThatCannotStartIsTriedAgainByTheNextOpen) {
+    {
+        const LoopbackListener taken;
+        ASSERT_TRUE(taken.IsListening());
+        groups.SetPort(taken.Port());
+        EXPECT_EQ(groups.Open("G", "pw"), "Error starting external server task");
+        EXPECT_EQ(groups.Open("H", "pw"), "Error starting external server task");
+    }
+    groups.SetPort(port);
     EXPECT_EQ(groups.Open("H", "pw"), "OK");
+    ExternalLinkClient client;
+    TextString error;
+    EXPECT_TRUE(client.Connect("127.0.0.1", port, "G", "pw", true, 0, error)) << error.GetText();
+    client.Disconnect();
 }
 
 TEST_F(ExternalGroupsTest, AGroupWithoutANameIsFrelkGroup) {

@@ -141,9 +141,12 @@ TextString ExternalGroups::Open(const char* groupName, const TextString& passwor
     if (password.IsNotEmpty()) {
         group.SetPassword(password);
     }
+    // A server that could not start is tried again by the next OPEN (on the port EXTERNAL PORT
+    // may have changed meanwhile), so that no OPEN says OK while nothing listens.
     if (!serverStarted) {
-        serverStarted = true;
-        if (!listener.Start(port, &MakeClientTask, this, ExternalLinkClient::kCodingKey, nullptr)) {
+        serverStarted =
+            listener.Start(port, &MakeClientTask, this, ExternalLinkClient::kCodingKey, nullptr);
+        if (!serverStarted) {
             status = "Error starting external server task";
         }
     }
