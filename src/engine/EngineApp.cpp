@@ -97,8 +97,8 @@ bool EngineApp::CheckLogSize() {
         return true;
     }
     OptionNumbers numbers;
-    logSizeLimit = static_cast<int32_t>(numbers.Whole(TextString(options.logSize->GetValue()), "-m",
-                                                      0, std::numeric_limits<int32_t>::max()));
+    logSizeLimit = static_cast<int32_t>(numbers.WholeGiven(
+        TextString(options.logSize->GetValue()), "-m", 0, std::numeric_limits<int32_t>::max()));
     if (!numbers.IsRefused()) {
         return true;
     }

@@ -17,6 +17,15 @@ int64_t OptionNumbers::Whole(const TextString& text, const char* name, int64_t l
     return fallback;
 }
 
+int64_t OptionNumbers::WholeGiven(const TextString& text, const char* name, int64_t low,
+                                  int64_t high) {
+    if (text.IsBlank()) {
+        Refuse(text, name, "a whole number", low, high);
+        return 0;
+    }
+    return Whole(text, name, low, high);
+}
+
 int32_t OptionNumbers::Whole32(const TextString& text, const char* name, int32_t fallback) {
     return static_cast<int32_t>(Whole(text, name, std::numeric_limits<int32_t>::min(),
                                       std::numeric_limits<int32_t>::max(), fallback));

@@ -15,6 +15,9 @@ class OptionNumbers {
 public:
     int64_t Whole(const TextString& text, const char* name, int64_t low, int64_t high,
                   int64_t fallback = 0);
+    // The same for a program option that must give a number once it is named: an empty or blank
+    // value is refused too, never taken for the option left out.
+    int64_t WholeGiven(const TextString& text, const char* name, int64_t low, int64_t high);
     // A whole number within 32 bits.
     int32_t Whole32(const TextString& text, const char* name, int32_t fallback = 0);
     // The same where the option's reading is atol's: an integer written as digits ("3E1", which

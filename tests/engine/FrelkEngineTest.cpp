@@ -101,6 +101,8 @@ TEST_F(FrelkEngineTest, IllegalCommandLinesFailWithTheirErrorAndTheUsage) {
         // A limit the log cannot keep is refused, never cut to what it can.
         {"-m 2147483648", "Illegal number in -m option: 2147483648"},
         {"-m 1.5", "Illegal number in -m option: 1.5"},
+        // An empty value is no number: the log would never be cut.
+        {"-m \"\"", "Illegal number in -m option: "},
     };
     for (const auto& c : cases) {
         platform::ComponentModule caseModule;

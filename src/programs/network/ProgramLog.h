@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "foundation/CommandLineOption.h"
@@ -19,7 +21,9 @@ inline void PrepareProgramLog(const CommandLineOption& logFileOption,
     const std::string logNotice = console.UseLogFile(logFileOption.GetValue(), clearLog.IsSet());
     console.SetTimeStamps(true);
     if (logSize.IsSet()) {
-        console.SetLogSizeLimit(numbers.Whole32(TextString(logSize.GetValue()), "-m"));
+        console.SetLogSizeLimit(static_cast<int32_t>(numbers.WholeGiven(
+            TextString(logSize.GetValue()), "-m", std::numeric_limits<int32_t>::min(),
+            std::numeric_limits<int32_t>::max())));
     }
     if (!logNotice.empty()) {
         console << logNotice.c_str() << "\n";

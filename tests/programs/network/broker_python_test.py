@@ -738,12 +738,13 @@ class ProgramTest(unittest.TestCase):
         broker.wait_for("service '%s' reply received" % service)
 
     def test_illegal_options_end_the_program(self):
-        port = free_port()
-        result = subprocess.run([FRELK_SERVICE, "-x", "-e", str(port)], capture_output=True,
-                                timeout=WAIT)
-        self.assertEqual(result.returncode, 1)
-        self.assertIn(b"Error: illegal options specified: ", result.stderr)
-        self.assertNotIn(b"started", result.stdout + result.stderr)
+        # An empty log size is no number: it would keep the log from ever being cut.
+        for options, told in (["-x"], b""), (["-m", ""], b'-m "" is not a whole number'):
+            result = subprocess.run([FRELK_SERVICE] + options + ["-e", str(free_port())],
+                                    capture_output=True, timeout=WAIT)
+            self.assertEqual(result.returncode, 1, options)
+            self.assertIn(b"Error: illegal options specified: " + told, result.stderr)
+            self.assertNotIn(b"started", result.stdout + result.stderr)
 
     def test_a_directory_that_cannot_be_entered_ends_the_program(self):
         started = os.path.join(WORK, "started-in")
