@@ -335,13 +335,10 @@ void FinddirAction::Perform(ActionEnvironment& environment) {
                 listed.AppendChar('/');
             }
             auto next = std::next(current);
-            // "." and ".." are no names a listing gives: they stay where they lead somewhere.
+            // "." and ".." are no names a listing gives; a directory found has both.
             if (patterns == "." || patterns == "..") {
                 current->Assign(listed);
                 current->Append(patterns);
-                if (!ExternalFile::DirectoryExists(current->GetText())) {
-                    paths.erase(current);
-                }
                 current = next;
                 continue;
             }
