@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace platform {
@@ -13,6 +14,20 @@ inline bool DisplayIsAvailable() {
             return true;
         }
     }
+    return false;
+}
+
+// For a windowed program's start: true when a display is available; else false after a line on
+// the standard error that names the program and why it shows no window, so that it ends with a
+// clear error rather than being ended by the toolkit.
+inline bool DisplayIsAvailableFor(const char* program) {
+    if (DisplayIsAvailable()) {
+        return true;
+    }
+    std::fprintf(stderr,
+                 "%s: cannot open the window: no display (DISPLAY, WAYLAND_DISPLAY and "
+                 "QT_QPA_PLATFORM are not set)\n",
+                 program);
     return false;
 }
 

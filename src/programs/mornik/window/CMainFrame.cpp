@@ -140,11 +140,7 @@ void CMainFrame::UpdateCommands() {
 }
 
 int RunMornikWindows(int argc, char** argv) {
-    if (!platform::DisplayIsAvailable()) {
-        std::fputs(
-            "Mornik: cannot open the window: no display (DISPLAY, WAYLAND_DISPLAY and "
-            "QT_QPA_PLATFORM are not set)\n",
-            stderr);
+    if (!platform::DisplayIsAvailableFor("Mornik")) {
         return 1;
     }
     QApplication application(argc, argv);

@@ -2,11 +2,15 @@
 // chosen one through the engine.
 #include <QApplication>
 
+#include "platform/gui/DisplayCheck.h"
 #include "programs/windowed/ConsoleEventEnd.h"
 #include "programs/windowed/frelkapp/CFrelkAppApp.h"
 #include "programs/windowed/frelkapp/QtFrelkAppPrompts.h"
 
 int main(int argc, char** argv) {
+    if (!platform::DisplayIsAvailableFor("FrelkApp")) {
+        return 1;
+    }
     QApplication qtApplication(argc, argv);
     QtFrelkAppPrompts prompts;
     CFrelkAppApp application(prompts);

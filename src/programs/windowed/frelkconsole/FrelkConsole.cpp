@@ -2,11 +2,15 @@
 // scripts, the service broker and the SAP gateway.
 #include <QApplication>
 
+#include "platform/gui/DisplayCheck.h"
 #include "programs/windowed/frelkconsole/ServiceConsoleDialog.h"
 #include "programs/windowed/frelkconsole/ServiceModel.h"
 #include "programs/windowed/frelkconsole/UiPrompts.h"
 
 int main(int argc, char** argv) {
+    if (!platform::DisplayIsAvailableFor("FrelkConsole")) {
+        return 1;
+    }
     QApplication application(argc, argv);
     ServiceModel model;
     QtUiPrompts prompts;

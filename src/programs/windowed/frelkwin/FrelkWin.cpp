@@ -1,12 +1,12 @@
 // FrelkWin: runs scripts in script windows, each run's log in its window.
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <string>
 #include <vector>
 
 #include "foundation/RegistryAccessException.h"
+#include "platform/gui/DisplayCheck.h"
 #include "programs/windowed/ConsoleEventEnd.h"
 #include "programs/windowed/frelkwin/CFrelkWinApp.h"
 #include "programs/windowed/frelkwin/FrelkWinPrompts.h"
@@ -29,16 +29,6 @@ int ChangeServerRegistration(ServerRegistrationRequest request) {
     }
 }
 
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,8 +37,7 @@ int main(int argc, char** argv) {
     if (request != ServerRegistrationRequest::None) {
         return ChangeServerRegistration(request);
     }
-    if (!HasDisplay()) {
-        fprintf(stderr, "FrelkWin: no display to show the window on (DISPLAY is not set)\n");
+    if (!platform::DisplayIsAvailableFor("FrelkWin")) {
         return 1;
     }
     QApplication application(argc, argv);
