@@ -180,6 +180,10 @@ bool IpSimpleConnectionSocket::IsPartnerGone() const {
     return !socket || socket->GetPeerState().gone;
 }
 
+bool IpSimpleConnectionSocket::HasPartnerClosed() const {
+    return !socket || socket->GetPeerState().closed;
+}
+
 void IpSimpleConnectionSocket::Reset(const char* text) {
     AbandonWithReset(text);
 }

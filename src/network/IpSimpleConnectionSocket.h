@@ -110,6 +110,9 @@ public:
     // The partner has reset the connection (or it is closed on both sides): nothing sent
     // reaches anyone. A partner that has only ended its sending is not gone.
     bool IsPartnerGone() const;
+    // The partner has closed its side of the connection (or is gone), whether or not its
+    // notice has been handled yet.
+    bool HasPartnerClosed() const;
     void SetNotifyParameter(std::int64_t parameter) { notify.SetParameter(parameter); }
     // In place of kStalledMessageLimit, before the connection is accepted.
     void SetStalledMessageLimit(std::chrono::milliseconds limit) { stalledMessageLimit = limit; }

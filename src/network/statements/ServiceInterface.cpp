@@ -169,6 +169,11 @@ void ServiceInterface::Return(bool disconnect, ScriptVariable* statusVariable) {
     }
     if (providerState == kRequestReceived) {
         providerState = kNoRequest;
+        // The broker closes a provider's connection when the caller's time is up: an answer
+        // written then would go nowhere, and the caller never gets it.
+        if (connection && connection->HasPartnerClosed()) {
+            DropConnection();
+        }
         if (connection) {
             connection->SendData(std::move(reply), false);
             auto afterReply = std::make_unique<IpConnectionData>();

@@ -166,7 +166,7 @@ int CAsyncSocket::GetUnacknowledgedBytes() const {
 PeerState CAsyncSocket::GetPeerState() const {
     PeerState state;
     if (descriptor < 0) {
-        state.gone = true;
+        state.gone = state.closed = true;
         return state;
     }
     ReadPeerState(descriptor, state);

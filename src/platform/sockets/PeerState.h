@@ -9,6 +9,8 @@ struct PeerState {
     // The partner has reset the connection, or it has been closed on both sides: nothing sent
     // reaches anyone any more.
     bool gone = false;
+    // The partner has closed its side: it sends nothing more. Set when gone too.
+    bool closed = false;
     // The room the partner's system last offered for more bytes (its receive window); 0 when
     // the system does not tell.
     std::uint32_t window = 0;

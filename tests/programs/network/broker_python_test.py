@@ -359,6 +359,30 @@ class BrokerTest(unittest.TestCase):
         self.assertIn("start OK 127.0.0.1 one", output)
         self.assertIn("return OK sent 4072", output)
 
+    def test_an_answer_after_the_callers_time_is_not_said_to_be_sent(self):
+        """The broker drops a provider whose caller's time ran out: the provider's RETURN then
+        says that its answer went nowhere, and its next START signs on anew."""
+        given = os.path.join(WORK, "late-answer.go")
+        if os.path.exists(given):
+            os.remove(given)
+        provider = start_script(self, "late-provider", [
+            'SERVICE START PORT %d NAME "late" GET WHO STATUS S;' % self.broker.server_port,
+            'LOG "start " & S;',
+            'FOR TRY = 1 TO 60; IF EXIST("%s") THEN EXITFOR; SLEEP 1; NEXT;' % given,
+            'SERVICE RETURN PUT WHO STATUS R;',
+            'LOG "return " & R;',
+            'SERVICE START PORT %d NAME "late" GET WHO STATUS S;'
+            % self.broker.server_port])
+        self.broker.wait_for("service 'late' connected")
+        answer = wire.call(self.broker.client_port, "late", "", 1, [("who", ["x"])])
+        self.assertEqual(answer[0], b"ERROR timed out")
+        self.broker.wait_for("service 'late' disconnected")
+        open(given, "w").close()
+        self.broker.wait_for("service 'late' connected", count=2)
+        output = provider.stdout.readline().decode() + provider.stdout.readline().decode()
+        self.assertIn("start OK", output)
+        self.assertIn("return No connection to client", output)
+
     def test_script_caller_reaches_a_python_provider(self):
         provider = wire.sign_on(self.broker.server_port, "py", "secret", ["Q"])
         self.addCleanup(provider.close)
