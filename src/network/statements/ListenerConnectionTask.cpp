@@ -44,8 +44,8 @@ void ListenerConnectionTask::OnTaskEnd() {
         sendingReply->Done();
         sendingReply.reset();
     }
-    if (awaitingAcknowledgement) {
-        awaitingAcknowledgement = false;
+    if (awaitingAcknowledgement || replyUnacknowledged) {
+        awaitingAcknowledgement = replyUnacknowledged = false;
         ReportUnsentReply(GetSocketErrorText().GetText());
     }
     connections->Remove(GetAddress());
@@ -164,9 +164,13 @@ void ListenerConnectionTask::OnSent() {
     sendingReply.reset();
     if (settings->simple || finishing) {
         CloseWhenAcknowledged();
-    } else {
-        ReleaseMessages();
+        return;
     }
+    if (!HasEverythingAcknowledged()) {
+        replyUnacknowledged = true;
+        NotifyWhenAcknowledged();
+    }
+    ReleaseMessages();
 }
 
 // Mostly a client has acknowledged a short reply by the time the system took it.
@@ -180,6 +184,7 @@ void ListenerConnectionTask::CloseWhenAcknowledged() {
 }
 
 void ListenerConnectionTask::OnAcknowledged() {
+    replyUnacknowledged = false;
     if (awaitingAcknowledgement) {
         awaitingAcknowledgement = false;
         Close("Reply sent");

@@ -53,6 +53,10 @@ private:
     // What was sent has gone to the system and the connection closes once the client has
     // acknowledged it; until then it is not sent.
     bool awaitingAcknowledgement = false;
+    // A reply has gone to the system on a connection that stays for the client's next message;
+    // until the client has acknowledged it, a broken connection has lost it (a client that has
+    // closed answers it with a reset).
+    bool replyUnacknowledged = false;
     // The run has ended: the connection closes once its reply has gone out.
     bool finishing = false;
     // When the message whose reply comes next was taken: its client waits since then.

@@ -46,6 +46,7 @@ SERVER = [
     '    IF S <> "OK" THEN LOG "big: " & S;',
     "    EXITPROC;",
     "  END;",
+    '  IF M(1) = "slow" THEN DO; SLEEP 1; REPLY "late" STATUS S; LOG "slow: " & S; EXITPROC; END;',
     '  REPLY "got " & M(1);',
     "RETURN;",
 ]
@@ -436,6 +437,18 @@ class ListenTest(unittest.TestCase):
         # The replies the clients threw away fail the run, as every lost reply does.
         self.assertEqual(server.stop(), 1, server.output())
         self.assertIn("LISTEN replies not sent during the run", server.output())
+
+    def test_a_reply_to_a_client_that_has_closed_fails_the_run(self):
+        server = Server(self)
+        link = wire.Link(server.port, key=MESSAGING_KEY, timeout=WAIT)
+        link.send(wire.text("k"), wire.text("slow"))
+        # The usual way a client goes: it closes, and its system answers the reply with a reset.
+        link.close()
+        server.wait_for_output("slow: OK")
+        self.assertEqual(server.stop(), 1, server.output())
+        output = server.output()
+        self.assertIn("\nLISTEN reply to 127.0.0.1 not sent: ", output)
+        self.assertIn("PROGRAM ENDED WITH ERRORS: LISTEN replies not sent ", output)
 
     def test_readers_below_the_least_rate_are_reset_when_the_bound_is_full(self):
         server = Server(self, SIMPLE_SERVER)
