@@ -481,8 +481,11 @@ TEST_F(HashFileTest, AReadOnlyFileRefusesChangesAtOnce) {
 TEST_F(HashFileTest, BadOrMissingFilesAreRefused) {
     // File errors carry the system's own text, as every other file statement's do.
     EXPECT_EQ(MessageOf([&] { Open(kOldMode); }), "No such file or directory");
+    // A name that no file of rows can be kept in is refused by its kind, in every mode.
     std::filesystem::create_directory(path);
-    EXPECT_EQ(MessageOf([&] { Open(kOldMode); }), "Is a directory");
+    for (const int mode : {kOldMode, kNewMode, kReadOnlyMode}) {
+        EXPECT_EQ(MessageOf([&] { Open(mode); }), path + " is a directory") << mode;
+    }
     std::filesystem::remove(path);
     std::ofstream(path, std::ios::binary) << "";
     EXPECT_EQ(MessageOf([&] { Open(kReadOnlyMode); }), "Illegal file format");

@@ -42,6 +42,15 @@ void BlockFile::ThrowSystemError() const {
     throw HashFileException::FromSystemError(name.GetText());
 }
 
+void BlockFile::RefuseUnfitName() const {
+    if (name.IsEmpty()) {
+        return;
+    }
+    if (const std::string refusal = platform::OwnOutputRefusal(name.GetText()); !refusal.empty()) {
+        throw HashFileException(refusal.c_str(), name.GetText());
+    }
+}
+
 void BlockFile::Open() {
     if (fd >= 0) {
         return;

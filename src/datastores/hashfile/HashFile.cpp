@@ -22,6 +22,7 @@ constexpr uint32_t kDefinitionLikeAt = 13;
 
 HashFile::HashFile(uint32_t cacheSize, const TextString& fileName, int mode, uint32_t slots)
     : file(fileName, mode, &transfers), cache(cacheSize, file) {
+    file.RefuseUnfitName();
     if (mode == kOldMode) {
         file.Open();
     }

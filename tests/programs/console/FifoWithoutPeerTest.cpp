@@ -173,7 +173,6 @@ TEST_F(FifoWithoutPeerTest, AStatementOrOutputFileWaitsForAFifosPeerOnlyUntilASi
         "OBJ CREATE O POOL \"p\"; OBJ DUMP POOL \"p\" FILE \"{fifo}\";",
         "OBJ FILE \"{fifo}\" LOAD STATUS S;",
         "PARM FOLDER \"p\" FILE \"{fifo}\"; LOG GETPARM(\"p\", \"x\");",
-        "BUFFER \"b\" OPEN FILE \"{fifo}\" READONLY STATUS S;",
         "BUFFER \"b\" OPEN; BUFFER \"b\" FIELD \"k\" KEY; "
         "BUFFER \"b\" IMPORT \"k\" FROM \"{fifo}\" STATUS S;",
         "BUFFER \"b\" OPEN; BUFFER \"b\" FIELD \"k\" KEY; "
@@ -243,7 +242,11 @@ TEST_F(FifoWithoutPeerTest, WhatCannotUseAFifoRefusesItAtOnce) {
         {"CACHE \"{fifo}\" PUT \"x\" STATUS S; LOG S;",
          "Cache file '{fifo}' error: 'Cannot open file\n"},
         {"BUFFER \"b\" OPEN FILE \"{fifo}\" OLD STATUS S; LOG S;",
-         "Buffer IO error: Illegal seek [{fifo}]\n"},
+         "Buffer IO error: {fifo} is a FIFO [{fifo}]\n"},
+        {"BUFFER \"b\" OPEN FILE \"{fifo}\" NEW STATUS S; LOG S;",
+         "Buffer IO error: {fifo} is a FIFO [{fifo}]\n"},
+        {"BUFFER \"b\" OPEN FILE \"{fifo}\" READONLY STATUS S; LOG S;",
+         "Buffer IO error: {fifo} is a FIFO [{fifo}]\n"},
         {"LOG FULLNAME(\"{fifo}\");", "{fifo}\n"},
     };
     for (const auto& run : runs) {
