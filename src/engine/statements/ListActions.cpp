@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ProgramEnvironment.h"
+#include "engine/ProgramVariable.h"
 #include "foundation/DecimalNumber.h"
 #include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
@@ -197,24 +198,28 @@ void CommonAction::Perform(ActionEnvironment& environment) {
         }
         return;
     }
-    target->Clear();
+    // Made apart and given to the target at the end, so that the target may be one of the lists.
+    ProgramVariable common(nullptr, nullptr);
+    common.Clear();
     if (const ScriptVariable* first = core.TakePendingVariable()) {
         for (const TextString& text : LineTexts(*first)) {
-            if (text.GetLength() > 0 && !target->ContainsLine(text, nocase, until, skip, width)) {
-                target->AppendLine(text);
+            if (text.GetLength() > 0 && !common.ContainsLine(text, nocase, until, skip, width)) {
+                common.AppendLine(text);
             }
         }
     }
     while (const ScriptVariable* other = core.TakePendingVariable()) {
-        const TextLine* line = target->GetFirstLine();
+        const TextLine* line = common.GetFirstLine();
         while (line != nullptr) {
             const TextLine* next = static_cast<const TextLine*>(line->GetNext());
             if (!other->ContainsLine(line->GetText(), nocase, until, skip, width)) {
-                target->RemoveLine(line);
+                common.RemoveLine(line);
             }
             line = next;
         }
     }
+    target->Clear();
+    target->CopyLinesFrom(common.GetLineList());
 }
 
 // UPPER a, b, ...
