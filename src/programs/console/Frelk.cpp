@@ -40,16 +40,14 @@ void WriteLine(std::string_view text) {
     std::fflush(stdout);
 }
 
-// True when a blank-separated word of the command line is -B in any case.
-bool AsksForServiceForm(const TextString& commandLine) {
-    std::string_view rest(commandLine.GetText(), static_cast<size_t>(commandLine.GetLength()));
-    while (!rest.empty()) {
-        const size_t end = rest.find(' ');
-        const std::string_view word = rest.substr(0, end);
+// True when an argument of the command line is -B in any case. A statement given on the
+// command line is one argument, so that a "-b" in its text selects nothing.
+bool AsksForServiceForm(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view word(argv[index]);
         if (word.size() == 2 && word[0] == '-' && (word[1] == 'b' || word[1] == 'B')) {
             return true;
         }
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
     return false;
 }
@@ -294,9 +292,7 @@ void ConsoleRunner::CancelInterruptedRun() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    TextString commandLine;
-    CommandLineOptions::BuildCommandLine(argc, argv, commandLine);
-    ConsoleRunner runner(AsksForServiceForm(commandLine),
+    ConsoleRunner runner(AsksForServiceForm(argc, argv),
                          BuildEngineCommandLine(argc - 1, argv + 1));
     return runner.Run();
 }

@@ -893,9 +893,15 @@ TEST_F(FrelkServiceTest, AServiceStoppedRightAfterItsStartStopsAtOnce) {
 }
 
 TEST_F(FrelkTest, ServiceFormOutsideTheServiceManagerFails) {
-    const ProgramRun run = Run({"-b", "-a"});
-    EXPECT_EQ(run.out, "Cannot start service Frelk\n");
-    EXPECT_EQ(run.exitCode, 1);
+    for (const char* option : {"-b", "-B"}) {
+        const ProgramRun run = Run({option, "-a"});
+        EXPECT_EQ(run.out, "Cannot start service Frelk\n") << option;
+        EXPECT_EQ(run.exitCode, 1) << option;
+    }
+    // A -b in the text of a statement given on the command line is no option.
+    const ProgramRun statement = Run({"-q", "LOG \"x -b y\";"});
+    EXPECT_EQ(statement.out, "x -b y\n");
+    EXPECT_EQ(statement.exitCode, 0);
 }
 
 }  // namespace
