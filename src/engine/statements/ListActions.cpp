@@ -200,7 +200,6 @@ void CommonAction::Perform(ActionEnvironment& environment) {
     }
     // Made apart and given to the target at the end, so that the target may be one of the lists.
     ProgramVariable common(nullptr, nullptr);
-    common.Clear();
     if (const ScriptVariable* first = core.TakePendingVariable()) {
         for (const TextString& text : LineTexts(*first)) {
             if (text.GetLength() > 0 && !common.ContainsLine(text, nocase, until, skip, width)) {

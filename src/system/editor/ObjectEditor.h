@@ -45,12 +45,10 @@ public:
     // Throws ObjectEditorException for a frame of another editor or a missing object.
     void PushReturn(EditorFrame* frame, StoreObjectInterface* object);
     // Shows the frame with the object until an action or the close box ends the run; true for
-    // OK. False also when no window could be shown: Failure() then says why, for the caller to
-    // tell the run.
+    // OK. False also when no window could be shown: TellFailure then says why.
     bool Run(EditorFrame& start, StoreObjectInterface& object);
-    // Why the last Run showed no window; empty when it showed one.
-    const std::string& Failure() const { return failure; }
-    // Writes the failure of the last Run, if any, to the run's output as an error line.
+    // Writes why the last Run showed no window, if it showed none, to the run's output as an
+    // error line.
     void TellFailure(ActionEnvironment& environment) const;
 
     int32_t GetWidthChars() const { return widthChars; }
