@@ -487,6 +487,15 @@ TEST_F(HashFileTest, BadOrMissingFilesAreRefused) {
         EXPECT_EQ(MessageOf([&] { Open(mode); }), path + " is a directory") << mode;
     }
     std::filesystem::remove(path);
+    // A device too, named through a link here so that a journal would land beside the link.
+    for (const char* device : {"/dev/null", "/dev/zero"}) {
+        std::filesystem::create_symlink(device, path);
+        for (const int mode : {kOldMode, kNewMode, kReadOnlyMode}) {
+            EXPECT_EQ(MessageOf([&] { Open(mode); }), path + " is a device") << device << mode;
+            EXPECT_FALSE(std::filesystem::exists(path + "-journal")) << device << mode;
+        }
+        std::filesystem::remove(path);
+    }
     std::ofstream(path, std::ios::binary) << "";
     EXPECT_EQ(MessageOf([&] { Open(kReadOnlyMode); }), "Illegal file format");
     // An empty file opened as old is made a hash file.
