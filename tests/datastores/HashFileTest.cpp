@@ -310,8 +310,8 @@ TEST_F(HashFileTest, RowsCompareAndCopyAcrossFieldTypes) {
 TEST_F(HashFileTest, CopyKeepsEveryValueWholeOrRefusesIt) {
     constexpr int kTargets[] = {kCharField, kIntegerField, kHugeField,      kFloatField,
                                 kDateField, kTimeField,    kTimestampField, kBinaryField};
-    const char* const kOwn[] = {"old",        "7", "7", "7.5", "1999-12-31", "23:59:58",
-                                "1999-12-31 23:59:58", "old"};
+    const char* const kOwn[] = {
+        "old", "7", "7", "7.5", "1999-12-31", "23:59:58", "1999-12-31 23:59:58", "old"};
     constexpr const char* kRefused = nullptr;
     const struct {
         int type;
@@ -325,13 +325,13 @@ TEST_F(HashFileTest, CopyKeepsEveryValueWholeOrRefusesIt) {
         {kIntegerField, "-7", {"-7", "-7", "-7", "-7", kRefused, kRefused, kRefused, "-7"}},
         {kHugeField,
          "9007199254740992",
-         {"9007199254740992", kRefused, "9007199254740992", "9007199254740992", kRefused,
-          kRefused, kRefused, "9007199254740992"}},
+         {"9007199254740992", kRefused, "9007199254740992", "9007199254740992", kRefused, kRefused,
+          kRefused, "9007199254740992"}},
         // One beyond what a double holds exactly.
         {kHugeField,
          "9007199254740993",
-         {"9007199254740993", kRefused, "9007199254740993", kRefused, kRefused, kRefused,
-          kRefused, "9007199254740993"}},
+         {"9007199254740993", kRefused, "9007199254740993", kRefused, kRefused, kRefused, kRefused,
+          "9007199254740993"}},
         {kFloatField, "2", {"2", "2", "2", "2", kRefused, "02:00:00", kRefused, "2"}},
         {kFloatField,
          "1.5",
@@ -341,8 +341,8 @@ TEST_F(HashFileTest, CopyKeepsEveryValueWholeOrRefusesIt) {
          {"-2.7", kRefused, kRefused, "-2.7", kRefused, kRefused, kRefused, "-2.7"}},
         {kFloatField,
          "1e20",
-         {"100000000000000000000", kRefused, kRefused, "100000000000000000000", kRefused,
-          kRefused, kRefused, "100000000000000000000"}},
+         {"100000000000000000000", kRefused, kRefused, "100000000000000000000", kRefused, kRefused,
+          kRefused, "100000000000000000000"}},
         {kDateField,
          "2024-01-02",
          {"2024-01-02", kRefused, kRefused, kRefused, "2024-01-02", kRefused,
