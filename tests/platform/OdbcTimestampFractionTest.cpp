@@ -55,6 +55,41 @@ TEST(OdbcFractionRoomTest, TakesTheDecimalsTheDriverDescribes) {
     EXPECT_FALSE(FractionFits({true, 9}, 1000000000));
 }
 
+// A DATE keeps no time of day, a TIME no date (which every time stamp carries), and neither a
+// fraction; a time stamp or text parameter keeps both.
+TEST(OdbcFractionRoomTest, ADateOrTimeRefusesWhatItCannotHold) {
+    const OdbcFractionRoom date = OdbcFractionRoomOf(true, SQL_TYPE_DATE, 10, 0);
+    const OdbcFractionRoom time = OdbcFractionRoomOf(true, SQL_TIME, 8, 0);
+    const OdbcFractionRoom stamp = OdbcFractionRoomOf(true, SQL_TYPE_TIMESTAMP, 26, 6);
+    const OdbcFractionRoom text = OdbcFractionRoomOf(true, SQL_VARCHAR, 255, 0);
+    const OdbcFractionRoom unknown = OdbcFractionRoomOf(false, 0, 0, 0);
+    const struct {
+        const OdbcFractionRoom& room;
+        int hour;
+        int minute;
+        int second;
+        uint32_t nanoseconds;
+        const char* refusal;
+    } cases[] = {
+        {date, 0, 0, 0, 0, ""},
+        {date, 10, 0, 0, 0, "the data source keeps no time of day"},
+        {date, 0, 1, 0, 0, "the data source keeps no time of day"},
+        {date, 0, 0, 1, 0, "the data source keeps no time of day"},
+        {date, 0, 0, 0, 500000000, "the data source keeps no time of day"},
+        {time, 0, 0, 0, 0, "the data source keeps no date"},
+        {time, 10, 20, 30, 0, "the data source keeps no date"},
+        {stamp, 10, 20, 30, 1000, ""},
+        {stamp, 10, 20, 30, 100, "the data source keeps 6 decimals of a second"},
+        {text, 23, 59, 59, 1, ""},
+        {unknown, 23, 59, 59, 0, ""},
+        {unknown, 0, 0, 0, 1000, "the data source does not tell the decimals of a second it keeps"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimestampRefusal(c.room, c.hour, c.minute, c.second, c.nanoseconds), c.refusal)
+            << c.hour << ":" << c.minute << ":" << c.second << "." << c.nanoseconds;
+    }
+}
+
 TEST(OdbcTimestampTextTest, WritesTheFractionInGroupsOfThreeDigits) {
     const struct {
         uint32_t nanoseconds;
