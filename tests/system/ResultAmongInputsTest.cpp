@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -10,10 +11,10 @@
 
 namespace {
 
-// A statement whose result variable is also one of its inputs (its source, its FIND, SKIP or
-// ONLY list, its count, its command's input) reads the input whole before the result is
-// given: each row names the result among the inputs and what the variables then hold. D is a
-// directory with a.txt, b.log, c.txt and sub/x.txt.
+// A statement whose result variable (INTO, TO, COUNT, STATUS, its target) is also one of its
+// inputs (its source, its FIND, SKIP or ONLY list, its count, its command's input) reads the
+// input whole before the result is given: each row names the result among the inputs and what
+// the variables then hold. D is a directory with a.txt, b.log, c.txt and sub/x.txt.
 struct Row {
     const char* form;
     const char* statements;
@@ -71,6 +72,28 @@ const Row kRows[] = {
     {"EXEC ... STATUS its INPUT",
      R"(LIST L = "b", "a"; EXEC "head -n 2" INPUT L OUTPUT O STATUS L;)",
      {{"O", "b|a"}, {"L", "0"}}},
+    {"EXPORT ... STATUS its source",
+     R"(LIST L = "x", "y"; EXPORT L TO D & "/e.txt" STATUS L; IMPORT M FROM D & "/e.txt";)",
+     {{"M", "x|y"}, {"L", "OK"}}},
+    {"APPEND LIST ... STATUS its source",
+     R"(LIST L = "x", "y"; APPEND LIST L TO D & "/a.txt" STATUS L; IMPORT M FROM D & "/a.txt";)",
+     {{"M", "x|y"}, {"L", "OK"}}},
+    {"MASK SOURCE VAR ... STATUS its VAR",
+     R"(LIST L = "one &v.", "two"; MASK "m" SOURCE VAR L STATUS L; N = MASKLINES("m");)",
+     {{"N", "2"}, {"L", "OK"}}},
+    {"MASK LOAD VAR ... STATUS its VAR",
+     R"(MASK "m" CHANGE "v" TO "kept"; MASK "m" SAVE VAR L; MASK "m" CLEAR;
+        MASK "m" SOURCE LINE "&v."; MASK "m" LOAD VAR L STATUS L; MASK "m" GENERATE VAR G;)",
+     {{"G", "kept"}, {"L", "OK"}}},
+    {"OBJ LOAD ... VAR ... STATUS its VAR",
+     R"(OBJ CREATE O POOL "p" SET "f" TO "v"; OBJ SAVE POOL "p" TO VAR L;
+        OBJ LOAD POOL "q" FROM VAR L STATUS L; OBJ GET POOL "q" OBJECTS INTO Q; N = LINES(Q);)",
+     {{"N", "1"}, {"L", "OK"}}},
+    {"REGISTRY SET FROM LIST ... STATUS its LIST",
+     R"(K = "HKEY_CURRENT_USER\Software\Apart"; LIST L = "a", "b";
+        REGISTRY SET K VALUE "m" FORMAT "MULTI_SZ" FROM LIST(L) STATUS L;
+        REGISTRY GET K VALUE "m" INTO M;)",
+     {{"M", "a|b"}, {"L", "OK"}}},
     {"CACHE GET ... TIME its name",
      R"(C = D & "/cache"; CACHE C PUT "record"; CACHE C GET R TIME C;)",
      {{"R", "record"}}},
@@ -124,6 +147,7 @@ const Row kRows[] = {
      {{"Y", "a"}, {"X", " b c"}}},
 };
 
+// Every test works on a registry of its own.
 class ResultAmongInputs : public ::testing::Test {
 protected:
     ResultAmongInputs() {
@@ -131,7 +155,11 @@ protected:
         directory.Write("b.log", "");
         directory.Write("c.txt", "");
         directory.Write("sub/x.txt", "");
+        setenv("FRELK_REGISTRY", (registry.Root() + "/registry").c_str(), 1);
     }
+    ~ResultAmongInputs() override { unsetenv("FRELK_REGISTRY"); }
+
+    TempDirectory registry;
 
     TempDirectory directory;
     InterpreterCoreScript script;

@@ -213,14 +213,14 @@ void ExportAction::Perform(ActionEnvironment& environment) {
     TextString path;
     PopText(path);
     ScriptVariable* variable = PopReference();
-    if (status != nullptr) {
-        status->SetText("OK");
-    }
     if (variable == nullptr) {
+        SetClauseText(status, "OK");
         return;
     }
+    // STATUS is set once the lines are written: it may be the variable exported.
     try {
         ExportLines(*variable, path, append, makeDirectory);
+        SetClauseText(status, "OK");
     } catch (const ExternalFileException& failure) {
         ReportOrStop(*this, status, failure.QuotedText());
     }
