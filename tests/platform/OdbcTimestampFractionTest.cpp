@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/odbc/OdbcTimestampFraction.h"
 
@@ -58,6 +59,14 @@ TEST(OdbcFractionRoomTest, TakesTheDecimalsTheDriverDescribes) {
 // A DATE keeps no time of day, a TIME no date (which every time stamp carries), and neither a
 // fraction; a time stamp or text parameter keeps both.
 TEST(OdbcFractionRoomTest, ADateOrTimeRefusesWhatItCannotHold) {
+    // A driver of the second version of the interface describes with the older codes.
+    for (const auto& [dateType, timeType] :
+         {std::pair{SQL_TYPE_DATE, SQL_TYPE_TIME}, std::pair{SQL_DATE, SQL_TIME}}) {
+        EXPECT_EQ(TimestampRefusal(OdbcFractionRoomOf(true, dateType, 10, 0), 1, 0, 0, 0),
+                  "the data source keeps no time of day");
+        EXPECT_EQ(TimestampRefusal(OdbcFractionRoomOf(true, timeType, 8, 0), 1, 0, 0, 0),
+                  "the data source keeps no date");
+    }
     const OdbcFractionRoom date = OdbcFractionRoomOf(true, SQL_TYPE_DATE, 10, 0);
     const OdbcFractionRoom time = OdbcFractionRoomOf(true, SQL_TIME, 8, 0);
     const OdbcFractionRoom stamp = OdbcFractionRoomOf(true, SQL_TYPE_TIMESTAMP, 26, 6);
