@@ -183,8 +183,12 @@ TEST(HashFieldTest, NumbersBeyondTheirRangeAreRefusedWithoutFault) {
     EXPECT_FALSE(integer.SetHuge(int64_t{1} << 32));
     EXPECT_EQ(TextOf(integer), "5");
     HashField huge = MakeField(kHugeField);
-    EXPECT_TRUE(huge.SetDouble(-2.9));
+    EXPECT_TRUE(huge.SetDouble(-2.0));
+    // A fraction is no whole number: refused, never cut.
+    EXPECT_FALSE(huge.SetDouble(-2.9));
+    EXPECT_FALSE(integer.SetDouble(1.5));
     EXPECT_EQ(TextOf(huge), "-2");
+    EXPECT_EQ(TextOf(integer), "5");
     for (const double beyond : {9223372036854775808.0, -1e300, std::nan("")}) {
         EXPECT_FALSE(huge.SetDouble(beyond)) << beyond;
     }

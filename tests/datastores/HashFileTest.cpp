@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -274,7 +275,7 @@ TEST_F(HashFileTest, RowsCompareAndCopyAcrossFieldTypes) {
     EXPECT_EQ(a.CompareRows(b, nullptr, true, true, false), a.FindField("only"));
 
     a.FindField("h")->SetText("-42");
-    a.FindField("f")->SetText("7.9");
+    a.FindField("f")->SetText("7");
     a.FindField("t")->SetNull();
     b.FindField("t")->SetText("old");
     EXPECT_EQ(b.CopyRowFrom(a, true, true, false), nullptr);
@@ -301,6 +302,93 @@ TEST_F(HashFileTest, RowsCompareAndCopyAcrossFieldTypes) {
     EXPECT_STREQ(text.GetText(), "7");
     b.FindField("h")->GetText(text);
     EXPECT_STREQ(text.GetText(), "3");
+}
+
+// Every pair of field types: a copied value is kept whole or refused, the field keeping its
+// own value (and a null field staying null). The targets, in the order of the expected texts:
+// CHAR, INTEGER, HUGE, FLOAT, DATE, TIME, TIMESTAMP, BINARY; a null expected text is a refusal.
+TEST_F(HashFileTest, CopyKeepsEveryValueWholeOrRefusesIt) {
+    constexpr int kTargets[] = {kCharField, kIntegerField, kHugeField,      kFloatField,
+                                kDateField, kTimeField,    kTimestampField, kBinaryField};
+    const char* const kOwn[] = {
+        "old", "7", "7", "7.5", "1999-12-31", "23:59:58", "1999-12-31 23:59:58", "old"};
+    constexpr const char* kRefused = nullptr;
+    const struct {
+        int type;
+        const char* value;
+        std::array<const char*, 8> copied;
+    } cases[] = {
+        {kCharField, "12", {"12", "12", "12", "12", kRefused, "12:00:00", kRefused, "12"}},
+        {kCharField,
+         "1.5",
+         {"1.5", kRefused, kRefused, "1.5", kRefused, kRefused, kRefused, "1.5"}},
+        {kIntegerField, "-7", {"-7", "-7", "-7", "-7", kRefused, kRefused, kRefused, "-7"}},
+        {kHugeField,
+         "9007199254740992",
+         {"9007199254740992", kRefused, "9007199254740992", "9007199254740992", kRefused, kRefused,
+          kRefused, "9007199254740992"}},
+        // One beyond what a double holds exactly.
+        {kHugeField,
+         "9007199254740993",
+         {"9007199254740993", kRefused, "9007199254740993", kRefused, kRefused, kRefused, kRefused,
+          "9007199254740993"}},
+        {kFloatField, "2", {"2", "2", "2", "2", kRefused, "02:00:00", kRefused, "2"}},
+        {kFloatField,
+         "1.5",
+         {"1.5", kRefused, kRefused, "1.5", kRefused, kRefused, kRefused, "1.5"}},
+        {kFloatField,
+         "-2.7",
+         {"-2.7", kRefused, kRefused, "-2.7", kRefused, kRefused, kRefused, "-2.7"}},
+        {kFloatField,
+         "1e20",
+         {"100000000000000000000", kRefused, kRefused, "100000000000000000000", kRefused, kRefused,
+          kRefused, "100000000000000000000"}},
+        {kDateField,
+         "2024-01-02",
+         {"2024-01-02", kRefused, kRefused, kRefused, "2024-01-02", kRefused,
+          "2024-01-02-00:00:00.000000000", "2024-01-02"}},
+        {kTimeField,
+         "10:11:12",
+         {"10:11:12", kRefused, kRefused, kRefused, kRefused, "10:11:12", kRefused, "10:11:12"}},
+        {kTimestampField,
+         "2024-01-02 10:11:12.5",
+         {"2024-01-02-10:11:12.500000000", kRefused, kRefused, kRefused, kRefused, kRefused,
+          "2024-01-02-10:11:12.500000000", "2024-01-02-10:11:12.500000000"}},
+        {kBinaryField, "12", {"12", "12", "12", "12", kRefused, "12:00:00", kRefused, "12"}},
+        {kBinaryField, "x", {"x", kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, "x"}},
+    };
+    TextString text;
+    for (size_t t = 0; t < std::size(kTargets); ++t) {
+        HashFile target(100000, directory.Path("target.hsh").c_str(), kNewMode, 0);
+        target.AddField("f", kTargets[t], false, "", "", "", false);
+        for (const auto& c : cases) {
+            HashFile source(100000, directory.Path("source.hsh").c_str(), kNewMode, 0);
+            source.AddField("f", c.type, false, "", "", "", false);
+            ASSERT_TRUE(source.FindField("f")->SetText(c.value)) << c.value;
+            HashField& field = *target.FindField("f");
+            ASSERT_TRUE(field.SetText(kOwn[t]));
+            const char* expected = c.copied[t];
+            const HashField* refused = target.CopyRowFrom(source, true, true, false);
+            SCOPED_TRACE(std::string(HashFieldTypeName(c.type)) + " " + c.value + " into " +
+                         HashFieldTypeName(kTargets[t]));
+            if (expected != nullptr) {
+                EXPECT_EQ(refused, nullptr);
+                field.GetText(text);
+                EXPECT_STREQ(text.GetText(), expected);
+                continue;
+            }
+            EXPECT_EQ(refused, &field);
+            TextString own;
+            HashField kept("own", kTargets[t], "", false, 0, "", "", false);
+            kept.SetText(kOwn[t]);
+            kept.GetText(own);
+            field.GetText(text);
+            EXPECT_STREQ(text.GetText(), own.GetText());
+            field.SetNull();
+            target.CopyRowFrom(source, true, true, false);
+            EXPECT_TRUE(field.IsNull());
+        }
+    }
 }
 
 TEST_F(HashFileTest, SavingFollowsItsOptions) {
@@ -487,6 +575,15 @@ TEST_F(HashFileTest, BadOrMissingFilesAreRefused) {
         EXPECT_EQ(MessageOf([&] { Open(mode); }), path + " is a directory") << mode;
     }
     std::filesystem::remove(path);
+    // A device too, named through a link here so that a journal would land beside the link.
+    for (const char* device : {"/dev/null", "/dev/zero"}) {
+        std::filesystem::create_symlink(device, path);
+        for (const int mode : {kOldMode, kNewMode, kReadOnlyMode}) {
+            EXPECT_EQ(MessageOf([&] { Open(mode); }), path + " is a device") << device << mode;
+            EXPECT_FALSE(std::filesystem::exists(path + "-journal")) << device << mode;
+        }
+        std::filesystem::remove(path);
+    }
     std::ofstream(path, std::ios::binary) << "";
     EXPECT_EQ(MessageOf([&] { Open(kReadOnlyMode); }), "Illegal file format");
     // An empty file opened as old is made a hash file.

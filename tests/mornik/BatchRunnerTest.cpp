@@ -387,6 +387,34 @@ TEST_P(BatchRunTest, TimeStampFractionsAreStoredWholeOrRefused) {
     Execute("DROP TABLE fractions");
 }
 
+// A time stamp into a DATE or TIME column is stored whole or fails the run: PostgreSQL's driver
+// describes a DATE, which keeps no time of day (a midnight fits), and a TIME, which keeps no date;
+// SQLite keeps the text.
+TEST_P(BatchRunTest, TimeStampsIntoDatesAndTimesAreStoredWholeOrRefused) {
+    Execute("DROP TABLE IF EXISTS days");
+    ASSERT_TRUE(Execute("CREATE TABLE days (d DATE, t TIME)"));
+    std::ofstream(directory.Path("days.txt")) << "2024-02-03 00:00:00\n2024-02-03 10:20:30\n";
+    const std::string intoDate =
+        "/e" + directory.Path("days.txt") + " /ts /m INSERT INTO days (d) VALUES (?)";
+    const std::string intoTime =
+        "/e" + directory.Path("days.txt") + " /ts /m INSERT INTO days (t) VALUES (?)";
+    const std::string stored = "SELECT CAST(d AS TEXT), CAST(t AS TEXT) FROM days";
+    if (IsPostgres()) {
+        const std::string refused =
+            "Input field 1 does not fit its parameter: the data source keeps ";
+        EXPECT_EQ(Run(intoDate, false), "OK\r\n" + refused + "no time of day\r\n");
+        EXPECT_EQ(Run(intoTime, false), refused + "no date\r\n");
+        EXPECT_EQ(Run(stored), "2024-02-03,,\r\n");
+    } else {
+        EXPECT_EQ(Run(intoDate), "OK\r\nOK\r\n");
+        EXPECT_EQ(Run(intoTime), "OK\r\nOK\r\n");
+        EXPECT_EQ(Run(stored + " ORDER BY d, t"),
+                  ",2024-02-03 00:00:00.000,\r\n,2024-02-03 10:20:30.000,\r\n"
+                  "2024-02-03 00:00:00.000,,\r\n2024-02-03 10:20:30.000,,\r\n");
+    }
+    Execute("DROP TABLE days");
+}
+
 MORNIK_ON_EACH_DATABASE(BatchRunTest);
 
 // Formatting does not depend on the data source: these run on SQLite only.

@@ -631,6 +631,53 @@ TEST_P(OdbcStatements, TimestampFractionsAreStoredWholeOrRefused) {
     ExpectTexts({{"C", "OK"}, {"CV", "2000-02-29 00:00:00.123456700"}, {"U", "OK"}});
 }
 
+// A time stamp into a DATE or TIME column is stored whole or refused with the reason, as a VALUE
+// and as a buffer field: PostgreSQL's driver describes the parameter as a DATE, which keeps no
+// time of day (a midnight fits), or a TIME, which keeps no date; SQLite keeps the text. A value
+// given as text is the server's to convert: PostgreSQL rounds a NUMERIC beyond its scale and a
+// seventh decimal of a second.
+TEST_P(OdbcStatements, TimestampsIntoDatesAndTimesAreStoredWholeOrRefused) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"DROP TABLE IF EXISTS days\";"
+        "ODBC \"db\" SQL \"CREATE TABLE days (k INTEGER, d DATE, t TIME, n NUMERIC(6,2),"
+        "  s TIMESTAMP)\";"
+        "ODBC \"db\" SQL \"INSERT INTO days (k, d) VALUES (1, ?)\""
+        "  VALUE \"2024-02-03 10:20:30\" AS TIMESTAMP STATUS D1;"
+        "ODBC \"db\" SQL \"INSERT INTO days (k, d) VALUES (2, ?)\""
+        "  VALUE \"2024-02-03 00:00:00\" AS TIMESTAMP STATUS D2;"
+        "ODBC \"db\" SQL \"INSERT INTO days (k, d) VALUES (3, ?)\""
+        "  VALUE \"2024-02-03 00:00:00.5\" AS TIMESTAMP STATUS D3;"
+        "ODBC \"db\" SQL \"INSERT INTO days (k, t) VALUES (4, ?)\""
+        "  VALUE \"2024-02-03 10:20:30\" AS TIMESTAMP STATUS T1;"
+        "BUFFER \"w\" OPEN; BUFFER \"w\" FIELD \"k\" INTEGER; BUFFER \"w\" FIELD \"d\" TIMESTAMP;"
+        "BUFFER \"w\" SET \"k\" TO 5; BUFFER \"w\" SET \"d\" TO \"2024-02-03 10:20:30\";"
+        "ODBC \"db\" SQL \"INSERT INTO days (k, d) VALUES (?, ?)\" BUFFER \"w\" STATUS B;"
+        "ODBC \"db\" SQL \"INSERT INTO days (k, n, s) VALUES (6, ?, ?)\""
+        "  VALUE \"12.345\", \"2024-02-03 10:20:30.1234567\" STATUS X;"
+        "ODBC \"db\" SQL \"SELECT k, CAST(d AS TEXT), CAST(t AS TEXT), CAST(n AS TEXT),"
+        "  CAST(s AS TEXT) FROM days ORDER BY k\";"
+        "ODBC \"db\" FETCH K R ALL NULL \"-\";");
+    ExpectTexts({{"D2", "OK"}, {"X", "OK"}});
+    if (IsPostgres()) {
+        const std::string refused = "Value 1 does not fit its parameter: the data source keeps ";
+        ExpectTexts({{"D1", refused + "no time of day"},
+                     {"D3", refused + "no time of day"},
+                     {"T1", refused + "no date"},
+                     {"B",
+                      "Field \"d\" does not fit its parameter: the data source keeps no time "
+                      "of day"}});
+        EXPECT_EQ(Lines("K"), "2|6");
+        EXPECT_EQ(Lines("R"), "2024-02-03;-;-;-|-;-;12.35;2024-02-03 10:20:30.123457");
+    } else {
+        ExpectTexts({{"D1", "OK"}, {"D3", "OK"}, {"T1", "OK"}, {"B", "OK"}});
+        EXPECT_EQ(Lines("K"), "1|2|3|4|5|6");
+        EXPECT_EQ(Lines("R"),
+                  "2024-02-03 10:20:30.000;-;-;-|2024-02-03 00:00:00.000;-;-;-|"
+                  "2024-02-03 00:00:00.500;-;-;-|-;2024-02-03 10:20:30.000;-;-|"
+                  "2024-02-03 10:20:30.000;-;-;-|-;-;12.345;2024-02-03 10:20:30.1234567");
+    }
+}
+
 // A TIME comes as its text, so its fraction of a second stays in every kind of FETCH; a TIME
 // field, which has no room for it, refuses the row.
 TEST_P(OdbcStatements, TimeValuesKeepTheirFraction) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/odbc/OdbcTimestampFraction.h"
 
@@ -53,6 +54,49 @@ TEST(OdbcFractionRoomTest, TakesTheDecimalsTheDriverDescribes) {
     }
     // More than a second is no fraction that any room keeps.
     EXPECT_FALSE(FractionFits({true, 9}, 1000000000));
+}
+
+// A DATE keeps no time of day, a TIME no date (which every time stamp carries), and neither a
+// fraction; a time stamp or text parameter keeps both.
+TEST(OdbcFractionRoomTest, ADateOrTimeRefusesWhatItCannotHold) {
+    // A driver of the second version of the interface describes with the older codes.
+    for (const auto& [dateType, timeType] :
+         {std::pair{SQL_TYPE_DATE, SQL_TYPE_TIME}, std::pair{SQL_DATE, SQL_TIME}}) {
+        EXPECT_EQ(TimestampRefusal(OdbcFractionRoomOf(true, dateType, 10, 0), 1, 0, 0, 0),
+                  "the data source keeps no time of day");
+        EXPECT_EQ(TimestampRefusal(OdbcFractionRoomOf(true, timeType, 8, 0), 1, 0, 0, 0),
+                  "the data source keeps no date");
+    }
+    const OdbcFractionRoom date = OdbcFractionRoomOf(true, SQL_TYPE_DATE, 10, 0);
+    const OdbcFractionRoom time = OdbcFractionRoomOf(true, SQL_TIME, 8, 0);
+    const OdbcFractionRoom stamp = OdbcFractionRoomOf(true, SQL_TYPE_TIMESTAMP, 26, 6);
+    const OdbcFractionRoom text = OdbcFractionRoomOf(true, SQL_VARCHAR, 255, 0);
+    const OdbcFractionRoom unknown = OdbcFractionRoomOf(false, 0, 0, 0);
+    const struct {
+        const OdbcFractionRoom& room;
+        int hour;
+        int minute;
+        int second;
+        uint32_t nanoseconds;
+        const char* refusal;
+    } cases[] = {
+        {date, 0, 0, 0, 0, ""},
+        {date, 10, 0, 0, 0, "the data source keeps no time of day"},
+        {date, 0, 1, 0, 0, "the data source keeps no time of day"},
+        {date, 0, 0, 1, 0, "the data source keeps no time of day"},
+        {date, 0, 0, 0, 500000000, "the data source keeps no time of day"},
+        {time, 0, 0, 0, 0, "the data source keeps no date"},
+        {time, 10, 20, 30, 0, "the data source keeps no date"},
+        {stamp, 10, 20, 30, 1000, ""},
+        {stamp, 10, 20, 30, 100, "the data source keeps 6 decimals of a second"},
+        {text, 23, 59, 59, 1, ""},
+        {unknown, 23, 59, 59, 0, ""},
+        {unknown, 0, 0, 0, 1000, "the data source does not tell the decimals of a second it keeps"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimestampRefusal(c.room, c.hour, c.minute, c.second, c.nanoseconds), c.refusal)
+            << c.hour << ":" << c.minute << ":" << c.second << "." << c.nanoseconds;
+    }
 }
 
 TEST(OdbcTimestampTextTest, WritesTheFractionInGroupsOfThreeDigits) {

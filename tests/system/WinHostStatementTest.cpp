@@ -106,6 +106,16 @@ TEST_F(WinHostStatement, TwoHostsAnswerInTurn) {
     EXPECT_EQ(script.Lines("R1"), "A 1|A 2|B 1|B 2");
 }
 
+// The list is offered before the result is emptied, so that RESULT may name the LIST.
+TEST_F(WinHostStatement, TheResultMayBeTheOfferedList) {
+    const platform::Ref<Host> host = Connect("A", 2);
+    ASSERT_EQ(script.Run(R"(L = "one"; L(2) = "two"; WINHOST "open" LIST L RESULT L;)"), 0)
+        << script.message.GetText();
+    EXPECT_EQ(host->request, "open||2");
+    EXPECT_EQ(host->pulled, (std::vector<std::string>{"1:one", "1:two"}));
+    EXPECT_EQ(script.Lines("L"), "A 1|A 2");
+}
+
 TEST_F(WinHostStatement, ConsoleModeAsksNoHost) {
     const platform::Ref<Host> host = Connect("A", 1);
     script.Engine().ConsoleIoMode();

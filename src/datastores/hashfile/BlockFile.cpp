@@ -46,7 +46,8 @@ void BlockFile::RefuseUnfitName() const {
     if (name.IsEmpty()) {
         return;
     }
-    if (const std::string refusal = platform::OwnOutputRefusal(name.GetText()); !refusal.empty()) {
+    if (const std::string refusal = platform::SeekableStoreRefusal(name.GetText());
+        !refusal.empty()) {
         throw HashFileException(refusal.c_str(), name.GetText());
     }
 }

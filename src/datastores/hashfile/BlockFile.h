@@ -35,7 +35,7 @@ public:
     // Opens the file unless it is open.
     void Open();
     // Throws when the name is that of something no file of rows can be kept in (a FIFO, a
-    // socket, a directory), before a file opened later would find it so.
+    // socket, a directory, a device), before a file or a journal beside it is opened.
     void RefuseUnfitName() const;
     // A block beyond the length in use reads as zero bytes.
     void ReadBlock(uint32_t address, uint8_t* data);

@@ -26,8 +26,11 @@ bool FloatFieldValue::SetInteger(int32_t value) {
     return Put(value);
 }
 
+// Only a number the double holds exactly: beyond 2^53 not every whole number has one.
 bool FloatFieldValue::SetHuge(int64_t value) {
-    return Put(static_cast<double>(value));
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    const auto converted = static_cast<double>(value);
+    return converted < kTwoTo63 && static_cast<int64_t>(converted) == value && Put(converted);
 }
 
 bool FloatFieldValue::SetDouble(double value) {

@@ -59,27 +59,19 @@ bool HashField::SetRaw(const void* bytes, int length) {
 }
 
 bool HashField::SetText(const TextString& text) {
-    // A text the field refuses leaves it as it was, a null field null.
-    const bool wasNull = value->IsNull();
-    if (Set().SetText(text)) {
-        return true;
-    }
-    if (wasNull) {
-        value->SetNull();
-    }
-    return false;
+    return SetOrKeep([&text](HashFieldValue& field) { return field.SetText(text); });
 }
 
 bool HashField::SetInteger(int32_t newValue) {
-    return Set().SetInteger(newValue);
+    return SetOrKeep([newValue](HashFieldValue& field) { return field.SetInteger(newValue); });
 }
 
 bool HashField::SetHuge(int64_t newValue) {
-    return Set().SetHuge(newValue);
+    return SetOrKeep([newValue](HashFieldValue& field) { return field.SetHuge(newValue); });
 }
 
 bool HashField::SetDouble(double newValue) {
-    return Set().SetDouble(newValue);
+    return SetOrKeep([newValue](HashFieldValue& field) { return field.SetDouble(newValue); });
 }
 
 bool HashField::SetTime(const TimeStruct& time) {

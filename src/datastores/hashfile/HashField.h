@@ -70,6 +70,18 @@ private:
         value->MarkNotNull();
         return *value;
     }
+    // A value the field refuses leaves it as it was, a null field null.
+    template <class Setter>
+    bool SetOrKeep(Setter set) {
+        const bool wasNull = value->IsNull();
+        if (set(Set())) {
+            return true;
+        }
+        if (wasNull) {
+            value->SetNull();
+        }
+        return false;
+    }
 
     TextString name;
     int type;

@@ -127,6 +127,27 @@ uint32_t Folded(uint64_t hash) {
     return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
+// A FLOAT into an INTEGER or HUGE, and a HUGE into a FLOAT, go as numbers rather than as text:
+// a FLOAT's text is rounded at its 15th digit, which would change a HUGE beyond it.
+bool IsNumberBetweenKinds(int sourceType, int targetType) {
+    return (sourceType == kFloatField &&
+            (targetType == kIntegerField || targetType == kHugeField)) ||
+           (sourceType == kHugeField && targetType == kFloatField);
+}
+
+// The number, which the target takes only whole: a FLOAT with a fraction, or a HUGE a FLOAT
+// cannot hold exactly, is refused.
+bool CopyNumber(const HashField& source, HashField& target) {
+    if (source.GetType() == kHugeField) {
+        int64_t number = 0;
+        source.GetHuge(number);
+        return target.SetHuge(number);
+    }
+    double number = 0;
+    source.GetDouble(number);
+    return target.SetDouble(number);
+}
+
 }  // namespace
 
 void HashFile::ClearRow() {
@@ -627,13 +648,8 @@ const HashField* HashFile::CopyRowFrom(const HashFile& other, bool keys, bool no
             target->SetNull();
         } else if (source.GetType() == target->GetType()) {
             target->SetRaw(source.GetRawData(), source.GetRawLength());
-        } else if (source.GetType() == kFloatField &&
-                   (target->GetType() == kIntegerField || target->GetType() == kHugeField)) {
-            // The conversion of a number between field kinds, cut toward zero; its text would
-            // be refused by an integer field.
-            double number = 0;
-            source.GetDouble(number);
-            if (!target->SetDouble(number) && refused == nullptr) {
+        } else if (IsNumberBetweenKinds(source.GetType(), target->GetType())) {
+            if (!CopyNumber(source, *target) && refused == nullptr) {
                 refused = target;
             }
         } else {

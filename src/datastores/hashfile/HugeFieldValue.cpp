@@ -32,12 +32,14 @@ bool HugeFieldValue::SetHuge(int64_t value) {
     return Put(value);
 }
 
+// Only a whole number within the 64 bits: a fraction is refused, never cut.
 bool HugeFieldValue::SetDouble(double value) {
     constexpr double kTwoTo63 = 9223372036854775808.0;
     if (!(value >= -kTwoTo63 && value < kTwoTo63)) {
         return false;
     }
-    return Put(static_cast<int64_t>(value));
+    const auto whole = static_cast<int64_t>(value);
+    return static_cast<double>(whole) == value && Put(whole);
 }
 
 bool HugeFieldValue::GetText(TextString& out) const {

@@ -37,8 +37,10 @@ bool IntegerFieldValue::SetHuge(int64_t value) {
     return Put(static_cast<int32_t>(value));
 }
 
+// Only a whole number within the 32 bits: a fraction is refused, never cut.
 bool IntegerFieldValue::SetDouble(double value) {
-    return SetHuge(TruncateDouble(value));
+    const int64_t whole = TruncateDouble(value);
+    return static_cast<double>(whole) == value && SetHuge(whole);
 }
 
 bool IntegerFieldValue::GetText(TextString& out) const {

@@ -145,13 +145,16 @@ bool ODBC_Connection::Execute(OdbcSqlCommand& command, OdbcStatement& statement)
     }
     const bool reusePrepared =
         command.IsPrepared() && command.IsPreparedDone() && statement.GetConnection() == this;
-    // A parameter the driver describes needs the prepared text.
-    const bool prepared = command.IsPrepared() || command.HasTimestampFraction();
+    // A parameter the driver describes needs the prepared text. A time stamp without a fraction
+    // still runs directly, as it always ran: PostgreSQL then types the values of the text, which
+    // a prepared text's parameters (in SELECT ?) would not have.
+    const bool prepared = command.IsPrepared() || command.HasTimestamp(true);
+    const bool described = prepared || command.HasTimestamp(false);
     if (!reusePrepared) {
         if (!statement.Attach(this)) {
             return false;
         }
-        if (prepared) {
+        if (described) {
             if (!statement.Prepare(command.GetText())) {
                 return false;
             }

@@ -9,11 +9,11 @@ OdbcColumnValue* OdbcSqlCommand::AddParameter(int number, const OdbcColumnInfo& 
     return parameters.back().get();
 }
 
-bool OdbcSqlCommand::HasTimestampFraction() const {
+bool OdbcSqlCommand::HasTimestamp(bool withFraction) const {
     TimestampStruct stamp;
     for (const auto& parameter : parameters) {
         if (parameter->GetDescription().cType == kCTimestamp && parameter->GetTimestamp(stamp) &&
-            stamp.fraction != 0) {
+            (!withFraction || stamp.fraction != 0)) {
             return true;
         }
     }

@@ -22,9 +22,9 @@ public:
         return parameters;
     }
 
-    // Whether a parameter holds a time stamp with a fraction of a second, which goes as the
-    // driver describes its parameter: the text is prepared to be described.
-    bool HasTimestampFraction() const;
+    // Whether a parameter holds a time stamp (withFraction: one with a fraction of a second),
+    // which goes as the driver describes its parameter: the text is prepared to be described.
+    bool HasTimestamp(bool withFraction) const;
 
     void SetPrepared(bool on) { prepared = on; }
     bool IsPrepared() const { return prepared; }

@@ -237,10 +237,10 @@ bool OdbcStatement::BindParameters(OdbcSqlCommand& command) {
     TimestampStruct stamp;
     for (const auto& parameter : command.GetParameters()) {
         ++number;
-        const bool bound = parameter->GetDescription().cType == kCTimestamp &&
-                                   parameter->GetTimestamp(stamp) && stamp.fraction != 0
-                               ? BindTimestampWithFraction(number, *parameter, stamp)
-                               : BindParameter(number, *parameter);
+        const bool bound =
+            parameter->GetDescription().cType == kCTimestamp && parameter->GetTimestamp(stamp)
+                ? BindTimestamp(number, *parameter, stamp)
+                : BindParameter(number, *parameter);
         if (!bound) {
             return false;
         }
@@ -266,8 +266,8 @@ bool OdbcStatement::BindParameter(int number, OdbcColumnValue& parameter) {
         nullptr, handle);
 }
 
-bool OdbcStatement::BindTimestampWithFraction(int number, OdbcColumnValue& parameter,
-                                              const TimestampStruct& stamp) {
+bool OdbcStatement::BindTimestamp(int number, OdbcColumnValue& parameter,
+                                  const TimestampStruct& stamp) {
     SQLSMALLINT sqlType = 0;
     SQLULEN columnSize = 0;
     SQLSMALLINT decimalDigits = 0;
@@ -284,17 +284,19 @@ bool OdbcStatement::BindTimestampWithFraction(int number, OdbcColumnValue& param
     }
     const platform::OdbcFractionRoom room =
         platform::OdbcFractionRoomOf(SQL_SUCCEEDED(result), sqlType, columnSize, decimalDigits);
-    if (!platform::FractionFits(room, stamp.fraction)) {
+    const std::string refusal =
+        platform::TimestampRefusal(room, stamp.hour, stamp.minute, stamp.second, stamp.fraction);
+    if (!refusal.empty()) {
         // Closed, the statement lets go of what the driver learnt describing it: the PostgreSQL
         // driver would keep that past the handle's release.
         DriverManager().SQLFreeStmt(handle, SQL_CLOSE);
-        const std::string refusal =
-            std::string(parameter.GetName().GetText()) +
-            " does not fit its parameter: " + platform::FractionRefusal(room);
-        OdbcEnvironment::SetLastError(refusal.c_str());
+        const std::string message =
+            std::string(parameter.GetName().GetText()) + " does not fit its parameter: " + refusal;
+        OdbcEnvironment::SetLastError(message.c_str());
         return false;
     }
-    if (!room.asText) {
+    // A time stamp without a fraction goes as the struct, as it always went.
+    if (!room.asText || stamp.fraction == 0) {
         return BindParameter(number, parameter);
     }
     auto& bound = *boundTexts.emplace_back(std::make_unique<BoundText>());

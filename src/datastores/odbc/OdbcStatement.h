@@ -73,9 +73,11 @@ private:
     bool Executed(const Call& call);
     OdbcColumnValue* FindBound(int number) const;
     bool BindParameter(int number, OdbcColumnValue& parameter);
-    // Binds the time stamp parameter whose value has a fraction of a second.
-    bool BindTimestampWithFraction(int number, OdbcColumnValue& parameter,
-                                   const TimestampStruct& stamp);
+    // Binds a time stamp parameter as the driver describes it: refused with the reason where the
+    // parameter cannot hold it whole (a time of day into a DATE, a date into a TIME, a fraction
+    // beyond the decimals the driver keeps); a fraction goes as its text where the driver takes
+    // text; else the struct.
+    bool BindTimestamp(int number, OdbcColumnValue& parameter, const TimestampStruct& stamp);
 
     // A time stamp's text bound in place of its value, with the length indicator.
     struct BoundText {

@@ -66,12 +66,13 @@ void CachePutAction::Perform(ActionEnvironment& environment) {
 void CacheGetAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = TakeStatus(environment);
     ScriptVariable* timeVariable = environment.TakeSlot(OptionIndex::CacheGetTimeAction);
-    if (timeVariable != nullptr) {
-        timeVariable->Clear();
-    }
     ScriptVariable* target = PopReference();
     TextString fileName;
     PopText(fileName);
+    // Emptied once the name is read, which TIME or the target may hold.
+    if (timeVariable != nullptr) {
+        timeVariable->Clear();
+    }
     if (target != nullptr) {
         target->Clear();
     }

@@ -22,7 +22,7 @@ namespace {
 // Appends the texts as lines, each through the CHANGE rules, opening and closing the file.
 void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const TextString& path,
                  bool makeDirectory, ScriptVariable* status) {
-    SetClauseText(status, "OK");
+    // STATUS is set once the lines are written: it may be the variable they come from.
     try {
         ExternalFile file(path.GetText());
         if (makeDirectory) {
@@ -37,6 +37,7 @@ void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const 
             file.WriteLine(line.GetText());
         }
         file.CloseText();
+        SetClauseText(status, "OK");
     } catch (const ExternalFileException& failure) {
         SetClauseText(status, failure.BracketedText());
     }

@@ -10,6 +10,7 @@
 #include "foundation/PathItem.h"
 #include "foundation/TimeStamp.h"
 #include "language/Actions.h"
+#include "language/ResultLines.h"
 #include "language/ScriptVariable.h"
 
 namespace {
@@ -236,11 +237,10 @@ void FindfileAction::Perform(ActionEnvironment& environment) {
     ObjectStore& store = environment.Family<ObjectStoreState>().GetStore();
     const StoreLock lock(store);
     ObjectTreeBuilder builder(store, settings);
-    if (objects) {
-        result->SetInteger(builder.CreateScanObject(fullPath ? directory.GetText() : ""));
-    } else {
-        result->Clear();
-    }
+    // The result is given at the end: the ONLY and SKIP lists may be the result variable.
+    const int32_t scanId =
+        objects ? builder.CreateScanObject(fullPath ? directory.GetText() : "") : 0;
+    ResultLines names;
 
     TextString base(directory);
     base.Trim();
@@ -281,9 +281,9 @@ void FindfileAction::Perform(ActionEnvironment& environment) {
         if (!objects) {
             if (all) {
                 AppendAllLine(line, outputName, kilobytes, modified);
-                result->AppendLine(line);
+                names.Append(line);
             } else {
-                result->AppendLine(outputName);
+                names.Append(outputName);
             }
             continue;
         }
@@ -292,6 +292,11 @@ void FindfileAction::Perform(ActionEnvironment& environment) {
             relative.GetMid(0, cut, relativeDirectory);
         }
         builder.AddFile(relativeDirectory, outputName, kilobytes, modified);
+    }
+    if (objects) {
+        result->SetInteger(scanId);
+    } else {
+        names.GiveTo(result);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/ExternalFile.h"
 #include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
+#include "language/ResultLines.h"
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
 #include "platform/files/ReplaceFileContents.h"
@@ -93,8 +94,12 @@ struct Examination {
     int32_t extract = 1;
     int32_t max = 0;
     int32_t limit = 0;
-    ScriptVariable* into = nullptr;
+    bool extracts = false;
+    // The INTO lines, COUNT and STATUS, made apart from the source and the FIND list, which may
+    // be the same variables.
+    ResultLines extracted;
     int32_t matches = 0;
+    TextString status = "OK";
     int32_t extractLeft = 0;
     int32_t lineNumber = 0;
     TextString work;
@@ -138,14 +143,33 @@ struct Examination {
         }
         if (extractLeft > 0) {
             --extractLeft;
-            if (into != nullptr) {
-                into->AppendLine(line);
+            if (extracts) {
+                extracted.Append(line);
             }
             return true;
         }
         return max == 0 || matches < max;
     }
 };
+
+// The file's lines through the examination; a file that cannot be opened examines nothing, its
+// matches counting 0.
+void ExamineFile(const TextString& path, Examination& examination) {
+    ExternalFile file(path.GetText());
+    try {
+        file.OpenInput(true);
+    } catch (const ExternalFileException& failure) {
+        examination.status = failure.BracketedText("Cannot examine file: ");
+        return;
+    }
+    try {
+        TextString line;
+        while (file.ReadLine(line) && examination.Take(line)) {
+        }
+    } catch (const ExternalFileException& failure) {
+        examination.status = failure.BracketedText("Cannot examine file: ");
+    }
+}
 
 }  // namespace
 
@@ -189,14 +213,14 @@ void ExportAction::Perform(ActionEnvironment& environment) {
     TextString path;
     PopText(path);
     ScriptVariable* variable = PopReference();
-    if (status != nullptr) {
-        status->SetText("OK");
-    }
     if (variable == nullptr) {
+        SetClauseText(status, "OK");
         return;
     }
+    // STATUS is set once the lines are written: it may be the variable exported.
     try {
         ExportLines(*variable, path, append, makeDirectory);
+        SetClauseText(status, "OK");
     } catch (const ExternalFileException& failure) {
         ReportOrStop(*this, status, failure.QuotedText());
     }
@@ -211,7 +235,8 @@ void ExamineAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* status = environment.TakeSlot(OptionIndex::ExamineStatusAction);
     Examination examination;
     examination.nocase = environment.TakeFlag(OptionIndex::ExamineNocaseAction);
-    examination.into = environment.TakeSlot(OptionIndex::ExamineIntoAction);
+    ScriptVariable* into = environment.TakeSlot(OptionIndex::ExamineIntoAction);
+    examination.extracts = into != nullptr;
     OptionNumbers numbers;
     const int32_t extract =
         numbers.Whole32(environment.TakeTextInPlace(OptionIndex::ExamineExtractAction), "EXTRACT");
@@ -222,55 +247,34 @@ void ExamineAction::Perform(ActionEnvironment& environment) {
     ScriptVariable* count = environment.TakeSlot(OptionIndex::ExamineCountAction);
     ScriptVariable* findList = environment.TakeSlot(OptionIndex::ExamineFindvarAction);
     const TextString find = environment.TakeText(OptionIndex::ExamineFindexpAction);
-    // A refused option leaves no earlier search's results behind for this one's.
-    if (count != nullptr) {
-        count->SetInteger(0);
-    }
-    if (examination.into != nullptr) {
-        examination.into->Clear();
-    }
     if (numbers.IsRefused()) {
-        SetClauseText(status, numbers.Refusal());
-        return;
-    }
-
-    examination.extract = extract > 0 ? extract : 1;
-    examination.max = max > 0 ? max : 0;
-    examination.limit = limit > 0 ? limit : 0;
-    if (status != nullptr) {
-        status->SetText("OK");
-    }
-    examination.AddPattern(find);
-    if (findList != nullptr) {
-        for (auto* line = findList->GetFirstLine(); line != nullptr;
-             line = static_cast<const TextLine*>(line->GetNext())) {
-            examination.AddPattern(line->GetText());
-        }
-    }
-    if (sourceList != nullptr) {
-        for (auto* line = sourceList->GetFirstLine(); line != nullptr;
-             line = static_cast<const TextLine*>(line->GetNext())) {
-            if (!examination.Take(line->GetText())) {
-                break;
-            }
-        }
+        // A refused option leaves no earlier search's results behind for this one's.
+        examination.status = numbers.Refusal();
     } else {
-        ExternalFile file(path.GetText());
-        try {
-            file.OpenInput(true);
-        } catch (const ExternalFileException& failure) {
-            SetClauseText(status, failure.BracketedText("Cannot examine file: "));
-            return;
-        }
-        try {
-            TextString line;
-            while (file.ReadLine(line) && examination.Take(line)) {
+        examination.extract = extract > 0 ? extract : 1;
+        examination.max = max > 0 ? max : 0;
+        examination.limit = limit > 0 ? limit : 0;
+        examination.AddPattern(find);
+        if (findList != nullptr) {
+            for (auto* line = findList->GetFirstLine(); line != nullptr;
+                 line = static_cast<const TextLine*>(line->GetNext())) {
+                examination.AddPattern(line->GetText());
             }
-        } catch (const ExternalFileException& failure) {
-            SetClauseText(status, failure.BracketedText("Cannot examine file: "));
+        }
+        if (sourceList != nullptr) {
+            for (auto* line = sourceList->GetFirstLine(); line != nullptr;
+                 line = static_cast<const TextLine*>(line->GetNext())) {
+                if (!examination.Take(line->GetText())) {
+                    break;
+                }
+            }
+        } else {
+            ExamineFile(path, examination);
         }
     }
+    examination.extracted.GiveTo(into);
     if (count != nullptr) {
         count->SetInteger(examination.matches);
     }
+    SetClauseText(status, examination.status);
 }

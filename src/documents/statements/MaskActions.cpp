@@ -57,9 +57,11 @@ void TakeTargetClauses(ActionEnvironment& environment, MaskClauses& clauses) {
 
 // Hands every line of the source (VAR, FILE or LINE) to the consumer until it refuses one;
 // returns the number of lines handed over. Begin runs once the source is open, so that a file
-// that cannot be read leaves everything as it was; its error leaves "name, text" in STATUS.
+// that cannot be read leaves everything as it was; its error leaves "name, text" in the status,
+// which the statement gives to STATUS at its end (STATUS may be the VAR).
 template <class Begin, class Consumer>
-int32_t ReadSourceLines(const MaskClauses& clauses, Begin begin, Consumer consume) {
+int32_t ReadSourceLines(const MaskClauses& clauses, TextString& status, Begin begin,
+                        Consumer consume) {
     int32_t count = 0;
     if (clauses.var != nullptr) {
         begin();
@@ -90,10 +92,9 @@ int32_t ReadSourceLines(const MaskClauses& clauses, Begin begin, Consumer consum
             }
         }
     } catch (const ExternalFileException& error) {
-        TextString status(error.GetFileName());
+        status = error.GetFileName();
         status.Append(", ");
         status.Append(error.GetErrorText());
-        SetClauseText(clauses.status, status);
     }
     return count;
 }
@@ -216,16 +217,18 @@ void MaskSourceAction::Perform(ActionEnvironment& environment) {
     MaskClauses clauses;
     TakeSourceClauses(environment, clauses);
     MaskTemplateEngine& engine = PopMask(*this, environment).GetEngine();
-    SetClauseText(clauses.status, "OK");
+    TextString status("OK");
     const auto begin = [&engine, &clauses] {
         if (!clauses.append) {
             engine.Clear();
         }
     };
-    const int32_t count = ReadSourceLines(clauses, begin, [&engine](const TextString& line) {
-        engine.AddLine(line);
-        return true;
-    });
+    const int32_t count =
+        ReadSourceLines(clauses, status, begin, [&engine](const TextString& line) {
+            engine.AddLine(line);
+            return true;
+        });
+    SetClauseText(clauses.status, status);
     if (clauses.count != nullptr) {
         clauses.count->SetInteger(count);
     }
@@ -236,7 +239,7 @@ void MaskLoadAction::Perform(ActionEnvironment& environment) {
     MaskClauses clauses;
     TakeSourceClauses(environment, clauses);
     Mask& mask = PopMask(*this, environment);
-    SetClauseText(clauses.status, "OK");
+    TextString status("OK");
     const auto begin = [&mask, &clauses] {
         if (!clauses.append) {
             mask.ClearValues();
@@ -244,13 +247,14 @@ void MaskLoadAction::Perform(ActionEnvironment& environment) {
     };
     MaskValues& values = mask.GetValues();
     TextString error;
-    const int32_t count = ReadSourceLines(clauses, begin, [&](const TextString& line) {
+    const int32_t count = ReadSourceLines(clauses, status, begin, [&](const TextString& line) {
         if (values.ReadSourceLine(line, error)) {
             return true;
         }
-        SetClauseText(clauses.status, error);
+        status = error;
         return false;
     });
+    SetClauseText(clauses.status, status);
     if (clauses.count != nullptr) {
         clauses.count->SetInteger(count);
     }

@@ -59,14 +59,11 @@ struct PoolTransfer {
     }
 
     // Takes the statement's options and operands and chooses its XML definition; false, with
-    // the status set, when the named definition was not made, else the status is "OK".
+    // the status set, when the named definition was not made. The statement sets the status at
+    // its end, when it has read the VAR, which may be the STATUS variable.
     bool Begin(ActionEnvironment& environment, Action& action, XmlAccess*& definition) {
         Take(environment, action);
-        if (!ChooseXmlDefinition(environment, definition)) {
-            return false;
-        }
-        SetClauseText(status, TextString("OK"));
-        return true;
+        return ChooseXmlDefinition(environment, definition);
     }
 
     const StringList* PatternLines() const { return patternIsList ? &patternLines : nullptr; }
@@ -134,6 +131,7 @@ void LoadPoolFromXml(ObjectStore& store, const PoolTransfer& transfer, XmlAccess
     }
     ObjectPool* pool = store.GetOrCreatePool(poolName);
     if (pool == nullptr) {
+        SetClauseText(transfer.status, TextString("OK"));
         return;
     }
     FieldCoder coder = transfer.MakeCoder();

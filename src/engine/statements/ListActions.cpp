@@ -12,6 +12,7 @@
 #include "foundation/DecimalNumber.h"
 #include "foundation/OptionNumbers.h"
 #include "language/Actions.h"
+#include "language/ResultLines.h"
 
 namespace {
 
@@ -32,15 +33,6 @@ std::vector<TextString> LineTexts(const ScriptVariable& variable) {
         texts.push_back(static_cast<const TextLine*>(item)->GetText());
     }
     return texts;
-}
-
-// The REMOVE statements' target: cleared; null without a TO clause.
-ScriptVariable* TakeRemoveTarget(ActionEnvironment& environment) {
-    ScriptVariable* target = environment.TakeSlot(OptionIndex::RemoveToAction);
-    if (target != nullptr) {
-        target->Clear();
-    }
-    return target;
 }
 
 // Stops the program when the list was never given a value; true when it did.
@@ -119,24 +111,26 @@ void TrimlinesAction::Perform(ActionEnvironment& /*environment*/) {
 }
 
 // REMOVE n FROM list [TO target], REMOVEFIRST n ...: the first n lines, in order, to the target.
+// The removed lines are given to the target at the end, so that the target may be the list
+// itself or hold the count.
 void RemovefirstStmAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* target = TakeRemoveTarget(environment);
+    ScriptVariable* target = environment.TakeSlot(OptionIndex::RemoveToAction);
     ScriptVariable* list = PopReference();
     TextString countText;
     PopText(countText);
     const int32_t count = std::min(DecimalNumber(countText), RemovableLineCount(*list));
+    ResultLines removed;
     TextString line;
     for (int32_t i = 0; i < count; ++i) {
         list->TakeFirstLine(line);
-        if (target != nullptr) {
-            target->AppendLine(line);
-        }
+        removed.Append(line);
     }
+    removed.GiveTo(target);
 }
 
 // REMOVELAST n FROM list [TO target]: the target keeps the lines in the list's order.
 void RemovelastStmAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* target = TakeRemoveTarget(environment);
+    ScriptVariable* target = environment.TakeSlot(OptionIndex::RemoveToAction);
     ScriptVariable* list = PopReference();
     if (!CheckListIsSet(*this, *list)) {
         return;
@@ -144,19 +138,19 @@ void RemovelastStmAction::Perform(ActionEnvironment& environment) {
     TextString countText;
     PopText(countText);
     const int32_t count = std::min(DecimalNumber(countText), RemovableLineCount(*list));
+    ResultLines removed;
     TextString line;
     for (int32_t i = 0; i < count; ++i) {
         list->TakeLastLine(line);
-        if (target != nullptr) {
-            target->InsertFirstLine(line);
-        }
+        removed.Prepend(line);
     }
+    removed.GiveTo(target);
 }
 
 // REMOVELINE n FROM list [TO target]: the target gets the line, or an empty one when there is
 // no line n.
 void RemovelineStmAction::Perform(ActionEnvironment& environment) {
-    ScriptVariable* target = TakeRemoveTarget(environment);
+    ScriptVariable* target = environment.TakeSlot(OptionIndex::RemoveToAction);
     ScriptVariable* list = PopReference();
     if (!CheckListIsSet(*this, *list)) {
         return;
@@ -165,9 +159,9 @@ void RemovelineStmAction::Perform(ActionEnvironment& environment) {
     PopText(numberText);
     TextString line;
     list->TakeLine(line, DecimalNumber(numberText));
-    if (target != nullptr) {
-        target->AppendLine(line);
-    }
+    ResultLines removed;
+    removed.Append(line);
+    removed.GiveTo(target);
 }
 
 // EXTRACT a FROM b [NOCASE]: b loses every line that a holds.

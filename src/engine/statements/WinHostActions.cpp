@@ -48,10 +48,11 @@ void WinHostAction::Perform(ActionEnvironment& environment) {
     Frelk& engine = ProgramEnvironment::Of(environment).GetApplication().GetComObject();
     WinHostExchange& exchange = engine.GetWinHostExchange();
     ClearExchange(exchange);
+    // The lines are offered before the result is emptied: RESULT may name the LIST.
+    const int32_t lineCount = list != nullptr ? OfferLines(*list, exchange) : 0;
     if (result != nullptr) {
         result->Clear();
     }
-    const int32_t lineCount = list != nullptr ? OfferLines(*list, exchange) : 0;
     if (!engine.IsConsoleIoMode()) {
         platform::ExceptionInfo exception;
         if (engine.Fire_WinHost(command.GetText(), value.GetText(), lineCount, exception) ==

@@ -192,4 +192,12 @@ std::string OwnOutputRefusal(const char* path) {
     return kind != nullptr ? std::string(path) + kind : std::string();
 }
 
+std::string SeekableStoreRefusal(const char* path) {
+    struct stat info {};
+    if (::stat(path, &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
+        return std::string(path) + " is a device";
+    }
+    return OwnOutputRefusal(path);
+}
+
 }  // namespace platform

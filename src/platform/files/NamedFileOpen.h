@@ -36,4 +36,9 @@ int OpenOwnOutputFile(const char* path, int flags, std::string& refusal);
 // regular file, a device, or nothing yet.
 std::string OwnOutputRefusal(const char* path);
 
+// Why the named file is no place for a store that seeks in it and keeps a journal beside it (a
+// buffer's hash file): as OwnOutputRefusal, and a device too ("/dev/null is a device"); empty
+// for a regular file or nothing yet.
+std::string SeekableStoreRefusal(const char* path);
+
 }  // namespace platform

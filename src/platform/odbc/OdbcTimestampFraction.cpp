@@ -41,7 +41,20 @@ OdbcFractionRoom OdbcFractionRoomOf(bool described, int sqlType, uint64_t column
     if (sqlType == SQL_TYPE_TIMESTAMP || sqlType == SQL_TIMESTAMP) {
         return {false, DigitsOfTimestamp(columnSize, decimalDigits)};
     }
-    return {false, 0};
+    const bool date = sqlType == SQL_TYPE_DATE || sqlType == SQL_DATE;
+    const bool time = sqlType == SQL_TYPE_TIME || sqlType == SQL_TIME;
+    return {false, 0, !time, !date};
+}
+
+std::string TimestampRefusal(const OdbcFractionRoom& room, int hour, int minute, int second,
+                             uint32_t nanoseconds) {
+    if (!room.keepsTimeOfDay && (hour != 0 || minute != 0 || second != 0 || nanoseconds != 0)) {
+        return "the data source keeps no time of day";
+    }
+    if (!room.keepsDate) {
+        return "the data source keeps no date";
+    }
+    return FractionFits(room, nanoseconds) ? std::string() : FractionRefusal(room);
 }
 
 int FractionDigits(uint32_t nanoseconds) {

@@ -21,16 +21,18 @@ SQLCHAR* Argument(const std::string& text) {
     return text.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
 }
 
-// A time stamp parameter with a fraction of a second, which goes as the driver describes it.
-bool HasFraction(const DbColumn& parameter, DbTimestamp& stamp) {
-    return parameter.Info().cType == SQL_C_TIMESTAMP && parameter.ToTimestamp(stamp) &&
-           stamp.fraction != 0;
+// A time stamp parameter with its value, which goes as the driver describes it.
+bool HasTimestamp(const DbColumn& parameter, DbTimestamp& stamp) {
+    return parameter.Info().cType == SQL_C_TIMESTAMP && parameter.ToTimestamp(stamp);
 }
 
-bool HasTimestampFraction(const DbCommand& command) {
+// Whether a parameter holds a time stamp (withFraction: one with a fraction of a second).
+bool HasTimestampParameter(const DbCommand& command, bool withFraction) {
     DbTimestamp stamp;
-    return std::any_of(command.Parameters().begin(), command.Parameters().end(),
-                       [&](const auto& parameter) { return HasFraction(*parameter, stamp); });
+    return std::any_of(
+        command.Parameters().begin(), command.Parameters().end(), [&](const auto& parameter) {
+            return HasTimestamp(*parameter, stamp) && (!withFraction || stamp.fraction != 0);
+        });
 }
 
 SQLULEN ParameterColumnSize(const DbColumnInfo& info) {
@@ -114,11 +116,13 @@ bool DbConnection::Execute(DbCommand& command, DbStatement& statement) {
     auto* statementText = reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
     const auto textLength = static_cast<SQLINTEGER>(text.size());
     DbEnvironment& environment = DbEnvironment::Instance();
-    // A parameter the driver describes needs the prepared text.
-    const bool prepared = HasTimestampFraction(command);
-    if (prepared && (!environment.Check(SQLPrepare(statement.Handle(), statementText, textLength),
-                                        handle, statement.Handle()) ||
-                     !FitTimestampFractions(command, statement))) {
+    // A parameter the driver describes needs the prepared text. A time stamp without a fraction
+    // still runs directly, as it always ran.
+    const bool prepared = HasTimestampParameter(command, true);
+    if (HasTimestampParameter(command, false) &&
+        (!environment.Check(SQLPrepare(statement.Handle(), statementText, textLength), handle,
+                            statement.Handle()) ||
+         !FitTimestamps(command, statement))) {
         return false;
     }
     if (!BindParameters(command, statement)) {
@@ -135,10 +139,10 @@ bool DbConnection::Execute(DbCommand& command, DbStatement& statement) {
     return executed;
 }
 
-bool DbConnection::FitTimestampFractions(DbCommand& command, DbStatement& statement) {
+bool DbConnection::FitTimestamps(DbCommand& command, DbStatement& statement) {
     DbTimestamp stamp;
     for (const auto& parameter : command.Parameters()) {
-        if (!HasFraction(*parameter, stamp)) {
+        if (!HasTimestamp(*parameter, stamp)) {
             continue;
         }
         SQLSMALLINT sqlType = 0;
@@ -150,16 +154,18 @@ bool DbConnection::FitTimestampFractions(DbCommand& command, DbStatement& statem
                              &sqlType, &columnSize, &decimalDigits, &nullable);
         const platform::OdbcFractionRoom room = platform::OdbcFractionRoomOf(
             SQL_SUCCEEDED(described), sqlType, columnSize, decimalDigits);
-        if (!platform::FractionFits(room, stamp.fraction)) {
+        const std::string refusal = platform::TimestampRefusal(
+            room, stamp.time.hour, stamp.time.minute, stamp.time.second, stamp.fraction);
+        if (!refusal.empty()) {
             // Closed, the statement lets go of what the driver learnt describing it: the
             // PostgreSQL driver would keep that past the handle's release.
             SQLFreeStmt(statement.Handle(), SQL_CLOSE);
-            DbEnvironment::Instance().SetMessage(
-                parameter->Info().name +
-                " does not fit its parameter: " + platform::FractionRefusal(room));
+            DbEnvironment::Instance().SetMessage(parameter->Info().name +
+                                                 " does not fit its parameter: " + refusal);
             return false;
         }
-        if (room.asText) {
+        // A time stamp without a fraction goes as the struct, as it always went.
+        if (room.asText && stamp.fraction != 0) {
             parameter->WriteTimestampAsText(sqlType);
         }
     }

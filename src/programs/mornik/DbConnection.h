@@ -42,7 +42,8 @@ public:
 
 private:
     bool BindParameters(DbCommand& command, DbStatement& statement);
-    bool FitTimestampFractions(DbCommand& command, DbStatement& statement);
+    // Refuses, with the reason, a time stamp parameter its described type cannot hold whole.
+    bool FitTimestamps(DbCommand& command, DbStatement& statement);
     // The result of a catalogue query on the statement: a result set to fetch when it ran.
     bool CatalogListed(DbStatement& statement, SQLRETURN returnCode);
 

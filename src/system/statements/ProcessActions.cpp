@@ -7,7 +7,7 @@
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileException.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/TextItem.h"
+#include "foundation/StringList.h"
 #include "language/Actions.h"
 #include "platform/dispatch/ComponentLibrary.h"
 #include "system/ExecProgram.h"
@@ -63,20 +63,19 @@ void ExecAction::Perform(ActionEnvironment& environment) {
     directory = environment.TakeText(OptionIndex::ExecDirectoryAction);
     TextString command;
     PopText(command);
-
-    SetClauseText(status, "0");
-    if (outputVariable != nullptr) {
-        outputVariable->Clear();
-    }
-    TextString launcher;
-    TextString failure;
-    if (!FindLauncher(launcher, failure)) {
-        SetClauseText(status, failure.GetText());
-        return;
-    }
+    // The input is taken before any result is set: OUTPUT and STATUS may name the INPUT list.
     StringList input;
     ScriptVariable::AddVariableLines(input, inputVariable);
     StringList output;
+
+    SetClauseText(status, "0");
+    TextString launcher;
+    TextString failure;
+    if (!FindLauncher(launcher, failure)) {
+        ScriptVariable::CopyToVariable(output, outputVariable);
+        SetClauseText(status, failure.GetText());
+        return;
+    }
     try {
         const int exitCode = environment.Family<ExecProgram>().Run(
             launcher, command, inputVariable != nullptr ? &input : nullptr,
@@ -90,11 +89,7 @@ void ExecAction::Perform(ActionEnvironment& environment) {
     } catch (const ExecProgramException& exception) {
         SetClauseText(status, exception.GetExceptionText());
     }
-    if (outputVariable != nullptr) {
-        for (const ListItem* item = output.GetFirst(); item != nullptr; item = item->GetNext()) {
-            outputVariable->AppendLine(static_cast<const TextItem*>(item)->text);
-        }
-    }
+    ScriptVariable::CopyToVariable(output, outputVariable);
 }
 
 // COMMANDLINE command [STATUS var]: the command run by the system's command interpreter.

@@ -71,17 +71,13 @@ struct ValueClauses {
     RowBuffer* buffer = nullptr;
 
     // Takes the clauses and the path; false, with the status, when the BUFFER clause names a
-    // buffer that is not open, else the status is "OK".
+    // buffer that is not open.
     bool Take(ActionEnvironment& environment, Action& action, ScriptVariable* status) {
         valueName = environment.TakeText(OptionIndex::RegistryValueAction);
         const TextString bufferName = environment.TakeText(OptionIndex::RegistryIntoBuffer1Action);
         fieldName = environment.TakeText(OptionIndex::RegistryIntoBuffer2Action);
         action.PopText(path);
-        if (!FindClauseBuffer(environment, bufferName, status, buffer)) {
-            return false;
-        }
-        SetClauseText(status, "OK");
-        return true;
+        return FindClauseBuffer(environment, bufferName, status, buffer);
     }
 };
 
@@ -266,6 +262,7 @@ void RegistryGetAction::Perform(ActionEnvironment& environment) {
     if (!clauses.Take(environment, *this, status)) {
         return;
     }
+    SetClauseText(status, "OK");
     ClearVariable(format);
     ClearVariable(keyClass);
     ClearVariable(into);
@@ -332,6 +329,7 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
         SetClauseText(status, "Value does not fit a DWORD");
         return;
     }
+    // STATUS is set once the value is written: it may be the LIST the value comes from.
     try {
         RegistryAccess::SetValue(clauses.path.GetText(), clauses.valueName.GetText(), value, "",
                                  !mustBeNew, mustExist);
@@ -342,6 +340,7 @@ void RegistrySetAction::Perform(ActionEnvironment& environment) {
     if (sourceList != nullptr && !multiString) {
         WarnOfLinesLeftOut(environment, *sourceList);
     }
+    SetClauseText(status, "OK");
 }
 
 // REGISTRY CREATE path [CLASS text] [STATUS var]
