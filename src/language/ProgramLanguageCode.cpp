@@ -643,8 +643,9 @@ bool TakesNoToken(const SyntaxElement& element) {
 bool ProgramLanguageCode::IsRepeatedRule(uint32_t rule) const {
     const std::span<const SyntaxAlternative> alternatives =
         syntax.AlternativesOf(syntax.rules[rule]);
-    return std::any_of(alternatives.begin(), alternatives.end(),
-                       [](const SyntaxAlternative& alternative) { return alternative.IsRepeated(); });
+    return std::any_of(
+        alternatives.begin(), alternatives.end(),
+        [](const SyntaxAlternative& alternative) { return alternative.IsRepeated(); });
 }
 
 // Whether an alternative of the rule begins with a body of statements (DO's "program 'END'").
@@ -652,8 +653,7 @@ bool ProgramLanguageCode::MayBeginWithBody(uint32_t rule) const {
     for (const SyntaxAlternative& alternative : syntax.AlternativesOf(syntax.rules[rule])) {
         const std::span<const SyntaxElement> elements = syntax.ElementsOf(alternative);
         const auto first = std::find_if_not(elements.begin(), elements.end(), TakesNoToken);
-        if (first != elements.end() && first->IsReference() &&
-            IsRepeatedRule(first->GetTarget())) {
+        if (first != elements.end() && first->IsReference() && IsRepeatedRule(first->GetTarget())) {
             return true;
         }
     }
@@ -838,9 +838,9 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
             const uint32_t literal = element.GetLiteral();
             if (lookahead.kind != kLiteralToken || lookahead.literal != literal) {
                 const TextString unclosed = UnclosedBlockMessage(literal, false);
-                throw Error(unclosed.IsNotEmpty()
-                                ? unclosed
-                                : msg::Fill(msg::Get().missingOperator, syntax.LiteralText(literal)));
+                throw Error(unclosed.IsNotEmpty() ? unclosed
+                                                  : msg::Fill(msg::Get().missingOperator,
+                                                              syntax.LiteralText(literal)));
             }
             Advance();
             break;

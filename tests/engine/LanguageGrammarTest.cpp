@@ -1196,17 +1196,22 @@ TEST(LanguageGrammar, AnUnclosedBlockIsNamedWithItsLine) {
         {{"PROC P:", "  LOG 1;"}, "Missing 'RETURN' for the PROC in line 1", 2},
         {{"IF A THEN FOR I = 1 TO 2;", "  LOG I;"}, "Missing 'NEXT' for the FOR in line 1", 2},
         {{"WHILE A;", "  FOR I = 1 TO 2;", "    LOG I;", "WEND;"},
-         "Missing 'NEXT' for the FOR in line 2", 4},
-        {{"FOR I = 1 TO 2;", "  DO;", "  LOG 1;", "NEXT;"}, "Missing 'END' for the DO in line 2", 4},
+         "Missing 'NEXT' for the FOR in line 2",
+         4},
+        {{"FOR I = 1 TO 2;", "  DO;", "  LOG 1;", "NEXT;"},
+         "Missing 'END' for the DO in line 2",
+         4},
         {{"PROC P:", "  WHILE A;", "    LOG 1;", "RETURN;"},
-         "Missing 'WEND' for the WHILE in line 2", 4},
+         "Missing 'WEND' for the WHILE in line 2",
+         4},
         {{"LOG 1;", "FOR I = 1 TO 2;"}, "Missing 'NEXT' for the FOR in line 2", 2},
         {{"WHILE A;"}, "Missing 'WEND' for the WHILE in line 1", 1},
         {{"PROC P:"}, "Missing 'RETURN' for the PROC in line 1", 1},
         {{"DO;"}, "Missing 'END' for the DO in line 1", 1},
         {{"FOR I = 1 TO 2;", "  DO;", "NEXT;"}, "Missing 'END' for the DO in line 2", 3},
         {{"LOG 1;", "part.frk:FOR I = 1 TO 2;", "part.frk:LOG I;", "LOG 2;"},
-         "Missing 'NEXT' for the FOR in line 2 of part.frk", 4},
+         "Missing 'NEXT' for the FOR in line 2 of part.frk",
+         4},
         {{"FOR I = 1 TO 2;", "  123;", "NEXT;"}, "Syntax error", 2},
         {{"LOG 1;", "WEND;"}, "Syntax error", 2},
         {{"WHILE A;", "WEND;"}, "Syntax error", 2},
@@ -1219,7 +1224,8 @@ TEST(LanguageGrammar, AnUnclosedBlockIsNamedWithItsLine) {
         for (const std::string& line : c.lines) {
             const size_t colon = line.find(".frk:");
             const bool included = colon != std::string::npos;
-            program.AddSourceLine(++number, included ? line.substr(colon + 5).c_str() : line.c_str(),
+            program.AddSourceLine(++number,
+                                  included ? line.substr(colon + 5).c_str() : line.c_str(),
                                   included ? "part.frk" : "main.frk");
         }
         try {

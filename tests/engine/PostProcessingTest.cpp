@@ -89,11 +89,11 @@ TEST(PostProcessing, ALoopTaskReplacedWhileItsTickIsSetTicksAgain) {
     });
     script.Before(ActionClassId::TimerClearAction,
                   [&](ActionEnvironment&) { secondCall.set_value(); });
-    const std::string calls =
-        script.Evaluate("N = 0; TIMER AT NOW - 1 EVERY 1 CALL P; RUN;"
-                        "PROC P: N = N + 1; IF N = 1 THEN CONSOLEMODE TRUE;"
-                        "  IF N = 2 THEN TIMER CLEAR; RETURN;",
-                        "N");
+    const std::string calls = script.Evaluate(
+        "N = 0; TIMER AT NOW - 1 EVERY 1 CALL P; RUN;"
+        "PROC P: N = N + 1; IF N = 1 THEN CONSOLEMODE TRUE;"
+        "  IF N = 2 THEN TIMER CLEAR; RETURN;",
+        "N");
     guard.join();
     EXPECT_EQ(calls, "2");
 }
