@@ -157,7 +157,7 @@ void ParameterFile::Define(const TextString& name, const TextString& value,
     ParameterGroup* target = FindGroup(group, true);
     const std::string key = LookupKey(name);
     if (!target->FindParameter(key)) {
-        target->AddParameter(key, name, value, value);
+        target->AddParameter(key, name, value, value).defined = true;
     }
 }
 
@@ -364,7 +364,8 @@ std::string ParameterFile::BuildText() {
         AppendComments(text, group.GetComments());
         for (Parameter& parameter : group.GetParameters()) {
             DropTrailingEmptyComments(parameter.comments);
-            if (all || View(parameter.value) != View(parameter.defaultValue)) {
+            if (all || !parameter.defined ||
+                View(parameter.value) != View(parameter.defaultValue)) {
                 AppendPatternLine(text, View(parameterPattern), parameter.name, parameter.value,
                                   quoted);
             }

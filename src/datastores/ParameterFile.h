@@ -30,7 +30,7 @@ public:
     void SetParameterPattern(const TextString& pattern) { parameterPattern = pattern; }
     void SetGroupPattern(const TextString& pattern) { groupPattern = pattern; }
     void SetCommentMarker(const TextString& marker) { commentMarker = marker; }
-    // Write every parameter, not only those whose value differs from the default.
+    // Write every parameter, also a defined one whose value is its default.
     void SetAll(bool all) { this->all = all; }
     // Groups and parameters must be defined before they can be set or taken from the file.
     void SetCheck(bool check) { this->check = check; }

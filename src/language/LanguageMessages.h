@@ -38,6 +38,7 @@ struct LanguageMessages {
     NationalText missingEndingQuote{"Missing ending quote character"};
     NationalText secondDecimalPoint{"More than one decimal point in number"};
     NationalText nestingTooDeep{"Statements nested too deeply"};
+    NationalText unclosedBlock{"Missing '*1*' for the *2* in line *3*"};
     NationalText programTooLarge{"Program too large to translate"};
     NationalText userOperation{"User operation"};
     NationalText pushVariableName{"Push var '*1*' on stack"};

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string>
 #include <utility>
 
 #include "foundation/DebugTracer.h"
+#include "foundation/ParameterText.h"
 #include "language/Action.h"
 #include "language/LanguageMessages.h"
 
@@ -45,6 +47,10 @@ struct ProgramLanguageCode::ParseFrame {
     std::size_t next = 0;
     // The start of the optional group being walked, or -1.
     int64_t groupStart = -1;
+    // The line of the token the frame began at, and that token's literal (kNoLiteral when it
+    // was none), which name a block whose closing word is missing.
+    std::size_t beginLine = 0;
+    uint32_t beginLiteral = kNoLiteral;
 };
 
 ProgramLanguageCode::ProgramLanguageCode(ProgramLanguage& language) : language(&language) {}
@@ -605,7 +611,12 @@ void ProgramLanguageCode::ParseDefinition(uint32_t rule) {
         }
     }
     if (chosen == nullptr) {
-        throw Error(msg::Get().syntaxError);
+        // A body of statements that cannot begin, or the word or rule that ends one.
+        const bool body = !frames.empty() && IsRepeatedRule(rule);
+        const TextString unclosed =
+            UnclosedBlockMessage(body ? ClosingLiteral(frames.back()) : LeadingLiteral(rule),
+                                 body || MayBeginWithBody(rule));
+        throw Error(unclosed.IsNotEmpty() ? unclosed : msg::Get().syntaxError.GetText());
     }
     if (frames.size() >= kMaxParseDepth) {
         throw Error(msg::Get().nestingTooDeep);
@@ -615,6 +626,131 @@ void ProgramLanguageCode::ParseDefinition(uint32_t rule) {
     }
     frames.push_back(ParseFrame{rule, syntax.ElementsOf(*chosen), chosen->startSet,
                                 chosen->IsRepeated(), ++levelCounter});
+    frames.back().beginLine = tokenLine;
+    frames.back().beginLiteral = lookahead.kind == kLiteralToken ? lookahead.literal : kNoLiteral;
+}
+
+namespace {
+
+// Level numbers and local labels are steps of the program, not words of the script.
+bool TakesNoToken(const SyntaxElement& element) {
+    return element.GetKind() == SyntaxElement::Kind::Level ||
+           (element.GetKind() == SyntaxElement::Kind::Label && !element.IsNamedLabel());
+}
+
+}  // namespace
+
+bool ProgramLanguageCode::IsRepeatedRule(uint32_t rule) const {
+    const std::span<const SyntaxAlternative> alternatives =
+        syntax.AlternativesOf(syntax.rules[rule]);
+    return std::any_of(
+        alternatives.begin(), alternatives.end(),
+        [](const SyntaxAlternative& alternative) { return alternative.IsRepeated(); });
+}
+
+// Whether an alternative of the rule begins with a body of statements (DO's "program 'END'").
+bool ProgramLanguageCode::MayBeginWithBody(uint32_t rule) const {
+    for (const SyntaxAlternative& alternative : syntax.AlternativesOf(syntax.rules[rule])) {
+        const std::span<const SyntaxElement> elements = syntax.ElementsOf(alternative);
+        const auto first = std::find_if_not(elements.begin(), elements.end(), TakesNoToken);
+        if (first != elements.end() && first->IsReference() && IsRepeatedRule(first->GetTarget())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The literal the rule's first alternative begins with; kNoLiteral when it begins otherwise.
+uint32_t ProgramLanguageCode::LeadingLiteral(uint32_t rule) const {
+    if (rule >= syntax.rules.size()) {
+        return kNoLiteral;
+    }
+    const std::span<const SyntaxAlternative> alternatives =
+        syntax.AlternativesOf(syntax.rules[rule]);
+    if (alternatives.empty()) {
+        return kNoLiteral;
+    }
+    for (const SyntaxElement& element : syntax.ElementsOf(alternatives.front())) {
+        if (!TakesNoToken(element)) {
+            return element.GetKind() == SyntaxElement::Kind::Literal ? element.GetLiteral()
+                                                                     : kNoLiteral;
+        }
+    }
+    return kNoLiteral;
+}
+
+// Whether the element before the one at the index, words of the script counted, is a body of
+// statements: a reference to a repeated rule.
+bool ProgramLanguageCode::FollowsBody(std::span<const SyntaxElement> elements,
+                                      std::size_t index) const {
+    while (index > 0) {
+        const SyntaxElement& element = elements[--index];
+        if (!TakesNoToken(element)) {
+            return element.IsReference() && IsRepeatedRule(element.GetTarget());
+        }
+    }
+    return false;
+}
+
+// The literal that closes the frame's body while the frame parses it: the word after the body.
+uint32_t ProgramLanguageCode::ClosingLiteral(const ParseFrame& frame) const {
+    if (frame.next >= frame.elements.size() || !frame.elements[frame.next].IsReference() ||
+        !IsRepeatedRule(frame.elements[frame.next].GetTarget())) {
+        return kNoLiteral;
+    }
+    for (std::size_t index = frame.next + 1; index < frame.elements.size(); ++index) {
+        const SyntaxElement& element = frame.elements[index];
+        if (!TakesNoToken(element)) {
+            return element.IsReference() ? LeadingLiteral(element.GetTarget())
+                   : element.GetKind() == SyntaxElement::Kind::Literal ? element.GetLiteral()
+                                                                       : kNoLiteral;
+        }
+    }
+    return kNoLiteral;
+}
+
+// A block (FOR, WHILE, DO, PROC and any other whose statements end at a word) whose closing word
+// is missing: the frame on top stands at its statements (atBody) or after them, where that word
+// is expected, and the translation met the end of the script or the closing word of a block
+// around it. The message names the word, the block's first word and its line; empty when the
+// stop is no such case.
+TextString ProgramLanguageCode::UnclosedBlockMessage(uint32_t closing, bool atBody) const {
+    if (frames.empty() || closing == kNoLiteral ||
+        !(atBody || FollowsBody(frames.back().elements, frames.back().next))) {
+        return {};
+    }
+    // The block's first word began the frame: a frame that begins with a body of statements
+    // (DO's) began at the body's first word, one that begins with a name (PROC's) at no word.
+    const auto opener = std::find_if(frames.rbegin(), frames.rend(), [this](const ParseFrame& f) {
+        const auto first = std::find_if_not(f.elements.begin(), f.elements.end(), TakesNoToken);
+        return f.beginLiteral != kNoLiteral &&
+               !(first != f.elements.end() && first->IsReference() &&
+                 IsRepeatedRule(first->GetTarget()));
+    });
+    if (opener == frames.rend()) {
+        return {};
+    }
+    if (lookahead.kind != kEndToken) {
+        const bool closesOuterBlock =
+            lookahead.kind == kLiteralToken &&
+            std::any_of(std::next(opener), frames.rend(), [this](const ParseFrame& f) {
+                return ClosingLiteral(f) == lookahead.literal;
+            });
+        if (!closesOuterBlock) {
+            return {};
+        }
+    }
+    const SourceLine& line = lines[std::min(opener->beginLine, lines.size() - 1)];
+    std::string where = std::to_string(line.lineNumber);
+    const SourceLine& stop = lines[std::min(tokenLine, lines.size() - 1)];
+    if (line.sourceName != stop.sourceName) {
+        where += " of ";
+        where += sourceNames[line.sourceName].GetText();
+    }
+    ParameterText text(msg::Get().unclosedBlock.GetText().GetText());
+    return text.FillParameters(std::string(syntax.LiteralText(closing)).c_str(),
+                               std::string(syntax.LiteralText(opener->beginLiteral)).c_str(),
+                               where.c_str());
 }
 
 // Walks the frame's elements from where it stands. Returns false when it stopped at a reference
@@ -701,7 +837,10 @@ void ProgramLanguageCode::TranslateElement(const SyntaxElement& element, int32_t
         case SyntaxElement::Kind::Literal: {
             const uint32_t literal = element.GetLiteral();
             if (lookahead.kind != kLiteralToken || lookahead.literal != literal) {
-                throw Error(msg::Fill(msg::Get().missingOperator, syntax.LiteralText(literal)));
+                const TextString unclosed = UnclosedBlockMessage(literal, false);
+                throw Error(unclosed.IsNotEmpty() ? unclosed
+                                                  : msg::Fill(msg::Get().missingOperator,
+                                                              syntax.LiteralText(literal)));
             }
             Advance();
             break;

@@ -214,6 +214,12 @@ private:
                                          ProgramElement::Kind::kPushConstant));
     }
     VariableSymbol* ExpectName(const NationalText& missingMessage);
+    bool IsRepeatedRule(uint32_t rule) const;
+    bool MayBeginWithBody(uint32_t rule) const;
+    uint32_t LeadingLiteral(uint32_t rule) const;
+    bool FollowsBody(std::span<const SyntaxElement> elements, std::size_t index) const;
+    uint32_t ClosingLiteral(const ParseFrame& frame) const;
+    TextString UnclosedBlockMessage(uint32_t closing, bool atBody) const;
     void CarryLevelTo(int32_t step);
 
     static constexpr int32_t kNoJump = -1;

@@ -105,8 +105,18 @@ TEST_F(ParameterFileTest, WritesOnlyChangedParametersUnlessAll) {
     }
 }
 
-TEST_F(ParameterFileTest, KeepsAnEmptyValueThatDiffersFromTheDefault) {
+// Only a definition's default is left out of the file: a parameter that the file held, or that
+// was set without a definition, keeps its line with an empty value.
+TEST_F(ParameterFileTest, KeepsEveryEmptyValueButADefinedDefault) {
+    WriteFile("[a]\nempty =\nx=1\n");
     auto file = Open();
+    EXPECT_TRUE(file->SetValue("cleared", "", "a"));
+    EXPECT_TRUE(file->SetValue("x", "", "a"));
+    file.reset();
+    EXPECT_EQ(ReadFile(), "[a]\nempty=\nx=\ncleared=\n");
+    fs::remove(path);
+
+    file = Open();
     file->Define("x", "5", "");
     EXPECT_TRUE(file->SetValue("x", "", ""));
     file.reset();

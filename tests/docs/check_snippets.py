@@ -5,10 +5,16 @@ Every code block is fenced and names its kind after the opening fence. A block o
 a script: it must load (`Frelk -x`). A block of kind "frk fails" shows a mistake: it must not
 load. A block of kind "frk runs" is a script that runs (`Frelk -q`) to its end and writes what
 the block right after it, of kind "text", shows; one of kind "frk stops" shows a run that stops
-with an error: it must end with a non-zero exit code, having written what its text block shows. Blocks of other kinds (sh, text, ini, ...) are
-commands, output and files that are not scripts, and are not run. An indented code block, which
-can name no kind, is refused. Each script runs in a folder and with a registry of its own, so that
-no script sees what another left; the scripts run side by side.
+with an error: it must end with a non-zero exit code, having written what its text block shows.
+An example's lines and what it writes are shown as blocks of kind "frk from examples/NAME.frk",
+lines of that example in their order, which must load, and "text from examples/NAME.frk",
+lines of what it writes, which must stand in its .expected file (which the example's test
+compares with what it writes) in their order and one after the other, but where a line "..."
+stands for any lines. A block of output right after a script that does not run is refused: it
+would show what nothing compares. Blocks of other kinds (sh, text, ini, ...) are commands,
+output and files that are not scripts, and are not run. An indented code block, which can name
+no kind, is refused. Each script runs in a folder and with a registry of its own, so that no
+script sees what another left; the scripts run side by side.
 
     check_snippets.py FRELK DOCUMENT...
 """
@@ -27,6 +33,8 @@ FAILING_SCRIPT = "frk fails"
 RUNNING_SCRIPT = "frk runs"
 STOPPING_SCRIPT = "frk stops"
 OUTPUT = "text"
+FROM_EXAMPLE = re.compile(r"^(frk|text) from (\S+\.frk)$")
+GAP = "..."
 
 
 def code_blocks(path):
@@ -118,18 +126,92 @@ def check_load(frelk, kind, text, folder):
     return None
 
 
+def example_path(document, name):
+    """The named example, found from the document's folder upwards; None when there is none."""
+    folder = os.path.dirname(os.path.abspath(document))
+    while True:
+        path = os.path.join(folder, name)
+        if os.path.isfile(path):
+            return path
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            return None
+        folder = parent
+
+
+def read_lines(path):
+    with open(path, encoding="utf-8") as file:
+        return file.read().split("\n")
+
+
+def excerpt_fault(text, example):
+    """The fault of an excerpt whose lines are not lines of the example in their order; None
+    when each is."""
+    lines = [line.strip() for line in read_lines(example)]
+    at = 0
+    for line in (line.strip() for line in text.split("\n")):
+        if not line:
+            continue
+        try:
+            at = lines.index(line, at) + 1
+        except ValueError:
+            return f"the line is not in {os.path.basename(example)} in this order: {line}"
+    return None
+
+
+def output_fault(text, example):
+    """The fault of output whose runs of lines (cut at "...") do not stand in the example's
+    .expected file in their order; None when they do."""
+    expected_path = os.path.splitext(example)[0] + ".expected"
+    expected = read_lines(expected_path)
+    runs, run = [], []
+    for line in text.rstrip("\n").split("\n"):
+        if line == GAP:
+            runs.append(run)
+            run = []
+        else:
+            run.append(line)
+    runs.append(run)
+    at = 0
+    for run in (run for run in runs if run):
+        found = next((start for start in range(at, len(expected) - len(run) + 1)
+                      if expected[start:start + len(run)] == run), None)
+        if found is None:
+            return (f"the output is not in {os.path.basename(expected_path)} in this order:\n"
+                    + "\n".join(run))
+        at = found + len(run)
+    return None
+
+
 def document_checks(frelk, document, folder):
     """The faults of the document's blocks that need no run, each (line, text), and the runs
     its scripts need, each (line, check, arguments)."""
     faults, runs = [], []
     blocks = list(code_blocks(document))
     for index, (line, kind, text) in enumerate(blocks):
+        previous = blocks[index - 1][1] if index > 0 else None
+        from_example = FROM_EXAMPLE.match(kind or "")
+        example = example_path(document, from_example.group(2)) if from_example else None
         if kind is None:
             faults.append((line, "an indented code block; fence it and name its kind"))
         elif kind == "unclosed":
             faults.append((line, "the block is not closed"))
         elif not kind:
             faults.append((line, "the block names no kind (frk, sh, text, ...)"))
+        elif kind == OUTPUT and (previous == SCRIPT or (previous or "").startswith(SCRIPT + " from ")):
+            faults.append((line, "output after a script that does not run; run it (frk runs) "
+                                 "or name the example that writes it (text from examples/...)"))
+        elif from_example and example is None:
+            faults.append((line, f"no example {from_example.group(2)}"))
+        elif from_example and from_example.group(1) == OUTPUT:
+            fault = output_fault(text, example)
+            if fault:
+                faults.append((line, fault))
+        elif from_example:
+            fault = excerpt_fault(text, example)
+            if fault:
+                faults.append((line, fault))
+            runs.append((line, check_load, (frelk, SCRIPT, text, folder)))
         elif kind in (RUNNING_SCRIPT, STOPPING_SCRIPT):
             following = blocks[index + 1] if index + 1 < len(blocks) else None
             if following is None or following[1] != OUTPUT:
@@ -139,7 +221,8 @@ def document_checks(frelk, document, folder):
         elif kind in (SCRIPT, FAILING_SCRIPT):
             runs.append((line, check_load, (frelk, kind, text, folder)))
     scripts = sum(1 for _, kind, _ in blocks
-                  if kind in (SCRIPT, FAILING_SCRIPT, RUNNING_SCRIPT, STOPPING_SCRIPT))
+                  if kind in (SCRIPT, FAILING_SCRIPT, RUNNING_SCRIPT, STOPPING_SCRIPT) or
+                  (kind or "").startswith(SCRIPT + " from "))
     return faults, runs, scripts
 
 

@@ -466,6 +466,27 @@ TEST_F(XmlFixture, AFileIsReplacedOnlyByACompleteWrite) {
                  "space left on device [/dev/full]");
 }
 
+// An object below a comment or a text has no place in XML: the write fails and says so, and
+// the file stays as it was, rather than lose the object with OK.
+TEST_F(XmlFixture, AnObjectBelowACommentOrATextFailsTheWrite) {
+    TempDirectory directory;
+    const std::string file = directory.Path("out.xml");
+    std::ofstream(file) << "old\n";
+    Comment(pool, "the shop");
+    StoreObject* root = Element(pool, "stock");
+    Element(Text(root, "counted"), "item");
+    Element(store.FindObject(pool->GetFirstChild()->GetId()), "item");
+    TextString status;
+    definition.WriteXml(nullptr, pool, file.c_str(), nullptr, status);
+    EXPECT_STREQ(status.GetText(),
+                 "Error writing XML data: A comment holds objects, which XML cannot write");
+    EXPECT_EQ(ReadFileBytes(file), "old\n");
+    store.DeleteObject(pool->GetFirstChild()->GetFirstChild()->GetId(), false, nullptr, nullptr);
+    definition.WriteXml(nullptr, pool, file.c_str(), nullptr, status);
+    EXPECT_STREQ(status.GetText(),
+                 "Error writing XML data: A text holds objects, which XML cannot write");
+}
+
 TEST_F(XmlFixture, AFailedReadLeavesNoPartialTree) {
     EXPECT_NE(Read({"<r><b>x</b>", "<c>"}), "OK");
     EXPECT_EQ(Tree(), "");

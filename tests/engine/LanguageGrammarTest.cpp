@@ -1180,6 +1180,64 @@ TEST(LanguageGrammar, RejectsWhatTheGrammarDoesNotAllow) {
     }
 }
 
+// A block whose closing word is missing is named with its line, where the translation meets the
+// end of the script or the closing word of a block around it; a line given as "name:text"
+// comes from that included file. Anything else that cannot follow a body stays a syntax error.
+TEST(LanguageGrammar, AnUnclosedBlockIsNamedWithItsLine) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* message;
+        int32_t errorLine;
+    };
+    const Case cases[] = {
+        {{"FOR I = 1 TO 3;", "  LOG I;", "LOG 2;"}, "Missing 'NEXT' for the FOR in line 1", 3},
+        {{"X = 1;", "WHILE X < 3;", "  X = X + 1;"}, "Missing 'WEND' for the WHILE in line 2", 3},
+        {{"DO;", "  LOG 1;"}, "Missing 'END' for the DO in line 1", 2},
+        {{"PROC P:", "  LOG 1;"}, "Missing 'RETURN' for the PROC in line 1", 2},
+        {{"IF A THEN FOR I = 1 TO 2;", "  LOG I;"}, "Missing 'NEXT' for the FOR in line 1", 2},
+        {{"WHILE A;", "  FOR I = 1 TO 2;", "    LOG I;", "WEND;"},
+         "Missing 'NEXT' for the FOR in line 2",
+         4},
+        {{"FOR I = 1 TO 2;", "  DO;", "  LOG 1;", "NEXT;"},
+         "Missing 'END' for the DO in line 2",
+         4},
+        {{"PROC P:", "  WHILE A;", "    LOG 1;", "RETURN;"},
+         "Missing 'WEND' for the WHILE in line 2",
+         4},
+        {{"LOG 1;", "FOR I = 1 TO 2;"}, "Missing 'NEXT' for the FOR in line 2", 2},
+        {{"WHILE A;"}, "Missing 'WEND' for the WHILE in line 1", 1},
+        {{"PROC P:"}, "Missing 'RETURN' for the PROC in line 1", 1},
+        {{"DO;"}, "Missing 'END' for the DO in line 1", 1},
+        {{"FOR I = 1 TO 2;", "  DO;", "NEXT;"}, "Missing 'END' for the DO in line 2", 3},
+        {{"LOG 1;", "part.frk:FOR I = 1 TO 2;", "part.frk:LOG I;", "LOG 2;"},
+         "Missing 'NEXT' for the FOR in line 2 of part.frk",
+         4},
+        {{"FOR I = 1 TO 2;", "  123;", "NEXT;"}, "Syntax error", 2},
+        {{"LOG 1;", "WEND;"}, "Syntax error", 2},
+        {{"WHILE A;", "WEND;"}, "Syntax error", 2},
+        {{"DO;", "  123;"}, "Syntax error", 2},
+        {{"FOR I = 1 TO 2;", "  LOG (1;", "NEXT;"}, "Missing ')' operator", 2},
+    };
+    for (const Case& c : cases) {
+        ProgramLanguageCode program(ScriptLanguage());
+        int32_t number = 0;
+        for (const std::string& line : c.lines) {
+            const size_t colon = line.find(".frk:");
+            const bool included = colon != std::string::npos;
+            program.AddSourceLine(++number,
+                                  included ? line.substr(colon + 5).c_str() : line.c_str(),
+                                  included ? "part.frk" : "main.frk");
+        }
+        try {
+            program.Translate();
+            ADD_FAILURE() << c.lines.front() << " translated";
+        } catch (const ProgramLanguageException& error) {
+            EXPECT_STREQ(error.GetMessage().GetText(), c.message) << c.lines.front();
+            EXPECT_EQ(error.GetLineNumber(), c.errorLine) << c.lines.front();
+        }
+    }
+}
+
 TEST(LanguageGrammar, AcceptsTheFormsTheGrammarAllows) {
     const StatementCase cases[] = {
         // An option written twice is set twice.

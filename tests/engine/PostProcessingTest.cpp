@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "InterpreterCoreScript.h"
+#include "foundation/MultiTaskingBase.h"
 #include "language/BackgroundEvents.h"
 #include "support/BlockedThread.h"
 
@@ -67,6 +69,33 @@ TEST(PostProcessing, NextTimerAndClear) {
                               "PROC P: X = 1; RETURN;",
                               "R"),
               "4102444800");
+}
+
+// The process's tasks may go at a stop, the timer's message loop among them, while the loop's
+// tick is set: the next wait starts a loop anew, which ticks again, so the periodic timer goes
+// on. A run without its second call is stopped after a minute.
+TEST(PostProcessing, ALoopTaskReplacedWhileItsTickIsSetTicksAgain) {
+    InterpreterCoreScript script;
+    std::promise<void> secondCall;
+    std::thread guard;
+    script.StandIn(ActionClassId::ConmodeAction, [&](Action& action, ActionEnvironment&) {
+        action.PopBool();
+        MultiTaskingBase::Empty();
+        guard = std::thread([&script, called = secondCall.get_future()] {
+            if (called.wait_for(60s) != std::future_status::ready) {
+                script.RunLanguage().StopProgram(1, "no second call");
+            }
+        });
+    });
+    script.Before(ActionClassId::TimerClearAction,
+                  [&](ActionEnvironment&) { secondCall.set_value(); });
+    const std::string calls = script.Evaluate(
+        "N = 0; TIMER AT NOW - 1 EVERY 1 CALL P; RUN;"
+        "PROC P: N = N + 1; IF N = 1 THEN CONSOLEMODE TRUE;"
+        "  IF N = 2 THEN TIMER CLEAR; RETURN;",
+        "N");
+    guard.join();
+    EXPECT_EQ(calls, "2");
 }
 
 // A source of one event, posted from another thread while the script is busy, that is waited

@@ -235,6 +235,10 @@ TEST_F(FrelkAppWindowTest, AControlFileAScriptAsksForIsLoadedAfterTheRun) {
     EXPECT_EQ(application->GetDocument().GetControlFileName(), second);
     EXPECT_EQ(View().GetTitle().toStdString(), "Second - b");
     EXPECT_EQ(Frame().GetHelpMenu()->actions().at(0)->text().toStdString(), "About Second...");
+    // The menu offers the second file's application alone: none of the first file's stays.
+    const QList<QAction*> offered = Frame().GetApplicationsMenu()->actions();
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered.front()->text().toStdString(), "b");
 }
 
 TEST_F(FrelkAppWindowTest, AboutAndHelpNameEveryApplication) {

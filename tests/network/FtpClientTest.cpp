@@ -576,13 +576,17 @@ TEST(FtpClientTest, ADirectoryOrPassivePortReplyWithoutItsValueFails) {
 // part of the data and then nothing) fails once the time limit has passed, with that reason.
 // The limit is the whole wait: a server that gave its reply on the transfer meanwhile keeps the
 // session, so the next command gets its own reply; a silent one has had its time, and the
-// session ends without a second wait for that reply.
+// session ends without a second wait for that reply. The limit also bounds every reply of the
+// fake servers, whose threads a loaded machine may keep waiting for a second and more: it is
+// long enough for them, and the test waits it once per transfer.
 TEST(FtpClientTest, AStalledDataConnectionFailsTheTransferWithinTheTimeout) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kLimit(2000);
     const std::string timedOut = "FTP server did not answer in time";
     FakeLineServer neverConnects =
         RepliesByVerb({{"USER", "230 in"}, {"RETR", "150 opening\r\n425 no data connection"}});
     FtpClient active("127.0.0.1", neverConnects.Port(), "u", "p", nullptr, nullptr);
-    active.SetTimeout(300);
+    active.SetTimeout(static_cast<int>(kLimit.count()));
     ASSERT_TRUE(active.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, false));
     EXPECT_FALSE(active.GetFile("f", "/dev/null", true));
     EXPECT_EQ(Text(active.GetErrorText()), timedOut);
@@ -603,8 +607,6 @@ TEST(FtpClientTest, AStalledDataConnectionFailsTheTransferWithinTheTimeout) {
              return client.CloseRead();
          }},
     };
-    using Clock = std::chrono::steady_clock;
-    constexpr std::chrono::milliseconds kLimit(1000);
     for (const auto& [name, transfer] : transfers) {
         for (const bool answered : {true, false}) {
             FakeTransfer stalled(

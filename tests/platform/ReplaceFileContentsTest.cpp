@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/files/FileReplacement.h"
+#include "platform/files/FileSystem.h"
 #include "support/RedirectedStandardInput.h"
 #include "support/TempDirectory.h"
 
@@ -42,7 +43,7 @@ protected:
     const fs::path directory{scratch.Root()};
 };
 
-TEST_F(ReplaceFileContentsTest, ReplacesTheFileAndKeepsItsPermissions) {
+TEST_F(ReplaceFileContentsTest, ReplacesTheFileAndKeepsItsPermissionsAndAttributeBits) {
     const fs::path file = directory / "a.txt";
     ASSERT_TRUE(platform::ReplaceFileContents(file, std::string_view("new\0file", 8)));
     EXPECT_EQ(ReadFileBytes(file), std::string("new\0file", 8));
@@ -51,6 +52,16 @@ TEST_F(ReplaceFileContentsTest, ReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(ReadFileBytes(file), "second");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(EntryCount(), 1u);
+
+    // The bits FILEFLAG sets (archived, system) stay with the file's new content.
+    if (!platform::SetAttributeBits(file.c_str(), 0x24)) {
+        GTEST_SKIP() << "no extended attributes on this file system";
+    }
+    ASSERT_TRUE(platform::ReplaceFileContents(file, "third"));
+    uint32_t bits = 0;
+    EXPECT_TRUE(platform::GetAttributeBits(file.c_str(), bits));
+    EXPECT_EQ(bits, 0x24u);
+    EXPECT_EQ(ReadFileBytes(file), "third");
 }
 
 TEST_F(ReplaceFileContentsTest, WritesThroughASymbolicLink) {

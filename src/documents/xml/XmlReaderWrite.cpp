@@ -79,7 +79,15 @@ void XmlReader::WriteElement(XmlTagObject& object, XmlTagObject* parent, int32_t
                              int32_t depth) {
     TextString indentText;
     Blanks(indent, indentText);
-    switch (object.GetTagType(context)) {
+    const int kind = object.GetTagType(context);
+    // XML has no place for what a script put below a comment or a text (an element made in the
+    // object that came first in the pool, a comment before the document element): written
+    // without it, the document would lose it with OK.
+    if ((kind == kCommentKind || kind == kTextKind) && object.FirstChildTag(context) != nullptr) {
+        RaiseError(kind == kCommentKind ? "A comment holds objects, which XML cannot write"
+                                        : "A text holds objects, which XML cannot write");
+    }
+    switch (kind) {
         case kCommentKind:
             WriteComment(object, parent, indentText);
             break;

@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
     if (!ReadProgramCommandLine(options, argc, argv)) {
         return 1;
     }
+    if (ShowUsageWhenAsked(options, *gatewayOptions.help)) {
+        return 0;
+    }
     if (!EnterOptionDirectory(*gatewayOptions.currentDirectory)) {
         return 1;
     }

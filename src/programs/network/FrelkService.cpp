@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
     if (!ReadProgramCommandLine(options, argc, argv)) {
         return 1;
     }
+    if (ShowUsageWhenAsked(options, *brokerOptions.help)) {
+        return 0;
+    }
     if (!EnterOptionDirectory(*brokerOptions.currentDirectory)) {
         return 1;
     }

@@ -24,6 +24,19 @@ inline bool ReadProgramCommandLine(CommandLineOptions& options, int argc, char**
     return false;
 }
 
+// With the help option (-h) the program shows its options instead of starting its work: the
+// usage text goes to standard output, and the answer is true, on which the program ends with
+// exit status 0.
+inline bool ShowUsageWhenAsked(const CommandLineOptions& options, const CommandLineOption& help) {
+    if (!help.IsSet()) {
+        return false;
+    }
+    TextString usage;
+    options.GetUsageText(usage);
+    std::fputs(usage.GetText(), stdout);
+    return true;
+}
+
 // Makes the directory of the option (-f) the current directory. A directory that cannot be
 // entered ends the program before it starts its work, so that it never works in the directory
 // it was started from instead: the error goes to standard error, and the answer is false, on
