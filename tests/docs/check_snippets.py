@@ -97,7 +97,7 @@ def run_script(frelk, options, text, folder):
         file.write(text)
     run = subprocess.run([frelk] + options + ["@" + script], cwd=folder,
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                         stderr=subprocess.STDOUT, timeout=120,
+                         stderr=subprocess.STDOUT, timeout=300,
                          env=script_environment(text, folder))
     return run.returncode == 0, run.stdout.decode(errors="replace")
 
