@@ -210,7 +210,7 @@ void ExternalFile::OpenText(bool input, bool replace, bool append, bool retry, b
     const int flags = input ? O_RDONLY : O_WRONLY | O_CREAT | (append ? O_APPEND : 0);
     const int fd = OpenLocked(path, flags, input ? ShareLock::Shared : ShareLock::Exclusive,
                               !input && !append, retry, !input && !replace, ownOutput);
-    std::FILE* file = fdopen(fd, input ? "r" : "w");
+    std::FILE* file = platform::OpenDescriptorStream(fd, input ? "r" : "w");
     if (file == nullptr) {
         const int error = errno;
         close(fd);

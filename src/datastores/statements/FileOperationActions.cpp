@@ -36,7 +36,7 @@ void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const 
             environment.ApplyChangeRules(line);
             file.WriteLine(line.GetText());
         }
-        file.CloseText();
+        file.FinishText();
     } catch (const ExternalFileException& failure) {
         SetClauseText(status, failure.BracketedText());
     }
@@ -133,7 +133,7 @@ void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
         }
         output.WriteLine(line.GetText());
     }
-    output.CloseText();
+    output.FinishText();
     if (!settings.append && !replacement.Commit()) {
         ThrowLastError(target);
     }

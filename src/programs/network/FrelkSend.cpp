@@ -82,7 +82,7 @@ bool DeliverReply(IpConnectionData& reply, const CommandLineOption& replyFile, T
             reply.GetNextText(line);
             file.WriteLine(line);
         }
-        file.CloseText();
+        file.FinishText();
     } catch (const ExternalFileException& failure) {
         error = "IO error writing ";
         error.Append(replyFile.GetValue());
