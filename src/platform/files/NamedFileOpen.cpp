@@ -80,10 +80,10 @@ int OpenFifoForWriting(const char* path, int flags, mode_t mode) {
     }
 }
 
-// A stdio stream over a FIFO's non-blocking descriptor, whose reads and writes wait for the peer
-// beside the thread's stop; closing it closes the descriptor.
-std::FILE* OpenFifoStream(int fd, const char* mode) {
-    static const cookie_io_functions_t kFifoCalls = {
+// A stdio stream whose reads and writes go through ReadSome and WriteAll, so that they end with
+// the thread's stop; closing it closes the descriptor.
+std::FILE* OpenStoppableStream(int fd, const char* mode) {
+    static const cookie_io_functions_t kStoppableCalls = {
         [](void* cookie, char* buffer, size_t size) -> ssize_t {
             return ReadSome(static_cast<int>(reinterpret_cast<intptr_t>(cookie)), buffer, size);
         },
@@ -96,7 +96,8 @@ std::FILE* OpenFifoStream(int fd, const char* mode) {
         nullptr,
         [](void* cookie) { return ::close(static_cast<int>(reinterpret_cast<intptr_t>(cookie))); },
     };
-    return ::fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode, kFifoCalls);
+    return ::fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode,
+                         kStoppableCalls);
 }
 
 // What of the file's kind makes it no place for the program's own output; null when it may be.
@@ -174,7 +175,9 @@ std::FILE* OpenDescriptorStream(int fd, const char* mode) {
     if (::fstat(fd, &info) != 0) {
         return nullptr;
     }
-    std::FILE* stream = S_ISFIFO(info.st_mode) ? OpenFifoStream(fd, mode) : ::fdopen(fd, mode);
+    // A device may give bytes without end (/dev/zero): its reads end with the stop as a FIFO's.
+    const bool waitsBesideStop = S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode);
+    std::FILE* stream = waitsBesideStop ? OpenStoppableStream(fd, mode) : ::fdopen(fd, mode);
     if (stream != nullptr && !S_ISREG(info.st_mode)) {
         std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
     }

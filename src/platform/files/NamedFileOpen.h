@@ -29,7 +29,8 @@ std::FILE* OpenNamedStream(const char* path, const char* mode);
 // A stdio stream over a descriptor of OpenNamedFile, in an fdopen mode; it owns the descriptor
 // once made. A FIFO's stream waits for its peer as ReadSome and WriteAll do, and writes each
 // line as it ends, so that a failed write (the reader gone) reaches the write that made it; a
-// device's or a socket's stream writes each line too. Null with errno set on failure (the
+// device's stream writes each line too, and its reads end with the thread's stop as a FIFO's
+// do (a device may give bytes without end). Null with errno set on failure (the
 // descriptor then stays the caller's).
 std::FILE* OpenDescriptorStream(int fd, const char* mode);
 
