@@ -66,6 +66,16 @@ bool IsNameUsable(Action& action, const TextString& path, platform::NamedPathUse
     throw ExternalFileException(path.GetText(), text.GetText());
 }
 
+// Runs a write of a copy; its failure names the target, not the new file beside it.
+template <typename Write>
+void WriteToTarget(const TextString& target, Write write) {
+    try {
+        write();
+    } catch (const ExternalFileException& failure) {
+        throw ExternalFileException(target.GetText(), failure.GetErrorText());
+    }
+}
+
 // A path taken as a directory: with a separator at its end, so that it has no name part.
 TextString DirectoryPath(const TextString& path) {
     TextString directory(path);
@@ -131,9 +141,9 @@ void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
         if (settings.trim) {
             line.TrimRight();
         }
-        output.WriteLine(line.GetText());
+        WriteToTarget(target, [&] { output.WriteLine(line.GetText()); });
     }
-    output.FinishText();
+    WriteToTarget(target, [&] { output.FinishText(); });
     if (!settings.append && !replacement.Commit()) {
         ThrowLastError(target);
     }

@@ -199,6 +199,27 @@ TEST_F(ClosedPipeTest, AWriteToAReaderThatLeftFailsTheStatement) {
     }
 }
 
+// The last lines a statement leaves in its buffer are written as it ends, and their failure is
+// the statement's (here a file system that takes no byte more, as a full one).
+TEST_F(ClosedPipeTest, AWriteThatFailsAtItsEndFailsTheStatement) {
+    directory.Write("in.txt", "a line\n");
+    const std::string script =
+        "X = \"a\"; APPEND \"a\" TO \"o1\" STATUS S; LOG S;"
+        " APPEND LIST X TO \"o2\" STATUS S; LOG S; EXPORT X TO \"o3\" APPEND STATUS S; LOG S;"
+        " COPY \"in.txt\" TO \"o4\" TRIM STATUS S; LOG S;"
+        " OBJ CREATE O POOL \"p\"; OBJ DUMP POOL \"p\" FILE \"o5\";";
+    // The runner's own output goes through a pipe to a reader without the limit.
+    const ProgramRun run = RunProgram(
+        directory, "/bin/sh",
+        {"sh", "-c",
+         "cd '" + directory.Root() + "' && (trap '' XFSZ; ulimit -f 0; exec \"$0\" -q \"$1\") | cat",
+         FRELK_PROGRAM, script},
+        "/dev/null", 60s);
+    EXPECT_EQ(run.out,
+              "File too large [o1]\nFile too large [o2]\nFile too large: 'o3'\n"
+              "File too large: 'o4'\nIO error during object dump: File too large [o5]\n");
+}
+
 // A LISTEN server whose message procedure writes to a FIFO whose reader has left answers each
 // client with the failure and goes on serving.
 TEST_F(ClosedPipeTest, AServerWhoseWriteFailsGoesOnServing) {
