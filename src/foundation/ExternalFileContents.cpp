@@ -264,8 +264,8 @@ void ExternalFile::WriteLine(const char* text) {
 bool ExternalFile::ReadPhysicalLine(TextString& out) {
     RequireTextFile();
     std::clearerr(textFile.get());
-    const int bound = textIsRegularFile ? maxLineLength
-                                        : std::min(maxLineLength, kMaxUnboundedSourceLineLength);
+    const int bound =
+        textIsRegularFile ? maxLineLength : std::min(maxLineLength, kMaxUnboundedSourceLineLength);
     try {
         if (out.ReadLine(textFile.get(), bound)) {
             return true;

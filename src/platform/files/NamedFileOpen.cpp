@@ -89,15 +89,13 @@ std::FILE* OpenStoppableStream(int fd, const char* mode) {
         },
         [](void* cookie, const char* bytes, size_t size) -> ssize_t {
             const int descriptor = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
-            return WriteAll(descriptor, std::string_view(bytes, size))
-                       ? static_cast<ssize_t>(size)
-                       : -1;
+            return WriteAll(descriptor, std::string_view(bytes, size)) ? static_cast<ssize_t>(size)
+                                                                       : -1;
         },
         nullptr,
         [](void* cookie) { return ::close(static_cast<int>(reinterpret_cast<intptr_t>(cookie))); },
     };
-    return ::fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode,
-                         kStoppableCalls);
+    return ::fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode, kStoppableCalls);
 }
 
 // What of the file's kind makes it no place for the program's own output; null when it may be.

@@ -6,8 +6,8 @@ namespace platform {
 
 void IgnoreBrokenPipeSignal() {
     struct sigaction current {};
-    if (sigaction(SIGPIPE, nullptr, &current) != 0 ||
-        (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) {
+    if (sigaction(SIGPIPE, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+        current.sa_handler != SIG_DFL) {
         return;
     }
     struct sigaction ignored {};

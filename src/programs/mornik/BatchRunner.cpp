@@ -567,7 +567,8 @@ namespace {
 // removes the replacement's new file, which would otherwise stay beside the output, partly
 // written or, while the input's FIFO is waited for, empty. A new file that has already taken
 // the output's place is gone from its name, and the removal finds nothing.
-platform::ConsoleControl::Registration RemoveOnSignal(const platform::FileReplacement& replacement) {
+platform::ConsoleControl::Registration RemoveOnSignal(
+    const platform::FileReplacement& replacement) {
     if (replacement.WritesInPlace()) {
         return {};
     }

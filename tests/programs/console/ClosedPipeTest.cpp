@@ -51,8 +51,7 @@ unsigned long SignalMask(pid_t process, const std::string& field) {
 class LeavingReader {
 public:
     explicit LeavingReader(const std::string& fifo)
-        : descriptor(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
-          reader([this] {
+        : descriptor(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), reader([this] {
               pollfd ready{descriptor, POLLIN, 0};
               char bytes[10];
               if (poll(&ready, 1, 60000) == 1) {
@@ -126,8 +125,7 @@ TEST_F(ClosedPipeTest, NoProgramEndsByAClosedPipe) {
         }
         argv.push_back(nullptr);
         pid_t child = -1;
-        ASSERT_EQ(posix_spawn(&child, writer.program, &actions, nullptr, argv.data(), environ),
-                  0);
+        ASSERT_EQ(posix_spawn(&child, writer.program, &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         close(ends[1]);
         const int exitCode = ExitCodeOf(WaitForChild(child, 60s));
@@ -157,8 +155,7 @@ TEST_F(ClosedPipeTest, NoProgramEndsByAClosedPipe) {
 
     const ProgramRun launched =
         RunProgram(directory, FRELK_LAUNCH_PROGRAM,
-                   {"FrelkLaunch", "sh", "-c", "grep SigIgn: /proc/self/status"}, "/dev/null",
-                   60s);
+                   {"FrelkLaunch", "sh", "-c", "grep SigIgn: /proc/self/status"}, "/dev/null", 60s);
     ASSERT_THAT(launched.out, HasSubstr("SigIgn:"));
     const size_t at = launched.out.find("SigIgn:") + 7;
     EXPECT_EQ(std::stoul(launched.out.substr(at), nullptr, 16) & kBrokenPipeBit, 0UL)
@@ -191,8 +188,8 @@ TEST_F(ClosedPipeTest, AWriteToAReaderThatLeftFailsTheStatement) {
     for (const auto& run : runs) {
         const LeavingReader reader(fifo);
         const ProgramRun ended = RunProgram(
-            directory, FRELK_PROGRAM,
-            {"Frelk", "-q", Expand(run.statements) + " LOG \"after\";"}, "/dev/null", 60s);
+            directory, FRELK_PROGRAM, {"Frelk", "-q", Expand(run.statements) + " LOG \"after\";"},
+            "/dev/null", 60s);
         const std::string after = run.exitCode == 0 ? "after\n" : "";
         EXPECT_EQ(ended.out, Expand(run.line) + after) << run.statements;
         EXPECT_EQ(ended.exitCode, run.exitCode) << run.statements;
@@ -209,12 +206,13 @@ TEST_F(ClosedPipeTest, AWriteThatFailsAtItsEndFailsTheStatement) {
         " COPY \"in.txt\" TO \"o4\" TRIM STATUS S; LOG S;"
         " OBJ CREATE O POOL \"p\"; OBJ DUMP POOL \"p\" FILE \"o5\";";
     // The runner's own output goes through a pipe to a reader without the limit.
-    const ProgramRun run = RunProgram(
-        directory, "/bin/sh",
-        {"sh", "-c",
-         "cd '" + directory.Root() + "' && (trap '' XFSZ; ulimit -f 0; exec \"$0\" -q \"$1\") | cat",
-         FRELK_PROGRAM, script},
-        "/dev/null", 60s);
+    const ProgramRun run =
+        RunProgram(directory, "/bin/sh",
+                   {"sh", "-c",
+                    "cd '" + directory.Root() +
+                        "' && (trap '' XFSZ; ulimit -f 0; exec \"$0\" -q \"$1\") | cat",
+                    FRELK_PROGRAM, script},
+                   "/dev/null", 60s);
     EXPECT_EQ(run.out,
               "File too large [o1]\nFile too large [o2]\nFile too large: 'o3'\n"
               "File too large: 'o4'\nIO error during object dump: File too large [o5]\n");
@@ -265,8 +263,8 @@ TEST_F(ClosedPipeTest, AStopEndsAWriteNobodyReads) {
             [&] {
                 int queued = 0;
                 const std::string call = SystemCallOf(run.Pid(), run.Pid());
-                return ioctl(holder, FIONREAD, &queued) == 0 && queued >= 65536 &&
-                       !call.empty() && call != "running\n" && !WaitsIn(call, SYS_write);
+                return ioctl(holder, FIONREAD, &queued) == 0 && queued >= 65536 && !call.empty() &&
+                       call != "running\n" && !WaitsIn(call, SYS_write);
             },
             60s);
         ASSERT_TRUE(stalled) << statement << run.Output();
@@ -291,14 +289,13 @@ TEST_F(ClosedPipeTest, ALineWithoutEndFromADeviceIsRefused) {
         int exitCode;
     } runs[] = {
         {"IMPORT X FROM \"/dev/zero\" STATUS S; LOG S;", tooLong + ": '/dev/zero'\n", 0},
-        {"IMPORT X FROM \"/dev/zero\";", "PROGRAM INTERRUPTED: " + tooLong + ": '/dev/zero'\n",
-         1},
+        {"IMPORT X FROM \"/dev/zero\";", "PROGRAM INTERRUPTED: " + tooLong + ": '/dev/zero'\n", 1},
         {"FILE \"f\" OPEN \"/dev/zero\"; FILE \"f\" READ X STATUS S; LOG S;",
          tooLong + " [/dev/zero]\n", 0},
-        {"DOC \"d\" LOAD ASCII FILE \"/dev/zero\" STATUS S; LOG S;",
-         "/dev/zero: " + tooLong + "\n", 0},
-        {"PARM FOLDER \"p\" FILE \"/dev/zero\"; LOG \"[\" & GETPARM(\"p\", \"x\") & \"]\";",
-         "[]\n", 0},
+        {"DOC \"d\" LOAD ASCII FILE \"/dev/zero\" STATUS S; LOG S;", "/dev/zero: " + tooLong + "\n",
+         0},
+        {"PARM FOLDER \"p\" FILE \"/dev/zero\"; LOG \"[\" & GETPARM(\"p\", \"x\") & \"]\";", "[]\n",
+         0},
     };
     std::vector<std::unique_ptr<BackgroundProgram>> started;
     for (const auto& run : runs) {
@@ -338,17 +335,16 @@ TEST_F(ClosedPipeTest, MornikEndedByASignalLeavesNoNewFile) {
 
 // A port beyond 65535 is refused with the option's name, where it was cut or silently failed.
 TEST_F(ClosedPipeTest, APortBeyond65535IsRefusedWithItsOptionsName) {
-    const ProgramRun broker =
-        RunProgram(directory, FRELK_SERVICE_PROGRAM, {"FrelkService", "-e", "70000"}, "/dev/null",
-                   60s);
+    const ProgramRun broker = RunProgram(directory, FRELK_SERVICE_PROGRAM,
+                                         {"FrelkService", "-e", "70000"}, "/dev/null", 60s);
     EXPECT_EQ(broker.exitCode, 1);
     EXPECT_THAT(broker.err, HasSubstr("-e \"70000\" is not a whole number from 0 to 65535"));
     const ProgramRun sender = RunProgram(directory, FRELK_SEND_PROGRAM,
                                          {"FrelkSend", "-t", "70000", "x"}, "/dev/null", 60s);
     EXPECT_EQ(sender.exitCode, 1);
     EXPECT_THAT(sender.out, HasSubstr("-t \"70000\" is not a whole number from 1 to 65535"));
-    const ProgramRun gateway = RunProgram(directory, FRELK_SAP_PROGRAM,
-                                          {"FrelkSap", "-t", "70000"}, "/dev/null", 60s);
+    const ProgramRun gateway =
+        RunProgram(directory, FRELK_SAP_PROGRAM, {"FrelkSap", "-t", "70000"}, "/dev/null", 60s);
     EXPECT_EQ(gateway.exitCode, 1);
     EXPECT_THAT(gateway.err, HasSubstr("-t \"70000\" is not a whole number from 0 to 65535"));
     const ProgramRun listen =

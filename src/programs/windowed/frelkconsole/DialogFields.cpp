@@ -31,9 +31,9 @@ public:
 
     State validate(QString& input, int& /*position*/) const override {
         int32_t value = 0;
-        return input.isEmpty() || (input.front().isDigit() &&
-                                   platform::ReadIntegerDigits(input.toStdString(), value) &&
-                                   value <= largest)
+        return input.isEmpty() ||
+                       (input.front().isDigit() &&
+                        platform::ReadIntegerDigits(input.toStdString(), value) && value <= largest)
                    ? Acceptable
                    : Invalid;
     }
