@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
+#include "foundation/ExternalFile.h"
 #include "platform/files/NamedFileOpen.h"
 #include "platform/files/ReplaceFileContents.h"
 
@@ -198,7 +200,18 @@ bool ParameterFile::Load() {
         errorText = InputFailureText();
         return false;
     }
-    const bool ok = ReadLines(file.get());
+    bool ok = false;
+    try {
+        ok = ReadLines(file.get());
+    } catch (const std::length_error&) {
+        // A device that never ends a line (/dev/zero) is no parameter file.
+        readFailed = true;
+        errorText = InputFailureText();
+        errorText.Append(": a line is longer than ");
+        errorText.AppendNumber(ExternalFile::kMaxUnboundedSourceLineLength);
+        errorText.Append(" bytes");
+        return false;
+    }
     if (std::ferror(file.get())) {
         readFailed = true;
         errorText = InputFailureText();
@@ -292,7 +305,7 @@ bool ParameterFile::ReadLines(std::FILE* file) {
     TextString currentGroup;
     TextString currentParameter;
     bool haveParameter = false;
-    while (line.ReadLine(file)) {
+    while (line.ReadLine(file, ExternalFile::kMaxUnboundedSourceLineLength)) {
         line.TrimLeft();
         if (!TakeLine(line, currentGroup, currentParameter, haveParameter)) {
             ok = false;

@@ -151,7 +151,7 @@ void CloseKeepingErrno(int fd) {
 bool CopyBytes(int from, int to) {
     std::vector<char> buffer(kCopyBlockSize);
     for (;;) {
-        const ssize_t count = read(from, buffer.data(), buffer.size());
+        const ssize_t count = platform::ReadSome(from, buffer.data(), buffer.size());
         if (count == 0) {
             return true;
         }

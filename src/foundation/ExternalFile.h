@@ -218,6 +218,10 @@ public:
     // Lines read after this may hold at most that many bytes: a longer one throws an
     // ExternalFileException naming its line number, as soon as the limit is passed.
     void SetMaxLineLength(int bytes) { maxLineLength = bytes; }
+    // The longest line read from a text file that is not a regular file (a device such as
+    // /dev/zero, a FIFO), which has no size to bound what a line can take; a longer one is
+    // refused as SetMaxLineLength's limit is.
+    static constexpr int kMaxUnboundedSourceLineLength = 64 * 1024 * 1024;
     int GetLineCount() const { return lineCount; }
     int GetTextFileHandle() const;  // the descriptor, 0 when none is open
 
@@ -303,6 +307,8 @@ private:
 
     int lineCount = 0;
     int maxLineLength = TextString::kMaxLength;
+    // False while the text file open is a device, a FIFO or a socket.
+    bool textIsRegularFile = true;
     char directorySeparator = '/';
     char driveSeparator = 0;
     TextString drive;

@@ -210,7 +210,9 @@ void ExternalFile::OpenText(bool input, bool replace, bool append, bool retry, b
     const int flags = input ? O_RDONLY : O_WRONLY | O_CREAT | (append ? O_APPEND : 0);
     const int fd = OpenLocked(path, flags, input ? ShareLock::Shared : ShareLock::Exclusive,
                               !input && !append, retry, !input && !replace, ownOutput);
-    std::FILE* file = fdopen(fd, input ? "r" : "w");
+    struct stat info {};
+    std::FILE* file =
+        fstat(fd, &info) == 0 ? platform::OpenDescriptorStream(fd, input ? "r" : "w") : nullptr;
     if (file == nullptr) {
         const int error = errno;
         close(fd);
@@ -218,6 +220,7 @@ void ExternalFile::OpenText(bool input, bool replace, bool append, bool retry, b
         ThrowSystemError(path);
     }
     textFile.reset(file);
+    textIsRegularFile = S_ISREG(info.st_mode);
 }
 
 void ExternalFile::CloseText() {
@@ -261,14 +264,16 @@ void ExternalFile::WriteLine(const char* text) {
 bool ExternalFile::ReadPhysicalLine(TextString& out) {
     RequireTextFile();
     std::clearerr(textFile.get());
+    const int bound =
+        textIsRegularFile ? maxLineLength : std::min(maxLineLength, kMaxUnboundedSourceLineLength);
     try {
-        if (out.ReadLine(textFile.get(), maxLineLength)) {
+        if (out.ReadLine(textFile.get(), bound)) {
             return true;
         }
     } catch (const std::length_error&) {
         out.Clear();
         const std::string text = "Line " + std::to_string(lineCount + 1) + " is longer than " +
-                                 std::to_string(maxLineLength) + " bytes";
+                                 std::to_string(bound) + " bytes";
         TextString path;
         BuildFullName(path);
         ThrowError(path, text.c_str());

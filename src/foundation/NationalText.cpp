@@ -10,9 +10,11 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "foundation/ExternalFile.h"
 #include "foundation/UiCommandUpdate.h"
 #include "foundation/UiMenu.h"
 #include "foundation/UiPropertyPage.h"
@@ -231,7 +233,7 @@ void NationalTextList::ReadTextFile(std::FILE* file, TextString* unmatched) {
             unmatched->Append(kListSeparator);
         }
     };
-    while (line.ReadLine(file)) {
+    while (line.ReadLine(file, ExternalFile::kMaxUnboundedSourceLineLength)) {
         TrimWhiteSpace(line);
         if (line.IsEmpty()) {
             continue;
@@ -442,7 +444,14 @@ const char* NationalText::LoadTextFile(const char* path, TextString* unmatched,
         SetErrorStatus(status, errno);
         return status;
     }
-    registry->ReadTextFile(file, unmatched);
+    try {
+        registry->ReadTextFile(file, unmatched);
+    } catch (const std::length_error&) {
+        // A device that never ends a line (/dev/zero) is no text file.
+        std::fclose(file);
+        SetErrorStatus(status, EFBIG);
+        return status;
+    }
     if (const std::optional<int> error = CloseReportingError(file, std::ferror(file) != 0)) {
         SetErrorStatus(status, *error);
         return status;

@@ -31,6 +31,10 @@ int32_t OptionNumbers::Whole32(const TextString& text, const char* name, int32_t
                                       std::numeric_limits<int32_t>::max(), fallback));
 }
 
+int32_t OptionNumbers::Port(const TextString& text, const char* name, int32_t lowest) {
+    return static_cast<int32_t>(Whole(text, name, lowest, kLargestPort));
+}
+
 int64_t OptionNumbers::Integer(const TextString& text, const char* name, int64_t low, int64_t high,
                                int64_t fallback) {
     int64_t value = 0;

@@ -20,6 +20,11 @@ public:
     int64_t WholeGiven(const TextString& text, const char* name, int64_t low, int64_t high);
     // A whole number within 32 bits.
     int32_t Whole32(const TextString& text, const char* name, int32_t fallback = 0);
+    // A port: a whole number from lowest (0 where it asks for the option's default) to 65535; a
+    // number beyond would be cut to another port: 'PORT "70000" is not a whole number from 0 to
+    // 65535'. An empty text gives 0.
+    int32_t Port(const TextString& text, const char* name, int32_t lowest = 0);
+    static constexpr int32_t kLargestPort = 65535;
     // The same where the option's reading is atol's: an integer written as digits ("3E1", which
     // atol reads as 3, is refused), as in 'DECIMALS "3E1" is not an integer up to 30'.
     int64_t Integer(const TextString& text, const char* name, int64_t low, int64_t high,

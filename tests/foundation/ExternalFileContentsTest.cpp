@@ -53,14 +53,13 @@ TEST(ExternalFileText, WritesLinesWithLineFeedsAndReadsThemBack) {
     EXPECT_EQ(file.GetTextFileHandle(), 0);
     EXPECT_EQ(tree.Read("out.txt"), "first\n\nthird\nmore\n");
 
-    // A short write to a device that takes no bytes only fails when it is written out.
+    // A device takes each line as it is written, so the line's write tells its failure.
     ExternalFile full("/dev/full");
     full.OpenOutput(true, false, false);
-    full.WriteLine("line");
-    const ExternalFileException error = Thrown([&] { full.FinishText(); });
+    const ExternalFileException error = Thrown([&] { full.WriteLine("line"); });
     EXPECT_STREQ(error.GetErrorText(), "No space left on device");
     EXPECT_STREQ(error.GetFileName(), "/dev/full");
-    EXPECT_EQ(full.GetTextFileHandle(), 0);
+    full.CloseText();
 
     file.OpenOutput(true, false, false);
     file.WriteLine("new");

@@ -246,11 +246,10 @@ TEST_F(ServiceConsoleTest, NumberFieldsTakeOnlyANumberTheyGiveBack) {
     fields.serviceType = kBrokerService;
     AdvancedOptionsDialog options(prompts, false, fields, nullptr);
     options.show();
-    const std::pair<const char*, const char*> typed[] = {{"3000000000", "300000000"},
-                                                         {"-12", "12"},
-                                                         {"2147483647", "2147483647"},
-                                                         {"7a01", "701"},
-                                                         {"", ""}};
+    // A port field takes no digit beyond 65535.
+    const std::pair<const char*, const char*> typed[] = {
+        {"3000000000", "30000"}, {"-12", "12"},     {"65535", "65535"}, {"65536", "6553"},
+        {"70000", "7000"},       {"7a01", "701"}, {"", ""}};
     for (const auto& [keys, kept] : typed) {
         QLineEdit& port = Child<QLineEdit>(options, "servicePort");
         port.clear();

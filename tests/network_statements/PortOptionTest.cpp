@@ -5,8 +5,8 @@
 namespace {
 
 // A port is read whole; an empty text leaves the caller's default, while a text that is not one
-// whole number of 32 bits is refused with its reason, never cut to another port or read from
-// its start.
+// whole number from 0 to 65535 is refused with its reason, never cut to another port or read
+// from its start.
 TEST(PortOptionTest, APortIsReadWholeOrRefused) {
     const struct {
         const char* text;
@@ -16,14 +16,18 @@ TEST(PortOptionTest, APortIsReadWholeOrRefused) {
         {"2E3", 2000, ""},
         {" 21", 21, ""},
         {"", 0, ""},
-        {" ", 0, "PORT \" \" is not a whole number up to 2147483647"},
-        {"-5", -5, ""},
-        {"none", 0, "PORT \"none\" is not a whole number up to 2147483647"},
-        {"21abc", 0, "PORT \"21abc\" is not a whole number up to 2147483647"},
-        {"0x15", 0, "PORT \"0x15\" is not a whole number up to 2147483647"},
-        {"1.5", 0, "PORT \"1.5\" is not a whole number up to 2147483647"},
-        {"1e12", 0, "PORT \"1e12\" is not a whole number up to 2147483647"},
-        {"1E400", 0, "PORT \"1E400\" is not a whole number up to 2147483647"},
+        {" ", 0, "PORT \" \" is not a whole number from 0 to 65535"},
+        {"0", 0, ""},
+        {"65535", 65535, ""},
+        {"-5", 0, "PORT \"-5\" is not a whole number from 0 to 65535"},
+        {"65536", 0, "PORT \"65536\" is not a whole number from 0 to 65535"},
+        {"2147483647", 0, "PORT \"2147483647\" is not a whole number from 0 to 65535"},
+        {"none", 0, "PORT \"none\" is not a whole number from 0 to 65535"},
+        {"21abc", 0, "PORT \"21abc\" is not a whole number from 0 to 65535"},
+        {"0x15", 0, "PORT \"0x15\" is not a whole number from 0 to 65535"},
+        {"1.5", 0, "PORT \"1.5\" is not a whole number from 0 to 65535"},
+        {"1e12", 0, "PORT \"1e12\" is not a whole number from 0 to 65535"},
+        {"1E400", 0, "PORT \"1E400\" is not a whole number from 0 to 65535"},
     };
     for (const auto& c : cases) {
         OptionNumbers numbers;

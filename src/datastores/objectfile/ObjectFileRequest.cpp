@@ -185,7 +185,7 @@ void ObjectFileRequest::Dump(const char* dumpFileName) {
         file.Open(fileName.GetText(), ObjectFile::kReadMode, 0, password.GetText());
         output.OpenOutput(true, false, true);
         file.Dump(output);
-        output.CloseText();
+        output.FinishText();
         file.Close();
     } catch (const ExternalFileException& error) {
         ThrowWrapped("Error dumping objects in file", error, error.GetFileName());

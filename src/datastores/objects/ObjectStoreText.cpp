@@ -406,7 +406,8 @@ void ObjectStore::Dump(const char* poolName, const char* idText, StringList* var
             }
         }
         if (file != nullptr) {
-            file->CloseText();
+            // What the buffer still holds is written here: its failure is the dump's too.
+            file->FinishText();
         }
     } catch (const ExternalFileException& error) {
         console << "IO error during object dump: " << error.GetErrorText() << " ["

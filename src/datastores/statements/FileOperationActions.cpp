@@ -36,7 +36,7 @@ void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const 
             environment.ApplyChangeRules(line);
             file.WriteLine(line.GetText());
         }
-        file.CloseText();
+        file.FinishText();
         SetClauseText(status, "OK");
     } catch (const ExternalFileException& failure) {
         SetClauseText(status, failure.BracketedText());
@@ -65,6 +65,16 @@ bool IsNameUsable(Action& action, const TextString& path, platform::NamedPathUse
     TextString text;
     GetLastErrorText(text);
     throw ExternalFileException(path.GetText(), text.GetText());
+}
+
+// Runs a write of a copy; its failure names the target, not the new file beside it.
+template <typename Write>
+void WriteToTarget(const TextString& target, Write write) {
+    try {
+        write();
+    } catch (const ExternalFileException& failure) {
+        throw ExternalFileException(target.GetText(), failure.GetErrorText());
+    }
 }
 
 // A path taken as a directory: with a separator at its end, so that it has no name part.
@@ -132,9 +142,9 @@ void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
         if (settings.trim) {
             line.TrimRight();
         }
-        output.WriteLine(line.GetText());
+        WriteToTarget(target, [&] { output.WriteLine(line.GetText()); });
     }
-    output.CloseText();
+    WriteToTarget(target, [&] { output.FinishText(); });
     if (!settings.append && !replacement.Commit()) {
         ThrowLastError(target);
     }

@@ -68,7 +68,7 @@ void ExportLines(const ScriptVariable& variable, const TextString& path, bool ap
                 file.WriteLine(line->GetText().GetText());
             }
         }
-        file.CloseText();
+        file.FinishText();
         return;
     }
     std::string contents;

@@ -3,6 +3,7 @@
 #include "foundation/CFrelkDllApp.h"
 #include "foundation/FrelkControl.h"
 #include "platform/dispatch/ComponentModule.h"
+#include "platform/process/BrokenPipeSignal.h"
 
 namespace {
 
@@ -16,9 +17,14 @@ platform::HRESULT CreateEngine(platform::Ref<platform::Dispatch>& object) {
 const platform::ComponentClass objectMap[] = {FrelkControl::ObjectMapEntry(&CreateEngine)};
 CFrelkDllApp theApp(module, objectMap);
 
-// Starts the application when the library is loaded and ends it when it is unloaded.
+// Starts the application when the library is loaded and ends it when it is unloaded. A host
+// that does not ignore SIGPIPE itself gets it ignored, so that a script's write to a pipe whose
+// reader has gone fails as a statement instead of ending the host.
 struct Attachment {
-    Attachment() { theApp.InitInstance(); }
+    Attachment() {
+        platform::IgnoreBrokenPipeSignal();
+        theApp.InitInstance();
+    }
     ~Attachment() { theApp.ExitInstance(); }
 } attachment;
 

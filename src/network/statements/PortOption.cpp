@@ -1,5 +1,5 @@
 #include "network/statements/PortOption.h"
 
 int32_t PortOption::Read(const TextString& text, OptionNumbers& numbers) {
-    return numbers.Whole32(text, "PORT");
+    return numbers.Port(text, "PORT");
 }

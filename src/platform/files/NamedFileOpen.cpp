@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <system_error>
 
+#include "platform/files/WriteAll.h"
 #include "platform/tasking/DescriptorWait.h"
 #include "platform/tasking/ThreadStop.h"
 #include "platform/tasking/WaitObject.h"
@@ -63,11 +62,7 @@ bool IsFifo(const char* path) {
 // that never had a writer since the open polls neither readable nor hung up); false when the
 // stop (null: none) came first or the wait failed.
 bool WaitForWriter(int fd, WaitObject* stop) {
-    DescriptorWait written(fd);
-    const std::array<WaitObject*, 2> objects{stop, &written};
-    const std::span<WaitObject* const> waited =
-        stop != nullptr ? std::span(objects) : std::span(objects).last(1);
-    return WaitForMultiple(waited, INFINITE) == static_cast<int>(waited.size()) - 1;
+    return WaitForDescriptor(fd, POLLIN, stop);
 }
 
 // The open of a FIFO for writing, looked at again until a reader has it open; -1 with EINTR once
@@ -83,6 +78,24 @@ int OpenFifoForWriting(const char* path, int flags, mode_t mode) {
             return fd;
         }
     }
+}
+
+// A stdio stream whose reads and writes go through ReadSome and WriteAll, so that they end with
+// the thread's stop; closing it closes the descriptor.
+std::FILE* OpenStoppableStream(int fd, const char* mode) {
+    static const cookie_io_functions_t kStoppableCalls = {
+        [](void* cookie, char* buffer, size_t size) -> ssize_t {
+            return ReadSome(static_cast<int>(reinterpret_cast<intptr_t>(cookie)), buffer, size);
+        },
+        [](void* cookie, const char* bytes, size_t size) -> ssize_t {
+            const int descriptor = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
+            return WriteAll(descriptor, std::string_view(bytes, size)) ? static_cast<ssize_t>(size)
+                                                                       : -1;
+        },
+        nullptr,
+        [](void* cookie) { return ::close(static_cast<int>(reinterpret_cast<intptr_t>(cookie))); },
+    };
+    return ::fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode, kStoppableCalls);
 }
 
 // What of the file's kind makes it no place for the program's own output; null when it may be.
@@ -122,6 +135,7 @@ int OpenNamedFile(const char* path, int flags, mode_t mode) {
         if (access == O_RDONLY && !WaitForWriter(fd, ThreadStop())) {
             return CloseFailing(fd, EINTR);
         }
+        return fd;
     }
     return AsAsked(fd, flags);
 }
@@ -147,9 +161,23 @@ std::FILE* OpenNamedStream(const char* path, const char* mode) {
     if (fd < 0) {
         return nullptr;
     }
-    std::FILE* stream = ::fdopen(fd, mode);
+    std::FILE* stream = OpenDescriptorStream(fd, mode);
     if (stream == nullptr) {
         CloseFailing(fd, errno);
+    }
+    return stream;
+}
+
+std::FILE* OpenDescriptorStream(int fd, const char* mode) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return nullptr;
+    }
+    // A device may give bytes without end (/dev/zero): its reads end with the stop as a FIFO's.
+    const bool waitsBesideStop = S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode);
+    std::FILE* stream = waitsBesideStop ? OpenStoppableStream(fd, mode) : ::fdopen(fd, mode);
+    if (stream != nullptr && !S_ISREG(info.st_mode)) {
+        std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
     }
     return stream;
 }

@@ -15,13 +15,24 @@ namespace platform {
 // has come and gone, one opened for writing until a reader has opened it, and either wait ends
 // once the calling thread's stop (ThreadStop) is signalled, with -1 and errno EINTR. A FIFO
 // opened for reading and writing at once (a store that seeks in its file) is refused with
-// ESPIPE. The descriptor blocks as a plain open's does, unless the flags hold O_NONBLOCK. -1
-// with errno set on any failure.
+// ESPIPE. The descriptor blocks as a plain open's does, unless the flags hold O_NONBLOCK, or it
+// is a FIFO's: that one never blocks, so that a reader that stops reading or a writer that stops
+// writing holds nothing longer than the thread's stop allows. Read and write it through ReadSome
+// and WriteAll (WriteAll.h) or a stream of OpenDescriptorStream, which wait for it beside the
+// stop. -1 with errno set on any failure.
 int OpenNamedFile(const char* path, int flags, mode_t mode = 0666);
 
 // The same as a stdio stream, for the fopen modes "r", "w" and "a" (with '+' and 'b' as
 // fopen takes them); null with errno set on failure.
 std::FILE* OpenNamedStream(const char* path, const char* mode);
+
+// A stdio stream over a descriptor of OpenNamedFile, in an fdopen mode; it owns the descriptor
+// once made. A FIFO's stream waits for its peer as ReadSome and WriteAll do, and writes each
+// line as it ends, so that a failed write (the reader gone) reaches the write that made it; a
+// device's stream writes each line too, and its reads end with the thread's stop as a FIFO's
+// do (a device may give bytes without end). Null with errno set on failure (the
+// descriptor then stays the caller's).
+std::FILE* OpenDescriptorStream(int fd, const char* mode);
 
 // Opens the program's own output file (a log, a trace, a line file) as open(2) does with the
 // flags (O_WRONLY, O_CREAT, O_APPEND, ...), close-on-exec, and never waits: a FIFO (whose reader

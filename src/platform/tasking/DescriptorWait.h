@@ -21,4 +21,9 @@ private:
     short pollEvents;
 };
 
+// Waits until the descriptor is ready for the poll events (or has an error or hang-up), or the
+// stop (null: none) is signalled. False when the stop came first or the wait failed, with errno
+// EINTR for the stop.
+bool WaitForDescriptor(int descriptor, short pollEvents, WaitObject* stop);
+
 }  // namespace platform

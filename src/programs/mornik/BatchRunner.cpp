@@ -1,6 +1,7 @@
 #include "programs/mornik/BatchRunner.h"
 
 #include <sqlext.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,10 +15,12 @@
 #include <vector>
 
 #include "foundation/FrelkBuildInfo.h"
+#include "platform/SystemError.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/NamedFileOpen.h"
 #include "platform/files/NamedPath.h"
 #include "platform/odbc/OdbcValueRoom.h"
+#include "platform/process/ConsoleControl.h"
 #include "platform/text/DecimalReading.h"
 #include "programs/mornik/BatchOptions.h"
 #include "programs/mornik/ColumnConversions.h"
@@ -558,6 +561,30 @@ int32_t BindInputFields(DbCommand& command, InputLineReader& reader,
     return 0;
 }
 
+namespace {
+
+// A signal (Ctrl-C, SIGTERM, a hang-up) ends the program as its default action does, but first
+// removes the replacement's new file, which would otherwise stay beside the output, partly
+// written or, while the input's FIFO is waited for, empty. A new file that has already taken
+// the output's place is gone from its name, and the removal finds nothing.
+platform::ConsoleControl::Registration RemoveOnSignal(
+    const platform::FileReplacement& replacement) {
+    if (replacement.WritesInPlace()) {
+        return {};
+    }
+    try {
+        return platform::ConsoleControl::Install([newFile = replacement.GetWritePath()](int) {
+            ::unlink(newFile.c_str());
+            return false;
+        });
+    } catch (const platform::SystemError&) {
+        // No signal thread: a signal leaves the new file, which the next export removes.
+        return {};
+    }
+}
+
+}  // namespace
+
 bool RunBatch(std::string_view commandLine) {
     BatchOptions options;
     RegisterOptions(options);
@@ -570,6 +597,7 @@ bool RunBatch(std::string_view commandLine) {
         TellOutputFailure(outputName, errno);
         return false;
     }
+    const platform::ConsoleControl::Registration removal = RemoveOnSignal(replacement);
     FileHandle outputFile(platform::OpenNamedStream(replacement.GetWritePath().c_str(), "wb"));
     if (!outputFile) {
         TellOutputFailure(outputName, errno);

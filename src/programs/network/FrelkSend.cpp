@@ -10,10 +10,10 @@
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileException.h"
 #include "foundation/FrelkBuildInfo.h"
+#include "foundation/OptionNumbers.h"
 #include "foundation/TextString.h"
 #include "network/IpConnectionData.h"
 #include "network/MessageConversation.h"
-#include "network/statements/PortOption.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ bool DeliverReply(IpConnectionData& reply, const CommandLineOption& replyFile, T
             reply.GetNextText(line);
             file.WriteLine(line);
         }
-        file.CloseText();
+        file.FinishText();
     } catch (const ExternalFileException& failure) {
         error = "IO error writing ";
         error.Append(replyFile.GetValue());
@@ -143,9 +143,10 @@ int main(int argc, char** argv) {
     }
 
     int exitCode = 0;
-    // Read whole; a port that is no whole number is refused, never one cut from it.
+    // Read whole; a port that is no whole number from 1 to 65535 is refused, never one cut from
+    // it.
     OptionNumbers numbers;
-    const int portNumber = port->IsSet() ? PortOption::Read(TextString(port->GetValue()), numbers)
+    const int portNumber = port->IsSet() ? numbers.Port(TextString(port->GetValue()), "-t", 1)
                                          : MessageConversation::kDefaultPort;
     if (numbers.IsRefused()) {
         Write(numbers.Refusal().GetText());

@@ -60,8 +60,8 @@ struct BrokerOptions {
 
 BrokerSettings ReadSettings(const BrokerOptions& options, OptionNumbers& numbers) {
     BrokerSettings settings;
-    settings.serverPort = numbers.Whole32(TextString(options.serverPort->GetValue()), "-e");
-    settings.clientPort = numbers.Whole32(TextString(options.clientPort->GetValue()), "-a");
+    settings.serverPort = numbers.Port(TextString(options.serverPort->GetValue()), "-e");
+    settings.clientPort = numbers.Port(TextString(options.clientPort->GetValue()), "-a");
     settings.quiet = options.quiet->IsSet();
     settings.pause = options.pause->IsSet();
     settings.traceFile = options.traceFile->GetValue();

@@ -16,6 +16,7 @@
 
 #include "support/BackgroundProgram.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/Placeholders.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
 
@@ -50,16 +51,8 @@ protected:
     }
 
     // The text with every "{fifo}" replaced by the FIFO's path and "{dir}" by the folder's.
-    std::string Expand(std::string text, const std::string& fifoPath) const {
-        for (const auto& [placeholder, value] :
-             {std::pair<std::string, std::string>{"{fifo}", fifoPath},
-              {"{dir}", directory.Root()}}) {
-            for (size_t at = text.find(placeholder); at != std::string::npos;
-                 at = text.find(placeholder, at + value.size())) {
-                text.replace(at, placeholder.size(), value);
-            }
-        }
-        return text;
+    std::string Expand(const std::string& text, const std::string& fifoPath) const {
+        return ExpandPlaceholders(text, {{"{fifo}", fifoPath}, {"{dir}", directory.Root()}});
     }
 
     TempDirectory directory;

@@ -407,7 +407,7 @@ TEST(Messaging, FrelkSendReportsWhatWentWrong) {
         {{"FrelkSend", "-t", closedPort, "hello"},
          "Communication error: The network could not make the connection\n"},
         {{"FrelkSend", "-t", "none", "hello"},
-         "PORT \"none\" is not a whole number up to 2147483647\n"},
+         "-t \"none\" is not a whole number from 1 to 65535\n"},
         {{"FrelkSend", "-t", silentPort, "@" + directory.Path("missing.txt")},
          "Communication error: IO error reading " + directory.Path("missing.txt")},
     };

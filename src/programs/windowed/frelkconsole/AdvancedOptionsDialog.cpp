@@ -25,9 +25,9 @@ AdvancedOptionsDialog::AdvancedOptionsDialog(UiPrompts& prompts, bool informatio
                                       "includeDirectory", browseIncludeDirectory);
     sapInterval = AddNumberField(*grid, "FrelkSap Interval (minutes):", "sapInterval");
     sapHostAddress = AddLabelledField(*grid, "FrelkSap Host ip-addr (optional):", "sapHostAddress");
-    sapHostPort = AddNumberField(*grid, "FrelkSap Host port (optional):", "sapHostPort");
-    servicePort = AddNumberField(*grid, "FrelkService service port:", "servicePort");
-    clientPort = AddNumberField(*grid, "FrelkService client port:", "clientPort");
+    sapHostPort = AddPortField(*grid, "FrelkSap Host port (optional):", "sapHostPort");
+    servicePort = AddPortField(*grid, "FrelkService service port:", "servicePort");
+    clientPort = AddPortField(*grid, "FrelkService client port:", "clientPort");
     auto* returnButton = new QPushButton("&Return", this);
     returnButton->setDefault(true);
     grid->addWidget(returnButton, grid->rowCount(), 1, 1, kDialogColumns - 1);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QValidator>
 
+#include "foundation/OptionNumbers.h"
 #include "platform/text/DecimalReading.h"
 
 namespace {
@@ -22,19 +23,23 @@ QLineEdit* NamedField(QGridLayout& grid, const QString& name) {
 }
 
 // Lets into a number field only what NumberOf gives back as typed: digits of a number from 0 to
-// the largest int, or nothing. A digit that would take the number beyond is refused as it is
-// typed, where a field that kept it would give another number.
+// the field's largest, or nothing. A digit that would take the number beyond is refused as it is
+// typed, where a field that kept it would give another number (or a port no one can listen on).
 class WholeNumberValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    WholeNumberValidator(int32_t largest, QObject* parent) : QValidator(parent), largest(largest) {}
 
     State validate(QString& input, int& /*position*/) const override {
         int32_t value = 0;
-        return input.isEmpty() || (input.front().isDigit() &&
-                                   platform::ReadIntegerDigits(input.toStdString(), value))
+        return input.isEmpty() ||
+                       (input.front().isDigit() &&
+                        platform::ReadIntegerDigits(input.toStdString(), value) && value <= largest)
                    ? Acceptable
                    : Invalid;
     }
+
+private:
+    int32_t largest;
 };
 
 }  // namespace
@@ -69,10 +74,15 @@ QLineEdit* AddSideField(QGridLayout& grid, const QString& label, const QString& 
     return field;
 }
 
-QLineEdit* AddNumberField(QGridLayout& grid, const QString& label, const QString& name) {
+QLineEdit* AddNumberField(QGridLayout& grid, const QString& label, const QString& name,
+                          int32_t largest) {
     QLineEdit* field = AddSideField(grid, label, name);
-    field->setValidator(new WholeNumberValidator(field));
+    field->setValidator(new WholeNumberValidator(largest, field));
     return field;
+}
+
+QLineEdit* AddPortField(QGridLayout& grid, const QString& label, const QString& name) {
+    return AddNumberField(grid, label, name, OptionNumbers::kLargestPort);
 }
 
 int NumberOf(const QLineEdit& field) {

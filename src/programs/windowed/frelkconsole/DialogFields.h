@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <limits>
+
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
@@ -18,8 +21,11 @@ QLineEdit* AddBrowseField(QGridLayout& grid, const QString& label, const QString
                           QPushButton*& browse);
 // A text field with its label beside it.
 QLineEdit* AddSideField(QGridLayout& grid, const QString& label, const QString& name);
-// A field for a whole number, its label beside it.
-QLineEdit* AddNumberField(QGridLayout& grid, const QString& label, const QString& name);
+// A field for a whole number from 0 to largest, its label beside it.
+QLineEdit* AddNumberField(QGridLayout& grid, const QString& label, const QString& name,
+                          int32_t largest = std::numeric_limits<int32_t>::max());
+// A field for a port: 0 (the program's default, or none) to 65535.
+QLineEdit* AddPortField(QGridLayout& grid, const QString& label, const QString& name);
 
 // The number in the field; 0 when the field is empty.
 int NumberOf(const QLineEdit& field);
