@@ -14,7 +14,6 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/gui/DisplayCheck.h"
 #include "platform/gui/DynamicWindow.h"
 #include "platform/gui/EditorSurface.h"
 #include "platform/gui/GuiObserver.h"
@@ -62,13 +61,7 @@ void EndShow(QWidget& shown) {
 
 }  // namespace
 
-QtGuiHost* QtGuiHost::Start(char* errorText, size_t size) {
-    if (!DisplayIsAvailable()) {
-        std::snprintf(errorText, size,
-                      "Cannot show windows: no display (DISPLAY, WAYLAND_DISPLAY and "
-                      "QT_QPA_PLATFORM are not set)");
-        return nullptr;
-    }
+QtGuiHost* QtGuiHost::Start(char* /*errorText*/, size_t /*size*/) {
     static QtGuiHost host;
     return &host;
 }
