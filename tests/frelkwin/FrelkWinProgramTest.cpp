@@ -473,6 +473,36 @@ INSTANTIATE_TEST_SUITE_P(Events, FrelkWinConsoleEvent, ::testing::ValuesIn(kCons
                              return std::string(info.param.name);
                          });
 
+// The X server ends while a run is up, in a message box or in a loop that shows nothing: FrelkWin
+// ends as on a console event, the run cancelled and its log closed with the cancel's and the
+// end's lines, with exit 1 and the reason, never held by the window toolkit.
+class FrelkWinDisplayLoss : public ::testing::TestWithParam<RunUp> {};
+
+TEST_P(FrelkWinDisplayLoss, EndsTheProgramWithItsRunsLines) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    RegistryProfileStore profile{CFrelkWinApp::kProfileKey};
+    const std::string log = directory.Path("run.log");
+    profile.SetString("Options", "NoExecute", "0");
+    profile.SetString("Options", "EnableLogging", "1");
+    profile.SetString("Options", "LogFilename", log.c_str());
+    const std::string script = GetParam().write(directory);
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::string errors = directory.Path("errors");
+    const std::unique_ptr<StartedProgram> program =
+        screen.Start({FRELK_WIN_PROGRAM, script}, errors);
+    ExpectALostDisplayEndsTheRun(screen, *program, directory, log, errors, "FrelkWin");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FrelkWinDisplayLoss, ::testing::ValuesIn(kRunsUp),
+                         [](const ::testing::TestParamInfo<RunUp>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Registration needs no display and opens no window.
 TEST(FrelkWinRegistration, RegistersAndUnregistersAsALocalServer) {
     TemporaryRegistry registry;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The end of a started program on a console event: the windowed hosts end on one signal,
-// their runs as on a cancel, asking nothing.
+// The end of a started program on a console event, or on the loss of its display: the windowed
+// hosts end on one signal, their runs as on a cancel, asking nothing.
 
 #include <signal.h>
 #include <unistd.h>
@@ -91,6 +91,45 @@ inline void ExpectTheSignalEndsTheRunInItsBox(StartedProgram& program,
     const std::optional<int> exitCode = EndBySignal(program, signal, kSignalEndsAHostWithin);
     ASSERT_TRUE(exitCode.has_value()) << "the program stayed up";
     EXPECT_EQ(*exitCode, 128 + signal);
+    const std::string written = ReadFileBytes(log);
+    EXPECT_NE(written.find("PROGRAM INTERRUPTED: Cancelled by user"), std::string::npos) << written;
+    EXPECT_NE(written.find("End of Frelk execution"), std::string::npos) << written;
+    EXPECT_EQ(written.find("answered"), std::string::npos) << written;
+}
+
+// A script that writes its file `ready` and then loops without end, showing nothing.
+inline std::string WriteScriptLooping(const TempDirectory& directory) {
+    return directory.Write("loop.frk", "LIST READY = \"ready\";\nEXPORT READY TO \"" +
+                                           directory.Path("ready") +
+                                           "\";\nWHILE TRUE;\n  N = N + 1;\nWEND;\n");
+}
+
+// A run that a host starts, named for the test's name, and how its script is written.
+struct RunUp {
+    const char* name;
+    std::string (*write)(const TempDirectory& directory);
+};
+
+// A run waiting in a message box, and one in a loop that shows nothing.
+inline const RunUp kRunsUp[] = {{"box", &WriteScriptWaitingInABox}, {"loop", &WriteScriptLooping}};
+
+// Once the program's run is up (its file `ready` written), the virtual X server ends, as one
+// that dies does: the program ends as on a console event, its run cancelled with the cancel's
+// and the end's lines in its log, with exit 1 and a line on its standard error that names the
+// program and the lost display, within the bound of a signal's end.
+inline void ExpectALostDisplayEndsTheRun(VirtualScreen& screen, StartedProgram& program,
+                                         const TempDirectory& directory, const std::string& log,
+                                         const std::string& errors, const std::string& name) {
+    ASSERT_TRUE(program.IsStarted());
+    ASSERT_TRUE(WaitForFileText(directory.Path("ready"), "ready", std::chrono::seconds(120)))
+        << "running: " << program.IsRunning() << ReadFileBytes(errors);
+
+    ASSERT_TRUE(screen.EndServer());
+    const std::optional<int> exitCode = program.WaitForExit(kSignalEndsAHostWithin);
+    ASSERT_TRUE(exitCode.has_value()) << "the program stayed up";
+    EXPECT_EQ(*exitCode, 1);
+    EXPECT_NE(ReadFileBytes(errors).find(name + ": the display is lost ("), std::string::npos)
+        << ReadFileBytes(errors);
     const std::string written = ReadFileBytes(log);
     EXPECT_NE(written.find("PROGRAM INTERRUPTED: Cancelled by user"), std::string::npos) << written;
     EXPECT_NE(written.find("End of Frelk execution"), std::string::npos) << written;

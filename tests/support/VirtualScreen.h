@@ -71,18 +71,27 @@ private:
     std::vector<char*> pointers;
 };
 
-// A program started for a test; ended (and waited for) when the object goes.
+// A program started for a test; ended (and waited for) when the object goes. Its standard error
+// goes to the file where one is named.
 class StartedProgram {
 public:
-    StartedProgram(const std::vector<std::string>& arguments, char* const* environment) {
+    StartedProgram(const std::vector<std::string>& arguments, char* const* environment,
+                   const std::string& errorFile = "") {
         std::vector<char*> argv;
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
-        if (posix_spawn(&processId, argv[0], nullptr, nullptr, argv.data(), environment) != 0) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errorFile.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+        if (posix_spawn(&processId, argv[0], &actions, nullptr, argv.data(), environment) != 0) {
             processId = -1;
         }
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~StartedProgram() {
         if (IsRunning()) {
@@ -183,9 +192,17 @@ public:
 
     bool IsUp() const { return !display.empty(); }
 
-    // Starts a program on this screen, with the test's environment otherwise.
-    std::unique_ptr<StartedProgram> Start(const std::vector<std::string>& arguments) const {
-        return std::make_unique<StartedProgram>(arguments, environment->Get());
+    // Starts a program on this screen, with the test's environment otherwise; its standard
+    // error goes to the file where one is named.
+    std::unique_ptr<StartedProgram> Start(const std::vector<std::string>& arguments,
+                                          const std::string& errorFile = "") const {
+        return std::make_unique<StartedProgram>(arguments, environment->Get(), errorFile);
+    }
+
+    // Ends the server at once, as a server that dies ends: its clients lose their display.
+    // False when it was not running.
+    bool EndServer() {
+        return server && server->Signal(SIGKILL) && server->WaitForExit(std::chrono::seconds(30));
     }
 
     // What the screen shows now.

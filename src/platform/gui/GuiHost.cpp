@@ -57,6 +57,10 @@ std::atomic<GuiHost*> openedHost{nullptr};
 // cannot reach one; until a host is open, every Open looks again.
 GuiHost* GuiHost::Open(const char*& errorText) {
     if (GuiHost* host = openedHost) {
+        if (const char* lost = host->DisplayLost()) {
+            errorText = lost;
+            return nullptr;
+        }
         return host;
     }
     thread_local std::string reason;

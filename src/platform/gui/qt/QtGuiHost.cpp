@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -26,25 +27,6 @@ namespace platform {
 
 namespace {
 
-// Work that another thread waits for.
-class Completion {
-public:
-    void Signal() {
-        std::lock_guard lock(mutex);
-        done = true;
-        condition.notify_all();
-    }
-    void Wait() {
-        std::unique_lock lock(mutex);
-        condition.wait(lock, [this] { return done; });
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable condition;
-    bool done = false;
-};
-
 // Where a call handed to the GUI thread stands; guarded by the host's call mutex.
 enum class CallStep { Waiting, Running, Done, Dropped };
 
@@ -59,33 +41,159 @@ void EndShow(QWidget& shown) {
     }
 }
 
+// A thread that must never again run the toolkit's code waits here, holding nothing of the
+// host's, to the end of the process.
+[[noreturn]] void ParkForGood() {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+}
+
+// The process ends with its exit status at once, its output flushed, without the static
+// destructors that would wait for the held GUI thread.
+void EndWithoutTeardown(int status, void* /*unused*/) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 }  // namespace
 
-QtGuiHost* QtGuiHost::Start(char* /*errorText*/, size_t /*size*/) {
+QtGuiHost* QtGuiHost::Start(char* errorText, size_t size) {
     static QtGuiHost host;
+    if (const char* reason = host.DisplayLost()) {
+        std::snprintf(errorText, size, "%s", reason);
+        return nullptr;
+    }
     return &host;
 }
 
 QtGuiHost::QtGuiHost() {
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "Frelk";
-        static char* argv[] = {name, nullptr};
-        // Never deleted: it lives as long as the process.
-        auto* application = new QApplication(argc, argv);
-        application->setQuitOnLastWindowClosed(false);
+    if (QCoreApplication::instance() != nullptr) {
+        watch.emplace([this](const std::string& reason) { return OnDisplayLost(reason); },
+                      DisplayLossWatch::Thread::OfApplication);
+        // Made here, before this host is complete, so that the pool outlives the host at the
+        // process's end (statics end in the reverse order of their making).
+        QThreadPool::globalInstance();
+        return;
     }
-    // Made here, before this host is complete, so that the pool outlives the host at the
-    // process's end (statics end in the reverse order of their making).
+    ownsApplication = true;
+    std::future<void> started = starting.emplace().get_future();
+    applicationThread = std::thread([this] { RunApplication(); });
+    started.wait();
+}
+
+void QtGuiHost::RunApplication() {
+    // A toolkit that cannot start on its display says so here, where the watch sees it.
+    watch.emplace([this](const std::string& reason) { return OnDisplayLost(reason); });
+    static int argc = 1;
+    static char name[] = "Frelk";
+    static char* argv[] = {name, nullptr};
+    // Never deleted: it lives as long as the process.
+    auto* application = new QApplication(argc, argv);
+    application->setQuitOnLastWindowClosed(false);
     QThreadPool::globalInstance();
+    std::exchange(starting, std::nullopt)->set_value();
+    std::unique_lock lock(callMutex);
+    for (;;) {
+        guiThreadIdle = true;
+        callChanged.notify_all();
+        callChanged.wait(lock, [this] { return demand > 0 || ending; });
+        if (ending) {
+            parked = true;
+            callChanged.notify_all();
+            lock.unlock();
+            ParkForGood();
+        }
+        guiThreadIdle = false;
+        lock.unlock();
+        QEventLoop loop;
+        serving = &loop;
+        loop.exec();
+        serving = nullptr;
+        lock.lock();
+    }
+}
+
+QtGuiHost::Demand::Demand(QtGuiHost& host) : host(host) {
+    if (host.ownsApplication) {
+        std::lock_guard lock(host.callMutex);
+        ++host.demand;
+        host.callChanged.notify_all();
+    }
+}
+
+// The last caller to leave has the loop end once it has handled what came before, and waits
+// until the thread is idle, so that the toolkit does nothing once no run waits for it (the
+// process may end then, its statics with it).
+QtGuiHost::Demand::~Demand() {
+    if (!host.ownsApplication) {
+        return;
+    }
+    std::unique_lock lock(host.callMutex);
+    if (--host.demand > 0) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&host = host] {
+            std::lock_guard lock(host.callMutex);
+            if (host.demand == 0 && host.serving != nullptr) {
+                host.serving->quit();
+            }
+        },
+        Qt::QueuedConnection);
+    host.callChanged.wait(lock,
+                          [this] { return host.guiThreadIdle || host.demand > 0 || host.lost; });
 }
 
 // The application object is never deleted, so nothing else ends the pooled threads that a file
-// chooser leaves behind; a process must not end while they run.
+// chooser leaves behind; a process must not end while they run. The host's own GUI thread stays
+// idle, outside the toolkit, to the end of the process, as the application object stays: its
+// end would tear down the toolkit's data of the thread after the toolkit's statics have gone.
 QtGuiHost::~QtGuiHost() {
+    if (applicationThread.joinable()) {
+        std::unique_lock lock(callMutex);
+        ending = true;
+        callChanged.notify_all();
+        callChanged.wait(lock, [this] { return parked; });
+        applicationThread.detach();
+    }
     if (QThreadPool* pool = QThreadPool::globalInstance()) {
         pool->waitForDone(kPoolEndMilliseconds);
     }
+}
+
+const char* QtGuiHost::DisplayLost() const {
+    return lost.load(std::memory_order_acquire) ? lostReason : nullptr;
+}
+
+// Whoever waits for the GUI thread stops waiting: the thread does no more for the host, whose
+// shows a run may now end without it.
+bool QtGuiHost::OnDisplayLost(const std::string& reason) {
+    {
+        std::lock_guard lock(callMutex);
+        if (!lost) {
+            std::snprintf(lostReason, sizeof lostReason,
+                          starting ? "Cannot show windows: no display (%s)"
+                                   : "Cannot show windows: the display is lost (%s)",
+                          reason.c_str());
+            lost.store(true, std::memory_order_release);
+        }
+        callChanged.notify_all();
+    }
+    if (!ownsApplication) {
+        // The program's application: its own watch ends the program.
+        return false;
+    }
+    HoldGuiThread();
+}
+
+void QtGuiHost::HoldGuiThread() {
+    on_exit(&EndWithoutTeardown, nullptr);
+    if (starting) {
+        std::exchange(starting, std::nullopt)->set_value();
+    }
+    ParkForGood();
 }
 
 bool QtGuiHost::OnGuiThread() {
@@ -94,12 +202,17 @@ bool QtGuiHost::OnGuiThread() {
 
 // The caller gives up only on a call that has not begun: the work uses the caller's objects,
 // and work that has begun is short: it opens a show, or reads or writes the clipboard, and
-// never runs a loop of its own.
+// never runs a loop of its own. Once the display is lost the caller gives up on any call: the
+// GUI thread never goes on with work it had begun.
 bool QtGuiHost::CallOnGuiThread(const GuiShowOwner& owner, const std::function<void()>& work) {
+    if (lost) {
+        return false;
+    }
     if (OnGuiThread()) {
         work();
         return true;
     }
+    const Demand demand(*this);
     auto step = std::make_shared<CallStep>(CallStep::Waiting);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -118,13 +231,15 @@ bool QtGuiHost::CallOnGuiThread(const GuiShowOwner& owner, const std::function<v
         },
         Qt::QueuedConnection);
     std::unique_lock lock(callMutex);
-    callChanged.wait(lock, [&step, &owner] {
-        return *step == CallStep::Done || (*step == CallStep::Waiting && owner.IsStopped());
+    callChanged.wait(lock, [this, &step, &owner] {
+        return *step == CallStep::Done || lost || (*step == CallStep::Waiting && owner.IsStopped());
     });
     if (*step == CallStep::Done) {
         return true;
     }
-    *step = CallStep::Dropped;
+    if (*step == CallStep::Waiting) {
+        *step = CallStep::Dropped;
+    }
     return false;
 }
 
@@ -136,6 +251,9 @@ ShowMark QtGuiHost::NextMark(const GuiShowOwner& owner) {
 // before it reads the newest show's serial: either the end the stop sends reaches the show or
 // the show sees the stop as it opens.
 void QtGuiHost::RunShow(const GuiShowOwner& owner, const OpenShow& open) {
+    if (lost) {
+        return;
+    }
     const auto openMarked = [this, &owner, &open](std::function<void()> ended) {
         QWidget* shown = open(std::move(ended));
         MarkShow(*shown, NextMark(owner));
@@ -155,11 +273,18 @@ void QtGuiHost::RunShow(const GuiShowOwner& owner, const OpenShow& open) {
         }
         return;
     }
-    Completion closed;
-    // A show that never opened calls no end.
-    if (CallOnGuiThread(owner,
-                        [&openMarked, &closed] { openMarked([&closed] { closed.Signal(); }); })) {
-        closed.Wait();
+    // A show that never opened calls no end; one that ends after the display was lost, and its
+    // wait with it, finds its flag still there.
+    const Demand demand(*this);
+    auto closed = std::make_shared<bool>(false);
+    const auto close = [this, closed] {
+        std::lock_guard lock(callMutex);
+        *closed = true;
+        callChanged.notify_all();
+    };
+    if (CallOnGuiThread(owner, [&openMarked, &close] { openMarked(close); })) {
+        std::unique_lock lock(callMutex);
+        callChanged.wait(lock, [this, &closed] { return *closed || lost; });
     }
 }
 
@@ -234,6 +359,12 @@ void QtGuiHost::WriteClipboard(const GuiShowOwner& owner, const char* text, size
 // thread, the GUI thread, and then waits for the run, which waits for its window; a posted end
 // would come only after that wait. Every show tells its waiter as it ends.
 void QtGuiHost::EndShows(const GuiShowOwner& owner) {
+    // After the display's loss the GUI thread does nothing more, and no show waits for it.
+    if (lost) {
+        std::lock_guard lock(callMutex);
+        callChanged.notify_all();
+        return;
+    }
     const ShowMark newest{reinterpret_cast<quintptr>(&owner), newestShow};
     const auto endOwnersShows = [newest] {
         for (QWidget* shown : QApplication::topLevelWidgets()) {
