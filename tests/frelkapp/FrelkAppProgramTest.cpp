@@ -166,7 +166,7 @@ TEST_P(FrelkAppDisplayLoss, EndsTheProgramWithItsRunsLines) {
     const std::string errors = directory.Path("errors");
     const std::unique_ptr<StartedProgram> program =
         screen.Start({FRELK_APP_PROGRAM, control}, errors);
-    ExpectALostDisplayEndsTheRun(screen, *program, directory, log, errors, "FrelkApp");
+    ExpectALostDisplayEndsTheRun(screen, *program, GetParam(), directory, log, errors, "FrelkApp");
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FrelkAppDisplayLoss, ::testing::ValuesIn(kRunsUp),

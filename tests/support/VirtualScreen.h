@@ -40,10 +40,10 @@ inline bool ShowsColour(const QImage& screen, QRgb colour) {
 
 // The test's environment for a program it starts: the settings ("NAME=value") in place of the
 // test's own values of those variables, the cleared variables left out.
-class ProgramEnvironment {
+class StartedProgramEnvironment {
 public:
-    explicit ProgramEnvironment(const std::vector<std::string>& settings,
-                                const std::vector<std::string>& cleared = {}) {
+    explicit StartedProgramEnvironment(const std::vector<std::string>& settings,
+                                       const std::vector<std::string>& cleared = {}) {
         std::vector<std::string> names = cleared;
         for (const std::string& setting : settings) {
             names.push_back(setting.substr(0, setting.find('=')));
@@ -61,8 +61,8 @@ public:
         }
         pointers.push_back(nullptr);
     }
-    ProgramEnvironment(const ProgramEnvironment&) = delete;
-    ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
+    StartedProgramEnvironment(const StartedProgramEnvironment&) = delete;
+    StartedProgramEnvironment& operator=(const StartedProgramEnvironment&) = delete;
 
     char* const* Get() const { return pointers.data(); }
 
@@ -459,5 +459,5 @@ private:
     std::string frameBuffers;
     std::unique_ptr<StartedProgram> server;
     std::string display;
-    std::optional<ProgramEnvironment> environment;
+    std::optional<StartedProgramEnvironment> environment;
 };

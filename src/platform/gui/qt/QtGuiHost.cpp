@@ -142,8 +142,8 @@ QtGuiHost::Demand::~Demand() {
             }
         },
         Qt::QueuedConnection);
-    host.callChanged.wait(lock,
-                          [this] { return host.guiThreadIdle || host.demand > 0 || host.lost; });
+    host.callChanged.wait(
+        lock, [this] { return host.guiThreadIdle || host.demand > 0 || host.waitsReleased; });
 }
 
 // The application object is never deleted, so nothing else ends the pooled threads that a file
@@ -167,8 +167,10 @@ const char* QtGuiHost::DisplayLost() const {
     return lost.load(std::memory_order_acquire) ? lostReason : nullptr;
 }
 
-// Whoever waits for the GUI thread stops waiting: the thread does no more for the host, whose
-// shows a run may now end without it.
+// The GUI thread does no more for the host. On its own thread, whoever waits for it stops
+// waiting at once; on the program's, the program's own watch ends the program, first stopping
+// its runs, whose stop ends their waits (EndShows), so that none goes on as if its window had
+// been answered.
 bool QtGuiHost::OnDisplayLost(const std::string& reason) {
     {
         std::lock_guard lock(callMutex);
@@ -179,10 +181,10 @@ bool QtGuiHost::OnDisplayLost(const std::string& reason) {
                           reason.c_str());
             lost.store(true, std::memory_order_release);
         }
+        waitsReleased = waitsReleased || ownsApplication;
         callChanged.notify_all();
     }
     if (!ownsApplication) {
-        // The program's application: its own watch ends the program.
         return false;
     }
     HoldGuiThread();
@@ -232,7 +234,8 @@ bool QtGuiHost::CallOnGuiThread(const GuiShowOwner& owner, const std::function<v
         Qt::QueuedConnection);
     std::unique_lock lock(callMutex);
     callChanged.wait(lock, [this, &step, &owner] {
-        return *step == CallStep::Done || lost || (*step == CallStep::Waiting && owner.IsStopped());
+        return *step == CallStep::Done || waitsReleased ||
+               (*step == CallStep::Waiting && owner.IsStopped());
     });
     if (*step == CallStep::Done) {
         return true;
@@ -284,7 +287,7 @@ void QtGuiHost::RunShow(const GuiShowOwner& owner, const OpenShow& open) {
     };
     if (CallOnGuiThread(owner, [&openMarked, &close] { openMarked(close); })) {
         std::unique_lock lock(callMutex);
-        callChanged.wait(lock, [this, &closed] { return *closed || lost; });
+        callChanged.wait(lock, [this, &closed] { return *closed || waitsReleased; });
     }
 }
 
@@ -359,9 +362,11 @@ void QtGuiHost::WriteClipboard(const GuiShowOwner& owner, const char* text, size
 // thread, the GUI thread, and then waits for the run, which waits for its window; a posted end
 // would come only after that wait. Every show tells its waiter as it ends.
 void QtGuiHost::EndShows(const GuiShowOwner& owner) {
-    // After the display's loss the GUI thread does nothing more, and no show waits for it.
+    // After the display's loss the GUI thread does nothing more for the host: the stop of a
+    // run (on the program's own end) ends every wait for it.
     if (lost) {
         std::lock_guard lock(callMutex);
+        waitsReleased = true;
         callChanged.notify_all();
         return;
     }

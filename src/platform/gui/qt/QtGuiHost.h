@@ -111,6 +111,8 @@ private:
     // Set once, under callMutex, with the reason first.
     std::atomic<bool> lost{false};
     char lostReason[kReasonSize] = {};
+    // Once the display is lost, whether every wait for the GUI thread has ended (under callMutex).
+    bool waitsReleased = false;
     // Told once the application of the host's own runs, or could not start.
     std::optional<std::promise<void>> starting;
     std::optional<DisplayLossWatch> watch;
