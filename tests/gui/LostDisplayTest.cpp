@@ -54,13 +54,14 @@ TEST_P(LostDisplay, TheWindowStatementFailsAndTheRunEndsWithItsLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shows, LostDisplay,
-    ::testing::Values(
-        LostCase{"tree", "TREE \"t\" TITLE \"Places\";\nTREE \"t\" ADD \"World\";\n"
-                         "TREE \"t\" SHOW;\nLOG \"after the tree\";\n",
-                 "Places", "Start of Frelk execution", "after the tree"},
-        LostCase{"popup", "LOG \"in the box\" POPUP;\nLOG \"after the box\";\n"
-                          "CLIPBOARD READ R;\nLOG \"after the clipboard\";\n",
-                 "Frelk message", "after the box", "after the clipboard"}),
+    ::testing::Values(LostCase{"tree",
+                               "TREE \"t\" TITLE \"Places\";\nTREE \"t\" ADD \"World\";\n"
+                               "TREE \"t\" SHOW;\nLOG \"after the tree\";\n",
+                               "Places", "Start of Frelk execution", "after the tree"},
+                      LostCase{"popup",
+                               "LOG \"in the box\" POPUP;\nLOG \"after the box\";\n"
+                               "CLIPBOARD READ R;\nLOG \"after the clipboard\";\n",
+                               "Frelk message", "after the box", "after the clipboard"}),
     [](const ::testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
