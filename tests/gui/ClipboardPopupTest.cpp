@@ -168,6 +168,8 @@ TEST(GuiHostTest, WithoutADisplayAWindowStatementStopsTheScriptWithAMessage) {
         {nullptr, nullptr, "no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set)"},
         {nullptr, ":64999", "no display (cannot connect to the X display \":64999\")"},
         {"xcb", ":64999", "no display (cannot connect to the X display \":64999\")"},
+        // A platform that cannot start: the toolkit's own reason, never its abort.
+        {"nowhere", nullptr, "no display (This application failed to start"},
     };
     const std::string log = directory.Path("run.log");
     for (const auto& test : cases) {

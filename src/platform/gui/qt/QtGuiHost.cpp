@@ -151,6 +151,12 @@ QtGuiHost::Demand::~Demand() {
 // idle, outside the toolkit, to the end of the process, as the application object stays: its
 // end would tear down the toolkit's data of the thread after the toolkit's statics have gone.
 QtGuiHost::~QtGuiHost() {
+    if (applicationThread.joinable() && waitsReleased) {
+        // Held since the toolkit failed to start: the process's end set up then comes next, and
+        // nothing may wait for the thread.
+        applicationThread.detach();
+        return;
+    }
     if (applicationThread.joinable()) {
         std::unique_lock lock(callMutex);
         ending = true;
