@@ -1,5 +1,15 @@
 #include "foundation/ExecutionCancel.h"
 
+namespace {
+
+thread_local int cancelsUnderWay = 0;
+
+}  // namespace
+
+bool ExecutionCancel::CancelUnderWayOnThisThread() {
+    return cancelsUnderWay > 0;
+}
+
 void ExecutionCancel::Open() {
     std::lock_guard lock(mutex);
     open = true;
@@ -33,6 +43,10 @@ void ExecutionCancel::EndExecute() {
 }
 
 bool ExecutionCancel::Cancel(const std::function<void()>& deliver) {
+    struct UnderWay {
+        UnderWay() { ++cancelsUnderWay; }
+        ~UnderWay() { --cancelsUnderWay; }
+    } underWay;
     std::unique_lock lock(mutex);
     if (!open) {
         return true;

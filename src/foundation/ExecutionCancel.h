@@ -25,6 +25,9 @@ public:
     // still running as the delivery time ran out. An exception of `deliver` ends the repeats and
     // reaches the caller.
     bool Cancel(const std::function<void()>& deliver);
+    // Whether a Cancel of any run is under way on the calling thread: what it delivers may reach
+    // back to the thread's caller (a window toolkit's message), which must not begin another.
+    static bool CancelUnderWayOnThisThread();
 
 private:
     void EndExecute();

@@ -17,9 +17,10 @@ ClipboardAccess::ClipboardAccess(const platform::GuiShowOwner& owner) : owner(ow
     }
 }
 
-ClipboardAccess::~ClipboardAccess() {
+void ClipboardAccess::Write() {
     if (hasText && !hasError) {
         host->WriteClipboard(owner, collected.data(), collected.size());
+        FailWhereTheDisplayIsLost();
     }
 }
 
@@ -28,12 +29,19 @@ void ClipboardAccess::Fail(const char* text) {
     errorText = text;
 }
 
+void ClipboardAccess::FailWhereTheDisplayIsLost() {
+    if (const char* lost = host->DisplayLost()) {
+        Fail(lost);
+    }
+}
+
 void ClipboardAccess::Take(const char* text, size_t length) {
     clipboardText.assign(text, length);
 }
 
 std::vector<TextString> ClipboardAccess::ReadLines() {
     host->ReadClipboard(owner, *this);
+    FailWhereTheDisplayIsLost();
     std::vector<TextString> lines;
     for (size_t position = 0; position < clipboardText.size();) {
         const size_t end =
@@ -60,4 +68,5 @@ void ClipboardAccess::AddLine(const TextString& line) {
 
 void ClipboardAccess::Empty() {
     host->ClearClipboard(owner);
+    FailWhereTheDisplayIsLost();
 }

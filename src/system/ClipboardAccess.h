@@ -9,20 +9,22 @@
 #include "platform/gui/GuiShowOwner.h"
 
 // The clipboard for one statement: lines read from its text, lines collected to replace it
-// when the access ends, or emptying it. Reading splits at CR LF, or at any other CR or LF, so
-// blank lines stay. Reading, adding and emptying are for an access without an error.
+// (Write), or emptying it. Reading splits at CR LF, or at any other CR or LF, so blank lines
+// stay. Reading, adding, writing and emptying are for an access without an error; a display
+// lost during one is its error.
 class ClipboardAccess final : private platform::GuiTextSink {
 public:
     // For the run that the owner names, whose stop ends a wait for the clipboard.
     explicit ClipboardAccess(const platform::GuiShowOwner& owner);
     ClipboardAccess(const ClipboardAccess&) = delete;
     ClipboardAccess& operator=(const ClipboardAccess&) = delete;
-    // Hands the collected lines to the clipboard; a failure here is not reported.
-    ~ClipboardAccess();
+    ~ClipboardAccess() = default;
 
     std::vector<TextString> ReadLines();
     // Collects a line, joined to the ones before by CR LF.
     void AddLine(const TextString& line);
+    // Hands the collected lines to the clipboard, when lines were collected.
+    void Write();
     void Empty();
 
     bool HasError() const { return hasError; }
@@ -31,6 +33,7 @@ public:
 private:
     void Take(const char* text, size_t length) override;
     void Fail(const char* text);
+    void FailWhereTheDisplayIsLost();
 
     const platform::GuiShowOwner& owner;
     platform::GuiHost* host = nullptr;

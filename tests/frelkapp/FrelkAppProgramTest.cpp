@@ -146,6 +146,34 @@ TEST_P(FrelkAppConsoleEvent, EndsTheProgramWithItsRunWaitingInAMessageBox) {
     ExpectTheSignalEndsTheRunInItsBox(program, directory, log, GetParam().signal);
 }
 
+// The X server ends while the application it ran at start is up, in a message box or in a loop
+// that shows nothing: FrelkApp ends as on a console event, the run cancelled and its log closed
+// with the cancel's and the end's lines, with exit 1 and the reason.
+class FrelkAppDisplayLoss : public ::testing::TestWithParam<RunUp> {};
+
+TEST_P(FrelkAppDisplayLoss, EndsTheProgramWithItsRunsLines) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    const std::string log = directory.Path("run.log");
+    const std::string control = directory.Write(
+        "app.ctl", "TITLE=Tools\nLOGFILE=" + log + "\nSCRIPT=" + GetParam().write(directory) +
+                       "\nNAME=Demo\nAUTORUN=TRUE\n");
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::string errors = directory.Path("errors");
+    const std::unique_ptr<StartedProgram> program =
+        screen.Start({FRELK_APP_PROGRAM, control}, errors);
+    ExpectALostDisplayEndsTheRun(screen, *program, GetParam(), directory, log, errors, "FrelkApp");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FrelkAppDisplayLoss, ::testing::ValuesIn(kRunsUp),
+                         [](const ::testing::TestParamInfo<RunUp>& info) {
+                             return std::string(info.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Events, FrelkAppConsoleEvent, ::testing::ValuesIn(kConsoleEvents),
                          [](const ::testing::TestParamInfo<ConsoleEvent>& info) {
                              return std::string(info.param.name);

@@ -126,4 +126,20 @@ TEST(FrelkConsoleProgram, OneTerminationSignalEndsItWithADialogOpen) {
     EXPECT_EQ(*exitCode, 128 + SIGTERM);
 }
 
+// The X server ends while the console is up: it ends with exit 1 and the reason, not by the
+// window toolkit's own end.
+TEST(FrelkConsoleProgram, ALostDisplayEndsItWithItsReason) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::string errors = directory.Path("errors");
+    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_CONSOLE_PROGRAM}, errors);
+    ASSERT_TRUE(screen.Focus("Frelk Service Console"));
+    ExpectALostDisplayEndsTheProgram(screen, *program, errors, "FrelkConsole");
+}
+
 }  // namespace

@@ -473,6 +473,84 @@ INSTANTIATE_TEST_SUITE_P(Events, FrelkWinConsoleEvent, ::testing::ValuesIn(kCons
                              return std::string(info.param.name);
                          });
 
+// A console event while the script editor of F3 is open ends FrelkWin at once, as a program that
+// the signal ended, without waiting for the editor, which goes on.
+class FrelkWinEditorOpen : public ::testing::TestWithParam<ConsoleEvent> {};
+
+TEST_P(FrelkWinEditorOpen, AConsoleEventEndsTheProgramAtOnce) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    RegistryProfileStore profile{CFrelkWinApp::kProfileKey};
+    const std::string editorProcess = directory.Path("editor.pid");
+    const std::string editor = directory.Write(
+        "editor.sh", "#!/bin/sh\necho $$ > " + editorProcess + "\nexec sleep 600\n");
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    profile.SetString("Options", "Editor", editor.c_str());
+    const std::string script = directory.Write("edited.frk", "LOG \"edited\";\n");
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM, script});
+    // F3 reaches the script's window only once it is up and drawn; a second press while the
+    // editor is open waits, as all input does, until the editor has ended.
+    ASSERT_TRUE(screen.WaitForScreen([](const QImage&) { return true; }));
+    bool editorUp = false;
+    for (int press = 0; press < 3 && !editorUp; ++press) {
+        ASSERT_TRUE(screen.Focus("FrelkWin"));
+        screen.Press({"F3"});
+        editorUp = WaitForFileText(editorProcess, "\n", std::chrono::seconds(20));
+    }
+    ASSERT_TRUE(editorUp);
+    const pid_t editing = std::stoi(ReadFileBytes(editorProcess));
+
+    const std::optional<int> exitCode =
+        EndBySignal(*program, GetParam().signal, kSignalEndsAHostWithin);
+    const bool editorStaysUp = kill(editing, 0) == 0;
+    kill(editing, SIGKILL);
+    ASSERT_TRUE(exitCode.has_value()) << "the program waited for its editor";
+    EXPECT_EQ(*exitCode, 128 + GetParam().signal);
+    EXPECT_TRUE(editorStaysUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, FrelkWinEditorOpen,
+                         ::testing::Values(ConsoleEvent{"SIGTERM", SIGTERM},
+                                           ConsoleEvent{"SIGHUP", SIGHUP}),
+                         [](const ::testing::TestParamInfo<ConsoleEvent>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The X server ends while a run is up, in a message box or in a loop that shows nothing: FrelkWin
+// ends as on a console event, the run cancelled and its log closed with the cancel's and the
+// end's lines, with exit 1 and the reason, never held by the window toolkit.
+class FrelkWinDisplayLoss : public ::testing::TestWithParam<RunUp> {};
+
+TEST_P(FrelkWinDisplayLoss, EndsTheProgramWithItsRunsLines) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    RegistryProfileStore profile{CFrelkWinApp::kProfileKey};
+    const std::string log = directory.Path("run.log");
+    profile.SetString("Options", "NoExecute", "0");
+    profile.SetString("Options", "EnableLogging", "1");
+    profile.SetString("Options", "LogFilename", log.c_str());
+    const std::string script = GetParam().write(directory);
+    VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::string errors = directory.Path("errors");
+    const std::unique_ptr<StartedProgram> program =
+        screen.Start({FRELK_WIN_PROGRAM, script}, errors);
+    ExpectALostDisplayEndsTheRun(screen, *program, GetParam(), directory, log, errors, "FrelkWin");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FrelkWinDisplayLoss, ::testing::ValuesIn(kRunsUp),
+                         [](const ::testing::TestParamInfo<RunUp>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Registration needs no display and opens no window.
 TEST(FrelkWinRegistration, RegistersAndUnregistersAsALocalServer) {
     TemporaryRegistry registry;

@@ -2,9 +2,11 @@
 // what a run without a display, or without any window, does to the process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/InterpreterCoreScript.h"
 #include "gui/ScriptedObserver.h"
@@ -125,10 +127,13 @@ namespace {
 
 // Runs the console runner on the script with the environment as it is.
 ProgramRun RunScript(const TempDirectory& directory, const std::string& text,
-                     const char* name = "run.frk") {
+                     const char* name = "run.frk", const std::vector<std::string>& options = {}) {
     const std::string file = directory.Path(name);
     std::ofstream(file) << text;
-    return RunProgram(directory, FRELK_PROGRAM, {"Frelk", "-q", "@" + file});
+    std::vector<std::string> arguments{"Frelk", "-q"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back("@" + file);
+    return RunProgram(directory, FRELK_PROGRAM, arguments);
 }
 
 // Sets or removes an environment variable for the life of the object.
@@ -150,20 +155,42 @@ private:
 
 }  // namespace
 
+// Without a display, or with one that cannot be reached (a DISPLAY that no X server serves, as
+// an old one after ssh is), a window statement stops the script with the reason, also in the
+// run's log file, and LOG POPUP writes its line alone; nothing ends the process.
 TEST(GuiHostTest, WithoutADisplayAWindowStatementStopsTheScriptWithAMessage) {
     const TempDirectory directory;
-    const ChangedVariable platform("QT_QPA_PLATFORM", nullptr);
-    const ChangedVariable display("DISPLAY", nullptr);
-    const ChangedVariable wayland("WAYLAND_DISPLAY", nullptr);
-    for (const char* statement : {"TREE \"t\" SHOW;", "CLIPBOARD READ R;"}) {
-        const ProgramRun run = RunScript(directory, std::string("CONSOLEMODE FALSE;") + statement);
-        EXPECT_EQ(run.exitCode, 1) << statement << run.out << run.err;
-        EXPECT_NE((run.out + run.err).find("Cannot show windows: no display"), std::string::npos)
-            << run.out << run.err;
+    const struct {
+        const char* platform;
+        const char* display;
+        std::string reason;
+    } cases[] = {
+        {nullptr, nullptr, "no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set)"},
+        {nullptr, ":64999", "no display (cannot connect to the X display \":64999\")"},
+        {"xcb", ":64999", "no display (cannot connect to the X display \":64999\")"},
+        // A platform that cannot start: the toolkit's own reason, never its abort.
+        {"nowhere", nullptr, "no display (This application failed to start"},
+    };
+    const std::string log = directory.Path("run.log");
+    for (const auto& test : cases) {
+        const ChangedVariable platform("QT_QPA_PLATFORM", test.platform);
+        const ChangedVariable display("DISPLAY", test.display);
+        const ChangedVariable wayland("WAYLAND_DISPLAY", nullptr);
+        const std::string told = "PROGRAM INTERRUPTED: Cannot show windows: " + test.reason;
+        for (const char* statement : {"TREE \"t\" SHOW;", "CLIPBOARD READ R;"}) {
+            std::remove(log.c_str());
+            const ProgramRun run = RunScript(
+                directory, std::string("CONSOLEMODE FALSE;") + statement, "run.frk", {"+" + log});
+            EXPECT_EQ(run.exitCode, 1) << statement << run.out << run.err;
+            EXPECT_NE(run.out.find(told), std::string::npos) << run.out << run.err;
+            const std::string logged = ReadFileBytes(log);
+            EXPECT_NE(logged.find(told), std::string::npos) << logged;
+        }
+        const ProgramRun popup =
+            RunScript(directory, "CONSOLEMODE FALSE; LOG \"shown alone\" POPUP;");
+        EXPECT_EQ(popup.exitCode, 0) << popup.out << popup.err;
+        EXPECT_NE(popup.out.find("shown alone"), std::string::npos) << popup.out;
     }
-    const ProgramRun popup = RunScript(directory, "CONSOLEMODE FALSE; LOG \"shown alone\" POPUP;");
-    EXPECT_EQ(popup.exitCode, 0) << popup.out << popup.err;
-    EXPECT_NE(popup.out.find("shown alone"), std::string::npos) << popup.out;
 }
 
 // The dialogs of INPUT NOW and OBJ EDIT count as cancelled where no window can be shown, and

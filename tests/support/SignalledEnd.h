@@ -1,7 +1,7 @@
 #pragma once
 
-// The end of a started program on a console event: the windowed hosts end on one signal,
-// their runs as on a cancel, asking nothing.
+// The end of a started program on a console event, or on the loss of its display: the windowed
+// hosts end on one signal, their runs as on a cancel, asking nothing.
 
 #include <signal.h>
 #include <unistd.h>
@@ -48,10 +48,10 @@ inline std::string WriteScriptWaitingInABox(const TempDirectory& directory) {
 // The test's environment for a program on Qt's offscreen platform, whose leak check takes the
 // suppressions of the file: the raster engine's pooled threads may still be ending as the
 // program ends, their per-thread data then unseen by the leak check.
-class OffscreenProgramEnvironment : public ProgramEnvironment {
+class OffscreenProgramEnvironment : public StartedProgramEnvironment {
 public:
     explicit OffscreenProgramEnvironment(const std::string& leakSuppressions)
-        : ProgramEnvironment(
+        : StartedProgramEnvironment(
               {"QT_QPA_PLATFORM=offscreen", "LSAN_OPTIONS=suppressions=" + leakSuppressions}) {}
 };
 
@@ -95,4 +95,63 @@ inline void ExpectTheSignalEndsTheRunInItsBox(StartedProgram& program,
     EXPECT_NE(written.find("PROGRAM INTERRUPTED: Cancelled by user"), std::string::npos) << written;
     EXPECT_NE(written.find("End of Frelk execution"), std::string::npos) << written;
     EXPECT_EQ(written.find("answered"), std::string::npos) << written;
+}
+
+// A script that writes its file `ready` and then loops without end, showing nothing.
+inline std::string WriteScriptLooping(const TempDirectory& directory) {
+    return directory.Write("loop.frk", "LIST READY = \"ready\";\nEXPORT READY TO \"" +
+                                           directory.Path("ready") +
+                                           "\";\nN = 0;\nWHILE TRUE;\n  N = N + 1;\nWEND;\n");
+}
+
+// A run that a host starts, named for the test's name, how its script is written, and the title
+// of the window it waits in, if any.
+struct RunUp {
+    const char* name;
+    std::string (*write)(const TempDirectory& directory);
+    const char* shown;
+};
+
+// A run waiting in a message box, and one in a loop that shows nothing.
+inline const RunUp kRunsUp[] = {{"box", &WriteScriptWaitingInABox, "Frelk message"},
+                                {"loop", &WriteScriptLooping, nullptr}};
+
+// Once the program's run is up (its file `ready` written, its window shown), the virtual X server
+// ends, as one that dies does: the program ends as on a console event, its run cancelled with the
+// cancel's and the end's lines in its log, with exit 1 and a line on its standard error that names
+// the program and the lost display, within the bound of a signal's end.
+inline void ExpectALostDisplayEndsTheRun(VirtualScreen& screen, StartedProgram& program,
+                                         const RunUp& run, const TempDirectory& directory,
+                                         const std::string& log, const std::string& errors,
+                                         const std::string& name) {
+    ASSERT_TRUE(program.IsStarted());
+    ASSERT_TRUE(WaitForFileText(directory.Path("ready"), "ready", std::chrono::seconds(120)))
+        << "running: " << program.IsRunning() << ReadFileBytes(errors);
+    if (run.shown != nullptr) {
+        ASSERT_FALSE(screen.WaitForWindow(run.shown).empty());
+    }
+
+    ASSERT_TRUE(screen.EndServer());
+    const std::optional<int> exitCode = program.WaitForExit(kSignalEndsAHostWithin);
+    ASSERT_TRUE(exitCode.has_value()) << "the program stayed up";
+    EXPECT_EQ(*exitCode, 1);
+    EXPECT_NE(ReadFileBytes(errors).find(name + ": the display is lost ("), std::string::npos)
+        << ReadFileBytes(errors);
+    const std::string written = ReadFileBytes(log);
+    EXPECT_NE(written.find("PROGRAM INTERRUPTED: Cancelled by user"), std::string::npos) << written;
+    EXPECT_NE(written.find("End of Frelk execution"), std::string::npos) << written;
+    EXPECT_EQ(written.find("answered"), std::string::npos) << written;
+}
+
+// The virtual X server ends while the program's window is up: the program ends with exit 1 and
+// a line on its standard error that names it and the lost display, within the bound of a
+// signal's end.
+inline void ExpectALostDisplayEndsTheProgram(VirtualScreen& screen, StartedProgram& program,
+                                             const std::string& errors, const std::string& name) {
+    ASSERT_TRUE(screen.EndServer());
+    const std::optional<int> exitCode = program.WaitForExit(kSignalEndsAHostWithin);
+    ASSERT_TRUE(exitCode.has_value()) << name << " stayed up";
+    EXPECT_EQ(*exitCode, 1);
+    EXPECT_NE(ReadFileBytes(errors).find(name + ": the display is lost ("), std::string::npos)
+        << ReadFileBytes(errors);
 }

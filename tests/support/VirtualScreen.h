@@ -40,10 +40,10 @@ inline bool ShowsColour(const QImage& screen, QRgb colour) {
 
 // The test's environment for a program it starts: the settings ("NAME=value") in place of the
 // test's own values of those variables, the cleared variables left out.
-class ProgramEnvironment {
+class StartedProgramEnvironment {
 public:
-    explicit ProgramEnvironment(const std::vector<std::string>& settings,
-                                const std::vector<std::string>& cleared = {}) {
+    explicit StartedProgramEnvironment(const std::vector<std::string>& settings,
+                                       const std::vector<std::string>& cleared = {}) {
         std::vector<std::string> names = cleared;
         for (const std::string& setting : settings) {
             names.push_back(setting.substr(0, setting.find('=')));
@@ -61,8 +61,8 @@ public:
         }
         pointers.push_back(nullptr);
     }
-    ProgramEnvironment(const ProgramEnvironment&) = delete;
-    ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
+    StartedProgramEnvironment(const StartedProgramEnvironment&) = delete;
+    StartedProgramEnvironment& operator=(const StartedProgramEnvironment&) = delete;
 
     char* const* Get() const { return pointers.data(); }
 
@@ -71,18 +71,27 @@ private:
     std::vector<char*> pointers;
 };
 
-// A program started for a test; ended (and waited for) when the object goes.
+// A program started for a test; ended (and waited for) when the object goes. Its standard error
+// goes to the file where one is named.
 class StartedProgram {
 public:
-    StartedProgram(const std::vector<std::string>& arguments, char* const* environment) {
+    StartedProgram(const std::vector<std::string>& arguments, char* const* environment,
+                   const std::string& errorFile = "") {
         std::vector<char*> argv;
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
-        if (posix_spawn(&processId, argv[0], nullptr, nullptr, argv.data(), environment) != 0) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errorFile.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+        if (posix_spawn(&processId, argv[0], &actions, nullptr, argv.data(), environment) != 0) {
             processId = -1;
         }
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~StartedProgram() {
         if (IsRunning()) {
@@ -183,9 +192,17 @@ public:
 
     bool IsUp() const { return !display.empty(); }
 
-    // Starts a program on this screen, with the test's environment otherwise.
-    std::unique_ptr<StartedProgram> Start(const std::vector<std::string>& arguments) const {
-        return std::make_unique<StartedProgram>(arguments, environment->Get());
+    // Starts a program on this screen, with the test's environment otherwise; its standard
+    // error goes to the file where one is named.
+    std::unique_ptr<StartedProgram> Start(const std::vector<std::string>& arguments,
+                                          const std::string& errorFile = "") const {
+        return std::make_unique<StartedProgram>(arguments, environment->Get(), errorFile);
+    }
+
+    // Ends the server at once, as a server that dies ends: its clients lose their display.
+    // False when it was not running.
+    bool EndServer() {
+        return server && server->Signal(SIGKILL) && server->WaitForExit(std::chrono::seconds(30));
     }
 
     // What the screen shows now.
@@ -442,5 +459,5 @@ private:
     std::string frameBuffers;
     std::unique_ptr<StartedProgram> server;
     std::string display;
-    std::optional<ProgramEnvironment> environment;
+    std::optional<StartedProgramEnvironment> environment;
 };

@@ -136,6 +136,9 @@ public:
             return;
         }
         host->ShowMessage(environment.ShowOwner(), caption.GetText(), text.GetText());
+        if (const char* lost = host->DisplayLost()) {
+            action.StopProgramWithError(lost);
+        }
     }
 
 private:

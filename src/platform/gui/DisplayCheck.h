@@ -1,34 +1,20 @@
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace platform {
 
-// Whether a window toolkit can find a display: one of DISPLAY, WAYLAND_DISPLAY and
-// QT_QPA_PLATFORM is set. Without one, Qt would end the process instead of failing.
-inline bool DisplayIsAvailable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
+// Why the window toolkit cannot reach a display; empty when it can. The toolkit takes its
+// platform from QT_QPA_PLATFORM, else from DISPLAY (X11) and WAYLAND_DISPLAY (Wayland), and ends
+// the process when none of them opens. So each display it would try is connected to here and
+// closed again, as the toolkit would connect: an X display through libxcb (loaded only for this),
+// a Wayland display through its socket. A platform that needs no display (offscreen, minimal)
+// counts as reachable.
+std::string DisplayUnreachableReason();
 
-// For a windowed program's start: true when a display is available; else false after a line on
-// the standard error that names the program and why it shows no window, so that it ends with a
-// clear error rather than being ended by the toolkit.
-inline bool DisplayIsAvailableFor(const char* program) {
-    if (DisplayIsAvailable()) {
-        return true;
-    }
-    std::fprintf(stderr,
-                 "%s: cannot open the window: no display (DISPLAY, WAYLAND_DISPLAY and "
-                 "QT_QPA_PLATFORM are not set)\n",
-                 program);
-    return false;
-}
+// For a windowed program's start: true when a display is reachable; else false after the line
+// "PROGRAM: cannot open the window: no display (REASON)" on the standard error, so that the
+// program ends with a clear error rather than being ended by the toolkit.
+bool DisplayIsAvailableFor(const char* program);
 
 }  // namespace platform

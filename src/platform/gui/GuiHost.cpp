@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dispatch/ComponentLibrary.h"
+#include "platform/gui/DisplayCheck.h"
 #include "platform/library/SystemLibrary.h"
 
 namespace platform {
@@ -52,7 +53,23 @@ std::atomic<GuiHost*> openedHost{nullptr};
 
 }  // namespace
 
+// The display is looked at before the toolkit is loaded, which would end the process where it
+// cannot reach one; until a host is open, every Open looks again.
 GuiHost* GuiHost::Open(const char*& errorText) {
+    if (GuiHost* host = openedHost) {
+        if (const char* lost = host->DisplayLost()) {
+            errorText = lost;
+            return nullptr;
+        }
+        return host;
+    }
+    thread_local std::string reason;
+    reason = DisplayUnreachableReason();
+    if (!reason.empty()) {
+        reason = "Cannot show windows: no display (" + reason + ")";
+        errorText = reason.c_str();
+        return nullptr;
+    }
     static const OpenedHost opened;
     errorText = opened.errorText;
     openedHost = opened.host;

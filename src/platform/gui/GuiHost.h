@@ -37,7 +37,7 @@ public:
     static constexpr const char* kLibraryName = "libFrelkGui.so";
 
     // The process's host; null when windows cannot be shown, with the reason in errorText
-    // (for example when there is no display).
+    // (for example when there is no display, or the display was lost).
     static GuiHost* Open(const char*& errorText);
     // The host when an Open has made it; null otherwise (nothing is loaded).
     static GuiHost* Opened();
@@ -63,6 +63,11 @@ public:
     // Shows the object editor's window until the editor has ended or the window was closed;
     // a file the editor asks for is chosen in a chooser over the window.
     virtual void ShowEditor(EditorSurface& surface, const GuiShowOwner& owner) = 0;
+    // Null while the toolkit has its display. Once it has lost it, the reason ("Cannot show
+    // windows: the display is lost (...)"): every show and clipboard access under way then
+    // ends at once, and each later one does nothing, so that the statement that made it fails
+    // with the reason.
+    virtual const char* DisplayLost() const = 0;
 
 protected:
     ~GuiHost() = default;

@@ -184,10 +184,8 @@ int ExecProcess::Start(const std::vector<std::string>& words, const std::string&
     holdsTerminal = lendTerminal;
     inputDescriptor = input[1];
     outputDescriptor = output[0];
-    if (piped) {
-        // Without it (an old kernel) the output is read until the pipe closes.
-        processDescriptor = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-    }
+    // Without it (an old kernel) the output is read until the pipe closes.
+    processDescriptor = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     return 0;
 }
 

@@ -68,6 +68,10 @@ public:
 
     pid_t ProcessId() const { return processId; }
 
+    // A descriptor that becomes readable once the program has ended, for a caller that waits
+    // for the end in a loop of its own (then Wait returns at once); -1 where the system has none.
+    int EndDescriptor() const { return processDescriptor; }
+
     // Collects the exit status of an unwaited child that has ended; true when it has (or when
     // it is no child of this process any more).
     static bool ReapIfEnded(pid_t processId);
@@ -85,7 +89,7 @@ private:
     termios terminalModes{};  // the terminal's modes before the program took it
     int inputDescriptor = -1;
     int outputDescriptor = -1;
-    int processDescriptor = -1;  // becomes readable when the piped program ends
+    int processDescriptor = -1;  // becomes readable when the program ends
     bool programEnded = false;
     int stopEvent = -1;  // tells the input writer that the program has ended
     std::thread inputWriter;

@@ -8,13 +8,16 @@
 #include <exception>
 #include <utility>
 
+#include "foundation/ExecutionCancel.h"
+
 namespace {
 
 constexpr int kSignalExitCodeBase = 128;
 
 }  // namespace
 
-ConsoleEventEnd::ConsoleEventEnd(Runs runs) : runs(std::move(runs)) {
+ConsoleEventEnd::ConsoleEventEnd(Runs runs, platform::ProgramDisplay* display)
+    : runs(std::move(runs)), display(display) {
     runsEndLimit.setSingleShot(true);
     QObject::connect(&runsEndLimit, &QTimer::timeout, &context,
                      [] { std::_Exit(kRunDidNotEndExitCode); });
@@ -23,6 +26,21 @@ ConsoleEventEnd::ConsoleEventEnd(Runs runs) : runs(std::move(runs)) {
             [this](int signal) { return OnConsoleEvent(signal); });
     } catch (const std::exception&) {
         // The events keep their default action.
+    }
+    // A display lost in a cancel under way on this thread (a Cancel command, a console event's
+    // end) cannot wait for it: it would wait for itself. The runs were asked to stop already.
+    if (display != nullptr) {
+        display->SetRunsCancel([this] {
+            if (!ExecutionCancel::CancelUnderWayOnThisThread()) {
+                this->runs.cancel();
+            }
+        });
+    }
+}
+
+ConsoleEventEnd::~ConsoleEventEnd() {
+    if (display != nullptr) {
+        display->SetRunsCancel(nullptr);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/gui/display/ProgramDisplay.h"
 #include "platform/process/ConsoleControl.h"
 
 // Ends a windowed host on a console event (SIGTERM, as a logout or `kill` sends it, SIGINT or
@@ -16,7 +17,8 @@
 // run's; the program shares its console control chain with the engine library for that
 // (--export-dynamic-symbol=FrelkConsoleControlChain). The same signal again while the first is
 // handled ends the process at once; another one (the hang-up that follows a logout's SIGTERM)
-// changes nothing.
+// changes nothing. A lost display ends the program as a signal does: every run is cancelled on
+// the application's thread, and once their lines are written the program ends (ProgramDisplay).
 class ConsoleEventEnd final {
 public:
     struct Runs {
@@ -34,7 +36,10 @@ public:
     // Made on the application's thread once the application object exists. Where the events
     // cannot be taken (no thread or pipe for them) they keep their default action, which ends
     // the program at once.
-    explicit ConsoleEventEnd(Runs runs);
+    // `display` is the program's, whose loss ends it; null where the application object is
+    // another's.
+    explicit ConsoleEventEnd(Runs runs, platform::ProgramDisplay* display = nullptr);
+    ~ConsoleEventEnd();
     ConsoleEventEnd(const ConsoleEventEnd&) = delete;
     ConsoleEventEnd& operator=(const ConsoleEventEnd&) = delete;
 
@@ -50,6 +55,7 @@ private:
     void QuitOnceRunsEnded();
 
     Runs runs;
+    platform::ProgramDisplay* display;
     std::atomic<int> endingSignal{0};
     // What the application's thread does for the end; its calls go with it.
     QObject context;

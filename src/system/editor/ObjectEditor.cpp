@@ -59,6 +59,10 @@ bool ObjectEditor::Run(EditorFrame& start, StoreObjectInterface& object) {
     }
     ObjectEditorWindow window(*this, start, object);
     host->ShowEditor(window, owner);
+    if (const char* lost = host->DisplayLost()) {
+        failure = std::string("The Object Editor window was closed: ") + lost;
+        return false;
+    }
     return result != 0;
 }
 

@@ -88,6 +88,10 @@ void TreeShowAction::Perform(ActionEnvironment& environment) {
             return;
         }
         tree.Show(*host, environment.ShowOwner());
+        if (const char* lost = host->DisplayLost()) {
+            StopProgramWithError(lost);
+            return;
+        }
         procedure = trees.TakeEvent();
     }
     if (procedure == nullptr) {

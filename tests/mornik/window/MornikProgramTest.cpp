@@ -121,5 +121,21 @@ TEST(MornikProgram, OneTerminationSignalEndsItWithAnEditedStatementOpen) {
     EXPECT_EQ(*exitCode, 128 + SIGTERM);
 }
 
+// The X server ends while Mornik's window is up: it ends with exit 1 and the reason, not by the
+// window toolkit's own end.
+TEST(MornikProgram, ALostDisplayEndsItWithItsReason) {
+    if (const std::string missing = VirtualScreen::Unavailable(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TemporaryRegistry registry;
+    TempDirectory directory;
+    VirtualScreen screen(directory, LeakSuppressions(directory));
+    ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
+    const std::string errors = directory.Path("errors");
+    const std::unique_ptr<StartedProgram> program = screen.Start({MORNIK_PROGRAM}, errors);
+    ASSERT_TRUE(screen.Focus(kMainTitle));
+    ExpectALostDisplayEndsTheProgram(screen, *program, errors, "Mornik");
+}
+
 }  // namespace
 }  // namespace mornik

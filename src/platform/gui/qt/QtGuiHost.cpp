@@ -8,13 +8,13 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
 
-#include "platform/gui/DisplayCheck.h"
 #include "platform/gui/DynamicWindow.h"
 #include "platform/gui/EditorSurface.h"
 #include "platform/gui/GuiObserver.h"
@@ -26,25 +26,6 @@
 namespace platform {
 
 namespace {
-
-// Work that another thread waits for.
-class Completion {
-public:
-    void Signal() {
-        std::lock_guard lock(mutex);
-        done = true;
-        condition.notify_all();
-    }
-    void Wait() {
-        std::unique_lock lock(mutex);
-        condition.wait(lock, [this] { return done; });
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable condition;
-    bool done = false;
-};
 
 // Where a call handed to the GUI thread stands; guarded by the host's call mutex.
 enum class CallStep { Waiting, Running, Done, Dropped };
@@ -60,39 +41,167 @@ void EndShow(QWidget& shown) {
     }
 }
 
+// A thread that must never again run the toolkit's code waits here, holding nothing of the
+// host's, to the end of the process.
+[[noreturn]] void ParkForGood() {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+}
+
+// The process ends with its exit status at once, its output flushed, without the static
+// destructors that would wait for the held GUI thread.
+void EndWithoutTeardown(int status, void* /*unused*/) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 }  // namespace
 
 QtGuiHost* QtGuiHost::Start(char* errorText, size_t size) {
-    if (!DisplayIsAvailable()) {
-        std::snprintf(errorText, size,
-                      "Cannot show windows: no display (DISPLAY, WAYLAND_DISPLAY and "
-                      "QT_QPA_PLATFORM are not set)");
+    static QtGuiHost host;
+    if (const char* reason = host.DisplayLost()) {
+        std::snprintf(errorText, size, "%s", reason);
         return nullptr;
     }
-    static QtGuiHost host;
     return &host;
 }
 
 QtGuiHost::QtGuiHost() {
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "Frelk";
-        static char* argv[] = {name, nullptr};
-        // Never deleted: it lives as long as the process.
-        auto* application = new QApplication(argc, argv);
-        application->setQuitOnLastWindowClosed(false);
+    if (QCoreApplication::instance() != nullptr) {
+        watch.emplace([this](const std::string& reason) { return OnDisplayLost(reason); },
+                      DisplayLossWatch::Thread::OfApplication);
+        // Made here, before this host is complete, so that the pool outlives the host at the
+        // process's end (statics end in the reverse order of their making).
+        QThreadPool::globalInstance();
+        return;
     }
-    // Made here, before this host is complete, so that the pool outlives the host at the
-    // process's end (statics end in the reverse order of their making).
+    ownsApplication = true;
+    std::future<void> started = starting.emplace().get_future();
+    applicationThread = std::thread([this] { RunApplication(); });
+    started.wait();
+}
+
+void QtGuiHost::RunApplication() {
+    // A toolkit that cannot start on its display says so here, where the watch sees it.
+    watch.emplace([this](const std::string& reason) { return OnDisplayLost(reason); });
+    static int argc = 1;
+    static char name[] = "Frelk";
+    static char* argv[] = {name, nullptr};
+    // Never deleted: it lives as long as the process.
+    auto* application = new QApplication(argc, argv);
+    application->setQuitOnLastWindowClosed(false);
     QThreadPool::globalInstance();
+    std::exchange(starting, std::nullopt)->set_value();
+    std::unique_lock lock(callMutex);
+    for (;;) {
+        guiThreadIdle = true;
+        callChanged.notify_all();
+        callChanged.wait(lock, [this] { return demand > 0 || ending; });
+        if (ending) {
+            parked = true;
+            callChanged.notify_all();
+            lock.unlock();
+            ParkForGood();
+        }
+        guiThreadIdle = false;
+        lock.unlock();
+        QEventLoop loop;
+        serving = &loop;
+        loop.exec();
+        serving = nullptr;
+        lock.lock();
+    }
+}
+
+QtGuiHost::Demand::Demand(QtGuiHost& host) : host(host) {
+    if (host.ownsApplication) {
+        std::lock_guard lock(host.callMutex);
+        ++host.demand;
+        host.callChanged.notify_all();
+    }
+}
+
+// The last caller to leave has the loop end once it has handled what came before, and waits
+// until the thread is idle, so that the toolkit does nothing once no run waits for it (the
+// process may end then, its statics with it).
+QtGuiHost::Demand::~Demand() {
+    if (!host.ownsApplication) {
+        return;
+    }
+    std::unique_lock lock(host.callMutex);
+    if (--host.demand > 0) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&host = host] {
+            std::lock_guard lock(host.callMutex);
+            if (host.demand == 0 && host.serving != nullptr) {
+                host.serving->quit();
+            }
+        },
+        Qt::QueuedConnection);
+    host.callChanged.wait(
+        lock, [this] { return host.guiThreadIdle || host.demand > 0 || host.waitsReleased; });
 }
 
 // The application object is never deleted, so nothing else ends the pooled threads that a file
-// chooser leaves behind; a process must not end while they run.
+// chooser leaves behind; a process must not end while they run. The host's own GUI thread stays
+// idle, outside the toolkit, to the end of the process, as the application object stays: its
+// end would tear down the toolkit's data of the thread after the toolkit's statics have gone.
 QtGuiHost::~QtGuiHost() {
+    if (applicationThread.joinable() && waitsReleased) {
+        // Held since the toolkit failed to start: the process's end set up then comes next, and
+        // nothing may wait for the thread.
+        applicationThread.detach();
+        return;
+    }
+    if (applicationThread.joinable()) {
+        std::unique_lock lock(callMutex);
+        ending = true;
+        callChanged.notify_all();
+        callChanged.wait(lock, [this] { return parked; });
+        applicationThread.detach();
+    }
     if (QThreadPool* pool = QThreadPool::globalInstance()) {
         pool->waitForDone(kPoolEndMilliseconds);
     }
+}
+
+const char* QtGuiHost::DisplayLost() const {
+    return lost.load(std::memory_order_acquire) ? lostReason : nullptr;
+}
+
+// The GUI thread does no more for the host. On its own thread, whoever waits for it stops
+// waiting at once; on the program's, the program's own watch ends the program, first stopping
+// its runs, whose stop ends their waits (EndShows), so that none goes on as if its window had
+// been answered.
+bool QtGuiHost::OnDisplayLost(const std::string& reason) {
+    {
+        std::lock_guard lock(callMutex);
+        if (!lost) {
+            std::snprintf(lostReason, sizeof lostReason,
+                          starting ? "Cannot show windows: no display (%s)"
+                                   : "Cannot show windows: the display is lost (%s)",
+                          reason.c_str());
+            lost.store(true, std::memory_order_release);
+        }
+        waitsReleased = waitsReleased || ownsApplication;
+        callChanged.notify_all();
+    }
+    if (!ownsApplication) {
+        return false;
+    }
+    HoldGuiThread();
+}
+
+void QtGuiHost::HoldGuiThread() {
+    on_exit(&EndWithoutTeardown, nullptr);
+    if (starting) {
+        std::exchange(starting, std::nullopt)->set_value();
+    }
+    ParkForGood();
 }
 
 bool QtGuiHost::OnGuiThread() {
@@ -101,12 +210,17 @@ bool QtGuiHost::OnGuiThread() {
 
 // The caller gives up only on a call that has not begun: the work uses the caller's objects,
 // and work that has begun is short: it opens a show, or reads or writes the clipboard, and
-// never runs a loop of its own.
+// never runs a loop of its own. Once the display is lost the caller gives up on any call: the
+// GUI thread never goes on with work it had begun.
 bool QtGuiHost::CallOnGuiThread(const GuiShowOwner& owner, const std::function<void()>& work) {
+    if (lost) {
+        return false;
+    }
     if (OnGuiThread()) {
         work();
         return true;
     }
+    const Demand demand(*this);
     auto step = std::make_shared<CallStep>(CallStep::Waiting);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -125,13 +239,16 @@ bool QtGuiHost::CallOnGuiThread(const GuiShowOwner& owner, const std::function<v
         },
         Qt::QueuedConnection);
     std::unique_lock lock(callMutex);
-    callChanged.wait(lock, [&step, &owner] {
-        return *step == CallStep::Done || (*step == CallStep::Waiting && owner.IsStopped());
+    callChanged.wait(lock, [this, &step, &owner] {
+        return *step == CallStep::Done || waitsReleased ||
+               (*step == CallStep::Waiting && owner.IsStopped());
     });
     if (*step == CallStep::Done) {
         return true;
     }
-    *step = CallStep::Dropped;
+    if (*step == CallStep::Waiting) {
+        *step = CallStep::Dropped;
+    }
     return false;
 }
 
@@ -143,6 +260,9 @@ ShowMark QtGuiHost::NextMark(const GuiShowOwner& owner) {
 // before it reads the newest show's serial: either the end the stop sends reaches the show or
 // the show sees the stop as it opens.
 void QtGuiHost::RunShow(const GuiShowOwner& owner, const OpenShow& open) {
+    if (lost) {
+        return;
+    }
     const auto openMarked = [this, &owner, &open](std::function<void()> ended) {
         QWidget* shown = open(std::move(ended));
         MarkShow(*shown, NextMark(owner));
@@ -162,11 +282,18 @@ void QtGuiHost::RunShow(const GuiShowOwner& owner, const OpenShow& open) {
         }
         return;
     }
-    Completion closed;
-    // A show that never opened calls no end.
-    if (CallOnGuiThread(owner,
-                        [&openMarked, &closed] { openMarked([&closed] { closed.Signal(); }); })) {
-        closed.Wait();
+    // A show that never opened calls no end; one that ends after the display was lost, and its
+    // wait with it, finds its flag still there.
+    const Demand demand(*this);
+    auto closed = std::make_shared<bool>(false);
+    const auto close = [this, closed] {
+        std::lock_guard lock(callMutex);
+        *closed = true;
+        callChanged.notify_all();
+    };
+    if (CallOnGuiThread(owner, [&openMarked, &close] { openMarked(close); })) {
+        std::unique_lock lock(callMutex);
+        callChanged.wait(lock, [this, &closed] { return *closed || waitsReleased; });
     }
 }
 
@@ -241,6 +368,14 @@ void QtGuiHost::WriteClipboard(const GuiShowOwner& owner, const char* text, size
 // thread, the GUI thread, and then waits for the run, which waits for its window; a posted end
 // would come only after that wait. Every show tells its waiter as it ends.
 void QtGuiHost::EndShows(const GuiShowOwner& owner) {
+    // After the display's loss the GUI thread does nothing more for the host: the stop of a
+    // run (on the program's own end) ends every wait for it.
+    if (lost) {
+        std::lock_guard lock(callMutex);
+        waitsReleased = true;
+        callChanged.notify_all();
+        return;
+    }
     const ShowMark newest{reinterpret_cast<quintptr>(&owner), newestShow};
     const auto endOwnersShows = [newest] {
         for (QWidget* shown : QApplication::topLevelWidgets()) {

@@ -8,7 +8,7 @@
 #include <clocale>
 #include <cstdio>
 
-#include "platform/gui/DisplayCheck.h"
+#include "platform/gui/display/ProgramDisplay.h"
 #include "programs/mornik/DbEnvironment.h"
 #include "programs/mornik/window/CMornikView.h"
 #include "programs/mornik/window/MornikDialogs.h"
@@ -140,10 +140,10 @@ void CMainFrame::UpdateCommands() {
 }
 
 int RunMornikWindows(int argc, char** argv) {
-    if (!platform::DisplayIsAvailableFor("Mornik")) {
-        return 1;
+    platform::ProgramDisplay display("Mornik", argc, argv);
+    if (!display.IsOpen()) {
+        return platform::ProgramDisplay::kExitCode;
     }
-    QApplication application(argc, argv);
     // Numbers are read and written the same way whatever the user's language.
     std::setlocale(LC_NUMERIC, "C");
     if (!DbEnvironment::Instance().Open()) {

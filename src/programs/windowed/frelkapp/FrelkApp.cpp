@@ -2,20 +2,21 @@
 // chosen one through the engine.
 #include <QApplication>
 
-#include "platform/gui/DisplayCheck.h"
+#include "platform/gui/display/ProgramDisplay.h"
 #include "programs/windowed/ConsoleEventEnd.h"
 #include "programs/windowed/frelkapp/CFrelkAppApp.h"
 #include "programs/windowed/frelkapp/QtFrelkAppPrompts.h"
 
 int main(int argc, char** argv) {
-    if (!platform::DisplayIsAvailableFor("FrelkApp")) {
-        return 1;
+    platform::ProgramDisplay display("FrelkApp", argc, argv);
+    if (!display.IsOpen()) {
+        return platform::ProgramDisplay::kExitCode;
     }
-    QApplication qtApplication(argc, argv);
     QtFrelkAppPrompts prompts;
     CFrelkAppApp application(prompts);
     ConsoleEventEnd end({[&application] { application.CancelApplication(); },
-                         [&application] { return !application.IsRunning(); }});
+                         [&application] { return !application.IsRunning(); }},
+                        &display);
     if (!application.InitInstance(argc, argv)) {
         return end.ExitCode(0);
     }

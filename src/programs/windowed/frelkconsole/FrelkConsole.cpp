@@ -2,16 +2,16 @@
 // scripts, the service broker and the SAP gateway.
 #include <QApplication>
 
-#include "platform/gui/DisplayCheck.h"
+#include "platform/gui/display/ProgramDisplay.h"
 #include "programs/windowed/frelkconsole/ServiceConsoleDialog.h"
 #include "programs/windowed/frelkconsole/ServiceModel.h"
 #include "programs/windowed/frelkconsole/UiPrompts.h"
 
 int main(int argc, char** argv) {
-    if (!platform::DisplayIsAvailableFor("FrelkConsole")) {
-        return 1;
+    platform::ProgramDisplay display("FrelkConsole", argc, argv);
+    if (!display.IsOpen()) {
+        return platform::ProgramDisplay::kExitCode;
     }
-    QApplication application(argc, argv);
     ServiceModel model;
     QtUiPrompts prompts;
     if (!CheckServiceManager(prompts)) {

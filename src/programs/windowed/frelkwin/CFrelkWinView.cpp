@@ -1,8 +1,10 @@
 #include "programs/windowed/frelkwin/CFrelkWinView.h"
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <cerrno>
 #include <system_error>
 
@@ -162,7 +164,9 @@ void CFrelkWinView::OnChangeScript() {
 }
 
 // The editor is started from its words and the script path, without a shell, so that nothing
-// in the path is read as a command.
+// in the path is read as a command. The program waits for it taking no input, but goes on with
+// everything else: the other windows' runs, and an end of the program (a console event, a lost
+// display), which leaves the editor running.
 void CFrelkWinView::OnEditScript() {
     const std::string& editor = app.Preferences().editor;
     if (!CanEditScript() || editor.empty()) {
@@ -182,6 +186,19 @@ void CFrelkWinView::OnEditScript() {
         ShowError("Cannot start the script editor " + QString::fromStdString(words[0]) + ": " +
                   ErrnoText(error));
         return;
+    }
+    if (process.EndDescriptor() >= 0) {
+        QEventLoop untilEnded;
+        bool ended = false;
+        QSocketNotifier end(process.EndDescriptor(), QSocketNotifier::Read);
+        connect(&end, &QSocketNotifier::activated, &untilEnded, [&untilEnded, &ended] {
+            ended = true;
+            untilEnded.quit();
+        });
+        untilEnded.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!ended) {
+            return;
+        }
     }
     process.Wait();
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/RegistryAccessException.h"
-#include "platform/gui/DisplayCheck.h"
+#include "platform/gui/display/ProgramDisplay.h"
 #include "programs/windowed/ConsoleEventEnd.h"
 #include "programs/windowed/frelkwin/CFrelkWinApp.h"
 #include "programs/windowed/frelkwin/FrelkWinPrompts.h"
@@ -37,15 +37,16 @@ int main(int argc, char** argv) {
     if (request != ServerRegistrationRequest::None) {
         return ChangeServerRegistration(request);
     }
-    if (!platform::DisplayIsAvailableFor("FrelkWin")) {
-        return 1;
+    platform::ProgramDisplay display("FrelkWin", argc, argv);
+    if (!display.IsOpen()) {
+        return platform::ProgramDisplay::kExitCode;
     }
-    QApplication application(argc, argv);
     ScreenPrompts prompts;
     CFrelkWinApp app(prompts);
-    ConsoleEventEnd end({[&app] { app.CancelRuns(); }, [&app] { return !app.HasRuns(); }});
+    ConsoleEventEnd end({[&app] { app.CancelRuns(); }, [&app] { return !app.HasRuns(); }},
+                        &display);
     if (!app.InitInstance(arguments)) {
         return end.ExitCode(1);
     }
-    return end.ExitCode(application.exec());
+    return end.ExitCode(QApplication::exec());
 }
