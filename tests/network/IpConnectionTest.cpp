@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +29,7 @@
 #include "network/IpConnectionTask.h"
 #include "network/IpListener.h"
 #include "network/IpNotifyTarget.h"
+#include "network/IpOutputBudget.h"
 #include "network/IpSimpleConnectionBase.h"
 #include "network/IpSimpleConnectionServer.h"
 #include "network/IpSimpleConnectionSocket.h"
@@ -36,6 +39,7 @@
 #include "support/FreeLoopbackPort.h"
 #include "support/LoopbackListener.h"
 #include "support/PlainSocketWrites.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -1911,17 +1915,14 @@ TEST(IpSimpleConnectionSocket, PartnerThatTakesSlowlyFromTheSystemsBufferStays) 
 
 namespace {
 
-// Looks at the socket until the partner has acknowledged everything sent, for ten seconds at
-// most.
+// Waits until the partner has acknowledged everything sent, for ten seconds at most, without a
+// look at its taking.
 bool AcknowledgedByThePartner(IpSimpleConnectionSocket& socket) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    IpSimpleConnectionSocket::OutputProgress progress = socket.SampleOutput();
-    while ((progress.held > 0 || progress.queued > 0) &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!socket.IsEverythingAcknowledged() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
-        progress = socket.SampleOutput();
     }
-    return progress.held == 0 && progress.queued == 0;
+    return socket.IsEverythingAcknowledged();
 }
 
 }  // namespace
@@ -1945,7 +1946,9 @@ TEST(IpSimpleConnectionSocket, OnlyTakingSeenUnderWayIsASignOfThePartner) {
 
     SendUntilQueued(socket);
     const auto lookedAt = std::chrono::steady_clock::now();
-    ASSERT_GT(socket.SampleOutput().held, 0u);
+    ASSERT_GT(socket.GetUnsentBytes(), 0u);
+    // A look that finds bytes waiting.
+    socket.LastTakingSign();
     EXPECT_TRUE(PumpUntil([&] {
         DrainNow(served);
         return socket.LastTakingSign() >= lookedAt;
@@ -2007,7 +2010,7 @@ TEST(IpSimpleConnectionSocket, PartnerBelowTheRequiredRateIsReset) {
                 DrainNow(served);
             }
             return !socket.IsConnected() ||
-                   (reads && socket.GetUnsentBytes() == 0 && socket.SampleOutput().held == 0);
+                   (reads && socket.IsEverythingAcknowledged());
         }));
         EXPECT_EQ(socket.IsConnected(), reads);
         if (!reads) {
@@ -2020,6 +2023,191 @@ TEST(IpSimpleConnectionSocket, PartnerBelowTheRequiredRateIsReset) {
             EXPECT_TRUE(read < 0 && errno == ECONNRESET);
         }
         close(served);
+    }
+}
+
+namespace {
+
+// Counts what a queue tells it waits, and the most it ever counted on disk.
+class RecordingBudget : public IpOutputBudget {
+public:
+    void CountMemory(std::int64_t change) override { memory += change; }
+    void CountDisk(std::int64_t change) override {
+        disk += change;
+        mostOnDisk = std::max(mostOnDisk, disk);
+    }
+
+    std::int64_t memory = 0;
+    std::int64_t disk = 0;
+    std::int64_t mostOnDisk = 0;
+};
+
+// The temporary folder is the given one while the object lives.
+class TemporaryFolderSetting {
+public:
+    explicit TemporaryFolderSetting(const std::string& folder) {
+        const char* previous = std::getenv("TMPDIR");
+        saved = previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderSetting() {
+        if (saved) {
+            setenv("TMPDIR", saved->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    std::optional<std::string> saved;
+};
+
+// The descriptors of this process open on files of the folder that have no name any more.
+int UnnamedFilesOpenIn(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+        count += !failed && target.rfind(folder + "/", 0) == 0 &&
+                 target.find("(deleted)") != std::string::npos;
+    }
+    return count;
+}
+
+// Bytes that tell their place: a reply cut, doubled or reordered reads differently.
+std::string NumberedBytes(size_t size) {
+    std::string bytes;
+    bytes.reserve(size + 16);
+    for (size_t line = 0; bytes.size() < size; ++line) {
+        bytes += std::to_string(line) + ',';
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+}  // namespace
+
+// With a budget, what the system does not take of a message waits as its placement says: here
+// a megabyte in memory and the rest in a file of the temporary folder that has no name, read
+// back as the partner takes the bytes before; every byte arrives once and in order, and once
+// all has gone nothing is counted or open any more. Where no such file can be made, the bytes
+// wait in memory instead, in the same order.
+TEST(IpSimpleConnectionSocket, OutputBeyondItsMemoryWaitsInAnUnnamedFileAndComesInOrder) {
+    TempDirectory folder;
+    for (const bool fileUsable : {true, false}) {
+        SCOPED_TRACE(fileUsable);
+        const std::string temporary = fileUsable ? folder.Root() : folder.Root() + "/none";
+        TemporaryFolderSetting setting(temporary);
+        DropQueuedMessages();
+        LoopbackListener server;
+        ASSERT_TRUE(server.IsListening());
+        auto budget = std::make_shared<RecordingBudget>();
+        IpSimpleConnectionSocket socket;
+        socket.SetOutputBudget(budget);
+        const int served = ConnectAndAccept(socket, server);
+        ASSERT_GE(served, 0);
+        const std::string expected = NumberedBytes(24 * 1024 * 1024);
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(expected.c_str());
+        socket.SendData(std::move(message), true, IpOutputPlacement{1024 * 1024, 24 * 1024 * 1024});
+        EXPECT_GT(socket.GetUnsentBytes(), 0u);
+        if (fileUsable) {
+            EXPECT_GT(budget->disk, 0);
+            EXPECT_LE(budget->memory, 1024 * 1024);
+            EXPECT_EQ(UnnamedFilesOpenIn(temporary), 1);
+            EXPECT_TRUE(std::filesystem::is_empty(temporary));
+        } else {
+            EXPECT_EQ(budget->mostOnDisk, 24 * 1024 * 1024);
+            EXPECT_EQ(budget->disk, 0);
+            EXPECT_EQ(static_cast<size_t>(budget->memory), socket.GetUnsentBytes());
+        }
+        std::string received;
+        std::vector<char> buffer(256 * 1024);
+        EXPECT_TRUE(PumpUntil([&] {
+            ssize_t read = 0;
+            while ((read = recv(served, buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0) {
+                received.append(buffer.data(), static_cast<size_t>(read));
+            }
+            return received.size() >= expected.size() + 2 || !socket.IsConnected();
+        }));
+        EXPECT_TRUE(received == expected + "\r\n") << received.size() << " bytes";
+        EXPECT_EQ(budget->memory, 0);
+        EXPECT_EQ(budget->disk, 0);
+        EXPECT_EQ(UnnamedFilesOpenIn(temporary), 0);
+        close(served);
+    }
+}
+
+// A partner that resets the connection releases what waited for it at once, the file with it.
+TEST(IpSimpleConnectionSocket, PartnerThatResetsReleasesTheOutputsFile) {
+    TempDirectory folder;
+    TemporaryFolderSetting setting(folder.Root());
+    DropQueuedMessages();
+    LoopbackListener server;
+    ASSERT_TRUE(server.IsListening());
+    auto budget = std::make_shared<RecordingBudget>();
+    IpSimpleConnectionSocket socket;
+    socket.SetOutputBudget(budget);
+    const int served = ConnectAndAccept(socket, server);
+    ASSERT_GE(served, 0);
+    auto message = std::make_unique<IpConnectionData>();
+    message->AddText(std::string(16 * 1024 * 1024, 'r').c_str());
+    socket.SendData(std::move(message), true, IpOutputPlacement{0, 16 * 1024 * 1024});
+    ASSERT_EQ(UnnamedFilesOpenIn(folder.Root()), 1);
+    const linger reset{1, 0};
+    ASSERT_EQ(setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    close(served);
+    EXPECT_TRUE(PumpUntil([&] { return !socket.IsConnected(); }));
+    EXPECT_EQ(budget->memory, 0);
+    EXPECT_EQ(budget->disk, 0);
+    EXPECT_EQ(UnnamedFilesOpenIn(folder.Root()), 0);
+}
+
+// What a partner acknowledged stays known once the connection has ended: a partner that took
+// every byte and then closed or reset has it all, however soon it went; one that went before
+// it took everything has not.
+TEST(IpSimpleConnectionSocket, WhatThePartnerAcknowledgedIsKnownAfterItsEnd) {
+    struct Case {
+        const char* name;
+        size_t read;
+        bool reset;
+        bool acknowledged;
+    };
+    const size_t size = 1024 * 1024;
+    for (const Case& partner : {Case{"reads all and closes", size + 2, false, true},
+                                Case{"reads all and resets", size + 2, true, true},
+                                Case{"reads half and resets", size / 2, true, false}}) {
+        SCOPED_TRACE(partner.name);
+        DropQueuedMessages();
+        LoopbackListener server;
+        ASSERT_TRUE(server.IsListening());
+        const int small = 64 * 1024;
+        IpSimpleConnectionSocket socket;
+        const int served = ConnectAndAccept(socket, server);
+        ASSERT_GE(served, 0);
+        setsockopt(served, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(std::string(size, 'a').c_str());
+        socket.SendData(std::move(message), true);
+        size_t read = 0;
+        std::vector<char> buffer(64 * 1024);
+        EXPECT_TRUE(PumpUntil([&] {
+            const ssize_t got = recv(served, buffer.data(),
+                                     std::min(buffer.size(), partner.read - read), MSG_DONTWAIT);
+            read += got > 0 ? static_cast<size_t>(got) : 0;
+            // A reset carries no acknowledgement: the one of the last bytes comes first.
+            return read == partner.read &&
+                   (!partner.reset || !partner.acknowledged || socket.IsEverythingAcknowledged());
+        }));
+        if (partner.reset) {
+            const linger reset{1, 0};
+            setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
+        close(served);
+        EXPECT_TRUE(PumpUntil([&] { return socket.HasPartnerClosed(); }));
+        EXPECT_EQ(socket.HasPartnerAcknowledgedEverything(), partner.acknowledged);
+        socket.Close();
+        EXPECT_FALSE(socket.HasPartnerAcknowledgedEverything());
     }
 }
 
