@@ -49,6 +49,7 @@ void IpSimpleConnectionSocket::Connect(const char* host, int port, std::uint32_t
         return;
     }
     if (socket->Connect(host, static_cast<unsigned>(port))) {
+        NoteAcknowledgedAtStart();
         connected.store(true, std::memory_order_release);
         notify.Post(IpNotifyTarget::kConnected);
     } else if (socket->GetLastError() != platform::WSAEWOULDBLOCK) {
@@ -200,6 +201,7 @@ void IpSimpleConnectionSocket::OnConnect(int32_t error) {
         Report("The network could not make the connection", IpNotifyTarget::kError);
         return;
     }
+    NoteAcknowledgedAtStart();
     connected.store(true, std::memory_order_release);
     notify.Post(IpNotifyTarget::kConnected);
 }
@@ -270,6 +272,7 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::Wi
     taking = TakingRate();
     handedWhenBroken = 0;
     unsentWhenBroken = false;
+    acknowledgedAtStart = 0;
     notify.Set(messageId, window, notifyThread);
     readBuffer.resize(static_cast<size_t>(blockSize));
 }
@@ -493,7 +496,12 @@ void IpSimpleConnectionSocket::AbandonIfSilent(std::chrono::steady_clock::time_p
     const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - lastSign);
     if (silent >= stalledMessageLimit) {
-        Abandon(text);
+        // A partner held to a rate learns by the reset that what it got is cut.
+        if (timer == kSendStallTimer && requiredTaking.leastRate > 0) {
+            AbandonWithReset(text);
+        } else {
+            Abandon(text);
+        }
         return;
     }
     const auto next = std::min(stalledMessageLimit - silent, sampleInterval);
@@ -532,7 +540,13 @@ bool IpSimpleConnectionSocket::HasPartnerAcknowledgedEverything() const {
         return !state.gone && socket->GetUnacknowledgedBytes() == 0;
     }
     const std::uint64_t handed = broken ? handedWhenBroken : output.HandedToSystem();
-    return state.acknowledged >= handed;
+    return state.acknowledged - std::min(state.acknowledged, acknowledgedAtStart) >= handed;
+}
+
+// The system's count of an outgoing connection includes the acknowledgement of its opening;
+// an accepted one starts at 0, and is not asked.
+void IpSimpleConnectionSocket::NoteAcknowledgedAtStart() {
+    acknowledgedAtStart = socket ? socket->GetPeerState().acknowledged : 0;
 }
 
 std::chrono::steady_clock::time_point IpSimpleConnectionSocket::LastTakingSign() {

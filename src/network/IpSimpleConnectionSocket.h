@@ -36,11 +36,12 @@ class MessageLoop;
 // that is idle between messages stays, and so does one whose owner has not taken every whole
 // message yet or whose reading is paused at the bound). A connection whose partner takes
 // nothing of what waits to be sent for that time, neither from the queue nor from the system's
-// buffer, is closed too; so is one that takes less than a rate its owner requires (a LISTEN
-// reply), with a reset. The bytes that wait to be sent may count in a budget shared with other
-// connections, and wait in a temporary file where it says so. A send or receive that fails
-// (the partner reset the connection) breaks it: it is no longer connected, and what waited to
-// be sent is dropped at once, so that its owner releases it without waiting for that limit.
+// buffer, is closed too (with a reset where its owner requires a rate); so is one that takes
+// less than a rate its owner requires (a LISTEN reply), with a reset. The bytes that wait to be
+// sent may count in a budget shared with other connections, and wait in a temporary file where it
+// says so. A send or receive that fails (the partner reset the connection) breaks it: it is no
+// longer connected, and what waited to be sent is dropped at once, so that its owner releases it
+// without waiting for that limit.
 class IpSimpleConnectionSocket {
 public:
     static constexpr size_t kMaxQueuedInput = 1024 * 1024;
@@ -136,6 +137,7 @@ protected:
 private:
     void StartAfresh(std::uint32_t messageId, platform::WindowHandle window, int blockSize,
                      platform::ThreadId notifyThread);
+    void NoteAcknowledgedAtStart();
     void DropSocket();
     void Report(const char* text, int32_t code);
     void ReportSocketError(int32_t error);
@@ -170,8 +172,9 @@ private:
     void SampleTaking();
     platform::MessageLoop& TimerLoop();
     // A stall timer has run out: abandons the connection with the text when the partner has
-    // given no sign since the last one for the limit, else sets the timer for the rest, or
-    // for the next sample when that comes first.
+    // given no sign since the last one for the limit (with a reset where the owner requires a
+    // rate of the output), else sets the timer for the rest, or for the next sample when that
+    // comes first.
     void AbandonIfSilent(std::chrono::steady_clock::time_point lastSign, const char* text,
                          std::uint64_t timer, bool& timerSet,
                          std::chrono::milliseconds sampleInterval);
@@ -226,4 +229,6 @@ private:
     // partner broke the connection (which empties the queue).
     std::uint64_t handedWhenBroken = 0;
     bool unsentWhenBroken = false;
+    // The system's count of acknowledged bytes as the connection was made.
+    std::uint64_t acknowledgedAtStart = 0;
 };

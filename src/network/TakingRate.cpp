@@ -21,8 +21,8 @@ bool TakingRate::IsTooSlow(const Rule& rule) const {
     if (!started) {
         return false;
     }
-    const double owed = static_cast<double>(rule.leastRate) *
-                        std::chrono::duration<double>(latest - start).count();
+    const double owed =
+        static_cast<double>(rule.leastRate) * std::chrono::duration<double>(latest - start).count();
     const std::uint64_t held = std::max(largestWindow, rule.windowStep);
     return static_cast<double>(Taken() + held) < owed;
 }

@@ -40,6 +40,7 @@
 #include "support/LoopbackListener.h"
 #include "support/PlainSocketWrites.h"
 #include "support/TempDirectory.h"
+#include "support/TemporaryFolderSetting.h"
 
 namespace {
 
@@ -1876,6 +1877,35 @@ TEST(IpSimpleConnectionSocket, PartnerThatTakesNothingOfTheOutputIsClosedAfterTh
     close(idleClient);
 }
 
+// A partner held to a rate (a LISTEN reply's client) that takes nothing for the limit learns by
+// a reset that what it got is cut; one that is not is closed in the usual way.
+TEST(IpSimpleConnectionSocket, PartnerHeldToARateThatTakesNothingIsReset) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        DropQueuedMessages();
+        IpSimpleConnectionServer server;
+        const int port = StartListening(server);
+        ASSERT_GE(port, 0);
+        IpSimpleConnectionSocket socket;
+        const int client = ServeClient(server, port, socket, std::chrono::milliseconds(300));
+        ASSERT_GE(client, 0);
+        SendUntilQueued(socket);
+        if (held) {
+            // A rate so low that only the limit can end the connection.
+            socket.RequireTakingRate(TakingRate::Rule{1});
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !socket.IsConnected(); }));
+        EXPECT_STREQ(socket.GetErrorText().GetText(),
+                     "Network partner does not take the data sent");
+        std::vector<char> buffer(1 << 20);
+        ssize_t read = 0;
+        while ((read = recv(client, buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0) {
+        }
+        EXPECT_EQ(read < 0 && errno == ECONNRESET, held);
+        close(client);
+    }
+}
+
 // The system takes from a connection's queue only once much of its own buffer, which grows to
 // megabytes, is free again; a partner that reads a little at a time takes from that buffer all
 // along, and stays open through several times the limit.
@@ -2009,8 +2039,7 @@ TEST(IpSimpleConnectionSocket, PartnerBelowTheRequiredRateIsReset) {
             if (reads) {
                 DrainNow(served);
             }
-            return !socket.IsConnected() ||
-                   (reads && socket.IsEverythingAcknowledged());
+            return !socket.IsConnected() || (reads && socket.IsEverythingAcknowledged());
         }));
         EXPECT_EQ(socket.IsConnected(), reads);
         if (!reads) {
@@ -2042,26 +2071,6 @@ public:
     std::int64_t mostOnDisk = 0;
 };
 
-// The temporary folder is the given one while the object lives.
-class TemporaryFolderSetting {
-public:
-    explicit TemporaryFolderSetting(const std::string& folder) {
-        const char* previous = std::getenv("TMPDIR");
-        saved = previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
-        setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryFolderSetting() {
-        if (saved) {
-            setenv("TMPDIR", saved->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-    }
-
-private:
-    std::optional<std::string> saved;
-};
-
 // The descriptors of this process open on files of the folder that have no name any more.
 int UnnamedFilesOpenIn(const std::string& folder) {
     int count = 0;
@@ -2073,6 +2082,22 @@ int UnnamedFilesOpenIn(const std::string& folder) {
     }
     return count;
 }
+
+// A connection whose output counts in a budget of its own, its partner a plain socket (served,
+// -1 when it could not be made).
+struct BudgetedConnection {
+    BudgetedConnection() {
+        DropQueuedMessages();
+        socket.SetOutputBudget(budget);
+        served = server.IsListening() ? ConnectAndAccept(socket, server) : -1;
+    }
+    ~BudgetedConnection() { close(served); }
+
+    LoopbackListener server;
+    std::shared_ptr<RecordingBudget> budget = std::make_shared<RecordingBudget>();
+    IpSimpleConnectionSocket socket;
+    int served = -1;
+};
 
 // Bytes that tell their place: a reply cut, doubled or reordered reads differently.
 std::string NumberedBytes(size_t size) {
@@ -2098,14 +2123,10 @@ TEST(IpSimpleConnectionSocket, OutputBeyondItsMemoryWaitsInAnUnnamedFileAndComes
         SCOPED_TRACE(fileUsable);
         const std::string temporary = fileUsable ? folder.Root() : folder.Root() + "/none";
         TemporaryFolderSetting setting(temporary);
-        DropQueuedMessages();
-        LoopbackListener server;
-        ASSERT_TRUE(server.IsListening());
-        auto budget = std::make_shared<RecordingBudget>();
-        IpSimpleConnectionSocket socket;
-        socket.SetOutputBudget(budget);
-        const int served = ConnectAndAccept(socket, server);
-        ASSERT_GE(served, 0);
+        BudgetedConnection connection;
+        ASSERT_GE(connection.served, 0);
+        IpSimpleConnectionSocket& socket = connection.socket;
+        const RecordingBudget* budget = connection.budget.get();
         const std::string expected = NumberedBytes(24 * 1024 * 1024);
         auto message = std::make_unique<IpConnectionData>();
         message->AddText(expected.c_str());
@@ -2125,7 +2146,8 @@ TEST(IpSimpleConnectionSocket, OutputBeyondItsMemoryWaitsInAnUnnamedFileAndComes
         std::vector<char> buffer(256 * 1024);
         EXPECT_TRUE(PumpUntil([&] {
             ssize_t read = 0;
-            while ((read = recv(served, buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0) {
+            while ((read = recv(connection.served, buffer.data(), buffer.size(), MSG_DONTWAIT)) >
+                   0) {
                 received.append(buffer.data(), static_cast<size_t>(read));
             }
             return received.size() >= expected.size() + 2 || !socket.IsConnected();
@@ -2134,7 +2156,6 @@ TEST(IpSimpleConnectionSocket, OutputBeyondItsMemoryWaitsInAnUnnamedFileAndComes
         EXPECT_EQ(budget->memory, 0);
         EXPECT_EQ(budget->disk, 0);
         EXPECT_EQ(UnnamedFilesOpenIn(temporary), 0);
-        close(served);
     }
 }
 
@@ -2142,30 +2163,26 @@ TEST(IpSimpleConnectionSocket, OutputBeyondItsMemoryWaitsInAnUnnamedFileAndComes
 TEST(IpSimpleConnectionSocket, PartnerThatResetsReleasesTheOutputsFile) {
     TempDirectory folder;
     TemporaryFolderSetting setting(folder.Root());
-    DropQueuedMessages();
-    LoopbackListener server;
-    ASSERT_TRUE(server.IsListening());
-    auto budget = std::make_shared<RecordingBudget>();
-    IpSimpleConnectionSocket socket;
-    socket.SetOutputBudget(budget);
-    const int served = ConnectAndAccept(socket, server);
-    ASSERT_GE(served, 0);
+    BudgetedConnection connection;
+    ASSERT_GE(connection.served, 0);
+    IpSimpleConnectionSocket& socket = connection.socket;
     auto message = std::make_unique<IpConnectionData>();
     message->AddText(std::string(16 * 1024 * 1024, 'r').c_str());
     socket.SendData(std::move(message), true, IpOutputPlacement{0, 16 * 1024 * 1024});
     ASSERT_EQ(UnnamedFilesOpenIn(folder.Root()), 1);
     const linger reset{1, 0};
-    ASSERT_EQ(setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
-    close(served);
+    ASSERT_EQ(setsockopt(connection.served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    close(connection.served);
+    connection.served = -1;
     EXPECT_TRUE(PumpUntil([&] { return !socket.IsConnected(); }));
-    EXPECT_EQ(budget->memory, 0);
-    EXPECT_EQ(budget->disk, 0);
+    EXPECT_EQ(connection.budget->memory, 0);
+    EXPECT_EQ(connection.budget->disk, 0);
     EXPECT_EQ(UnnamedFilesOpenIn(folder.Root()), 0);
 }
 
-// What a partner acknowledged stays known once the connection has ended: a partner that took
-// every byte and then closed or reset has it all, however soon it went; one that went before
-// it took everything has not.
+// What a partner acknowledged stays known once the connection has ended, on an accepted
+// connection and an outgoing one alike: a partner that took every byte and then closed or reset
+// has it all, however soon it went; one that went before it took everything has not.
 TEST(IpSimpleConnectionSocket, WhatThePartnerAcknowledgedIsKnownAfterItsEnd) {
     struct Case {
         const char* name;
@@ -2174,40 +2191,48 @@ TEST(IpSimpleConnectionSocket, WhatThePartnerAcknowledgedIsKnownAfterItsEnd) {
         bool acknowledged;
     };
     const size_t size = 1024 * 1024;
-    for (const Case& partner : {Case{"reads all and closes", size + 2, false, true},
-                                Case{"reads all and resets", size + 2, true, true},
-                                Case{"reads half and resets", size / 2, true, false}}) {
-        SCOPED_TRACE(partner.name);
-        DropQueuedMessages();
-        LoopbackListener server;
-        ASSERT_TRUE(server.IsListening());
-        const int small = 64 * 1024;
-        IpSimpleConnectionSocket socket;
-        const int served = ConnectAndAccept(socket, server);
-        ASSERT_GE(served, 0);
-        setsockopt(served, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        auto message = std::make_unique<IpConnectionData>();
-        message->AddText(std::string(size, 'a').c_str());
-        socket.SendData(std::move(message), true);
-        size_t read = 0;
-        std::vector<char> buffer(64 * 1024);
-        EXPECT_TRUE(PumpUntil([&] {
-            const ssize_t got = recv(served, buffer.data(),
-                                     std::min(buffer.size(), partner.read - read), MSG_DONTWAIT);
-            read += got > 0 ? static_cast<size_t>(got) : 0;
-            // A reset carries no acknowledgement: the one of the last bytes comes first.
-            return read == partner.read &&
-                   (!partner.reset || !partner.acknowledged || socket.IsEverythingAcknowledged());
-        }));
-        if (partner.reset) {
-            const linger reset{1, 0};
-            setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    const auto cases = {Case{"reads all and closes", size + 2, false, true},
+                        Case{"reads all and resets", size + 2, true, true},
+                        Case{"reads half and resets", size / 2, true, false}};
+    for (const bool accepted : {true, false}) {
+        for (const Case& partner : cases) {
+            SCOPED_TRACE(testing::Message() << partner.name << (accepted ? ", accepted" : ""));
+            DropQueuedMessages();
+            LoopbackListener listener;
+            IpSimpleConnectionServer server;
+            const int small = 64 * 1024;
+            IpSimpleConnectionSocket socket;
+            const int served = accepted
+                                   ? ServeClient(server, StartListening(server), socket,
+                                                 IpSimpleConnectionSocket::kStalledMessageLimit)
+                                   : ConnectAndAccept(socket, listener);
+            ASSERT_GE(served, 0);
+            ASSERT_TRUE(PumpUntil([&] { return socket.IsConnected(); }));
+            setsockopt(served, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            auto message = std::make_unique<IpConnectionData>();
+            message->AddText(std::string(size, 'a').c_str());
+            socket.SendData(std::move(message), true);
+            size_t read = 0;
+            std::vector<char> buffer(64 * 1024);
+            EXPECT_TRUE(PumpUntil([&] {
+                const ssize_t got =
+                    recv(served, buffer.data(), std::min(buffer.size(), partner.read - read),
+                         MSG_DONTWAIT);
+                read += got > 0 ? static_cast<size_t>(got) : 0;
+                // A reset carries no acknowledgement: the one of the last bytes comes first.
+                return read == partner.read && (!partner.reset || !partner.acknowledged ||
+                                                socket.IsEverythingAcknowledged());
+            }));
+            if (partner.reset) {
+                const linger reset{1, 0};
+                setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            }
+            close(served);
+            EXPECT_TRUE(PumpUntil([&] { return socket.HasPartnerClosed(); }));
+            EXPECT_EQ(socket.HasPartnerAcknowledgedEverything(), partner.acknowledged);
+            socket.Close();
+            EXPECT_FALSE(socket.HasPartnerAcknowledgedEverything());
         }
-        close(served);
-        EXPECT_TRUE(PumpUntil([&] { return socket.HasPartnerClosed(); }));
-        EXPECT_EQ(socket.HasPartnerAcknowledgedEverything(), partner.acknowledged);
-        socket.Close();
-        EXPECT_FALSE(socket.HasPartnerAcknowledgedEverything());
     }
 }
 

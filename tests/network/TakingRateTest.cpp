@@ -74,9 +74,8 @@ TEST(TakingRate, ReadersAtTheLeastRateOrAboveKeepUp) {
         for (const std::uint64_t block : {16 * 1024, 64 * 1024}) {
             for (const double times : {1.0, 1.1, 1.5, 2.0, 3.0}) {
                 for (const double delay : {0.0, 0.5, 1.5}) {
-                    SCOPED_TRACE(testing::Message() << system.name << ", " << block
-                                                    << " bytes at " << times << "x, " << delay
-                                                    << " s late");
+                    SCOPED_TRACE(testing::Message() << system.name << ", " << block << " bytes at "
+                                                    << times << "x, " << delay << " s late");
                     const auto failed =
                         FirstTooSlow(BlockReader(block, times * kLeastRate, system, delay), 300);
                     EXPECT_FALSE(failed) << "at " << *failed << " s";

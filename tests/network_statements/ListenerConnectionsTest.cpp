@@ -66,17 +66,21 @@ TEST(ReplyOutput, RepliesGoToMemoryThenToDiskWhenTheRestFitsThere) {
              Case{"beyond the disk bound", 1'000'000, 60, 1041, {1041, 0}},
              Case{"into the last tenth of the free space", 1000, 60, 941, {941, 0}},
              Case{"just out of the last tenth", 1000, 60, 940, {40, 900}},
+             // The reply before waits on disk for 500: of the 600 free, 490 may be taken.
+             Case{"the run's own files counted as free", 600, 600, 491, {491, 0}},
+             Case{"within the tenth of what is free with them", 600, 600, 490, {0, 490}},
          }) {
         SCOPED_TRACE(reply.name);
         ReplyOutput output(ReplyOutput::Bounds{100, 1000, [free = reply.free] { return free; }});
         const int before = 0;
         const int placed = 0;
         output.Add(&before, reply.before);
+        const std::int64_t onDisk = output.OnDisk();
         const IpOutputPlacement placement = output.Add(&placed, reply.bytes);
         EXPECT_EQ(placement.memory, reply.placement.memory);
         EXPECT_EQ(placement.disk, reply.placement.disk);
         EXPECT_EQ(output.InMemory(), reply.before + reply.bytes);
-        EXPECT_EQ(output.OnDisk(), static_cast<std::int64_t>(placement.disk));
+        EXPECT_EQ(output.OnDisk(), onDisk + static_cast<std::int64_t>(placement.disk));
         output.Remove(&placed);
         output.Remove(&before);
         EXPECT_EQ(output.InMemory(), 0);

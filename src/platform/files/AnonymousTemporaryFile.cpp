@@ -89,8 +89,8 @@ void AnonymousTemporaryFile::Discard(std::uint64_t before) {
         return;
     }
     // Where holes cannot be punched the room comes back when the file is closed.
-    fallocate(descriptor, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-              static_cast<off_t>(discarded), static_cast<off_t>(end - discarded));
+    fallocate(descriptor, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(discarded),
+              static_cast<off_t>(end - discarded));
     discarded = end;
 }
 
