@@ -24,6 +24,7 @@ void IpOutputQueue::Reset(platform::CAsyncSocket* newSocket, int blockSize) {
     fileStart = fileEnd = 0;
     blocked = false;
     handedToSystem = 0;
+    appended = 0;
     memoryAllowance = IpOutputPlacement{}.memory;
     diskAllowance = 0;
 }
@@ -50,6 +51,7 @@ int32_t IpOutputQueue::Append(const char* newBytes, int length) {
     if (length <= 0) {
         return 0;
     }
+    appended += static_cast<std::uint64_t>(length);
     if (QueuedBytes() == 0) {
         lastProgress = std::chrono::steady_clock::now();
         // Nothing waits before these bytes: what the system takes at once is not copied first,

@@ -55,6 +55,9 @@ public:
     std::chrono::steady_clock::time_point LastProgress() const { return lastProgress; }
     // The count of bytes the system has taken since the last reset, whether sent on or not.
     std::uint64_t HandedToSystem() const { return handedToSystem; }
+    // The count of bytes given to Append since the last reset, also those a failed send left
+    // behind.
+    std::uint64_t Appended() const { return appended; }
 
 private:
     // Sends from the data until the socket would block or fails, counting what went in taken;
@@ -82,6 +85,7 @@ private:
     std::string tail;
     bool blocked = false;
     std::uint64_t handedToSystem = 0;
+    std::uint64_t appended = 0;
     std::chrono::steady_clock::time_point lastProgress;
     std::shared_ptr<IpOutputBudget> budget;
     // What this queue has counted in the budget, in memory and in the file (room kept

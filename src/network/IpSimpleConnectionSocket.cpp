@@ -312,7 +312,7 @@ void IpSimpleConnectionSocket::Break(int32_t error) {
     ReportSocketError(error);
     if (!broken) {
         handedWhenBroken = output.HandedToSystem();
-        unsentWhenBroken = output.QueuedBytes() > 0;
+        unsentWhenBroken = output.Appended() > handedWhenBroken;
     }
     broken = true;
     connected.store(false, std::memory_order_release);

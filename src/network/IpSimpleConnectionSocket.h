@@ -225,8 +225,9 @@ private:
     // reply began.
     TakingRate::Rule requiredTaking;
     TakingRate taking;
-    // What the queue had handed to the system, and whether bytes still waited in it, when the
-    // partner broke the connection (which empties the queue).
+    // What the queue had handed to the system, and whether bytes given to it had not gone yet
+    // (waiting, or left behind by the send that failed), when the partner broke the connection
+    // (which empties the queue).
     std::uint64_t handedWhenBroken = 0;
     bool unsentWhenBroken = false;
     // The system's count of acknowledged bytes as the connection was made.

@@ -1726,7 +1726,8 @@ int ConnectAndAccept(IpSimpleConnectionSocket& socket, const LoopbackListener& s
 }  // namespace
 
 // A message sent to a partner that has reset the connection fails with the socket's text,
-// whether the failure comes as a block is queued or as the message is flushed.
+// whether the failure comes as a block is queued or as the message is flushed, and is not
+// taken for acknowledged.
 TEST(IpSimpleConnectionSocket, SendToAPartnerThatResetReportsTheSocketText) {
     for (const size_t size : {size_t{5}, size_t{8192}}) {
         SCOPED_TRACE(size);
@@ -1755,6 +1756,8 @@ TEST(IpSimpleConnectionSocket, SendToAPartnerThatResetReportsTheSocketText) {
         socket.SendData(std::move(message), true);
         EXPECT_STREQ(socket.GetErrorText().GetText(),
                      "The virtual circuit was reset by the remote side");
+        // What the failed send left behind never reached the partner.
+        EXPECT_FALSE(socket.HasPartnerAcknowledgedEverything());
         const std::vector<std::uint64_t> notices = QueuedNotices();
         EXPECT_NE(std::find(notices.begin(), notices.end(), IpNotifyTarget::kError), notices.end());
     }

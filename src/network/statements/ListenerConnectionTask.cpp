@@ -51,10 +51,11 @@ void ListenerConnectionTask::OnTaskEnd() {
 
 // Only bytes unacknowledged when the connection ended are lost: a client that took the whole
 // reply and closed at once has it, however soon its close came after the last look. A reply
-// still going out from a connection that stands goes on as the end lingers.
+// still going out from a connection that stands goes on as the end lingers; one whose client
+// has reset it is lost, whether the reset was met by a send or told by the receive event.
 bool ListenerConnectionTask::IsReplyLost() const {
     if (sendingReply) {
-        return !IsConnected() && !HasPartnerAcknowledgedEverything();
+        return (!IsConnected() || IsPartnerGone()) && !HasPartnerAcknowledgedEverything();
     }
     return (awaitingAcknowledgement || replyUnacknowledged) && !HasPartnerAcknowledgedEverything();
 }
