@@ -130,6 +130,11 @@ void IpConnectionTask::Send(std::unique_ptr<IpConnectionData> message) {
     socket.SendData(std::move(message), simpleMode);
 }
 
+void IpConnectionTask::Send(std::unique_ptr<IpConnectionData> message,
+                            const IpOutputPlacement& placement) {
+    socket.SendData(std::move(message), simpleMode, placement);
+}
+
 void IpConnectionTask::Close(const char*) {
     if (closing) {
         return;

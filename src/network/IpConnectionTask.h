@@ -65,6 +65,8 @@ public:
 
     // Sends in the task's mode; no message: nothing (the socket drops it).
     void Send(std::unique_ptr<IpConnectionData> message);
+    // The same, with what the system does not take at once waiting as the placement says.
+    void Send(std::unique_ptr<IpConnectionData> message, const IpOutputPlacement& placement);
     // Ends the connection (OnDisconnect follows); the reason is not kept. A partner that
     // closes its side ends the connection too.
     void Close(const char* reason);
@@ -101,14 +103,15 @@ protected:
     // OnAcknowledged follows once what has been sent so far has gone out and the partner has
     // acknowledged it.
     void NotifyWhenAcknowledged() { socket.NotifyWhenAcknowledged(); }
-    // See IpSimpleConnectionSocket::MeasureTakingFrom and RequireTakingRate.
-    void MeasureTakingFrom(std::chrono::steady_clock::time_point asked) {
-        socket.MeasureTakingFrom(asked);
+    // See IpSimpleConnectionSocket::SetOutputBudget; in OnConnectionStart.
+    void SetOutputBudget(std::shared_ptr<IpOutputBudget> budget) {
+        socket.SetOutputBudget(std::move(budget));
     }
+    // See IpSimpleConnectionSocket::MeasureTakingFrom and RequireTakingRate.
+    void MeasureTakingFrom() { socket.MeasureTakingFrom(); }
     void RequireTakingRate(const TakingRate::Rule& rule) { socket.RequireTakingRate(rule); }
     // See IpSimpleConnectionSocket::IsPartnerGone.
     bool IsPartnerGone() const { return socket.IsPartnerGone(); }
-    IpSimpleConnectionSocket::OutputProgress SampleOutput() { return socket.SampleOutput(); }
     bool HasUnsentOutput() const { return socket.GetUnsentBytes() > 0; }
     // False once the connection has broken (a reset, an error, a partner that took nothing for
     // the stall limit) or has been closed.
@@ -118,6 +121,10 @@ protected:
     // And the partner has acknowledged it.
     bool HasEverythingAcknowledged() const {
         return socket.IsConnected() && socket.IsEverythingAcknowledged();
+    }
+    // See IpSimpleConnectionSocket::HasPartnerAcknowledgedEverything: also after the end.
+    bool HasPartnerAcknowledgedEverything() const {
+        return socket.HasPartnerAcknowledgedEverything();
     }
     // Why the socket failed or ended, as the socket tells it; empty when it has not.
     const TextString& GetSocketErrorText() const { return socket.GetErrorText(); }

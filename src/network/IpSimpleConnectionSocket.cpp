@@ -49,6 +49,7 @@ void IpSimpleConnectionSocket::Connect(const char* host, int port, std::uint32_t
         return;
     }
     if (socket->Connect(host, static_cast<unsigned>(port))) {
+        NoteAcknowledgedAtStart();
         connected.store(true, std::memory_order_release);
         notify.Post(IpNotifyTarget::kConnected);
     } else if (socket->GetLastError() != platform::WSAEWOULDBLOCK) {
@@ -109,6 +110,13 @@ void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> messag
     Flush();
 }
 
+void IpSimpleConnectionSocket::SendData(std::unique_ptr<IpConnectionData> message, bool textMode,
+                                        const IpOutputPlacement& placement) {
+    output.BeginPlacement(placement);
+    SendData(std::move(message), textMode);
+    output.EndPlacement();
+}
+
 std::unique_ptr<IpConnectionData> IpSimpleConnectionSocket::ReceiveData(bool textMode) {
     std::unique_ptr<IpConnectionData> message = TakeMessage(textMode);
     if (input.Failed()) {
@@ -161,18 +169,18 @@ void IpSimpleConnectionSocket::NotifyWhenAcknowledged() {
     WatchOutput();
 }
 
-void IpSimpleConnectionSocket::MeasureTakingFrom(std::chrono::steady_clock::time_point asked) {
+void IpSimpleConnectionSocket::MeasureTakingFrom() {
     if (!socket) {
         return;
     }
     SampleTaking();
-    taking.Start(lastSample, acknowledged, socket->GetPeerState().window, asked);
+    taking.Start(lastSample, acknowledged);
 }
 
 void IpSimpleConnectionSocket::RequireTakingRate(const TakingRate::Rule& rule) {
     requiredTaking = rule;
     if (!taking.IsStarted()) {
-        MeasureTakingFrom(std::chrono::steady_clock::now());
+        MeasureTakingFrom();
     }
 }
 
@@ -193,6 +201,7 @@ void IpSimpleConnectionSocket::OnConnect(int32_t error) {
         Report("The network could not make the connection", IpNotifyTarget::kError);
         return;
     }
+    NoteAcknowledgedAtStart();
     connected.store(true, std::memory_order_release);
     notify.Post(IpNotifyTarget::kConnected);
 }
@@ -261,6 +270,9 @@ void IpSimpleConnectionSocket::StartAfresh(std::uint32_t messageId, platform::Wi
     outstandingAtLastSample = false;
     requiredTaking = TakingRate::Rule{};
     taking = TakingRate();
+    handedWhenBroken = 0;
+    unsentWhenBroken = false;
+    acknowledgedAtStart = 0;
     notify.Set(messageId, window, notifyThread);
     readBuffer.resize(static_cast<size_t>(blockSize));
 }
@@ -298,6 +310,10 @@ void IpSimpleConnectionSocket::ReportSocketError(int32_t error) {
 // itself stays until the owner closes it, as its event may be under way.
 void IpSimpleConnectionSocket::Break(int32_t error) {
     ReportSocketError(error);
+    if (!broken) {
+        handedWhenBroken = output.HandedToSystem();
+        unsentWhenBroken = output.Appended() > handedWhenBroken;
+    }
     broken = true;
     connected.store(false, std::memory_order_release);
     StopSendStallTimer();
@@ -480,7 +496,12 @@ void IpSimpleConnectionSocket::AbandonIfSilent(std::chrono::steady_clock::time_p
     const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - lastSign);
     if (silent >= stalledMessageLimit) {
-        Abandon(text);
+        // A partner held to a rate learns by the reset that what it got is cut.
+        if (timer == kSendStallTimer && requiredTaking.leastRate > 0) {
+            AbandonWithReset(text);
+        } else {
+            Abandon(text);
+        }
         return;
     }
     const auto next = std::min(stalledMessageLimit - silent, sampleInterval);
@@ -503,14 +524,34 @@ bool IpSimpleConnectionSocket::IsEverythingAcknowledged() const {
     return socket && output.QueuedBytes() == 0 && socket->GetUnacknowledgedBytes() == 0;
 }
 
+// A partner that has closed or reset the connection since it acknowledged the last byte has
+// it all: the system's count of acknowledged bytes stays after the end, where its count of
+// bytes held unacknowledged does not say what was lost.
+bool IpSimpleConnectionSocket::HasPartnerAcknowledgedEverything() const {
+    if (!socket) {
+        return false;
+    }
+    const bool unsent = broken ? unsentWhenBroken : output.QueuedBytes() > 0;
+    if (unsent) {
+        return false;
+    }
+    const platform::PeerState state = socket->GetPeerState();
+    if (!state.acknowledgedKnown) {
+        return !state.gone && socket->GetUnacknowledgedBytes() == 0;
+    }
+    const std::uint64_t handed = broken ? handedWhenBroken : output.HandedToSystem();
+    return state.acknowledged - std::min(state.acknowledged, acknowledgedAtStart) >= handed;
+}
+
+// The system's count of an outgoing connection includes the acknowledgement of its opening;
+// an accepted one starts at 0, and is not asked.
+void IpSimpleConnectionSocket::NoteAcknowledgedAtStart() {
+    acknowledgedAtStart = socket ? socket->GetPeerState().acknowledged : 0;
+}
+
 std::chrono::steady_clock::time_point IpSimpleConnectionSocket::LastTakingSign() {
     SampleTaking();
     return lastTaken;
-}
-
-IpSimpleConnectionSocket::OutputProgress IpSimpleConnectionSocket::SampleOutput() {
-    SampleTaking();
-    return OutputProgress{acknowledged, heldAtLastSample, output.QueuedBytes(), taking};
 }
 
 // The system takes from the queue only once much of its own buffer, which may hold megabytes,
@@ -533,7 +574,10 @@ void IpSimpleConnectionSocket::SampleTaking() {
     heldAtLastSample = held;
     outstandingAtLastSample = held > 0 || output.QueuedBytes() > 0;
     lastSample = now;
-    taking.Note(now, acknowledged);
+    // The room the partner's system offers is asked only where a rule judges it.
+    const std::uint64_t window =
+        requiredTaking.leastRate > 0 && taking.IsStarted() ? socket->GetPeerState().window : 0;
+    taking.Note(now, acknowledged, window);
 }
 
 void IpSimpleConnectionSocket::WatchOutput() {
@@ -564,8 +608,7 @@ void IpSimpleConnectionSocket::SetOutputTimer(std::chrono::milliseconds interval
 }
 
 bool IpSimpleConnectionSocket::IsTakingTooSlowly() const {
-    return requiredTaking.leastRate > 0 &&
-           taking.Judge(requiredTaking) != TakingRate::Verdict::kKeepsUp;
+    return requiredTaking.leastRate > 0 && taking.IsTooSlow(requiredTaking);
 }
 
 // Looks at the partner's taking of what waits to go out or to be acknowledged: abandons a

@@ -36,10 +36,12 @@ class MessageLoop;
 // that is idle between messages stays, and so does one whose owner has not taken every whole
 // message yet or whose reading is paused at the bound). A connection whose partner takes
 // nothing of what waits to be sent for that time, neither from the queue nor from the system's
-// buffer, is closed too; so is one that takes less than a rate its owner requires (at a run's
-// end), with a reset. A send or receive that fails
-// (the partner reset the connection) breaks it: it is no longer connected, and what waited to
-// be sent is dropped at once, so that its owner releases it without waiting for that limit.
+// buffer, is closed too (with a reset where its owner requires a rate); so is one that takes
+// less than a rate its owner requires (a LISTEN reply), with a reset. The bytes that wait to be
+// sent may count in a budget shared with other connections, and wait in a temporary file where it
+// says so. A send or receive that fails (the partner reset the connection) breaks it: it is no
+// longer connected, and what waited to be sent is dropped at once, so that its owner releases it
+// without waiting for that limit.
 class IpSimpleConnectionSocket {
 public:
     static constexpr size_t kMaxQueuedInput = 1024 * 1024;
@@ -60,6 +62,13 @@ public:
 
     // Takes the message, also when it cannot be sent.
     void SendData(std::unique_ptr<IpConnectionData> message, bool textMode);
+    // The same, with what the system does not take at once waiting as the placement says.
+    void SendData(std::unique_ptr<IpConnectionData> message, bool textMode,
+                  const IpOutputPlacement& placement);
+    // Before the connection is made: the budget in which the bytes waiting to be sent count.
+    void SetOutputBudget(std::shared_ptr<IpOutputBudget> budget) {
+        output.SetBudget(std::move(budget));
+    }
     // The next complete message, or null.
     std::unique_ptr<IpConnectionData> ReceiveData(bool textMode);
     void GetPeerName(TextString& address, int& port) const;
@@ -74,9 +83,8 @@ public:
     // it: the socket looks, soon at first and then every tenth of a second.
     void NotifyWhenAcknowledged();
     // The partner's taking of what is sent from now on is judged from here (see TakingRate): a
-    // reply begins, to a partner that has waited for it since it asked. Before the reply is
-    // sent, so that the room the partner's system offers is that of before.
-    void MeasureTakingFrom(std::chrono::steady_clock::time_point asked);
+    // reply begins. Before the reply is sent.
+    void MeasureTakingFrom();
     // From now on, while what was sent waits to go out or to be acknowledged and the owner waits
     // for it, a partner that fails the rule, judged since the last MeasureTakingFrom (or now),
     // is abandoned with a reset ("Network partner takes the data sent too slowly").
@@ -87,6 +95,10 @@ public:
     size_t GetUnsentBytes() const { return output.QueuedBytes(); }
     // Everything sent has gone to the system and the partner has acknowledged it.
     bool IsEverythingAcknowledged() const;
+    // The same, also once the connection has ended (the partner closed or reset it since):
+    // every byte sent reached the partner, which acknowledged it. False when bytes were still
+    // unsent or unacknowledged as it ended, and once the connection has been abandoned.
+    bool HasPartnerAcknowledgedEverything() const;
     // The last moment the partner was seen taking what was sent: an earlier look found bytes
     // waiting for it (in the queue or unacknowledged in the system's buffer), and a later one
     // found it had acknowledged more. The sign is dated at the earlier look, as the bytes may
@@ -94,16 +106,6 @@ public:
     // saw it waiting (a question the system took and the partner acknowledged at once) is no
     // sign of the partner's life.
     std::chrono::steady_clock::time_point LastTakingSign();
-    // How far the partner has come with what was sent: the bytes it has acknowledged since the
-    // connection began (a count that only grows), those the system holds unacknowledged and
-    // those still queued here, and its taking since the last MeasureTakingFrom.
-    struct OutputProgress {
-        std::uint64_t taken = 0;
-        std::uint64_t held = 0;
-        std::uint64_t queued = 0;
-        TakingRate taking;
-    };
-    OutputProgress SampleOutput();
     // Ends the connection at once with a reset: the partner learns that what it got is cut.
     void Reset(const char* text);
     bool IsConnected() const { return connected.load(std::memory_order_acquire); }
@@ -135,6 +137,7 @@ protected:
 private:
     void StartAfresh(std::uint32_t messageId, platform::WindowHandle window, int blockSize,
                      platform::ThreadId notifyThread);
+    void NoteAcknowledgedAtStart();
     void DropSocket();
     void Report(const char* text, int32_t code);
     void ReportSocketError(int32_t error);
@@ -169,8 +172,9 @@ private:
     void SampleTaking();
     platform::MessageLoop& TimerLoop();
     // A stall timer has run out: abandons the connection with the text when the partner has
-    // given no sign since the last one for the limit, else sets the timer for the rest, or
-    // for the next sample when that comes first.
+    // given no sign since the last one for the limit (with a reset where the owner requires a
+    // rate of the output), else sets the timer for the rest, or for the next sample when that
+    // comes first.
     void AbandonIfSilent(std::chrono::steady_clock::time_point lastSign, const char* text,
                          std::uint64_t timer, bool& timerSet,
                          std::chrono::milliseconds sampleInterval);
@@ -221,4 +225,11 @@ private:
     // reply began.
     TakingRate::Rule requiredTaking;
     TakingRate taking;
+    // What the queue had handed to the system, and whether bytes given to it had not gone yet
+    // (waiting, or left behind by the send that failed), when the partner broke the connection
+    // (which empties the queue).
+    std::uint64_t handedWhenBroken = 0;
+    bool unsentWhenBroken = false;
+    // The system's count of acknowledged bytes as the connection was made.
+    std::uint64_t acknowledgedAtStart = 0;
 };

@@ -896,6 +896,9 @@ class RawGroupHost {
 public:
     explicit RawGroupHost(int descriptor) : descriptor(descriptor) {}
 
+    // The connection it serves, for a host that coded its messages before the client came.
+    void Attach(int served) { descriptor = served; }
+
     // Waits up to ten seconds for the client's next request and drops its bytes.
     bool RequestArrives() const {
         char buffer[4096];
@@ -905,29 +908,24 @@ public:
 
     void SendSignOnAnswer() { SendSignOnAnswerAfterPushes("", 0); }
 
+    // The sign-on's answer, coded to be sent later.
+    std::string CodedSignOnAnswer() { return SignOnAnswerAfterPushes("", 0); }
+
+    // The answer, coded to be sent later: the coder runs on, so what is coded goes out in the
+    // order it was coded.
+    std::string CodedAnswer(const ExternalLinkMessage& answer) { return Coded(*answer.Encode()); }
+
+    void SendCoded(const std::string& bytes) const { SendAll(bytes); }
+
     void SendAnswer(const ExternalLinkMessage& answer) { SendAll(Coded(*answer.Encode())); }
 
     // Pushes of the field, "v0" up to the count less one, ahead of the sign-on's answer.
     void SendSignOnAnswerAfterPushes(const char* field, int count) {
-        uint8_t label[4];
-        PutLe32(label, static_cast<uint32_t>(IpCodedConnection::kServerLabel));
-        std::string bytes = Coded(reinterpret_cast<const char*>(label), sizeof label);
-        for (int push = 0; push < count; ++push) {
-            ExternalLinkMessage update;
-            update.MakeFieldUpdate(field);
-            update.AppendLines(*Lines({("v" + std::to_string(push)).c_str()}));
-            bytes += Coded(*update.Encode());
-        }
-        ExternalLinkMessage answer;
-        answer.MakeConnectAnswer("OK", true);
-        bytes += Coded(*answer.Encode());
-        SendAll(bytes);
+        SendAll(SignOnAnswerAfterPushes(field, count));
     }
 
-    // The answer in pieces, one after each gap, so that it keeps coming over their time.
-    void SendAnswerInPieces(const ExternalLinkMessage& answer, int pieces,
-                            std::chrono::milliseconds gap) {
-        const std::string bytes = Coded(*answer.Encode());
+    // The coded answer in pieces, one after each gap, so that it keeps coming over their time.
+    void SendInPieces(const std::string& bytes, int pieces, std::chrono::milliseconds gap) const {
         const size_t size = (bytes.size() + pieces - 1) / pieces;
         for (size_t offset = 0; offset < bytes.size(); offset += size) {
             std::this_thread::sleep_for(gap);
@@ -955,6 +953,22 @@ public:
     }
 
 private:
+    std::string SignOnAnswerAfterPushes(const char* field, int count) {
+        uint8_t label[4];
+        PutLe32(label, static_cast<uint32_t>(IpCodedConnection::kServerLabel));
+        std::string bytes = Coded(reinterpret_cast<const char*>(label), sizeof label);
+        for (int push = 0; push < count; ++push) {
+            ExternalLinkMessage update;
+            update.MakeFieldUpdate(field);
+            update.AppendLines(*Lines({("v" + std::to_string(push)).c_str()}));
+            bytes += Coded(*update.Encode());
+        }
+        ExternalLinkMessage answer;
+        answer.MakeConnectAnswer("OK", true);
+        bytes += Coded(*answer.Encode());
+        return bytes;
+    }
+
     std::string Coded(const char* bytes, int length) {
         const char* coded = coder.Encode(bytes, length);
         return std::string(coded, static_cast<size_t>(coder.GetResultLength()));
@@ -1158,17 +1172,23 @@ TEST(ExternalLinkClientTest, AnAnswerThatKeepsComingIsWaitedForToItsEnd) {
     const LoopbackListener listener;
     ASSERT_TRUE(listener.IsListening());
     const std::string value(1024 * 1024, 'f');
-    std::thread host([&listener, &value] {
+    // The host's answers are coded before the client comes: making a megabyte's answer takes
+    // seconds under ThreadSanitizer on a loaded machine, which the client would rightly count as
+    // the host's silence.
+    RawGroupHost raw(-1);
+    const std::string signOn = raw.CodedSignOnAnswer();
+    ExternalLinkMessage field;
+    field.MakeGetFieldAnswer();
+    field.SetList(Lines({value.c_str()}));
+    const std::string answer = raw.CodedAnswer(field);
+    std::thread host([&listener, &raw, &signOn, &answer] {
         const int served = listener.Accept(10000);
-        RawGroupHost raw(served);
+        raw.Attach(served);
         if (raw.RequestArrives()) {
-            raw.SendSignOnAnswer();
+            raw.SendCoded(signOn);
         }
         if (raw.RequestArrives()) {
-            ExternalLinkMessage answer;
-            answer.MakeGetFieldAnswer();
-            answer.SetList(Lines({value.c_str()}));
-            raw.SendAnswerInPieces(answer, 150, std::chrono::milliseconds(100));
+            raw.SendInPieces(answer, 150, std::chrono::milliseconds(100));
         }
         ClosedByPeer(served);
         close(served);

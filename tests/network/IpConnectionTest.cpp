@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +29,7 @@
 #include "network/IpConnectionTask.h"
 #include "network/IpListener.h"
 #include "network/IpNotifyTarget.h"
+#include "network/IpOutputBudget.h"
 #include "network/IpSimpleConnectionBase.h"
 #include "network/IpSimpleConnectionServer.h"
 #include "network/IpSimpleConnectionSocket.h"
@@ -36,6 +39,8 @@
 #include "support/FreeLoopbackPort.h"
 #include "support/LoopbackListener.h"
 #include "support/PlainSocketWrites.h"
+#include "support/TempDirectory.h"
+#include "support/TemporaryFolderSetting.h"
 
 namespace {
 
@@ -1721,7 +1726,8 @@ int ConnectAndAccept(IpSimpleConnectionSocket& socket, const LoopbackListener& s
 }  // namespace
 
 // A message sent to a partner that has reset the connection fails with the socket's text,
-// whether the failure comes as a block is queued or as the message is flushed.
+// whether the failure comes as a block is queued or as the message is flushed, and is not
+// taken for acknowledged.
 TEST(IpSimpleConnectionSocket, SendToAPartnerThatResetReportsTheSocketText) {
     for (const size_t size : {size_t{5}, size_t{8192}}) {
         SCOPED_TRACE(size);
@@ -1750,6 +1756,8 @@ TEST(IpSimpleConnectionSocket, SendToAPartnerThatResetReportsTheSocketText) {
         socket.SendData(std::move(message), true);
         EXPECT_STREQ(socket.GetErrorText().GetText(),
                      "The virtual circuit was reset by the remote side");
+        // What the failed send left behind never reached the partner.
+        EXPECT_FALSE(socket.HasPartnerAcknowledgedEverything());
         const std::vector<std::uint64_t> notices = QueuedNotices();
         EXPECT_NE(std::find(notices.begin(), notices.end(), IpNotifyTarget::kError), notices.end());
     }
@@ -1872,6 +1880,35 @@ TEST(IpSimpleConnectionSocket, PartnerThatTakesNothingOfTheOutputIsClosedAfterTh
     close(idleClient);
 }
 
+// A partner held to a rate (a LISTEN reply's client) that takes nothing for the limit learns by
+// a reset that what it got is cut; one that is not is closed in the usual way.
+TEST(IpSimpleConnectionSocket, PartnerHeldToARateThatTakesNothingIsReset) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        DropQueuedMessages();
+        IpSimpleConnectionServer server;
+        const int port = StartListening(server);
+        ASSERT_GE(port, 0);
+        IpSimpleConnectionSocket socket;
+        const int client = ServeClient(server, port, socket, std::chrono::milliseconds(300));
+        ASSERT_GE(client, 0);
+        SendUntilQueued(socket);
+        if (held) {
+            // A rate so low that only the limit can end the connection.
+            socket.RequireTakingRate(TakingRate::Rule{1});
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !socket.IsConnected(); }));
+        EXPECT_STREQ(socket.GetErrorText().GetText(),
+                     "Network partner does not take the data sent");
+        std::vector<char> buffer(1 << 20);
+        ssize_t read = 0;
+        while ((read = recv(client, buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0) {
+        }
+        EXPECT_EQ(read < 0 && errno == ECONNRESET, held);
+        close(client);
+    }
+}
+
 // The system takes from a connection's queue only once much of its own buffer, which grows to
 // megabytes, is free again; a partner that reads a little at a time takes from that buffer all
 // along, and stays open through several times the limit.
@@ -1911,17 +1948,14 @@ TEST(IpSimpleConnectionSocket, PartnerThatTakesSlowlyFromTheSystemsBufferStays) 
 
 namespace {
 
-// Looks at the socket until the partner has acknowledged everything sent, for ten seconds at
-// most.
+// Waits until the partner has acknowledged everything sent, for ten seconds at most, without a
+// look at its taking.
 bool AcknowledgedByThePartner(IpSimpleConnectionSocket& socket) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    IpSimpleConnectionSocket::OutputProgress progress = socket.SampleOutput();
-    while ((progress.held > 0 || progress.queued > 0) &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!socket.IsEverythingAcknowledged() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
-        progress = socket.SampleOutput();
     }
-    return progress.held == 0 && progress.queued == 0;
+    return socket.IsEverythingAcknowledged();
 }
 
 }  // namespace
@@ -1945,7 +1979,9 @@ TEST(IpSimpleConnectionSocket, OnlyTakingSeenUnderWayIsASignOfThePartner) {
 
     SendUntilQueued(socket);
     const auto lookedAt = std::chrono::steady_clock::now();
-    ASSERT_GT(socket.SampleOutput().held, 0u);
+    ASSERT_GT(socket.GetUnsentBytes(), 0u);
+    // A look that finds bytes waiting.
+    socket.LastTakingSign();
     EXPECT_TRUE(PumpUntil([&] {
         DrainNow(served);
         return socket.LastTakingSign() >= lookedAt;
@@ -2006,8 +2042,7 @@ TEST(IpSimpleConnectionSocket, PartnerBelowTheRequiredRateIsReset) {
             if (reads) {
                 DrainNow(served);
             }
-            return !socket.IsConnected() ||
-                   (reads && socket.GetUnsentBytes() == 0 && socket.SampleOutput().held == 0);
+            return !socket.IsConnected() || (reads && socket.IsEverythingAcknowledged());
         }));
         EXPECT_EQ(socket.IsConnected(), reads);
         if (!reads) {
@@ -2020,6 +2055,187 @@ TEST(IpSimpleConnectionSocket, PartnerBelowTheRequiredRateIsReset) {
             EXPECT_TRUE(read < 0 && errno == ECONNRESET);
         }
         close(served);
+    }
+}
+
+namespace {
+
+// Counts what a queue tells it waits, and the most it ever counted on disk.
+class RecordingBudget : public IpOutputBudget {
+public:
+    void CountMemory(std::int64_t change) override { memory += change; }
+    void CountDisk(std::int64_t change) override {
+        disk += change;
+        mostOnDisk = std::max(mostOnDisk, disk);
+    }
+
+    std::int64_t memory = 0;
+    std::int64_t disk = 0;
+    std::int64_t mostOnDisk = 0;
+};
+
+// The descriptors of this process open on files of the folder that have no name any more.
+int UnnamedFilesOpenIn(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+        count += !failed && target.rfind(folder + "/", 0) == 0 &&
+                 target.find("(deleted)") != std::string::npos;
+    }
+    return count;
+}
+
+// A connection whose output counts in a budget of its own, its partner a plain socket (served,
+// -1 when it could not be made).
+struct BudgetedConnection {
+    BudgetedConnection() {
+        DropQueuedMessages();
+        socket.SetOutputBudget(budget);
+        served = server.IsListening() ? ConnectAndAccept(socket, server) : -1;
+    }
+    ~BudgetedConnection() { close(served); }
+
+    LoopbackListener server;
+    std::shared_ptr<RecordingBudget> budget = std::make_shared<RecordingBudget>();
+    IpSimpleConnectionSocket socket;
+    int served = -1;
+};
+
+// Bytes that tell their place: a reply cut, doubled or reordered reads differently.
+std::string NumberedBytes(size_t size) {
+    std::string bytes;
+    bytes.reserve(size + 16);
+    for (size_t line = 0; bytes.size() < size; ++line) {
+        bytes += std::to_string(line) + ',';
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+}  // namespace
+
+// With a budget, what the system does not take of a message waits as its placement says: here
+// a megabyte in memory and the rest in a file of the temporary folder that has no name, read
+// back as the partner takes the bytes before; every byte arrives once and in order, and once
+// all has gone nothing is counted or open any more. Where no such file can be made, the bytes
+// wait in memory instead, in the same order.
+TEST(IpSimpleConnectionSocket, OutputBeyondItsMemoryWaitsInAnUnnamedFileAndComesInOrder) {
+    TempDirectory folder;
+    for (const bool fileUsable : {true, false}) {
+        SCOPED_TRACE(fileUsable);
+        const std::string temporary = fileUsable ? folder.Root() : folder.Root() + "/none";
+        TemporaryFolderSetting setting(temporary);
+        BudgetedConnection connection;
+        ASSERT_GE(connection.served, 0);
+        IpSimpleConnectionSocket& socket = connection.socket;
+        const RecordingBudget* budget = connection.budget.get();
+        const std::string expected = NumberedBytes(24 * 1024 * 1024);
+        auto message = std::make_unique<IpConnectionData>();
+        message->AddText(expected.c_str());
+        socket.SendData(std::move(message), true, IpOutputPlacement{1024 * 1024, 24 * 1024 * 1024});
+        EXPECT_GT(socket.GetUnsentBytes(), 0u);
+        if (fileUsable) {
+            EXPECT_GT(budget->disk, 0);
+            EXPECT_LE(budget->memory, 1024 * 1024);
+            EXPECT_EQ(UnnamedFilesOpenIn(temporary), 1);
+            EXPECT_TRUE(std::filesystem::is_empty(temporary));
+        } else {
+            EXPECT_EQ(budget->mostOnDisk, 24 * 1024 * 1024);
+            EXPECT_EQ(budget->disk, 0);
+            EXPECT_EQ(static_cast<size_t>(budget->memory), socket.GetUnsentBytes());
+        }
+        std::string received;
+        std::vector<char> buffer(256 * 1024);
+        EXPECT_TRUE(PumpUntil([&] {
+            ssize_t read = 0;
+            while ((read = recv(connection.served, buffer.data(), buffer.size(), MSG_DONTWAIT)) >
+                   0) {
+                received.append(buffer.data(), static_cast<size_t>(read));
+            }
+            return received.size() >= expected.size() + 2 || !socket.IsConnected();
+        }));
+        EXPECT_TRUE(received == expected + "\r\n") << received.size() << " bytes";
+        EXPECT_EQ(budget->memory, 0);
+        EXPECT_EQ(budget->disk, 0);
+        EXPECT_EQ(UnnamedFilesOpenIn(temporary), 0);
+    }
+}
+
+// A partner that resets the connection releases what waited for it at once, the file with it.
+TEST(IpSimpleConnectionSocket, PartnerThatResetsReleasesTheOutputsFile) {
+    TempDirectory folder;
+    TemporaryFolderSetting setting(folder.Root());
+    BudgetedConnection connection;
+    ASSERT_GE(connection.served, 0);
+    IpSimpleConnectionSocket& socket = connection.socket;
+    auto message = std::make_unique<IpConnectionData>();
+    message->AddText(std::string(16 * 1024 * 1024, 'r').c_str());
+    socket.SendData(std::move(message), true, IpOutputPlacement{0, 16 * 1024 * 1024});
+    ASSERT_EQ(UnnamedFilesOpenIn(folder.Root()), 1);
+    const linger reset{1, 0};
+    ASSERT_EQ(setsockopt(connection.served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    close(connection.served);
+    connection.served = -1;
+    EXPECT_TRUE(PumpUntil([&] { return !socket.IsConnected(); }));
+    EXPECT_EQ(connection.budget->memory, 0);
+    EXPECT_EQ(connection.budget->disk, 0);
+    EXPECT_EQ(UnnamedFilesOpenIn(folder.Root()), 0);
+}
+
+// What a partner acknowledged stays known once the connection has ended, on an accepted
+// connection and an outgoing one alike: a partner that took every byte and then closed or reset
+// has it all, however soon it went; one that went before it took everything has not.
+TEST(IpSimpleConnectionSocket, WhatThePartnerAcknowledgedIsKnownAfterItsEnd) {
+    struct Case {
+        const char* name;
+        size_t read;
+        bool reset;
+        bool acknowledged;
+    };
+    const size_t size = 1024 * 1024;
+    const auto cases = {Case{"reads all and closes", size + 2, false, true},
+                        Case{"reads all and resets", size + 2, true, true},
+                        Case{"reads half and resets", size / 2, true, false}};
+    for (const bool accepted : {true, false}) {
+        for (const Case& partner : cases) {
+            SCOPED_TRACE(testing::Message() << partner.name << (accepted ? ", accepted" : ""));
+            DropQueuedMessages();
+            LoopbackListener listener;
+            IpSimpleConnectionServer server;
+            const int small = 64 * 1024;
+            IpSimpleConnectionSocket socket;
+            const int served = accepted
+                                   ? ServeClient(server, StartListening(server), socket,
+                                                 IpSimpleConnectionSocket::kStalledMessageLimit)
+                                   : ConnectAndAccept(socket, listener);
+            ASSERT_GE(served, 0);
+            ASSERT_TRUE(PumpUntil([&] { return socket.IsConnected(); }));
+            setsockopt(served, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            auto message = std::make_unique<IpConnectionData>();
+            message->AddText(std::string(size, 'a').c_str());
+            socket.SendData(std::move(message), true);
+            size_t read = 0;
+            std::vector<char> buffer(64 * 1024);
+            EXPECT_TRUE(PumpUntil([&] {
+                const ssize_t got =
+                    recv(served, buffer.data(), std::min(buffer.size(), partner.read - read),
+                         MSG_DONTWAIT);
+                read += got > 0 ? static_cast<size_t>(got) : 0;
+                // A reset carries no acknowledgement: the one of the last bytes comes first.
+                return read == partner.read && (!partner.reset || !partner.acknowledged ||
+                                                socket.IsEverythingAcknowledged());
+            }));
+            if (partner.reset) {
+                const linger reset{1, 0};
+                setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            }
+            close(served);
+            EXPECT_TRUE(PumpUntil([&] { return socket.HasPartnerClosed(); }));
+            EXPECT_EQ(socket.HasPartnerAcknowledgedEverything(), partner.acknowledged);
+            socket.Close();
+            EXPECT_FALSE(socket.HasPartnerAcknowledgedEverything());
+        }
     }
 }
 

@@ -15,132 +15,100 @@ using Clock = TakingRate::Clock;
 constexpr std::int64_t kLeastRate = 32 * 1024;
 const TakingRate::Rule kRule{kLeastRate};
 
+// What a client's system does with the bytes sent to it, as measured on loopback: what it takes
+// at once without a reader (its buffer, which it fills in moments), and the steps in which it
+// tells that its reader took more (it reopens its window only once enough is free).
+struct ClientSystem {
+    const char* name;
+    std::uint64_t fill;
+    std::uint64_t step;
+};
+const ClientSystem kSystems[] = {
+    {"4 KB buffer, 1448-byte segments", 4332, 1448},
+    {"default buffer", 128000, 65483},
+    {"default buffer, 1448-byte segments", 127168, 1448},
+    {"64 KB buffer", 127574, 8192},
+    {"1 MB buffer", 2076831, 131072},
+    {"4 MB buffer", 8300000, 524288},
+};
+
 // A client as its partner's system sees it: the bytes it has acknowledged at a time since its
 // reply began.
 using Acknowledged = std::function<std::uint64_t(double seconds)>;
 
-// What a client's system does with the bytes sent to it: the room it offers as the reply
-// begins, what it takes without a reader (it widens the room while bytes come in) and the
-// steps in which it tells that its reader took more (it reopens its window only once enough is
-// free). As measured on loopback.
-struct ClientSystem {
-    std::uint64_t window;
-    std::uint64_t fill;
-    std::uint64_t step;
-};
-const ClientSystem kSmallBuffer{4096, 4096, 2048};
-const ClientSystem kSmallBufferAndSegments{2896, 4332, 1448};
-const ClientSystem kEightKilobytes{8192, 12288, 4096};
-const ClientSystem kDefaultBufferAndSegments{65536, 127168, 1448};
-const ClientSystem kDefaultBuffer{65536, 128000, 64000};
-
-// A reader that takes blocks of the size at the rate, the first as the reply begins, or once
-// the rate allows it.
+// A reader that starts after the delay and then takes blocks of the size at the rate, each as
+// soon as the rate allows it, the first at once.
 Acknowledged BlockReader(std::uint64_t block, double rate, const ClientSystem& system,
-                         bool firstAtOnce = true) {
-    return [=](double seconds) {
-        const auto blocks = static_cast<std::uint64_t>(seconds * rate / block) + firstAtOnce;
+                         double delay = 0) {
+    return [=](double seconds) -> std::uint64_t {
+        if (seconds < delay) {
+            return system.fill;
+        }
+        const auto blocks = static_cast<std::uint64_t>((seconds - delay) * rate / block) + 1;
         return system.fill + blocks * block / system.step * system.step;
     };
 }
 
-// Looks at the client every tenth of a second for the seconds; the first failing verdict and
-// when it came, or none.
-struct Failure {
-    TakingRate::Verdict verdict;
-    double at;
-};
-std::optional<Failure> Watch(const Acknowledged& client, std::uint64_t window, double seconds,
-                             milliseconds waitedBefore = milliseconds(0)) {
+// Looks at the client every tenth of a second for the seconds, as its partner does: when it was
+// first judged too slow, or none.
+std::optional<double> FirstTooSlow(const Acknowledged& client, double seconds,
+                                   std::uint64_t window = 0) {
     const Clock::time_point start{};
     TakingRate taking;
-    taking.Start(start, 0, window, start - waitedBefore);
+    taking.Start(start, 0);
     for (int look = 1; look <= static_cast<int>(seconds * 10); ++look) {
         const double at = look / 10.0;
-        taking.Note(start + milliseconds(look * 100), client(at));
-        if (const TakingRate::Verdict verdict = taking.Judge(kRule);
-            verdict != TakingRate::Verdict::kKeepsUp) {
-            return Failure{verdict, at};
+        taking.Note(start + milliseconds(look * 100), client(at), look == 1 ? window : 0);
+        if (taking.IsTooSlow(kRule)) {
+            return at;
         }
     }
     return std::nullopt;
 }
 
-// A reader above the least rate on average keeps up, whatever blocks it reads and however small
-// its buffer: judged over its whole reply, not over the stretches between its blocks.
-TEST(TakingRate, ReadersAboveTheLeastRateKeepUp) {
-    for (const std::uint64_t block : {16 * 1024, 32 * 1024, 64 * 1024}) {
-        for (const double times : {1.0, 1.1, 2.0}) {
-            for (const ClientSystem& system : {kSmallBuffer, kSmallBufferAndSegments,
-                                               kEightKilobytes, kDefaultBufferAndSegments}) {
-                SCOPED_TRACE(testing::Message()
-                             << block << " bytes at " << times << "x, window " << system.window);
-                const auto failure =
-                    Watch(BlockReader(block, times * kLeastRate, system), system.window, 120);
-                EXPECT_FALSE(failure) << "failed at " << failure->at << " s";
+// A reader at or above the least rate on average keeps up, whatever blocks it reads, however
+// small or large its buffer, and when it starts late and then reads at the rate: judged over
+// its whole reply, not over the stretches between its blocks.
+TEST(TakingRate, ReadersAtTheLeastRateOrAboveKeepUp) {
+    for (const ClientSystem& system : kSystems) {
+        for (const std::uint64_t block : {16 * 1024, 64 * 1024}) {
+            for (const double times : {1.0, 1.1, 1.5, 2.0, 3.0}) {
+                for (const double delay : {0.0, 0.5, 1.5}) {
+                    SCOPED_TRACE(testing::Message() << system.name << ", " << block << " bytes at "
+                                                    << times << "x, " << delay << " s late");
+                    const auto failed =
+                        FirstTooSlow(BlockReader(block, times * kLeastRate, system, delay), 300);
+                    EXPECT_FALSE(failed) << "at " << *failed << " s";
+                }
             }
         }
     }
-    // A system that tells in steps of half its buffer shows a reader once it has read a step.
-    EXPECT_FALSE(Watch(BlockReader(64 * 1024, 1.1 * kLeastRate, kDefaultBuffer),
-                       kDefaultBuffer.window, 120));
-    // A reader that waits for its first block until the rate allows it is a block behind from
-    // the start; the window step allows for it, as long as that block comes within the second.
-    for (const std::uint64_t block : {16 * 1024, 32 * 1024}) {
-        for (const double times : {1.1, 2.0}) {
-            SCOPED_TRACE(testing::Message() << block << " bytes at " << times << "x, later");
-            EXPECT_FALSE(Watch(BlockReader(block, times * kLeastRate, kSmallBuffer, false),
-                               kSmallBuffer.window, 120));
-        }
-    }
 }
 
-// A reader below the least rate is judged too slow once its taking, the window step allowed,
-// falls behind the rate: sooner the slower it reads.
-TEST(TakingRate, ReadersBelowTheLeastRateAreTooSlow) {
-    struct Case {
-        double times;
-        double within;
+// A reader below the least rate, and one that reads nothing, is judged once its taking, with
+// what its system holds, falls behind the rate: a non-reader once the rate has caught up with
+// what its system took and a window step, or the largest window it offered since its reply
+// began.
+TEST(TakingRate, ReadersBelowTheLeastRateAndNonReadersAreTooSlow) {
+    const auto nothing = [](const ClientSystem& system) {
+        return [fill = system.fill](double) { return fill; };
     };
-    for (const Case& reader : {Case{0.5, 6}, Case{0.9, 25}, Case{0.0625, 3}}) {
-        SCOPED_TRACE(reader.times);
-        const auto failure =
-            Watch(BlockReader(16 * 1024, reader.times * kLeastRate, kEightKilobytes),
-                  kEightKilobytes.window, 60);
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->verdict, TakingRate::Verdict::kTooSlow);
-        EXPECT_LE(failure->at, reader.within);
-    }
-}
+    for (const ClientSystem& system : kSystems) {
+        SCOPED_TRACE(system.name);
+        const double expected =
+            static_cast<double>(system.fill + TakingRate::kWindowStep) / kLeastRate;
+        const auto nonReader = FirstTooSlow(nothing(system), 600);
+        ASSERT_TRUE(nonReader);
+        EXPECT_NEAR(*nonReader, expected, 0.15);
 
-// A client that reads nothing acknowledges what its system takes without a reader, twice the
-// room it offered at first at most: that is no taking. It is judged a second after it asked,
-// and at least a moment after its reply began; without the room it offered being known, its
-// system's bytes count as taken and only its rate tells.
-TEST(TakingRate, ClientsThatReadNothingAreJudgedAfterTheirFirstSecond) {
-    const auto filled = [](std::uint64_t bytes) { return [=](double) { return bytes; }; };
-    struct Case {
-        std::uint64_t window;
-        std::uint64_t fill;
-        milliseconds waitedBefore;
-        TakingRate::Verdict verdict;
-        double at;
-    };
-    for (const Case& client : {
-             Case{64 * 1024, 128000, milliseconds(0), TakingRate::Verdict::kReadsNothing, 1.0},
-             Case{4096, 4096, milliseconds(0), TakingRate::Verdict::kReadsNothing, 1.0},
-             Case{0, 0, milliseconds(0), TakingRate::Verdict::kReadsNothing, 1.0},
-             // It asked long before its reply began: judged as soon as a reader would show.
-             Case{64 * 1024, 128000, milliseconds(5000), TakingRate::Verdict::kReadsNothing, 0.1},
-             Case{0, 128000, milliseconds(0), TakingRate::Verdict::kTooSlow, 6.0},
-         }) {
-        SCOPED_TRACE(testing::Message()
-                     << client.window << " offered, " << client.fill << " taken");
-        const auto failure = Watch(filled(client.fill), client.window, 60, client.waitedBefore);
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->verdict, client.verdict);
-        EXPECT_NEAR(failure->at, client.at, 0.05);
+        const auto halfRate = FirstTooSlow(BlockReader(16 * 1024, kLeastRate / 2, system), 600);
+        ASSERT_TRUE(halfRate);
+        EXPECT_LE(*halfRate, 2 * expected + 1);
     }
+    const std::uint64_t window = 1024 * 1024;
+    const auto offered = FirstTooSlow(nothing(kSystems[0]), 600, window);
+    ASSERT_TRUE(offered);
+    EXPECT_NEAR(*offered, static_cast<double>(kSystems[0].fill + window) / kLeastRate, 0.15);
 }
 
 }  // namespace

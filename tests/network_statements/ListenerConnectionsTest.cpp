@@ -47,126 +47,88 @@ TEST(ListenerConnections, ShutReturnsWhenTheLastConnectionEnds) {
     EXPECT_FALSE(connections.Add({0, 2}));
 }
 
-// REPLY waits only while the replies waiting to go out are beyond the bound, until enough of
-// them have gone; a stop ends the wait for good.
-TEST(ReplyOutput, WaitLastsOnlyWhileBeyondTheBound) {
-    for (const bool stopping : {false, true}) {
-        SCOPED_TRACE(stopping);
-        ReplyOutput output(ReplyOutput::Bounds{100});
-        const IpConnectionTask::Address connection{0, 1};
-        const int first = 0;
-        const int second = 0;
-        output.Add(&first, connection, 100);
-        output.WaitForRoom();
-        output.Add(&second, connection, 1);
+// Where a reply's bytes are to wait, memory first: the room left in memory, the rest on disk
+// when all of it fits there (within the disk bound and never the last tenth of the free space,
+// counting the run's own files as free), else all of it in memory, beyond the bound.
+TEST(ReplyOutput, RepliesGoToMemoryThenToDiskWhenTheRestFitsThere) {
+    struct Case {
+        const char* name;
+        std::int64_t free;
+        std::int64_t before;
+        std::int64_t bytes;
+        IpOutputPlacement placement;
+    };
+    // A memory bound of 100 and a disk bound of 1000; the reply before went to memory.
+    for (const Case& reply : {
+             Case{"within memory", 1'000'000, 60, 40, {40, 0}},
+             Case{"the rest on disk", 1'000'000, 60, 100, {40, 60}},
+             Case{"memory full", 1'000'000, 100, 1000, {0, 1000}},
+             Case{"beyond the disk bound", 1'000'000, 60, 1041, {1041, 0}},
+             Case{"into the last tenth of the free space", 1000, 60, 941, {941, 0}},
+             Case{"just out of the last tenth", 1000, 60, 940, {40, 900}},
+             // The reply before waits on disk for 500: of the 600 free, 490 may be taken.
+             Case{"the run's own files counted as free", 600, 600, 491, {491, 0}},
+             Case{"within the tenth of what is free with them", 600, 600, 490, {0, 490}},
+         }) {
+        SCOPED_TRACE(reply.name);
+        ReplyOutput output(ReplyOutput::Bounds{100, 1000, [free = reply.free] { return free; }});
+        const int before = 0;
+        const int placed = 0;
+        output.Add(&before, reply.before);
+        const std::int64_t onDisk = output.OnDisk();
+        const IpOutputPlacement placement = output.Add(&placed, reply.bytes);
+        EXPECT_EQ(placement.memory, reply.placement.memory);
+        EXPECT_EQ(placement.disk, reply.placement.disk);
+        EXPECT_EQ(output.InMemory(), reply.before + reply.bytes);
+        EXPECT_EQ(output.OnDisk(), onDisk + static_cast<std::int64_t>(placement.disk));
+        output.Remove(&placed);
+        output.Remove(&before);
+        EXPECT_EQ(output.InMemory(), 0);
+        EXPECT_EQ(output.OnDisk(), 0);
+    }
+}
+
+// REPLY waits only while its reply fits neither in memory nor on disk, and beyond the memory
+// bound also until the replies placed on disk have reached their connections' files: room
+// freed in either lets it go on, and a stop ends the wait for good.
+TEST(ReplyOutput, WaitLastsOnlyWhileNeitherBoundHasRoom) {
+    enum class Freed { kMemory, kDisk, kTaken, kStop };
+    for (const Freed freed : {Freed::kMemory, Freed::kDisk, Freed::kTaken, Freed::kStop}) {
+        SCOPED_TRACE(static_cast<int>(freed));
+        ReplyOutput output(ReplyOutput::Bounds{100, 1000, [] { return 1'000'000; }});
+        const int onDisk = 0;
+        // A connection's queue holds more than the memory bound.
+        output.CountMemory(101);
+        output.WaitForRoom(1000);
+        output.Add(&onDisk, 1000);
+        // Its connection has taken it: its queue counts what it keeps in the file.
+        if (freed != Freed::kTaken) {
+            output.CountDisk(1000);
+            output.Remove(&onDisk);
+        }
         std::atomic<pid_t> waiting{0};
         std::thread replying([&] {
             waiting = CurrentThreadId();
-            output.WaitForRoom();
+            output.WaitForRoom(10);
         });
         const bool blocked = WaitUntilThreadBlocks(waiting, std::chrono::seconds(10));
-        if (stopping) {
-            output.Stop();
-        } else {
-            output.Remove(&second);
+        switch (freed) {
+            case Freed::kMemory:
+                output.CountMemory(-1);
+                break;
+            case Freed::kDisk:
+                output.CountDisk(-10);
+                break;
+            case Freed::kTaken:
+                output.Remove(&onDisk);
+                break;
+            case Freed::kStop:
+                output.Stop();
+                break;
         }
         replying.join();
         EXPECT_TRUE(blocked);
     }
-}
-
-// Connections served on the test's thread, which answer the reply output's questions as clients
-// that take their replies at the rates given (bytes a second) would, their replies begun as the
-// connections were added: what each still holds, how its client has taken the reply, and
-// whether the system holds bytes for it.
-class ReplyingConnections {
-public:
-    struct Connection {
-        std::int64_t bytes;
-        std::int64_t rate;
-        bool held;
-        bool ended = false;
-    };
-
-    explicit ReplyingConnections(ReplyOutput& output) : output(output) {
-        platform::MessageLoop::Current();
-    }
-
-    void Add(std::int64_t bytes, std::int64_t rate, bool held) {
-        connections.push_back(Connection{bytes, rate, held});
-        output.Add(&connections.back(),
-                   {platform::MessageLoop::CurrentThreadId(), connections.size()}, bytes);
-    }
-
-    // Serves the connections until done says so, or for half a minute; the ids of those told to
-    // end, in their order, each ended at once.
-    std::vector<std::uint64_t> ServeUntil(const std::function<bool()>& done) {
-        std::vector<std::uint64_t> ended;
-        platform::MessageLoop& loop = platform::MessageLoop::Current();
-        platform::Message message;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            if (!loop.PeekMessage(message, true)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                continue;
-            }
-            if (message.message != IpConnectionTask::kCommandMessage) {
-                continue;
-            }
-            Connection& connection = connections.at(message.wParam - 1);
-            if (message.lParam == ReplyOutput::kEndCommand) {
-                ended.push_back(message.wParam);
-                connection.ended = true;
-                output.Remove(&connection);
-            } else if (message.lParam == ReplyOutput::kProgressCommand && !connection.ended) {
-                const double seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                TakingRate taking;
-                taking.Start(start, 0, 0, start);
-                taking.Note(std::chrono::steady_clock::now(),
-                            static_cast<std::uint64_t>(seconds * connection.rate));
-                // A client that takes its reply quickly soon leaves half of it to the system.
-                const std::int64_t unsent = connection.rate > 100000 && seconds > 0.5
-                                                ? connection.bytes / 2
-                                                : connection.bytes;
-                output.Report(&connection, unsent, taking, connection.held);
-            }
-        }
-        return ended;
-    }
-
-private:
-    ReplyOutput& output;
-    std::deque<Connection> connections;
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-};
-
-// While REPLY waits for room, the connections whose clients read nothing of the reply that lies
-// in the system's buffer, and then those that take less than the least rate, are ended until
-// the rest is within the bound; a client that keeps up is never ended, however large its reply,
-// nor one whose reply has not reached the system. What a reply still holds is what counts: once
-// the quick client's connection has handed over half of its reply, there is room.
-TEST(ReplyOutput, OnlyClientsBelowTheLeastRateAreEnded) {
-    ReplyOutput output(ReplyOutput::Bounds{
-        100,
-        TakingRate::Rule{1000, std::chrono::milliseconds(200), std::chrono::milliseconds(20), 10}});
-    ReplyingConnections connections(output);
-    connections.Add(80, 1000000, true);
-    connections.Add(30, 100, true);
-    connections.Add(20, 0, true);
-    connections.Add(40, 0, false);
-    std::atomic<bool> replied{false};
-    std::thread replying([&] {
-        output.WaitForRoom();
-        replied = true;
-    });
-    const std::vector<std::uint64_t> ended = connections.ServeUntil([&] { return replied.load(); });
-    // A wait that did not end in time ends now.
-    output.Stop();
-    replying.join();
-    EXPECT_TRUE(replied);
-    EXPECT_EQ(ended, (std::vector<std::uint64_t>{3, 2}));
-    EXPECT_EQ(output.Waiting(), 40 + 40);
 }
 
 // The thread messages posted to the test's thread so far: each connection command as its id
@@ -242,8 +204,8 @@ TEST(MessageEventData, CountsAmongTheWaitingUntilTakenAndIsUnwantedOnceItsClient
     EXPECT_EQ(waiting->Count(), 0u);
 }
 
-// A reply counts from REPLY until its connection is done with it; one that no connection takes
-// counts for nothing.
+// A reply counts from REPLY until its connection has taken it (its queue counts it then), or
+// has ended; one that no connection takes counts for nothing.
 TEST(ReplyChannel, ReplyCountsUntilItsConnectionIsDone) {
     auto output = std::make_shared<ReplyOutput>();
     const auto message = [] {
@@ -253,7 +215,7 @@ TEST(ReplyChannel, ReplyCountsUntilItsConnectionIsDone) {
     };
     ReplyChannel gone({0, 1}, output);
     EXPECT_FALSE(gone.Reply(message()));
-    EXPECT_EQ(output->Waiting(), 0);
+    EXPECT_EQ(output->InMemory(), 0);
     EXPECT_FALSE(gone.Reply(message()));
 
     NoBackgroundEvents events;
@@ -262,12 +224,14 @@ TEST(ReplyChannel, ReplyCountsUntilItsConnectionIsDone) {
     const IpConnectionTask::Address here{platform::MessageLoop::CurrentThreadId(), 2};
     auto channel = std::make_shared<ReplyChannel>(here, connections.Output());
     ASSERT_TRUE(channel->Reply(message()));
-    EXPECT_EQ(output->Waiting(), message()->GetEncodedSize());
+    EXPECT_EQ(output->InMemory(), message()->GetEncodedSize());
+    EXPECT_EQ(channel->GetPlacement().memory,
+              static_cast<std::uint64_t>(message()->GetEncodedSize()));
     EXPECT_TRUE(channel->TakeReply());
     channel->Done();
-    EXPECT_EQ(output->Waiting(), 0);
+    EXPECT_EQ(output->InMemory(), 0);
     ASSERT_TRUE(std::make_shared<ReplyChannel>(here, output)->Reply(message()));
-    EXPECT_EQ(output->Waiting(), 0);
+    EXPECT_EQ(output->InMemory(), 0);
 }
 
 }  // namespace

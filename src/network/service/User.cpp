@@ -47,9 +47,9 @@ void User::TryServe() {
             Send(std::move(answer));
             state = kDone;
         }
-    } else if (state == kWaitingForProvider && !DropIfCallerGone()) {
+    } else if (state == kWaitingForProvider) {
         BrokerConnection* provider = owner.FindReadyProvider(serviceName, password);
-        if (provider != nullptr) {
+        if (provider != nullptr && !DropIfCallerGone()) {
             servingSerial = provider->GetSerial();
             provider->AcceptCall(*this);
             state = kForwarded;
@@ -116,9 +116,6 @@ void User::TakeRequestMessage(std::unique_ptr<IpConnectionData> message) {
     FRELK_TRACE(kTraceCategory, "User::OnReceive",
                 "waiting_for_request: request=%s service=%s wait_seconds=%ld", request.GetText(),
                 serviceName.GetText(), static_cast<long>(waitSeconds));
-    if (DropIfCallerGone()) {
-        return;
-    }
     // A STATUS request carries no wait time: it keeps the deadline of its connection.
     if (request.GetView() != "STATUS") {
         deadline = owner.Now() + waitSeconds;

@@ -38,7 +38,9 @@ public:
 private:
     bool Greet(IpConnectionData& message);
     // A caller that has gone cannot be answered: its request is dropped (the connection goes
-    // with the report of its end). True when it was.
+    // with the report of its end). True when it was. Asked only once a provider is ready for the
+    // request, so that a call costs one look; a request that waits goes with its caller's end
+    // (OnPartnerGone).
     bool DropIfCallerGone();
     void TakeRequestMessage(std::unique_ptr<IpConnectionData> message);
 

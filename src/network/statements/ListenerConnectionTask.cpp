@@ -22,6 +22,7 @@ ListenerConnectionTask::ListenerConnectionTask(std::shared_ptr<const ListenerSet
     : settings(std::move(settings)), connections(std::move(connections)) {}
 
 bool ListenerConnectionTask::OnConnectionStart() {
+    SetOutputBudget(connections->Output());
     return connections->Add(GetAddress());
 }
 
@@ -37,18 +38,26 @@ void ListenerConnectionTask::OnTaskEnd() {
         ReportUnsentReply(GetSocketErrorText().GetText());
     }
     waitingReply.reset();
+    if (IsReplyLost()) {
+        ReportUnsentReply(GetSocketErrorText().GetText());
+    }
     if (sendingReply) {
-        if (!IsConnected()) {
-            ReportUnsentReply(GetSocketErrorText().GetText());
-        }
         sendingReply->Done();
         sendingReply.reset();
     }
-    if (awaitingAcknowledgement || replyUnacknowledged) {
-        awaitingAcknowledgement = replyUnacknowledged = false;
-        ReportUnsentReply(GetSocketErrorText().GetText());
-    }
+    awaitingAcknowledgement = replyUnacknowledged = false;
     connections->Remove(GetAddress());
+}
+
+// Only bytes unacknowledged when the connection ended are lost: a client that took the whole
+// reply and closed at once has it, however soon its close came after the last look. A reply
+// still going out from a connection that stands goes on as the end lingers; one whose client
+// has reset it is lost, whether the reset was met by a send or told by the receive event.
+bool ListenerConnectionTask::IsReplyLost() const {
+    if (sendingReply) {
+        return (!IsConnected() || IsPartnerGone()) && !HasPartnerAcknowledgedEverything();
+    }
+    return (awaitingAcknowledgement || replyUnacknowledged) && !HasPartnerAcknowledgedEverything();
 }
 
 void ListenerConnectionTask::OnMessage(std::unique_ptr<IpConnectionData> message) {
@@ -60,7 +69,6 @@ void ListenerConnectionTask::OnMessage(std::unique_ptr<IpConnectionData> message
             return;
         }
     }
-    asked = std::chrono::steady_clock::now();
     HoldMessages();
     received = std::move(message);
     HandOver();
@@ -92,15 +100,10 @@ void ListenerConnectionTask::OnCommand(std::int64_t command) {
         case ReplyChannel::kReplyCommand:
             if (waitingReply) {
                 std::unique_ptr<IpConnectionData> reply = waitingReply->TakeReply();
+                const IpOutputPlacement placement = waitingReply->GetPlacement();
                 sendingReply = std::move(waitingReply);
-                SendReply(std::move(reply));
+                SendReply(std::move(reply), placement);
             }
-            break;
-        case ReplyOutput::kProgressCommand:
-            ReportProgress();
-            break;
-        case ReplyOutput::kEndCommand:
-            GiveUpReply();
             break;
         case ListenerConnections::kFinishCommand:
             Finish();
@@ -115,30 +118,9 @@ void ListenerConnectionTask::OnCommand(std::int64_t command) {
     }
 }
 
-void ListenerConnectionTask::ReportProgress() {
-    if (sendingReply) {
-        const IpSimpleConnectionSocket::OutputProgress progress = SampleOutput();
-        sendingReply->ReportProgress(static_cast<std::int64_t>(progress.queued), progress.taking,
-                                     progress.held > 0);
-    }
-}
-
-// The run's replies have been beyond their bound for longer than REPLY waits, and this client
-// took too little of its reply meanwhile: it goes, and the connection with it, so that its
-// memory is free at once. The reset tells the client that what it got is cut.
-void ListenerConnectionTask::GiveUpReply() {
-    if (!sendingReply) {
-        return;
-    }
-    ReportUnsentReply(IpSimpleConnectionSocket::kTakesTooSlowly);
-    sendingReply->Done();
-    sendingReply.reset();
-    CloseWithReset(IpSimpleConnectionSocket::kTakesTooSlowly);
-}
-
 // The run has ended. A reply that is given comes before this command; one that is not given by
 // now never comes, and the end releases its channel. What is still on its way must be taken at
-// the least rate from now on.
+// the least rate, judged from its reply's start (or from now, without one).
 void ListenerConnectionTask::Finish() {
     finishing = true;
     HoldMessages();
@@ -160,7 +142,6 @@ void ListenerConnectionTask::OnSent() {
     if (!sendingReply) {
         return;
     }
-    sendingReply->Done();
     sendingReply.reset();
     if (settings->simple || finishing) {
         CloseWhenAcknowledged();
@@ -192,17 +173,21 @@ void ListenerConnectionTask::OnAcknowledged() {
 }
 
 // An empty reply cannot travel as a message: the client learns of it by a Closedown, or in
-// SIMPLE mode by the end of the connection, instead of waiting for ever.
-void ListenerConnectionTask::SendReply(std::unique_ptr<IpConnectionData> reply) {
+// SIMPLE mode by the end of the connection, instead of waiting for ever. The client's taking is
+// judged from here on; once the reply is in the queue, the queue counts it.
+void ListenerConnectionTask::SendReply(std::unique_ptr<IpConnectionData> reply,
+                                       const IpOutputPlacement& placement) {
     const bool empty = reply == nullptr || reply->IsEmpty();
     if (empty && !settings->simple) {
         reply = std::make_unique<IpConnectionData>();
         reply->AddClosedown();
     }
     if (!empty || !settings->simple) {
-        MeasureTakingFrom(asked);
-        Send(std::move(reply));
+        MeasureTakingFrom();
+        RequireTakingRate(connections->Output()->TakingRule());
+        Send(std::move(reply), placement);
     }
+    sendingReply->Done();
     // Mostly the system takes the whole reply at once: no report needs to be waited for.
     if (HasSentEverything()) {
         OnSent();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <memory>
 
 #include "network/IpConnectionTask.h"
@@ -15,12 +14,14 @@ class ReplyChannel;
 // holds no more than one reply. One message is served at a time, and only while the run's
 // waiting messages have room; the message of a client that has gone is dropped. A SIMPLE
 // connection closes once its client has acknowledged its reply: what the system still holds can
-// be lost. A reply that cannot go, as the client reset the connection or took nothing of it for
-// the stall limit, ends the connection and is written to the run's log; so does one whose client
-// fails the reply output's taking rule while it is beyond its bound, which is ended with a reset.
-// The client's taking is judged from the start of each reply. At the run's end the connection
-// takes no further message and closes once its client has acknowledged what it was sent, as
-// long as it keeps to the taking rule.
+// be lost. What the system does not take at once waits in the connection's queue, in memory or
+// in a temporary file as the run's reply output placed it. A reply that cannot go, as the client
+// reset the connection or took nothing of it for the stall limit, ends the connection and is
+// written to the run's log; so does one whose client fails the reply output's taking rule,
+// judged from the start of each reply, which is ended with a reset. A reply whose client has
+// acknowledged every byte of it has gone, whether or not the client has closed since. At the
+// run's end the connection takes no further message and closes once its client has acknowledged
+// what it was sent, as long as it keeps to the taking rule.
 class ListenerConnectionTask : public IpConnectionTask {
 public:
     ListenerConnectionTask(std::shared_ptr<const ListenerSettings> settings,
@@ -36,11 +37,11 @@ protected:
 
 private:
     void HandOver();
-    void SendReply(std::unique_ptr<IpConnectionData> reply);
-    void ReportProgress();
-    void GiveUpReply();
+    void SendReply(std::unique_ptr<IpConnectionData> reply, const IpOutputPlacement& placement);
     void Finish();
     void CloseWhenAcknowledged();
+    // As the connection ends: the reply under way, if any, did not reach its client whole.
+    bool IsReplyLost() const;
     void ReportUnsentReply(const char* reason);
 
     std::shared_ptr<const ListenerSettings> settings;
@@ -59,6 +60,4 @@ private:
     bool replyUnacknowledged = false;
     // The run has ended: the connection closes once its reply has gone out.
     bool finishing = false;
-    // When the message whose reply comes next was taken: its client waits since then.
-    std::chrono::steady_clock::time_point asked;
 };

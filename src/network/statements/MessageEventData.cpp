@@ -41,7 +41,6 @@ std::unique_ptr<IpConnectionData> MessageEventData::TakeMessage(TextString& clie
 
 TextString MessageEventData::Reply(std::unique_ptr<IpConnectionData> lines) {
     replyOpen = false;
-    channel->WaitForOutputRoom();
     return channel->Reply(std::move(lines)) ? TextString("OK")
                                             : TextString(ReplyChannel::kNotConnected);
 }

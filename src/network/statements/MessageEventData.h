@@ -30,8 +30,8 @@ public:
     bool IsReplyOpen() const { return replyOpen; }
     // Hands the lines to the client's connection, which sends them in the background, and
     // closes the reply: "OK", or "Client not connected" when the connection has ended
-    // meanwhile. Waits only while the run's connections have more than their bound of replies
-    // to send.
+    // meanwhile. Waits only while the run's replies have room for it neither in memory nor on
+    // disk.
     TextString Reply(std::unique_ptr<IpConnectionData> lines);
 
 private:

@@ -6,20 +6,21 @@ ReplyChannel::~ReplyChannel() {
     Done();
 }
 
-void ReplyChannel::WaitForOutputRoom() {
-    output->WaitForRoom();
-}
-
+// The wait comes first, outside the lock: the connection may cancel meanwhile.
 bool ReplyChannel::Reply(std::unique_ptr<IpConnectionData> message) {
+    const std::int64_t bytes = message != nullptr ? message->GetEncodedSize() : 0;
+    if (bytes != 0) {
+        output->WaitForRoom(bytes);
+    }
     {
         std::lock_guard guard(lock);
         if (state != State::kWaiting) {
             return false;
         }
         state = State::kReplied;
-        counted = message != nullptr ? message->GetEncodedSize() : 0;
+        counted = bytes;
         if (counted != 0) {
-            output->Add(this, connection, counted);
+            placement = output->Add(this, counted);
         }
         reply = std::move(message);
     }
@@ -35,15 +36,9 @@ std::unique_ptr<IpConnectionData> ReplyChannel::TakeReply() {
     return std::move(reply);
 }
 
-void ReplyChannel::ReportProgress(std::int64_t unsent, const TakingRate& taking, bool held) {
-    bool counting = false;
-    {
-        std::lock_guard guard(lock);
-        counting = counted != 0;
-    }
-    if (counting) {
-        output->Report(this, unsent, taking, held);
-    }
+IpOutputPlacement ReplyChannel::GetPlacement() {
+    std::lock_guard guard(lock);
+    return placement;
 }
 
 void ReplyChannel::Done() {

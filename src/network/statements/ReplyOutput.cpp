@@ -1,99 +1,46 @@
 #include "network/statements/ReplyOutput.h"
 
 #include <algorithm>
-#include <tuple>
-#include <vector>
+#include <chrono>
+#include <limits>
 
-// Each client is judged by its taking since its reply began, as soon as the connections have
-// answered the questions of a round; a round is asked each poll.
-void ReplyOutput::WaitForRoom() {
+// Woken by every byte that leaves; the free space of the file system is looked at again now
+// and then, as other programs change it.
+void ReplyOutput::WaitForRoom(std::int64_t bytes) {
     std::unique_lock guard(lock);
-    const auto hasRoom = [this] { return stopped || waiting <= bounds.limit; };
-    while (!hasRoom()) {
-        const auto nextRound = std::chrono::steady_clock::now() + kProgressPoll;
-        const std::uint64_t asked = AskForProgress();
-        const std::uint64_t before = reports;
-        changed.wait_until(guard, nextRound,
-                           [&] { return hasRoom() || reports - before >= asked; });
-        if (hasRoom()) {
-            return;
-        }
-        EndFailingReplies();
-        changed.wait_until(guard, nextRound, hasRoom);
+    while (!stopped && !HasRoomFor(bytes)) {
+        changed.wait_for(guard, std::chrono::seconds(1));
     }
 }
 
-std::uint64_t ReplyOutput::AskForProgress() {
-    std::uint64_t asked = 0;
-    for (const auto& [key, reply] : replies) {
-        if (!reply.ending && IpConnectionTask::PostCommand(reply.connection, kProgressCommand)) {
-            ++asked;
-        }
-    }
-    return asked;
+// Beyond the memory bound a reply goes to disk only once the replies placed there before have
+// been taken by their connections, which write them to their files at once: so memory holds no
+// more than the bound and one reply, however fast the script replies.
+bool ReplyOutput::HasRoomFor(std::int64_t bytes) const {
+    return memory <= bounds.memory || (diskOfUntaken == 0 && DiskRoom() >= bytes);
 }
 
-// Only a client whose reply lies in the system's buffer can fail; one that took nothing because
-// the reply had not reached the system yet does not. Those that read nothing go first, then the
-// slowest, the largest replies first among equals. A connection told to end releases its reply
-// soon; it is not told twice.
-void ReplyOutput::EndFailingReplies() {
-    struct Failing {
-        Reply* reply;
-        TakingRate::Verdict verdict;
-    };
-    std::vector<Failing> failing;
-    std::int64_t left = 0;
-    for (auto& [key, reply] : replies) {
-        if (reply.ending) {
-            continue;
-        }
-        left += reply.bytes;
-        const TakingRate::Verdict verdict = reply.taking.Judge(bounds.taking);
-        if (reply.held && reply.bytes > 0 && verdict != TakingRate::Verdict::kKeepsUp) {
-            failing.push_back(Failing{&reply, verdict});
-        }
-    }
-    const auto order = [](const Failing& failed) {
-        return std::make_tuple(failed.verdict != TakingRate::Verdict::kReadsNothing,
-                               failed.reply->taking.AverageRate(), -failed.reply->bytes);
-    };
-    std::sort(failing.begin(), failing.end(),
-              [&](const Failing& one, const Failing& other) { return order(one) < order(other); });
-    for (const Failing& failed : failing) {
-        if (left <= bounds.limit) {
-            return;
-        }
-        failed.reply->ending = true;
-        left -= failed.reply->bytes;
-        IpConnectionTask::PostCommand(failed.reply->connection, kEndCommand);
-    }
+// Within the bound, and never the last tenth of what the file system has free, counting as free
+// what the run's replies take there already.
+std::int64_t ReplyOutput::DiskRoom() const {
+    constexpr std::uint64_t kMost = std::numeric_limits<std::int64_t>::max() / 2;
+    const auto free = static_cast<std::int64_t>(std::min(bounds.freeSpace(), kMost));
+    const std::int64_t bySpace = free - (free + disk) / 10;
+    return std::max<std::int64_t>(0, std::min(bounds.disk - disk, bySpace));
 }
 
-void ReplyOutput::Add(const void* reply, const IpConnectionTask::Address& connection,
-                      std::int64_t bytes) {
+IpOutputPlacement ReplyOutput::Add(const void* reply, std::int64_t bytes) {
     std::lock_guard guard(lock);
-    waiting += bytes;
-    replies[reply] = Reply{connection, bytes, false, false, TakingRate()};
-}
-
-void ReplyOutput::Report(const void* reply, std::int64_t unsent, const TakingRate& taking,
-                         bool held) {
-    {
-        std::lock_guard guard(lock);
-        auto found = replies.find(reply);
-        if (found == replies.end()) {
-            return;
-        }
-        Reply& counted = found->second;
-        const std::int64_t bytes = std::clamp<std::int64_t>(unsent, 0, counted.bytes);
-        waiting -= counted.bytes - bytes;
-        counted.bytes = bytes;
-        counted.held = held;
-        counted.taking = taking;
-        ++reports;
+    const std::int64_t memoryRoom = std::clamp<std::int64_t>(bounds.memory - memory, 0, bytes);
+    IpOutputPlacement placement{static_cast<std::uint64_t>(bytes), 0};
+    if (const std::int64_t beyond = bytes - memoryRoom; beyond > 0 && DiskRoom() >= beyond) {
+        placement = {static_cast<std::uint64_t>(memoryRoom), static_cast<std::uint64_t>(beyond)};
+        disk += beyond;
+        diskOfUntaken += beyond;
     }
-    changed.notify_all();
+    memory += bytes;
+    replies[reply] = Reply{bytes, static_cast<std::int64_t>(placement.disk)};
+    return placement;
 }
 
 void ReplyOutput::Remove(const void* reply) {
@@ -103,7 +50,9 @@ void ReplyOutput::Remove(const void* reply) {
         if (found == replies.end()) {
             return;
         }
-        waiting -= found->second.bytes;
+        memory -= found->second.bytes;
+        disk -= found->second.disk;
+        diskOfUntaken -= found->second.disk;
         replies.erase(found);
     }
     changed.notify_all();
@@ -117,7 +66,30 @@ void ReplyOutput::Stop() {
     changed.notify_all();
 }
 
-std::int64_t ReplyOutput::Waiting() {
+std::int64_t ReplyOutput::InMemory() {
     std::lock_guard guard(lock);
-    return waiting;
+    return memory;
+}
+
+std::int64_t ReplyOutput::OnDisk() {
+    std::lock_guard guard(lock);
+    return disk;
+}
+
+void ReplyOutput::CountMemory(std::int64_t change) {
+    Change(memory, change);
+}
+
+void ReplyOutput::CountDisk(std::int64_t change) {
+    Change(disk, change);
+}
+
+void ReplyOutput::Change(std::int64_t& count, std::int64_t change) {
+    {
+        std::lock_guard guard(lock);
+        count += change;
+    }
+    if (change < 0) {
+        changed.notify_all();
+    }
 }

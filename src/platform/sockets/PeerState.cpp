@@ -20,7 +20,8 @@ constexpr std::uint8_t kClosingState = 11;
 
 }  // namespace
 
-// Older systems fill only the front of the record: the window is then left unknown.
+// Older systems fill only the front of the record: the window and the acknowledged count are
+// then left unknown.
 bool ReadPeerState(int descriptor, PeerState& state) {
     tcp_info info{};
     socklen_t length = sizeof info;
@@ -32,6 +33,10 @@ bool ReadPeerState(int descriptor, PeerState& state) {
                    info.tcpi_state == kLastAckState || info.tcpi_state == kClosingState;
     const std::size_t windowEnd = offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd;
     state.window = length >= windowEnd ? info.tcpi_snd_wnd : 0;
+    const std::size_t acknowledgedEnd =
+        offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked;
+    state.acknowledgedKnown = length >= acknowledgedEnd;
+    state.acknowledged = state.acknowledgedKnown ? info.tcpi_bytes_acked : 0;
     return true;
 }
 

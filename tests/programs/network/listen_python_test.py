@@ -7,11 +7,15 @@ acknowledged before the process ends, or fails the run, however the run ends.
 
 Usage: listen_python_test.py FRELK WORKDIR"""
 
+import fcntl
+import hashlib
 import os
 import signal
 import socket
+import struct
 import subprocess
 import sys
+import termios
 import threading
 import time
 import unittest
@@ -34,6 +38,12 @@ NOT_SENT_AT_THE_END = "\nPROGRAM ENDED WITH ERRORS: LISTEN replies not sent at t
 # The least a reader must take of its reply each second while the bound on waiting replies is
 # full, and at the run's end.
 LEAST_RATE = 32 * 1024
+# What a client's system is taken to hold at least, beyond what it acknowledged.
+WINDOW_STEP = 64 * 1024
+# How long a connection may go without its partner taking a byte of what waits for it.
+STALL_LIMIT = 60
+# The state of a connection the partner has reset.
+TCP_CLOSED = 7
 
 SERVER = [
     'LISTEN CALL "ONMSG" PORT ENV("LISTEN_TEST_PORT") KEY "k" STATUS S;',
@@ -110,6 +120,23 @@ NON_READER_SERVER = [
 # of the others, on a loaded machine.
 NON_READER_ALLOWANCE = 3
 
+# A listener with the key "k" that answers "sized:N" with a reply of N bytes, "x"s and "TAIL.";
+# the one that ends stops listening after its first reply.
+def sized_server(ends):
+    return [
+        'LISTEN CALL "ONMSG" PORT ENV("LISTEN_TEST_PORT") KEY "k" STATUS S;',
+        "RUN;",
+        "PROC ONMSG:",
+        "  GETMESSAGE M;",
+        '  IF M(1) = "STOP" THEN DO; REPLY "bye"; LISTEN STOP; EXITPROC; END;',
+        "  N = SUBSTR(M(1), 7) - 5;",
+        '  REPLY REPEAT("%s", INT(N / 1000)) & REPEAT("x", MOD(N, 1000)) & "TAIL.";' % ("x" * 1000),
+    ] + (["  LISTEN STOP;"] if ends else []) + ["RETURN;"]
+
+
+SIZED_SERVER = sized_server(False)
+SIZED_SERVER_THAT_ENDS = sized_server(True)
+
 # A SIMPLE listener that answers "big" with a reply of 4 MB, counts the procedure's runs for
 # it and says how many as it stops.
 FLOOD_SERVER = [
@@ -154,7 +181,7 @@ class Server:
     """The listening script on a free port, under a descriptor limit of 64 (48 connections)
     unless given another; killed when the test ends."""
 
-    def __init__(self, test, lines=SERVER, descriptor_limit=64):
+    def __init__(self, test, lines=SERVER, descriptor_limit=64, temporary_folder=None):
         os.makedirs(WORK, exist_ok=True)
         self.port = free_port()
         path = os.path.join(WORK, "server.frk")
@@ -166,7 +193,8 @@ class Server:
                 ["/bin/sh", "-c", 'ulimit -n %d && exec "$0" -q @"$1"' % descriptor_limit,
                  FRELK, path],
                 stdout=output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                env=dict(os.environ, LISTEN_TEST_PORT=str(self.port)))
+                env=dict(os.environ, LISTEN_TEST_PORT=str(self.port),
+                         TMPDIR=temporary_folder or os.environ.get("TMPDIR", "/tmp")))
         test.addCleanup(self.end)
         deadline = time.monotonic() + WAIT
         while time.monotonic() < deadline and self.process.poll() is None:
@@ -188,6 +216,18 @@ class Server:
 
     def descriptors(self):
         return len(os.listdir("/proc/%d/fd" % self.process.pid))
+
+    def unnamed_files_in(self, folder):
+        """The count of files of the folder that the script holds open and that have no name."""
+        count = 0
+        fds = "/proc/%d/fd" % self.process.pid
+        try:
+            for fd in os.listdir(fds):
+                target = os.readlink(os.path.join(fds, fd))
+                count += target.startswith(folder + "/") and target.endswith(" (deleted)")
+        except OSError:
+            pass
+        return count
 
     def stop(self):
         """Asks the script to end; its exit status."""
@@ -213,10 +253,11 @@ class Server:
         link.sendall(line.encode() + b"\r\n")
         return link
 
-    def simple_answer(self, line):
+    def simple_answer(self, line, wait=WAIT):
         """The reply to the line on a SIMPLE connection, and how long it took."""
         start = time.monotonic()
         with self.ask_simply(line) as link:
+            link.settimeout(wait)
             return read_to_end(link), time.monotonic() - start
 
     def ask(self, *lines):
@@ -320,47 +361,149 @@ def read_at(link, per_second, into, ended):
     ended.append(time.monotonic())
 
 
-def block_reader(port, block, per_second, receive_buffer, release):
-    """A SIMPLE client with a small receive buffer and segments of an Ethernet's size, that has
-    asked for "big" and reads its reply in blocks at the rate: each block as soon as it comes,
-    then a pause until the rate allows the next, until the event is set; then the rest at once.
-    Its result, once its thread has ended: the bytes read, or "reset"."""
-    sock = socket.socket()
-    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
-    sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, 1448)
-    sock.settimeout(3 * WAIT)
-    sock.connect(("127.0.0.1", port))
-    sock.sendall(b"big\r\n")
-    result = {}
+class Reader:
+    """A SIMPLE client as a user writes it, that has asked for "big" and reads its reply at a rate
+    (times the least rate) until the event is set, then the rest at once: with its system's
+    receive buffer unless one is named, with the loopback's segments unless 1448 is named; each
+    read a recv of the block's size ("recv": one recv(65536) at a time) or a whole block of 16 KB
+    as curl reads; "steady" (a pause after each read until the rate allows the next), "bursty"
+    (a pause only after each 256 KB), or starting 0.5 or 1.5 s late. A relay takes the reply with
+    its system's buffers and forwards it over a local link that another reader takes at the
+    rate. Its result, once its thread has ended: the bytes read, "reset", or the error."""
 
-    def read():
+    def __init__(self, port, rate, receive_buffer=None, segment=None, reads="recv",
+                 start="steady", relay=False, request=b"big\r\n"):
+        self.rate = int(rate * LEAST_RATE)
+        self.block = 65536 if reads == "recv" else 16 * 1024
+        self.whole_blocks = reads != "recv"
+        self.pace_every = 256 * 1024 if start == "bursty" else 1
+        self.delay = {"late 0.5 s": 0.5, "late 1.5 s": 1.5}.get(start, 0)
+        self.result = None
+        self.digest = hashlib.sha256()
+        self.release = threading.Event()
+        sock = socket.socket()
+        if receive_buffer:
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        if segment:
+            sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, segment)
+        sock.settimeout(3 * WAIT)
+        sock.connect(("127.0.0.1", port))
+        sock.sendall(request)
+        if relay:
+            self.upstream = sock
+            sock = self.start_relay()
+        self.sock = sock
+        self.thread = threading.Thread(target=self.read)
+        self.thread.start()
+
+    def start_relay(self):
+        """The relay's link: what the relay takes from the server goes out over it."""
+        with socket.socket() as listener:
+            listener.bind(("127.0.0.1", 0))
+            listener.listen(1)
+            far = socket.create_connection(listener.getsockname(), timeout=3 * WAIT)
+            near, _ = listener.accept()
+        near.settimeout(3 * WAIT)
+
+        def forward():
+            try:
+                while True:
+                    piece = self.upstream.recv(65536)
+                    if not piece:
+                        break
+                    near.sendall(piece)
+            except ConnectionResetError:
+                pass
+            finally:
+                self.upstream.close()
+                near.close()
+
+        threading.Thread(target=forward, daemon=True).start()
+        return far
+
+    def receive(self):
+        if not self.whole_blocks or self.release.is_set():
+            return self.sock.recv(1 << 20 if self.release.is_set() else self.block)
+        piece = b""
+        while len(piece) < self.block:
+            more = self.sock.recv(self.block - len(piece))
+            if not more:
+                break
+            piece += more
+        return piece
+
+    def read(self):
         taken = 0
-        start = None
+        since_pause = 0
+        self.release.wait(self.delay)
+        start = time.monotonic()
         try:
             while True:
-                size = (1 << 20) if release.is_set() else block
-                got = 0
-                while got < size:
-                    piece = sock.recv(size - got)
-                    if not piece:
-                        result["read"] = taken + got
-                        return
-                    start = start or time.monotonic()
-                    got += len(piece)
-                taken += got
-                ahead = taken / per_second - (time.monotonic() - start)
-                if ahead > 0:
-                    release.wait(ahead)
+                piece = self.receive()
+                if not piece:
+                    self.result = taken
+                    return
+                self.digest.update(piece)
+                taken += len(piece)
+                since_pause += len(piece)
+                if since_pause >= self.pace_every:
+                    since_pause = 0
+                    ahead = taken / self.rate - (time.monotonic() - start)
+                    if ahead > 0:
+                        self.release.wait(ahead)
         except ConnectionResetError:
-            result["read"] = "reset"
+            self.result = "reset"
         except OSError as error:
-            result["read"] = error
+            self.result = error
         finally:
-            sock.close()
+            self.sock.close()
 
-    thread = threading.Thread(target=read)
-    thread.start()
-    return thread, result
+    def finish(self):
+        self.release.set()
+        self.thread.join(3 * WAIT)
+
+
+class NonReader:
+    """A SIMPLE client, with the receive buffer named or its system's, that asks for "big" and
+    reads nothing; its looks note when the reply's first byte came, the most its system took
+    unread, and when the server reset the connection."""
+
+    def __init__(self, port, receive_buffer):
+        self.sock = socket.socket()
+        if receive_buffer:
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        self.sock.connect(("127.0.0.1", port))
+        self.sock.sendall(b"big\r\n")
+        self.first = None
+        self.unread = 0
+        self.ended = None
+
+    def look(self):
+        if self.ended:
+            return
+        now = time.monotonic()
+        unread = struct.unpack("i", fcntl.ioctl(self.sock.fileno(), termios.FIONREAD,
+                                                b"\0\0\0\0"))[0]
+        if unread and self.first is None:
+            self.first = now
+        self.unread = max(self.unread, unread)
+        if self.sock.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 1)[0] == TCP_CLOSED:
+            self.ended = now
+
+
+def whole_reply_digest(size):
+    return hashlib.sha256(b"x" * (size - 5) + b"TAIL.\r\n").hexdigest()
+
+
+def mixed_readers(port, count, rates):
+    """Readers of every kind above: each rate, receive buffer, way of reading, segment size and
+    start among them, and a relay."""
+    buffers = (None, 64 * 1024, 1024 * 1024, 4 * 1024 * 1024)
+    starts = ("steady", "bursty", "late 0.5 s", "late 1.5 s")
+    return [Reader(port, rates[number % len(rates)], buffers[number // 2 % 4],
+                   1448 if number % 4 >= 2 else None, ("recv", "blocks")[number % 2],
+                   starts[(number + number // 4) % 4], relay=number == 1)
+            for number in range(count)]
 
 
 def read_to_end(link, per_read=1 << 20, gap=0):
@@ -450,45 +593,6 @@ class ListenTest(unittest.TestCase):
         self.assertIn("\nLISTEN reply to 127.0.0.1 not sent: ", output)
         self.assertIn("PROGRAM ENDED WITH ERRORS: LISTEN replies not sent ", output)
 
-    def test_readers_below_the_least_rate_are_reset_when_the_bound_is_full(self):
-        server = Server(self, SIMPLE_SERVER)
-        # Eight replies of 16 MB read at 20 KB/s: more than the 64 MB that may wait to go out,
-        # however much of them the system's buffers take.
-        slow = [server.ask_simply("big") for _ in range(8)]
-        stop_reading = threading.Event()
-        ends = []
-        readers = [threading.Thread(target=read_slowly_then_all,
-                                    args=(link, stop_reading, 20 * 1024, ends))
-                   for link in slow]
-        for reader in readers:
-            reader.start()
-        try:
-            # Making the long replies takes a while in a sanitizer build on a loaded machine.
-            server.wait_for_output("big: OK", 8, 3 * WAIT)
-            for number in range(5):
-                reply, took = server.simple_answer("c%d" % number)
-                self.assertEqual(reply, b"got c%d\r\n" % number)
-                self.assertLess(took, ANSWER_LIMIT, server.output())
-        finally:
-            # Each reader now takes the rest of its reply at once.
-            stop_reading.set()
-            for reader in readers:
-                reader.join(3 * WAIT)
-        for link in slow:
-            link.close()
-        # A reader that was ended learns from the reset that its reply is cut; the others get
-        # theirs whole.
-        cut = ends.count("reset")
-        self.assertGreaterEqual(cut, 1, ends)
-        self.assertEqual(ends.count(BIG_REPLY + 2), len(slow) - cut, ends)
-        self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
-        # The replies cut during the run fail it.
-        self.assertEqual(server.exit_status(), 1, server.output())
-        self.assertEqual(server.output().count("LISTEN reply to 127.0.0.1 not sent: Network "
-                                               "partner takes the data sent too slowly\n"), cut,
-                         server.output())
-        self.assertIn("LISTEN replies not sent during the run", server.output())
-
     def test_readers_that_keep_up_get_their_replies_whole(self):
         # Two readers of 40 MB at 10 MB/s, and ten of 16 MB at 4 MB/s: beyond the bound on
         # waiting replies, which then holds the script up a little, but ends none of them. A
@@ -529,97 +633,205 @@ class ListenTest(unittest.TestCase):
                 self.assertEqual(server.exit_status(), 0, server.output())
                 self.assertNotIn("not sent", server.output())
 
-    def test_block_readers_above_the_least_rate_keep_their_replies(self):
-        """Readers a tenth above the least rate and at twice it, in blocks of 16 to 64 KB,
-        through receive buffers of 4 and 8 KB and segments of 1448 bytes: while the bound on
-        waiting replies is full and REPLY waits for room, and while the run's end waits for the
-        replies, none is ended, however long the pauses between their blocks."""
-        self.check_block_readers((1.1, 2.0), whole=True)
-
-    def test_block_readers_at_half_the_least_rate_are_ended(self):
-        self.check_block_readers((0.5,), whole=False)
-
-    def check_block_readers(self, rates, whole):
-        """Eight replies of 16 MB, twice the bound as the system takes little of each, and
-        replies of 1 MB given as the run ends, to block readers at the rates (times the least
-        rate). The readers keep their pace while REPLY waits for room, or the run's end for the
-        replies: for some seconds when they are expected to keep their replies, else until one
-        is ended. Then they take the rest at once: either every reply is whole, or some are cut
-        with a reset and their line."""
-        for where, size, count in (("room", BIG_REPLY, 8), ("end", 1000000, 4)):
+    def test_readers_at_the_least_rate_or_above_keep_their_replies(self):
+        """Readers at 1.1 to 3 times the least rate, with their system's receive buffer and with
+        buffers of 64 KB, 1 MB and 4 MB, reading in recv(65536) and in 16 KB blocks, with the
+        loopback's segments and with 1448-byte ones, steady, bursty and starting late, and a
+        relay: eight at once whose replies are beyond the memory bound (partly waiting on disk),
+        eight whose replies are given as the run ends, and one alone at the end. They keep
+        their pace for several seconds, then take the rest: every reply arrives whole and the
+        run ends well (the fault this looks for ended readers of the common default buffer
+        within three seconds)."""
+        for where, count in (("beyond the memory bound", 8), ("at the end", 8), ("alone", 1)):
             with self.subTest(where=where):
-                if where == "room":
-                    lines = SIMPLE_SERVER
-                else:
-                    lines = one_shot_server(
-                        ["N = N + 1;", "IF N = %d THEN LISTEN STOP;" % count], size)
-                server = Server(self, lines)
-                release = threading.Event()
-                readers = [block_reader(server.port, (16, 32, 64)[number % 3] * 1024,
-                                        int(rates[number % len(rates)] * LEAST_RATE),
-                                        (4096, 8192)[number // 2 % 2], release)
-                           for number in range(count)]
-                try:
-                    if where == "room":
-                        # Five replies are within the bound; the sixth waits for room.
-                        server.wait_for_output("big: OK", 5, 3 * WAIT)
-                    if whole:
-                        # Pauses of up to two seconds between blocks, several times over.
-                        release.wait(8)
-                    else:
-                        server.wait_for_output("takes the data sent too slowly", 1, 3 * WAIT)
-                finally:
-                    release.set()
-                    for thread, _ in readers:
-                        thread.join(3 * WAIT)
-                results = [result.get("read") for _, result in readers]
-                if where == "room":
-                    self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
-                code = server.exit_status()
-                output = server.output()
-                cut = results.count("reset")
-                if whole:
-                    self.assertEqual(results, [size + 2] * count, output)
-                    self.assertEqual(code, 0, output)
-                    self.assertNotIn("not sent", output)
-                else:
-                    self.assertGreaterEqual(cut, 1, results)
-                    self.assertEqual(results.count(size + 2), count - cut, results)
-                    self.assertEqual(output.count("LISTEN reply to 127.0.0.1 not sent: Network "
-                                                  "partner takes the data sent too slowly\n"),
-                                     cut, output)
-                    self.assertEqual(code, 1, output)
+                self.check_readers(where, count, (1.1, 1.5, 2.0, 3.0), whole=True)
+
+    def test_readers_at_half_the_least_rate_are_ended(self):
+        for where, count in (("beyond the memory bound", 8), ("at the end", 4)):
+            with self.subTest(where=where):
+                self.check_readers(where, count, (0.5,), whole=False)
+
+    def check_readers(self, where, count, rates, whole):
+        """Readers of replies of 16 MB (beyond the memory bound, as the system takes little of
+        each) or of 1 MB given as the run ends. Readers expected to keep their replies keep
+        their pace for eight seconds; readers at half the rate, through receive buffers of 4 KB
+        and segments of 1448 bytes that show their pace within seconds, until every one has been
+        ended. Then they take the rest at once: either every reply is whole, or every one is cut
+        with a reset and its line."""
+        if where == "beyond the memory bound":
+            size, lines = BIG_REPLY, SIMPLE_SERVER
+        else:
+            size = 1000000
+            lines = one_shot_server(["N = N + 1;", "IF N = %d THEN LISTEN STOP;" % count], size)
+        server = Server(self, lines)
+        if whole:
+            readers = (mixed_readers(server.port, count, rates) if count > 1
+                       else [Reader(server.port, rates[0])])
+        else:
+            readers = [Reader(server.port, rates[0], 4096, 1448, "blocks")
+                       for _ in range(count)]
+        try:
+            if where == "beyond the memory bound":
+                # Eight replies of 16 MB: REPLY waits for none of them, as the disk has room.
+                server.wait_for_output("big: OK", count, 3 * WAIT)
+            if whole:
+                time.sleep(8)
+            else:
+                server.wait_for_output("takes the data sent too slowly", count, 3 * WAIT)
+        finally:
+            for reader in readers:
+                reader.finish()
+        results = [reader.result for reader in readers]
+        if where == "beyond the memory bound":
+            self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
+        code = server.exit_status()
+        output = server.output()
+        if whole:
+            self.assertEqual(results, [size + 2] * count, output)
+            expected = whole_reply_digest(size)
+            self.assertEqual([reader.digest.hexdigest() for reader in readers],
+                             [expected] * count)
+            self.assertEqual(code, 0, output)
+            self.assertNotIn("not sent", output)
+        else:
+            self.assertEqual(results, ["reset"] * count, output)
+            self.assertEqual(output.count("LISTEN reply to 127.0.0.1 not sent: Network "
+                                          "partner takes the data sent too slowly\n"),
+                             count, output)
+            self.assertEqual(code, 1, output)
 
     def test_clients_that_read_nothing_hold_no_other(self):
-        """Sixty clients ask for 16 MB each and read nothing, four times the bound on waiting
-        replies: each is ended once it has waited a second and read nothing of its reply, so a
-        well-formed client that asks after them waits for little more than the script's own work
-        for their replies, which four such clients, within the bound, show (the fault this looks
-        for held it for a second per reply beyond the bound besides, a minute)."""
+        """Sixty clients ask for 16 MB each and read nothing, with receive buffers of 4 KB, of
+        their system's size and of 1 MB: far beyond the memory bound, so that their replies wait
+        on disk, in files that have no name. REPLY waits for none of them, so a well-formed
+        client that asks after them waits for little more than the script's own work for their
+        replies, which four such clients show (the fault this looks for held it for minutes).
+        Each is ended, with its line, once the least rate since its reply's first byte has
+        caught up with what its system took unread and a window step, within two seconds (and
+        a loaded machine's margin), or once it has taken nothing for a minute, when that comes
+        first."""
+        folder = os.path.join(WORK, "temporary")
+        os.makedirs(folder, exist_ok=True)
 
-        def answer_after(silent_clients, own_work):
-            server = Server(self, NON_READER_SERVER, descriptor_limit=256)
-            silent = [server.ask_simply("big") for _ in range(silent_clients)]
-            start = time.monotonic()
-            with server.ask_simply("small") as small:
-                # The script's work for sixty long replies takes minutes under ThreadSanitizer
-                # on a loaded machine.
-                small.settimeout(3 * WAIT + 2 * own_work)
-                answer = read_to_end(small)
-            took = time.monotonic() - start
-            self.assertEqual(answer, b"got small\r\n")
-            for link in silent:
-                link.close()
+        def answer_after(silent_clients, own_work, judged):
+            server = Server(self, NON_READER_SERVER, descriptor_limit=256,
+                            temporary_folder=folder)
+            buffers = (4096, None, 1024 * 1024)
+            silent = [NonReader(server.port, buffers[number % 3])
+                      for number in range(silent_clients)]
+            answer = {}
+            asking = threading.Thread(target=lambda: answer.update(
+                reply=server.simple_answer("small", 3 * WAIT + 2 * own_work)))
+            time.sleep(0.5)
+            asking.start()
+            deadline = time.monotonic() + 3 * WAIT + 2 * own_work + 120
+            spilled = 0
+            while time.monotonic() < deadline and (
+                    asking.is_alive() or not all(client.ended for client in silent) and judged):
+                for client in silent:
+                    client.look()
+                spilled = max(spilled, server.unnamed_files_in(folder))
+                self.assertEqual(os.listdir(folder), [])
+                time.sleep(0.1)
+            asking.join()
+            self.assertEqual(answer["reply"][0], b"got small\r\n")
+            for client in silent:
+                client.sock.close()
             self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
             server.exit_status()
-            return took, server.output()
+            self.assertEqual(os.listdir(folder), [])
+            return answer["reply"][1], silent, spilled, server.output()
 
-        within_bound, _ = answer_after(4, 0)
-        took, output = answer_after(60, 15 * within_bound)
+        within_bound, _, _, _ = answer_after(4, 0, judged=False)
+        took, silent, spilled, output = answer_after(60, 15 * within_bound, judged=True)
         # The two runs meet the machine's load at different moments: twice the script's work
-        # for the replies is margin enough, and still far from the fault's minute.
+        # for the replies is margin enough, and still far from the fault's minutes.
         self.assertLess(took, NON_READER_ALLOWANCE + 2 * 15 * within_bound, output)
-        self.assertIn("not sent: Network partner takes the data sent too slowly\n", output)
+        self.assertGreater(spilled, 0)
+        self.assertEqual(output.count("not sent: Network partner takes the data sent too "
+                                      "slowly\n") +
+                         output.count("not sent: Network partner does not take the data sent\n"),
+                         60, output)
+        for client in silent:
+            self.assertTrue(client.ended and client.first, vars(client))
+            bound = min((client.unread + WINDOW_STEP) / LEAST_RATE, STALL_LIMIT) + 2
+            self.assertLess(client.ended - client.first, bound + NON_READER_ALLOWANCE,
+                            vars(client))
+
+    def test_replies_waiting_on_disk_leave_no_file_however_the_run_ends(self):
+        """Replies beyond the memory bound wait in files of the temporary folder that no other
+        process can open, as they have no name: nothing appears in the folder while they wait,
+        and they are gone once the run ends, whether it ends well, is stopped or is killed."""
+        folder = os.path.join(WORK, "temporary")
+        os.makedirs(folder, exist_ok=True)
+        for ending in ("STOP", "SIGTERM", "SIGKILL"):
+            with self.subTest(ending=ending):
+                server = Server(self, NON_READER_SERVER, temporary_folder=folder)
+                silent = [NonReader(server.port, None) for _ in range(8)]
+                deadline = time.monotonic() + 3 * WAIT
+                while server.unnamed_files_in(folder) == 0 and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                self.assertGreater(server.unnamed_files_in(folder), 0)
+                self.assertEqual(os.listdir(folder), [])
+                if ending == "STOP":
+                    self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
+                    for client in silent:
+                        client.sock.close()
+                else:
+                    server.process.send_signal(getattr(signal, ending))
+                server.exit_status()
+                for client in silent:
+                    client.sock.close()
+                self.assertEqual(os.listdir(folder), [])
+
+    def test_replies_taken_whole_by_clients_that_close_at_once_are_sent(self):
+        """Clients that take their reply whole and close at once, as FrelkSend, a script's SEND
+        and a python3 client do, have their replies: none is written as not sent, during the run
+        or at its end, from a hundred bytes to 16 MB (the fault this looks for took most of
+        them for lost, as the client's close came before the look at its acknowledgement)."""
+        send_program = os.path.join(os.path.dirname(FRELK), "FrelkSend")
+        replies = os.path.join(WORK, "reply.txt")
+        send_script = os.path.join(WORK, "send.frk")
+
+        def frelk_send(port, size):
+            done = subprocess.run([send_program, "-t", str(port), "-k", "k", "=" + replies,
+                                   "sized:%d" % size], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.STDOUT, timeout=3 * WAIT)
+            return done.returncode == 0 and os.path.getsize(replies) == size + 1
+
+        def script_send(port, size):
+            with open(send_script, "w") as script:
+                script.write('SEND "sized:%d" PORT %d KEY "k" REPLY R STATUS S;\n'
+                             'LOG S & " " & LENGTH(R(1));\n' % (size, port))
+            done = subprocess.run([FRELK, "-q", "@" + send_script], capture_output=True,
+                                  timeout=3 * WAIT)
+            return done.stdout.decode().strip() == "OK %d" % size
+
+        def python_client(port, size):
+            link = wire.Link(port, key=MESSAGING_KEY, timeout=WAIT)
+            link.send(wire.text("k"), wire.text("sized:%d" % size))
+            reply = link.receive()
+            link.close()
+            return reply == [("x" * (size - 5) + "TAIL.").encode()]
+
+        # The programs read a reply of 16 MB slower than the least rate in a sanitizer build on a
+        # loaded machine: they are given up to a megabyte there, the python3 client 16 MB.
+        clients = {"FrelkSend": (frelk_send, 1000000), "SEND": (script_send, 1000000),
+                   "python3": (python_client, BIG_REPLY)}
+        for name, (client, largest) in clients.items():
+            with self.subTest(client=name, at="during the run"):
+                server = Server(self, SIZED_SERVER)
+                for size in (100, 65536, 262144, 1000000, largest):
+                    for _ in range(3 if size < BIG_REPLY else 1):
+                        self.assertTrue(client(server.port, size), (size, server.output()))
+                server.assertAnswered("STOP", b"bye")
+                self.assertEqual(server.exit_status(), 0, server.output())
+                self.assertNotIn("not sent", server.output())
+            with self.subTest(client=name, at="the end"):
+                server = Server(self, SIZED_SERVER_THAT_ENDS)
+                self.assertTrue(client(server.port, 1000000), server.output())
+                self.assertEqual(server.exit_status(), 0, server.output())
+                self.assertNotIn("not sent", server.output())
 
     def test_messages_beyond_the_bound_wait_in_the_backlog(self):
         """A hundred clients ask while the script is busy and takes no message: only 64 of
