@@ -247,9 +247,13 @@ TEST_F(ServiceConsoleTest, NumberFieldsTakeOnlyANumberTheyGiveBack) {
     AdvancedOptionsDialog options(prompts, false, fields, nullptr);
     options.show();
     // A port field takes no digit beyond 65535.
-    const std::pair<const char*, const char*> typed[] = {
-        {"3000000000", "30000"}, {"-12", "12"},     {"65535", "65535"}, {"65536", "6553"},
-        {"70000", "7000"},       {"7a01", "701"}, {"", ""}};
+    const std::pair<const char*, const char*> typed[] = {{"3000000000", "30000"},
+                                                         {"-12", "12"},
+                                                         {"65535", "65535"},
+                                                         {"65536", "6553"},
+                                                         {"70000", "7000"},
+                                                         {"7a01", "701"},
+                                                         {"", ""}};
     for (const auto& [keys, kept] : typed) {
         QLineEdit& port = Child<QLineEdit>(options, "servicePort");
         port.clear();
