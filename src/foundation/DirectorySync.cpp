@@ -31,13 +31,37 @@ const char* DirectorySync::RefusedDirectoryText(const char* targetDirectory,
             return refusal;
         }
     }
+    // With one tree inside the other, the copies would land in the source's own tree, and the
+    // delete phase would take the source's files for ones the source lacks.
+    switch (platform::OverlapOf(sourceDirectory, targetDirectory)) {
+        case platform::DirectoryOverlap::Same:
+            return "Cannot synchronise a directory with itself";
+        case platform::DirectoryOverlap::TargetInsideSource:
+            if (recursive) {
+                return "Cannot synchronise RECURSIVE into a directory inside the source";
+            }
+            break;
+        case platform::DirectoryOverlap::SourceInsideTarget:
+            if (recursive) {
+                return "Cannot synchronise RECURSIVE from a directory inside the target";
+            }
+            break;
+        case platform::DirectoryOverlap::Apart:
+            break;
+    }
     if (noDelete) {
         return nullptr;
     }
     // The delete phase deletes by the pattern "*" in the target directory.
     ExternalFile target("*");
     target.SetDefaultDirectory(targetDirectory);
-    return platform::RefusedPathText(target.GetFullName(), platform::NamedPathUse::DeleteFile);
+    if (const char* refusal =
+            platform::RefusedPathText(target.GetFullName(), platform::NamedPathUse::DeleteFile)) {
+        return refusal;
+    }
+    return platform::IsNamedLink(targetDirectory)
+               ? "Cannot synchronise into a directory named by a symbolic link"
+               : nullptr;
 }
 
 void DirectorySync::Run(const char* targetDirectory, const char* sourceDirectory) {

@@ -27,8 +27,10 @@ public:
     // Directory arguments may end with a separator or not. Directories that RefusedDirectoryText
     // refuses end it at once with that text, before anything is touched.
     void Run(const char* targetDirectory, const char* sourceDirectory);
-    // Why the directories may not be synchronised: an empty or blank name, or, unless nothing is
-    // to be deleted, a target that is the root directory. nullptr when they may.
+    // Why the directories may not be synchronised: an empty or blank name, the same directory
+    // for both (after ".", ".." and links), with RECURSIVE one inside the other, or, unless
+    // nothing is to be deleted, a target that is the root directory or is named by a symbolic
+    // link. nullptr when they may. Set the options first.
     const char* RefusedDirectoryText(const char* targetDirectory,
                                      const char* sourceDirectory) const;
 

@@ -142,6 +142,11 @@ void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
 void CopyOneFile(ActionEnvironment& environment, const CopySettings& settings,
                  const TextString& source, const TextString& target, int32_t& count) {
     RequireCopyTarget(source, target);
+    // Appended to itself, the file would grow with every line read; a copy that replaces the
+    // target reads the source whole first and is safe.
+    if (settings.append && IsSameFile(source, target)) {
+        throw ExternalFileException(source.GetText(), "Cannot append a file to itself");
+    }
     if (settings.makeDirectory) {
         ExternalFile(target.GetText()).CreateDirectoryPath();
     }
@@ -217,8 +222,9 @@ void MakedirAction::Perform(ActionEnvironment& environment) {
     }
 }
 
-// REMOVEDIR path [ALL] [RECURSIVE] [ACCEPT] [STATUS s]: an empty or blank name and the root
-// directory are refused, and nothing is removed.
+// REMOVEDIR path [ALL] [RECURSIVE] [ACCEPT] [STATUS s]: an empty or blank name, the root
+// directory, and a name whose last part is a symbolic link, "." or ".." are refused, and
+// nothing is removed.
 void RemovedirAction::Perform(ActionEnvironment& environment) {
     const bool all = environment.TakeFlag(OptionIndex::RemovedirAllAction);
     const bool recursive = environment.TakeFlag(OptionIndex::RemovedirRecursiveAction);

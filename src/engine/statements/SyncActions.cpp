@@ -41,6 +41,15 @@ void SyncAction::Perform(ActionEnvironment& environment) {
     ScriptDirectorySync sync(log, copied, deleted,
                              ProgramEnvironment::Of(environment).GetApplication().GetOutput());
     sync.SetNoDelete(noDelete);
+    sync.SetOnlyMask(only.GetText());
+    sync.SetIgnoreMask(ignore.GetText());
+    sync.SetRecursive(recursive);
+    sync.SetTest(test);
+    sync.SetKeepNew(keepNew);
+    sync.SetBothWays(bothWays);
+    sync.SetAccept(accept);
+    sync.SetSlip(slip);
+    sync.SetDiscardEvents(true);
     const char* refusal = nullptr;
     if (numbers.IsRefused()) {
         refusal = numbers.Refusal().GetText();
@@ -50,7 +59,8 @@ void SyncAction::Perform(ActionEnvironment& environment) {
     } else {
         refusal = sync.RefusedDirectoryText(to.GetText(), from.GetText());
     }
-    // A refused directory touches nothing; without STATUS it stops the program.
+    // A refused directory touches nothing, in the TEST form too; without STATUS it stops the
+    // program.
     if (refusal != nullptr) {
         if (status != nullptr) {
             status->SetText(refusal);
@@ -62,15 +72,6 @@ void SyncAction::Perform(ActionEnvironment& environment) {
     if (status != nullptr) {
         status->SetText("OK");
     }
-    sync.SetOnlyMask(only.GetText());
-    sync.SetIgnoreMask(ignore.GetText());
-    sync.SetRecursive(recursive);
-    sync.SetTest(test);
-    sync.SetKeepNew(keepNew);
-    sync.SetBothWays(bothWays);
-    sync.SetAccept(accept);
-    sync.SetSlip(slip);
-    sync.SetDiscardEvents(true);
     try {
         sync.Run(to.GetText(), from.GetText());
     } catch (const ExternalFileException& failure) {

@@ -330,30 +330,85 @@ bool FtpClient::RemoveDirectory(const char* directory, bool recursive) {
     if (!TestConnection()) {
         return false;
     }
-    if (recursive) {
-        TextString start;
-        if (!GetCurrentDirectory(start) || !SetCurrentDirectory(directory)) {
-            return false;
-        }
-        // A removal of everything never starts at the server's root, however it was named.
-        TextString reached;
-        if (!GetCurrentDirectory(reached) || reached == "/") {
-            RestoreDirectory(start);
-            if (reached == "/") {
-                errorText = "Cannot remove the root directory";
-            }
-            return false;
-        }
-        const bool emptied = RemoveContents();
+    return recursive ? RemoveTree(directory, true) : Run("RMD", directory, kPositiveCompletion);
+}
+
+bool FtpClient::RemoveTree(const char* directory, bool named) {
+    TextString start;
+    if (!GetCurrentDirectory(start) || !SetCurrentDirectory(directory)) {
+        return false;
+    }
+    // A removal of everything never starts at the server's root, however it was named.
+    TextString reached;
+    if (!GetCurrentDirectory(reached) || reached == "/") {
         RestoreDirectory(start);
-        if (!emptied || !connected) {
+        if (reached == "/") {
+            errorText = "Cannot remove the root directory";
+        }
+        return false;
+    }
+    // Nor at what a link it was named by leads to: a server may keep the named path, so the
+    // directory reached cannot tell.
+    if (named) {
+        RestoreDirectory(start);
+        if (!IsListedAsOwnDirectory(directory, start) || !SetCurrentDirectory(directory)) {
             return false;
         }
+    }
+    const bool emptied = RemoveContents();
+    RestoreDirectory(start);
+    if (!emptied || !connected) {
+        return false;
     }
     return Run("RMD", directory, kPositiveCompletion);
 }
 
-// Removes every entry of the current directory.
+bool FtpClient::IsListedAsOwnDirectory(const char* directory, const TextString& start) {
+    std::string_view path(directory);
+    while (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view parent;
+    if (slash != std::string_view::npos) {
+        parent = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+    }
+    std::vector<FtpDirEntry> entries;
+    if (name != "." && name != "..") {
+        if (!parent.empty() && !Run("CWD", parent, kPositiveCompletion)) {
+            return false;
+        }
+        const bool listed = ReadListing(entries, "", TextString(), true, "");
+        if (!parent.empty()) {
+            RestoreDirectory(start);
+        }
+        if (!listed) {
+            return false;
+        }
+    }
+    for (const FtpDirEntry& entry : entries) {
+        if (entry.name.GetView() != name) {
+            continue;
+        }
+        if (entry.link == FtpDirEntry::Link::Yes) {
+            errorText = platform::kRemovalThroughLinkText;
+            return false;
+        }
+        if (entry.link == FtpDirEntry::Link::No && entry.kind == FtpDirEntry::kDirectory) {
+            return true;
+        }
+        break;
+    }
+    errorText =
+        "Cannot remove ALL where the server's listing does not tell a directory from a "
+        "symbolic link";
+    return false;
+}
+
+// Removes every entry of the current directory. The entries come from the listing that tells
+// links apart (the named directory's parent was listed so): a link is deleted as the entry it
+// is, never entered.
 bool FtpClient::RemoveContents() {
     std::vector<FtpDirEntry> entries;
     if (!ListTree(entries, "", false, true, "")) {
@@ -363,9 +418,8 @@ bool FtpClient::RemoveContents() {
         if (IsDotEntry(entry.name)) {
             continue;
         }
-        const bool removed = entry.kind == FtpDirEntry::kDirectory
-                                 ? RemoveDirectory(entry.name, true)
-                                 : DeleteFile(entry.name);
+        const bool removed = entry.kind == FtpDirEntry::kDirectory ? RemoveTree(entry.name, false)
+                                                                   : DeleteFile(entry.name);
         if (!removed) {
             return false;
         }

@@ -58,6 +58,10 @@ public:
     bool GetCurrentDirectory(TextString& directory);
     bool SetCurrentDirectory(const char* directory);
     bool CreateDirectory(const char* directory);
+    // Recursive removes the tree first. It is refused, before anything is removed, at the
+    // server's root and where the directory's entry in its parent's listing is a symbolic link
+    // or a listing that cannot tell (the DOS form; ".", ".."): the removal would empty what
+    // the link leads to.
     bool RemoveDirectory(const char* directory, bool recursive);
     bool RenameFile(const char* existingName, const char* newName);
     bool DeleteFile(const char* fileName);
@@ -125,6 +129,12 @@ private:
                      int64_t now);
     // Changes back to the directory without touching the error text.
     void RestoreDirectory(const TextString& directory);
+    // Removes the directory's tree and then the directory; named: the directory a caller
+    // named, whose entry must be listed as a directory of its own.
+    bool RemoveTree(const char* directory, bool named);
+    // True when the directory's entry in its parent's listing is a directory and no link;
+    // otherwise false with the error text set. Starts and ends in the directory start.
+    bool IsListedAsOwnDirectory(const char* directory, const TextString& start);
     bool RemoveContents();
     bool OpenStream(std::string_view verb, const char* remoteFile, Streaming direction);
     // The connection test, and "FTP file transfer not opened" unless the stream goes that way.
