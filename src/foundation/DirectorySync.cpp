@@ -1,6 +1,7 @@
 #include "foundation/DirectorySync.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/ExternalFile.h"
 #include "foundation/PathItem.h"
@@ -13,6 +14,20 @@ uint64_t SizeOf(ExternalFile& file) {
     uint32_t low = 0;
     file.GetSizeParts(high, low);
     return (static_cast<uint64_t>(high) << 32) | low;
+}
+
+// True when a level of the relative directory ("a/b/") below the base is a symbolic link: a
+// copy there would leave the target's tree, and could land in the source's.
+bool PassesALink(const TextString& base, const TextString& relativeDirectory) {
+    TextString level(base);
+    const std::string_view relative = relativeDirectory.GetView();
+    for (const char c : relative) {
+        if ((c == '/' || c == '\\') && platform::IsNamedLink(level.GetView())) {
+            return true;
+        }
+        level.AppendChar(c);
+    }
+    return false;
 }
 
 }  // namespace
@@ -31,21 +46,15 @@ const char* DirectorySync::RefusedDirectoryText(const char* targetDirectory,
             return refusal;
         }
     }
-    // With one tree inside the other, the copies would land in the source's own tree, and the
-    // delete phase would take the source's files for ones the source lacks.
+    // With one directory inside the other, the copies would land in the source's own tree, and
+    // the delete phase would take the source's files for ones the source lacks.
     switch (platform::OverlapOf(sourceDirectory, targetDirectory)) {
         case platform::DirectoryOverlap::Same:
             return "Cannot synchronise a directory with itself";
         case platform::DirectoryOverlap::TargetInsideSource:
-            if (recursive) {
-                return "Cannot synchronise RECURSIVE into a directory inside the source";
-            }
-            break;
+            return "Cannot synchronise into a directory inside the source";
         case platform::DirectoryOverlap::SourceInsideTarget:
-            if (recursive) {
-                return "Cannot synchronise RECURSIVE from a directory inside the target";
-            }
-            break;
+            return "Cannot synchronise from a directory inside the target";
         case platform::DirectoryOverlap::Apart:
             break;
     }
@@ -132,6 +141,10 @@ void DirectorySync::CopyPhase(ExternalFile& source, ExternalFile& target) {
     source.FindFiles(ExternalFile::kRequireListing | (recursive ? ExternalFile::kDescend : 0));
     const TextString sourceBase(source.GetDirectoryPath());
     const TextString targetBase(target.GetDirectoryPath());
+    // The entries of one directory follow each other: its levels are looked at once (the top
+    // directory "" has none).
+    TextString lookedAtDirectory;
+    bool linkedDirectory = false;
     for (const ListItem* item = source.GetFoundEntries().GetFirst(); item != nullptr;
          item = item->GetNext()) {
         ExternalFile entry(static_cast<const PathItem*>(item)->GetText());
@@ -139,6 +152,10 @@ void DirectorySync::CopyPhase(ExternalFile& source, ExternalFile& target) {
             continue;
         }
         const TextString relativeDirectory(entry.GetDirectoryPath());
+        if (!lookedAtDirectory.IsEqual(relativeDirectory)) {
+            lookedAtDirectory = relativeDirectory;
+            linkedDirectory = PassesALink(targetBase, relativeDirectory);
+        }
         const TextString relativeName(entry.GetFullName());
         ExternalFile sourceFile(relativeName);
         sourceFile.SetDefaultDirectory(sourceBase);
@@ -157,7 +174,15 @@ void DirectorySync::CopyPhase(ExternalFile& source, ExternalFile& target) {
         if (!Confirm(*event)) {
             continue;
         }
-        if (!test) {
+        // Refused in the TEST form too, so that it tells what the run would do.
+        if (linkedDirectory) {
+            const ExternalFileException refusal(targetFile.GetFullName(),
+                                                "Cannot copy through a symbolic link");
+            if (!acceptErrors) {
+                throw refusal;
+            }
+            event->SetFailed(refusal.GetErrorText());
+        } else if (!test) {
             try {
                 if (backward) {
                     targetFile.Copy(sourceFile.GetFullName(), true, false);
