@@ -83,8 +83,8 @@ TEST(NamedPathTest, ARemovalNamedByALinkIsRefusedWhereverTheLinkLeads) {
     std::filesystem::create_symlink((root / "target/file.txt").string(), root / "file-link");
     std::filesystem::create_symlink("loop", root / "loop");
     std::filesystem::create_symlink("missing", root / "dangling");
-    for (const char* name : {"folder-link", "folder-link/", "folder-link//", "file-link", "loop",
-                             "dangling"}) {
+    for (const char* name :
+         {"folder-link", "folder-link/", "folder-link//", "file-link", "loop", "dangling"}) {
         const std::string path = (root / name).string();
         EXPECT_TRUE(IsNamedLink(path)) << name;
         EXPECT_STREQ(RefusedPathText(path, NamedPathUse::RemoveDirectory),
