@@ -46,6 +46,15 @@ const char* DirectorySync::RefusedDirectoryText(const char* targetDirectory,
             return refusal;
         }
     }
+    if (!noDelete) {
+        // The delete phase deletes by the pattern "*" in the target directory.
+        ExternalFile target("*");
+        target.SetDefaultDirectory(targetDirectory);
+        if (const char* refusal = platform::RefusedPathText(target.GetFullName(),
+                                                            platform::NamedPathUse::DeleteFile)) {
+            return refusal;
+        }
+    }
     // With one directory inside the other, the copies would land in the source's own tree, and
     // the delete phase would take the source's files for ones the source lacks.
     switch (platform::OverlapOf(sourceDirectory, targetDirectory)) {
@@ -58,17 +67,7 @@ const char* DirectorySync::RefusedDirectoryText(const char* targetDirectory,
         case platform::DirectoryOverlap::Apart:
             break;
     }
-    if (noDelete) {
-        return nullptr;
-    }
-    // The delete phase deletes by the pattern "*" in the target directory.
-    ExternalFile target("*");
-    target.SetDefaultDirectory(targetDirectory);
-    if (const char* refusal =
-            platform::RefusedPathText(target.GetFullName(), platform::NamedPathUse::DeleteFile)) {
-        return refusal;
-    }
-    return platform::IsNamedLink(targetDirectory)
+    return !noDelete && platform::IsNamedLink(targetDirectory)
                ? "Cannot synchronise into a directory named by a symbolic link"
                : nullptr;
 }
