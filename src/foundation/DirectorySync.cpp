@@ -1,10 +1,10 @@
 #include "foundation/DirectorySync.h"
 
 #include <cstdint>
-#include <string_view>
 
 #include "foundation/ExternalFile.h"
 #include "foundation/PathItem.h"
+#include "platform/files/LinkedLevels.h"
 #include "platform/files/NamedPath.h"
 
 namespace {
@@ -16,20 +16,6 @@ uint64_t SizeOf(ExternalFile& file) {
     return (static_cast<uint64_t>(high) << 32) | low;
 }
 
-// True when a level of the relative directory ("a/b/") below the base is a symbolic link: a
-// copy there would leave the target's tree, and could land in the source's.
-bool PassesALink(const TextString& base, const TextString& relativeDirectory) {
-    TextString level(base);
-    const std::string_view relative = relativeDirectory.GetView();
-    for (const char c : relative) {
-        if ((c == '/' || c == '\\') && platform::IsNamedLink(level.GetView())) {
-            return true;
-        }
-        level.AppendChar(c);
-    }
-    return false;
-}
-
 }  // namespace
 
 bool DirectorySync::Confirm(SyncEvent&) {
@@ -39,7 +25,9 @@ bool DirectorySync::Confirm(SyncEvent&) {
 void DirectorySync::Done(SyncEvent&) {}
 
 const char* DirectorySync::RefusedDirectoryText(const char* targetDirectory,
-                                                const char* sourceDirectory) const {
+                                                const char* sourceDirectory,
+                                                const char*& named) const {
+    named = nullptr;
     for (const char* directory : {targetDirectory, sourceDirectory}) {
         if (const char* refusal =
                 platform::RefusedPathText(directory, platform::NamedPathUse::SyncDirectory)) {
@@ -59,22 +47,28 @@ const char* DirectorySync::RefusedDirectoryText(const char* targetDirectory,
     // the delete phase would take the source's files for ones the source lacks.
     switch (platform::OverlapOf(sourceDirectory, targetDirectory)) {
         case platform::DirectoryOverlap::Same:
+            named = targetDirectory;
             return "Cannot synchronise a directory with itself";
         case platform::DirectoryOverlap::TargetInsideSource:
+            named = targetDirectory;
             return "Cannot synchronise into a directory inside the source";
         case platform::DirectoryOverlap::SourceInsideTarget:
+            named = sourceDirectory;
             return "Cannot synchronise from a directory inside the target";
         case platform::DirectoryOverlap::Apart:
             break;
     }
-    return !noDelete && platform::IsNamedLink(targetDirectory)
-               ? "Cannot synchronise into a directory named by a symbolic link"
-               : nullptr;
+    if (!noDelete && platform::IsNamedLink(targetDirectory)) {
+        named = targetDirectory;
+        return "Cannot synchronise into a directory named by a symbolic link";
+    }
+    return nullptr;
 }
 
 void DirectorySync::Run(const char* targetDirectory, const char* sourceDirectory) {
-    if (const char* refusal = RefusedDirectoryText(targetDirectory, sourceDirectory)) {
-        throw ExternalFileException(targetDirectory, refusal);
+    const char* named = nullptr;
+    if (const char* refusal = RefusedDirectoryText(targetDirectory, sourceDirectory, named)) {
+        throw ExternalFileException(named != nullptr ? named : targetDirectory, refusal);
     }
     ExternalFile source("*");
     source.SetDefaultDirectory(sourceDirectory);
@@ -140,10 +134,7 @@ void DirectorySync::CopyPhase(ExternalFile& source, ExternalFile& target) {
     source.FindFiles(ExternalFile::kRequireListing | (recursive ? ExternalFile::kDescend : 0));
     const TextString sourceBase(source.GetDirectoryPath());
     const TextString targetBase(target.GetDirectoryPath());
-    // The entries of one directory follow each other: its levels are looked at once (the top
-    // directory "" has none).
-    TextString lookedAtDirectory;
-    bool linkedDirectory = false;
+    platform::LinkedLevels linkedLevels(targetBase.GetView());
     for (const ListItem* item = source.GetFoundEntries().GetFirst(); item != nullptr;
          item = item->GetNext()) {
         ExternalFile entry(static_cast<const PathItem*>(item)->GetText());
@@ -151,16 +142,15 @@ void DirectorySync::CopyPhase(ExternalFile& source, ExternalFile& target) {
             continue;
         }
         const TextString relativeDirectory(entry.GetDirectoryPath());
-        if (!lookedAtDirectory.IsEqual(relativeDirectory)) {
-            lookedAtDirectory = relativeDirectory;
-            linkedDirectory = PassesALink(targetBase, relativeDirectory);
-        }
+        // No directory is made through a linked one either.
+        const bool linkedDirectory = linkedLevels.Passes(relativeDirectory.GetView());
         const TextString relativeName(entry.GetFullName());
         ExternalFile sourceFile(relativeName);
         sourceFile.SetDefaultDirectory(sourceBase);
         ExternalFile targetFile(relativeName);
         targetFile.SetDefaultDirectory(targetBase);
-        if (!targetFile.Exists() && !PrepareTargetDirectory(targetFile, relativeDirectory)) {
+        if (!linkedDirectory && !targetFile.Exists() &&
+            !PrepareTargetDirectory(targetFile, relativeDirectory)) {
             continue;
         }
         const bool targetExists = targetFile.FileExists();
@@ -176,7 +166,7 @@ void DirectorySync::CopyPhase(ExternalFile& source, ExternalFile& target) {
         // Refused in the TEST form too, so that it tells what the run would do.
         if (linkedDirectory) {
             const ExternalFileException refusal(targetFile.GetFullName(),
-                                                "Cannot copy through a symbolic link");
+                                                platform::kCopyThroughLinkText);
             if (!acceptErrors) {
                 throw refusal;
             }

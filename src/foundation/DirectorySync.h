@@ -32,9 +32,10 @@ public:
     // Why the directories may not be synchronised: an empty or blank name, the same directory
     // for both or one inside the other (after ".", ".." and links), or, unless nothing is to be
     // deleted, a target that is the root directory or is named by a symbolic link. nullptr when
-    // they may. Set the options first.
-    const char* RefusedDirectoryText(const char* targetDirectory,
-                                     const char* sourceDirectory) const;
+    // they may. named: the directory that a report names beside the text (nullptr for a name
+    // refused as such: an empty one, the root directory). Set the options first.
+    const char* RefusedDirectoryText(const char* targetDirectory, const char* sourceDirectory,
+                                     const char*& named) const;
 
     // ";"-separated name patterns: only matching files are handled / files whose name or
     // directory name matches are left alone.

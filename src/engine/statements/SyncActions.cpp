@@ -50,22 +50,28 @@ void SyncAction::Perform(ActionEnvironment& environment) {
     sync.SetAccept(accept);
     sync.SetSlip(slip);
     sync.SetDiscardEvents(true);
-    const char* refusal = nullptr;
+    TextString refusal;
     if (numbers.IsRefused()) {
-        refusal = numbers.Refusal().GetText();
+        refusal = numbers.Refusal();
     } else if (from.IsEmpty() || to.IsEmpty()) {
         refusal = from.IsEmpty() ? "Missing FROM-directory in SYNC command"
                                  : "Missing TO-directory in SYNC command";
     } else {
-        refusal = sync.RefusedDirectoryText(to.GetText(), from.GetText());
+        const char* named = nullptr;
+        const char* text = sync.RefusedDirectoryText(to.GetText(), from.GetText(), named);
+        if (named != nullptr) {
+            refusal = ExternalFileException(named, text).BracketedText();
+        } else if (text != nullptr) {
+            refusal = text;
+        }
     }
     // A refused directory touches nothing, in the TEST form too; without STATUS it stops the
     // program.
-    if (refusal != nullptr) {
+    if (refusal.IsNotEmpty()) {
         if (status != nullptr) {
             status->SetText(refusal);
         } else {
-            StopProgramWithError(refusal);
+            StopProgramWithError(refusal.GetText());
         }
         return;
     }

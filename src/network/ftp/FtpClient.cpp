@@ -1,10 +1,13 @@
 #include "network/ftp/FtpClient.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "network/GetIpErrorMessage.h"
@@ -87,8 +90,28 @@ void FromWireLines(std::string_view bytes, bool& pendingCr, std::string& out) {
     }
 }
 
+// "." or "..", also as the last part of a name listed with its sub-directory's path ("a/.").
 bool IsDotEntry(const TextString& name) {
-    return name == "." || name == "..";
+    const std::string_view path = name.GetView();
+    const size_t slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return last == "." || last == "..";
+}
+
+// How many levels below the listing's top an entry listed with its sub-directory's path lies:
+// 1 for "a", 2 for "a/b".
+size_t LevelOf(const TextString& name) {
+    const std::string_view path = name.GetView();
+    return 1 + static_cast<size_t>(std::count(path.begin(), path.end(), '/'));
+}
+
+// The text of a refusal that names the directory it refused, as the local removals do.
+TextString NamingRefusal(const char* refusal, const char* directory) {
+    TextString text(refusal);
+    text.Append(": '");
+    text.Append(directory);
+    text.Append("'");
+    return text;
 }
 
 }  // namespace
@@ -330,10 +353,10 @@ bool FtpClient::RemoveDirectory(const char* directory, bool recursive) {
     if (!TestConnection()) {
         return false;
     }
-    return recursive ? RemoveTree(directory, true) : Run("RMD", directory, kPositiveCompletion);
+    return recursive ? RemoveTree(directory) : Run("RMD", directory, kPositiveCompletion);
 }
 
-bool FtpClient::RemoveTree(const char* directory, bool named) {
+bool FtpClient::RemoveTree(const char* directory) {
     TextString start;
     if (!GetCurrentDirectory(start) || !SetCurrentDirectory(directory)) {
         return false;
@@ -349,18 +372,27 @@ bool FtpClient::RemoveTree(const char* directory, bool named) {
     }
     // Nor at what a link it was named by leads to: a server may keep the named path, so the
     // directory reached cannot tell.
-    if (named) {
-        RestoreDirectory(start);
-        if (!IsListedAsOwnDirectory(directory, start) || !SetCurrentDirectory(directory)) {
-            return false;
-        }
-    }
-    const bool emptied = RemoveContents();
     RestoreDirectory(start);
-    if (!emptied || !connected) {
+    if (!IsListedAsOwnDirectory(directory, start) || !SetCurrentDirectory(directory)) {
         return false;
     }
-    return Run("RMD", directory, kPositiveCompletion);
+    // The whole tree is listed before anything is removed, so that a tree beyond the listing's
+    // bounds (a server that lists a directory inside every directory) is refused untouched. A
+    // link is listed as the entry it is: deleted, never entered.
+    std::vector<FtpDirEntry> tree;
+    bool removed = ListTree(tree, "", true, true, "");
+    // A directory's entries are listed after it: from the end, each directory comes after
+    // everything inside it.
+    for (auto entry = tree.rbegin(); removed && entry != tree.rend(); ++entry) {
+        if (IsDotEntry(entry->name)) {
+            continue;
+        }
+        removed = entry->kind == FtpDirEntry::kDirectory
+                      ? Run("RMD", entry->name.GetView(), kPositiveCompletion)
+                      : DeleteFile(entry->name);
+    }
+    RestoreDirectory(start);
+    return removed && connected && Run("RMD", directory, kPositiveCompletion);
 }
 
 bool FtpClient::IsListedAsOwnDirectory(const char* directory, const TextString& start) {
@@ -392,7 +424,7 @@ bool FtpClient::IsListedAsOwnDirectory(const char* directory, const TextString& 
             continue;
         }
         if (entry.link == FtpDirEntry::Link::Yes) {
-            errorText = platform::kRemovalThroughLinkText;
+            errorText = NamingRefusal(platform::kRemovalThroughLinkText, directory);
             return false;
         }
         if (entry.link == FtpDirEntry::Link::No && entry.kind == FtpDirEntry::kDirectory) {
@@ -400,31 +432,11 @@ bool FtpClient::IsListedAsOwnDirectory(const char* directory, const TextString& 
         }
         break;
     }
-    errorText =
+    errorText = NamingRefusal(
         "Cannot remove ALL where the server's listing does not tell a directory from a "
-        "symbolic link";
+        "symbolic link",
+        directory);
     return false;
-}
-
-// Removes every entry of the current directory. The entries come from the listing that tells
-// links apart (the named directory's parent was listed so): a link is deleted as the entry it
-// is, never entered.
-bool FtpClient::RemoveContents() {
-    std::vector<FtpDirEntry> entries;
-    if (!ListTree(entries, "", false, true, "")) {
-        return false;
-    }
-    for (const FtpDirEntry& entry : entries) {
-        if (IsDotEntry(entry.name)) {
-            continue;
-        }
-        const bool removed = entry.kind == FtpDirEntry::kDirectory ? RemoveTree(entry.name, false)
-                                                                   : DeleteFile(entry.name);
-        if (!removed) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void FtpClient::RestoreDirectory(const TextString& directory) {
@@ -563,6 +575,16 @@ bool FtpClient::List(std::vector<FtpDirEntry>& target, const char* include,
         if (!SetCurrentDirectory(path)) {
             return false;
         }
+        // A sub-directory that leads to the root again would make the walk go round.
+        TextString reached;
+        if (!GetCurrentDirectory(reached) || reached == "/") {
+            RestoreDirectory(start);
+            if (reached == "/") {
+                errorText = NamingRefusal("FTP sub-directory leads to the root directory",
+                                          subdirectory);
+            }
+            return false;
+        }
         prefix = subdirectory;
         prefix.Append("/");
     }
@@ -656,6 +678,12 @@ bool FtpClient::ListTree(std::vector<FtpDirEntry>& target, const char* include, 
         const FtpDirEntry& entry = target[index];
         if (entry.kind != FtpDirEntry::kDirectory || IsDotEntry(entry.name)) {
             continue;
+        }
+        if (LevelOf(entry.name) >= kMaxTreeDepth) {
+            errorText = "FTP directory tree deeper than ";
+            errorText.Append(std::to_string(kMaxTreeDepth).c_str());
+            errorText.Append(" levels");
+            return false;
         }
         const TextString name = entry.name;
         if (!List(target, include, name, caseSensitive, exclude)) {

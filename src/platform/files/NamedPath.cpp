@@ -127,13 +127,18 @@ const char* RefusedPathText(std::string_view path, NamedPathUse use) {
                 return "Cannot remove the root directory";
             }
             if (EndsInDotPart(WithoutTrailingSeparators(path))) {
-                return "Cannot remove a directory named by '.' or '..'";
+                return kRemovalOfDotNameText;
             }
             return IsNamedLink(path) ? kRemovalThroughLinkText : nullptr;
         case NamedPathUse::SyncDirectory:
             return IsBlankName(path) ? "Cannot synchronise empty directory name" : nullptr;
     }
     return nullptr;
+}
+
+bool RefusalNamesEntry(const char* refusal) {
+    return refusal != nullptr && (std::string_view(refusal) == kRemovalThroughLinkText ||
+                                  std::string_view(refusal) == kRemovalOfDotNameText);
 }
 
 DirectoryOverlap OverlapOf(std::string_view source, std::string_view target) {

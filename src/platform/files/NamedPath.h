@@ -37,6 +37,18 @@ const char* RefusedPathText(std::string_view path, NamedPathUse use);
 // The refusal of a directory removal named by a symbolic link, locally and on an FTP server.
 inline constexpr const char* kRemovalThroughLinkText =
     "Cannot remove a directory named by a symbolic link";
+// The refusal of a directory removal whose last part is "." or "..".
+inline constexpr const char* kRemovalOfDotNameText =
+    "Cannot remove a directory named by '.' or '..'";
+
+// True when the refusal is of what a name leads to (a symbolic link, "." or ".."), which a report
+// names beside the text as it names the file of any other failure; the other refusals are of
+// the name itself (an empty one, the root directory) and say so alone.
+bool RefusalNamesEntry(const char* refusal);
+
+// The failure of a copy into a directory of the target's tree that is a symbolic link (see
+// LinkedLevels).
+inline constexpr const char* kCopyThroughLinkText = "Cannot copy through a symbolic link";
 
 // How a source directory and a target directory lie to each other once ".", ".." and symbolic
 // links are resolved (levels that do not exist yet count as named): apart, the same directory,
