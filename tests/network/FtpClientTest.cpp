@@ -252,9 +252,8 @@ public:
     FakeTransfer(const std::vector<std::string>& sent, std::string finalReply)
         : lastPlay(SendingBytes(sent.back())),
           transfers(Sending(sent)),
-          control([this, finalReply](FakeLineServer& s) {
-              Play(s, finalReply, Final::AfterData);
-          }) {}
+          control(
+              [this, finalReply](FakeLineServer& s) { Play(s, finalReply, Final::AfterData); }) {}
     explicit FakeTransfer(std::string finalReply)
         : FakeTransfer([](FakeLineServer& s) { s.ReadToEnd(); }, std::move(finalReply)) {}
 

@@ -580,8 +580,8 @@ bool FtpClient::List(std::vector<FtpDirEntry>& target, const char* include,
         if (!GetCurrentDirectory(reached) || reached == "/") {
             RestoreDirectory(start);
             if (reached == "/") {
-                errorText = NamingRefusal("FTP sub-directory leads to the root directory",
-                                          subdirectory);
+                errorText =
+                    NamingRefusal("FTP sub-directory leads to the root directory", subdirectory);
             }
             return false;
         }

@@ -141,6 +141,12 @@ bool ResolveTarget(const std::string& path, std::string& target) {
         target = resolved;
         return true;
     }
+    // A link the system follows to a file without a name of its own (/dev/stdout to a pipe) is
+    // written as named.
+    if (::stat(path.c_str(), &info) == 0) {
+        target = path;
+        return true;
+    }
     if (errno != ENOENT) {
         return false;
     }
