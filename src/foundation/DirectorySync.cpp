@@ -4,6 +4,7 @@
 
 #include "foundation/ExternalFile.h"
 #include "foundation/PathItem.h"
+#include "platform/files/LinkedLevels.h"
 #include "platform/files/NamedPath.h"
 
 namespace {
@@ -24,25 +25,50 @@ bool DirectorySync::Confirm(SyncEvent&) {
 void DirectorySync::Done(SyncEvent&) {}
 
 const char* DirectorySync::RefusedDirectoryText(const char* targetDirectory,
-                                                const char* sourceDirectory) const {
+                                                const char* sourceDirectory,
+                                                const char*& named) const {
+    named = nullptr;
     for (const char* directory : {targetDirectory, sourceDirectory}) {
         if (const char* refusal =
                 platform::RefusedPathText(directory, platform::NamedPathUse::SyncDirectory)) {
             return refusal;
         }
     }
-    if (noDelete) {
-        return nullptr;
+    if (!noDelete) {
+        // The delete phase deletes by the pattern "*" in the target directory.
+        ExternalFile target("*");
+        target.SetDefaultDirectory(targetDirectory);
+        if (const char* refusal = platform::RefusedPathText(target.GetFullName(),
+                                                            platform::NamedPathUse::DeleteFile)) {
+            return refusal;
+        }
     }
-    // The delete phase deletes by the pattern "*" in the target directory.
-    ExternalFile target("*");
-    target.SetDefaultDirectory(targetDirectory);
-    return platform::RefusedPathText(target.GetFullName(), platform::NamedPathUse::DeleteFile);
+    // With one directory inside the other, the copies would land in the source's own tree, and
+    // the delete phase would take the source's files for ones the source lacks.
+    switch (platform::OverlapOf(sourceDirectory, targetDirectory)) {
+        case platform::DirectoryOverlap::Same:
+            named = targetDirectory;
+            return "Cannot synchronise a directory with itself";
+        case platform::DirectoryOverlap::TargetInsideSource:
+            named = targetDirectory;
+            return "Cannot synchronise into a directory inside the source";
+        case platform::DirectoryOverlap::SourceInsideTarget:
+            named = sourceDirectory;
+            return "Cannot synchronise from a directory inside the target";
+        case platform::DirectoryOverlap::Apart:
+            break;
+    }
+    if (!noDelete && platform::IsNamedLink(targetDirectory)) {
+        named = targetDirectory;
+        return "Cannot synchronise into a directory named by a symbolic link";
+    }
+    return nullptr;
 }
 
 void DirectorySync::Run(const char* targetDirectory, const char* sourceDirectory) {
-    if (const char* refusal = RefusedDirectoryText(targetDirectory, sourceDirectory)) {
-        throw ExternalFileException(targetDirectory, refusal);
+    const char* named = nullptr;
+    if (const char* refusal = RefusedDirectoryText(targetDirectory, sourceDirectory, named)) {
+        throw ExternalFileException(named != nullptr ? named : targetDirectory, refusal);
     }
     ExternalFile source("*");
     source.SetDefaultDirectory(sourceDirectory);
@@ -108,6 +134,7 @@ void DirectorySync::CopyPhase(ExternalFile& source, ExternalFile& target) {
     source.FindFiles(ExternalFile::kRequireListing | (recursive ? ExternalFile::kDescend : 0));
     const TextString sourceBase(source.GetDirectoryPath());
     const TextString targetBase(target.GetDirectoryPath());
+    platform::LinkedLevels linkedLevels(targetBase.GetView());
     for (const ListItem* item = source.GetFoundEntries().GetFirst(); item != nullptr;
          item = item->GetNext()) {
         ExternalFile entry(static_cast<const PathItem*>(item)->GetText());
@@ -115,12 +142,15 @@ void DirectorySync::CopyPhase(ExternalFile& source, ExternalFile& target) {
             continue;
         }
         const TextString relativeDirectory(entry.GetDirectoryPath());
+        // No directory is made through a linked one either.
+        const bool linkedDirectory = linkedLevels.Passes(relativeDirectory.GetView());
         const TextString relativeName(entry.GetFullName());
         ExternalFile sourceFile(relativeName);
         sourceFile.SetDefaultDirectory(sourceBase);
         ExternalFile targetFile(relativeName);
         targetFile.SetDefaultDirectory(targetBase);
-        if (!targetFile.Exists() && !PrepareTargetDirectory(targetFile, relativeDirectory)) {
+        if (!linkedDirectory && !targetFile.Exists() &&
+            !PrepareTargetDirectory(targetFile, relativeDirectory)) {
             continue;
         }
         const bool targetExists = targetFile.FileExists();
@@ -133,7 +163,15 @@ void DirectorySync::CopyPhase(ExternalFile& source, ExternalFile& target) {
         if (!Confirm(*event)) {
             continue;
         }
-        if (!test) {
+        // Refused in the TEST form too, so that it tells what the run would do.
+        if (linkedDirectory) {
+            const ExternalFileException refusal(targetFile.GetFullName(),
+                                                platform::kCopyThroughLinkText);
+            if (!acceptErrors) {
+                throw refusal;
+            }
+            event->SetFailed(refusal.GetErrorText());
+        } else if (!test) {
             try {
                 if (backward) {
                     targetFile.Copy(sourceFile.GetFullName(), true, false);

@@ -10,7 +10,9 @@ class ExternalFile;
 
 // Makes a target directory match a source directory file by file: copies every source file
 // that the target lacks or has in another version, creating missing target directories on the
-// way, then deletes target files that the source lacks. Directories are never removed.
+// way, then deletes target files that the source lacks. Directories are never removed, and no
+// symbolic link is followed into a directory: the walks pass linked directories by, and a copy
+// into a directory of the target that is a link is a copy error.
 //
 // Every action is offered to Confirm before it is carried out and reported to Done after it
 // (directory creations are not reported); accepted actions are kept as events unless discard
@@ -27,10 +29,13 @@ public:
     // Directory arguments may end with a separator or not. Directories that RefusedDirectoryText
     // refuses end it at once with that text, before anything is touched.
     void Run(const char* targetDirectory, const char* sourceDirectory);
-    // Why the directories may not be synchronised: an empty or blank name, or, unless nothing is
-    // to be deleted, a target that is the root directory. nullptr when they may.
-    const char* RefusedDirectoryText(const char* targetDirectory,
-                                     const char* sourceDirectory) const;
+    // Why the directories may not be synchronised: an empty or blank name, the same directory
+    // for both or one inside the other (after ".", ".." and links), or, unless nothing is to be
+    // deleted, a target that is the root directory or is named by a symbolic link. nullptr when
+    // they may. named: the directory that a report names beside the text (nullptr for a name
+    // refused as such: an empty one, the root directory). Set the options first.
+    const char* RefusedDirectoryText(const char* targetDirectory, const char* sourceDirectory,
+                                     const char*& named) const;
 
     // ";"-separated name patterns: only matching files are handled / files whose name or
     // directory name matches are left alone.

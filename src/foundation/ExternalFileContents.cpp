@@ -575,6 +575,18 @@ void ExternalFile::Truncate(int keep, bool fromEnd, bool wholeLines) {
     TextString path;
     BuildFullName(path);
     RequireNamedPath(path, platform::NamedPathUse::WriteFile);
+    // A missing file has nothing to cut; a directory (or a link to one) is no file to cut, and
+    // a name whose links lead nowhere is no missing file: both are refused with the system's
+    // text.
+    struct stat info {};
+    if (::stat(SystemPath(path).c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            ThrowSystemError(path);
+        }
+    } else if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        ThrowSystemError(path);
+    }
     const int64_t size = static_cast<int64_t>(GetSize64());
     keep = std::max(keep, 0);
     if (keep >= size) {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +32,10 @@ public:
             pollfd waiting{listening, POLLIN, 0};
             if (::poll(&waiting, 1, kWaitMs) == 1) {
                 connection = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+                // Replies sent in pieces go out at once, as a server's do, never behind a
+                // delayed acknowledgement.
+                const int on = 1;
+                ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 conversation(*this);
                 ::close(connection);
             }

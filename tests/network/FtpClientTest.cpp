@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -240,16 +242,18 @@ public:
 
     FakeTransfer(std::function<void(FakeLineServer&)> playData, std::string finalReply,
                  Final final = Final::AfterData)
-        : data(std::move(playData)),
+        : lastPlay(std::move(playData)),
+          transfers(OneTransfer(lastPlay)),
           control([this, finalReply, final](FakeLineServer& s) { Play(s, finalReply, final); }) {}
     FakeTransfer(std::string bytes, std::string finalReply)
-        : FakeTransfer(
-              [bytes](FakeLineServer& s) {
-                  if (!bytes.empty()) {
-                      s.Send(bytes);
-                  }
-              },
-              std::move(finalReply)) {}
+        : FakeTransfer(std::vector<std::string>{std::move(bytes)}, std::move(finalReply)) {}
+    // One transfer after the other sends its bytes; the last bytes are sent again by every
+    // further transfer.
+    FakeTransfer(const std::vector<std::string>& sent, std::string finalReply)
+        : lastPlay(SendingBytes(sent.back())),
+          transfers(Sending(sent)),
+          control(
+              [this, finalReply](FakeLineServer& s) { Play(s, finalReply, Final::AfterData); }) {}
     explicit FakeTransfer(std::string finalReply)
         : FakeTransfer([](FakeLineServer& s) { s.ReadToEnd(); }, std::move(finalReply)) {}
 
@@ -259,10 +263,39 @@ public:
     // What the client stored, once it has disconnected.
     const std::string& Stored() {
         control.Received();
-        return data.Received();
+        return transfers.front()->Received();
     }
 
 private:
+    using Transfers = std::vector<std::unique_ptr<FakeLineServer>>;
+
+    static Transfers OneTransfer(std::function<void(FakeLineServer&)> playData) {
+        Transfers made;
+        made.push_back(std::make_unique<FakeLineServer>(std::move(playData)));
+        return made;
+    }
+    static std::function<void(FakeLineServer&)> SendingBytes(const std::string& bytes) {
+        return [bytes](FakeLineServer& s) {
+            if (!bytes.empty()) {
+                s.Send(bytes);
+            }
+        };
+    }
+    static Transfers Sending(const std::vector<std::string>& sent) {
+        Transfers made;
+        for (const std::string& bytes : sent) {
+            made.push_back(std::make_unique<FakeLineServer>(SendingBytes(bytes)));
+        }
+        return made;
+    }
+    // A data server takes one connection: a transfer beyond those made gets one of its own.
+    FakeLineServer& Data() {
+        if (next >= transfers.size()) {
+            transfers.push_back(std::make_unique<FakeLineServer>(lastPlay));
+        }
+        return *transfers[next];
+    }
+
     void Play(FakeLineServer& s, const std::string& finalReply, Final final) {
         std::string line;
         std::string directory = "/";
@@ -279,7 +312,7 @@ private:
                 directory = to[0] == '/' ? to : directory + (directory == "/" ? "" : "/") + to;
                 s.Send("250 ok\r\n");
             } else if (line == "PASV") {
-                const int port = data.Port();
+                const int port = Data().Port();
                 // The address is one the client must not follow.
                 s.Send("227 (10,9,8,7," + std::to_string(port / 256) + "," +
                        std::to_string(port % 256) + ")\r\n");
@@ -298,12 +331,15 @@ private:
         }
         s.Send("150 sending\r\n");
         if (final == Final::AfterData) {
-            data.Received();
+            Data().Received();
+            ++next;
             s.Send(finalReply + "\r\n");
         }
     }
 
-    FakeLineServer data;
+    std::function<void(FakeLineServer&)> lastPlay;
+    Transfers transfers;
+    size_t next = 0;
     FakeLineServer control;
 };
 
@@ -499,12 +535,13 @@ TEST(FtpClientTest, TextTransfersChangeOnlyTheLineEnds) {
     EXPECT_EQ(stored.substr(firstBlock.size()), "\r\nb\rc\r\nd");
 }
 
-// The entries "." and ".." that some servers list are neither gone down into nor removed.
+// The entries "." and ".." that some servers list are neither gone down into nor removed, at the
+// top of a tree or below it; the tree is listed whole, then removed from its deepest entries up.
 TEST(FtpClientTest, DotEntriesAreNeitherEnteredNorRemoved) {
-    const std::string listing =
+    const std::string dots =
         "drwxr-xr-x 2 o g 0 Jan  1  2020 .\r\n"
-        "drwxr-xr-x 2 o g 0 Jan  1  2020 ..\r\n"
-        "-rw-r--r-- 1 o g 1 Jan  1  2020 f\r\n";
+        "drwxr-xr-x 2 o g 0 Jan  1  2020 ..\r\n";
+    const std::string listing = dots + "-rw-r--r-- 1 o g 1 Jan  1  2020 f\r\n";
     FakeTransfer listed(listing, "226 done");
     FtpClient lister("127.0.0.1", listed.Port(), "u", "p", nullptr, nullptr);
     lister.SetTimeout(5000);
@@ -513,15 +550,88 @@ TEST(FtpClientTest, DotEntriesAreNeitherEnteredNorRemoved) {
     EXPECT_TRUE(lister.ListTree(entries, "", true, true, "")) << Text(lister.GetErrorText());
     EXPECT_EQ(entries.size(), 3u);
 
-    FakeTransfer removed(listing, "226 done");
+    // The parent's listing shows "d" as a directory of its own; then d's listing, with the
+    // directory "sub", and sub's; any further listing would be sub's again.
+    const std::string parent = "drwxr-xr-x 2 o g 0 Jan  1  2020 d\r\n";
+    const std::string top = listing + "drwxr-xr-x 2 o g 0 Jan  1  2020 sub\r\n";
+    const std::string sub = dots + "-rw-r--r-- 1 o g 1 Jan  1  2020 g\r\n";
+    FakeTransfer removed(std::vector<std::string>{parent, top, sub}, "226 done");
     FtpClient remover("127.0.0.1", removed.Port(), "u", "p", nullptr, nullptr);
     remover.SetTimeout(5000);
     ASSERT_TRUE(remover.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
     EXPECT_TRUE(remover.RemoveDirectory("d", true)) << Text(remover.GetErrorText());
     remover.Disconnect();
     EXPECT_EQ(removed.Commands(),
-              "USER u\r\nPWD\r\nCWD d\r\nPWD\r\nTYPE A\r\nPASV\r\nLIST\r\nDELE f\r\n"
-              "CWD /\r\nRMD d\r\nQUIT\r\n");
+              "USER u\r\nPWD\r\nCWD d\r\nPWD\r\nCWD /\r\nTYPE A\r\nPASV\r\nLIST\r\n"
+              "CWD d\r\nPASV\r\nLIST\r\nPWD\r\nCWD /d/sub\r\nPWD\r\nPASV\r\nLIST\r\nCWD /d\r\n"
+              "DELE sub/g\r\nRMD sub\r\nDELE f\r\nCWD /\r\nRMD d\r\nQUIT\r\n");
+}
+
+// A server that lists a directory inside every directory would lead a tree's removal down
+// without end: the listing stops at its bound, and nothing has been removed.
+TEST(FtpClientTest, ARemovalOfATreeBeyondTheDepthBoundRemovesNothing) {
+    const std::string parent = "drwxr-xr-x 2 o g 0 Jan  1  2020 d\r\n";
+    const std::string endless =
+        "-rw-r--r-- 1 o g 1 Jan  1  2020 f\r\n"
+        "drwxr-xr-x 2 o g 0 Jan  1  2020 d\r\n";
+    FakeTransfer server(std::vector<std::string>{parent, endless}, "226 done");
+    FtpClient client("127.0.0.1", server.Port(), "u", "p", nullptr, nullptr);
+    client.SetTimeout(5000);
+    ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+    EXPECT_FALSE(client.RemoveDirectory("d", true));
+    EXPECT_EQ(Text(client.GetErrorText()), "FTP directory tree deeper than 1024 levels");
+    EXPECT_TRUE(client.IsConnected());
+    client.Disconnect();
+    const std::string& commands = server.Commands();
+    EXPECT_EQ(commands.find("DELE"), std::string::npos);
+    EXPECT_EQ(commands.find("RMD"), std::string::npos);
+    size_t listings = 0;
+    for (size_t at = commands.find("LIST\r\n"); at != std::string::npos;
+         at = commands.find("LIST\r\n", at + 1)) {
+        ++listings;
+    }
+    // The parent's, then the named directory's and one for each level below it but the last.
+    EXPECT_EQ(listings, 1 + FtpClient::kMaxTreeDepth);
+}
+
+// A removal of a whole directory looks the named entry up in its parent's listing first: a
+// symbolic link there (which the server may keep as named, so that the directory reached looks
+// like any other), and an entry that the listing does not show as a directory of its own (the
+// DOS form cannot tell a link), are refused before anything is removed.
+TEST(FtpClientTest, ARemovalOfAllNamedByALinkOrByAnEntryNoListingTellsIsRefused) {
+    struct Case {
+        const char* name;
+        std::string parentListing;
+        const char* parentCommand;  // how the client reaches the parent, "" for the current
+        const char* error;
+    };
+    const char* cannotTell =
+        "Cannot remove ALL where the server's listing does not tell a directory from a symbolic "
+        "link";
+    const Case cases[] = {
+        {"sub/up", "lrwxrwxrwx 1 o g 2 Jan  1  2020 up -> ..\r\n", "CWD sub\r\n",
+         "Cannot remove a directory named by a symbolic link"},
+        {"/up/", "lrwxrwxrwx 1 o g 1 Jan  1  2020 up -> /\r\n", "CWD /\r\n",
+         "Cannot remove a directory named by a symbolic link"},
+        {"up", "01-01-20  10:00AM       <DIR>          up\r\n", "", cannotTell},
+        {"up", "drwxr-xr-x 2 o g 0 Jan  1  2020 other\r\n", "", cannotTell},
+        {"up", "-rw-r--r-- 1 o g 0 Jan  1  2020 up\r\n", "", cannotTell},
+    };
+    for (const Case& c : cases) {
+        FakeTransfer server(c.parentListing, "226 done");
+        FtpClient client("127.0.0.1", server.Port(), "u", "p", nullptr, nullptr);
+        client.SetTimeout(5000);
+        ASSERT_TRUE(client.Connect(nullptr, -1, nullptr, nullptr, nullptr, nullptr, true));
+        EXPECT_FALSE(client.RemoveDirectory(c.name, true)) << c.name;
+        EXPECT_EQ(Text(client.GetErrorText()), std::string(c.error) + ": '" + c.name + "'")
+            << c.name;
+        client.Disconnect();
+        const std::string restore = *c.parentCommand != 0 ? "CWD /\r\n" : "";
+        EXPECT_EQ(server.Commands(), std::string("USER u\r\nPWD\r\nCWD ") + c.name +
+                                         "\r\nPWD\r\nCWD /\r\n" + c.parentCommand +
+                                         "TYPE A\r\nPASV\r\nLIST\r\n" + restore + "QUIT\r\n")
+            << c.name;
+    }
 }
 
 // A passive data connection that the server's port refuses fails the transfer with the

@@ -13,6 +13,7 @@
 #include "language/ScriptVariable.h"
 #include "language/TextLine.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/LinkedLevels.h"
 #include "platform/files/NamedPath.h"
 #include "platform/files/ReplaceFileContents.h"
 #include "platform/gui/GuiHost.h"
@@ -44,18 +45,22 @@ void AppendLines(ActionEnvironment& environment, const LinkedList& lines, const 
 }
 
 // False when the name may not be used so (see platform/files/NamedPath.h): the refusal goes to
-// STATUS or, without one, stops the program. ACCEPT does not pass over it, for such a name is
-// a fault of the script, and nothing has been touched.
+// STATUS or, without one, stops the program; one of what the name leads to names it, as the
+// statement's other failures do. ACCEPT does not pass over it, for such a name is a fault of
+// the script, and nothing has been touched.
 bool IsNameUsable(Action& action, const TextString& path, platform::NamedPathUse use,
                   ScriptVariable* status) {
     const char* refusal = platform::RefusedPathText(path.GetView(), use);
     if (refusal == nullptr) {
         return true;
     }
+    const TextString text = platform::RefusalNamesEntry(refusal)
+                                ? ExternalFileException(path.GetText(), refusal).QuotedText()
+                                : TextString(refusal);
     if (status != nullptr) {
-        status->SetText(refusal);
+        status->SetText(text);
     } else {
-        action.StopProgramWithError(refusal);
+        action.StopProgramWithError(text.GetText());
     }
     return false;
 }
@@ -153,6 +158,11 @@ void CopyLines(ActionEnvironment& environment, const CopySettings& settings,
 void CopyOneFile(ActionEnvironment& environment, const CopySettings& settings,
                  const TextString& source, const TextString& target, int32_t& count) {
     RequireCopyTarget(source, target);
+    // Appended to itself, the file would grow with every line read; a copy that replaces the
+    // target reads the source whole first and is safe.
+    if (settings.append && IsSameFile(source, target)) {
+        throw ExternalFileException(source.GetText(), "Cannot append a file to itself");
+    }
     if (settings.makeDirectory) {
         ExternalFile(target.GetText()).CreateDirectoryPath();
     }
@@ -228,8 +238,9 @@ void MakedirAction::Perform(ActionEnvironment& environment) {
     }
 }
 
-// REMOVEDIR path [ALL] [RECURSIVE] [ACCEPT] [STATUS s]: an empty or blank name and the root
-// directory are refused, and nothing is removed.
+// REMOVEDIR path [ALL] [RECURSIVE] [ACCEPT] [STATUS s]: an empty or blank name, the root
+// directory, and a name whose last part is a symbolic link, "." or ".." are refused, and
+// nothing is removed.
 void RemovedirAction::Perform(ActionEnvironment& environment) {
     const bool all = environment.TakeFlag(OptionIndex::RemovedirAllAction);
     const bool recursive = environment.TakeFlag(OptionIndex::RemovedirRecursiveAction);
@@ -433,6 +444,8 @@ void CopyAction::Perform(ActionEnvironment& environment) {
     ExternalFile targetFile(target.GetText());
     const TextString targetDirectory(targetFile.GetDirectoryPath());
     const TextString targetName(targetFile.GetName());
+    // The target's tree is never left through a linked sub-directory.
+    platform::LinkedLevels linkedLevels(targetDirectory.GetView());
     if (sourceFiles.FindFiles(recursive ? ExternalFile::kDescend : 0) == 0 && !pattern) {
         TextString text("File '");
         text.Append(source);
@@ -453,6 +466,9 @@ void CopyAction::Perform(ActionEnvironment& environment) {
         }
         to.Assign(entryTarget.GetFullName());
         try {
+            if (linkedLevels.Passes(ExternalFile(item->GetText()).GetDirectoryPath())) {
+                throw ExternalFileException(to.GetText(), platform::kCopyThroughLinkText);
+            }
             CopyOneFile(environment, settings, from, to, count);
             if (log) {
                 TextString line("File '");

@@ -41,27 +41,6 @@ void SyncAction::Perform(ActionEnvironment& environment) {
     ScriptDirectorySync sync(log, copied, deleted,
                              ProgramEnvironment::Of(environment).GetApplication().GetOutput());
     sync.SetNoDelete(noDelete);
-    const char* refusal = nullptr;
-    if (numbers.IsRefused()) {
-        refusal = numbers.Refusal().GetText();
-    } else if (from.IsEmpty() || to.IsEmpty()) {
-        refusal = from.IsEmpty() ? "Missing FROM-directory in SYNC command"
-                                 : "Missing TO-directory in SYNC command";
-    } else {
-        refusal = sync.RefusedDirectoryText(to.GetText(), from.GetText());
-    }
-    // A refused directory touches nothing; without STATUS it stops the program.
-    if (refusal != nullptr) {
-        if (status != nullptr) {
-            status->SetText(refusal);
-        } else {
-            StopProgramWithError(refusal);
-        }
-        return;
-    }
-    if (status != nullptr) {
-        status->SetText("OK");
-    }
     sync.SetOnlyMask(only.GetText());
     sync.SetIgnoreMask(ignore.GetText());
     sync.SetRecursive(recursive);
@@ -71,6 +50,34 @@ void SyncAction::Perform(ActionEnvironment& environment) {
     sync.SetAccept(accept);
     sync.SetSlip(slip);
     sync.SetDiscardEvents(true);
+    TextString refusal;
+    if (numbers.IsRefused()) {
+        refusal = numbers.Refusal();
+    } else if (from.IsEmpty() || to.IsEmpty()) {
+        refusal = from.IsEmpty() ? "Missing FROM-directory in SYNC command"
+                                 : "Missing TO-directory in SYNC command";
+    } else {
+        const char* named = nullptr;
+        const char* text = sync.RefusedDirectoryText(to.GetText(), from.GetText(), named);
+        if (named != nullptr) {
+            refusal = ExternalFileException(named, text).BracketedText();
+        } else if (text != nullptr) {
+            refusal = text;
+        }
+    }
+    // A refused directory touches nothing, in the TEST form too; without STATUS it stops the
+    // program.
+    if (refusal.IsNotEmpty()) {
+        if (status != nullptr) {
+            status->SetText(refusal);
+        } else {
+            StopProgramWithError(refusal.GetText());
+        }
+        return;
+    }
+    if (status != nullptr) {
+        status->SetText("OK");
+    }
     try {
         sync.Run(to.GetText(), from.GetText());
     } catch (const ExternalFileException& failure) {

@@ -1,10 +1,13 @@
 #include "network/ftp/FtpClient.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "network/GetIpErrorMessage.h"
@@ -87,8 +90,28 @@ void FromWireLines(std::string_view bytes, bool& pendingCr, std::string& out) {
     }
 }
 
+// "." or "..", also as the last part of a name listed with its sub-directory's path ("a/.").
 bool IsDotEntry(const TextString& name) {
-    return name == "." || name == "..";
+    const std::string_view path = name.GetView();
+    const size_t slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return last == "." || last == "..";
+}
+
+// How many levels below the listing's top an entry listed with its sub-directory's path lies:
+// 1 for "a", 2 for "a/b".
+size_t LevelOf(const TextString& name) {
+    const std::string_view path = name.GetView();
+    return 1 + static_cast<size_t>(std::count(path.begin(), path.end(), '/'));
+}
+
+// The text of a refusal that names the directory it refused, as the local removals do.
+TextString NamingRefusal(const char* refusal, const char* directory) {
+    TextString text(refusal);
+    text.Append(": '");
+    text.Append(directory);
+    text.Append("'");
+    return text;
 }
 
 }  // namespace
@@ -330,47 +353,90 @@ bool FtpClient::RemoveDirectory(const char* directory, bool recursive) {
     if (!TestConnection()) {
         return false;
     }
-    if (recursive) {
-        TextString start;
-        if (!GetCurrentDirectory(start) || !SetCurrentDirectory(directory)) {
-            return false;
-        }
-        // A removal of everything never starts at the server's root, however it was named.
-        TextString reached;
-        if (!GetCurrentDirectory(reached) || reached == "/") {
-            RestoreDirectory(start);
-            if (reached == "/") {
-                errorText = "Cannot remove the root directory";
-            }
-            return false;
-        }
-        const bool emptied = RemoveContents();
-        RestoreDirectory(start);
-        if (!emptied || !connected) {
-            return false;
-        }
-    }
-    return Run("RMD", directory, kPositiveCompletion);
+    return recursive ? RemoveTree(directory) : Run("RMD", directory, kPositiveCompletion);
 }
 
-// Removes every entry of the current directory.
-bool FtpClient::RemoveContents() {
-    std::vector<FtpDirEntry> entries;
-    if (!ListTree(entries, "", false, true, "")) {
+bool FtpClient::RemoveTree(const char* directory) {
+    TextString start;
+    if (!GetCurrentDirectory(start) || !SetCurrentDirectory(directory)) {
         return false;
     }
-    for (const FtpDirEntry& entry : entries) {
-        if (IsDotEntry(entry.name)) {
+    // A removal of everything never starts at the server's root, however it was named.
+    TextString reached;
+    if (!GetCurrentDirectory(reached) || reached == "/") {
+        RestoreDirectory(start);
+        if (reached == "/") {
+            errorText = "Cannot remove the root directory";
+        }
+        return false;
+    }
+    // Nor at what a link it was named by leads to: a server may keep the named path, so the
+    // directory reached cannot tell.
+    RestoreDirectory(start);
+    if (!IsListedAsOwnDirectory(directory, start) || !SetCurrentDirectory(directory)) {
+        return false;
+    }
+    // The whole tree is listed before anything is removed, so that a tree beyond the listing's
+    // bounds (a server that lists a directory inside every directory) is refused untouched. A
+    // link is listed as the entry it is: deleted, never entered.
+    std::vector<FtpDirEntry> tree;
+    bool removed = ListTree(tree, "", true, true, "");
+    // A directory's entries are listed after it: from the end, each directory comes after
+    // everything inside it.
+    for (auto entry = tree.rbegin(); removed && entry != tree.rend(); ++entry) {
+        if (IsDotEntry(entry->name)) {
             continue;
         }
-        const bool removed = entry.kind == FtpDirEntry::kDirectory
-                                 ? RemoveDirectory(entry.name, true)
-                                 : DeleteFile(entry.name);
-        if (!removed) {
+        removed = entry->kind == FtpDirEntry::kDirectory
+                      ? Run("RMD", entry->name.GetView(), kPositiveCompletion)
+                      : DeleteFile(entry->name);
+    }
+    RestoreDirectory(start);
+    return removed && connected && Run("RMD", directory, kPositiveCompletion);
+}
+
+bool FtpClient::IsListedAsOwnDirectory(const char* directory, const TextString& start) {
+    std::string_view path(directory);
+    while (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view parent;
+    if (slash != std::string_view::npos) {
+        parent = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+    }
+    std::vector<FtpDirEntry> entries;
+    if (name != "." && name != "..") {
+        if (!parent.empty() && !Run("CWD", parent, kPositiveCompletion)) {
+            return false;
+        }
+        const bool listed = ReadListing(entries, "", TextString(), true, "");
+        if (!parent.empty()) {
+            RestoreDirectory(start);
+        }
+        if (!listed) {
             return false;
         }
     }
-    return true;
+    for (const FtpDirEntry& entry : entries) {
+        if (entry.name.GetView() != name) {
+            continue;
+        }
+        if (entry.link == FtpDirEntry::Link::Yes) {
+            errorText = NamingRefusal(platform::kRemovalThroughLinkText, directory);
+            return false;
+        }
+        if (entry.link == FtpDirEntry::Link::No && entry.kind == FtpDirEntry::kDirectory) {
+            return true;
+        }
+        break;
+    }
+    errorText = NamingRefusal(
+        "Cannot remove ALL where the server's listing does not tell a directory from a "
+        "symbolic link",
+        directory);
+    return false;
 }
 
 void FtpClient::RestoreDirectory(const TextString& directory) {
@@ -509,6 +575,16 @@ bool FtpClient::List(std::vector<FtpDirEntry>& target, const char* include,
         if (!SetCurrentDirectory(path)) {
             return false;
         }
+        // A sub-directory that leads to the root again would make the walk go round.
+        TextString reached;
+        if (!GetCurrentDirectory(reached) || reached == "/") {
+            RestoreDirectory(start);
+            if (reached == "/") {
+                errorText =
+                    NamingRefusal("FTP sub-directory leads to the root directory", subdirectory);
+            }
+            return false;
+        }
         prefix = subdirectory;
         prefix.Append("/");
     }
@@ -602,6 +678,12 @@ bool FtpClient::ListTree(std::vector<FtpDirEntry>& target, const char* include, 
         const FtpDirEntry& entry = target[index];
         if (entry.kind != FtpDirEntry::kDirectory || IsDotEntry(entry.name)) {
             continue;
+        }
+        if (LevelOf(entry.name) >= kMaxTreeDepth) {
+            errorText = "FTP directory tree deeper than ";
+            errorText.Append(std::to_string(kMaxTreeDepth).c_str());
+            errorText.Append(" levels");
+            return false;
         }
         const TextString name = entry.name;
         if (!List(target, include, name, caseSensitive, exclude)) {

@@ -22,6 +22,9 @@ public:
     static constexpr int32_t kDefaultPort = 21;
     // The most entries one listing (with its sub-directories) may hold.
     static constexpr size_t kMaxListEntries = 1000000;
+    // The most levels a listing with its sub-directories, and so a removal of a tree, goes
+    // down.
+    static constexpr size_t kMaxTreeDepth = 1024;
     // The longest line a streamed remote file may hold.
     static constexpr size_t kMaxStreamLine = 16 * 1024 * 1024;
 
@@ -52,12 +55,19 @@ public:
     bool List(std::vector<FtpDirEntry>& target, const char* include, const char* subdirectory,
               bool caseSensitive, const char* exclude);
     // The list becomes the current directory's entries; recursive adds those of every listed
-    // sub-directory, breadth first.
+    // sub-directory, breadth first, up to kMaxTreeDepth levels. A sub-directory that leads
+    // to the server's root directory (a link the listing does not show) ends the listing with
+    // an error, as a tree deeper than that does.
     bool ListTree(std::vector<FtpDirEntry>& target, const char* include, bool recursive,
                   bool caseSensitive, const char* exclude);
     bool GetCurrentDirectory(TextString& directory);
     bool SetCurrentDirectory(const char* directory);
     bool CreateDirectory(const char* directory);
+    // Recursive lists the whole tree and then removes it, from its deepest entries up. It is
+    // refused, before anything is removed, at the server's root, where the directory's entry
+    // in its parent's listing is a symbolic link or a listing that cannot tell (the DOS form;
+    // ".", ".."): the removal would empty what the link leads to; and where the tree's listing
+    // fails (beyond its bounds too).
     bool RemoveDirectory(const char* directory, bool recursive);
     bool RenameFile(const char* existingName, const char* newName);
     bool DeleteFile(const char* fileName);
@@ -125,7 +135,12 @@ private:
                      int64_t now);
     // Changes back to the directory without touching the error text.
     void RestoreDirectory(const TextString& directory);
-    bool RemoveContents();
+    // Removes the directory's tree and then the directory, whose entry must be listed as a
+    // directory of its own.
+    bool RemoveTree(const char* directory);
+    // True when the directory's entry in its parent's listing is a directory and no link;
+    // otherwise false with the error text set. Starts and ends in the directory start.
+    bool IsListedAsOwnDirectory(const char* directory, const TextString& start);
     bool OpenStream(std::string_view verb, const char* remoteFile, Streaming direction);
     // The connection test, and "FTP file transfer not opened" unless the stream goes that way.
     bool TestOpenStream(Streaming direction);

@@ -10,9 +10,14 @@ struct FtpDirEntry {
     static constexpr int32_t kFile = 0;
     static constexpr int32_t kDirectory = 1;
 
+    // Whether the listing tells that the entry is a symbolic link: the Unix form does (a link
+    // counts as a file, whatever it leads to), the DOS form does not.
+    enum class Link { Unknown, No, Yes };
+
     TextString name;
     double size = 0;
     int64_t created = -1;
     int64_t written = -1;
     int32_t kind = kFile;
+    Link link = Link::Unknown;
 };

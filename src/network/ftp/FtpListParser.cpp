@@ -169,6 +169,7 @@ bool ParseUnix(std::string_view line, int64_t now, FtpDirEntry& entry) {
     entry.created = written;
     entry.written = written;
     entry.kind = mode[0] == 'd' ? FtpDirEntry::kDirectory : FtpDirEntry::kFile;
+    entry.link = mode[0] == 'l' ? FtpDirEntry::Link::Yes : FtpDirEntry::Link::No;
     return SetName(name, entry);
 }
 
@@ -231,6 +232,7 @@ bool ParseDos(std::string_view line, FtpDirEntry& entry) {
     entry.written = LocalTime(year, month, day, hour, minute);
     entry.created = entry.written;
     entry.kind = directory ? FtpDirEntry::kDirectory : FtpDirEntry::kFile;
+    entry.link = FtpDirEntry::Link::Unknown;
     return SetName(name, entry);
 }
 

@@ -30,6 +30,8 @@ constexpr size_t kRandomDigits = 8;
 // Appended to a complete new file that is being copied into a file with several links.
 constexpr std::string_view kCompleteMark = ".in";
 constexpr size_t kCopyBlockSize = 65536;
+// As many symbolic links as the system follows in one name.
+constexpr int kMaxLinksFollowed = 40;
 
 // Keeps errno across a clean-up call.
 class ErrnoKeeper {
@@ -123,14 +125,54 @@ void RecoverAbandonedFiles(const std::string& target) {
     }
 }
 
-// The file a write to path lands in: the target of a symbolic link, else path itself.
-std::string ResolveTarget(const std::string& path) {
+// The file a write to path lands in: path itself, or where its symbolic links lead, followed
+// link by link as an open for writing follows them, to a file that a write creates when it is
+// missing and its directory exists. False with errno set where the links lead nowhere a file
+// can be written: a loop or too many links (ELOOP), a missing directory (ENOENT) or one that is
+// no directory (ENOTDIR).
+bool ResolveTarget(const std::string& path, std::string& target) {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-        return path;
+        target = path;
+        return true;
     }
     char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    if (::realpath(path.c_str(), resolved) != nullptr) {
+        target = resolved;
+        return true;
+    }
+    // A link the system follows to a file without a name of its own (/dev/stdout to a pipe) is
+    // written as named.
+    if (::stat(path.c_str(), &info) == 0) {
+        target = path;
+        return true;
+    }
+    if (errno != ENOENT) {
+        return false;
+    }
+    // A link that leads to no file: the write creates the file its last link names.
+    std::string current = path;
+    for (int links = 0; ::lstat(current.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++links) {
+        std::array<char, PATH_MAX> linkTarget;
+        const ssize_t length = ::readlink(current.c_str(), linkTarget.data(), linkTarget.size());
+        if (links == kMaxLinksFollowed || length < 0 ||
+            static_cast<size_t>(length) == linkTarget.size()) {
+            errno = length < 0 ? errno : ELOOP;
+            return false;
+        }
+        const std::string next(linkTarget.data(), static_cast<size_t>(length));
+        current = !next.empty() && next.front() == '/'
+                      ? next
+                      : (fs::path(current).parent_path() / next).string();
+    }
+    const fs::path missing(current);
+    const std::string directory =
+        missing.has_parent_path() ? missing.parent_path().string() : std::string(".");
+    if (::realpath(directory.c_str(), resolved) == nullptr) {
+        return false;
+    }
+    target = (fs::path(resolved) / missing.filename()).string();
+    return true;
 }
 
 // What an open for writing would be allowed, and more: a file without any write bit is
@@ -187,7 +229,12 @@ bool FlushToDisk(const std::string& path) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(const std::string& path) : target(ResolveTarget(path)) {}
+FileReplacement::FileReplacement(const std::string& path) {
+    if (!ResolveTarget(path, target)) {
+        unresolved = errno;
+        target = path;
+    }
+}
 
 FileReplacement::~FileReplacement() {
     if (!writePath.empty() && !WritesInPlace()) {
@@ -197,6 +244,10 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::Begin() {
+    if (unresolved != 0) {
+        errno = unresolved;
+        return false;
+    }
     if (RefusedPathText(target, NamedPathUse::WriteFile) != nullptr) {
         errno = EINVAL;
         return false;
@@ -267,7 +318,11 @@ bool FileReplacement::CopyIntoLinkedTarget() {
 }
 
 void FinishInterruptedReplacements(const std::string& path) {
-    RecoverAbandonedFiles(ResolveTarget(path));
+    const ErrnoKeeper keeper;
+    std::string target;
+    if (ResolveTarget(path, target)) {
+        RecoverAbandonedFiles(target);
+    }
 }
 
 }  // namespace platform

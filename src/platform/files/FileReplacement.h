@@ -19,7 +19,11 @@ namespace platform {
 //   attribute bits. A file with more than one link keeps its links: the complete new file is
 //   marked (".in" appended) and copied into the old one; a copy that a kill cut short is
 //   finished by the next replacement of the file.
-// - A symbolic link is followed and its target replaced.
+// - A symbolic link is followed and its target replaced, or created when the link leads to a
+//   missing file in an existing directory (as an open for writing creates it). A name whose
+//   links lead nowhere a file can be made is refused with the system's error and the link left
+//   as it is: a loop or too many links (ELOOP), a missing directory (ENOENT), a file in place
+//   of a directory (ENOTDIR).
 //
 // Before each write the new files of the target that ended writers left behind are removed (or,
 // when marked, first copied into place), so that they never pile up.
@@ -52,6 +56,8 @@ private:
     std::string writePath;
     struct stat original {};
     bool targetExists = false;
+    // The errno of a name whose links lead nowhere; 0 when they were followed.
+    int unresolved = 0;
 };
 
 // Finishes what killed replacements of the file at path left undone: a file with more than one
