@@ -59,14 +59,35 @@ pid_t PidWrittenTo(const std::string& path) {
     }
 }
 
-// Fails the test unless the process ends within 10 s (a zombie has ended), and kills it then.
-void ExpectEnds(pid_t pid) {
-    ASSERT_GT(pid, 0);
+// A process of a service as the test saw it: its id with its start time, so that a later
+// process with the id is never taken for it, and the mark of the service's start.
+struct SeenProcess {
+    pid_t pid = 0;
+    uint64_t startTime = 0;
+    std::string instance;
+
+    bool Runs() const { return pid > 0 && ProcessStartTime(pid) == startTime; }
+};
+
+SeenProcess Seen(pid_t pid, const std::string& instance) {
+    return {pid, ProcessStartTime(pid).value_or(0), instance};
+}
+
+SeenProcess Seen(const ServiceStatusRecord& record) {
+    return {record.pid, record.startTime, record.instance};
+}
+
+// Fails the test unless the process ends within 10 s (a zombie has ended), and kills it then,
+// unless it has become another process meanwhile.
+void ExpectEnds(const SeenProcess& process) {
+    ASSERT_GT(process.pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ProcessStartTime(pid)) {
+    while (process.Runs()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "process " << pid << " still runs";
-            kill(pid, SIGKILL);
+            ADD_FAILURE() << "process " << process.pid << " still runs";
+            SignalProcessIf(process.pid, SIGKILL, [&] {
+                return process.Runs() && CarriesServiceInstance(process.pid, process.instance);
+            });
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -170,8 +191,9 @@ TEST_F(ServiceManagerTest, AFailedStartLeavesNoProcessBehind) {
         SCOPED_TRACE(test.name);
         ServiceManager::Create(Config(test.name, test.name, "/bin/sh -c \"" + test.script + "\""));
         EXPECT_EQ(ErrorOf([&] { ServiceManager::Start(test.name); }), test.error);
-        ExpectEnds(ServiceStatusFile(test.name).Read().value().pid);
-        ExpectEnds(PidWrittenTo(PidFile(test.name)));
+        const ServiceStatusRecord record = ServiceStatusFile(test.name).Read().value();
+        ExpectEnds(Seen(record));
+        ExpectEnds(Seen(PidWrittenTo(PidFile(test.name)), record.instance));
         EXPECT_EQ(ServiceManager::QueryStatus(test.name).currentState, kServiceStopped);
     }
 }
@@ -200,8 +222,8 @@ private:
 // own session, as a launched service does, that carries the mark of its start and runs the
 // shell script, recorded in the state. The script writes the id of a process it started to the
 // name's pid file.
-pid_t StartRecordedService(const std::string& name, const std::string& script,
-                           uint32_t state = kServiceRunning) {
+ServiceStatusRecord StartRecordedService(const std::string& name, const std::string& script,
+                                         uint32_t state = kServiceRunning) {
     ServiceManager::Create(Config(name, name));
     ServiceStatusRecord record;
     record.instance = NewServiceInstanceToken();
@@ -217,19 +239,19 @@ pid_t StartRecordedService(const std::string& name, const std::string& script,
     record.pid = service;
     record.startTime = ProcessStartTime(service).value_or(0);
     ServiceStatusFile(name).Write(record);
-    return service;
+    return record;
 }
 
 // Removing a running service ends it, and what it started.
 TEST_F(ServiceManagerTest, RemovingARunningServiceEndsItsProcesses) {
-    const pid_t service = StartRecordedService(
+    const ServiceStatusRecord service = StartRecordedService(
         "Running", "sleep 274 & echo $! >" + PidFile("Running") + "; exec sleep 275");
-    const pid_t started = PidWrittenTo(PidFile("Running"));
+    const SeenProcess started = Seen(PidWrittenTo(PidFile("Running")), service.instance);
 
     ServiceManager::Delete("Running");
-    ExpectEnds(service);
+    ExpectEnds(Seen(service));
     ExpectEnds(started);
-    waitpid(service, nullptr, 0);
+    waitpid(service.pid, nullptr, 0);
     EXPECT_TRUE(ServiceManager::List().empty());
 }
 
@@ -252,13 +274,13 @@ bool Leads(pid_t pid, pid_t (*leader)(pid_t)) {
 // Removing a service ends also what it started in process groups of its own, as a script's
 // commands run, and in sessions of their own, as daemons run; and nothing that is not its own.
 TEST_F(ServiceManagerTest, RemovingAServiceEndsWhatItStartedWhereverItWent) {
-    const pid_t service = StartRecordedService(
+    const ServiceStatusRecord service = StartRecordedService(
         "Grouping", DetachedSleep("setpgid(0, 0)", 285, PidFile("group")) +
                         DetachedSleep("setsid()", 288, PidFile("session")) + "exec sleep 286");
-    const pid_t inGroup = PidWrittenTo(PidFile("group"));
-    const pid_t inSession = PidWrittenTo(PidFile("session"));
-    ASSERT_TRUE(Leads(inGroup, getpgid));
-    ASSERT_TRUE(Leads(inSession, getsid));
+    const SeenProcess inGroup = Seen(PidWrittenTo(PidFile("group")), service.instance);
+    const SeenProcess inSession = Seen(PidWrittenTo(PidFile("session")), service.instance);
+    ASSERT_TRUE(Leads(inGroup.pid, getpgid));
+    ASSERT_TRUE(Leads(inSession.pid, getsid));
     const pid_t outsider = fork();
     if (outsider == 0) {
         setpgid(0, 0);
@@ -267,10 +289,10 @@ TEST_F(ServiceManagerTest, RemovingAServiceEndsWhatItStartedWhereverItWent) {
     }
 
     ServiceManager::Delete("Grouping");
-    ExpectEnds(service);
+    ExpectEnds(Seen(service));
     ExpectEnds(inGroup);
     ExpectEnds(inSession);
-    waitpid(service, nullptr, 0);
+    waitpid(service.pid, nullptr, 0);
     EXPECT_EQ(kill(outsider, 0), 0) << "a process that is not the service's was ended";
     kill(outsider, SIGKILL);
     waitpid(outsider, nullptr, 0);
@@ -383,37 +405,37 @@ TEST_F(ServiceManagerTest, AStopEndsTheWaitsForAServiceAtOnce) {
     EXPECT_TRUE(within([&] {
         EXPECT_EQ(ErrorOf([&] { ServiceManager::Start("Silent", &stop); }), kErrorCancelled);
     }));
-    ExpectEnds(ServiceStatusFile("Silent").Read().value().pid);
+    ExpectEnds(Seen(ServiceStatusFile("Silent").Read().value()));
 
-    const pid_t service = StartRecordedService(
+    const ServiceStatusRecord service = StartRecordedService(
         "Deaf", "trap '' TERM; sleep 276 & echo $! >" + PidFile("Deaf") + "; exec sleep 277");
-    const pid_t started = PidWrittenTo(PidFile("Deaf"));
+    const SeenProcess started = Seen(PidWrittenTo(PidFile("Deaf")), service.instance);
     EXPECT_TRUE(within([&] {
         EXPECT_EQ(ErrorOf([&] { ServiceManager::Stop("Deaf", &stop); }), kErrorCancelled);
     }));
-    EXPECT_TRUE(ProcessStartTime(service).has_value());
+    EXPECT_TRUE(Seen(service).Runs());
     EXPECT_TRUE(within([&] { ServiceManager::Delete("Deaf", &stop); }));
-    ExpectEnds(service);
+    ExpectEnds(Seen(service));
     ExpectEnds(started);
-    waitpid(service, nullptr, 0);
+    waitpid(service.pid, nullptr, 0);
 }
 
 // A start given up while the service still starts ends it with what it started; a service
 // that runs already is left running.
 TEST_F(ServiceManagerTest, EndingAStartEndsOnlyAServiceStillStarting) {
-    const pid_t starting = StartRecordedService(
+    const ServiceStatusRecord starting = StartRecordedService(
         "Starting", "sleep 278 & echo $! >" + PidFile("Starting") + "; exec sleep 279",
         kServiceStartPending);
-    const pid_t started = PidWrittenTo(PidFile("Starting"));
-    const pid_t running = StartRecordedService("Running", "exec sleep 280");
+    const SeenProcess started = Seen(PidWrittenTo(PidFile("Starting")), starting.instance);
+    const ServiceStatusRecord running = StartRecordedService("Running", "exec sleep 280");
     ServiceManager::EndStart("Starting");
     ServiceManager::EndStart("Running");
-    ExpectEnds(starting);
+    ExpectEnds(Seen(starting));
     ExpectEnds(started);
-    waitpid(starting, nullptr, 0);
+    waitpid(starting.pid, nullptr, 0);
     EXPECT_EQ(ServiceManager::QueryStatus("Running").currentState, kServiceRunning);
-    kill(running, SIGKILL);
-    waitpid(running, nullptr, 0);
+    kill(running.pid, SIGKILL);
+    waitpid(running.pid, nullptr, 0);
 }
 
 TEST_F(ServiceManagerTest, StatusOfAGoneProcessReadsStopped) {
