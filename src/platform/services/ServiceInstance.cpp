@@ -6,10 +6,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "platform/SystemError.h"
@@ -20,6 +23,7 @@ namespace platform {
 namespace {
 
 constexpr size_t kTokenBytes = 16;
+constexpr size_t kMaxEnvironmentBytes = 8 << 20;
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 // Passes over the processes while one finds any: a process of the service may start another
 // while a pass is made, which the next pass finds.
@@ -28,34 +32,6 @@ constexpr int kKillRounds = 10;
 bool ParsePid(const std::string& text, pid_t& pid) {
     return ReadIntegerDigits(text, pid) && pid > 0;
 }
-
-// Reads the environment's entries one byte at a time through a buffer of fixed size, however
-// long the environment is, and tells whether one of them is the wanted entry.
-class EntryFinder {
-public:
-    explicit EntryFinder(std::string_view wanted) : wanted(wanted) {}
-
-    void Take(char byte) {
-        if (byte == '\0') {
-            EndEntry();
-            return;
-        }
-        matching = matching && matched < wanted.size() && byte == wanted[matched];
-        ++matched;
-    }
-    void EndEntry() {
-        found = found || (matching && matched == wanted.size());
-        matching = true;
-        matched = 0;
-    }
-    bool Found() const { return found; }
-
-private:
-    std::string_view wanted;
-    bool matching = true;
-    size_t matched = 0;
-    bool found = false;
-};
 
 class FileDescriptor {
 public:
@@ -73,6 +49,47 @@ public:
 private:
     int fd;
 };
+
+// The environment a process was started with: its entries, each ended by a zero byte. Nothing
+// when it cannot be read, or is longer than 8 MiB (a program started within the system's
+// default limits has at most 2 MiB of arguments and environment).
+std::optional<std::string> ReadEnvironment(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/environ";
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        return std::nullopt;
+    }
+    std::string environment;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t got = read(file.Get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 || environment.size() + static_cast<size_t>(got) > kMaxEnvironmentBytes) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return environment;
+        }
+        environment.append(buffer.data(), static_cast<size_t>(got));
+    }
+}
+
+// True when the entry is one of the environment's, asked in two ways that share no line, so
+// that no single slip here can take another program's process for a service's.
+bool HoldsEntry(const std::string& environment, const std::string& entry) {
+    bool listed = false;
+    for (size_t start = 0; start < environment.size();) {
+        const size_t end = std::min(environment.find('\0', start), environment.size());
+        listed = listed || environment.compare(start, end - start, entry) == 0;
+        start = end + 1;
+    }
+    using namespace std::string_literals;
+    const bool framed =
+        ("\0"s + environment + "\0"s).find("\0"s + entry + "\0"s) != std::string::npos;
+    return listed && framed;
+}
 
 // Kills the processes that carry the token now; true when it found any.
 bool KillRound(std::string_view token) {
@@ -124,28 +141,9 @@ bool CarriesServiceInstance(pid_t pid, std::string_view token) {
     if (!IsServiceInstanceToken(token)) {
         return false;
     }
-    const std::string path = "/proc/" + std::to_string(pid) + "/environ";
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        return false;
-    }
-    const std::string wanted = std::string(kServiceInstanceVariable) + "=" + std::string(token);
-    EntryFinder finder(wanted);
-    std::array<char, 4096> buffer{};
-    for (;;) {
-        const ssize_t got = read(file.Get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        for (ssize_t index = 0; index < got; ++index) {
-            finder.Take(buffer[static_cast<size_t>(index)]);
-        }
-    }
-    finder.EndEntry();
-    return finder.Found();
+    const std::optional<std::string> environment = ReadEnvironment(pid);
+    return environment && HoldsEntry(*environment, std::string(kServiceInstanceVariable) + "=" +
+                                                       std::string(token));
 }
 
 bool SignalProcessIf(pid_t pid, int signal, const std::function<bool()>& isTheProcess) {
