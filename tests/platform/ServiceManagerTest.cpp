@@ -1,8 +1,11 @@
 #include "platform/services/ServiceManager.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include "platform/SystemError.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/services/ProcessStartTime.h"
+#include "platform/services/ServiceInstance.h"
 #include "platform/services/ServiceStatusFile.h"
 #include "platform/tasking/EventObject.h"
 #include "support/SystemErrorOf.h"
@@ -55,14 +59,35 @@ pid_t PidWrittenTo(const std::string& path) {
     }
 }
 
-// Fails the test unless the process ends within 10 s (a zombie has ended), and kills it then.
-void ExpectEnds(pid_t pid) {
-    ASSERT_GT(pid, 0);
+// A process of a service as the test saw it: its id with its start time, so that a later
+// process with the id is never taken for it, and the mark of the service's start.
+struct SeenProcess {
+    pid_t pid = 0;
+    uint64_t startTime = 0;
+    std::string instance;
+
+    bool Runs() const { return pid > 0 && ProcessStartTime(pid) == startTime; }
+};
+
+SeenProcess Seen(pid_t pid, const std::string& instance) {
+    return {pid, ProcessStartTime(pid).value_or(0), instance};
+}
+
+SeenProcess Seen(const ServiceStatusRecord& record) {
+    return {record.pid, record.startTime, record.instance};
+}
+
+// Fails the test unless the process ends within 10 s (a zombie has ended), and kills it then,
+// unless it has become another process meanwhile.
+void ExpectEnds(const SeenProcess& process) {
+    ASSERT_GT(process.pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ProcessStartTime(pid)) {
+    while (process.Runs()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "process " << pid << " still runs";
-            kill(pid, SIGKILL);
+            ADD_FAILURE() << "process " << process.pid << " still runs";
+            SignalProcessIf(process.pid, SIGKILL, [&] {
+                return process.Runs() && CarriesServiceInstance(process.pid, process.instance);
+            });
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -166,65 +191,96 @@ TEST_F(ServiceManagerTest, AFailedStartLeavesNoProcessBehind) {
         SCOPED_TRACE(test.name);
         ServiceManager::Create(Config(test.name, test.name, "/bin/sh -c \"" + test.script + "\""));
         EXPECT_EQ(ErrorOf([&] { ServiceManager::Start(test.name); }), test.error);
-        ExpectEnds(ServiceStatusFile(test.name).Read().value().pid);
-        ExpectEnds(PidWrittenTo(PidFile(test.name)));
+        const ServiceStatusRecord record = ServiceStatusFile(test.name).Read().value();
+        ExpectEnds(Seen(record));
+        ExpectEnds(Seen(PidWrittenTo(PidFile(test.name)), record.instance));
         EXPECT_EQ(ServiceManager::QueryStatus(test.name).currentState, kServiceStopped);
     }
 }
 
+// The environment of this process with the variables set, for a child to exec with.
+class ChildEnvironment {
+public:
+    explicit ChildEnvironment(const std::vector<std::string>& variables) {
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            texts.emplace_back(*entry);
+        }
+        texts.insert(texts.end(), variables.begin(), variables.end());
+        for (std::string& text : texts) {
+            pointers.push_back(text.data());
+        }
+        pointers.push_back(nullptr);
+    }
+    char* const* Get() const { return pointers.data(); }
+
+private:
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+};
+
 // Stands for a service of that name in the state (running by default): a process leading its
-// own group (and its own session, as a launched service, when asked) that runs the shell script,
-// recorded in the state. The script writes the id of a process it started to the name's pid
-// file.
-pid_t StartRecordedService(const std::string& name, const std::string& script,
-                           uint32_t state = kServiceRunning, bool ownSession = false) {
+// own session, as a launched service does, that carries the mark of its start and runs the
+// shell script, recorded in the state. The script writes the id of a process it started to the
+// name's pid file.
+ServiceStatusRecord StartRecordedService(const std::string& name, const std::string& script,
+                                         uint32_t state = kServiceRunning) {
     ServiceManager::Create(Config(name, name));
+    ServiceStatusRecord record;
+    record.instance = NewServiceInstanceToken();
+    const ChildEnvironment environment(
+        {std::string(kServiceInstanceVariable) + "=" + record.instance});
     const pid_t service = fork();
     if (service == 0) {
-        if (ownSession) {
-            setsid();
-        } else {
-            setpgid(0, 0);
-        }
-        execl("/bin/sh", "sh", "-c", script.c_str(), nullptr);
+        setsid();
+        execle("/bin/sh", "sh", "-c", script.c_str(), nullptr, environment.Get());
         _exit(127);
     }
-    ServiceStatusRecord record;
     record.status.currentState = state;
     record.pid = service;
     record.startTime = ProcessStartTime(service).value_or(0);
     ServiceStatusFile(name).Write(record);
-    return service;
+    return record;
 }
 
 // Removing a running service ends it, and what it started.
 TEST_F(ServiceManagerTest, RemovingARunningServiceEndsItsProcesses) {
-    const pid_t service = StartRecordedService(
+    const ServiceStatusRecord service = StartRecordedService(
         "Running", "sleep 274 & echo $! >" + PidFile("Running") + "; exec sleep 275");
-    const pid_t started = PidWrittenTo(PidFile("Running"));
+    const SeenProcess started = Seen(PidWrittenTo(PidFile("Running")), service.instance);
 
     ServiceManager::Delete("Running");
-    ExpectEnds(service);
+    ExpectEnds(Seen(service));
     ExpectEnds(started);
-    waitpid(service, nullptr, 0);
+    waitpid(service.pid, nullptr, 0);
     EXPECT_TRUE(ServiceManager::List().empty());
 }
 
-// Removing a service ends also what it started in process groups of its own, as a script's
-// commands run, and nothing outside its session.
-TEST_F(ServiceManagerTest, RemovingAServiceEndsTheGroupsItStarted) {
-    const std::string ownGroup =
-        "/usr/bin/python3 -c 'import os; os.setpgid(0, 0); os.execvp(\"sleep\", [\"sleep\", "
-        "\"285\"])'";
-    const pid_t service = StartRecordedService(
-        "Grouping", ownGroup + " & echo $! >" + PidFile("Grouping") + "; exec sleep 286",
-        kServiceRunning, true);
-    const pid_t started = PidWrittenTo(PidFile("Grouping"));
+// A shell command that runs sleep for the seconds in a process group (or a session) of its own
+// and writes the id to the file.
+std::string DetachedSleep(const std::string& call, int seconds, const std::string& pidFile) {
+    return "/usr/bin/python3 -c 'import os; os." + call + "; os.execvp(\"sleep\", [\"sleep\", \"" +
+           std::to_string(seconds) + "\"])' & echo $! >" + pidFile + "; ";
+}
+
+// Waits (30 s at most) until the process has done what makes it lead its group or session.
+bool Leads(pid_t pid, pid_t (*leader)(pid_t)) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (getpgid(started) != started && std::chrono::steady_clock::now() < deadline) {
+    while (leader(pid) != pid && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_EQ(getpgid(started), started);
+    return leader(pid) == pid;
+}
+
+// Removing a service ends also what it started in process groups of its own, as a script's
+// commands run, and in sessions of their own, as daemons run; and nothing that is not its own.
+TEST_F(ServiceManagerTest, RemovingAServiceEndsWhatItStartedWhereverItWent) {
+    const ServiceStatusRecord service = StartRecordedService(
+        "Grouping", DetachedSleep("setpgid(0, 0)", 285, PidFile("group")) +
+                        DetachedSleep("setsid()", 288, PidFile("session")) + "exec sleep 286");
+    const SeenProcess inGroup = Seen(PidWrittenTo(PidFile("group")), service.instance);
+    const SeenProcess inSession = Seen(PidWrittenTo(PidFile("session")), service.instance);
+    ASSERT_TRUE(Leads(inGroup.pid, getpgid));
+    ASSERT_TRUE(Leads(inSession.pid, getsid));
     const pid_t outsider = fork();
     if (outsider == 0) {
         setpgid(0, 0);
@@ -233,12 +289,105 @@ TEST_F(ServiceManagerTest, RemovingAServiceEndsTheGroupsItStarted) {
     }
 
     ServiceManager::Delete("Grouping");
-    ExpectEnds(service);
-    ExpectEnds(started);
-    waitpid(service, nullptr, 0);
-    EXPECT_EQ(kill(outsider, 0), 0) << "a process outside the service's session was ended";
+    ExpectEnds(Seen(service));
+    ExpectEnds(inGroup);
+    ExpectEnds(inSession);
+    waitpid(service.pid, nullptr, 0);
+    EXPECT_EQ(kill(outsider, 0), 0) << "a process that is not the service's was ended";
     kill(outsider, SIGKILL);
     waitpid(outsider, nullptr, 0);
+}
+
+// A worker left in a session whose leader has gone, as a daemon leaves one; held through a
+// process handle, so that the test can signal nothing else.
+class OrphanedSessionWorker {
+public:
+    OrphanedSessionWorker() {
+        int report[2];
+        int go[2];
+        if (pipe2(report, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) {
+            return;
+        }
+        const pid_t leader = fork();
+        if (leader == 0) {
+            setsid();
+            const pid_t worker = fork();
+            if (worker == 0) {
+                // Runs only once the test holds its handle.
+                close(go[1]);
+                char byte;
+                (void)!read(go[0], &byte, 1);
+                execl("/bin/sleep", "sleep", "289", nullptr);
+                _exit(127);
+            }
+            (void)!write(report[1], &worker, sizeof worker);
+            _exit(0);
+        }
+        close(report[1]);
+        close(go[0]);
+        pid_t worker = 0;
+        if (read(report[0], &worker, sizeof worker) == sizeof worker) {
+            handle = static_cast<int>(syscall(SYS_pidfd_open, worker, 0));
+        }
+        close(report[0]);
+        close(go[1]);
+        waitpid(leader, nullptr, 0);
+        session = leader;
+    }
+    ~OrphanedSessionWorker() {
+        if (handle >= 0) {
+            syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0);
+            close(handle);
+        }
+    }
+    OrphanedSessionWorker(const OrphanedSessionWorker&) = delete;
+    OrphanedSessionWorker& operator=(const OrphanedSessionWorker&) = delete;
+
+    pid_t Session() const { return session; }
+    bool Runs() const {
+        pollfd ended{handle, POLLIN, 0};
+        return handle >= 0 && poll(&ended, 1, 0) == 0;
+    }
+
+private:
+    pid_t session = 0;
+    int handle = -1;
+};
+
+// A service's process id passes to another program once everything of the service has gone,
+// and that program may lead a session that outlives it: what ends the service never reaches
+// that session, whatever state the service's last record names.
+TEST_F(ServiceManagerTest, WhatEndsAServiceSparesTheSessionOfALaterProcessWithItsId) {
+    const struct {
+        const char* what;
+        uint32_t state;
+        std::function<void()> operation;
+    } cases[] = {
+        {"remove a service that died", kServiceRunning, [] { ServiceManager::Delete("Gone"); }},
+        {"remove a service that stopped", kServiceStopped, [] { ServiceManager::Delete("Gone"); }},
+        {"stop", kServiceRunning,
+         [] { EXPECT_EQ(ErrorOf([] { ServiceManager::Stop("Gone"); }), kErrorServiceNotActive); }},
+        {"end a start", kServiceStartPending, [] { ServiceManager::EndStart("Gone"); }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const OrphanedSessionWorker stranger;
+        ASSERT_TRUE(stranger.Runs());
+        ServiceManager::Create(Config("Gone", "Gone"));
+        ServiceStatusRecord record;
+        record.status.currentState = test.state;
+        record.pid = stranger.Session();
+        record.startTime = 1;
+        record.instance = NewServiceInstanceToken();
+        record.connected = true;
+        ServiceStatusFile("Gone").Write(record);
+
+        test.operation();
+        EXPECT_TRUE(stranger.Runs()) << "a process of a later session with the id was ended";
+        if (!ServiceManager::List().empty()) {
+            ServiceManager::Delete("Gone");
+        }
+    }
 }
 
 // A signalled stop object ends each wait for a service at once: a start of a program that never
@@ -256,37 +405,37 @@ TEST_F(ServiceManagerTest, AStopEndsTheWaitsForAServiceAtOnce) {
     EXPECT_TRUE(within([&] {
         EXPECT_EQ(ErrorOf([&] { ServiceManager::Start("Silent", &stop); }), kErrorCancelled);
     }));
-    ExpectEnds(ServiceStatusFile("Silent").Read().value().pid);
+    ExpectEnds(Seen(ServiceStatusFile("Silent").Read().value()));
 
-    const pid_t service = StartRecordedService(
+    const ServiceStatusRecord service = StartRecordedService(
         "Deaf", "trap '' TERM; sleep 276 & echo $! >" + PidFile("Deaf") + "; exec sleep 277");
-    const pid_t started = PidWrittenTo(PidFile("Deaf"));
+    const SeenProcess started = Seen(PidWrittenTo(PidFile("Deaf")), service.instance);
     EXPECT_TRUE(within([&] {
         EXPECT_EQ(ErrorOf([&] { ServiceManager::Stop("Deaf", &stop); }), kErrorCancelled);
     }));
-    EXPECT_TRUE(ProcessStartTime(service).has_value());
+    EXPECT_TRUE(Seen(service).Runs());
     EXPECT_TRUE(within([&] { ServiceManager::Delete("Deaf", &stop); }));
-    ExpectEnds(service);
+    ExpectEnds(Seen(service));
     ExpectEnds(started);
-    waitpid(service, nullptr, 0);
+    waitpid(service.pid, nullptr, 0);
 }
 
 // A start given up while the service still starts ends it with what it started; a service
 // that runs already is left running.
 TEST_F(ServiceManagerTest, EndingAStartEndsOnlyAServiceStillStarting) {
-    const pid_t starting = StartRecordedService(
+    const ServiceStatusRecord starting = StartRecordedService(
         "Starting", "sleep 278 & echo $! >" + PidFile("Starting") + "; exec sleep 279",
         kServiceStartPending);
-    const pid_t started = PidWrittenTo(PidFile("Starting"));
-    const pid_t running = StartRecordedService("Running", "exec sleep 280");
+    const SeenProcess started = Seen(PidWrittenTo(PidFile("Starting")), starting.instance);
+    const ServiceStatusRecord running = StartRecordedService("Running", "exec sleep 280");
     ServiceManager::EndStart("Starting");
     ServiceManager::EndStart("Running");
-    ExpectEnds(starting);
+    ExpectEnds(Seen(starting));
     ExpectEnds(started);
-    waitpid(starting, nullptr, 0);
+    waitpid(starting.pid, nullptr, 0);
     EXPECT_EQ(ServiceManager::QueryStatus("Running").currentState, kServiceRunning);
-    kill(running, SIGKILL);
-    waitpid(running, nullptr, 0);
+    kill(running.pid, SIGKILL);
+    waitpid(running.pid, nullptr, 0);
 }
 
 TEST_F(ServiceManagerTest, StatusOfAGoneProcessReadsStopped) {
@@ -376,6 +525,7 @@ TEST(ServiceStatusFileTest, RoundTripsAndRejectsMalformedFiles) {
     record.pid = 12345;
     record.startTime = 18446744073709551615u;
     record.reachedRunning = true;
+    record.instance = NewServiceInstanceToken();
     // A service reports its status again and again while it runs: no write keeps a descriptor.
     const auto before = OpenDescriptors();
     for (int write = 0; write < 10; ++write) {
@@ -394,10 +544,11 @@ TEST(ServiceStatusFileTest, RoundTripsAndRejectsMalformedFiles) {
     EXPECT_EQ(read->startTime, 18446744073709551615u);
     EXPECT_FALSE(read->connected);
     EXPECT_TRUE(read->reachedRunning);
+    EXPECT_EQ(read->instance, record.instance);
 
     const std::string path = registry.Directory() + "/services/mixed_case.status";
-    for (const char* bad :
-         {"state x\n", "state\n", "pid 99999999999999999999\n", "reachedrunning 2\n"}) {
+    for (const char* bad : {"state x\n", "state\n", "pid 99999999999999999999\n",
+                            "reachedrunning 2\n", "instance 0123\n"}) {
         FILE* out = std::fopen(path.c_str(), "w");
         std::fputs(bad, out);
         std::fclose(out);

@@ -33,21 +33,26 @@ class HelpTest(unittest.TestCase):
             script.write('EXPORT "ran" TO "ran.txt";\n')
         with open(os.path.join(WORK, "in.txt"), "w") as source:
             source.write("text\n")
-        # Each program, with the options that would start its work, and what that work leaves.
+        # Each program, with -h among the options that would start its work (before them or
+        # after them), and what that work leaves.
         table = [
-            ("Frelk", ["@job.frk"], "ran.txt"),
-            ("FrelkHex", ["-x", "in.txt", "out.hex"], "out.hex"),
-            ("FrelkSend", ["-t", str(free_port()), "=reply.txt", "hello"], "reply.txt"),
-            ("FrelkService", ["-e", str(free_port()), "-a", str(free_port()), "+broker.log"],
-             "broker.log"),
-            ("FrelkService", ["-b", "+service.log"], "service.log"),
-            ("FrelkSap", ["-t", str(free_port()), "+gateway.log"], "gateway.log"),
-            ("FrelkSap", ["-b", "+sap-service.log"], "sap-service.log"),
+            ("Frelk", ["-h", "@job.frk"], "ran.txt"),
+            ("Frelk", ["-h", "-b", "@job.frk"], "ran.txt"),
+            ("Frelk", ["-B", "@job.frk", "-h"], "ran.txt"),
+            ("FrelkHex", ["-h", "-x", "in.txt", "out.hex"], "out.hex"),
+            ("FrelkSend", ["-h", "-t", str(free_port()), "=reply.txt", "hello"], "reply.txt"),
+            ("FrelkService", ["-h", "-e", str(free_port()), "-a", str(free_port()),
+                              "+broker.log"], "broker.log"),
+            ("FrelkService", ["-h", "-b", "+service.log"], "service.log"),
+            ("FrelkService", ["-b", "+service.log", "-h"], "service.log"),
+            ("FrelkSap", ["-h", "-t", str(free_port()), "+gateway.log"], "gateway.log"),
+            ("FrelkSap", ["-h", "-b", "+sap-service.log"], "sap-service.log"),
+            ("FrelkSap", ["-b", "+sap-service.log", "-h"], "sap-service.log"),
         ]
         for name, options, left in table:
             with self.subTest(program=name, options=options):
                 try:
-                    result = subprocess.run([os.path.join(BIN, name), "-h"] + options, cwd=WORK,
+                    result = subprocess.run([os.path.join(BIN, name)] + options, cwd=WORK,
                                             stdin=subprocess.DEVNULL, capture_output=True,
                                             timeout=WAIT)
                 except subprocess.TimeoutExpired:

@@ -14,10 +14,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/SystemError.h"
 #include "platform/services/ProcessStartTime.h"
+#include "platform/services/ServiceInstance.h"
 #include "platform/services/ServiceStatusFile.h"
 
 namespace platform {
@@ -77,6 +79,8 @@ struct Connection {
     std::mutex mutex;
     bool running = false;
     std::optional<ServiceStatusFile> file;
+    // The mark of the start that launched this process, kept in every record it writes.
+    std::string instance;
     ServiceDispatcher::ControlHandler handler = nullptr;
     ServiceDispatcher::StatusHandle handle = 0;
     ServiceDispatcher::StatusHandle lastHandle = 0;
@@ -98,6 +102,7 @@ void WriteStatus(Connection& connection, const ServiceStatus& status) {
     record.status = status;
     record.pid = getpid();
     record.startTime = ProcessStartTime(record.pid).value_or(0);
+    record.instance = connection.instance;
     record.connected = true;
     record.reachedRunning = connection.reachedRunning || status.currentState == kServiceRunning;
     const ServiceStatusFile::Lock lock(*connection.file);
@@ -112,6 +117,7 @@ void Connect(const char* serviceName, std::shared_ptr<ServiceThreadState> servic
         throw ServiceConnectError(kErrorServiceAlreadyRunning);
     }
     connection.file.emplace(serviceName);
+    connection.instance = OwnServiceInstanceToken();
     connection.reachedRunning = false;
     ServiceStatus connected;
     connected.serviceType = kServiceWin32OwnProcess;

@@ -16,8 +16,8 @@
 #include "platform/services/CommandLine.h"
 #include "platform/services/DetachedProcess.h"
 #include "platform/services/ProcessStartTime.h"
+#include "platform/services/ServiceInstance.h"
 #include "platform/services/ServiceStatusFile.h"
-#include "platform/services/SessionProcesses.h"
 #include "platform/tasking/WaitObject.h"
 
 namespace platform {
@@ -144,48 +144,45 @@ WaitOutcome WaitFor(const std::function<bool()>& done, WaitObject* stop = nullpt
     return WaitOutcome::kDone;
 }
 
-// Kills the process group that the record's process leads (the service with every process it
-// started) and the session it leads as a launched service (with the commands its script waits
-// for, in groups of their own), and waits until that process is gone.
-void KillProcessGroup(const ServiceStatusRecord& record) {
-    // Never the group of init, every process (-1) or this process's own group, should a status
-    // file say so.
-    if (record.pid <= 1 || record.pid == getpgrp()) {
-        return;
+// Sends the signal to the process that wrote the record, while it is still that process.
+bool SignalRecordedProcess(const ServiceStatusRecord& record, int signal) {
+    return SignalProcessIf(record.pid, signal, [&] { return IsRunning(record); });
+}
+
+// Kills the service's processes: the one that wrote the record while it is still that process,
+// and every process that carries the mark of the record's start, wherever it has gone (its
+// commands in process groups of their own, programs it started without waiting, also after
+// the service has ended); never this process. Then waits until the recorded process is gone.
+void KillServiceProcesses(const ServiceStatusRecord& record) {
+    const bool ownProcess = record.pid == getpid();
+    if (!ownProcess) {
+        SignalRecordedProcess(record, SIGKILL);
     }
-    kill(-record.pid, SIGKILL);
-    KillSessionProcesses(record.pid);
-    WaitFor([&] { return !IsRunning(record); });
+    KillServiceInstanceProcesses(record.instance);
+    if (!ownProcess) {
+        WaitFor([&] { return !IsRunning(record); });
+    }
 }
 
 // Ends the service's processes: a running service (one that has not reported that it stopped)
 // is given the stop control and the time to end its work (cut short by the stop object), then
-// its process group is killed, with the service itself if it has not ended.
-void EndServiceProcesses(const std::optional<ServiceStatusRecord>& record, WaitObject* stop) {
-    if (EffectiveStatus(record).currentState == kServiceStopped) {
-        return;
+// it is killed, if it has not ended, with every process of its start.
+void EndServiceProcesses(const ServiceStatusRecord& record, WaitObject* stop) {
+    if (EffectiveStatus(record).currentState != kServiceStopped) {
+        SignalRecordedProcess(record, SIGTERM);
+        WaitFor([&] { return !IsRunning(record); }, stop);
     }
-    kill(record->pid, SIGTERM);
-    WaitFor([&] { return !IsRunning(*record); }, stop);
-    KillProcessGroup(*record);
+    KillServiceProcesses(record);
 }
 
-// Ends what a service that has ended left running in its session (programs it started without
-// waiting for them); not when a later process has taken the service's process id since, which
-// may lead a session of that id.
-void EndLeftoverProcesses(const std::optional<ServiceStatusRecord>& record) {
-    if (record && (!ProcessStartTime(record->pid) || IsRunning(*record))) {
-        KillSessionProcesses(record->pid);
-    }
-}
-
-pid_t LaunchService(const ServiceConfig& config) {
+pid_t LaunchService(const ServiceConfig& config, const std::string& instance) {
     const std::vector<std::string> arguments =
         SplitCommandLine(ExpandEnvironmentStrings(config.imagePath));
     // The service starts in "/", so it is given the registry directory as an absolute path.
     const std::string registry = std::filesystem::absolute(RegistryStore::Directory()).string();
-    return StartDetachedProcess(
-        arguments, {{"FRELK_SERVICE_NAME", config.serviceName}, {"FRELK_REGISTRY", registry}});
+    return StartDetachedProcess(arguments, {{"FRELK_SERVICE_NAME", config.serviceName},
+                                            {"FRELK_REGISTRY", registry},
+                                            {kServiceInstanceVariable, instance}});
 }
 
 }  // namespace
@@ -234,9 +231,9 @@ void ServiceManager::Create(const ServiceConfig& config) {
 void ServiceManager::Delete(std::string_view serviceName, WaitObject* stop) {
     const ServiceConfig config = QueryConfig(serviceName);
     const ServiceStatusFile file(config.serviceName);
-    const std::optional<ServiceStatusRecord> record = file.Read();
-    EndServiceProcesses(record, stop);
-    EndLeftoverProcesses(record);
+    if (const std::optional<ServiceStatusRecord> record = file.Read()) {
+        EndServiceProcesses(*record, stop);
+    }
     DeleteKeyTree(ServiceKeyPath(config.serviceName));
     file.Remove();
 }
@@ -280,7 +277,8 @@ void ServiceManager::Start(std::string_view serviceName, WaitObject* stop) {
         if (EffectiveStatus(file.Read()).currentState != kServiceStopped) {
             throw SystemError(kErrorServiceAlreadyRunning);
         }
-        pending.pid = LaunchService(config);
+        pending.instance = NewServiceInstanceToken();
+        pending.pid = LaunchService(config, pending.instance);
         pending.status.serviceType = kServiceWin32OwnProcess;
         pending.status.currentState = kServiceStartPending;
         pending.status.waitHint = kStartWaitHintMilliseconds;
@@ -298,7 +296,7 @@ void ServiceManager::Start(std::string_view serviceName, WaitObject* stop) {
     if (!connected) {
         // A program that does not report to the manager is no service, and a start given up
         // leaves none: nothing of it stays.
-        KillProcessGroup(pending);
+        KillServiceProcesses(pending);
         throw SystemError(outcome == WaitOutcome::kStopped ? kErrorCancelled
                           : outcome == WaitOutcome::kDone  ? kErrorProcessAborted
                                                            : kErrorServiceRequestTimeout);
@@ -312,7 +310,7 @@ void ServiceManager::EndStart(std::string_view serviceName) {
     const ServiceStatusFile::Lock lock(file);
     const std::optional<ServiceStatusRecord> record = file.Read();
     if (EffectiveStatus(record).currentState == kServiceStartPending) {
-        KillProcessGroup(*record);
+        KillServiceProcesses(*record);
     }
 }
 
@@ -341,7 +339,7 @@ ServiceStatus ServiceManager::Stop(std::string_view serviceName, WaitObject* sto
     if (EffectiveStatus(record).currentState == kServiceStopped) {
         throw SystemError(kErrorServiceNotActive);
     }
-    if (kill(record->pid, SIGTERM) != 0) {
+    if (!SignalRecordedProcess(*record, SIGTERM)) {
         throw SystemError(SystemErrorFromErrno(errno));
     }
     ServiceStatus status;

@@ -27,6 +27,8 @@ struct ServiceConfig {
 // values "DisplayName", "ImagePath", "Start" and "ObjectName". A started service is a detached
 // process, leading its own session, that finds its name in FRELK_SERVICE_NAME and keeps
 // its status in a status file (ServiceStatusFile); a stop control is SIGTERM to that process.
+// Each start gives the process a mark that every process it starts inherits (ServiceInstance):
+// what ends a service kills the processes with that mark, and no other.
 // Only a program that reports to the manager (through ServiceDispatcher) can be a service. A
 // service whose process is gone reads as stopped. Service names compare without regard to
 // case. Failures throw SystemError with the Windows code.
@@ -46,10 +48,9 @@ public:
     // service's display or service name; 123 for an invalid service name. An empty display
     // name means the service name.
     static void Create(const ServiceConfig& config);
-    // Ends a service that has not stopped (the stop control, then a kill of its process group
-    // and session once it has ended or when it does not end in time, or at once on the stop),
-    // and what a service that has ended left running in its session, and removes it from the
-    // database.
+    // Ends a service that has not stopped (the stop control, then a kill of its processes once
+    // it has ended or when it does not end in time, or at once on the stop), and what a service
+    // that has ended left running, and removes it from the database.
     static void Delete(std::string_view serviceName, WaitObject* stop = nullptr);
     // Every installed service, sorted by service name without regard to case.
     static std::vector<ServiceConfig> List();
@@ -60,14 +61,14 @@ public:
     // Starts the service's process and returns once it has connected (its dispatcher runs).
     // 1058 disabled, 1056 already running, 2/5/193 the program cannot be run, 1067 the process
     // ended without connecting, 1053 it did not connect in time, 1223 the stop came first; a
-    // start that fails kills the process group it launched.
+    // start that fails kills the processes it launched.
     static void Start(std::string_view serviceName, WaitObject* stop = nullptr);
     // Sends the stop control and returns the status once the service has taken it (stop
     // pending or stopped). 1062 when the service is not running, 1053 when it did not react,
     // 1223 when the stop came first (the service has the control and goes on stopping).
     static ServiceStatus Stop(std::string_view serviceName, WaitObject* stop = nullptr);
-    // Kills the process group of a service that is still starting: a start that its caller
-    // gives up. Nothing happens to a service that runs or has stopped.
+    // Kills the processes of a service that is still starting: a start that its caller gives
+    // up. Nothing happens to a service that runs or has stopped.
     static void EndStart(std::string_view serviceName);
 
     // How the service's last start went, judged by what the service has reported since, never

@@ -14,6 +14,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/WriteAll.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/services/ServiceInstance.h"
 #include "platform/text/DecimalReading.h"
 
 namespace platform {
@@ -70,6 +71,10 @@ bool ParseField(std::string_view name, std::string_view value, ServiceStatusReco
         return ParseMark(value, record.connected);
     if (name == "reachedrunning")
         return ParseMark(value, record.reachedRunning);
+    if (name == "instance") {
+        record.instance = value;
+        return IsServiceInstanceToken(value);
+    }
     return true;
 }
 
@@ -90,6 +95,9 @@ std::string Format(const ServiceStatusRecord& record) {
     line("start", record.startTime);
     line("connected", record.connected ? 1 : 0);
     line("reachedrunning", record.reachedRunning ? 1 : 0);
+    if (!record.instance.empty()) {
+        text.append("instance ").append(record.instance).append("\n");
+    }
     return text;
 }
 

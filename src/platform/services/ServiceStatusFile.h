@@ -15,11 +15,13 @@ namespace platform {
 // since the service was started: a starter's first record has neither mark, every record the
 // service's own process writes has connected, and from its report of the running state on
 // also reachedRunning. So a start is judged by the service's history, not by the state a look
-// happens to find.
+// happens to find. The instance is the mark of the start that every process of the service
+// carries (see ServiceInstance); empty in a record that names no start's processes.
 struct ServiceStatusRecord {
     ServiceStatus status;
     pid_t pid = 0;
     uint64_t startTime = 0;  // see ProcessStartTime
+    std::string instance;
     bool connected = false;
     bool reachedRunning = false;
 };

@@ -1,7 +1,7 @@
 // Runs one script from a console: creates the engine object by its ProgID, hands it the
 // program's own command line and ends with the run's return code (0 success, 1 failure, also
 // after a console interrupt; 4 when an interrupted run did not end in time and the process was
-// ended). Given -B it runs as the service "Frelk" instead.
+// ended). Given -B it runs as the service "Frelk" instead, unless -H asks for its options.
 
 #include <atomic>
 #include <cstdio>
@@ -40,24 +40,14 @@ void WriteLine(std::string_view text) {
     std::fflush(stdout);
 }
 
-// True when an argument of the command line is -B in any case. A statement given on the
-// command line is one argument, so that a "-b" in its text selects nothing.
-bool AsksForServiceForm(int argc, char** argv) {
-    for (int index = 1; index < argc; ++index) {
-        const std::string_view word(argv[index]);
-        if (word.size() == 2 && word[0] == '-' && (word[1] == 'b' || word[1] == 'B')) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The engine's options as its option table reads them: the characters that begin an option,
 // the '-' options whose value may be the next word, and among them the key=value option.
 constexpr std::string_view kOptionPrefixes = "-#@+";
 constexpr std::string_view kValueOptions = "zmfguvZMFGUV";
 constexpr std::string_view kKeyValueOptions = "vV";
 constexpr std::string_view kQuietOptions = "qQ";
+constexpr std::string_view kBackgroundOptions = "bB";
+constexpr std::string_view kHelpOptions = "hH";
 
 // A word as the option parser reads it back: quoted when it holds blanks or quotes.
 std::string Quoted(const std::string& word) {
@@ -84,11 +74,16 @@ bool IsOption(const std::string& word, std::string_view names) {
     return word.size() == 2 && word[0] == '-' && names.find(word[1]) != std::string_view::npos;
 }
 
-// The engine's command line, and whether it asks for quiet mode, in which the runner adds no
-// line end of its own to the run's output either.
+// The engine's command line, and what its options ask of the runner: quiet mode, in which the
+// runner adds no line end of its own to the run's output either, and the service form (-B),
+// unless -H asks for the options, which the engine then shows in place of any work.
 struct EngineCommandLine {
     TextString text;
     bool quiet = false;
+    bool background = false;
+    bool help = false;
+
+    bool ServiceForm() const { return background && !help; }
 };
 
 // The engine's command line from the program's words. The shell has split what the user typed,
@@ -108,6 +103,8 @@ EngineCommandLine BuildEngineCommandLine(int count, char** words) {
         if (word[0] == '-') {
             AppendPart(Quoted(word), commandLine);
             built.quiet = built.quiet || IsOption(word, kQuietOptions);
+            built.background = built.background || IsOption(word, kBackgroundOptions);
+            built.help = built.help || IsOption(word, kHelpOptions);
             if (IsOption(word, kValueOptions) && next + 1 < count) {
                 const char* value = words[++next];
                 AppendPart(IsOption(word, kKeyValueOptions) ? QuotedKeyValue(value) : Quoted(value),
@@ -292,7 +289,7 @@ void ConsoleRunner::CancelInterruptedRun() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ConsoleRunner runner(AsksForServiceForm(argc, argv),
-                         BuildEngineCommandLine(argc - 1, argv + 1));
+    const EngineCommandLine engineCommandLine = BuildEngineCommandLine(argc - 1, argv + 1);
+    ConsoleRunner runner(engineCommandLine.ServiceForm(), engineCommandLine);
     return runner.Run();
 }
