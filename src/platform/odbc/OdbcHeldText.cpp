@@ -65,6 +65,7 @@ bool ReadOdbcFloating(std::string_view text, double& value) {
     if (ReadNumberText(text, value)) {
         return true;
     }
+    value = 0;
     constexpr size_t kLongestWord = 9;  // "-infinity"
     const auto first = text.find_first_not_of(" \t");
     const auto last = text.find_last_not_of(" \t");
@@ -85,7 +86,6 @@ bool ReadOdbcFloating(std::string_view text, double& value) {
         value = std::numeric_limits<double>::quiet_NaN();
         return true;
     }
-    value = 0;
     return false;
 }
 
