@@ -1104,6 +1104,32 @@ void RunOnSqlite(InterpreterCoreScript& script, const std::string& statements) {
     ASSERT_EQ(script.Run(text.c_str()), 0) << script.message.GetText();
 }
 
+// A column's name comes whole however long it is: COLUMNS lists it, FETCH OBJ names the field
+// after it and FETCH BUFFER NAMED finds the field of that name.
+TEST(OdbcStatementsWithSqlite, LongColumnNamesAreDescribedWhole) {
+    InterpreterCoreScript script;
+    const std::string name(300, 'n');
+    const std::string select = "ODBC \"db\" SQL \"SELECT 5 AS " + name + "\";";
+    RunOnSqlite(script, select + "ODBC \"db\" FETCH K COLUMNS;" + select +
+                            "ODBC \"db\" FETCH OBJ POOL \"long\";"
+                            "BUFFER \"w\" OPEN; BUFFER \"w\" FIELD \"" +
+                            name + "\" INTEGER;" + select +
+                            "ODBC \"db\" FETCH BUFFER \"w\" NAMED STATUS B;"
+                            "V = BUFFERFIELD(\"w\", \"" +
+                            name + "\");");
+    EXPECT_EQ(script.Lines("K"), name);
+    EXPECT_EQ(script.Lines("B"), "OK");
+    EXPECT_EQ(script.Lines("V"), "5");
+    ObjectStore& store = script.Environment().Family<ObjectStoreState>().GetStore();
+    StringList ids;
+    store.GetObjects("long", 0, ids, nullptr, nullptr, false, false, false);
+    ASSERT_EQ(ids.GetCount(), 1);
+    TextString value;
+    store.GetFieldText(ObjectStore::IdFromText(static_cast<const TextItem*>(ids.GetFirst())->text),
+                       name.c_str(), value);
+    EXPECT_STREQ(value.GetText(), "5");
+}
+
 // SQLite keeps values longer than their column and describes a DECIMAL as a VARCHAR of its
 // precision. A text is cut only beyond four bytes per character, after a whole character, and
 // the status of the statement says so to its end; a number is never cut: its row fails.

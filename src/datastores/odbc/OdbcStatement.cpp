@@ -4,6 +4,8 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <limits>
+#include <string>
 #include <type_traits>
 
 #include "datastores/odbc/ODBC_Connection.h"
@@ -112,21 +114,34 @@ bool OdbcStatement::Describe(OdbcColumnInfo& description, int number) {
     if (handle == nullptr) {
         return false;
     }
-    SQLCHAR name[kColumnNameSize] = {};
+    std::string name(kColumnNameSize, '\0');
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT sqlType = 0;
     SQLULEN precision = 0;
     SQLSMALLINT scale = 0;
     SQLSMALLINT nullable = 0;
-    if (!OdbcEnvironment::CheckResult(
-            DriverManager().SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number), name,
-                                           kColumnNameSize, &nameLength, &sqlType, &precision,
-                                           &scale, &nullable),
-            nullptr, handle)) {
+    const auto describe = [&] {
+        return DriverManager().SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number),
+                                              reinterpret_cast<SQLCHAR*>(name.data()),
+                                              static_cast<SQLSMALLINT>(name.size()), &nameLength,
+                                              &sqlType, &precision, &scale, &nullable);
+    };
+    SQLRETURN result = describe();
+    // A name that fills the buffer may have been cut: it is asked for again with more room, so
+    // that COLUMNS lists it whole and FETCH OBJ and FETCH BUFFER NAMED find it by its name.
+    constexpr size_t kLargestNameBuffer = std::numeric_limits<SQLSMALLINT>::max();
+    while (SQL_SUCCEEDED(result) && static_cast<size_t>(nameLength) + 1 >= name.size() &&
+           name.size() < kLargestNameBuffer) {
+        name.assign(std::min(std::max(name.size() * 2, static_cast<size_t>(nameLength) + 2),
+                             kLargestNameBuffer),
+                    '\0');
+        result = describe();
+    }
+    if (!OdbcEnvironment::CheckResult(result, nullptr, handle)) {
         return false;
     }
     description.number = number;
-    description.name.Assign(reinterpret_cast<const char*>(name));
+    description.name.Assign(name.c_str());
     description.sqlType = sqlType;
     description.precision =
         static_cast<int32_t>(std::min<SQLULEN>(precision, static_cast<SQLULEN>(INT32_MAX)));
