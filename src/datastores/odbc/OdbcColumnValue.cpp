@@ -156,13 +156,7 @@ bool OdbcColumnValue::LoadDateTime(TimestampStruct& out, platform::OdbcHeldKind 
             if (!platform::ReadOdbcDateTime(as, HeldText(), parts)) {
                 return false;
             }
-            out.year = static_cast<int16_t>(parts.year);
-            out.month = static_cast<uint16_t>(parts.month);
-            out.day = static_cast<uint16_t>(parts.day);
-            out.hour = static_cast<uint16_t>(parts.hour);
-            out.minute = static_cast<uint16_t>(parts.minute);
-            out.second = static_cast<uint16_t>(parts.second);
-            out.fraction = parts.nanoseconds;
+            out = TimestampOf(parts);
             return true;
         }
         case kCDate: {

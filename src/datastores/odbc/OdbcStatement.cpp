@@ -4,7 +4,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -13,13 +12,13 @@
 #include "datastores/odbc/OdbcDriverManager.h"
 #include "datastores/odbc/OdbcEnvironment.h"
 #include "datastores/odbc/OdbcSqlCommand.h"
+#include "platform/odbc/OdbcColumnName.h"
 #include "platform/odbc/OdbcTimestampFraction.h"
 
 static_assert(std::is_same_v<SQLLEN, long>, "length indicators are kept as long");
 
 namespace {
 
-constexpr int kColumnNameSize = 128;
 constexpr SQLULEN kNumericSizeLimit = 15;
 constexpr const char* kStoppedText = "Statement cancelled: the program was stopped";
 
@@ -114,29 +113,18 @@ bool OdbcStatement::Describe(OdbcColumnInfo& description, int number) {
     if (handle == nullptr) {
         return false;
     }
-    std::string name(kColumnNameSize, '\0');
-    SQLSMALLINT nameLength = 0;
+    std::string name;
     SQLSMALLINT sqlType = 0;
     SQLULEN precision = 0;
     SQLSMALLINT scale = 0;
     SQLSMALLINT nullable = 0;
-    const auto describe = [&] {
-        return DriverManager().SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number),
-                                              reinterpret_cast<SQLCHAR*>(name.data()),
-                                              static_cast<SQLSMALLINT>(name.size()), &nameLength,
-                                              &sqlType, &precision, &scale, &nullable);
-    };
-    SQLRETURN result = describe();
-    // A name that fills the buffer may have been cut: it is asked for again with more room, so
-    // that COLUMNS lists it whole and FETCH OBJ and FETCH BUFFER NAMED find it by its name.
-    constexpr size_t kLargestNameBuffer = std::numeric_limits<SQLSMALLINT>::max();
-    while (SQL_SUCCEEDED(result) && static_cast<size_t>(nameLength) + 1 >= name.size() &&
-           name.size() < kLargestNameBuffer) {
-        name.assign(std::min(std::max(name.size() * 2, static_cast<size_t>(nameLength) + 2),
-                             kLargestNameBuffer),
-                    '\0');
-        result = describe();
-    }
+    // COLUMNS lists the name whole, and FETCH OBJ and FETCH BUFFER NAMED find fields by it.
+    const SQLRETURN result = platform::DescribeWholeColumnName(
+        name, [&](SQLCHAR* buffer, SQLSMALLINT size, SQLSMALLINT& nameLength) {
+            return DriverManager().SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number), buffer,
+                                                  size, &nameLength, &sqlType, &precision, &scale,
+                                                  &nullable);
+        });
     if (!OdbcEnvironment::CheckResult(result, nullptr, handle)) {
         return false;
     }

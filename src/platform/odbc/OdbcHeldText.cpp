@@ -2,8 +2,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <limits>
-#include <string>
 
 #include "platform/text/DecimalReading.h"
 
@@ -15,14 +15,11 @@ bool IsMidnight(const DateTimeParts& parts) {
     return parts.hour == 0 && parts.minute == 0 && parts.second == 0 && parts.nanoseconds == 0;
 }
 
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lowered;
+// The text is the word in small letters, its letters in any case.
+bool IsWord(std::string_view text, std::string_view word) {
+    return std::equal(text.begin(), text.end(), word.begin(), word.end(), [](char c, char small) {
+        return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == small;
+    });
 }
 
 }  // namespace
@@ -66,23 +63,22 @@ bool ReadOdbcFloating(std::string_view text, double& value) {
         return true;
     }
     value = 0;
-    constexpr size_t kLongestWord = 9;  // "-infinity"
     const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t");
-    if (first == std::string_view::npos || last - first + 1 > kLongestWord) {
+    if (first == std::string_view::npos) {
         return false;
     }
-    std::string word = Lowered(text.substr(first, last - first + 1));
+    const auto last = text.find_last_not_of(" \t");
+    std::string_view word = text.substr(first, last - first + 1);
     const bool negative = word.front() == '-';
     if (negative || word.front() == '+') {
-        word.erase(0, 1);
+        word.remove_prefix(1);
     }
-    if (word == "inf" || word == "infinity") {
+    if (IsWord(word, "inf") || IsWord(word, "infinity")) {
         value = negative ? -std::numeric_limits<double>::infinity()
                          : std::numeric_limits<double>::infinity();
         return true;
     }
-    if (word == "nan" && !negative) {
+    if (IsWord(word, "nan") && !negative) {
         value = std::numeric_limits<double>::quiet_NaN();
         return true;
     }
