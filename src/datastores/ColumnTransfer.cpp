@@ -90,8 +90,8 @@ bool TimestampColumnTransfer::Transfer() {
     return true;
 }
 
-// A time given as text with a fraction of a second does not fit the field, and a value that is
-// no time is none: both are refused.
+// A time with a fraction of a second does not fit the field, nor a time stamp (its date), and a
+// value that is no time is none: each is refused.
 bool TimeColumnTransfer::Transfer() {
     TimeStruct time;
     if (!value.GetTime(time)) {
@@ -101,6 +101,7 @@ bool TimeColumnTransfer::Transfer() {
     return true;
 }
 
+// A time stamp with a time of day does not fit the field (a midnight does), nor a time.
 bool DateColumnTransfer::Transfer() {
     DateStruct date;
     if (!value.GetDate(date)) {
@@ -128,7 +129,9 @@ bool BinaryColumnTransfer::Transfer() {
         case kSqlReal:
         case kSqlDouble: {
             double number = 0;
-            value.GetDouble(number);
+            if (!value.GetDouble(number)) {
+                return false;
+            }
             uint64_t bits = 0;
             static_assert(sizeof bits == sizeof number);
             std::memcpy(&bits, &number, sizeof bits);
@@ -139,7 +142,9 @@ bool BinaryColumnTransfer::Transfer() {
         }
         case kSqlDate: {
             DateStruct date;
-            value.GetDate(date);
+            if (!value.GetDate(date)) {
+                return false;
+            }
             StoreDate(bytes, date);
             field.SetRaw(bytes, 6);
             return true;
@@ -155,7 +160,9 @@ bool BinaryColumnTransfer::Transfer() {
         }
         case kSqlTimestamp: {
             TimestampStruct stamp;
-            value.GetTimestamp(stamp);
+            if (!value.GetTimestamp(stamp)) {
+                return false;
+            }
             StoreTimestamp(bytes, stamp);
             field.SetRaw(bytes, 16);
             return true;

@@ -489,16 +489,16 @@ TEST_P(BatchFormatTest, ValuesLongerThanTheirColumnAreCutWholeOrFail) {
     ASSERT_TRUE(Execute("INSERT INTO loose VALUES ('a', 1, 'x', '12:00:00')"));
     ASSERT_TRUE(
         Execute("INSERT INTO loose VALUES ('b', 2, printf('%.*c', 40000, 'v'), "
-                "printf('12:00:00.%.*c', 50, '5'))"));
+                "printf('12:00:00.%.*c', 80, '5'))"));
     ASSERT_TRUE(
         Execute("INSERT INTO loose VALUES ('c', 3, printf('%.*c', 32701, 'w'), "
                 "'13:00:00')"));
     EXPECT_EQ(Run("/m SELECT b, h FROM loose WHERE b <> 3 ORDER BY b", false),
-              "OK\r\n1,12:00:00,\r\n2,12:00:00." + std::string(23, '5') +
+              "OK\r\n1,12:00:00,\r\n2,12:00:00." + std::string(55, '5') +
                   ",\r\nColumn 'h' data value truncated\r\n");
     const std::string cut = Run("/m SELECT b, v, h FROM loose ORDER BY b", false);
     EXPECT_TRUE(cut == "OK\r\n1,x,12:00:00,\r\n2," + std::string(32700, 'v') + ",12:00:00." +
-                           std::string(23, '5') + ",\r\n3," + std::string(32700, 'w') +
+                           std::string(55, '5') + ",\r\n3," + std::string(32700, 'w') +
                            ",13:00:00,\r\nColumn 'v' data value truncated\r\n"
                            "Column 'h' data value truncated\r\n")
         << cut.size() << " bytes: " << cut.substr(cut.size() - std::min<size_t>(cut.size(), 80));

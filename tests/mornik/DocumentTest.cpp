@@ -296,6 +296,26 @@ TEST_P(DocumentSqliteTest, IntegersBeyondTheirDeclaredTypeComeWholeOrFail) {
     Execute("DROP TABLE counts");
 }
 
+// SQLite keeps any text in a DATE, TIME, TIMESTAMP or FLOAT column: a value that is no value of
+// its column's type comes as the text it is, never cut to a date, read as today's date, as the
+// number it starts with or as NULL.
+TEST_P(DocumentSqliteTest, HeldValuesOfDatesTimesAndNumbersComeWhole) {
+    ASSERT_TRUE(Execute("CREATE TABLE held (k INTEGER, d DATE, t TIME, s TIMESTAMP, f FLOAT)"));
+    ASSERT_TRUE(
+        Execute("INSERT INTO held VALUES (1, '2024-02-03 10:20:30.000', '2024-02-03 10:20:30', "
+                "'10:20:30', 'abc')"));
+    ASSERT_TRUE(Execute(
+        "INSERT INTO held VALUES (2, '2024-2-3', '10:20:30.5', '2024-02-03 10:20:30.1234567891', "
+        "'12abc')"));
+    ASSERT_TRUE(Execute("INSERT INTO held VALUES (3, 'hello', '25:00:00', 'x', 2.5)"));
+    ExpectRowsInTableAndExport(
+        "SELECT d, t, s, f FROM held ORDER BY k",
+        {{"2024-02-03 10:20:30.000", "2024-02-03 10:20:30", "10:20:30", "abc"},
+         {"2024-02-03", "10:20:30.5", "2024-02-03 10:20:30.1234567891", "12abc"},
+         {"hello", "25:00:00", "x", "2.5"}});
+    Execute("DROP TABLE held");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, DocumentSqliteTest, ::testing::Values(OdbcTestDatabases::kSqlite));
 
 // Read through a cursor two rows at a time: a fetch fails after two rows were delivered.

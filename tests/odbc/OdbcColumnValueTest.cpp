@@ -112,15 +112,19 @@ TEST(OdbcColumnValue, DatesAndTimesConvertByTheirDigitGroups) {
     }
 }
 
+// A date keeps no time of day and a time no date: a time stamp gives a date only at midnight
+// and never a time.
 TEST(OdbcColumnValue, DateAndTimePartsComeOnlyFromTypesThatHoldThem) {
     OdbcColumnValue stamp(Described(kSqlTimestamp, 26), 0);
     ASSERT_TRUE(stamp.SetTimestamp({2024, 2, 3, 4, 5, 6, 0}));
     DateStruct date;
     TimeStruct time;
+    EXPECT_FALSE(stamp.GetDate(date));
+    EXPECT_FALSE(stamp.GetTime(time));
+    ASSERT_TRUE(stamp.SetTimestamp({2024, 2, 3, 0, 0, 0, 0}));
     ASSERT_TRUE(stamp.GetDate(date));
     EXPECT_EQ(date.year * 10000 + date.month * 100 + date.day, 20240203);
-    ASSERT_TRUE(stamp.GetTime(time));
-    EXPECT_EQ(time.hour * 10000 + time.minute * 100 + time.second, 40506);
+    EXPECT_FALSE(stamp.GetTime(time));
 
     OdbcColumnValue onlyTime(Described(kSqlTime, 0), 0);
     ASSERT_TRUE(onlyTime.SetTime({7, 5, 9}));

@@ -731,6 +731,102 @@ TEST_P(OdbcStatements, TimeValuesKeepTheirFraction) {
     EXPECT_STREQ(text.GetText(), "12:00:00.25");
 }
 
+// A value the database holds comes whole in every kind of FETCH, whatever its column's type: a
+// variable and an object get a date, time stamp or number in the engine's text, and any other
+// value as the text the column holds; a buffer field of a typed kind refuses a value it cannot
+// hold whole (a DATE a time of day, a TIME a date or a fraction, a FLOAT a text). SQLite keeps
+// any text in any column, and its driver's conversions would keep only the date of a DATE, give
+// a time of day alone today's date as a TIMESTAMP, read "12abc" in a FLOAT as 12 and "abc" as
+// NULL, and make a BIT of 2 a 1; PostgreSQL's would give a TIME today's date as a DATE.
+TEST_P(OdbcStatements, HeldValuesComeWholeOrAreRefused) {
+    struct HeldValue {
+        bool sqlite;
+        bool postgres;
+        const char* type;   // the column's declared type
+        const char* held;   // the SQL literal it holds
+        const char* text;   // what a variable and an object get
+        const char* field;  // the type of a buffer field
+        const char* kept;   // what that field keeps; null where it refuses the value
+    };
+    const HeldValue cases[] = {
+        {true, true, "DATE", "'2024-02-03'", "2024-02-03", "DATE", "2024-02-03"},
+        {true, false, "DATE", "'2024-02-03 10:20:30.000'", "2024-02-03 10:20:30.000", "DATE",
+         nullptr},
+        {true, false, "DATE", "'2024-02-03 00:00:00'", "2024-02-03", "DATE", "2024-02-03"},
+        {true, false, "DATE", "'hello'", "hello", "DATE", nullptr},
+        {true, false, "DATE", "'2024-02-03 10:20:30'", "2024-02-03 10:20:30", "TIMESTAMP",
+         "2024-02-03-10:20:30.000000000"},
+        {true, false, "TIME", "'2024-02-03 10:20:30'", "2024-02-03 10:20:30", "TIME", nullptr},
+        {true, true, "TIME", "'10:20:30.5'", "10:20:30.5", "TIME", nullptr},
+        {true, true, "TIME", "'10:20:30'", "10:20:30", "DATE", nullptr},
+        {true, true, "TIME", "'10:20:30'", "10:20:30", "INTEGER", "102030"},
+        {true, true, "TIME", "'10:20:30.5'", "10:20:30.5", "INTEGER", nullptr},
+        {true, false, "TIMESTAMP", "'2024-02-03 10:20:30.1234567891'",
+         "2024-02-03 10:20:30.1234567891", "TIMESTAMP", nullptr},
+        {true, false, "TIMESTAMP", "'10:20:30'", "10:20:30", "TIMESTAMP", nullptr},
+        {true, true, "TIMESTAMP", "'2024-02-03 10:20:30.25'", "2024-02-03-10:20:30.250000000",
+         "TIMESTAMP", "2024-02-03-10:20:30.250000000"},
+        {true, true, "TIMESTAMP", "'2024-02-03 10:20:30.25'", "2024-02-03-10:20:30.250000000",
+         "DATE", nullptr},
+        {true, true, "TIMESTAMP", "'2024-02-03 10:20:30.25'", "2024-02-03-10:20:30.250000000",
+         "TIME", nullptr},
+        {true, true, "TIMESTAMP", "'2024-02-03'", "2024-02-03-00:00:00.000000000", "DATE",
+         "2024-02-03"},
+        {true, true, "FLOAT", "2.5", "2.5", "FLOAT", "2.5"},
+        {true, true, "FLOAT", "0.1", "0.1", "CHAR", "0.1"},
+        {true, false, "FLOAT", "'abc'", "abc", "FLOAT", nullptr},
+        {true, false, "FLOAT", "'12abc'", "12abc", "FLOAT", nullptr},
+        {true, false, "FLOAT", "'Inf'", "inf.", "CHAR", "inf."},
+        {true, false, "BIT", "2", "2", "INTEGER", "2"},
+        {true, false, "BIT", "-1", "-1", "CHAR", "-1"},
+    };
+    std::string script;
+    std::vector<const HeldValue*> run;
+    for (const HeldValue& held : cases) {
+        if (IsPostgres() ? !held.postgres : !held.sqlite) {
+            continue;
+        }
+        const std::string n = std::to_string(run.size());
+        const std::string table = "held" + n;
+        const std::string buffer = "\"b" + n + "\"";
+        const std::string select = "ODBC \"db\" SQL \"SELECT v FROM " + table + "\";";
+        script += "ODBC \"db\" SQL \"DROP TABLE IF EXISTS " + table + "\";" +
+                  "ODBC \"db\" SQL \"CREATE TABLE " + table + " (v " + held.type + ")\";" +
+                  "ODBC \"db\" SQL \"INSERT INTO " + table + " VALUES (" + held.held +
+                  ")\" STATUS I" + n + ";" + select + "ODBC \"db\" FETCH V" + n + " STATUS F" + n +
+                  ";" + select + "ODBC \"db\" FETCH OBJ POOL \"p" + n + "\" STATUS O" + n + ";" +
+                  "BUFFER " + buffer + " OPEN; BUFFER " + buffer + " FIELD \"v\" " + held.field +
+                  ";" + select + "ODBC \"db\" FETCH BUFFER " + buffer + " STATUS B" + n + ";" +
+                  "K" + n + " = BUFFERFIELD(" + buffer + ", \"v\");";
+        run.push_back(&held);
+    }
+    RunWithPeople(script);
+    ObjectStore& store = interpreter.Environment().Family<ObjectStoreState>().GetStore();
+    for (size_t at = 0; at < run.size(); ++at) {
+        const HeldValue& held = *run[at];
+        const std::string n = std::to_string(at);
+        const auto variable = [&n](const char* prefix) { return std::string(prefix) + n; };
+        SCOPED_TRACE(std::string(held.type) + " " + held.held + " into " + held.field);
+        EXPECT_EQ(Text(variable("I").c_str()), "OK");
+        EXPECT_EQ(Text(variable("F").c_str()), "OK");
+        EXPECT_EQ(Text(variable("V").c_str()), held.text);
+        EXPECT_EQ(Text(variable("O").c_str()), "OK");
+        StringList ids;
+        store.GetObjects(("p" + n).c_str(), 0, ids, nullptr, nullptr, false, false, false);
+        ASSERT_EQ(ids.GetCount(), 1);
+        TextString text;
+        store.GetFieldText(
+            ObjectStore::IdFromText(static_cast<const TextItem*>(ids.GetFirst())->text), "v", text);
+        EXPECT_STREQ(text.GetText(), held.text);
+        if (held.kept != nullptr) {
+            EXPECT_EQ(Text(variable("B").c_str()), "OK");
+            EXPECT_EQ(Text(variable("K").c_str()), held.kept);
+        } else {
+            EXPECT_EQ(Text(variable("B").c_str()), "Column 'v' value does not fit its field");
+        }
+    }
+}
+
 TEST_P(OdbcStatements, OnlyValuesEqualToTheNullTextBecomeNull) {
     RunWithPeople(
         "ODBC \"db\" SQL \"INSERT INTO people VALUES (?, ?, ?)\""
@@ -872,7 +968,8 @@ TEST_P(OdbcStatements, FailuresGoToTheStatusAndNeverStopTheProgram) {
         "ODBC \"db\" FETCH V;");
     EXPECT_NE(Text("E1"), "OK");
     EXPECT_NE(Text("E1"), "");
-    EXPECT_EQ(Text("E2"), "EOT");
+    // A FETCH after a failed statement reports that failure, never the end of rows.
+    EXPECT_EQ(Text("E2"), "No rows: the SQL statement failed: " + Text("E1"));
     EXPECT_NE(Text("E3"), "OK");
     EXPECT_EQ(Text("E4"), "ODBC internal connection 'BAD' is not connected to a data source");
     EXPECT_EQ(Text("B"), "FALSE");
@@ -889,6 +986,40 @@ TEST_P(OdbcStatements, FailuresGoToTheStatusAndNeverStopTheProgram) {
     // The values of a statement on an unknown name go with it.
     EXPECT_EQ(Text("E8"), "ODBC internal name 'nobody' not currently connected to database");
     EXPECT_EQ(Text("V"), "own");
+}
+
+// A failed SQL statement leaves no rows to fetch, not even those of the statement before it: the
+// next FETCH of each form reports that failure, not the end of the rows, and the FETCH after it
+// meets the end, as after a fetch that failed. A statement that ran and gave no row ends so.
+TEST_P(OdbcStatements, AFetchAfterAFailedStatementReportsItsFailure) {
+    RunWithPeople(
+        "ODBC \"db\" SQL \"SELECT id FROM people ORDER BY id\";"
+        "ODBC \"db\" SQL \"SELECT id FROM people WHERE id = ?\" VALUE \"x\" AS INTEGER"
+        "  STATUS Q1;"
+        "ODBC \"db\" FETCH A ALL STATUS F1;"
+        "ODBC \"db\" FETCH A2 ALL STATUS F2;"
+        "ODBC \"db\" SQL \"SELECT nosuch FROM people\" STATUS Q2;"
+        "ODBC \"db\" FETCH OBJ POOL \"failed\" ALL STATUS F3;"
+        "BUFFER \"w\" OPEN; BUFFER \"w\" FIELD \"id\" INTEGER;"
+        "ODBC \"db\" SQL \"SELECT nosuch FROM people\" STATUS Q3;"
+        "ODBC \"db\" FETCH BUFFER \"w\" ALL STATUS F4;"
+        "ODBC \"db\" FETCH BUFFER \"w\" ALL STATUS F5;"
+        "ODBC \"db\" SQL \"SELECT id FROM people WHERE id > 5\";"
+        "ODBC \"db\" FETCH Z ALL STATUS F6;");
+    const std::string failed = "No rows: the SQL statement failed: ";
+    EXPECT_EQ(Text("Q1"), "Value 1 does not fit its parameter");
+    ExpectTexts({{"F1", failed + Text("Q1")},
+                 {"A", ""},
+                 {"F2", "EOT"},
+                 {"F3", failed + Text("Q2")},
+                 {"F4", failed + Text("Q3")},
+                 {"F5", "EOT"},
+                 {"F6", "EOT"}});
+    EXPECT_NE(Text("Q2"), "OK");
+    ObjectStore& store = interpreter.Environment().Family<ObjectStoreState>().GetStore();
+    StringList ids;
+    store.GetObjects("failed", 0, ids, nullptr, nullptr, false, false, false);
+    EXPECT_EQ(ids.GetCount(), 0);
 }
 
 // A stop of the run, as a console interrupt makes it, cancels the driver call that the run
@@ -971,6 +1102,32 @@ TEST(OdbcStatementsWithPostgres, UuidColumnsAreFetchedAsText) {
 void RunOnSqlite(InterpreterCoreScript& script, const std::string& statements) {
     const std::string text = "ODBC \"db\" CONNECT SOURCE \"FrelkLite\";" + statements;
     ASSERT_EQ(script.Run(text.c_str()), 0) << script.message.GetText();
+}
+
+// A column's name comes whole however long it is: COLUMNS lists it, FETCH OBJ names the field
+// after it and FETCH BUFFER NAMED finds the field of that name.
+TEST(OdbcStatementsWithSqlite, LongColumnNamesAreDescribedWhole) {
+    InterpreterCoreScript script;
+    const std::string name(300, 'n');
+    const std::string select = "ODBC \"db\" SQL \"SELECT 5 AS " + name + "\";";
+    RunOnSqlite(script, select + "ODBC \"db\" FETCH K COLUMNS;" + select +
+                            "ODBC \"db\" FETCH OBJ POOL \"long\";"
+                            "BUFFER \"w\" OPEN; BUFFER \"w\" FIELD \"" +
+                            name + "\" INTEGER;" + select +
+                            "ODBC \"db\" FETCH BUFFER \"w\" NAMED STATUS B;"
+                            "V = BUFFERFIELD(\"w\", \"" +
+                            name + "\");");
+    EXPECT_EQ(script.Lines("K"), name);
+    EXPECT_EQ(script.Lines("B"), "OK");
+    EXPECT_EQ(script.Lines("V"), "5");
+    ObjectStore& store = script.Environment().Family<ObjectStoreState>().GetStore();
+    StringList ids;
+    store.GetObjects("long", 0, ids, nullptr, nullptr, false, false, false);
+    ASSERT_EQ(ids.GetCount(), 1);
+    TextString value;
+    store.GetFieldText(ObjectStore::IdFromText(static_cast<const TextItem*>(ids.GetFirst())->text),
+                       name.c_str(), value);
+    EXPECT_STREQ(value.GetText(), "5");
 }
 
 // SQLite keeps values longer than their column and describes a DECIMAL as a VARCHAR of its

@@ -53,6 +53,12 @@ bool ParseDateText(std::string_view text, DateStruct& date) {
 bool ParseTimestampText(std::string_view text, TimestampStruct& stamp) {
     platform::DateTimeParts parts;
     const bool read = platform::ReadTimestampText(text, parts);
+    stamp = TimestampOf(parts);
+    return read;
+}
+
+TimestampStruct TimestampOf(const platform::DateTimeParts& parts) {
+    TimestampStruct stamp;
     stamp.year = static_cast<int16_t>(parts.year);
     stamp.month = static_cast<uint16_t>(parts.month);
     stamp.day = static_cast<uint16_t>(parts.day);
@@ -60,7 +66,7 @@ bool ParseTimestampText(std::string_view text, TimestampStruct& stamp) {
     stamp.minute = static_cast<uint16_t>(parts.minute);
     stamp.second = static_cast<uint16_t>(parts.second);
     stamp.fraction = parts.nanoseconds;
-    return read;
+    return stamp;
 }
 
 void FormatTime(const TimeStruct& time, TextString& out) {

@@ -7,6 +7,10 @@
 #include "datastores/hashfile/FieldTimes.h"
 #include "foundation/TextString.h"
 
+namespace platform {
+struct DateTimeParts;
+}
+
 // Number and date texts of fields, independent of the process locale.
 
 // Truncates toward zero; NaN and values outside the 64-bit range give the lowest value.
@@ -23,6 +27,8 @@ bool ParseTimeOfDayText(std::string_view text, TimeStruct& time, uint32_t& fract
 // A date, then a time of day where given, then a fraction of a second in nanoseconds (".5" is
 // half a second).
 bool ParseTimestampText(std::string_view text, TimestampStruct& stamp);
+// The date and time that the reader gave, as a timestamp.
+TimestampStruct TimestampOf(const platform::DateTimeParts& parts);
 
 void FormatTime(const TimeStruct& time, TextString& out);
 void FormatDate(const DateStruct& date, TextString& out);

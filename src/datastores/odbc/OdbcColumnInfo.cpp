@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "datastores/odbc/OdbcEnvironment.h"
+#include "platform/odbc/OdbcHeldText.h"
 #include "platform/odbc/OdbcValueRoom.h"
 
 namespace {
@@ -96,19 +97,15 @@ bool OdbcColumnInfo::DeriveResultCType() {
         case kSqlInteger:
         case kSqlSmallint:
         case kSqlTinyint:
+        case kSqlBit:
             cType = kCChar;
             bufferLength = platform::kOdbcIntegerTextRoom;
             break;
-        case kSqlReal:
-            cType = kCDouble;
-            bufferLength = 8;
-            break;
-        case kSqlTime:
-        case kSqlTypeTime:
-            cType = kCChar;
-            bufferLength = platform::kOdbcTimeTextRoom;
-            break;
         default:
+            if (platform::OdbcHeldKindOf(sqlType) != platform::OdbcHeldKind::None) {
+                cType = kCChar;
+                bufferLength = platform::kOdbcHeldTextRoom;
+            }
             break;
     }
     return true;
@@ -118,8 +115,8 @@ bool OdbcColumnInfo::IsCharacterSqlType() const {
     return sqlType == kSqlChar || sqlType == kSqlVarchar || sqlType == kSqlLongvarchar;
 }
 
-bool OdbcColumnInfo::IsTimeAsText() const {
-    return (sqlType == kSqlTime || sqlType == kSqlTypeTime) && cType == kCChar;
+platform::OdbcHeldKind OdbcColumnInfo::HeldKind() const {
+    return cType == kCChar ? platform::OdbcHeldKindOf(sqlType) : platform::OdbcHeldKind::None;
 }
 
 bool OdbcColumnInfo::IsNumberAsText() const {
@@ -130,6 +127,10 @@ bool OdbcColumnInfo::IsNumberAsText() const {
         case kSqlInteger:
         case kSqlSmallint:
         case kSqlTinyint:
+        case kSqlBit:
+        case kSqlReal:
+        case kSqlFloat:
+        case kSqlDouble:
             return cType == kCChar;
         default:
             return false;

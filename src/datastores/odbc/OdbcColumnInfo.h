@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/TextString.h"
+#include "platform/odbc/OdbcHeldText.h"
 
 // The driver's C type codes of bound buffers.
 enum OdbcCType : int {
@@ -66,15 +67,17 @@ struct OdbcColumnInfo {
     // precision, and binary values for the maximum data length whatever their precision.
     bool DeriveCType();
     // The same for a result column, read whole whatever the column holds: a database may keep
-    // more than the declared type (SQLite keeps 5000000000 or 3.75 in an INTEGER column), so
-    // the integer types come as their text and REAL as a double, never in a smaller buffer.
-    // A TIME comes as its text, so that a fraction of a second stays.
+    // more than the declared type (SQLite keeps 5000000000 or 3.75 in an INTEGER column and any
+    // text in a DATE), and a driver's conversion to a C type would change it. So the integer
+    // types and BIT, the floating-point types, DATE, TIME and TIMESTAMP come as their text
+    // (platform/odbc/OdbcHeldText.h), which the getters read as the type.
     bool DeriveResultCType();
     // CHAR, VARCHAR and LONGVARCHAR: the buffer keeps a byte for the terminator.
     bool IsCharacterSqlType() const;
-    // NUMERIC, DECIMAL and the integer types when their values come as text: a cut one would
-    // be another number.
+    // NUMERIC, DECIMAL, the integer and floating-point types and BIT when their values come as
+    // text: a cut one would be another number.
     bool IsNumberAsText() const;
-    // A TIME result column that comes as its text.
-    bool IsTimeAsText() const;
+    // The type of a result column of a typed SQL type that comes as its text; None for the
+    // others.
+    platform::OdbcHeldKind HeldKind() const;
 };

@@ -13,6 +13,7 @@
 #include "datastores/hashfile/FieldText.h"
 #include "datastores/odbc/OdbcEnvironment.h"
 #include "foundation/DecimalNumber.h"
+#include "platform/odbc/OdbcHeldText.h"
 #include "platform/odbc/OdbcValueRoom.h"
 #include "platform/text/DecimalReading.h"
 
@@ -132,10 +133,109 @@ T OdbcColumnValue::Load() const {
 
 // ---- Getters ----
 
+int OdbcColumnValue::ValueCType() const {
+    switch (info.HeldKind()) {
+        case platform::OdbcHeldKind::Date:
+            return kCDate;
+        case platform::OdbcHeldKind::Time:
+            return kCTime;
+        case platform::OdbcHeldKind::Timestamp:
+            return kCTimestamp;
+        case platform::OdbcHeldKind::Floating:
+            return kCDouble;
+        default:
+            return info.cType;
+    }
+}
+
+bool OdbcColumnValue::LoadDateTime(TimestampStruct& out, platform::OdbcHeldKind as) const {
+    out = {};
+    switch (info.cType) {
+        case kCChar: {
+            platform::DateTimeParts parts;
+            if (!platform::ReadOdbcDateTime(as, HeldText(), parts)) {
+                return false;
+            }
+            out = TimestampOf(parts);
+            return true;
+        }
+        case kCDate: {
+            const auto date = Load<DateStruct>();
+            out.year = date.year;
+            out.month = date.month;
+            out.day = date.day;
+            return true;
+        }
+        case kCTime: {
+            const auto time = Load<TimeStruct>();
+            out.hour = time.hour;
+            out.minute = time.minute;
+            out.second = time.second;
+            return true;
+        }
+        case kCTimestamp:
+            out = Load<TimestampStruct>();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool OdbcColumnValue::LoadFloating(double& out) const {
+    out = 0;
+    switch (info.cType) {
+        case kCChar:
+            return platform::ReadOdbcFloating(HeldText(), out);
+        case kCFloat:
+            out = Load<float>();
+            return true;
+        case kCDouble:
+            out = Load<double>();
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string_view OdbcColumnValue::HeldText() const {
+    if (length <= 0) {
+        return {};
+    }
+    return {reinterpret_cast<const char*>(data.data()),
+            static_cast<size_t>(std::min<long>(length, Capacity()))};
+}
+
 bool OdbcColumnValue::GetText(TextString& out) const {
     out.Clear();
     if (IsNull()) {
         return false;
+    }
+    // A value held as text that its type does not read stays the text it is.
+    TimestampStruct stamp;
+    double number = 0;
+    switch (info.HeldKind()) {
+        case platform::OdbcHeldKind::Date:
+            if (LoadDateTime(stamp, info.HeldKind())) {
+                Print(out, "%04d-%02d-%02d", stamp.year, stamp.month, stamp.day);
+                return true;
+            }
+            break;
+        case platform::OdbcHeldKind::Timestamp:
+            if (LoadDateTime(stamp, info.HeldKind())) {
+                Print(out, "%04d-%02d-%02d-%02d:%02d:%02d.%09ld", stamp.year, stamp.month,
+                      stamp.day, stamp.hour, stamp.minute, stamp.second,
+                      static_cast<long>(stamp.fraction));
+                return true;
+            }
+            break;
+        case platform::OdbcHeldKind::Floating:
+            if (LoadFloating(number)) {
+                FormatDoubleText(number, out, kNumberTextSize, -1, true);
+                return true;
+            }
+            break;
+        default:
+            break;
     }
     switch (info.cType) {
         case kCChar:
@@ -186,13 +286,7 @@ bool OdbcColumnValue::GetLong(int32_t& out) const {
     if (IsNull()) {
         return false;
     }
-    if (info.IsTimeAsText()) {
-        TimestampStruct stamp;
-        const bool read = GetTimestamp(stamp);
-        out = stamp.hour * 10000 + stamp.minute * 100 + stamp.second;
-        return read;
-    }
-    switch (info.cType) {
+    switch (ValueCType()) {
         case kCChar: {
             TextString text;
             GetText(text);
@@ -206,20 +300,24 @@ bool OdbcColumnValue::GetLong(int32_t& out) const {
             out = Load<int16_t>();
             return true;
         case kCFloat:
-            out = Truncate(Load<float>());
-            return true;
-        case kCDouble:
-            out = Truncate(Load<double>());
-            return true;
+        case kCDouble: {
+            double number = 0;
+            const bool read = LoadFloating(number);
+            out = Truncate(number);
+            return read;
+        }
         case kCDate: {
-            const auto date = Load<DateStruct>();
-            out = date.year * 10000 + date.month * 100 + date.day;
-            return true;
+            TimestampStruct stamp;
+            const bool read = LoadDateTime(stamp, info.HeldKind());
+            out = stamp.year * 10000 + stamp.month * 100 + stamp.day;
+            return read;
         }
         case kCTime: {
-            const auto time = Load<TimeStruct>();
-            out = time.hour * 10000 + time.minute * 100 + time.second;
-            return true;
+            // A time as a number has no fraction of a second.
+            TimestampStruct stamp;
+            const bool read = LoadDateTime(stamp, info.HeldKind());
+            out = stamp.hour * 10000 + stamp.minute * 100 + stamp.second;
+            return read && stamp.fraction == 0;
         }
         case kCBit:
         case kCTinyint:
@@ -235,19 +333,13 @@ bool OdbcColumnValue::GetDouble(double& out) const {
     if (IsNull()) {
         return false;
     }
-    switch (info.IsTimeAsText() ? kCTime : info.cType) {
-        case kCChar: {
+    switch (ValueCType()) {
+        case kCChar:
             // A text that is not wholly a number, or one beyond a double, is none.
-            TextString text;
-            GetText(text);
-            return platform::ReadNumberText(text.GetView(), out);
-        }
+            return platform::ReadNumberText(HeldText(), out);
         case kCFloat:
-            out = Load<float>();
-            return true;
         case kCDouble:
-            out = Load<double>();
-            return true;
+            return LoadFloating(out);
         default: {
             int32_t value = 0;
             const bool converted = GetLong(value);
@@ -262,19 +354,16 @@ bool OdbcColumnValue::GetWholeNumber(int64_t& out) const {
     if (IsNull()) {
         return false;
     }
-    switch (info.IsTimeAsText() ? kCTime : info.cType) {
-        case kCChar: {
-            TextString text;
-            GetText(text);
-            return platform::ReadIntegerText(text.GetView(), std::numeric_limits<int64_t>::min(),
+    switch (ValueCType()) {
+        case kCChar:
+            return platform::ReadIntegerText(HeldText(), std::numeric_limits<int64_t>::min(),
                                              std::numeric_limits<int64_t>::max(), out);
-        }
         case kCFloat:
         case kCDouble: {
             constexpr double kTwoTo63 = 9223372036854775808.0;
             double number = 0;
-            GetDouble(number);
-            if (number != std::trunc(number) || !(std::fabs(number) < kTwoTo63)) {
+            if (!LoadFloating(number) || number != std::trunc(number) ||
+                !(std::fabs(number) < kTwoTo63)) {
                 return false;
             }
             out = static_cast<int64_t>(number);
@@ -289,14 +378,20 @@ bool OdbcColumnValue::GetWholeNumber(int64_t& out) const {
     }
 }
 
+// A date keeps no time of day (a midnight fits) and a time no date: a time stamp that has one
+// is refused, never cut to fit.
 bool OdbcColumnValue::GetDate(DateStruct& out) const {
     out = {};
-    if (info.cType == kCChar && !info.IsTimeAsText()) {
-        TextString text;
-        return !IsNull() && GetText(text) && ParseDateText(text.GetView(), out);
+    if (IsNull()) {
+        return false;
+    }
+    const int valueType = ValueCType();
+    if (valueType == kCChar) {
+        return ParseDateText(HeldText(), out);
     }
     TimestampStruct stamp;
-    if (info.cType == kCTime || info.IsTimeAsText() || !GetTimestamp(stamp)) {
+    if (valueType == kCTime || !LoadDateTime(stamp, info.HeldKind()) || stamp.hour != 0 ||
+        stamp.minute != 0 || stamp.second != 0 || stamp.fraction != 0) {
         return false;
     }
     out = {stamp.year, stamp.month, stamp.day};
@@ -305,17 +400,20 @@ bool OdbcColumnValue::GetDate(DateStruct& out) const {
 
 bool OdbcColumnValue::GetTime(TimeStruct& out) const {
     out = {};
-    if (info.cType == kCChar && !info.IsTimeAsText()) {
-        TextString text;
-        return !IsNull() && GetText(text) && ParseTimeText(text.GetView(), out);
+    if (IsNull()) {
+        return false;
+    }
+    const int valueType = ValueCType();
+    if (valueType == kCChar) {
+        return ParseTimeText(HeldText(), out);
     }
     TimestampStruct stamp;
-    if (info.cType == kCDate || !GetTimestamp(stamp)) {
+    if (valueType != kCTime || !LoadDateTime(stamp, info.HeldKind())) {
         return false;
     }
     out = {stamp.hour, stamp.minute, stamp.second};
     // A time has no field for a fraction of a second that its text gives.
-    return !info.IsTimeAsText() || stamp.fraction == 0;
+    return stamp.fraction == 0;
 }
 
 bool OdbcColumnValue::GetTimestamp(TimestampStruct& out) const {
@@ -323,43 +421,14 @@ bool OdbcColumnValue::GetTimestamp(TimestampStruct& out) const {
     if (IsNull()) {
         return false;
     }
-    if (info.IsTimeAsText()) {
-        TextString text;
-        GetText(text);
-        TimeStruct time;
-        const bool read = ParseTimeOfDayText(text.GetView(), time, out.fraction);
-        out.hour = time.hour;
-        out.minute = time.minute;
-        out.second = time.second;
-        return read;
+    if (ValueCType() == kCChar) {
+        // A text column read as a date and time: one that is no timestamp is none.
+        return ParseTimestampText(HeldText(), out);
     }
-    switch (info.cType) {
-        case kCChar: {
-            // A text column read as a date and time: one that is no timestamp is none.
-            TextString text;
-            GetText(text);
-            return ParseTimestampText(text.GetView(), out);
-        }
-        case kCDate: {
-            const auto date = Load<DateStruct>();
-            out.year = date.year;
-            out.month = date.month;
-            out.day = date.day;
-            return true;
-        }
-        case kCTime: {
-            const auto time = Load<TimeStruct>();
-            out.hour = time.hour;
-            out.minute = time.minute;
-            out.second = time.second;
-            return true;
-        }
-        case kCTimestamp:
-            out = Load<TimestampStruct>();
-            return true;
-        default:
-            return false;
-    }
+    // A DATE column's text may hold a time of day too, which a time stamp keeps.
+    const platform::OdbcHeldKind held = info.HeldKind();
+    return LoadDateTime(
+        out, held == platform::OdbcHeldKind::Date ? platform::OdbcHeldKind::Timestamp : held);
 }
 
 // ---- Setters ----

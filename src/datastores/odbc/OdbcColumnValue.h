@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "datastores/hashfile/FieldTimes.h"
@@ -34,6 +35,8 @@ public:
     // The value as a whole 64-bit number (a date or time as GetLong reads it); false when it
     // is NULL or no such number: a text or double with decimals or beyond the range.
     bool GetWholeNumber(int64_t& out) const;
+    // False also where the value has more than the output holds: a time stamp with a time of
+    // day as a date, a time stamp as a time, a fraction of a second as a time.
     bool GetDate(DateStruct& out) const;
     bool GetTime(TimeStruct& out) const;
     bool GetTimestamp(TimestampStruct& out) const;
@@ -68,6 +71,16 @@ public:
 private:
     // The bytes a character or binary value may hold.
     int Capacity() const;
+    // The C type whose value the buffer holds: that of a typed column that comes as its text
+    // (OdbcColumnInfo::HeldKind), else the buffer's own.
+    int ValueCType() const;
+    // The value of a DATE, TIME or TIMESTAMP buffer, or of such a column's text read as the
+    // kind given; false for a text that does not read so.
+    bool LoadDateTime(TimestampStruct& out, platform::OdbcHeldKind as) const;
+    // The value of a REAL, FLOAT or DOUBLE buffer, or of such a column's text read as a number.
+    bool LoadFloating(double& out) const;
+    // The bytes of a character or binary value.
+    std::string_view HeldText() const;
     // Stores the value's bytes, as many as its type has.
     template <class T>
     void StoreTyped(const T& value);

@@ -116,6 +116,7 @@ void OdbcOperation::Connect(TextString& status, const TextString& source, const 
                 static_cast<long>(maximumLength), static_cast<long>(autoCommit),
                 static_cast<long>(noAutoCommit));
     rollbackAtDisconnect = rollback;
+    sqlFailure.Clear();
     OdbcEnvironment& environment = OdbcEnvironment::Instance();
     if (static_cast<uint32_t>(maximumLength) >
         static_cast<uint32_t>(environment.GetMaximumLength())) {
@@ -152,6 +153,7 @@ bool OdbcOperation::Disconnect(TextString* error) {
 }
 
 void OdbcOperation::CloseWithoutCommit() {
+    sqlFailure.Clear();
     resultColumns.clear();
     resultColumnCount = 0;
     statement.Close();
@@ -192,7 +194,15 @@ void OdbcOperation::ExecuteSql(TextString& status, const TextString& nullText,
                 "likeflag=%ld",
                 nullText.GetText(), sqlText.GetText(), static_cast<long>(keys),
                 static_cast<long>(nonKeys), static_cast<long>(like));
-    if (!CheckConnected(status) || !CheckValueLengths(status)) {
+    if (!CheckConnected(status)) {
+        return;
+    }
+    // The statement ends the result of the one before it, whatever its outcome.
+    resultColumns.clear();
+    resultColumnCount = 0;
+    sqlFailure.Clear();
+    if (!CheckValueLengths(status)) {
+        FailSql(status);
         return;
     }
     OdbcSqlCommand command(sqlText);
@@ -205,17 +215,32 @@ void OdbcOperation::ExecuteSql(TextString& status, const TextString& nullText,
         AddBufferParameters(command, *buffer, keys, nonKeys, number);
     }
     if (!AddValueParameters(command, nullText, number, status)) {
+        FailSql(status);
         return;
     }
-    resultColumns.clear();
-    resultColumnCount = 0;
     if (connection.Execute(command, statement)) {
         BindResultColumns();
         status.Assign("OK");
     } else {
         ReportLastError(status);
+        FailSql(status);
     }
     FRELK_TRACE(DebugTracer::kOdbc, kTraceName, "ExecuteSql() end");
+}
+
+void OdbcOperation::FailSql(const TextString& status) {
+    statement.Close();
+    sqlFailure = status;
+}
+
+bool OdbcOperation::ReportFailedSql(TextString& status) {
+    if (sqlFailure.IsEmpty()) {
+        return false;
+    }
+    status.Assign("No rows: the SQL statement failed: ");
+    status.Append(sqlFailure);
+    sqlFailure.Clear();
+    return true;
 }
 
 void OdbcOperation::AddBufferParameters(OdbcSqlCommand& command, RowBuffer& buffer, bool keys,
@@ -413,6 +438,9 @@ void OdbcOperation::Fetch(TextString& status, const OdbcFetchLayout& layout) {
     for (ScriptVariable* variable : variables) {
         variable->Clear();
     }
+    if (ReportFailedSql(status)) {
+        return;
+    }
     if (layout.columns) {
         for (const OdbcResultColumn& column : resultColumns) {
             const size_t count = std::min<size_t>(variables.size(), 5);
@@ -486,7 +514,7 @@ void OdbcOperation::DistributeRow(const OdbcFetchLayout& layout, const TextStrin
 void OdbcOperation::FetchObj(TextString& status, const OdbcObjectTarget& target,
                              ObjectStore& store) {
     FRELK_TRACE(DebugTracer::kOdbc, kTraceName, "FetchObj() start");
-    if (!CheckConnected(status)) {
+    if (!CheckConnected(status) || ReportFailedSql(status)) {
         return;
     }
     status.Assign("OK");

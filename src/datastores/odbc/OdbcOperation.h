@@ -74,6 +74,11 @@ public:
     // SQL values as parameters.
     void ExecuteSql(TextString& status, const TextString& nullText, const TextString& sqlText,
                     RowBuffer* buffer, bool keys, bool nonKeys, bool like);
+    // After an SQL statement that failed, the next FETCH of any form reports that failure
+    // ("No rows: the SQL statement failed: " and its status) in place of the end of the rows:
+    // true then, with the status set. The failure is reported once; the FETCH after it meets
+    // the end, as after a fetch that failed.
+    bool ReportFailedSql(TextString& status);
     void Fetch(TextString& status, const OdbcFetchLayout& layout);
     void FetchObj(TextString& status, const OdbcObjectTarget& target, ObjectStore& store);
     void Tables(TextString& status, ScriptVariable& variable, const TextString& qualifier,
@@ -85,6 +90,9 @@ public:
 
 private:
     bool CheckConnected(TextString& status) const;
+    // An SQL statement that failed leaves no result: the statement is closed and the failure
+    // kept for the next FETCH.
+    void FailSql(const TextString& status);
     void AddBufferParameters(OdbcSqlCommand& command, RowBuffer& buffer, bool keys, bool nonKeys,
                              int& number);
     // The parameter's description for the field; text receives the value of the types that
@@ -119,4 +127,6 @@ private:
     TextString columnText;
     TextString line;
     TextString fetchError;
+    // The status of the last SQL statement when it failed, until a FETCH has reported it.
+    TextString sqlFailure;
 };

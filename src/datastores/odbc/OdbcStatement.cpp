@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <string>
 #include <type_traits>
 
 #include "datastores/odbc/ODBC_Connection.h"
@@ -11,13 +12,13 @@
 #include "datastores/odbc/OdbcDriverManager.h"
 #include "datastores/odbc/OdbcEnvironment.h"
 #include "datastores/odbc/OdbcSqlCommand.h"
+#include "platform/odbc/OdbcColumnName.h"
 #include "platform/odbc/OdbcTimestampFraction.h"
 
 static_assert(std::is_same_v<SQLLEN, long>, "length indicators are kept as long");
 
 namespace {
 
-constexpr int kColumnNameSize = 128;
 constexpr SQLULEN kNumericSizeLimit = 15;
 constexpr const char* kStoppedText = "Statement cancelled: the program was stopped";
 
@@ -112,21 +113,23 @@ bool OdbcStatement::Describe(OdbcColumnInfo& description, int number) {
     if (handle == nullptr) {
         return false;
     }
-    SQLCHAR name[kColumnNameSize] = {};
-    SQLSMALLINT nameLength = 0;
+    std::string name;
     SQLSMALLINT sqlType = 0;
     SQLULEN precision = 0;
     SQLSMALLINT scale = 0;
     SQLSMALLINT nullable = 0;
-    if (!OdbcEnvironment::CheckResult(
-            DriverManager().SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number), name,
-                                           kColumnNameSize, &nameLength, &sqlType, &precision,
-                                           &scale, &nullable),
-            nullptr, handle)) {
+    // COLUMNS lists the name whole, and FETCH OBJ and FETCH BUFFER NAMED find fields by it.
+    const SQLRETURN result = platform::DescribeWholeColumnName(
+        name, [&](SQLCHAR* buffer, SQLSMALLINT size, SQLSMALLINT& nameLength) {
+            return DriverManager().SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number), buffer,
+                                                  size, &nameLength, &sqlType, &precision, &scale,
+                                                  &nullable);
+        });
+    if (!OdbcEnvironment::CheckResult(result, nullptr, handle)) {
         return false;
     }
     description.number = number;
-    description.name.Assign(reinterpret_cast<const char*>(name));
+    description.name.Assign(name.c_str());
     description.sqlType = sqlType;
     description.precision =
         static_cast<int32_t>(std::min<SQLULEN>(precision, static_cast<SQLULEN>(INT32_MAX)));

@@ -298,7 +298,10 @@ void BufferFetchOdbcAction::Perform(ActionEnvironment& environment) {
         status.Text().Append("\" not found");
         return;
     }
-    buffer->FetchOdbc(operation->GetStatement(), named, all, maximumRows, force, &status.Text());
+    if (!operation->ReportFailedSql(status.Text())) {
+        buffer->FetchOdbc(operation->GetStatement(), named, all, maximumRows, force,
+                          &status.Text());
+    }
 }
 
 // ---- Lists ----

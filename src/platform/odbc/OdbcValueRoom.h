@@ -13,10 +13,10 @@ namespace platform {
 
 // The longest text of a 64-bit integer: a sign and nineteen digits.
 inline constexpr int32_t kOdbcIntegerTextRoom = 20;
-// The room for a time of day as text, which keeps the fraction of a second that the C type of
-// a time has no field for: "hh:mm:ss", a point and nine decimals, and room for a driver's own
-// additions (a time zone).
-inline constexpr int32_t kOdbcTimeTextRoom = 32;
+// The room for the text of a date, time, time stamp or floating-point number that comes as
+// text (OdbcHeldText.h): a time stamp with nine decimals and a time zone, the longest text of a
+// double, and room for a driver's own additions and for a text that the column holds instead.
+inline constexpr int32_t kOdbcHeldTextRoom = 64;
 
 // Whether the SQL type (the standard's codes) is one of the text types, narrow or wide.
 bool IsOdbcTextType(int sqlType);

@@ -159,42 +159,23 @@ std::string CMornikDoc::CellText(const DbColumn& column) const {
     if (column.IsNull()) {
         return kNullCell;
     }
-    char text[64];
-    switch (column.Info().cType) {
-        case SQL_C_CHAR:
-        case SQL_C_BINARY: {
-            std::string value;
-            column.ToText(value);
-            value.resize(std::min(value.find('\0'), value.size()));
-            if (value.size() > kMaxCellText) {
-                value.resize(platform::WholeCharactersLength(
-                    std::string_view(value).substr(0, kMaxCellText)));
-            }
-            return value;
-        }
-        case SQL_C_FLOAT:
-        case SQL_C_DOUBLE:
-            // The export's text: six digits of an exponent form would show another number.
-            return TextOf(&column);
-        case SQL_C_DATE: {
-            DbDate date;
-            column.ToDate(date);
-            return DateText(date);
-        }
-        case SQL_C_TIME: {
-            DbTime time;
-            column.ToTime(time);
-            return TimeText(time);
-        }
-        case SQL_C_TIMESTAMP: {
-            DbTimestamp timestamp;
-            column.ToTimestamp(timestamp);
-            std::snprintf(text, sizeof text, ".%09u", timestamp.fraction);
-            return DateText(timestamp.date) + " " + TimeText(timestamp.time) + text;
-        }
-        default:
-            return {};
+    // Every result column comes as text or bytes; a time stamp is shown with a blank after its
+    // date. A REAL, FLOAT or DOUBLE shows the export's text: six digits of an exponent form
+    // would show another number.
+    DbTimestamp timestamp;
+    if (column.HeldKind() == platform::OdbcHeldKind::Timestamp && column.ToTimestamp(timestamp)) {
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, ".%09u", timestamp.fraction);
+        return DateText(timestamp.date) + " " + TimeText(timestamp.time) + fraction;
     }
+    std::string value;
+    column.ToText(value);
+    value.resize(std::min(value.find('\0'), value.size()));
+    if (value.size() > kMaxCellText) {
+        value.resize(
+            platform::WholeCharactersLength(std::string_view(value).substr(0, kMaxCellText)));
+    }
+    return value;
 }
 
 }  // namespace mornik

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/odbc/OdbcHeldText.h"
 #include "platform/odbc/OdbcValueRoom.h"
 #include "platform/text/DateTimeReading.h"
 #include "platform/text/DecimalText.h"
@@ -120,13 +121,11 @@ bool MapResultType(DbColumnInfo& description) {
             description.cType = SQL_C_CHAR;
             description.bufferSize = platform::kOdbcIntegerTextRoom;
             return true;
-        case SQL_TIME:
-        case SQL_TYPE_TIME:
-            // The C type of a time has no fraction of a second: its text keeps it.
-            description.cType = SQL_C_CHAR;
-            description.bufferSize = platform::kOdbcTimeTextRoom;
-            return true;
         default:
+            if (platform::OdbcHeldKindOf(description.sqlType) != platform::OdbcHeldKind::None) {
+                description.cType = SQL_C_CHAR;
+                description.bufferSize = platform::kOdbcHeldTextRoom;
+            }
             return true;
     }
 }

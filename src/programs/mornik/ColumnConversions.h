@@ -17,8 +17,9 @@ struct DbTimestamp;
 bool MapSqlType(DbColumnInfo& description);
 // The same for a result column, whose integers and bits come as text: a driver may deliver more
 // than the declared type holds (SQLite keeps any 64-bit integer in a SMALLINT, INTEGER or BIT
-// column, and its driver turns every one but 0 into a bit of 1). A time comes as text too, with
-// its fraction of a second.
+// column, and its driver turns every one but 0 into a bit of 1). Dates, times, time stamps and
+// floating-point numbers come as text too (platform/odbc/OdbcHeldText.h): a driver's conversion
+// to their C types would change what the column holds.
 bool MapResultType(DbColumnInfo& description);
 
 // The text of a REAL, FLOAT or DOUBLE value: the engine's number text (platform::DecimalText,

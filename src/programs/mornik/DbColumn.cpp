@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/odbc/OdbcHeldText.h"
 #include "platform/odbc/OdbcTimestampFraction.h"
 #include "platform/odbc/OdbcValueRoom.h"
 #include "platform/text/DecimalReading.h"
@@ -22,9 +23,9 @@ namespace {
 
 // The least block a result column gets, whatever its type.
 constexpr size_t kLeastResultBlock = 4;
-// The exact number types and bits, which a result column takes as text: a cut one would read as
+// The number types and bits, which a result column takes as text: a cut one would read as
 // another number.
-bool IsExactNumber(int16_t sqlType) {
+bool IsNumber(int16_t sqlType) {
     switch (sqlType) {
         case SQL_NUMERIC:
         case SQL_DECIMAL:
@@ -33,6 +34,9 @@ bool IsExactNumber(int16_t sqlType) {
         case SQL_SMALLINT:
         case SQL_TINYINT:
         case SQL_BIT:
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
             return true;
         default:
             return false;
@@ -153,7 +157,7 @@ bool DbColumn::LimitLength() {
 }
 
 bool DbColumn::MustNotBeCut() const {
-    return info.cType == SQL_C_BINARY || (info.cType == SQL_C_CHAR && IsExactNumber(info.sqlType));
+    return info.cType == SQL_C_BINARY || (info.cType == SQL_C_CHAR && IsNumber(info.sqlType));
 }
 
 std::string_view DbColumn::StoredText() const {
@@ -164,10 +168,55 @@ std::string_view DbColumn::StoredText() const {
     return {block.data(), static_cast<size_t>(length)};
 }
 
+platform::OdbcHeldKind DbColumn::HeldKind() const {
+    return info.cType == SQL_C_CHAR ? platform::OdbcHeldKindOf(info.sqlType)
+                                    : platform::OdbcHeldKind::None;
+}
+
+bool DbColumn::ReadHeldDateTime(DbTimestamp& timestamp) const {
+    platform::DateTimeParts parts;
+    if (!platform::ReadOdbcDateTime(HeldKind(), StoredText(), parts)) {
+        return false;
+    }
+    timestamp = {{static_cast<int16_t>(parts.year), static_cast<int16_t>(parts.month),
+                  static_cast<int16_t>(parts.day)},
+                 {static_cast<int16_t>(parts.hour), static_cast<int16_t>(parts.minute),
+                  static_cast<int16_t>(parts.second)},
+                 parts.nanoseconds};
+    return true;
+}
+
 bool DbColumn::ToText(std::string& text) const {
     if (IsNull()) {
         text.clear();
         return false;
+    }
+    // A value held as text that its type does not read stays the text it is.
+    DbTimestamp stamp;
+    double number = 0;
+    switch (HeldKind()) {
+        case platform::OdbcHeldKind::Date:
+            if (ReadHeldDateTime(stamp)) {
+                text = Printed("%04d-%02d-%02d", stamp.date.year, stamp.date.month, stamp.date.day);
+                return true;
+            }
+            break;
+        case platform::OdbcHeldKind::Timestamp:
+            if (ReadHeldDateTime(stamp)) {
+                text = Printed("%04d-%02d-%02d-%02d:%02d:%02d.%09ld", stamp.date.year,
+                               stamp.date.month, stamp.date.day, stamp.time.hour, stamp.time.minute,
+                               stamp.time.second, static_cast<long>(stamp.fraction));
+                return true;
+            }
+            break;
+        case platform::OdbcHeldKind::Floating:
+            if (platform::ReadOdbcFloating(StoredText(), number)) {
+                text = FormatDouble(number);
+                return true;
+            }
+            break;
+        default:
+            break;
     }
     switch (info.cType) {
         case SQL_C_CHAR:
@@ -239,6 +288,10 @@ bool DbColumn::ToLong(int32_t& value) const {
     if (IsNull()) {
         return false;
     }
+    if (HeldKind() == platform::OdbcHeldKind::Floating) {
+        double number = 0;
+        return platform::ReadOdbcFloating(StoredText(), number) && FitsLong(number, value);
+    }
     if (info.cType == SQL_C_CHAR) {
         int64_t number = 0;
         const bool read =
@@ -265,6 +318,9 @@ bool DbColumn::ToDouble(double& value) const {
     value = 0;
     if (IsNull()) {
         return false;
+    }
+    if (HeldKind() == platform::OdbcHeldKind::Floating) {
+        return platform::ReadOdbcFloating(StoredText(), value);
     }
     if (info.cType == SQL_C_CHAR) {
         return platform::ReadNumberText(StoredText(), value);
@@ -312,6 +368,8 @@ bool DbColumn::ToTimestamp(DbTimestamp& timestamp) const {
         return false;
     }
     switch (info.cType) {
+        case SQL_C_CHAR:
+            return ReadHeldDateTime(timestamp);
         case SQL_C_DATE:
             timestamp.date = DateOf(Stored<SQL_DATE_STRUCT>());
             return true;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/odbc/OdbcHeldText.h"
 #include "programs/mornik/DbColumnInfo.h"
 
 namespace mornik {
@@ -68,7 +69,11 @@ public:
     bool ToDouble(double& value) const;
     bool ToDate(DbDate& date) const;
     bool ToTime(DbTime& time) const;
+    // Reads a date, time or time stamp that comes as text (a result column's) as its type.
     bool ToTimestamp(DbTimestamp& timestamp) const;
+    // The type of a result column of a typed SQL type that comes as its text; None for the
+    // others.
+    platform::OdbcHeldKind HeldKind() const;
 
     // Stores a parameter value read from the text. False, and the parameter NULL rather than
     // another value, when the C type takes no text, a text is longer than the buffer, the text
@@ -90,6 +95,9 @@ private:
     template <typename T>
     void Store(const T& value);
     std::string_view StoredText() const;
+    // The text of a DATE, TIME or TIMESTAMP result column read as its type; false for a text
+    // that does not read so.
+    bool ReadHeldDateTime(DbTimestamp& timestamp) const;
     // The value of a numeric, date or time buffer as a number (a date as yyyymmdd, a time as
     // hhmmss); none for the other C types.
     std::optional<double> StoredNumber() const;

@@ -3,9 +3,10 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
+#include <cstdint>
+#include <string>
 
+#include "platform/odbc/OdbcColumnName.h"
 #include "programs/mornik/ColumnConversions.h"
 #include "programs/mornik/DbConnection.h"
 #include "programs/mornik/DbEnvironment.h"
@@ -13,8 +14,6 @@
 namespace mornik {
 
 namespace {
-
-constexpr SQLSMALLINT kColumnNameSize = 128;
 
 std::string TooLongMessage(const DbColumnInfo& column) {
     return "The value of column " + std::to_string(column.number) + " (" + column.name +
@@ -89,36 +88,22 @@ bool DbStatement::Describe(int32_t number, DbColumnInfo& description) {
         description = bound->Info();
         return true;
     }
-    std::string name(kColumnNameSize, '\0');
-    SQLSMALLINT nameLength = 0;
+    std::string name;
     SQLSMALLINT sqlType = 0;
     SQLULEN precision = 0;
     SQLSMALLINT scale = 0;
     SQLSMALLINT nullable = 0;
-    const auto describe = [&] {
-        return SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number),
-                              reinterpret_cast<SQLCHAR*>(name.data()),
-                              static_cast<SQLSMALLINT>(name.size()), &nameLength, &sqlType,
-                              &precision, &scale, &nullable);
-    };
-    SQLRETURN returnCode = describe();
-    // A name that fills the buffer may have been cut (a driver may say so only by filling it):
-    // it is asked for again with more room, so that the /c line and the line of a cut value
-    // name the column whole.
-    constexpr size_t kLargestNameBuffer = std::numeric_limits<SQLSMALLINT>::max();
-    while (SQL_SUCCEEDED(returnCode) && static_cast<size_t>(nameLength) + 1 >= name.size() &&
-           name.size() < kLargestNameBuffer) {
-        name.assign(std::min(std::max(name.size() * 2, static_cast<size_t>(nameLength) + 2),
-                             kLargestNameBuffer),
-                    '\0');
-        returnCode = describe();
-    }
+    // The /c line and the line of a cut value name the column whole.
+    const SQLRETURN returnCode = platform::DescribeWholeColumnName(
+        name, [&](SQLCHAR* buffer, SQLSMALLINT size, SQLSMALLINT& nameLength) {
+            return SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(number), buffer, size,
+                                  &nameLength, &sqlType, &precision, &scale, &nullable);
+        });
     if (!DbEnvironment::Instance().Check(returnCode, owner->Handle(), handle)) {
         return false;
     }
     description = {};
     description.number = number;
-    name.resize(strnlen(name.data(), name.size()));
     description.name = std::move(name);
     description.sqlType = sqlType;
     description.precision = static_cast<uint32_t>(std::min<SQLULEN>(precision, UINT32_MAX));
