@@ -169,14 +169,9 @@ TEST_P(FrelkAppDisplayLoss, EndsTheProgramWithItsRunsLines) {
     ExpectALostDisplayEndsTheRun(screen, *program, GetParam(), directory, log, errors, "FrelkApp");
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, FrelkAppDisplayLoss, ::testing::ValuesIn(kRunsUp),
-                         [](const ::testing::TestParamInfo<RunUp>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Runs, FrelkAppDisplayLoss, ::testing::ValuesIn(kRunsUp), ParamName());
 
 INSTANTIATE_TEST_SUITE_P(Events, FrelkAppConsoleEvent, ::testing::ValuesIn(kConsoleEvents),
-                         [](const ::testing::TestParamInfo<ConsoleEvent>& info) {
-                             return std::string(info.param.name);
-                         });
+                         ParamName());
 
 }  // namespace

@@ -469,9 +469,7 @@ TEST_P(FrelkWinConsoleEvent, EndsTheProgramWithItsRunWaitingInAMessageBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, FrelkWinConsoleEvent, ::testing::ValuesIn(kConsoleEvents),
-                         [](const ::testing::TestParamInfo<ConsoleEvent>& info) {
-                             return std::string(info.param.name);
-                         });
+                         ParamName());
 
 // A console event while the script editor of F3 is open ends FrelkWin at once, as a program that
 // the signal ended, without waiting for the editor, which goes on.
@@ -517,9 +515,7 @@ TEST_P(FrelkWinEditorOpen, AConsoleEventEndsTheProgramAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Events, FrelkWinEditorOpen,
                          ::testing::Values(ConsoleEvent{"SIGTERM", SIGTERM},
                                            ConsoleEvent{"SIGHUP", SIGHUP}),
-                         [](const ::testing::TestParamInfo<ConsoleEvent>& info) {
-                             return std::string(info.param.name);
-                         });
+                         ParamName());
 
 // The X server ends while a run is up, in a message box or in a loop that shows nothing: FrelkWin
 // ends as on a console event, the run cancelled and its log closed with the cancel's and the
@@ -546,10 +542,7 @@ TEST_P(FrelkWinDisplayLoss, EndsTheProgramWithItsRunsLines) {
     ExpectALostDisplayEndsTheRun(screen, *program, GetParam(), directory, log, errors, "FrelkWin");
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, FrelkWinDisplayLoss, ::testing::ValuesIn(kRunsUp),
-                         [](const ::testing::TestParamInfo<RunUp>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Runs, FrelkWinDisplayLoss, ::testing::ValuesIn(kRunsUp), ParamName());
 
 // Registration needs no display and opens no window.
 TEST(FrelkWinRegistration, RegistersAndUnregistersAsALocalServer) {

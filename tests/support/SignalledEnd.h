@@ -36,6 +36,14 @@ inline void PrintTo(const ConsoleEvent& event, std::ostream* out) {
     *out << event.name;
 }
 
+// The name a parameterised test's case takes from its parameter's `name`.
+struct ParamName {
+    template <typename Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+        return std::string(info.param.name);
+    }
+};
+
 // A script that writes its file `ready` and then waits in a message box; it logs "answered"
 // only once the box has been answered.
 inline std::string WriteScriptWaitingInABox(const TempDirectory& directory) {
