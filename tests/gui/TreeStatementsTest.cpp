@@ -82,6 +82,28 @@ TEST_F(TreeStatementsTest, ARecursiveEntryQueuesTheProceduresOfTheEntriesBelowIt
     EXPECT_EQ(observer.windowsShown, 1);
 }
 
+// CLEAR forgets the entries and the title: the window shows only what came after it, titled
+// with the tree's name in capitals.
+TEST_F(TreeStatementsTest, ClearForgetsTheEntriesAndTheTitle) {
+    observer.OnWindow([](GuiWindowProbe& window) {
+        EXPECT_TRUE(window.ShowsText("after"));
+        EXPECT_FALSE(window.ShowsText("before"));
+        EXPECT_FALSE(window.ShowsText("below"));
+        EXPECT_FALSE(window.ShowsText("Old title"));
+        EXPECT_TRUE(window.ShowsText("T"));
+        window.Close();
+    });
+    const std::string body =
+        "TREE \"t\" TITLE \"Old title\";"
+        "TREE \"t\" ADD \"before\";"
+        "TREE \"t\" ADD \"below\" LEVEL 1;"
+        "TREE \"t\" CLEAR;"
+        "TREE \"t\" ADD \"after\";"
+        "TREE \"t\" SHOW;";
+    ASSERT_EQ(script.Run(WithProcedures(body).c_str()), 0) << script.message.GetText();
+    EXPECT_EQ(observer.windowsShown, 1);
+}
+
 // A procedure that clears its tree while events of the tree are queued: they are dropped.
 TEST_F(TreeStatementsTest, ClearingTheTreeDropsItsQueuedEvents) {
     observer.OnWindow([](GuiWindowProbe& window) { window.ClickItem("group", GuiClick::Left); });
