@@ -491,16 +491,17 @@ TEST_P(FrelkWinEditorOpen, AConsoleEventEndsTheProgramAtOnce) {
     VirtualScreen screen(directory, FRELK_X11_LEAK_SUPPRESSIONS);
     ASSERT_TRUE(screen.IsUp()) << "Xvfb gave no display";
     const std::unique_ptr<StartedProgram> program = screen.Start({FRELK_WIN_PROGRAM, script});
-    // F3 reaches the script's window only once it is up and drawn; a second press while the
-    // editor is open waits, as all input does, until the editor has ended.
+    // F3 reaches the script's window only once it is up and drawn, which a loaded machine may
+    // take long for: it is pressed again every few seconds until the editor runs. A press while
+    // the editor is open waits, as all input does, until the editor has ended.
     ASSERT_TRUE(screen.WaitForScreen([](const QImage&) { return true; }));
     bool editorUp = false;
-    for (int press = 0; press < 3 && !editorUp; ++press) {
+    for (int press = 0; press < 30 && !editorUp; ++press) {
         ASSERT_TRUE(screen.Focus("FrelkWin"));
         screen.Press({"F3"});
-        editorUp = WaitForFileText(editorProcess, "\n", std::chrono::seconds(20));
+        editorUp = WaitForFileText(editorProcess, "\n", std::chrono::seconds(3));
     }
-    ASSERT_TRUE(editorUp);
+    ASSERT_TRUE(editorUp) << "the editor did not start";
     const pid_t editing = std::stoi(ReadFileBytes(editorProcess));
 
     const std::optional<int> exitCode =
