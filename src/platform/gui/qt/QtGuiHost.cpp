@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -110,6 +111,10 @@ void QtGuiHost::RunApplication() {
         serving = &loop;
         loop.exec();
         serving = nullptr;
+        // The pixmap cache's flush timer belongs to this thread, but the cache itself ends with
+        // the process's statics, on the program's thread; emptied while nothing is shown, it
+        // holds no timer then.
+        QPixmapCache::clear();
         lock.lock();
     }
 }
