@@ -416,6 +416,17 @@ TEST(SapGatewaySettingsTest, ReadsTheOptionsWithTheirDefaults) {
               "-j \"5min\" is not a whole number up to 2147483647");
     EXPECT_EQ(SapGatewaySettings::Read("", "", "1.5", "", "").refusal,
               "-l \"1.5\" is not a whole number up to 2147483647");
+    // A port given is one a connection takes; without one each call names its own.
+    for (const char* port : {"", "1", "65535"}) {
+        const SapGatewaySettings settings = SapGatewaySettings::Read("", "", "", "", port);
+        EXPECT_EQ(settings.refusal, "") << port;
+        EXPECT_EQ(settings.port, port);
+    }
+    for (const char* port : {"0", "-1", "65536", "abc"}) {
+        EXPECT_EQ(SapGatewaySettings::Read("", "", "", "", port).refusal,
+                  "-t \"" + std::string(port) + "\" is not a whole number from 1 to 65535")
+            << port;
+    }
 }
 
 TEST(RfcFrameTest, DecodesWhatItEncodesAndRefusesCutItems) {

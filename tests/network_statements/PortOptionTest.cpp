@@ -4,7 +4,7 @@
 
 namespace {
 
-// A port is read whole; an empty text leaves the caller's default, while a text that is not one
+// A port is read whole; an empty text or 0 leaves the caller's default, while a text that is not one
 // whole number from 0 to 65535 is refused with its reason, never cut to another port or read
 // from its start.
 TEST(PortOptionTest, APortIsReadWholeOrRefused) {
@@ -32,6 +32,35 @@ TEST(PortOptionTest, APortIsReadWholeOrRefused) {
     for (const auto& c : cases) {
         OptionNumbers numbers;
         EXPECT_EQ(PortOption::Read(TextString(c.text), numbers), c.port) << c.text;
+        EXPECT_EQ(numbers.Refusal().GetText(), std::string(c.refusal)) << c.text;
+    }
+}
+
+// Where every port of 0 or less asks for the statement's default (EXTERNAL PORT and LINK, FTP
+// CONNECT, MAIL SERVER), any whole number below 1 gives 0, however far below; a number beyond
+// 65535 and a text that is no whole number are still refused.
+TEST(PortOptionTest, WherePortsOfZeroOrLessAskForTheDefaultEachGivesZero) {
+    const struct {
+        const char* text;
+        int32_t port;
+        const char* refusal;
+    } cases[] = {
+        {"", 0, ""},
+        {"0", 0, ""},
+        {"-1", 0, ""},
+        {" -70000 ", 0, ""},
+        {"-1E30", 0, ""},
+        {"1", 1, ""},
+        {"65535", 65535, ""},
+        {"65536", 0, "PORT \"65536\" is not a whole number up to 65535"},
+        {"abc", 0, "PORT \"abc\" is not a whole number up to 65535"},
+        {"-1.5", 0, "PORT \"-1.5\" is not a whole number up to 65535"},
+        {"-21abc", 0, "PORT \"-21abc\" is not a whole number up to 65535"},
+    };
+    for (const auto& c : cases) {
+        OptionNumbers numbers;
+        EXPECT_EQ(PortOption::ReadDefaultingBelowOne(TextString(c.text), numbers), c.port)
+            << c.text;
         EXPECT_EQ(numbers.Refusal().GetText(), std::string(c.refusal)) << c.text;
     }
 }
