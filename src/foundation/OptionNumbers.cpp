@@ -35,6 +35,18 @@ int32_t OptionNumbers::Port(const TextString& text, const char* name, int32_t lo
     return static_cast<int32_t>(Whole(text, name, lowest, kLargestPort));
 }
 
+int32_t OptionNumbers::PortDefaultingBelowOne(const TextString& text, const char* name) {
+    double value = 0;
+    if (text.IsEmpty()) {
+        return 0;
+    }
+    if (platform::ReadWholeNumberText(text.GetView(), value) && value <= kLargestPort) {
+        return value > 0 ? static_cast<int32_t>(value) : 0;
+    }
+    Refuse(text, name, "a whole number", std::numeric_limits<int64_t>::min(), kLargestPort);
+    return 0;
+}
+
 int64_t OptionNumbers::Integer(const TextString& text, const char* name, int64_t low, int64_t high,
                                int64_t fallback) {
     int64_t value = 0;

@@ -24,6 +24,10 @@ public:
     // number beyond would be cut to another port: 'PORT "70000" is not a whole number from 0 to
     // 65535'. An empty text gives 0.
     int32_t Port(const TextString& text, const char* name, int32_t lowest = 0);
+    // The same where the option gives every port of 0 or less its default: any whole number up
+    // to 65535, one of 0 or less (however far below) given as 0; 'PORT "70000" is not a whole
+    // number up to 65535'.
+    int32_t PortDefaultingBelowOne(const TextString& text, const char* name);
     static constexpr int32_t kLargestPort = 65535;
     // The same where the option's reading is atol's: an integer written as digits ("3E1", which
     // atol reads as 3, is refused), as in 'DECIMALS "3E1" is not an integer up to 30'.

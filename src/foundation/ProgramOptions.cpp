@@ -216,7 +216,7 @@ bool ProgramOptions::ReadControlFile(const char* fileName) {
             ok = ParseLine(line.GetText()) && ok;
         }
     }
-    return ok;
+    return ok && !reader.RefusedALongLine();
 }
 
 void ProgramOptions::WriteUsage(TextLineWriter& writer) const {

@@ -37,9 +37,9 @@ public:
     bool ParseLine(const char* line);
     // Recognises a condition line and evaluates it into result; false when the line is none.
     bool EvaluateCondition(const char* line, bool& result);
-    // Reads a control file (empty name: the standard input). False when it cannot be opened or
-    // a line is neither empty, a comment, a condition nor an assignment; every line is still
-    // read.
+    // Reads a control file (empty name: the standard input). False when it cannot be opened, a
+    // line is neither empty, a comment, a condition nor an assignment (every line is still
+    // read), or a device or FIFO gives a line beyond the bound (the reading ends there).
     bool ReadControlFile(const char* fileName);
     // Explains the control-file format and lists the options with their types and defaults.
     void WriteUsage(TextLineWriter& writer) const;

@@ -1,9 +1,23 @@
 #include "foundation/TextLineWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/files/NamedFileOpen.h"
+
+// The file is the program's own output: a FIFO of its name is refused, never waited for.
 TextLineWriter::TextLineWriter(const char* fileName, bool append, bool binary) {
     if (fileName != nullptr && fileName[0] != '\0') {
-        char mode[3] = {append ? 'a' : 'w', binary ? 'b' : '\0', '\0'};
-        stream = fopen(fileName, mode);
+        std::string refusal;
+        const int file = platform::OpenOwnOutputFile(
+            fileName, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), refusal);
+        const char mode[3] = {append ? 'a' : 'w', binary ? 'b' : '\0', '\0'};
+        stream = file >= 0 ? platform::OpenDescriptorStream(file, mode) : nullptr;
+        if (file >= 0 && stream == nullptr) {
+            close(file);
+        }
     } else {
         stream = stdout;
         standardOutput = true;

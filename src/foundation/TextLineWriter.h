@@ -8,8 +8,9 @@
 // feed. Write errors of the stream are ignored; a writer whose file did not open writes nothing.
 class TextLineWriter {
 public:
-    // A non-empty name is opened for writing ("w", or "a" with append; "b" added with binary);
-    // a null or empty name writes to the standard output, which is never closed.
+    // A non-empty name is opened for writing ("w", or "a" with append; "b" added with binary)
+    // as the program's own output, a FIFO, a socket or a folder of that name refused; a null or
+    // empty name writes to the standard output, which is never closed.
     TextLineWriter(const char* fileName, bool append, bool binary);
     ~TextLineWriter();
     TextLineWriter(const TextLineWriter&) = delete;

@@ -1,10 +1,13 @@
 #include "foundation/TextLineReader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/tasking/EventObject.h"
+#include "platform/tasking/ThreadStop.h"
 #include "support/TempDirectory.h"
 #include "support/TextBytes.h"
 
@@ -40,6 +43,25 @@ TEST(TextLineReaderTest, ReadsLinesWithOrWithoutFinalLineEnd) {
         TextString line;
         EXPECT_FALSE(reader.ReadLine(line));
     }
+}
+
+// A device that never ends a line ends the reading at the bound of a file that is not a regular
+// one, where its line grew without end; a FIFO that no one writes is waited for only until the
+// thread's stop.
+TEST(TextLineReaderTest, ADeviceOrFifoHoldsTheReaderOnlyWithinItsBounds) {
+    TextLineReader device("/dev/zero");
+    ASSERT_TRUE(device.IsOpen());
+    TextString line;
+    EXPECT_FALSE(device.ReadLine(line));
+    EXPECT_TRUE(device.RefusedALongLine());
+
+    TempDirectory dir;
+    const std::string fifo = dir.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    platform::EventObject stop(true, true);
+    const platform::ThreadStopScope stopped(&stop);
+    const TextLineReader waiting(fifo.c_str());
+    EXPECT_FALSE(waiting.IsOpen());
 }
 
 TEST(TextLineReaderTest, MissingFileReadsNothing) {

@@ -1,6 +1,7 @@
 #include "foundation/TextLineWriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -54,6 +55,18 @@ TEST(TextLineWriterTest, UnopenableFileWritesNothing) {
     writer.PutChar('c');
     EXPECT_EQ(0, writer.GetLineCount());
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The file is the program's own output: a FIFO of its name, which no one reads, is refused at
+// once where the open would wait for a reader for ever.
+TEST(TextLineWriterTest, AFifoIsRefusedNotWaitedFor) {
+    TempDirectory dir;
+    const std::string fifo = dir.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool append : {false, true}) {
+        TextLineWriter writer(fifo.c_str(), append, false);
+        EXPECT_FALSE(writer.IsOpen()) << append;
+    }
 }
 
 TEST(TextLineWriterTest, WithoutNameWritesToStandardOutputAndLeavesItOpen) {

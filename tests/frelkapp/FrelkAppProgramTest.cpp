@@ -19,6 +19,10 @@ const QRgb kNavy = qRgb(0, 0, 128);
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
 
+// A run that a cancel reaches ends within a second; one that it does not reach ends only once
+// the cancel's wait for it has given up, after 6 s.
+constexpr auto kWellWithinTheCancelsWait = std::chrono::seconds(5);
+
 // FrelkApp started on a virtual X server, with a registry and a folder of its own, and a control
 // file whose application "Demo" runs a script on F2.
 class FrelkAppProgram : public ::testing::Test {
@@ -29,9 +33,10 @@ protected:
         }
     }
 
-    void StartFrelkApp(const std::string& script) {
-        const std::string control =
-            directory.Write("app.ctl", "TITLE=Tools\nSCRIPT=" + script + "\nNAME=Demo\nKEY=F2\n");
+    // The control file's other settings, each a line, come before its application.
+    void StartFrelkApp(const std::string& script, const std::string& settings = "") {
+        const std::string control = directory.Write(
+            "app.ctl", "TITLE=Tools\n" + settings + "SCRIPT=" + script + "\nNAME=Demo\nKEY=F2\n");
         screen = std::make_unique<VirtualScreen>(directory, FRELK_X11_LEAK_SUPPRESSIONS);
         ASSERT_TRUE(screen->IsUp()) << "Xvfb gave no display";
         program = screen->Start({FRELK_APP_PROGRAM, control});
@@ -95,14 +100,17 @@ TEST_F(FrelkAppProgram, CancelEndsALoopOfMessageBoxes) {
 }
 
 // A template with two POPUP lines, cancelled while its first box waits: Ctrl+Q closes the box,
-// opens no second one, and the run's blue end line comes within a second, not after the
+// opens no second one, and the run's end line reaches its log within a second, not after the
 // cancel's wait for a run that does not stop has given up (6 s); the File menu opens at once.
+// The time is the log's, which a loaded machine delays far less than the screen's drawing, and
+// its bound lies between the two.
 TEST_F(FrelkAppProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) {
     const std::string script = directory.Write(
         "boxes.frk",
         "LIST T = \"+++POPUP first box\", \"line one\", \"+++POPUP second box\", \"line two\";\n"
         "MASK \"m\" SOURCE VAR T;\nMASK \"m\" GENERATE VAR R;\n");
-    ASSERT_NO_FATAL_FAILURE(StartFrelkApp(script));
+    const std::string log = directory.Path("run.log");
+    ASSERT_NO_FATAL_FAILURE(StartFrelkApp(script, "LOGFILE=" + log + "\n"));
 
     ASSERT_TRUE(screen->Focus("Tools - Demo"));
     screen->Press({"F2"});
@@ -110,16 +118,19 @@ TEST_F(FrelkAppProgram, CancelDuringTheFirstOfTwoTemplateBoxesEndsTheRunAtOnce) 
     ASSERT_TRUE(screen->Focus("Tools - Demo"));
     screen->Press({"ctrl+q"});
     const auto cancelled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForFileText(log, "End of Frelk execution", std::chrono::seconds(60)))
+        << ReadFileBytes(log);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, kWellWithinTheCancelsWait);
+    EXPECT_NE(ReadFileBytes(log).find("PROGRAM INTERRUPTED: Cancelled by user"), std::string::npos)
+        << ReadFileBytes(log);
     // The end line, at the left of the log: the box's blue icon may stay on the screen until
     // the window has drawn over it.
     const std::optional<QImage> ended = screen->WaitForScreen([this](const QImage& image) {
         return ShowsColour(image.copy(0, 0, 200, image.height()), kBlue) && !screen->Shows("Frelk");
     });
-    const auto took = std::chrono::steady_clock::now() - cancelled;
     ASSERT_TRUE(ended.has_value());
     QDir().mkpath(FRELK_SCREENSHOTS);
     EXPECT_TRUE(ended->save(FRELK_SCREENSHOTS "/frelkapp-template-boxes-cancelled.png"));
-    EXPECT_LT(took, std::chrono::seconds(4));
 
     // The closed box may have taken the keyboard focus with it; the menu is FrelkApp's own.
     ASSERT_TRUE(screen->Focus("Tools - Demo"));

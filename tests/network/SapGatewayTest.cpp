@@ -416,6 +416,17 @@ TEST(SapGatewaySettingsTest, ReadsTheOptionsWithTheirDefaults) {
               "-j \"5min\" is not a whole number up to 2147483647");
     EXPECT_EQ(SapGatewaySettings::Read("", "", "1.5", "", "").refusal,
               "-l \"1.5\" is not a whole number up to 2147483647");
+    // A port given is one a connection takes; without one each call names its own.
+    for (const char* port : {"", "1", "65535"}) {
+        const SapGatewaySettings settings = SapGatewaySettings::Read("", "", "", "", port);
+        EXPECT_EQ(settings.refusal, "") << port;
+        EXPECT_EQ(settings.port, port);
+    }
+    for (const char* port : {"0", "-1", "65536", "abc"}) {
+        EXPECT_EQ(SapGatewaySettings::Read("", "", "", "", port).refusal,
+                  "-t \"" + std::string(port) + "\" is not a whole number from 1 to 65535")
+            << port;
+    }
 }
 
 TEST(RfcFrameTest, DecodesWhatItEncodesAndRefusesCutItems) {
@@ -494,6 +505,30 @@ TEST(SocketRfcPortTest, TellsAMessageCutShortFromTheEndOfTheConnection) {
 // The limit on a message under way is one on the gateway's silence: a call that keeps coming,
 // piece by piece over twice the limit, is taken (and refused, as no function is
 // installed).
+// A destination is registered only at a port a connection takes; one beyond, and a destination
+// the file lacks, fail the registration naming the file.
+TEST(SocketRfcPortTest, ADestinationNeedsAPortFrom1To65535) {
+    TempDirectory directory;
+    const std::string destinations =
+        directory.Write("saprfc.ini", "# name host port\nFAR 127.0.0.1 70000\nNONE 127.0.0.1 0\n");
+    SocketRfcPort port(destinations, 1);
+    const struct {
+        const char* destination;
+        std::string error;
+    } cases[] = {
+        {"-DFAR", "Destination FAR in " + destinations + " names no port from 1 to 65535: 70000"},
+        {"-DNONE", "Destination NONE in " + destinations + " names no port from 1 to 65535: 0"},
+        {"-DGONE", "Destination GONE not found in " + destinations},
+    };
+    for (const auto& test : cases) {
+        const std::string arguments[] = {"FrelkSap", test.destination};
+        EXPECT_EQ(port.RfcAccept(arguments), 0) << test.destination;
+        RfcErrorInfo error;
+        port.RfcLastError(error);
+        EXPECT_EQ(error.message, test.error);
+    }
+}
+
 TEST(SocketRfcPortTest, AMessageThatKeepsComingIsTaken) {
     TempDirectory directory;
     const std::string call = RfcFrame().Add("CALL").Add("Z_FRELKX").Encode();

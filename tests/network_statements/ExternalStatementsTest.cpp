@@ -21,7 +21,7 @@ protected:
             "OBJ EXTERNAL O FIELD \"gone\" GROUP \"closed\"; "
             "EXTERNAL PORT \"" +
             std::to_string(port) +
-            "\"; EXTERNAL OPEN GROUP \"g\" PASSWORD \"pw\" STATUS S; "
+            "\"; EXTERNAL PORT \"-1\"; EXTERNAL OPEN GROUP \"g\" PASSWORD \"pw\" STATUS S; "
             "EXTERNAL OPEN GROUP \"free\"; EXTERNAL PORT \"1\"; "
             "EXTERNAL OPEN GROUP \"closed\"; EXTERNAL CLOSE GROUP \"closed\";";
         ASSERT_EQ(exporter.Evaluate(script, "S"), "OK");
@@ -111,6 +111,23 @@ TEST_F(ExternalStatementsTest, FailuresReachStatus) {
     // A group opened without a password takes a link that gives none.
     EXPECT_EQ(linker.Variable("S8").GetText(), "OK");
     EXPECT_EQ(linker.Lines("D"), "OPEN");
+}
+
+// A link's port of 0 or less is the group server's standard port, this run's own here, which the
+// link refuses before it connects; a port beyond 65535 is refused.
+TEST(ExternalLinkPort, APortOfZeroOrLessIsTheStandardOne) {
+    InterpreterCoreScript script;
+    ASSERT_EQ(script.Run("EXTERNAL LINK \"a\" CONNECT \"localhost\" PORT \"0\" STATUS S1; "
+                         "EXTERNAL LINK \"b\" CONNECT \"localhost\" PORT \"-1\" STATUS S2; "
+                         "EXTERNAL LINK \"c\" CONNECT \"localhost\" PORT \"65536\" STATUS S3;"),
+              0)
+        << script.message.GetText();
+    for (const char* status : {"S1", "S2"}) {
+        EXPECT_EQ(script.Variable(status).GetText(),
+                  "Cannot proform external link to current instance")
+            << status;
+    }
+    EXPECT_EQ(script.Variable("S3").GetText(), "PORT \"65536\" is not a whole number up to 65535");
 }
 
 TEST_F(ExternalStatementsTest, PushedValuesReachTheLinkedObjectFields) {

@@ -152,7 +152,7 @@ TEST_P(FtpStatementsTest, FailuresReachStatus) {
 
 // Without PORT, or with a port that is not above 0, CONNECT reaches the standard FTP port.
 TEST(FtpStatements, WithoutAPortTheStandardFtpPortIsUsed) {
-    for (const char* port : {"", " PORT \"0\""}) {
+    for (const char* port : {"", " PORT \"0\"", " PORT \"-1\""}) {
         const LoopbackListener host(21);
         if (!host.IsListening()) {
             GTEST_SKIP() << "port 21 is taken or may not be opened here";

@@ -72,6 +72,7 @@ TEST_F(MailStatementsTest, DefaultsAndListAttachment) {
     // A letter of blanks leaves the body empty; addressees may come as a list and the copy
     // as a text. The attachments of a mail go with that mail only.
     EXPECT_EQ(Run("ADD \"a@x.test\" TO T; ADD \" b@x.test \" TO T; ADD \"u\" TO U; "
+                  "MAIL SERVER \"127.0.0.1\" PORT \"-1\"; "
                   "MAIL TO \"first@x.test\" ATTACH LIST(T); "
                   "MAIL TO LIST(T) CC \" c@x.test \" LETTER \"   \" ATTACH LIST(U) STATUS S;"),
               "OK");

@@ -47,12 +47,13 @@ void ObjLinkAction::Perform(ActionEnvironment& environment) {
                    alias.GetText());
 }
 
-// EXTERNAL PORT n: it has no STATUS, so a port that is not one whole number stops the program.
+// EXTERNAL PORT n: a port of 0 or less changes nothing; it has no STATUS, so a port that is not
+// one whole number up to 65535 stops the program.
 void ExternalPortoptAction::Perform(ActionEnvironment& environment) {
     TextString port;
     PopText(port);
     OptionNumbers numbers;
-    const int32_t number = PortOption::Read(port, numbers);
+    const int32_t number = PortOption::ReadDefaultingBelowOne(port, numbers);
     if (StoppedByRefusal(numbers)) {
         return;
     }
@@ -88,8 +89,8 @@ void ExternalLinkconnectAction::Perform(ActionEnvironment& environment) {
     const TextString group = environment.TakeText(OptionIndex::ExternalGroupAction);
     const TextString password = environment.TakeText(OptionIndex::ExternalPasswordAction);
     OptionNumbers numbers;
-    const int32_t port =
-        PortOption::Read(environment.TakeTextInPlace(OptionIndex::ExternalPortAction), numbers);
+    const int32_t port = PortOption::ReadDefaultingBelowOne(
+        environment.TakeTextInPlace(OptionIndex::ExternalPortAction), numbers);
     const int32_t reconnect = numbers.Whole32(
         environment.TakeTextInPlace(OptionIndex::ExternalReconnectAction), "RECONNECT");
     ScriptVariable* fields = environment.TakeSlot(OptionIndex::ExternalFieldsAction);

@@ -148,7 +148,7 @@ void FtpConnectAction::Perform(ActionEnvironment& environment) {
     PopText(host);
     FtpClient& client = PopSession(*this, environment);
     OptionNumbers numbers;
-    const int32_t port = PortOption::Read(portText, numbers);
+    const int32_t port = PortOption::ReadDefaultingBelowOne(portText, numbers);
     if (numbers.IsRefused()) {
         if (status != nullptr) {
             status->SetText(numbers.Refusal());

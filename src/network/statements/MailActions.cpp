@@ -5,8 +5,9 @@
 #include "network/statements/MailSettings.h"
 #include "network/statements/PortOption.h"
 
-// MAIL SERVER server [PORT p] [HOST h] [LOGIN l] [REPLY r] [ORG o] [XMAILER x]: it has no STATUS,
-// so a PORT that is not one whole number stops the program.
+// MAIL SERVER server [PORT p] [HOST h] [LOGIN l] [REPLY r] [ORG o] [XMAILER x]: a PORT of 0 or less
+// keeps the port; it has no STATUS, so a PORT that is not one whole number up to 65535 stops the
+// program.
 void MailServerAction::Perform(ActionEnvironment& environment) {
     const TextString port = environment.TakeText(OptionIndex::MailPortAction);
     const TextString host = environment.TakeText(OptionIndex::MailHostAction);
@@ -17,7 +18,7 @@ void MailServerAction::Perform(ActionEnvironment& environment) {
     TextString server;
     PopText(server);
     OptionNumbers numbers;
-    const int32_t number = PortOption::Read(port, numbers);
+    const int32_t number = PortOption::ReadDefaultingBelowOne(port, numbers);
     if (StoppedByRefusal(numbers)) {
         return;
     }

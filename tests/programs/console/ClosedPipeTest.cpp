@@ -327,7 +327,9 @@ TEST_F(ClosedPipeTest, MornikEndedByASignalLeavesNoNewFile) {
     }
 }
 
-// A port beyond 65535 is refused with the option's name, where it was cut or silently failed.
+// A port beyond 65535 is refused with the option's name, where it was cut or silently failed; a
+// program's port must be one a connection can take (FrelkSap -t 0 would call port 0), while a
+// statement's port of 0 or less keeps its default where the statement has one for it.
 TEST_F(ClosedPipeTest, APortBeyond65535IsRefusedWithItsOptionsName) {
     const ProgramRun broker = RunProgram(directory, FRELK_SERVICE_PROGRAM,
                                          {"FrelkService", "-e", "70000"}, "/dev/null", 60s);
@@ -337,19 +339,26 @@ TEST_F(ClosedPipeTest, APortBeyond65535IsRefusedWithItsOptionsName) {
                                          {"FrelkSend", "-t", "70000", "x"}, "/dev/null", 60s);
     EXPECT_EQ(sender.exitCode, 1);
     EXPECT_THAT(sender.out, HasSubstr("-t \"70000\" is not a whole number from 1 to 65535"));
-    const ProgramRun gateway =
-        RunProgram(directory, FRELK_SAP_PROGRAM, {"FrelkSap", "-t", "70000"}, "/dev/null", 60s);
-    EXPECT_EQ(gateway.exitCode, 1);
-    EXPECT_THAT(gateway.err, HasSubstr("-t \"70000\" is not a whole number from 0 to 65535"));
+    for (const char* port : {"70000", "0"}) {
+        const ProgramRun gateway =
+            RunProgram(directory, FRELK_SAP_PROGRAM, {"FrelkSap", "-t", port}, "/dev/null", 60s);
+        EXPECT_EQ(gateway.exitCode, 1);
+        EXPECT_THAT(gateway.err, HasSubstr("-t \"" + std::string(port) +
+                                           "\" is not a whole number from 1 to 65535"));
+    }
     const ProgramRun listen =
         RunProgram(directory, FRELK_PROGRAM,
                    {"Frelk", "-q",
                     "LISTEN CALL \"P\" PORT 70000 STATUS S; LOG S; X = \"x\";"
-                    " SEND LIST(X) TO \"127.0.0.1\" PORT 65536 STATUS S; LOG S;"},
+                    " SEND LIST(X) TO \"127.0.0.1\" PORT 65536 STATUS S; LOG S;"
+                    " EXTERNAL LINK \"L\" CONNECT \"localhost\" PORT 70000 STATUS S; LOG S;"
+                    " EXTERNAL LINK \"L\" CONNECT \"localhost\" PORT -1 STATUS S; LOG S;"},
                    "/dev/null", 60s);
     EXPECT_EQ(listen.out,
               "PORT \"70000\" is not a whole number from 0 to 65535\n"
-              "PORT \"65536\" is not a whole number from 0 to 65535\n");
+              "PORT \"65536\" is not a whole number from 0 to 65535\n"
+              "PORT \"70000\" is not a whole number up to 65535\n"
+              "Cannot proform external link to current instance\n");
 }
 
 }  // namespace

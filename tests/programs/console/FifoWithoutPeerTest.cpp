@@ -133,6 +133,28 @@ TEST_F(FifoWithoutPeerTest, TheBrokersLogAndTraceRefuseAFifoAndItsStopsEndIt) {
     }
 }
 
+// The SAP gateway's destination file is read as the other named files are: a FIFO's writer is
+// waited for only until a stop, which ends the program as ever, and a device that never ends a
+// line is refused at the line bound, the gateway then ending by itself with the reason.
+TEST_F(FifoWithoutPeerTest, TheGatewaysDestinationFileHoldsItOnlyUntilAStop) {
+    setenv("FRELK_SAPRFC_INI", fifo.c_str(), 1);
+    BackgroundProgram waiting(FRELK_SAP_PROGRAM, directory, {"FrelkSap"});
+    ASSERT_TRUE(ComesToItsWait(waiting, "Frelk developers\n")) << waiting.Output();
+    const auto signalled = std::chrono::steady_clock::now();
+    waiting.Signal(SIGTERM);
+    EXPECT_EQ(waiting.Wait(20s), 0) << waiting.Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, kEndAfterSignal);
+    EXPECT_THAT(waiting.Output(), HasSubstr("Stop service command received"));
+
+    setenv("FRELK_SAPRFC_INI", "/dev/zero", 1);
+    const ProgramRun endless =
+        RunProgram(directory, FRELK_SAP_PROGRAM, {"FrelkSap"}, "/dev/null", 60s);
+    unsetenv("FRELK_SAPRFC_INI");
+    EXPECT_EQ(endless.exitCode, 0);
+    EXPECT_THAT(endless.out, HasSubstr("SAP error: RfcAccept message: Cannot read /dev/zero: "
+                                       "Line 1 is longer than 65536 bytes\n"));
+}
+
 // Every statement that opens a named file waits for the FIFO's peer until a signal stops the
 // run, which ends it with its message; so do the output and input files of the console
 // programs, which end by the signal. The programs run side by side, a few at a time.

@@ -11,6 +11,7 @@
 #include "foundation/ExternalFile.h"
 #include "foundation/ExternalFileException.h"
 #include "platform/dispatch/DispatchDriver.h"
+#include "platform/tasking/ThreadStop.h"
 #include "programs/network/FrelkX/FrelkXIdentifiers.h"
 #include "programs/network/sap/GatewayPause.h"
 #include "programs/network/sap/RfcTable.h"
@@ -83,6 +84,7 @@ SapGatewayApp::SapGatewayApp(RfcPort& rfc, GatewayPause& pause, SapGatewaySettin
       createControl(std::move(createControl)) {}
 
 int32_t SapGatewayApp::Run() {
+    const platform::ThreadStopScope runStop(&stopSignal);
     do {
         ServeConnection();
     } while (settings.pauseMs > 0 && !stopped &&
@@ -95,6 +97,7 @@ int32_t SapGatewayApp::Run() {
 // before ends the call that waits.
 void SapGatewayApp::Stop() {
     stopped = true;
+    stopSignal.Set();
     pause.Stop();
     {
         std::lock_guard guard(controlLock);

@@ -8,6 +8,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/Ref.h"
+#include "platform/tasking/EventObject.h"
 
 #include "programs/network/sap/RfcPort.h"
 #include "programs/network/sap/SapGatewaySettings.h"
@@ -89,6 +90,9 @@ private:
     bool inCall = false;
     std::string lastSapError;
     std::atomic<bool> stopped{false};
+    // Set by Stop: Run names it the thread's stop, which ends the wait of a named file's open or
+    // read (a FIFO or device as the destination file).
+    platform::EventObject stopSignal{true, false};
     std::mutex controlLock;
     // The control of the call under way; null between calls.
     platform::Ref<platform::Dispatch> callControl;

@@ -27,7 +27,7 @@ SapGatewaySettings SapGatewaySettings::Read(const char* destination, const char*
     settings.pauseMs =
         std::max<int64_t>(numbers.Whole32(TextString(interval), "-j"), 0) * kMillisecondsPerMinute;
     settings.timeoutSeconds = numbers.Whole32(TextString(timeout), "-l");
-    numbers.Port(TextString(port), "-t");
+    numbers.Port(TextString(port), "-t", 1);
     settings.refusal = numbers.Refusal().GetText();
     if (settings.timeoutSeconds < 1) {
         settings.timeoutSeconds = kDefaultTimeoutSeconds;

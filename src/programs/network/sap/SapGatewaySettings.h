@@ -11,8 +11,8 @@ struct SapGatewaySettings {
 
     // From the option values as given (empty when an option is absent): the destination (-n),
     // the interval in minutes (-j), the call time-out in seconds (-l), the broker's host (-i)
-    // and port (-t). An interval or time-out that is not one whole number, and a port that is not
-    // one from 0 (the port the call names) to 65535, are refused.
+    // and port (-t; without it each call names its port). An interval or time-out that is not one
+    // whole number, and a port given that is not one from 1 to 65535, are refused.
     static SapGatewaySettings Read(const char* destination, const char* interval,
                                    const char* timeout, const char* host, const char* port);
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "foundation/ExternalFile.h"
+#include "foundation/ExternalFileException.h"
 #include "network/GetIpErrorMessage.h"
 #include "platform/sockets/SocketError.h"
 #include "platform/text/DecimalReading.h"
@@ -25,6 +26,9 @@ constexpr const char* kExport = "EXPORT";
 constexpr const char* kTable = "TABLE";
 constexpr std::string_view kDestinationPrefix = "-D";
 constexpr size_t kReadPiece = 64 * 1024;
+// The longest line of the destination file, a file of names and addresses.
+constexpr int kMaxDestinationLineLength = 64 * 1024;
+constexpr unsigned kLargestPort = 65535;
 
 std::string SocketErrorText(int32_t code) {
     TextString text;
@@ -69,7 +73,6 @@ RfcHandle SocketRfcPort::RfcAccept(std::span<const std::string> arguments) {
     std::string host;
     unsigned gatewayPort = 0;
     if (!FindGateway(destination, host, gatewayPort)) {
-        SetError("Destination " + destination + " not found in " + destinationFile);
         return 0;
     }
     auto connection = std::make_unique<Connection>();
@@ -248,19 +251,36 @@ void SocketRfcPort::RfcClose(RfcHandle handle) {
     connections.erase(handle);
 }
 
+// The file is opened and read as the program's other named files are: a FIFO's writer, and a
+// device's next line, are waited for only until the thread's stop, and no line is longer than
+// the bound, whatever the file gives.
 bool SocketRfcPort::FindGateway(const std::string& destination, std::string& host, unsigned& port) {
-    std::ifstream file(destinationFile);
-    std::string line;
-    while (std::getline(file, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string name;
-        std::string portText;
-        if (words >> name >> host >> portText && name == destination &&
-            platform::ReadIntegerDigits(portText, port)) {
-            return true;
+    try {
+        ExternalFile file(destinationFile.c_str());
+        file.OpenInput(false);
+        file.SetKeepFormFeeds(true);
+        file.SetMaxLineLength(kMaxDestinationLineLength);
+        TextString line;
+        while (file.ReadLine(line)) {
+            const std::string text = line.GetText();
+            std::istringstream words(text.substr(0, text.find('#')));
+            std::string name;
+            std::string portText;
+            if (!(words >> name >> host >> portText) || name != destination) {
+                continue;
+            }
+            if (platform::ReadIntegerDigits(portText, port) && port >= 1 && port <= kLargestPort) {
+                return true;
+            }
+            SetError("Destination " + destination + " in " + destinationFile +
+                     " names no port from 1 to 65535: " + portText);
+            return false;
         }
+    } catch (const ExternalFileException& error) {
+        SetError("Cannot read " + destinationFile + ": " + error.GetErrorText());
+        return false;
     }
+    SetError("Destination " + destination + " not found in " + destinationFile);
     return false;
 }
 

@@ -67,6 +67,8 @@ private:
     };
     enum class ReadResult { Message, Closed, Failed };
 
+    // The host and port of the destination's line in the destination file; false, with the
+    // error set, when the file names none or cannot be read.
     bool FindGateway(const std::string& destination, std::string& host, unsigned& port);
     Connection* Open(RfcHandle handle);
     // The next message; waitForStart false bounds also the wait for its first byte.
