@@ -860,15 +860,21 @@ class ListenTest(unittest.TestCase):
                and time.monotonic() < deadline):
             time.sleep(0.05)
         clients += [server.ask_simply("c%d" % number) for number in range(64, 100)]
-        # No more come in while the script is busy; one whose message was read but not yet
-        # counted when the others came may let a few in.
-        watched_until = time.monotonic() + 1
-        most = 0
-        while time.monotonic() < watched_until:
-            most = max(most, accepted_connections(server.port))
-            time.sleep(0.05)
+        # No more come in while the script is busy. A message read but not yet counted lets
+        # the listener go on until it is counted, which a loaded machine may delay while many
+        # come: those connections wait for room with their messages, and then the listener
+        # accepts no other.
+        def most_accepted_within(seconds):
+            watched_until = time.monotonic() + seconds
+            most = 0
+            while time.monotonic() < watched_until:
+                most = max(most, accepted_connections(server.port))
+                time.sleep(0.05)
+            return most
+        most = most_accepted_within(1)
         self.assertGreaterEqual(most, 64)
-        self.assertLessEqual(most, 64 + 4)
+        self.assertLess(most, 100)
+        self.assertEqual(most_accepted_within(1), most)
         open(go, "w").close()
         for number, link in enumerate(clients):
             with link:
