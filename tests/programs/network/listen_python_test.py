@@ -969,19 +969,28 @@ class ListenTest(unittest.TestCase):
                 self.assertNotIn("INTERRUPTED", output)
 
     def test_a_stop_ends_the_wait_for_a_reply_at_the_run_end(self):
-        server = Server(self, SIMPLE_SERVER)
-        link = server.ask_simply("last")
-        self.assertTrue(link.recv(64 * 1024))
-        server.wait_for_output("ended")
-        # The end waits for a reply that nobody reads; a stop ends it at once.
-        server.process.send_signal(signal.SIGTERM)
-        start = time.monotonic()
-        code = server.exit_status()
-        took = time.monotonic() - start
-        link.close()
-        self.assertEqual(code, 1, server.output())
-        self.assertIn("PROGRAM INTERRUPTED", server.output())
-        self.assertLess(took, 3)
+        """A stop cuts a reply still going out to a client that has stopped reading, at the
+        run's end (whose wait it ends at once) or during the run: the cut reply is written as
+        not sent, as any other."""
+        for moment, ask in (("the end", "last"), ("the run", "big")):
+            with self.subTest(moment=moment):
+                server = Server(self, SIMPLE_SERVER)
+                link = server.ask_simply(ask)
+                self.assertTrue(link.recv(64 * 1024))
+                server.wait_for_output(ask + ": OK")
+                if ask == "last":
+                    server.wait_for_output("ended")
+                server.process.send_signal(signal.SIGTERM)
+                start = time.monotonic()
+                code = server.exit_status()
+                took = time.monotonic() - start
+                link.close()
+                output = server.output()
+                self.assertEqual(code, 1, output)
+                self.assertIn("PROGRAM INTERRUPTED", output)
+                self.assertIn("LISTEN reply to 127.0.0.1 not sent: Closed by its server\n",
+                              output)
+                self.assertLess(took, 3)
 
 
 if __name__ == "__main__":
