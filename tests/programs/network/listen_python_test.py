@@ -115,6 +115,10 @@ NON_READER_SERVER = [
     '  REPLY "got " & M(1);',
     "RETURN;",
 ]
+# What a listening script may keep resident for its replies beyond its own values: the bound
+# on replies waiting in memory, and three times the largest reply (the reply the script makes,
+# as its text and as the message, and one placed beyond the bound).
+REPLY_MEMORY = 64 * 1024 * 1024 + 3 * BIG_REPLY
 # What sixty clients that read nothing may cost a client that asks after them, beyond the
 # script's work for their replies: a second for the first of them, and moments for the batches
 # of the others, on a loaded machine.
@@ -216,6 +220,19 @@ class Server:
 
     def descriptors(self):
         return len(os.listdir("/proc/%d/fd" % self.process.pid))
+
+    def peak_memory(self):
+        """The most memory the script has held resident so far, in bytes; None under a
+        sanitizer, whose allocator keeps freed blocks for a while."""
+        with open("/proc/%d/maps" % self.process.pid) as maps:
+            mapped = maps.read()
+        if "libasan" in mapped or "libtsan" in mapped:
+            return None
+        with open("/proc/%d/status" % self.process.pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) * 1024
+        return None
 
     def unnamed_files_in(self, folder):
         """The count of files of the folder that the script holds open and that have no name."""
@@ -702,8 +719,10 @@ class ListenTest(unittest.TestCase):
 
     def test_clients_that_read_nothing_hold_no_other(self):
         """Sixty clients ask for 16 MB each and read nothing, with receive buffers of 4 KB, of
-        their system's size and of 1 MB: far beyond the memory bound, so that their replies wait
-        on disk, in files that have no name. REPLY waits for none of them, so a well-formed
+        their system's size, of 1 MB and of 4 MB: far beyond the memory bound, so that their
+        replies wait on disk, in files that have no name, and the script keeps no more resident
+        than the bound allows (the fault this looks for kept the room of every reply's part that
+        had waited in memory, 440 MB). REPLY waits for none of them, so a well-formed
         client that asks after them waits for little more than the script's own work for their
         replies, which four such clients show (the fault this looks for held it for minutes).
         Each is ended, with its line, once the least rate since its reply's first byte has
@@ -716,8 +735,9 @@ class ListenTest(unittest.TestCase):
         def answer_after(silent_clients, own_work, judged):
             server = Server(self, NON_READER_SERVER, descriptor_limit=256,
                             temporary_folder=folder)
-            buffers = (4096, None, 1024 * 1024)
-            silent = [NonReader(server.port, buffers[number % 3])
+            own_memory = server.peak_memory()
+            buffers = (4096, None, 1024 * 1024, 4 * 1024 * 1024)
+            silent = [NonReader(server.port, buffers[number % 4])
                       for number in range(silent_clients)]
             answer = {}
             asking = threading.Thread(target=lambda: answer.update(
@@ -735,6 +755,8 @@ class ListenTest(unittest.TestCase):
                 time.sleep(0.1)
             asking.join()
             self.assertEqual(answer["reply"][0], b"got small\r\n")
+            if own_memory is not None:
+                self.assertLess(server.peak_memory() - own_memory, REPLY_MEMORY)
             for client in silent:
                 client.sock.close()
             self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
