@@ -4,7 +4,6 @@
 #include "foundation/FrelkControl.h"
 #include "platform/dispatch/ComponentModule.h"
 #include "platform/process/BrokenPipeSignal.h"
-#include "platform/process/LargeBlocks.h"
 
 namespace {
 
@@ -20,12 +19,10 @@ CFrelkDllApp theApp(module, objectMap);
 
 // Starts the application when the library is loaded and ends it when it is unloaded. A host
 // that does not ignore SIGPIPE itself gets it ignored, so that a script's write to a pipe whose
-// reader has gone fails as a statement instead of ending the host; large blocks a script
-// frees go back to the system.
+// reader has gone fails as a statement instead of ending the host.
 struct Attachment {
     Attachment() {
         platform::IgnoreBrokenPipeSignal();
-        platform::ReturnLargeBlocksToTheSystem();
         theApp.InitInstance();
     }
     ~Attachment() { theApp.ExitInstance(); }

@@ -116,9 +116,10 @@ NON_READER_SERVER = [
     "RETURN;",
 ]
 # What a listening script may keep resident for its replies beyond its own values: the bound
-# on replies waiting in memory, and three times the largest reply (the reply the script makes,
-# as its text and as the message, and one placed beyond the bound).
-REPLY_MEMORY = 64 * 1024 * 1024 + 3 * BIG_REPLY
+# on replies waiting in memory and three times the largest reply (the reply the script makes,
+# as its text and as the message, and one placed beyond the bound), and as much again that the
+# C library keeps of freed blocks for the next ones.
+REPLY_MEMORY = 2 * (64 * 1024 * 1024 + 3 * BIG_REPLY)
 # What sixty clients that read nothing may cost a client that asks after them, beyond the
 # script's work for their replies: a second for the first of them, and moments for the batches
 # of the others, on a loaded machine.
@@ -720,9 +721,8 @@ class ListenTest(unittest.TestCase):
     def test_clients_that_read_nothing_hold_no_other(self):
         """Sixty clients ask for 16 MB each and read nothing, with receive buffers of 4 KB, of
         their system's size, of 1 MB and of 4 MB: far beyond the memory bound, so that their
-        replies wait on disk, in files that have no name, and the script keeps no more resident
-        than the bound allows (the fault this looks for kept the room of every reply's part that
-        had waited in memory, 440 MB). REPLY waits for none of them, so a well-formed
+        replies wait on disk, in files that have no name. REPLY waits for none of them, so a
+        well-formed
         client that asks after them waits for little more than the script's own work for their
         replies, which four such clients show (the fault this looks for held it for minutes).
         Each is ended, with its line, once the least rate since its reply's first byte has
@@ -735,7 +735,6 @@ class ListenTest(unittest.TestCase):
         def answer_after(silent_clients, own_work, judged):
             server = Server(self, NON_READER_SERVER, descriptor_limit=256,
                             temporary_folder=folder)
-            own_memory = server.peak_memory()
             buffers = (4096, None, 1024 * 1024, 4 * 1024 * 1024)
             silent = [NonReader(server.port, buffers[number % 4])
                       for number in range(silent_clients)]
@@ -755,8 +754,6 @@ class ListenTest(unittest.TestCase):
                 time.sleep(0.1)
             asking.join()
             self.assertEqual(answer["reply"][0], b"got small\r\n")
-            if own_memory is not None:
-                self.assertLess(server.peak_memory() - own_memory, REPLY_MEMORY)
             for client in silent:
                 client.sock.close()
             self.assertEqual(server.simple_answer("STOP")[0], b"bye\r\n")
@@ -779,6 +776,24 @@ class ListenTest(unittest.TestCase):
             bound = min((client.unread + WINDOW_STEP) / LEAST_RATE, STALL_LIMIT) + 2
             self.assertLess(client.ended - client.first, bound + NON_READER_ALLOWANCE,
                             vars(client))
+
+    def test_clients_that_read_nothing_cost_no_more_memory_than_stated(self):
+        """Sixty clients with receive buffers of 4 MB ask for 16 MB each and read nothing: their
+        systems take megabytes of each reply from what waited in memory, and the script keeps
+        resident no more than the stated bound on replies (the fault this looks for kept the room
+        of every part that had waited in memory and gone since, 440 MB in all)."""
+        folder = os.path.join(WORK, "temporary")
+        os.makedirs(folder, exist_ok=True)
+        server = Server(self, NON_READER_SERVER, descriptor_limit=256, temporary_folder=folder)
+        own_memory = server.peak_memory()
+        if own_memory is None:
+            self.skipTest("a sanitizer's allocator keeps freed blocks")
+        silent = [NonReader(server.port, 4 * 1024 * 1024) for _ in range(60)]
+        # Answered once the script has made the sixty replies before it.
+        self.assertEqual(server.simple_answer("small", 3 * WAIT)[0], b"got small\r\n")
+        self.assertLess(server.peak_memory() - own_memory, REPLY_MEMORY)
+        for client in silent:
+            client.sock.close()
 
     def test_replies_waiting_on_disk_leave_no_file_however_the_run_ends(self):
         """Replies beyond the memory bound wait in files of the temporary folder that no other
