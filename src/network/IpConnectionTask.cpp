@@ -111,10 +111,7 @@ void IpConnectionTask::HandleCommand(std::int64_t command) {
 }
 
 bool IpConnectionTask::End() {
-    if (!ended) {
-        ended = true;
-        OnTaskEnd();
-    }
+    RunEndHook();
     if (!lingering && socket.IsConnected() && socket.GetUnsentBytes() > 0) {
         lingering = true;
         socket.NotifyWhenSent();
@@ -122,8 +119,29 @@ bool IpConnectionTask::End() {
     if (lingering && !lingerOver) {
         return false;
     }
-    socket.Close();
+    CloseSocket();
     return true;
+}
+
+void IpConnectionTask::EndNow() {
+    RunEndHook();
+    CloseSocket();
+}
+
+void IpConnectionTask::RunEndHook() {
+    if (!ended) {
+        ended = true;
+        OnTaskEnd();
+    }
+}
+
+void IpConnectionTask::CloseSocket() {
+    if (socketClosed) {
+        return;
+    }
+    socketClosed = true;
+    OnSocketClosing();
+    socket.Close();
 }
 
 void IpConnectionTask::Send(std::unique_ptr<IpConnectionData> message) {
@@ -135,11 +153,12 @@ void IpConnectionTask::Send(std::unique_ptr<IpConnectionData> message,
     socket.SendData(std::move(message), simpleMode, placement);
 }
 
-void IpConnectionTask::Close(const char*) {
+void IpConnectionTask::Close(const char* reason) {
     if (closing) {
         return;
     }
     closing = true;
+    closeReason = reason;
     OnDisconnect();
 }
 
@@ -161,6 +180,8 @@ bool IpConnectionTask::OnConnectionStart() {
 }
 
 void IpConnectionTask::OnTaskEnd() {}
+
+void IpConnectionTask::OnSocketClosing() {}
 
 bool IpConnectionTask::OnConnected() {
     return true;

@@ -62,13 +62,15 @@ public:
     // cannot go: an error, or the partner taking nothing for the stall limit). False while
     // that is still under way; the listener task calls again after each notification.
     bool End();
+    // The same at once, as the listener task ends: what still waits to be sent is cut.
+    void EndNow();
 
     // Sends in the task's mode; no message: nothing (the socket drops it).
     void Send(std::unique_ptr<IpConnectionData> message);
     // The same, with what the system does not take at once waiting as the placement says.
     void Send(std::unique_ptr<IpConnectionData> message, const IpOutputPlacement& placement);
-    // Ends the connection (OnDisconnect follows); the reason is not kept. A partner that
-    // closes its side ends the connection too.
+    // Ends the connection (OnDisconnect follows); the first reason is kept (GetCloseReason). A
+    // partner that closes its side ends the connection too.
     void Close(const char* reason);
     // Ends the connection as Close does, at once and with a reset, which tells the partner that
     // what it got is cut: what waits to be sent is dropped. The reason becomes the socket's
@@ -85,6 +87,9 @@ public:
 protected:
     virtual bool OnConnectionStart();
     virtual void OnTaskEnd();
+    // After OnTaskEnd and the wait for what was still to be sent, just before the socket
+    // closes: whatever was sent and not acknowledged by now may never arrive.
+    virtual void OnSocketClosing();
     virtual bool OnConnected();
     virtual bool OnClientClosedown();
     virtual void OnDisconnect();
@@ -128,6 +133,8 @@ protected:
     }
     // Why the socket failed or ended, as the socket tells it; empty when it has not.
     const TextString& GetSocketErrorText() const { return socket.GetErrorText(); }
+    // Why the connection was closed; empty while it has not been.
+    const TextString& GetCloseReason() const { return closeReason; }
 
     // While held, received messages wait (the socket stops reading at its bound); releasing
     // hands over the ones that came meanwhile.
@@ -137,6 +144,8 @@ protected:
 private:
     void ReceiveAll();
     void ProcessQueuedItems();
+    void RunEndHook();
+    void CloseSocket();
 
     // Declared before the socket, which must let go of them first.
     std::unique_ptr<LineScrambler> coder;
@@ -147,6 +156,7 @@ private:
     TextString peerAddress;
     int peerPort = 0;
     bool closing = false;
+    TextString closeReason;
     bool held = false;
     // The partner closed while messages were held; told once they are released.
     bool partnerClosedWhileHeld = false;
@@ -154,6 +164,7 @@ private:
     // Ended with output still to send; over once it has gone out or cannot.
     bool lingering = false;
     bool lingerOver = false;
+    bool socketClosed = false;
     std::shared_ptr<IpConnectionCount> connectionCount;
     std::mutex itemsLock;
     LinkedList items;

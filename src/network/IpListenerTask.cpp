@@ -47,7 +47,7 @@ void IpListenerTask::EndTask() {
     }
     StopListening();
     for (auto& [id, connection] : connections) {
-        connection->End();
+        connection->EndNow();
     }
     connections.clear();
 }

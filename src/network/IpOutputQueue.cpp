@@ -88,13 +88,26 @@ int32_t IpOutputQueue::Flush() {
         }
     } while (Refill(error));
     if (sent == bytes.size()) {
-        bytes.clear();
-        sent = 0;
+        EmptyFront();
     } else if (sent >= bytes.size() / 2) {
         bytes.erase(0, sent);
         sent = 0;
+        if (bytes.capacity() > 2 * bytes.size() + kReadBackBlock) {
+            bytes.shrink_to_fit();
+        }
     }
     return error;
+}
+
+// The budget counts the bytes that wait, and a string keeps the room of the most it ever held:
+// the front of a long reply would keep megabytes for the connection's life, uncounted.
+void IpOutputQueue::EmptyFront() {
+    if (bytes.capacity() > kReadBackBlock) {
+        std::string().swap(bytes);
+    } else {
+        bytes.clear();
+    }
+    sent = 0;
 }
 
 int32_t IpOutputQueue::SendUntilBlocked(const char* data, size_t size, size_t& taken) {
@@ -160,8 +173,7 @@ bool IpOutputQueue::Spill(const char* data, size_t size) {
 }
 
 bool IpOutputQueue::Refill(int32_t& error) {
-    bytes.clear();
-    sent = 0;
+    EmptyFront();
     if (fileEnd > fileStart) {
         const auto wanted =
             static_cast<size_t>(std::min<std::uint64_t>(kReadBackBlock, fileEnd - fileStart));

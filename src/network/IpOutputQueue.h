@@ -70,6 +70,8 @@ private:
     // Once the front has gone: the next block of the file, or what waited behind it, comes to
     // the front. False when nothing more waits, or (error set) the file cannot be read.
     bool Refill(int32_t& error);
+    // Once every byte of the front has gone; its room goes too, but for a block's.
+    void EmptyFront();
     void Count(std::int64_t memory, std::int64_t disk);
     void Release();
 

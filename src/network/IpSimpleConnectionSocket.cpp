@@ -20,6 +20,8 @@ constexpr const char* kNotTaking = "Network partner does not take the data sent"
 // for: the first soon, each next one twice as long, up to the last.
 constexpr std::chrono::milliseconds kFirstAcknowledgementPoll{10};
 constexpr std::chrono::milliseconds kLastAcknowledgementPoll{100};
+// The most given to the coder at a time.
+constexpr int kCodedPiece = 64 * 1024;
 
 }  // namespace
 
@@ -341,16 +343,20 @@ bool IpSimpleConnectionSocket::SendPiece(const char* bytes, int length) {
             }
         }
     }
-    if (length <= 0) {
-        return true;
-    }
-    if (!CodeData(bytes, length, coded, codedLength)) {
-        Report("Error coding transmitted data", IpNotifyTarget::kError);
-        return false;
-    }
-    if (int32_t error = output.Append(coded, codedLength); error != 0) {
-        Break(error);
-        return false;
+    // A coder keeps the room of the largest piece it coded for the connection's life: a long
+    // reply is coded a bounded piece at a time.
+    while (length > 0) {
+        const int piece = std::min(length, kCodedPiece);
+        if (!CodeData(bytes, piece, coded, codedLength)) {
+            Report("Error coding transmitted data", IpNotifyTarget::kError);
+            return false;
+        }
+        if (int32_t error = output.Append(coded, codedLength); error != 0) {
+            Break(error);
+            return false;
+        }
+        bytes += piece;
+        length -= piece;
     }
     return true;
 }

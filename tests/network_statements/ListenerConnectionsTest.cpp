@@ -95,7 +95,10 @@ TEST(ReplyOutput, WaitLastsOnlyWhileNeitherBoundHasRoom) {
     enum class Freed { kMemory, kDisk, kTaken, kStop };
     for (const Freed freed : {Freed::kMemory, Freed::kDisk, Freed::kTaken, Freed::kStop}) {
         SCOPED_TRACE(static_cast<int>(freed));
-        ReplyOutput output(ReplyOutput::Bounds{100, 1000, [] { return 1'000'000; }});
+        // Where the reply before is not taken yet, the disk has room still: it is waited for
+        // all the same, so that memory holds no more than the bound and one reply.
+        const std::int64_t diskBound = freed == Freed::kTaken ? 2000 : 1000;
+        ReplyOutput output(ReplyOutput::Bounds{100, diskBound, [] { return 1'000'000; }});
         const int onDisk = 0;
         // A connection's queue holds more than the memory bound.
         output.CountMemory(101);

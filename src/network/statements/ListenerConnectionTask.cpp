@@ -35,11 +35,13 @@ void ListenerConnectionTask::OnTaskEnd() {
     }
     received.reset();
     if (waitingReply && waitingReply->Cancel()) {
-        ReportUnsentReply(GetSocketErrorText().GetText());
+        ReportUnsentReply(UnsentReason());
     }
     waitingReply.reset();
     if (IsReplyLost()) {
-        ReportUnsentReply(GetSocketErrorText().GetText());
+        ReportUnsentReply(UnsentReason());
+    } else if (sendingReply) {
+        replyOutAsItEnded = true;
     }
     if (sendingReply) {
         sendingReply->Done();
@@ -47,6 +49,14 @@ void ListenerConnectionTask::OnTaskEnd() {
     }
     awaitingAcknowledgement = replyUnacknowledged = false;
     connections->Remove(GetAddress());
+}
+
+// The end lingered while the reply went on to the system, and was then cut (a stop) or failed.
+void ListenerConnectionTask::OnSocketClosing() {
+    if (replyOutAsItEnded && !HasPartnerAcknowledgedEverything()) {
+        ReportUnsentReply(UnsentReason());
+    }
+    replyOutAsItEnded = false;
 }
 
 // Only bytes unacknowledged when the connection ended are lost: a client that took the whole
@@ -194,6 +204,11 @@ void ListenerConnectionTask::SendReply(std::unique_ptr<IpConnectionData> reply,
     } else {
         NotifyWhenSent();
     }
+}
+
+const char* ListenerConnectionTask::UnsentReason() const {
+    return GetSocketErrorText().IsNotEmpty() ? GetSocketErrorText().GetText()
+                                             : GetCloseReason().GetText();
 }
 
 void ListenerConnectionTask::ReportUnsentReply(const char* reason) {

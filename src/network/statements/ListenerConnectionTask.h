@@ -21,7 +21,9 @@ class ReplyChannel;
 // judged from the start of each reply, which is ended with a reset. A reply whose client has
 // acknowledged every byte of it has gone, whether or not the client has closed since. At the
 // run's end the connection takes no further message and closes once its client has acknowledged
-// what it was sent, as long as it keeps to the taking rule.
+// what it was sent, as long as it keeps to the taking rule. A reply still going out when the
+// connection is closed from this side (a stop of the run) is judged as the socket closes: one
+// its client has not acknowledged whole by then is written to the log as any other.
 class ListenerConnectionTask : public IpConnectionTask {
 public:
     ListenerConnectionTask(std::shared_ptr<const ListenerSettings> settings,
@@ -30,6 +32,7 @@ public:
 protected:
     bool OnConnectionStart() override;
     void OnTaskEnd() override;
+    void OnSocketClosing() override;
     void OnMessage(std::unique_ptr<IpConnectionData> message) override;
     void OnCommand(std::int64_t command) override;
     void OnSent() override;
@@ -42,6 +45,8 @@ private:
     void CloseWhenAcknowledged();
     // As the connection ends: the reply under way, if any, did not reach its client whole.
     bool IsReplyLost() const;
+    // Why a reply did not go: the socket's failure, else why the connection was closed.
+    const char* UnsentReason() const;
     void ReportUnsentReply(const char* reason);
 
     std::shared_ptr<const ListenerSettings> settings;
@@ -60,4 +65,7 @@ private:
     bool replyUnacknowledged = false;
     // The run has ended: the connection closes once its reply has gone out.
     bool finishing = false;
+    // The connection ended from this side with its reply still going out: whether it arrived
+    // whole is known only as the socket closes.
+    bool replyOutAsItEnded = false;
 };

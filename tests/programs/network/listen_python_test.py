@@ -115,6 +115,11 @@ NON_READER_SERVER = [
     '  REPLY "got " & M(1);',
     "RETURN;",
 ]
+# What a listening script may keep resident for its replies beyond its own values: the bound
+# on replies waiting in memory and three times the largest reply (the reply the script makes,
+# as its text and as the message, and one placed beyond the bound), and as much again that the
+# C library keeps of freed blocks for the next ones.
+REPLY_MEMORY = 2 * (64 * 1024 * 1024 + 3 * BIG_REPLY)
 # What sixty clients that read nothing may cost a client that asks after them, beyond the
 # script's work for their replies: a second for the first of them, and moments for the batches
 # of the others, on a loaded machine.
@@ -216,6 +221,19 @@ class Server:
 
     def descriptors(self):
         return len(os.listdir("/proc/%d/fd" % self.process.pid))
+
+    def peak_memory(self):
+        """The most memory the script has held resident so far, in bytes; None under a
+        sanitizer, whose allocator keeps freed blocks for a while."""
+        with open("/proc/%d/maps" % self.process.pid) as maps:
+            mapped = maps.read()
+        if "libasan" in mapped or "libtsan" in mapped:
+            return None
+        with open("/proc/%d/status" % self.process.pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) * 1024
+        return None
 
     def unnamed_files_in(self, folder):
         """The count of files of the folder that the script holds open and that have no name."""
@@ -702,8 +720,9 @@ class ListenTest(unittest.TestCase):
 
     def test_clients_that_read_nothing_hold_no_other(self):
         """Sixty clients ask for 16 MB each and read nothing, with receive buffers of 4 KB, of
-        their system's size and of 1 MB: far beyond the memory bound, so that their replies wait
-        on disk, in files that have no name. REPLY waits for none of them, so a well-formed
+        their system's size, of 1 MB and of 4 MB: far beyond the memory bound, so that their
+        replies wait on disk, in files that have no name. REPLY waits for none of them, so a
+        well-formed
         client that asks after them waits for little more than the script's own work for their
         replies, which four such clients show (the fault this looks for held it for minutes).
         Each is ended, with its line, once the least rate since its reply's first byte has
@@ -716,8 +735,8 @@ class ListenTest(unittest.TestCase):
         def answer_after(silent_clients, own_work, judged):
             server = Server(self, NON_READER_SERVER, descriptor_limit=256,
                             temporary_folder=folder)
-            buffers = (4096, None, 1024 * 1024)
-            silent = [NonReader(server.port, buffers[number % 3])
+            buffers = (4096, None, 1024 * 1024, 4 * 1024 * 1024)
+            silent = [NonReader(server.port, buffers[number % 4])
                       for number in range(silent_clients)]
             answer = {}
             asking = threading.Thread(target=lambda: answer.update(
@@ -757,6 +776,24 @@ class ListenTest(unittest.TestCase):
             bound = min((client.unread + WINDOW_STEP) / LEAST_RATE, STALL_LIMIT) + 2
             self.assertLess(client.ended - client.first, bound + NON_READER_ALLOWANCE,
                             vars(client))
+
+    def test_clients_that_read_nothing_cost_no_more_memory_than_stated(self):
+        """Sixty clients with receive buffers of 4 MB ask for 16 MB each and read nothing: their
+        systems take megabytes of each reply from what waited in memory, and the script keeps
+        resident no more than the stated bound on replies (the fault this looks for kept the room
+        of every part that had waited in memory and gone since, 440 MB in all)."""
+        folder = os.path.join(WORK, "temporary")
+        os.makedirs(folder, exist_ok=True)
+        server = Server(self, NON_READER_SERVER, descriptor_limit=256, temporary_folder=folder)
+        own_memory = server.peak_memory()
+        if own_memory is None:
+            self.skipTest("a sanitizer's allocator keeps freed blocks")
+        silent = [NonReader(server.port, 4 * 1024 * 1024) for _ in range(60)]
+        # Answered once the script has made the sixty replies before it.
+        self.assertEqual(server.simple_answer("small", 3 * WAIT)[0], b"got small\r\n")
+        self.assertLess(server.peak_memory() - own_memory, REPLY_MEMORY)
+        for client in silent:
+            client.sock.close()
 
     def test_replies_waiting_on_disk_leave_no_file_however_the_run_ends(self):
         """Replies beyond the memory bound wait in files of the temporary folder that no other
@@ -975,19 +1012,28 @@ class ListenTest(unittest.TestCase):
                 self.assertNotIn("INTERRUPTED", output)
 
     def test_a_stop_ends_the_wait_for_a_reply_at_the_run_end(self):
-        server = Server(self, SIMPLE_SERVER)
-        link = server.ask_simply("last")
-        self.assertTrue(link.recv(64 * 1024))
-        server.wait_for_output("ended")
-        # The end waits for a reply that nobody reads; a stop ends it at once.
-        server.process.send_signal(signal.SIGTERM)
-        start = time.monotonic()
-        code = server.exit_status()
-        took = time.monotonic() - start
-        link.close()
-        self.assertEqual(code, 1, server.output())
-        self.assertIn("PROGRAM INTERRUPTED", server.output())
-        self.assertLess(took, 3)
+        """A stop cuts a reply still going out to a client that has stopped reading, at the
+        run's end (whose wait it ends at once) or during the run: the cut reply is written as
+        not sent, as any other."""
+        for moment, ask in (("the end", "last"), ("the run", "big")):
+            with self.subTest(moment=moment):
+                server = Server(self, SIMPLE_SERVER)
+                link = server.ask_simply(ask)
+                self.assertTrue(link.recv(64 * 1024))
+                server.wait_for_output(ask + ": OK")
+                if ask == "last":
+                    server.wait_for_output("ended")
+                server.process.send_signal(signal.SIGTERM)
+                start = time.monotonic()
+                code = server.exit_status()
+                took = time.monotonic() - start
+                link.close()
+                output = server.output()
+                self.assertEqual(code, 1, output)
+                self.assertIn("PROGRAM INTERRUPTED", output)
+                self.assertIn("LISTEN reply to 127.0.0.1 not sent: Closed by its server\n",
+                              output)
+                self.assertLess(took, 3)
 
 
 if __name__ == "__main__":
