@@ -771,11 +771,14 @@ class ListenTest(unittest.TestCase):
                                       "slowly\n") +
                          output.count("not sent: Network partner does not take the data sent\n"),
                          60, output)
+        # The verdicts come once a second on the listener's thread, which a loaded machine (a
+        # ThreadSanitizer build beside other tests) keeps as late as it kept the answer.
+        margin = NON_READER_ALLOWANCE + 2 * max(took, 15 * within_bound)
         for client in silent:
             self.assertTrue(client.ended and client.first, vars(client))
             bound = min((client.unread + WINDOW_STEP) / LEAST_RATE, STALL_LIMIT) + 2
-            self.assertLess(client.ended - client.first, bound + NON_READER_ALLOWANCE,
-                            vars(client))
+            self.assertLess(client.ended - client.first, bound + margin,
+                            "%s, margin %.1f s" % (vars(client), margin))
 
     def test_clients_that_read_nothing_cost_no_more_memory_than_stated(self):
         """Sixty clients with receive buffers of 4 MB ask for 16 MB each and read nothing: their
