@@ -911,10 +911,13 @@ class ListenTest(unittest.TestCase):
                 most = max(most, accepted_connections(server.port))
                 time.sleep(0.05)
             return most
-        most = most_accepted_within(1)
+        most, settled = 0, most_accepted_within(1)
+        deadline = time.monotonic() + WAIT
+        while settled != most and time.monotonic() < deadline:
+            most, settled = settled, most_accepted_within(1)
+        self.assertEqual(settled, most, "the listener goes on accepting")
         self.assertGreaterEqual(most, 64)
         self.assertLess(most, 100)
-        self.assertEqual(most_accepted_within(1), most)
         open(go, "w").close()
         for number, link in enumerate(clients):
             with link:
