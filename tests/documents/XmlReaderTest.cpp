@@ -398,7 +398,7 @@ TEST_F(XmlFixture, NestingUpToTheLimitReadsAndWritesAndOneMoreFails) {
     EXPECT_EQ(Read({nested(limit, "<a>", "x<!-- c -->", "</a>")}), "OK");
     definition.settings.writeProlog = false;
     EXPECT_EQ(Write().size(), 2u * limit + 2);
-    for (const std::string& inner : {"", "<a/>"}) {
+    for (const std::string inner : {"", "<a/>"}) {
         EXPECT_EQ(Read({nested(limit + (inner.empty() ? 1 : 0), "<a>", inner, "</a>")})
                       .rfind("Error reading XML data: Elements nested too deeply at", 0),
                   0u)

@@ -239,8 +239,9 @@ TEST_F(FrelkWinWindow, ClearViewDecidesWhetherARunKeepsTheLogOfTheRunsBefore) {
 TEST_F(FrelkWinWindow, UnreadableEnginePropertiesEndTheStartWithABox) {
     // The fake engine, told so, answers none of the engine's own texts but its version.
     ASSERT_EQ(setenv("FRELK_FAKE_ENGINE_TEXTLESS", "1", 1), 0);
-    const std::unique_ptr<const char, decltype(&unsetenv)> textsBack("FRELK_FAKE_ENGINE_TEXTLESS",
-                                                                     &unsetenv);
+    const auto unset = [](const char* name) { unsetenv(name); };
+    const std::unique_ptr<const char, decltype(unset)> textsBack("FRELK_FAKE_ENGINE_TEXTLESS",
+                                                                 unset);
     const platform::ComponentClass engineClass{
         CLSID_Frelk, "Frelk Class", "FrelkDll.Frelk.1", "FrelkDll.Frelk", "Apartment", {}, {}};
     ASSERT_EQ(platform::ClassRegistry::RegisterClass(engineClass, FRELK_FAKE_ENGINE),

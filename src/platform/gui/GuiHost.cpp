@@ -46,7 +46,8 @@ struct OpenedHost {
 
     SystemLibrary library;
     GuiHost* host = nullptr;
-    char errorText[512] = {};
+    // Room for the loader's whole reason after the words that introduce it.
+    char errorText[SystemLibrary::kErrorTextSize + 64] = {};
 };
 
 std::atomic<GuiHost*> openedHost{nullptr};

@@ -26,9 +26,9 @@ public:
     // The loader's reason when the library is not usable; it names the library.
     const char* ErrorText() const { return errorText; }
 
-private:
     static constexpr size_t kErrorTextSize = 512;
 
+private:
     void* Find(const char* name);
     void Fail(const char* reason);
 
