@@ -58,7 +58,6 @@ private:
 
     void* handle = nullptr;
     std::vector<OdbcStatement*> statements;
-    long accessModeValue = 0;
     bool accessModeSet = false;
     bool loginTimeoutSet = false;
     bool autoCommitValue = false;

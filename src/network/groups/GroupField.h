@@ -18,7 +18,7 @@ class ObjectField;
 //
 // The bound field and the copies are read and changed only under the object store's lock, so
 // an object field that is destroyed under that lock can let go of its group at once.
-class GroupField : public FieldGroupLink {
+class GroupField final : public FieldGroupLink {
 public:
     GroupField(const TextString& name, FieldGroup& group, bool updatable);
     ~GroupField();

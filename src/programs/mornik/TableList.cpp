@@ -11,8 +11,6 @@ namespace {
 
 constexpr int32_t kGap = TableListLayout::kGap;
 constexpr TableRgb kLightGrey = TableList::kCellBackground;
-constexpr TableRgb kWhite = TableList::kWhite;
-constexpr TableRgb kGrey = TableList::kGrey;
 constexpr const char* kSelectedLabel = "Selected: ";
 constexpr const char* kFirstLabel = "First: ";
 constexpr const char* kTotalLabel = "Total: ";
