@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -83,6 +85,51 @@ TEST(ServiceInstanceTest, AProcessCarriesTheMarkOnlyAsTheWholeVariable) {
     const SleeperWith unmarked({variable});
     EXPECT_FALSE(CarriesServiceInstance(unmarked.Pid(), ""));
     EXPECT_FALSE(CarriesServiceInstance(unmarked.Pid(), "not a token"));
+}
+
+// True once the child has ended (and is reaped); waits 10 s at most.
+bool Ends(pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(child, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A process of the service that is between the halves of an exec, where the system shows no
+// environment for it, is ended all the same: here a shell in a session of its own that does
+// nothing but exec itself, caught there about one look in seven.
+TEST(ServiceInstanceTest, EndsAProcessCaughtInTheMiddleOfAnExec) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const std::string token = NewServiceInstanceToken();
+        std::string mark = std::string(kServiceInstanceVariable) + "=" + token;
+        std::string loop = "LOOP=exec /bin/sh -c \"$LOOP\"";
+        char* const environment[] = {mark.data(), loop.data(), nullptr};
+        int execDone[2];
+        ASSERT_EQ(pipe2(execDone, O_CLOEXEC), 0);
+        const pid_t shell = fork();
+        if (shell == 0) {
+            setsid();
+            execle("/bin/sh", "sh", "-c", "exec /bin/sh -c \"$LOOP\"", nullptr, environment);
+            _exit(127);
+        }
+        // The shell has made its first exec, and so carries the mark, when this read ends.
+        close(execDone[1]);
+        char byte;
+        while (read(execDone[0], &byte, 1) > 0) {
+        }
+        close(execDone[0]);
+
+        KillServiceInstanceProcesses(token);
+        if (!Ends(shell)) {
+            ADD_FAILURE() << "the shell still runs (attempt " << attempt << ")";
+            kill(shell, SIGKILL);
+            waitpid(shell, nullptr, 0);
+        }
+    }
 }
 
 }  // namespace

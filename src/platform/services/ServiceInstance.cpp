@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "platform/SystemError.h"
 #include "platform/text/DecimalReading.h"
@@ -25,9 +27,13 @@ namespace {
 constexpr size_t kTokenBytes = 16;
 constexpr size_t kMaxEnvironmentBytes = 8 << 20;
 constexpr std::string_view kHexDigits = "0123456789abcdef";
-// Passes over the processes while one finds any: a process of the service may start another
+// Passes over the processes while one kills any: a process of the service may start another
 // while a pass is made, which the next pass finds.
 constexpr int kKillRounds = 10;
+// How long passes go on for processes whose environment could not be seen (see MarkOf), and
+// the pause between them.
+constexpr auto kUnseenPatience = std::chrono::seconds(1);
+constexpr auto kUnseenPause = std::chrono::milliseconds(10);
 
 bool ParsePid(const std::string& text, pid_t& pid) {
     return ReadIntegerDigits(text, pid) && pid > 0;
@@ -91,20 +97,58 @@ bool HoldsEntry(const std::string& environment, const std::string& entry) {
     return listed && framed;
 }
 
-// Kills the processes that carry the token now; true when it found any.
-bool KillRound(std::string_view token) {
-    bool found = false;
+// What one look at a process's environment tells of a token.
+enum class Mark { kAbsent, kCarried, kUnseen };
+
+// True while the process runs a program (its file is known): not a kernel thread, not ended.
+bool RunsAProgram(pid_t pid) {
+    std::error_code error;
+    std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return !error;
+}
+
+// A process in the middle of an exec shows an empty environment until its new program's is
+// laid out, and so does one whose environment was opened before an exec and read after it:
+// an empty environment of a process that runs a program is unseen, not absent.
+Mark MarkOf(pid_t pid, std::string_view token) {
+    if (!IsServiceInstanceToken(token)) {
+        return Mark::kAbsent;
+    }
+    const std::optional<std::string> environment = ReadEnvironment(pid);
+    if (!environment) {
+        return Mark::kAbsent;
+    }
+    if (environment->empty()) {
+        return RunsAProgram(pid) ? Mark::kUnseen : Mark::kAbsent;
+    }
+    return HoldsEntry(*environment,
+                      std::string(kServiceInstanceVariable) + "=" + std::string(token))
+               ? Mark::kCarried
+               : Mark::kAbsent;
+}
+
+struct KillPass {
+    bool killed = false;
+    bool unseen = false;
+};
+
+// Kills the processes that carry the token now, and tells whether one was unseen.
+KillPass KillRound(std::string_view token) {
+    KillPass pass;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         pid_t pid = 0;
         if (!ParsePid(entry.path().filename().native(), pid) || pid == getpid()) {
             continue;
         }
-        if (SignalProcessIf(pid, SIGKILL, [&] { return CarriesServiceInstance(pid, token); })) {
-            found = true;
-        }
+        const bool killed = SignalProcessIf(pid, SIGKILL, [&] {
+            const Mark mark = MarkOf(pid, token);
+            pass.unseen = pass.unseen || mark == Mark::kUnseen;
+            return mark == Mark::kCarried;
+        });
+        pass.killed = pass.killed || killed;
     }
-    return found;
+    return pass;
 }
 
 }  // namespace
@@ -138,12 +182,7 @@ std::string OwnServiceInstanceToken() {
 }
 
 bool CarriesServiceInstance(pid_t pid, std::string_view token) {
-    if (!IsServiceInstanceToken(token)) {
-        return false;
-    }
-    const std::optional<std::string> environment = ReadEnvironment(pid);
-    return environment && HoldsEntry(*environment, std::string(kServiceInstanceVariable) + "=" +
-                                                       std::string(token));
+    return MarkOf(pid, token) == Mark::kCarried;
 }
 
 bool SignalProcessIf(pid_t pid, int signal, const std::function<bool()>& isTheProcess) {
@@ -166,7 +205,18 @@ void KillServiceInstanceProcesses(std::string_view token) {
     if (!IsServiceInstanceToken(token)) {
         return;
     }
-    for (int round = 0; round < kKillRounds && KillRound(token); ++round) {
+    // A process whose environment was unseen is looked at again until its exec is through;
+    // one that truly has no environment costs the patience once.
+    const auto patience = std::chrono::steady_clock::now() + kUnseenPatience;
+    for (int round = 0; round < kKillRounds;) {
+        const KillPass pass = KillRound(token);
+        if (pass.killed) {
+            ++round;
+        } else if (pass.unseen && std::chrono::steady_clock::now() < patience) {
+            std::this_thread::sleep_for(kUnseenPause);
+        } else {
+            return;
+        }
     }
 }
 
