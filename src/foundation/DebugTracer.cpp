@@ -35,6 +35,13 @@ thread_local ThreadReceiver threadReceiver;
 
 constexpr uint32_t kEndMarker = 0x2656876F;
 
+// The end marker of the record that starts at the offset. It carries the record's place in the
+// running offset: a record that is still being written ends where a record of an earlier lap
+// may have ended, and that record's marker must not pass for this one's.
+uint32_t EndMarkerAt(uint64_t start) {
+    return kEndMarker ^ static_cast<uint32_t>(start / 4);
+}
+
 // Record layout; all integers little-endian. The time is 64 bits wide.
 constexpr size_t kTimeAt = 0;
 constexpr size_t kSequenceAt = 8;
@@ -259,7 +266,7 @@ void DebugTracer::StoreRecord(const uint8_t* record, int32_t length) {
                           std::memory_order_relaxed);
     }
     // The marker comes last: a dump that sees it sees the whole record.
-    slot(2 + recordWords).store(kEndMarker, std::memory_order_release);
+    slot(2 + recordWords).store(EndMarkerAt(start), std::memory_order_release);
 }
 
 uint32_t DebugTracer::LoadWord(const Word* words, uint64_t offset, std::memory_order order) const {
@@ -275,16 +282,14 @@ uint64_t DebugTracer::FindFirstUndumped(const Word* words, uint64_t end) const {
     uint64_t first = end;
     uint64_t position = end;
     while (position >= lower + kFrameOverhead) {
-        if (LoadWord(words, position - 4, std::memory_order_acquire) != kEndMarker) {
-            break;
-        }
+        const uint32_t marker = LoadWord(words, position - 4, std::memory_order_acquire);
         uint64_t frameLength = LoadWord(words, position - 8);
         if (frameLength % 4 != 0 || frameLength > kMaxFrameLength ||
             position - lower < frameLength + kFrameOverhead) {
             break;
         }
         uint64_t start = position - frameLength - kFrameOverhead;
-        if (LoadWord(words, start) != frameLength) {
+        if (marker != EndMarkerAt(start) || LoadWord(words, start) != frameLength) {
             break;
         }
         first = start;

@@ -25,8 +25,8 @@ protected:
 // is off; FRELK_TRACE does both for the process's tracer.
 //
 // In the ring each record is framed as: L (its length rounded up to a multiple of 4), the record,
-// L again and an end marker, each a 32-bit word; a record thus takes L + 12 bytes of the running
-// write offset, which is 64 bits wide so that it never wraps.
+// L again and an end marker that carries the record's start, each a 32-bit word; a record thus
+// takes L + 12 bytes of the running write offset, which is 64 bits wide so that it never wraps.
 class DebugTracer {
 public:
     static constexpr int32_t kMaxDataLength = 4096;

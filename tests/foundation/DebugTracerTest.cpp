@@ -1,9 +1,13 @@
 #include "foundation/DebugTracer.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -244,6 +248,70 @@ TEST_F(DebugTracerTest, DumpsWhileThreadsWriteGiveWholeRecords) {
         EXPECT_EQ(data, std::string(static_cast<size_t>(10 + 37 * t), data[0]));
     }
     EXPECT_FALSE(seen.empty());
+}
+
+// A writer halted by a signal at any point of its loop, halfway through a record as often as
+// not, while a dump runs: the dump writes no part of the unfinished record. Its records all take
+// 128 bytes, so every lap of the 16 KB ring frames them where the lap before did, and their
+// letters go round three, so a record and the one a lap before it differ.
+std::atomic<bool> writerHalted{false};
+std::atomic<bool> writerMayGoOn{false};
+
+void HaltWriter(int) {
+    writerHalted = true;
+    while (!writerMayGoOn.load()) {
+        sched_yield();
+    }
+    writerMayGoOn = false;
+}
+
+TEST_F(DebugTracerTest, ADumpWritesNoPartOfARecordThatIsStillBeingWritten) {
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    struct sigaction halt {};
+    halt.sa_handler = HaltWriter;
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGUSR1, &halt, &before), 0);
+    DebugTracer tracer;
+    tracer.Activate(16, 0xFFFFFFFF);
+    std::atomic<bool> done{false};
+    std::atomic<int> written{0};
+    // The writer allocates nothing while it may be halted: a halt inside the allocator would
+    // hold the dump's allocations.
+    const std::string texts[] = {std::string(30, 'a'), std::string(30, 'b'), std::string(30, 'c')};
+    std::thread writer([&] {
+        for (int i = 0; !done.load(); ++i) {
+            WriteTextRecord(tracer, texts[i % 3]);
+            written = i + 1;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        // The writer goes on for a few records, so that it halts somewhere else each time.
+        const int goOnUntil = written.load() + 1 + i % 7;
+        while (written.load() < goOnUntil) {
+            sched_yield();
+        }
+        writerHalted = false;
+        pthread_kill(writer.native_handle(), SIGUSR1);
+        while (!writerHalted.load()) {
+            sched_yield();
+        }
+        tracer.Dump(traceFile.c_str(), true);
+        writerMayGoOn = true;
+    }
+    done = true;
+    writer.join();
+    sigaction(SIGUSR1, &before, nullptr);
+
+    std::set<int> seen;
+    for (const std::string& line : TraceLines()) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(line, match, kHeader)) << line;
+        EXPECT_TRUE(seen.insert(std::stoi(match[1])).second) << "dumped twice: " << line;
+        const std::string data = line.substr(static_cast<size_t>(match.length(0)));
+        ASSERT_EQ(data.size(), 30u) << line;
+        ASSERT_EQ(data, std::string(30, data[0])) << line;
+    }
+    EXPECT_GT(seen.size(), 300u);
 }
 
 TEST_F(DebugTracerTest, DumpsOfTwoProcessesDoNotInterleave) {
