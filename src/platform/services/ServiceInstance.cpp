@@ -103,8 +103,9 @@ enum class Mark { kAbsent, kCarried, kUnseen };
 // True while the process runs a program (its file is known): not a kernel thread, not ended.
 bool RunsAProgram(pid_t pid) {
     std::error_code error;
-    std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-    return !error;
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return !error && !program.empty();
 }
 
 // A process in the middle of an exec shows an empty environment until its new program's is
