@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -118,6 +119,23 @@ TEST_F(ServiceDispatcherTest, ReportsAServiceThatEndsWithoutStoppingAndPassesOnI
                                      Status(kServiceStopped));
     });
     EXPECT_EQ(ServiceManager::QueryStatus("InProcess").win32ExitCode, 0u);
+}
+
+// A service that reports stopped and ends its work a moment later: the run returns as soon as
+// the service's thread has ended, not after the grace time the thread would get at most.
+TEST_F(ServiceDispatcherTest, ReturnsWhenTheServiceThreadEndsAfterItReportedStopped) {
+    static std::atomic<bool> ended{false};
+    ended = false;
+    const auto began = std::chrono::steady_clock::now();
+    ServiceDispatcher::Run([] {
+        ServiceDispatcher::SetStatus(ServiceDispatcher::RegisterControlHandler(CountStops),
+                                     Status(kServiceStopped));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ended = true;
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_LT(std::chrono::steady_clock::now() - began,
+              std::chrono::milliseconds(ServiceDispatcher::kServiceThreadGraceMilliseconds / 2));
 }
 
 }  // namespace
